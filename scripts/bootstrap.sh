@@ -1,0 +1,27 @@
+#!/bin/sh
+# The two entry points of the README: `run` installs, builds and starts the main job; `test` installs,
+# builds and runs the whole test suite, then again under AddressSanitizer and UBSan.
+set -eu
+cd "$(dirname "$0")/.."
+JOBS=$(nproc 2>/dev/null || echo 4)
+mode=${1:-run}
+sh scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$JOBS"
+case "$mode" in
+  run)
+    exec build/bin/ceravik-cli perft 8
+    ;;
+  test)
+    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    ctest --test-dir build --output-on-failure -j"$JOBS"
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
+    cmake --build build-asan -j"$JOBS"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
