@@ -1,0 +1,53 @@
+// The transposition table and the 64-bit position hash. Keys are drawn with limits on their bit balance;
+// the table is 2^bits slots in two-slot buckets, replaced by draft, with a reverse switch that makes the
+// endgame's and the book's entries address by the other hash word.
+#pragma once
+
+#include <cstdint>
+
+constexpr int NO_TABLE_MOVE = 44;
+constexpr int32_t SCORE_SENTINEL = 12345678;
+
+enum : int { TT_LOWER = 1, TT_UPPER = 2, TT_EXACT = 4, TT_MIDGAME = 8, TT_ENDGAME = 16 };
+
+struct TranspositionSlot {
+    uint32_t lock;
+    int32_t score;
+    uint8_t moves[4];
+    uint32_t info;  // draft | flags << 8 | selectivity << 16 | top byte of the addressing word
+};
+
+struct TableEntry {
+    uint32_t check;
+    uint32_t lock;
+    int32_t score;
+    int moves[4];
+    int16_t draft;
+    int16_t selectivity;
+    int16_t flags;
+};
+
+extern uint32_t black_key_hi[100], black_key_lo[100], white_key_hi[100], white_key_lo[100];
+extern uint32_t side_code_hi[3], side_code_lo[3];
+extern uint32_t side_toggle_hi, side_toggle_lo;
+extern uint32_t flip_code_hi[100], flip_code_lo[100];
+extern uint32_t colour_code_hi[3][100], colour_code_lo[3][100];
+extern uint32_t hash_hi, hash_lo;
+extern uint32_t hash_modifier_hi, hash_modifier_lo;
+
+extern TranspositionSlot* transposition_table;
+extern uint32_t table_mask;
+extern uint32_t table_slot_count;
+
+void AllocateTranspositionTable(int bits);
+void DrawHashCodes(int clear);
+void ClearDrafts();
+void ResizeTranspositionTable(int bits);
+void FreeTranspositionTable();
+void ComputePositionHash(int side, const int* board);
+void SetHashModifiers(uint32_t hi, uint32_t lo);
+void StoreTransposition(int reverse, int score, int move, int flags, int draft, int selectivity);
+void StoreTranspositionMoves(int reverse, int score, const int moves[4], int flags, int draft, int selectivity);
+TableEntry ProbeTransposition(int reverse);
+int PopCount(uint32_t word);
+int KeyImbalance(uint32_t a_hi, uint32_t a_lo, uint32_t b_hi, uint32_t b_lo);
