@@ -4,6 +4,7 @@
 // are as they were when each operation returns.
 #include "search.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "board.h"
@@ -42,7 +43,7 @@ constexpr int MAX_PLY = 60;
 constexpr int ORDER_SIZE = 60;
 constexpr int COMPACT_FROM = 24;
 
-bool IsSquare(int square) {
+[[maybe_unused]] bool IsSquare(int square) {
     return square >= 0 && square < 100;
 }
 
@@ -152,13 +153,10 @@ int SelectBestMove(int index, int count) {
 int MoveToFront(int move, int count) {
     if (count > 64) count = 64;
     int* moves = ply_moves[placed_count];
-    for (int i = 0; i < count; i++) {
-        if (moves[i] != move) continue;
-        for (int j = i; j > 0; j--) moves[j] = moves[j - 1];
-        moves[0] = move;
-        return 1;
-    }
-    return 0;
+    int* found = std::find(moves, moves + (count > 0 ? count : 0), move);
+    if (found == moves + (count > 0 ? count : 0)) return 0;
+    std::rotate(moves, found, found + 1);
+    return 1;
 }
 
 void GetPv(int* moves, int* count) {

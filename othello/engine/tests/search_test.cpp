@@ -10,6 +10,7 @@
 #include "counters.h"
 #include "flip.h"
 #include "hash.h"
+#include "random.h"
 #include "search.h"
 #include "test_support.h"
 
@@ -40,25 +41,19 @@ struct BoardSnapshot {
     }
 };
 
-// Black a1 takes b1; White then has no move (its only disc g8 is walled in by Black's row 8), and Black
-// plays again at h8.
-const char* const PASS_POSITION = ".O*....."
-                                  "........"
-                                  "........"
-                                  "........"
-                                  "........"
-                                  "........"
-                                  "........"
-                                  "******O.";
+using test_support::SetUpPosition;
+using test_support::START_POSITION;
 
-const char* const START_POSITION = "........"
-                                   "........"
-                                   "........"
-                                   "...O*..."
-                                   "...*O..."
-                                   "........"
-                                   "........"
-                                   "........";
+// Black a1 takes b1; White then has no move (its only other disc g8 is walled in by Black), and Black
+// plays again at h8, which ends the game.
+const char* const PASS_POSITION = "-OXXXXXX"
+                                  "XXXXXXXX"
+                                  "XXXXXXXX"
+                                  "XXXXXXXX"
+                                  "XXXXXXXX"
+                                  "XXXXXXXX"
+                                  "XXXXXXXX"
+                                  "XXXXXXO-";
 
 class SearchSupport : public ::testing::Test {
 protected:
@@ -66,6 +61,7 @@ protected:
         if (transposition_table == nullptr) AllocateTranspositionTable(10);
     }
     void SetUp() override {
+        SeedRandom(1);
         DrawHashCodes(1);
         ResetUndoStack();
         ResetMoveOrder();
@@ -73,6 +69,7 @@ protected:
         ClearPv();
         SetUpPosition(START_POSITION, SQ_BLACK);
     }
+    void TearDown() override { SetNaturalMoveOrder(); }  // the order other tests start from
 };
 
 TEST_F(SearchSupport, ResetGivesTheFixedSquareOrderAtEveryPly) {
