@@ -332,3 +332,8 @@ TEST_F(TableTest, ClearingDraftsHidesEverything) {
     DrawHashCodes(1);
     for (uint32_t i = 0; i < table_slot_count; ++i) EXPECT_EQ(transposition_table[i].info & 0xFF, 0u);
 }
+
+TEST(TableSize, BitsOutsideTheWordAreFatal) {
+    EXPECT_FATAL(AllocateTranspositionTable(40), "Invalid transposition table size in bits: 40");
+    EXPECT_FATAL(AllocateTranspositionTable(-1), "Invalid transposition table size in bits: -1");
+}
