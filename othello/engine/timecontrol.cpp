@@ -23,6 +23,10 @@ int planned_saved_count = 0;
 namespace {
 
 TickSource tick_source = MonotonicTickCount;
+// The tick count at StartMoveClock: the move's time is measured from it directly, so a move that spans
+// the point where the time since ResetClock turns negative as a signed 32-bit count (24.8 days after
+// set-up) still measures its own few seconds.
+uint32_t move_start_ticks = 0;
 
 bool IsSquareIndex(int square) {
     return square >= 0 && square < 100;
@@ -59,11 +63,13 @@ double SecondsSinceReset() {
 void StartMoveClock(double limit) {
     time_scale = limit - 10.0 > 0.1 ? limit - 10.0 : 0.1;
     time_abort = 0;
-    move_start = SecondsSinceReset();
+    move_start_ticks = ReadTickCount();
+    move_start = static_cast<double>(static_cast<int32_t>(move_start_ticks - clock_start)) / 1000.0;
 }
 
 double ElapsedMoveTime() {
-    return std::fabs(SecondsSinceReset() - move_start);
+    const int32_t ms = static_cast<int32_t>(ReadTickCount() - move_start_ticks);
+    return std::fabs(static_cast<double>(ms) / 1000.0);
 }
 
 void PlanMoveTime(double time_left, double increment, int discs) {

@@ -133,6 +133,20 @@ TEST_F(TimeControl, ClockSurvivesTheTickCountWrap) {
     EXPECT_DOUBLE_EQ(ElapsedMoveTime(), 0.512);
 }
 
+// 24.8 days after set-up the time since ResetClock turns negative as a signed 32-bit count; a move that
+// spans that point still measures its own half second, not 49 days, and so never looks over budget.
+TEST_F(TimeControl, MoveSpanningTheSignTurnOfTheResetClock) {
+    clock.Set(0);
+    ResetClock();
+    clock.Set(0x7FFFFF00u);
+    StartMoveClock(100000000.0);
+    PlanMoveTime(100000000.0, 0.0, 4);
+    clock.Set(0x80000100u);
+    EXPECT_DOUBLE_EQ(ElapsedMoveTime(), 0.512);
+    EXPECT_FALSE(OverBudget());
+    EXPECT_FALSE(HardLimitReached(1.0));
+}
+
 TEST(TickSource, DefaultIsMonotonicAndCanBeRestored) {
     const uint32_t a = ReadTickCount();
     const uint32_t b = ReadTickCount();
