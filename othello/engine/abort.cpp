@@ -49,12 +49,9 @@ MoveEvaluation ConvertEvaluation(Assessment assessment) {
         evaluation.value = assessment.score / 128.0;
         break;
     case CAT_EXACT:
-        evaluation.kind = KIND_EXACT;
-        evaluation.disc_result = assessment.score / 128;
-        break;
     case CAT_WLD:
-        evaluation.kind = KIND_WLD;
-        evaluation.disc_result = assessment.score / 128;
+        evaluation.kind = assessment.category == CAT_EXACT ? KIND_EXACT : KIND_WLD;
+        evaluation.disc_result = assessment.score / 128; // truncated toward zero
         break;
     case CAT_FORCED:
         evaluation.kind = KIND_FORCED;

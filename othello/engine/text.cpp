@@ -62,6 +62,20 @@ int Append(char* buffer, size_t capacity, const char* format, ...) {
     return appended;
 }
 
+// The status and progress lines: append (counting what was appended and marking the line pending) and clear.
+int AppendToLine(char* line, int* length, int* pending, const char* format, va_list args) {
+    int appended = AppendV(line, LINE_SIZE, format, args);
+    *length += appended;
+    *pending = 1;
+    return appended;
+}
+
+void ClearLine(char* line, int* length, int* pending) {
+    line[0] = '\0';
+    *length = 0;
+    *pending = 1;
+}
+
 bool IsConsole(FILE* file) {
     return file == nullptr || file == stdout;
 }
@@ -120,17 +134,13 @@ void AppendRecordMove(char* line, size_t capacity, int move) {
 int StatusPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int appended = AppendV(status_line, LINE_SIZE, format, args);
+    int appended = AppendToLine(status_line, &status_length, &status_pending, format, args);
     va_end(args);
-    status_length += appended;
-    status_pending = 1;
     return appended;
 }
 
 void ClearStatusLine() {
-    status_line[0] = '\0';
-    status_length = 0;
-    status_pending = 1;
+    ClearLine(status_line, &status_length, &status_pending);
 }
 
 void FlushStatusLine(FILE* file, int force) {
@@ -148,17 +158,13 @@ const char* LastStatusLine() {
 int ProgressPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int appended = AppendV(progress_line, LINE_SIZE, format, args);
+    int appended = AppendToLine(progress_line, &progress_length, &progress_pending, format, args);
     va_end(args);
-    progress_length += appended;
-    progress_pending = 1;
     return appended;
 }
 
 void ClearProgressLine() {
-    progress_line[0] = '\0';
-    progress_length = 0;
-    progress_pending = 1;
+    ClearLine(progress_line, &progress_length, &progress_pending);
 }
 
 void FlushProgressLine(FILE* file) {
@@ -321,7 +327,6 @@ char* AssessmentText(Assessment assessment, int brief) {
 }
 
 void MoveText(int move, char out[3]) {
-    const int row = move / 10;
     const int column = move % 10;
     if (move < 11 || move > 88 || column < 1 || column > 8) {
         out[0] = '-';
@@ -329,9 +334,7 @@ void MoveText(int move, char out[3]) {
         out[2] = '\0';
         return;
     }
-    out[0] = static_cast<char>('a' + column - 1);
-    out[1] = static_cast<char>('0' + row);
-    out[2] = '\0';
+    SquareText(move, out);
 }
 
 void PrintMove(FILE* file, int move) {
