@@ -1,4 +1,4 @@
-// Part 1.109: position hashing keys and the transposition table.
+// Position hashing keys and the transposition table.
 #include "hash.h"
 
 #include <cstdlib>

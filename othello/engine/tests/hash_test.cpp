@@ -1,4 +1,4 @@
-// Part 1.109: key drawing, the position hash and the transposition table's store and probe rules.
+// Key drawing, the position hash and the transposition table's store and probe rules.
 #include <gtest/gtest.h>
 
 #include <vector>
