@@ -44,17 +44,19 @@ double ConfigurationValue(int table, int index) {
 } // namespace
 
 std::vector<StoredStage> BootstrapStages() {
+    // Every listed stage holds the same values; the stages after the last blend them with stage 60.
+    StoredStage values = EmptyStoredStage(0);
+    for (int t = 0; t < PATTERN_TABLE_COUNT; t++) {
+        int32_t* table = values.entries.data() + PatternTableOffset(t);
+        for (int i = 0; i < PATTERN_TABLE_SIZES[t]; i++)
+            if (SymmetricIndex(t, i) >= i)
+                table[i] = static_cast<int32_t>(std::lround(4.0 * ConfigurationValue(t, i)));
+    }
+    MirrorCanonicalEntries(values.entries);
     std::vector<StoredStage> stages;
     for (int number : BOOTSTRAP_STAGES) {
-        StoredStage stage = EmptyStoredStage(number);
-        for (int t = 0; t < PATTERN_TABLE_COUNT; t++) {
-            int32_t* table = stage.entries.data() + PatternTableOffset(t);
-            for (int i = 0; i < PATTERN_TABLE_SIZES[t]; i++)
-                if (SymmetricIndex(t, i) >= i)
-                    table[i] = static_cast<int32_t>(std::lround(4.0 * ConfigurationValue(t, i)));
-        }
-        MirrorCanonicalEntries(stage.entries);
-        stages.push_back(std::move(stage));
+        stages.push_back(values);
+        stages.back().stage = number;
     }
     return stages;
 }
