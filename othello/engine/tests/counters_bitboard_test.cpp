@@ -1,4 +1,4 @@
-// Part 1.118: BigCount and the bitboard primitives.
+// BigCount and the bitboard primitives.
 #include <gtest/gtest.h>
 
 #include "bitboard.h"

@@ -1,4 +1,4 @@
-// Part 1.105: fatal errors through the replaceable handler, checked allocation and the platform shims.
+// Fatal errors through the replaceable handler, checked allocation and the platform shims.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Part 1.107: flipping, the undo stack, ApplyMove / RetractMove and their unhashed variants.
+// Flipping, the undo stack, ApplyMove / RetractMove and their unhashed variants.
 #include <gtest/gtest.h>
 
 #include <cstring>

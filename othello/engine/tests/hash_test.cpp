@@ -1,4 +1,4 @@
-// Part 1.109: key drawing, the position hash and the transposition table's store and probe rules.
+// Key drawing, the position hash and the transposition table's store and probe rules.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -331,4 +331,9 @@ TEST_F(TableTest, ClearingDraftsHidesEverything) {
     test_support::DrawTestKeys();
     DrawHashCodes(1);
     for (uint32_t i = 0; i < table_slot_count; ++i) EXPECT_EQ(transposition_table[i].info & 0xFF, 0u);
+}
+
+TEST(TableSize, BitsOutsideTheWordAreFatal) {
+    EXPECT_FATAL(AllocateTranspositionTable(40), "Invalid transposition table size in bits: 40");
+    EXPECT_FATAL(AllocateTranspositionTable(-1), "Invalid transposition table size in bits: -1");
 }

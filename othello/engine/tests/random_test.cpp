@@ -1,4 +1,4 @@
-// Part 1.108: the generator's sequence, reseeding, range and the state-array switches.
+// The generator's sequence, reseeding, range and the state-array switches.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +14,7 @@ std::vector<int> Draw(int n) {
     return values;
 }
 
-// The Part's recurrence written out independently as a linear sequence: words 0-30 from the LCG fill,
+// The generator's recurrence written out independently as a linear sequence: words 0-30 from the LCG fill,
 // words 31-33 repeat words 0-2 (the front starts three ahead of the rear), then word n = word n-31 +
 // word n-3; the first 310 results are discarded and each result is the top 31 bits of the newest word.
 std::vector<int> ReferenceSequence(uint32_t seed, int n) {
@@ -32,7 +32,7 @@ std::vector<int> ReferenceSequence(uint32_t seed, int n) {
 
 }  // namespace
 
-TEST(Random, SeedZeroGivesThePartsFirstThreeResults) {
+TEST(Random, SeedZeroGivesKnownFirstThreeResults) {
     SeedRandom(0);
     EXPECT_EQ(NextRandom(), 1990395451);
     EXPECT_EQ(NextRandom(), 1950343301);

@@ -17,6 +17,10 @@
 // board.h lists the other accepted letters). It loads the board, placed_count and the disc counts,
 // computes the position hash for the side to move and empties the undo stack. Draw hash keys first
 // (test_support::DrawTestKeys) when a test needs them.
+//
+// Note: fatal_test.cpp defines __asan_default_options (allocator_may_return_null=1, so an unsatisfiable
+// malloc returns null under AddressSanitizer as it does without); add options there, not in a second
+// definition, or the engine_tests link fails.
 #pragma once
 
 #include <gtest/gtest.h>
