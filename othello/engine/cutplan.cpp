@@ -20,7 +20,7 @@ int32_t ScaledLine(float first, float second, int s) {
 struct PlanRow {
     int deep;
     int first;
-    int second;  // 0: none
+    int second; // 0: none
 };
 
 constexpr PlanRow PLAN_ROWS[] = {{3, 1, 0},  {4, 2, 0},  {5, 1, 0},  {6, 2, 0},  {7, 3, 0},  {8, 4, 0},
@@ -35,7 +35,7 @@ struct EndgameRow {
 constexpr EndgameRow ENDGAME_ROWS[] = {{13, 1}, {14, 1}, {15, 2}, {16, 2}, {17, 2},
                                        {18, 2}, {19, 3}, {20, 3}, {21, 3}, {22, 4}};
 
-}  // namespace
+} // namespace
 
 void InitCutPlans() {
     // 1. Empty plans and lists.
@@ -70,7 +70,8 @@ int AddEndgameCutDepth(int empties, int shallow) {
     const int stage = 60 - empties;
     if (stage < 0 || stage >= CUT_STAGE_COUNT) return stage;
     // The statistics cover shallow depths 0 .. 8 only.
-    if (shallow < 0 || shallow >= CUT_SHALLOW_DEPTHS || endgame_stat_present[stage][shallow] == 0) return stage;
+    if (shallow < 0 || shallow >= CUT_SHALLOW_DEPTHS || endgame_stat_present[stage][shallow] == 0)
+        return stage;
     int& count = endgame_cut_count[stage];
     if (count >= ENDGAME_CUT_DEPTHS) return stage;
     endgame_cut_depths[stage][count++] = shallow;

@@ -8,17 +8,17 @@
 
 #include <cstdint>
 
-constexpr int CUT_PLAN_COUNT = 19;     // remaining depths 0 .. 18
-constexpr int CUT_MAX_TRIES = 2;       // shallow searches per plan
-constexpr int CUT_STAGE_COUNT = 61;    // placed_count 0 .. 60
-constexpr int CUT_SHALLOW_DEPTHS = 9;  // shallow depths 0 .. 8 of the coefficient tables
-constexpr int ENDGAME_CUT_DEPTHS = 4;  // shallow depths listed per endgame stage
+constexpr int CUT_PLAN_COUNT = 19;    // remaining depths 0 .. 18
+constexpr int CUT_MAX_TRIES = 2;      // shallow searches per plan
+constexpr int CUT_STAGE_COUNT = 61;   // placed_count 0 .. 60
+constexpr int CUT_SHALLOW_DEPTHS = 9; // shallow depths 0 .. 8 of the coefficient tables
+constexpr int ENDGAME_CUT_DEPTHS = 4; // shallow depths listed per endgame stage
 
 struct CutPlan {
-    int32_t tries;                                      // 0 .. 2
-    int32_t shallow_depth[CUT_MAX_TRIES];               // in the order they are tried
-    int32_t mean[CUT_MAX_TRIES][CUT_STAGE_COUNT];       // subtracted from a shallow result, 1/128 disc
-    int32_t sigma[CUT_MAX_TRIES][CUT_STAGE_COUNT];      // spread of the prediction, 1/128 disc
+    int32_t tries;                                 // 0 .. 2
+    int32_t shallow_depth[CUT_MAX_TRIES];          // in the order they are tried
+    int32_t mean[CUT_MAX_TRIES][CUT_STAGE_COUNT];  // subtracted from a shallow result, 1/128 disc
+    int32_t sigma[CUT_MAX_TRIES][CUT_STAGE_COUNT]; // spread of the prediction, 1/128 disc
 };
 
 extern CutPlan cut_plans[CUT_PLAN_COUNT];

@@ -167,7 +167,7 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         if (beta < WIN_BASE && upper > CUT_BOUND - 1) upper = CUT_BOUND;
         if (s >= 2) {
             // 3. A stopped probe proves nothing.
-            result = CUT_NONE;  // the probes reuse this ply's lists
+            result = CUT_NONE; // the probes reuse this ply's lists
             int v = MidgameNodeSearch(ply, ply + s, side, upper - 1, upper, use_table, 0, pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v >= upper) {
@@ -236,7 +236,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     if (remaining < 3) {
         const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
         if (shallow_best_move == PASS_MOVE)
-            pv_length[ply] = ply;  // the game ended here: an empty line
+            pv_length[ply] = ply; // the game ended here: an empty line
         else
             SetOneMoveLine(ply, shallow_best_move);
         return v;
@@ -303,15 +303,15 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
                 ordered = true;
                 const int ext = remaining < 10 ? 1 : 2;
                 int best_so_far = NOTHING_FOUND;
-                int n = ROOT ? ORDER_SIZE : 60 - placed;  // the root walks the whole list
+                int n = ROOT ? ORDER_SIZE : 60 - placed; // the root walks the whole list
                 for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
                     const int square = order[i];
                     if (board[square] != SQ_EMPTY) continue;
                     if (!ROOT) n--;
                     if (InList(list, hash_count, square)) continue;
                     if (ApplyMove(side, square, 1) == 0) continue;
-                    const int v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, 0,
-                                                    0, 1);
+                    const int v =
+                        MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, 0, 0, 1);
                     best_so_far = std::max(best_so_far, -v);
                     RetractMove(side, square);
                     scores[square] = -v;
@@ -338,7 +338,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         int v;
         bool became_best = false;
         if (tried == 0) {
-            v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, noise - a, use_table, selective, 1);
+            v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, noise - a, use_table, selective,
+                                   1);
             if (ROOT) {
                 v = AddNoise(v, noise);
                 midgame_root_best_move = move;
@@ -348,12 +349,13 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
             became_best = true;
         } else {
             a = std::max(a, best);
-            v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - a - 1, noise - a, use_table, selective, 1);
+            v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - a - 1, noise - a, use_table, selective,
+                                   1);
             if (ROOT) v = AddNoise(v, noise);
             bool researched = false;
             if (v > a && v < beta) {
-                v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, INFINITE_SCORE, use_table, selective,
-                                       1);
+                v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, INFINITE_SCORE, use_table,
+                                       selective, 1);
                 if (ROOT) v = AddNoise(v, noise);
                 researched = true;
             }
@@ -411,8 +413,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     }
     PromoteMove(best_position);
     if (store)
-        StoreTranspositionMoves(0, best, list, best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, draft,
-                                sel);
+        StoreTranspositionMoves(0, best, list, best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER,
+                                draft, sel);
     return best;
 }
 
@@ -446,7 +448,7 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
     if (elapsed != 0.0) StatusPrintf("%6.0f %s", BigCountValue(&node_count) / (elapsed + 0.001), "nps");
 }
 
-}  // namespace
+} // namespace
 
 void ResetMidgameState() {
     table_probe_on = 1;
@@ -560,7 +562,8 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
         } else {
             const int a = std::max(alpha, best);
             v = -ShallowSearch(ply + 1, depth, opponent, -a - 1, -a, use_table, 1);
-            if (v > a && v < beta) v = -ShallowSearch(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, 1);
+            if (v > a && v < beta)
+                v = -ShallowSearch(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, 1);
             if (v > best) {
                 best = v;
                 best_move = square;
@@ -669,8 +672,8 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
         // 5. A stopped iteration counts for nothing: answer with the last completed one of this
         //    position, or with nothing.
         const CompletedIteration& done = last_completed;
-        if (done.valid && done.hash_hi == entry_hash_hi && done.hash_lo == entry_hash_lo && done.side == side &&
-            done.placed == placed && done.depth < depth) {
+        if (done.valid && done.hash_hi == entry_hash_hi && done.hash_lo == entry_hash_lo &&
+            done.side == side && done.placed == placed && done.depth < depth) {
             *out = done.assessment;
             f = done.score;
             move = done.move;
@@ -691,7 +694,8 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
         }
         // 8. The reported value smooths the odd-even swing of successive depths.
         int h = f;
-        if (update && IterationSlot(end) && IterationSlot(end - 1) && iteration_done[end] && iteration_done[end - 1])
+        if (update && IterationSlot(end) && IterationSlot(end - 1) && iteration_done[end] &&
+            iteration_done[end - 1])
             h = ForBlack((iteration_scores[end] + iteration_scores[end - 1]) / 2, side);
         // 9.
         if (f >= WIN_BASE)
@@ -706,7 +710,8 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     // 10.
     WriteStatusLine(side, depth, stopped, *out);
     if (!stopped) {
-        last_completed = CompletedIteration{1, entry_hash_hi, entry_hash_lo, side, placed, depth, move, f, *out};
+        last_completed =
+            CompletedIteration{1, entry_hash_hi, entry_hash_lo, side, placed, depth, move, f, *out};
         // 11.
         if (budget_checks_on && (OverBudget() || (OverExtendedBudget() && depth >= planned_saved_count)))
             RaiseBudgetStop();

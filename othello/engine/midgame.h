@@ -11,10 +11,10 @@
 
 #include "search.h"
 
-constexpr int ITERATION_SLOTS = 62;         // end plies 0 .. 61 of an iteration
-constexpr int NOISE_DECIDED_SCORE = 25000;  // scores this large (absolute) are never noised
-constexpr int NODE_POLL_INTERVAL = 10000;   // nodes between abort polls
-constexpr int POLL_MOVE_PERIOD = 64;        // node-search moves between looks at the node count
+constexpr int ITERATION_SLOTS = 62;        // end plies 0 .. 61 of an iteration
+constexpr int NOISE_DECIDED_SCORE = 25000; // scores this large (absolute) are never noised
+constexpr int NODE_POLL_INTERVAL = 10000;  // nodes between abort polls
+constexpr int POLL_MOVE_PERIOD = 64;       // node-search moves between looks at the node count
 constexpr int CANDIDATES_PER_PLY = 64;
 
 extern int table_probe_on;
@@ -25,13 +25,13 @@ extern int evaluation_noise[100];
 extern int noise_enabled;
 extern int noise_amplitude;
 extern int iteration_done[ITERATION_SLOTS];
-extern int iteration_scores[ITERATION_SLOTS];  // from Black's point of view
+extern int iteration_scores[ITERATION_SLOTS]; // from Black's point of view
 extern int shallow_best_move;
 extern int midgame_root_best_move;
-extern int last_search_score;  // also written and read by the endgame driver
+extern int last_search_score; // also written and read by the endgame driver
 extern int ordering_candidates[61][CANDIDATES_PER_PLY];
 extern int poll_counter;
-extern double nodes_at_last_poll;  // shared with the endgame search
+extern double nodes_at_last_poll; // shared with the endgame search
 
 // Table switches on, no iteration recorded, noise redrawn. Called for every new game.
 void ResetMidgameState();

@@ -50,12 +50,12 @@ void FillCutCoefficients(const std::vector<CutCell>& cells, CutPlanTables* table
             int low = stage, high = stage;
             while (low >= 0 && !measured[low][s]) low--;
             while (high < CUT_STAGE_COUNT && !measured[high][s]) high++;
-            if (low < 0 && high >= CUT_STAGE_COUNT) break;  // nothing measured at this depth
+            if (low < 0 && high >= CUT_STAGE_COUNT) break; // nothing measured at this depth
             if (low < 0) low = high;
             if (high >= CUT_STAGE_COUNT) high = low;
             for (int k = 0; k < 4; k++)
-                tables->coefficients[stage][s][k] = static_cast<float>(
-                    Between(tables->coefficients[low][s][k], tables->coefficients[high][s][k], low, high, stage));
+                tables->coefficients[stage][s][k] = static_cast<float>(Between(
+                    tables->coefficients[low][s][k], tables->coefficients[high][s][k], low, high, stage));
             filled[s] = true;
         }
         for (int stage = 0; stage < CUT_STAGE_COUNT; stage++) filled[s] = filled[s] || measured[stage][s];
@@ -66,14 +66,14 @@ void FillCutCoefficients(const std::vector<CutCell>& cells, CutPlanTables* table
         int low = s, high = s;
         while (low >= 1 && !filled[low]) low--;
         while (high < CUT_SHALLOW_DEPTHS && !filled[high]) high++;
-        if (low < 1 && high >= CUT_SHALLOW_DEPTHS) return;  // nothing measured at all
+        if (low < 1 && high >= CUT_SHALLOW_DEPTHS) return; // nothing measured at all
         if (low < 1) low = high;
         if (high >= CUT_SHALLOW_DEPTHS) high = low;
         for (int stage = 0; stage < CUT_STAGE_COUNT; stage++) {
             const float* lc = tables->coefficients[stage][low];
             const float* hc = tables->coefficients[stage][high];
-            double mean = Between(lc[0] + static_cast<double>(lc[1]) * low, hc[0] + static_cast<double>(hc[1]) * high,
-                                  low, high, s);
+            double mean = Between(lc[0] + static_cast<double>(lc[1]) * low,
+                                  hc[0] + static_cast<double>(hc[1]) * high, low, high, s);
             double sigma = Between(lc[2] + static_cast<double>(lc[3]) * low,
                                    hc[2] + static_cast<double>(hc[3]) * high, low, high, s);
             float* target = tables->coefficients[stage][s];
@@ -110,14 +110,12 @@ void FillEndgameStatistics(const std::vector<EndgameCell>& cells, CutPlanTables*
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<CutCell> KnownCutCells() {
     std::vector<CutCell> cells = {
-        {0, 1, 1.244f, -0.374f, 1.778f, 0.023f},
-        {0, 8, -2.226f, 0.171f, 0.012f, 0.063f},
-        {20, 1, 0.294f, -0.026f, 2.333f, 0.114f},
-        {20, 4, -0.044f, 0.021f, 1.124f, 0.105f},
+        {0, 1, 1.244f, -0.374f, 1.778f, 0.023f},  {0, 8, -2.226f, 0.171f, 0.012f, 0.063f},
+        {20, 1, 0.294f, -0.026f, 2.333f, 0.114f}, {20, 4, -0.044f, 0.021f, 1.124f, 0.105f},
         {40, 1, 0.069f, 0.063f, 2.653f, 0.153f},
     };
     // Stages 48 to 60 share their rows.
@@ -134,16 +132,38 @@ std::vector<EndgameCell> KnownEndgameCells() {
         float values[8][2];
     };
     static const Row rows[] = {
-        {36, {{1.16f, 4.84f}, {-1.01f, 4.5f}, {0.78f, 4.33f}, {-1.32f, 4.1f},
-              {0.52f, 3.96f}, {-1.51f, 3.78f}, {0.39f, 3.77f}, {-1.62f, 3.59f}}},
-        {42, {{1.1f, 5.14f}, {-0.98f, 4.64f}, {0.72f, 4.31f}, {-1.12f, 4.19f},
-              {0.5f, 3.92f}, {-1.36f, 3.76f}, {0.37f, 3.58f}, {-1.32f, 3.42f}}},
-        {48, {{0.8f, 4.99f}, {-0.86f, 4.71f}, {0.66f, 4.46f}, {-0.98f, 4.18f},
-              {0.79f, 4.03f}, {-0.67f, 3.75f}, {0.96f, 3.54f}, {-0.4f, 3.26f}}},
+        {36,
+         {{1.16f, 4.84f},
+          {-1.01f, 4.5f},
+          {0.78f, 4.33f},
+          {-1.32f, 4.1f},
+          {0.52f, 3.96f},
+          {-1.51f, 3.78f},
+          {0.39f, 3.77f},
+          {-1.62f, 3.59f}}},
+        {42,
+         {{1.1f, 5.14f},
+          {-0.98f, 4.64f},
+          {0.72f, 4.31f},
+          {-1.12f, 4.19f},
+          {0.5f, 3.92f},
+          {-1.36f, 3.76f},
+          {0.37f, 3.58f},
+          {-1.32f, 3.42f}}},
+        {48,
+         {{0.8f, 4.99f},
+          {-0.86f, 4.71f},
+          {0.66f, 4.46f},
+          {-0.98f, 4.18f},
+          {0.79f, 4.03f},
+          {-0.67f, 3.75f},
+          {0.96f, 3.54f},
+          {-0.4f, 3.26f}}},
     };
     std::vector<EndgameCell> cells;
     for (const Row& row : rows)
-        for (int s = 1; s <= 8; s++) cells.push_back({row.stage, s, row.values[s - 1][0], row.values[s - 1][1]});
+        for (int s = 1; s <= 8; s++)
+            cells.push_back({row.stage, s, row.values[s - 1][0], row.values[s - 1][1]});
     return cells;
 }
 
@@ -202,8 +222,8 @@ std::string CutPlanDataSource(const CutPlanTables& tables) {
         out << "    {// stage " << stage << "\n";
         for (int s = 0; s < CUT_SHALLOW_DEPTHS; s++) {
             const float* cell = tables.coefficients[stage][s];
-            out << "     {" << FloatText(cell[0]) << ", " << FloatText(cell[1]) << ", " << FloatText(cell[2]) << ", "
-                << FloatText(cell[3]) << "},\n";
+            out << "     {" << FloatText(cell[0]) << ", " << FloatText(cell[1]) << ", " << FloatText(cell[2])
+                << ", " << FloatText(cell[3]) << "},\n";
         }
         out << "    },\n";
     }
@@ -221,7 +241,8 @@ std::string CutPlanDataSource(const CutPlanTables& tables) {
         for (int stage = 0; stage < CUT_STAGE_COUNT; stage++) {
             out << "    {";
             for (int s = 0; s < CUT_SHALLOW_DEPTHS; s++)
-                out << (s ? ", " : "") << FloatText(which == 0 ? tables.mean[stage][s] : tables.sigma[stage][s]);
+                out << (s ? ", " : "")
+                    << FloatText(which == 0 ? tables.mean[stage][s] : tables.sigma[stage][s]);
             out << "},  // stage " << stage << "\n";
         }
         out << "};\n";

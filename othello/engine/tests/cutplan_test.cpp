@@ -28,9 +28,9 @@ TEST_F(CutPlans, MeanAndSigmaScaleTheKnownCells) {
         int deep, try_index, stage, mean, sigma;
     };
     const Case cases[] = {
-        {3, 0, 0, 111, 230},  // stage 0, shallow depth 1
-        {8, 0, 20, 5, 197},   // stage 20, shallow depth 4
-        {14, 1, 48, 9, 216},  // stages 48 to 60, shallow depth 8
+        {3, 0, 0, 111, 230}, // stage 0, shallow depth 1
+        {8, 0, 20, 5, 197},  // stage 20, shallow depth 4
+        {14, 1, 48, 9, 216}, // stages 48 to 60, shallow depth 8
         {14, 1, 60, 9, 216},
     };
     for (const Case& c : cases) {
@@ -55,7 +55,8 @@ TEST_F(CutPlans, CoefficientTableKeepsItsKnownShape) {
     // Endgame statistics: stages 36 to 48, depths 1 to 8.
     for (int stage = 0; stage < CUT_STAGE_COUNT; stage++)
         for (int s = 0; s < CUT_SHALLOW_DEPTHS; s++)
-            EXPECT_EQ(endgame_stat_present[stage][s] != 0, stage >= 36 && stage <= 48 && s >= 1) << stage << " " << s;
+            EXPECT_EQ(endgame_stat_present[stage][s] != 0, stage >= 36 && stage <= 48 && s >= 1)
+                << stage << " " << s;
     EXPECT_EQ(endgame_stat_mean[42][4], -1.12f);
     EXPECT_EQ(endgame_stat_sigma[36][8], 3.59f);
 }
@@ -63,8 +64,8 @@ TEST_F(CutPlans, CoefficientTableKeepsItsKnownShape) {
 TEST_F(CutPlans, EndgameStagesGetOneShallowDepthEach) {
     for (int stage = 0; stage < CUT_STAGE_COUNT; stage++)
         EXPECT_EQ(endgame_cut_count[stage], stage >= 38 && stage <= 47 ? 1 : 0) << stage;
-    EXPECT_EQ(endgame_cut_depths[47][0], 1);  // 13 empties
-    EXPECT_EQ(endgame_cut_depths[38][0], 4);  // 22 empties
+    EXPECT_EQ(endgame_cut_depths[47][0], 1); // 13 empties
+    EXPECT_EQ(endgame_cut_depths[38][0], 4); // 22 empties
 }
 
 TEST_F(CutPlans, BuildersRefuseWhatTheTablesCannotHold) {
@@ -75,11 +76,11 @@ TEST_F(CutPlans, BuildersRefuseWhatTheTablesCannotHold) {
     }
     EXPECT_EQ(AddEndgameCutDepth(61, 1), -1);
     EXPECT_EQ(AddEndgameCutDepth(-1, 1), 61);
-    EXPECT_EQ(AddEndgameCutDepth(30, 1), 30);  // stage 30 has no statistics
+    EXPECT_EQ(AddEndgameCutDepth(30, 1), 30); // stage 30 has no statistics
     EXPECT_EQ(endgame_cut_count[30], 0);
     for (int k = 0; k < 6; k++) AddEndgameCutDepth(20, 2);
     EXPECT_EQ(endgame_cut_count[40], ENDGAME_CUT_DEPTHS);
-    AddCutTry(10, 5);  // already two tries
+    AddCutTry(10, 5); // already two tries
     EXPECT_EQ(cut_plans[10].tries, 2);
     EXPECT_EQ(cut_plans[10].shallow_depth[1], 6);
     AddCutTry(19, 1);
@@ -89,4 +90,4 @@ TEST_F(CutPlans, BuildersRefuseWhatTheTablesCannotHold) {
     EXPECT_EQ(cut_plans[2].tries, 1);
 }
 
-}  // namespace
+} // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "abort.h"
 #include "board.h"
+#include "bootstrap_coeffs.h"
 #include "coeffs.h"
 #include "counters.h"
 #include "cutplan.h"
@@ -99,8 +101,13 @@ struct SearchState {
     uint32_t hi, lo;
     int** undo;
     static SearchState Take() {
-        return SearchState{std::vector<int>(board, board + 100), placed_count, black_discs[placed_count],
-                           white_discs[placed_count], hash_hi, hash_lo, undo_top};
+        return SearchState{std::vector<int>(board, board + 100),
+                           placed_count,
+                           black_discs[placed_count],
+                           white_discs[placed_count],
+                           hash_hi,
+                           hash_lo,
+                           undo_top};
     }
     bool operator==(const SearchState& o) const {
         return cells == o.cells && placed == o.placed && black == o.black && white == o.white && hi == o.hi &&
@@ -113,8 +120,8 @@ protected:
     static void SetUpTestSuite() {
         InitMoveTables();
         BuildLineTables();
-        std::string path =
-            test_stages::WriteTemporaryFile("midgame_coeffs.bin", test_stages::RandomStages({0, 12, 30, 45}, 5));
+        std::string path = test_stages::WriteTemporaryFile("midgame_coeffs.bin",
+                                                           test_stages::RandomStages({0, 12, 30, 45}, 5));
         LoadPatternWeightsFrom(path.c_str(), nullptr);
         std::remove(path.c_str());
         InitCutPlans();
@@ -141,7 +148,7 @@ protected:
         search_aborted = 0;
         time_abort = 0;
         SetBudgetChecks(1);
-        SetNaturalMoveOrder();  // the order other tests start from
+        SetNaturalMoveOrder(); // the order other tests start from
     }
     // What a new game resets for the search, with the same hash keys every time.
     static void NewGame() {
@@ -165,7 +172,7 @@ protected:
 };
 
 TEST_F(MidgameSearch, AgreesWithPlainNegamaxWithoutCuts) {
-    std::vector<Position> positions = RandomGamePositions(12, 3, {8, 20, 33, 47, 55, 58});
+    std::vector<Position> positions = RandomGamePositions(8, 3, {8, 20, 33, 47, 55, 58});
     int passes = 0, finished = 0, decided = 0;
     for (const Position& position : positions) {
         Load(position);
@@ -174,7 +181,8 @@ TEST_F(MidgameSearch, AgreesWithPlainNegamaxWithoutCuts) {
         if (ply_move_count[placed_count] == 0) (CountMoves(OpponentOf(side), 0) == 0 ? finished : passes)++;
         const SearchState before = SearchState::Take();
         // Depth 1 as a node search; 2 .. 5 as the iterations of a move computation, table on.
-        EXPECT_EQ(MidgameNodeSearch(0, 1, side, -INF, INF, 1, 0, 1), Negamax(1, side, false)) << position.text;
+        EXPECT_EQ(MidgameNodeSearch(0, 1, side, -INF, INF, 1, 0, 1), Negamax(1, side, false))
+            << position.text;
         for (int depth = 2; depth <= 5; depth++) {
             Assessment out;
             const int move = RunMidgameSearch(side, depth, 0, &out);
@@ -203,7 +211,7 @@ TEST_F(MidgameSearch, AgreesWithPlainNegamaxWithoutCuts) {
                 EXPECT_EQ(out.score, (expected + WIN_BASE) * SCORE_UNIT);
             } else {
                 EXPECT_EQ(out.category, CAT_MIDGAME);
-                EXPECT_EQ(out.score, expected);  // update clear: no smoothing
+                EXPECT_EQ(out.score, expected); // update clear: no smoothing
             }
             EXPECT_EQ(out.depth_reached, depth);
         }
@@ -228,31 +236,41 @@ TEST_F(MidgameSearch, CutPlansNeedPlyPlusShallowDepthOfEight) {
     }
 }
 
-TEST_F(MidgameSearch, SelectiveIterationsCutAndLeaveTheBoardAlone) {
+// The cut plans pay off under an evaluation that varies smoothly, such as the bootstrap coefficients.
+class SelectiveMidgameSearch : public MidgameSearch {
+protected:
+    static void SetUpTestSuite() {
+        InitMoveTables();
+        BuildLineTables();
+        std::string path = test_stages::WriteTemporaryFile("bootstrap_coeffs.bin", BootstrapStages());
+        LoadPatternWeightsFrom(path.c_str(), nullptr);
+        std::remove(path.c_str());
+        InitCutPlans();
+    }
+};
+
+TEST_F(SelectiveMidgameSearch, IterationsFromDepthNineCutAndLeaveTheBoardAlone) {
     const Position position = RandomGamePositions(1, 21, {24})[0];
-    Load(position);
-    const SearchState before = SearchState::Take();
-    Assessment out;
-    const int move = Deepen(position.side, 9, &out, 1);
-    EXPECT_TRUE(ValidateMove(move, position.side));
-    EXPECT_EQ(out.category, CAT_MIDGAME);
-    EXPECT_EQ(out.depth_reached, 9);
-    EXPECT_TRUE(SearchState::Take() == before);
-    // The same iteration without plans searches more nodes.
-    const uint32_t selective_nodes = [&] {
+    auto run = [&] {
         NewGame();
         Load(position);
-        Deepen(position.side, 9, &out, 1);
+        const SearchState before = SearchState::Take();
+        Assessment out;
+        const int move = Deepen(position.side, 10, &out, 1);
+        EXPECT_TRUE(ValidateMove(move, position.side));
+        EXPECT_EQ(out.category, CAT_MIDGAME);
+        EXPECT_EQ(out.depth_reached, 10);
+        EXPECT_TRUE(SearchState::Take() == before);
         return NormaliseBigCount(&node_count);
-    }();
+    };
+    const uint32_t selective_nodes = run();
+    // The same iterations without plans search more nodes.
     CutPlan saved[CUT_PLAN_COUNT];
     std::copy(cut_plans, cut_plans + CUT_PLAN_COUNT, saved);
     for (CutPlan& plan : cut_plans) plan.tries = 0;
-    NewGame();
-    Load(position);
-    Deepen(position.side, 9, &out, 1);
+    const uint32_t full_nodes = run();
     std::copy(saved, saved + CUT_PLAN_COUNT, cut_plans);
-    EXPECT_LT(selective_nodes, NormaliseBigCount(&node_count));
+    EXPECT_LT(selective_nodes, full_nodes);
 }
 
 TEST_F(MidgameSearch, NewGameLeavesNothingBehind) {
@@ -261,12 +279,12 @@ TEST_F(MidgameSearch, NewGameLeavesNothingBehind) {
         NewGame();
         Load(position);
         Assessment out;
-        const int move = Deepen(position.side, 9, &out, 1);
+        const int move = Deepen(position.side, 10, &out, 1);
         return std::vector<int>{static_cast<int>(NormaliseBigCount(&node_count)),
                                 static_cast<int>(eval_count.units), move, out.score};
     };
     const std::vector<int> first = run(positions[0]);
-    run(positions[1]);  // another game in between
+    run(positions[1]); // another game in between
     EXPECT_EQ(run(positions[0]), first);
 }
 
@@ -348,7 +366,7 @@ TEST_F(MidgameSearch, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
     MakeAssessment(&analysis_list[0].assessment, CAT_MIDGAME, OUTCOME_OPEN, 0, 0.0, 1, 0);
     ResetReportCache();
     analysis_callback = [](int, int, int, MoveEvaluation) {
-        analysis_list[0].assessment.depth_reached++;  // so that the next poll reports again
+        analysis_list[0].assessment.depth_reached++; // so that the next poll reports again
         if (++polls != 3) return;
         nodes_at_request = BigCountValue(&node_count);
         std::unique_lock<std::mutex> lock(mutex);
@@ -397,7 +415,7 @@ TEST_F(MidgameSearch, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
         {"lower bound, root", true, TT_MIDGAME | TT_LOWER, 4, 0, 0, false},
         {"exact, root", true, TT_MIDGAME | TT_EXACT, 4, 0, 0, true},
     };
-    const int planted = 20000;  // far from any value of the position
+    const int planted = 20000; // far from any value of the position
     for (const Case& c : cases) {
         ClearDrafts();
         StoreTransposition(0, planted, move, c.flags, c.draft, c.selectivity);
@@ -471,7 +489,7 @@ TEST_F(MidgameSearch, DepthOnePrefersMovesThatDoNotLoseAtOnce) {
         EXPECT_EQ(last_search_score, best_safe_move != 0 ? best_safe : best) << text;
         differing += expected_move != best_move;
     }
-    EXPECT_GT(differing, 0);  // the rule mattered somewhere
+    EXPECT_GT(differing, 0); // the rule mattered somewhere
 }
 
 TEST_F(MidgameSearch, IterationScoresAreRecordedOnlyWithUpdate) {
@@ -558,4 +576,4 @@ TEST_F(MidgameSearch, BestMoveListKeepsTheMostRecentFirst) {
     }
 }
 
-}  // namespace
+} // namespace

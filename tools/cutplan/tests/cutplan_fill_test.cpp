@@ -30,7 +30,7 @@ TEST(CutPlanData, UnmeasuredCellsFollowTheirNeighbours) {
     const CutPlanTables tables = FillCutPlanTables({{10, 2, 1.0f, 0.5f, 2.0f, 0.25f},
                                                     {20, 2, 3.0f, 0.5f, 4.0f, 0.25f},
                                                     {10, 6, -1.0f, 0.0f, 1.0f, 0.0f},
-                                                    {70, 3, 9.0f, 9.0f, 9.0f, 9.0f}},  // outside: ignored
+                                                    {70, 3, 9.0f, 9.0f, 9.0f, 9.0f}}, // outside: ignored
                                                    {{30, 1, 1.0f, 4.0f}, {34, 1, 3.0f, 2.0f}});
     // Along the stages: between two measured stages, and the nearest one beyond.
     EXPECT_EQ(tables.coefficients[15][2][0], 2.0f);
@@ -40,7 +40,7 @@ TEST(CutPlanData, UnmeasuredCellsFollowTheirNeighbours) {
     // Across the depths: depth 4 lies halfway between depth 2 (mean 2.0 at stage 10) and 6 (-1.0).
     EXPECT_EQ(tables.coefficients[10][4][0], 0.5f);
     EXPECT_EQ(tables.coefficients[10][4][1], 0.0f);
-    EXPECT_EQ(tables.coefficients[10][4][2], 1.75f);  // sigma: 2.5 and 1.0
+    EXPECT_EQ(tables.coefficients[10][4][2], 1.75f); // sigma: 2.5 and 1.0
     // Beyond the last measured depth: the nearest one.
     EXPECT_EQ(tables.coefficients[10][8][0], -1.0f);
     EXPECT_EQ(tables.coefficients[10][1][0], 2.0f);
@@ -58,7 +58,7 @@ TEST(CutPlanData, MeasuredCellsFileIsCheckedLineByLine) {
     const std::string path = ::testing::TempDir() + "measured_cells.txt";
     struct Case {
         const char* text;
-        const char* problem;  // "" for accepted
+        const char* problem; // "" for accepted
     };
     const Case cases[] = {
         {"# comment\ncut 12 3 0.5 0.1 2 0.1\n\nendgame 40 2 -1 4.5  # trailing\n", ""},
@@ -90,4 +90,4 @@ TEST(CutPlanData, MeasuredCellsFileIsCheckedLineByLine) {
     EXPECT_NE(ReadMeasuredCells(path, &cut, &endgame), "");
 }
 
-}  // namespace
+} // namespace
