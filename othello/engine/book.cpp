@@ -31,7 +31,7 @@ int32_t CodeMagnitude(int32_t word) {
     return word < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(word)) : word;
 }
 
-}  // namespace
+} // namespace
 
 void BuildSymmetryMaps() {
     std::memset(symmetry_maps, 0, sizeof symmetry_maps);
@@ -50,7 +50,8 @@ void BuildSymmetryMaps() {
             symmetry_maps[7][s] = SquareOf(9 - c, r);
         }
     }
-    for (int k = 0; k < 8; ++k) std::memcpy(inverse_maps[k], symmetry_maps[kInverse[k]], sizeof inverse_maps[k]);
+    for (int k = 0; k < 8; ++k)
+        std::memcpy(inverse_maps[k], symmetry_maps[kInverse[k]], sizeof inverse_maps[k]);
     for (int k = 0; k < 8; ++k) {
         for (int r = 1; r <= 8; ++r) {
             for (int c = 1; c <= 8; ++c) {
@@ -88,14 +89,8 @@ void BookPositionCode(int* code1, int* code2, int* symmetry) {
         const int mirror_row = row_codes[7 - r];
         const int column = column_codes[r];
         const int mirror_column = column_codes[7 - r];
-        const int pattern[8] = {row,
-                                digit_reversal[row],
-                                digit_reversal[mirror_row],
-                                mirror_row,
-                                column,
-                                digit_reversal[column],
-                                digit_reversal[mirror_column],
-                                mirror_column};
+        const int pattern[8] = {row,    digit_reversal[row],    digit_reversal[mirror_row],    mirror_row,
+                                column, digit_reversal[column], digit_reversal[mirror_column], mirror_column};
         for (int k = 0; k < 8; ++k) {
             first[k] ^= static_cast<uint32_t>(book_row_codes[0][r][pattern[k]]);
             second[k] ^= static_cast<uint32_t>(book_row_codes[1][r][pattern[k]]);
@@ -105,7 +100,8 @@ void BookPositionCode(int* code1, int* code2, int* symmetry) {
     for (int k = 1; k < 8; ++k) {
         const int32_t a = static_cast<int32_t>(first[k]);
         const int32_t best_a = static_cast<int32_t>(first[best]);
-        if (a < best_a || (a == best_a && static_cast<int32_t>(second[k]) < static_cast<int32_t>(second[best])))
+        if (a < best_a ||
+            (a == best_a && static_cast<int32_t>(second[k]) < static_cast<int32_t>(second[best])))
             best = k;
     }
     *code1 = CodeMagnitude(static_cast<int32_t>(first[best]));
@@ -155,7 +151,8 @@ void ResizeBookIndex(int n) {
     book_index = nullptr;
     book_index_size = 2 * n;
     if (book_index_size > 0)
-        book_index = static_cast<int32_t*>(CheckedAlloc(sizeof(int32_t) * static_cast<size_t>(book_index_size)));
+        book_index =
+            static_cast<int32_t*>(CheckedAlloc(sizeof(int32_t) * static_cast<size_t>(book_index_size)));
     RebuildBookIndex();
 }
 

@@ -9,12 +9,12 @@
 #include "board.h"
 
 struct BookPosition {
-    int32_t code1;  // both code words are non-negative, except an absolute value of INT32_MIN
+    int32_t code1; // both code words are non-negative, except an absolute value of INT32_MIN
     int32_t code2;
-    int16_t black_value;  // value when Black chooses, Black's point of view
-    int16_t white_value;  // value when White chooses, Black's point of view
-    int16_t alt_move;     // best move out of the book, a square of the normalised board
-    int16_t alt_value;    // its value, Black's point of view
+    int16_t black_value; // value when Black chooses, Black's point of view
+    int16_t white_value; // value when White chooses, Black's point of view
+    int16_t alt_move;    // best move out of the book, a square of the normalised board
+    int16_t alt_value;   // its value, Black's point of view
     uint16_t flags;
 };
 
@@ -28,13 +28,13 @@ enum : int {
 };
 constexpr int BOOK_DEPTH_SHIFT = 10;
 
-constexpr int ALT_MOVE_NONE = -1;       // not searched yet
-constexpr int ALT_MOVE_NOT_FOUND = -2;  // searched: every move stays in the book
+constexpr int ALT_MOVE_NONE = -1;      // not searched yet
+constexpr int ALT_MOVE_NOT_FOUND = -2; // searched: every move stays in the book
 
 // The most records a book may hold; keeps the array and its index (two slots a record) inside int.
 constexpr int BOOK_MAX_POSITIONS = 1 << 26;
 
-constexpr int BOOK_ROW_PATTERNS = 6561;  // 3^8
+constexpr int BOOK_ROW_PATTERNS = 6561; // 3^8
 
 extern BookPosition* book_positions;
 extern int book_position_count;

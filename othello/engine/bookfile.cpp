@@ -52,8 +52,12 @@ void InstallBook(const std::vector<BookPosition>& records) {
     RebuildBookIndex();
 }
 
-int16_t GetI16(const unsigned char* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-uint16_t GetU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+int16_t GetI16(const unsigned char* p) {
+    return static_cast<int16_t>(p[0] | (p[1] << 8));
+}
+uint16_t GetU16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 int32_t GetI32(const unsigned char* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
@@ -99,7 +103,9 @@ public:
     }
 
 private:
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static bool IsBlank(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
 
     std::string text_;
     size_t pos_ = 0;
@@ -107,8 +113,7 @@ private:
 
 // Writes a book file through a temporary file beside it, renamed over the target only once every byte
 // has been written and the file closed.
-template <typename WriteBody>
-void WriteBookFile(const char* path, const char* mode, WriteBody write_body) {
+template <typename WriteBody> void WriteBookFile(const char* path, const char* mode, WriteBody write_body) {
     const std::string temporary = std::string(path) + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), mode);
     if (file == nullptr) FatalError("%s '%s'\n", kCreateFailed, path);
@@ -124,7 +129,7 @@ void WriteBookFile(const char* path, const char* mode, WriteBody write_body) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool IsUsableBookRecord(const BookPosition& position) {
     return (position.code1 >= 0 || position.code1 == INT32_MIN) &&
@@ -167,7 +172,8 @@ void ReadBookText(const char* path) {
     const TextTokens::Result first = tokens.Next(&magic1);
     const TextTokens::Result second = first == TextTokens::kOk ? tokens.Next(&magic2) : first;
     if (first == TextTokens::kEnd || second == TextTokens::kEnd) FatalError("%s '%s'\n", kEndsEarly, path);
-    if (first != TextTokens::kOk || second != TextTokens::kOk || magic1 != BOOK_MAGIC1 || magic2 != BOOK_MAGIC2)
+    if (first != TextTokens::kOk || second != TextTokens::kOk || magic1 != BOOK_MAGIC1 ||
+        magic2 != BOOK_MAGIC2)
         FatalError("%s: %s", kWrongMagic, path);
     const TextTokens::Result counted = tokens.Next(&count);
     if (counted == TextTokens::kEnd) FatalError("%s '%s'\n", kEndsEarly, path);
@@ -176,7 +182,8 @@ void ReadBookText(const char* path) {
 
     std::vector<BookPosition> records;
     // A record takes at least 14 characters, which bounds what a short file can make us reserve.
-    records.reserve(static_cast<size_t>(count) < data.size() / 14 ? static_cast<size_t>(count) : data.size() / 14);
+    records.reserve(static_cast<size_t>(count) < data.size() / 14 ? static_cast<size_t>(count)
+                                                                  : data.size() / 14);
     for (int i = 0; i < count; ++i) {
         long long field[7];
         for (int f = 0; f < 7; ++f) {
@@ -230,12 +237,13 @@ void WriteBookBinary(const char* path) {
 
 void WriteBookText(const char* path) {
     WriteBookFile(path, "w", [](FILE* file) {
-        if (std::fprintf(file, "%d\n%d\n%d\n", BOOK_MAGIC1, BOOK_MAGIC2, book_position_count) < 0) return false;
+        if (std::fprintf(file, "%d\n%d\n%d\n", BOOK_MAGIC1, BOOK_MAGIC2, book_position_count) < 0)
+            return false;
         for (int i = 0; i < book_position_count; ++i) {
             const BookPosition& position = book_positions[i];
-            if (std::fprintf(file, "%d %d %d %d %d %d %u\n", position.code1, position.code2, position.black_value,
-                             position.white_value, position.alt_move, position.alt_value,
-                             static_cast<unsigned>(position.flags)) < 0)
+            if (std::fprintf(file, "%d %d %d %d %d %d %u\n", position.code1, position.code2,
+                             position.black_value, position.white_value, position.alt_move,
+                             position.alt_value, static_cast<unsigned>(position.flags)) < 0)
                 return false;
         }
         return true;

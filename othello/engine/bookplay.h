@@ -11,9 +11,9 @@
 struct Assessment;
 
 struct BookCandidate {
-    int move;   // engine square in the actual board's orientation
-    int score;  // book value from the point of view of the side that moves
-    int flags;  // flags of the position the move leads to, or CANDIDATE_LEAVES_BOOK
+    int move;  // engine square in the actual board's orientation
+    int score; // book value from the point of view of the side that moves
+    int flags; // flags of the position the move leads to, or CANDIDATE_LEAVES_BOOK
 };
 
 constexpr int CANDIDATE_LEAVES_BOOK = 64;
@@ -25,7 +25,7 @@ extern int book_candidate_count;
 
 // Choice settings.
 extern int book_tolerance;
-extern int book_slack_used[3];  // indexed by side code 0 or 2
+extern int book_slack_used[3]; // indexed by side code 0 or 2
 extern int deviation_low;
 extern int deviation_high;
 extern double deviation_bonus;
