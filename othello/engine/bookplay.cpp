@@ -130,8 +130,13 @@ void PrintBookChoice(int score, int flags, int move) {
         StatusPrintf("%+3d (WLD)     ", score / 128);
     else
         StatusPrintf("%+6.2f        ", score / 128.0);
-    if (hint_move != 0) StatusPrintf("{%c%c} ", 'a' + hint_move % 10 - 1, '0' + hint_move / 10);
-    StatusPrintf("%c%c", 'a' + move % 10 - 1, '0' + move / 10);
+    char text[3];
+    if (hint_move != 0) {
+        SquareText(hint_move, text);
+        StatusPrintf("{%s} ", text);
+    }
+    SquareText(move, text);
+    StatusPrintf("%s", text);
 }
 
 // Plays the first moves of a scripted line on a scratch board from the start position, alternately from
