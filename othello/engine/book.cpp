@@ -14,6 +14,7 @@
 #include "pattern.h"
 #include "random.h"
 #include "score.h"
+#include "scratchboard.h"
 
 BookPosition* book_positions = nullptr;
 int book_position_count = 0;
@@ -52,15 +53,7 @@ void BuildSymmetryMaps() {
     }
     for (int k = 0; k < 8; ++k)
         std::memcpy(inverse_maps[k], symmetry_maps[kInverse[k]], sizeof inverse_maps[k]);
-    for (int k = 0; k < 8; ++k) {
-        for (int r = 1; r <= 8; ++r) {
-            for (int c = 1; c <= 8; ++c) {
-                const int s = SquareOf(r, c);
-                const int result = inverse_maps[k][symmetry_maps[k][s]];
-                if (result != s) FatalError("Error in map %d: inv(map(%d))=%d\n", k, s, result);
-            }
-        }
-    }
+    CheckInverseMaps(symmetry_maps, inverse_maps);
 }
 
 void DrawBookCodes() {

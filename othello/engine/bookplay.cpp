@@ -13,6 +13,7 @@
 #include "hash.h"
 #include "random.h"
 #include "score.h"
+#include "scratchboard.h"
 #include "search.h"
 #include "text.h"
 
@@ -140,28 +141,14 @@ void PrintBookChoice(int score, int flags, int move) {
 }
 
 // Plays the first moves of a scripted line on a scratch board from the start position, alternately from
-// Black, flipping what each move closes. The frame holds no disc, so every run stops at it.
+// Black, flipping what each move closes, without legality checks.
 void ReplayScriptedLine(const int* moves, int count, int* scratch) {
-    for (int i = 0; i < 100; ++i) scratch[i] = SQ_BORDER;
-    for (int r = 1; r <= 8; ++r)
-        for (int c = 1; c <= 8; ++c) scratch[SquareOf(r, c)] = SQ_EMPTY;
-    scratch[44] = SQ_WHITE;
-    scratch[55] = SQ_WHITE;
-    scratch[45] = SQ_BLACK;
-    scratch[54] = SQ_BLACK;
+    SetStartCells(scratch);
     int colour = SQ_BLACK;
     for (int i = 0; i < count; ++i) {
-        const int square = moves[i];
-        const int opponent = OpponentOf(colour);
-        for (int d = 0; d < 8; ++d) {
-            const int step = DIRECTION_STEPS[d];
-            int cell = square + step;
-            while (scratch[cell] == opponent) cell += step;
-            if (scratch[cell] != colour) continue;
-            for (int back = cell - step; back != square; back -= step) scratch[back] = colour;
-        }
-        scratch[square] = colour;
-        colour = opponent;
+        FlipClosedRuns(scratch, moves[i], colour, OpponentOf(colour));
+        scratch[moves[i]] = colour;
+        colour = OpponentOf(colour);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "fatal.h"
 #include "pattern.h"
 #include "random.h"
+#include "scratchboard.h"
 
 OpeningTreeNode* tree_root = nullptr;
 int tree_board[100];
@@ -130,15 +131,7 @@ void BuildTreeSymmetryMaps() {
     }
     for (int k = 0; k < 8; ++k)
         std::memcpy(tree_inverse_maps[k], tree_symmetry_maps[kInverse[k]], sizeof tree_inverse_maps[k]);
-    for (int k = 0; k < 8; ++k) {
-        for (int r = 1; r <= 8; ++r) {
-            for (int c = 1; c <= 8; ++c) {
-                const int s = SquareOf(r, c);
-                const int result = tree_inverse_maps[k][tree_symmetry_maps[k][s]];
-                if (result != s) FatalError("Error in map %d: inv(map(%d))=%d\n", k, s, result);
-            }
-        }
-    }
+    CheckInverseMaps(tree_symmetry_maps, tree_inverse_maps);
 }
 
 void DrawTreeCodes() {
@@ -155,31 +148,12 @@ void DrawTreeCodes() {
 
 void ResetTreeBoard() {
     // The frame is set too, so no walk along a line can leave the board whoever set it up before.
-    for (int i = 0; i < 100; ++i) tree_board[i] = SQ_BORDER;
-    for (int r = 1; r <= 8; ++r)
-        for (int c = 1; c <= 8; ++c) tree_board[SquareOf(r, c)] = SQ_EMPTY;
-    tree_board[44] = SQ_WHITE;
-    tree_board[55] = SQ_WHITE;
-    tree_board[45] = SQ_BLACK;
-    tree_board[54] = SQ_BLACK;
+    SetStartCells(tree_board);
     tree_side = SQ_BLACK;
 }
 
 int TreeFlipDiscs(int square, int colour, int opponent) {
-    const int mask = direction_masks[square];
-    int flipped = 0;
-    for (int k = 0; k < 8; ++k) {
-        if ((mask & (1 << k)) == 0) continue;
-        const int step = DIRECTION_STEPS[k];
-        int cell = square + step;
-        while (tree_board[cell] == opponent) cell += step;
-        if (tree_board[cell] != colour) continue;
-        for (int back = cell - step; back != square; back -= step) {
-            tree_board[back] = colour;
-            ++flipped;
-        }
-    }
-    return flipped;
+    return FlipClosedRuns(tree_board, square, colour, opponent);
 }
 
 void TreeBoardPatterns(const int* board) {
