@@ -69,7 +69,7 @@ protected:
         ClearPv();
         SetUpPosition(START_POSITION, SQ_BLACK);
     }
-    void TearDown() override { SetNaturalMoveOrder(); }  // the order other tests start from
+    void TearDown() override { SetNaturalMoveOrder(); } // the order other tests start from
 };
 
 TEST_F(SearchSupport, ResetGivesTheFixedSquareOrderAtEveryPly) {
