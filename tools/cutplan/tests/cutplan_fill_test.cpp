@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,9 +18,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(CutPlanData, CheckedInTableIsTheToolsOutput) {
-    const char* source = std::getenv("SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const std::string checked_in = ReadFile(std::string(source) + "/othello/engine/cutplan_data.cpp");
+    const std::string checked_in = ReadFile(CUTPLAN_DATA_SOURCE);
+    ASSERT_FALSE(checked_in.empty()) << CUTPLAN_DATA_SOURCE;
     EXPECT_EQ(checked_in, CutPlanDataSource(FillCutPlanTables(KnownCutCells(), KnownEndgameCells())))
         << "regenerate othello/engine/cutplan_data.cpp with make-cutplan-data";
 }
