@@ -650,6 +650,7 @@ int DepthOneSearch(int side) {
 }
 
 int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
+    if (depth < 1) depth = 1; // there is no iteration below depth 1
     // 1.
     nodes_at_last_poll = 0.0;
     poll_counter = 0;
@@ -662,7 +663,8 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     MakeAssessment(out, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 0);
     // 3.
     PrepareMoveOrder(placed + depth);
-    // 4.
+    // 4. (Row 0 is rewritten by the search; nothing of an earlier one may stand in for it.)
+    pv_length[0] = 0;
     int f = depth == 1 ? DepthOneSearch(side)
                        : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, 1,
                                          depth >= SELECTIVE_FROM_DEPTH ? 1 : 0, 1);

@@ -117,11 +117,12 @@ struct SearchState {
 
 class MidgameSearch : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { SetUpEngine(test_stages::RandomStages({0, 12, 30, 45}, 5)); }
+    // The engine tables the search reads, with the given coefficients.
+    static void SetUpEngine(const std::vector<StoredStage>& stages) {
         InitMoveTables();
         BuildLineTables();
-        std::string path = test_stages::WriteTemporaryFile("midgame_coeffs.bin",
-                                                           test_stages::RandomStages({0, 12, 30, 45}, 5));
+        std::string path = test_stages::WriteTemporaryFile("midgame_coeffs.bin", stages);
         LoadPatternWeightsFrom(path.c_str(), nullptr);
         std::remove(path.c_str());
         InitCutPlans();
@@ -132,23 +133,24 @@ protected:
             AllocateTranspositionTable(15);
         }
         NewGame();
-        search_aborted = 0;
-        time_abort = 0;
-        abort_request_ptr = nullptr;
-        analysis_active = 0;
-        hint_move = 0;
-        print_progress = 0;
+        QuietEngine();
         SetBudgetChecks(0);
     }
     void TearDown() override {
+        QuietEngine();
+        SetBudgetChecks(1);
+        SetNaturalMoveOrder(); // the order other tests start from
+    }
+    // No stop request, no analysis, no texts.
+    static void QuietEngine() {
         abort_request_ptr = nullptr;
         analysis_active = 0;
         analysis_callback = nullptr;
         analysis_count = 0;
         search_aborted = 0;
         time_abort = 0;
-        SetBudgetChecks(1);
-        SetNaturalMoveOrder(); // the order other tests start from
+        hint_move = 0;
+        print_progress = 0;
     }
     // What a new game resets for the search, with the same hash keys every time.
     static void NewGame() {
@@ -239,14 +241,7 @@ TEST_F(MidgameSearch, CutPlansNeedPlyPlusShallowDepthOfEight) {
 // The cut plans pay off under an evaluation that varies smoothly, such as the bootstrap coefficients.
 class SelectiveMidgameSearch : public MidgameSearch {
 protected:
-    static void SetUpTestSuite() {
-        InitMoveTables();
-        BuildLineTables();
-        std::string path = test_stages::WriteTemporaryFile("bootstrap_coeffs.bin", BootstrapStages());
-        LoadPatternWeightsFrom(path.c_str(), nullptr);
-        std::remove(path.c_str());
-        InitCutPlans();
-    }
+    static void SetUpTestSuite() { SetUpEngine(BootstrapStages()); }
 };
 
 TEST_F(SelectiveMidgameSearch, IterationsFromDepthNineCutAndLeaveTheBoardAlone) {
