@@ -204,8 +204,16 @@ int PlayOnMasks(int square, DiscMask own, DiscMask opp) {
     return move_kernels[square](own.upper, own.lower, opp.upper, opp.lower);
 }
 
-int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
-                    int allow_pass) {
+namespace {
+
+// The two-empties solver is small and called up to three times per three-empties node: it is expanded
+// in place there.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline int
+TwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
+           int allow_pass) {
     // 1.
     CountNode();
     int best = kNoValue;
@@ -237,6 +245,13 @@ int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int al
     return FinalScore(disc_diff, 2);
 }
 
+} // namespace
+
+int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
+                    int allow_pass) {
+    return TwoEmpties(own, opp, square1, square2, alpha, beta, disc_diff, allow_pass);
+}
+
 int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha, int beta,
                       int disc_diff, int allow_pass) {
     CountNode();
@@ -244,22 +259,22 @@ int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int 
     int flips = PlayOnMasks(square1, own, opp);
     if (flips > 0) {
         const DiscMask new_own = kernel_new_own;
-        const int value = -SolveTwoEmpties(Without(opp, new_own), new_own, square2, square3, -beta, -alpha,
-                                           -(disc_diff + 2 * flips + 1), 1);
+        const int value = -TwoEmpties(Without(opp, new_own), new_own, square2, square3, -beta, -alpha,
+                                      -(disc_diff + 2 * flips + 1), 1);
         if (TakeValue(value, &best, &alpha, beta)) return best;
     }
     flips = PlayOnMasks(square2, own, opp);
     if (flips > 0) {
         const DiscMask new_own = kernel_new_own;
-        const int value = -SolveTwoEmpties(Without(opp, new_own), new_own, square1, square3, -beta, -alpha,
-                                           -(disc_diff + 2 * flips + 1), 1);
+        const int value = -TwoEmpties(Without(opp, new_own), new_own, square1, square3, -beta, -alpha,
+                                      -(disc_diff + 2 * flips + 1), 1);
         if (TakeValue(value, &best, &alpha, beta)) return best;
     }
     flips = PlayOnMasks(square3, own, opp);
     if (flips > 0) {
         const DiscMask new_own = kernel_new_own;
-        const int value = -SolveTwoEmpties(Without(opp, new_own), new_own, square1, square2, -beta, -alpha,
-                                           -(disc_diff + 2 * flips + 1), 1);
+        const int value = -TwoEmpties(Without(opp, new_own), new_own, square1, square2, -beta, -alpha,
+                                      -(disc_diff + 2 * flips + 1), 1);
         return value > best ? value : best;
     }
     if (best != kNoValue) return best;
@@ -271,18 +286,35 @@ int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int 
 int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
                      int alpha, int beta, int disc_diff, int allow_pass) {
     CountNode();
-    const int squares[4] = {square1, square2, square3, square4};
-    // The squares other than the one played, in their given order.
-    static constexpr int kRest[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
     int best = kNoValue;
-    for (int i = 0; i < 4; ++i) {
-        const int flips = PlayOnMasks(squares[i], own, opp);
-        if (flips == 0) continue;
+    // Each square leaves the other three in their given order.
+    int flips = PlayOnMasks(square1, own, opp);
+    if (flips > 0) {
         const DiscMask new_own = kernel_new_own;
-        const int value =
-            -SolveThreeEmpties(Without(opp, new_own), new_own, squares[kRest[i][0]], squares[kRest[i][1]],
-                               squares[kRest[i][2]], -beta, -alpha, -(disc_diff + 2 * flips + 1), 1);
+        const int value = -SolveThreeEmpties(Without(opp, new_own), new_own, square2, square3, square4, -beta,
+                                             -alpha, -(disc_diff + 2 * flips + 1), 1);
         if (TakeValue(value, &best, &alpha, beta)) return best;
+    }
+    flips = PlayOnMasks(square2, own, opp);
+    if (flips > 0) {
+        const DiscMask new_own = kernel_new_own;
+        const int value = -SolveThreeEmpties(Without(opp, new_own), new_own, square1, square3, square4, -beta,
+                                             -alpha, -(disc_diff + 2 * flips + 1), 1);
+        if (TakeValue(value, &best, &alpha, beta)) return best;
+    }
+    flips = PlayOnMasks(square3, own, opp);
+    if (flips > 0) {
+        const DiscMask new_own = kernel_new_own;
+        const int value = -SolveThreeEmpties(Without(opp, new_own), new_own, square1, square2, square4, -beta,
+                                             -alpha, -(disc_diff + 2 * flips + 1), 1);
+        if (TakeValue(value, &best, &alpha, beta)) return best;
+    }
+    flips = PlayOnMasks(square4, own, opp);
+    if (flips > 0) {
+        const DiscMask new_own = kernel_new_own;
+        const int value = -SolveThreeEmpties(Without(opp, new_own), new_own, square1, square2, square3, -beta,
+                                             -alpha, -(disc_diff + 2 * flips + 1), 1);
+        return value > best ? value : best;
     }
     if (best != kNoValue) return best;
     if (allow_pass)

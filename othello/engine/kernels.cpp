@@ -1,19 +1,22 @@
-// The per-square kernels are templates over the square's bit index: every line mask a member uses is a
-// compile-time constant, so each of the 64 instantiations is straight-line code without loops over
-// directions or bounds checks.
+// The per-square kernels are templates over the square's bit index, so every line mask and table row a
+// member uses is a compile-time constant and each of the 64 instantiations is straight-line code without
+// loops over directions or bounds checks.
 //
-// Making a move works on the eight rays from the square. Along a ray whose squares have higher bit
-// indices than the square, the nearest square that is not the opponent's is the lowest set bit of
-// (~opp & ray); when it holds a mover's disc, the ray's squares below it are the turned run. Rays towards
-// lower indices use the highest set bit the same way.
+// Both families work line by line. Each of the four lines through the square (row, column and the two
+// diagonals) is gathered into one byte: bit i is the line's square in column i (row i for the column),
+// a multiplication collecting the bits. A short diagonal simply has zero bits in the columns it lacks;
+// those read as neither side's disc beyond the line's ends, which never take part in a capture, so the
+// 8 x 256 tables below need no per-diagonal variants.
 //
-// The last-square counter knows that every square but its own is occupied, so the opponent's discs are
-// the complement of the mask: each of the four lines through the square is gathered into one byte (bit i
-// = the line's square in column i, or row i for the column) and an 8 x 256 table gives the discs turned
-// on that line. Squares a short diagonal lacks read as opponent discs beyond its ends, which never close
-// a run, so the table needs no per-diagonal variants.
+// The last-square counter knows that every square but its own is occupied (the opponent holds all that
+// the mask does not), so one table lookup per line gives the discs turned on it. The make-move kernel
+// looks up, from the opponent's byte, where the opponent runs on either side would have to be closed;
+// the candidates holding a mover's disc select the turned run (and its size) from a second table, and
+// the run is spread back onto the line.
 #include "kernels.h"
 
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 DiscMask kernel_new_own;
@@ -37,14 +40,8 @@ constexpr uint64_t Ray(int k, int row_step, int column_step) {
     return mask;
 }
 
-constexpr int ConstantBitCount(uint64_t mask) {
-    int count = 0;
-    for (; mask != 0; mask &= mask - 1) ++count;
-    return count;
-}
-
-// turned_on_line[p][b]: discs turned on an 8-square line by filling position p when the set bits of b
-// are the filler's discs and every other position holds an opponent disc.
+// turned[p][b]: discs turned on an 8-square line by filling position p when the set bits of b are the
+// filler's discs and every other position holds an opponent disc.
 struct LineTurnTable {
     uint8_t turned[8][256];
     constexpr LineTurnTable() : turned{} {
@@ -63,6 +60,55 @@ struct LineTurnTable {
     }
 };
 constexpr LineTurnTable kLineTurns;
+
+// A move at position p of a line with the opponent on the set bits of opp: closing_candidates[p][opp]
+// holds, on each side, the position just past the opponent run that starts next to p (when there is
+// such a run); turned_between[p][closers] is the run between p and the closers (at most one on each
+// side) in its low byte and the run's size in the high byte.
+struct LineMoveTables {
+    uint8_t closing_candidates[8][256];
+    uint16_t turned_between[8][256];
+    constexpr LineMoveTables() : closing_candidates{}, turned_between{} {
+        for (int p = 0; p < 8; ++p) {
+            for (int b = 0; b < 256; ++b) {
+                int candidates = 0;
+                int i = p + 1;
+                while (i < 8 && (b & (1 << i))) ++i;
+                if (i < 8 && i > p + 1) candidates |= 1 << i;
+                i = p - 1;
+                while (i >= 0 && (b & (1 << i))) --i;
+                if (i >= 0 && i < p - 1) candidates |= 1 << i;
+                closing_candidates[p][b] = static_cast<uint8_t>(candidates);
+                int run = 0, count = 0;
+                for (int q = p + 1; q < 8; ++q) {
+                    if (b & (1 << q)) {
+                        for (int t = p + 1; t < q; ++t) run |= 1 << t, ++count;
+                        break;
+                    }
+                }
+                for (int q = p - 1; q >= 0; --q) {
+                    if (b & (1 << q)) {
+                        for (int t = q + 1; t < p; ++t) run |= 1 << t, ++count;
+                        break;
+                    }
+                }
+                turned_between[p][b] = static_cast<uint16_t>(run | count << 8);
+            }
+        }
+    }
+};
+constexpr LineMoveTables kLineMoves;
+
+// bits[b]: bit i of b placed on row i of column a.
+struct ColumnSpread {
+    uint64_t bits[256];
+    constexpr ColumnSpread() : bits{} {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b & (1 << i)) bits[b] |= uint64_t{1} << (8 * i);
+    }
+};
+constexpr ColumnSpread kColumnOfByte;
 
 constexpr uint64_t kColumnA = 0x0101010101010101ull;
 constexpr uint64_t kColumnToByte = 0x0102040810204080ull; // column a bits (8 * row) to bits 56 + row
@@ -94,41 +140,48 @@ template <int K> int LastCaptures(uint32_t upper, uint32_t lower) {
     return TurnedByLastSquare<K>(upper, lower) != 0;
 }
 
-// The run turned along a ray whose squares lie above the square in bit order.
-template <uint64_t RAY> inline uint64_t TurnedUp(uint64_t own, uint64_t opp) {
-    if constexpr (ConstantBitCount(RAY) < 2) {
-        return 0;
-    } else {
-        uint64_t outflank = ~opp & RAY;
-        outflank &= 0 - outflank; // nearest square that is not the opponent's
-        const uint64_t run = (outflank - 1) & RAY;
-        return run & (0 - static_cast<uint64_t>((outflank & own) != 0));
-    }
-}
-
-// The same for a ray below the square: the nearest square is the highest bit. Bit 0 is ORed in to keep
-// the bit scan defined; it closes nothing unless it is a mover's disc on the ray itself.
-template <uint64_t RAY> inline uint64_t TurnedDown(uint64_t own, uint64_t opp) {
-    if constexpr (ConstantBitCount(RAY) < 2) {
-        return 0;
-    } else {
-        const uint64_t candidates = (~opp & RAY) | 1;
-        const uint64_t outflank = (uint64_t{1} << 63) >> __builtin_clzll(candidates);
-        const uint64_t run = RAY & (0 - (outflank << 1));
-        return run & (0 - static_cast<uint64_t>((outflank & own & RAY) != 0));
-    }
+// kernel_new_own is written with one 8-byte store: the caller reads it back at once, and a read that
+// spans two separate 4-byte stores cannot be forwarded from the store buffer and stalls.
+inline void StoreNewOwn(uint64_t mover) {
+    static_assert(sizeof(DiscMask) == 8 && offsetof(DiscMask, upper) == 0, "DiscMask is {upper, lower}");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    const uint64_t image = mover;
+#else
+    const uint64_t image = (mover << 32) | (mover >> 32);
+#endif
+    std::memcpy(&kernel_new_own, &image, sizeof image);
 }
 
 template <int K> int MoveAt(uint32_t own_upper, uint32_t own_lower, uint32_t opp_upper, uint32_t opp_lower) {
+    constexpr int row = K / 8;
+    constexpr int column = K % 8;
+    constexpr uint64_t diagonal = Ray(K, 1, 1) | Ray(K, -1, -1);
+    constexpr uint64_t anti_diagonal = Ray(K, 1, -1) | Ray(K, -1, 1);
     const uint64_t own = Join(own_upper, own_lower);
     const uint64_t opp = Join(opp_upper, opp_lower);
-    const uint64_t turned = TurnedUp<Ray(K, 0, 1)>(own, opp) | TurnedUp<Ray(K, 1, 0)>(own, opp) |
-                            TurnedUp<Ray(K, 1, 1)>(own, opp) | TurnedUp<Ray(K, 1, -1)>(own, opp) |
-                            TurnedDown<Ray(K, 0, -1)>(own, opp) | TurnedDown<Ray(K, -1, 0)>(own, opp) |
-                            TurnedDown<Ray(K, -1, -1)>(own, opp) | TurnedDown<Ray(K, -1, 1)>(own, opp);
+    const unsigned row_opp = static_cast<unsigned>(opp >> (8 * row)) & 0xFF;
+    const unsigned row_own = static_cast<unsigned>(own >> (8 * row)) & 0xFF;
+    const unsigned row_turn =
+        kLineMoves.turned_between[column][kLineMoves.closing_candidates[column][row_opp] & row_own];
+    const unsigned column_opp = static_cast<unsigned>((((opp >> column) & kColumnA) * kColumnToByte) >> 56);
+    const unsigned column_own = static_cast<unsigned>((((own >> column) & kColumnA) * kColumnToByte) >> 56);
+    const unsigned column_turn =
+        kLineMoves.turned_between[row][kLineMoves.closing_candidates[row][column_opp] & column_own];
+    const unsigned diagonal_opp = static_cast<unsigned>(((opp & diagonal) * kByteSum) >> 56);
+    const unsigned diagonal_own = static_cast<unsigned>(((own & diagonal) * kByteSum) >> 56);
+    const unsigned diagonal_turn =
+        kLineMoves.turned_between[column][kLineMoves.closing_candidates[column][diagonal_opp] & diagonal_own];
+    const unsigned anti_opp = static_cast<unsigned>(((opp & anti_diagonal) * kByteSum) >> 56);
+    const unsigned anti_own = static_cast<unsigned>(((own & anti_diagonal) * kByteSum) >> 56);
+    const unsigned anti_turn =
+        kLineMoves.turned_between[column][kLineMoves.closing_candidates[column][anti_opp] & anti_own];
+    const uint64_t turned = (static_cast<uint64_t>(row_turn & 0xFF) << (8 * row)) |
+                            (kColumnOfByte.bits[column_turn & 0xFF] << column) |
+                            (((diagonal_turn & 0xFF) * kByteSum) & diagonal) |
+                            (((anti_turn & 0xFF) * kByteSum) & anti_diagonal);
     const uint64_t mover = own | turned | Bit(K);
-    kernel_new_own = DiscMask{static_cast<uint32_t>(mover >> 32), static_cast<uint32_t>(mover)};
-    return CountBits64(turned);
+    StoreNewOwn(mover);
+    return static_cast<int>((row_turn >> 8) + (column_turn >> 8) + (diagonal_turn >> 8) + (anti_turn >> 8));
 }
 
 constexpr int BoardSquareOfBit(int k) {

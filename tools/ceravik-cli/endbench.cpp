@@ -1,5 +1,6 @@
-// ceravik-cli endbench [FILE]: solves a fixed set of endgame positions exactly and prints positions and
-// nodes per second; every result is checked against the score recorded in the file.
+// ceravik-cli endbench [FILE] [--passes N]: solves a fixed set of endgame positions exactly (N times,
+// default 5, the fastest pass counting) and prints positions and nodes per second; every result is
+// checked against the score recorded in the file.
 // ceravik-cli endbench --make WTB_FILE [PER_COUNT]: writes such a set from the games of a tournament game
 // file: for 10, 11 and 12 empties, PER_COUNT positions (default 20) reached in real games with the side
 // to move able to play, each with its exact score.
@@ -105,17 +106,16 @@ bool ReadBenchFile(const std::string& path, std::vector<BenchPosition>* position
     return ok;
 }
 
-int RunBench(const std::string& path) {
+int RunBench(const std::string& path, int passes) {
     std::vector<BenchPosition> positions;
     if (!ReadBenchFile(path, &positions)) return 1;
-    SetUpSolver(18);
+    SetUpSolver(16);
     // Every position is solved several times from a cleared table; the fastest pass counts, which
     // filters out noise from other processes.
-    constexpr int kPasses = 5;
     double best_seconds[13] = {}, nodes[13] = {};
     int count[13] = {};
     int wrong = 0;
-    for (int pass = 0; pass < kPasses; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         double seconds[13] = {};
         for (const BenchPosition& position : positions) {
             ClearDrafts();
@@ -241,13 +241,27 @@ int RunEndBench(int argc, char** argv) {
         }
         return RunMake(argv[2], per_count);
     }
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        std::fprintf(stderr, "usage: ceravik-cli endbench [FILE] | endbench --make WTB_FILE [PER_COUNT]\n");
-        return 2;
+    std::string path = DefaultPositionFile();
+    long passes = 5;
+    bool path_given = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc &&
+            ParseIntArgument(argv[i + 1], 1, 100000, &passes)) {
+            ++i;
+        } else if (argv[i][0] != '-' && !path_given) {
+            path = argv[i];
+            path_given = true;
+        } else {
+            std::fprintf(
+                stderr,
+                "usage: ceravik-cli endbench [FILE] [--passes N] | endbench --make WTB_FILE [PER_COUNT]\n");
+            return 2;
+        }
     }
-    return RunBench(argc == 2 ? argv[1] : DefaultPositionFile());
+    return RunBench(path, static_cast<int>(passes));
 }
 
 } // namespace
 
-CLI_COMMAND(endbench, "[FILE] | --make WTB [N]", "time exact solves of 10-12-empties positions", RunEndBench);
+CLI_COMMAND(endbench, "[FILE] [--passes N] | --make WTB [N]", "time exact solves of 10-12-empties positions",
+            RunEndBench);
