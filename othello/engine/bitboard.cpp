@@ -1,4 +1,4 @@
-// Part 1.118: bitboard primitives.
+// Bitboard primitives.
 #include "bitboard.h"
 
 DiscMask single_square_masks[100];

@@ -1,4 +1,4 @@
-// Part 1.106: the framed board, direction tables and move generation.
+// The framed board, direction tables and move generation.
 #include "board.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-// Part 1.118: the two-word node and evaluation counters.
+// The two-word node and evaluation counters.
 #include "counters.h"
 
 BigCount node_count;

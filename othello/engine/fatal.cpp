@@ -1,4 +1,4 @@
-// Part 1.105: platform shims, fatal errors and checked allocation.
+// Platform shims, fatal errors and checked allocation.
 #include "fatal.h"
 
 #include <atomic>
@@ -12,7 +12,7 @@
 
 namespace {
 
-// The box shows at most this many characters (the Part's wide text of 128 characters, terminated).
+// The box shows at most this many characters (a wide text of 128 characters, terminated).
 constexpr size_t BOX_TEXT_CHARACTERS = 127;
 
 std::atomic<FatalBoxHook> fatal_box_hook{nullptr};

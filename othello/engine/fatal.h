@@ -18,7 +18,7 @@ std::string ProgramFolder();
 // The full path of the running program (/proc/self/exe), empty when it cannot be read.
 std::string ExecutablePath();
 // The folder part of a path, through its last '/'; a path with no '/' after its first character gives
-// that first character alone (the Part's rule for a module path without a separator).
+// that first character alone (the rule for a module path without a separator).
 std::string FolderOfPath(const std::string& path);
 // rewind (file).
 void RewindFile(FILE* file);

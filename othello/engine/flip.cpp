@@ -1,4 +1,4 @@
-// Part 1.107: disc flipping, making and taking back moves, and the undo stack.
+// Disc flipping, making and taking back moves, and the undo stack.
 #include "flip.h"
 
 #include "board.h"

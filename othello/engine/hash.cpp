@@ -1,4 +1,4 @@
-// Part 1.109: position hashing keys and the transposition table.
+// Position hashing keys and the transposition table.
 #include "hash.h"
 
 #include <cstdlib>
@@ -81,6 +81,7 @@ int KeyImbalance(uint32_t a_hi, uint32_t a_lo, uint32_t b_hi, uint32_t b_lo) {
 }
 
 void AllocateTranspositionTable(int bits) {
+    if (bits < 0 || bits > 31) FatalError("%s %d\n", "Invalid transposition table size in bits:", bits);
     uint32_t count = 1u << bits;
     transposition_table = static_cast<TranspositionSlot*>(CheckedAlloc(sizeof(TranspositionSlot) * count));
     // The contents are not significant until written; zeroing them keeps the sanitizers and valgrind quiet.

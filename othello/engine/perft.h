@@ -1,5 +1,5 @@
 // Perft: the number of leaves of the game tree below the current position, a developer check of move
-// generation and make/unmake (not part of the Parts). A pass counts as one ply; a finished game is one
+// generation and make/unmake. A pass counts as one ply; a finished game is one
 // leaf wherever it ends. Leaves Board, placed_count, the hash and the undo stack as it found them.
 #pragma once
 

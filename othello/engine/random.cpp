@@ -1,4 +1,4 @@
-// Part 1.108: the additive lagged-Fibonacci generator, in unsigned 32-bit arithmetic.
+// The additive lagged-Fibonacci generator, in unsigned 32-bit arithmetic.
 #include "random.h"
 
 namespace {

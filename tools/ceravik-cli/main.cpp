@@ -26,7 +26,7 @@ void PrintUsage(FILE* out) {
     std::fprintf(out, "usage: ceravik-cli COMMAND [ARGUMENTS]\n\ncommands:\n");
     for (const Command& command : commands) {
         std::string head = std::string(command.name) + " " + command.usage;
-        std::fprintf(out, "  %-24s %s\n", head.c_str(), command.summary);
+        std::fprintf(out, "  %-28s %s\n", head.c_str(), command.summary);
     }
 }
 

@@ -12,15 +12,16 @@
 namespace {
 
 int RunPerft(int argc, char** argv) {
-    long depth = 0;
+    long depth = -1;
     bool hashed = true;
-    bool depth_given = false;
+    bool usage_error = false;
     for (int i = 1; i < argc; ++i) {
+        long value = 0;
         if (std::strcmp(argv[i], "--unhashed") == 0) hashed = false;
-        else if (!depth_given && ParseIntArgument(argv[i], 0, 60, &depth)) depth_given = true;
-        else depth_given = false, i = argc;  // anything else is a usage error
+        else if (depth < 0 && ParseIntArgument(argv[i], 0, 60, &value)) depth = value;
+        else usage_error = true;
     }
-    if (!depth_given) {
+    if (usage_error || depth < 0) {
         std::fprintf(stderr, "usage: ceravik-cli perft DEPTH [--unhashed]   (DEPTH 0-60)\n");
         return 2;
     }
