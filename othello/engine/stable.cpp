@@ -12,6 +12,7 @@
 #include "bitboard.h"
 #include "empties.h"
 #include "kernels.h"
+#include "search.h"
 
 int edge_code_of_bits[256];
 int edge_stable_bits[6561];
@@ -187,14 +188,6 @@ uint64_t TallyBits(int side, uint64_t own, uint64_t opp) {
     return stable;
 }
 
-// The squares in the engine's fixed order of preference (corners first, X-squares last), the order in
-// which the complete analysis lists its empty squares.
-constexpr int kPreferenceOrder[60] = {
-    11, 18, 81, 88, 13, 16, 31, 38, 61, 68, 83, 86, 33, 36, 63, 66, 14, 15, 41, 48,
-    51, 58, 84, 85, 34, 35, 43, 46, 53, 56, 64, 65, 24, 25, 42, 47, 52, 57, 74, 75,
-    23, 26, 32, 37, 62, 67, 73, 76, 12, 17, 21, 28, 71, 78, 82, 87, 22, 27, 72, 77,
-};
-
 constexpr int kSearchNodeLimit = 10000;
 
 inline uint64_t SquareBit(int square) {
@@ -333,7 +326,7 @@ void FlagStableSquares(const int* board_cells, int side, int flags[100]) {
     StabilitySearchState state;
     EmptySquare* last = &state.head;
     int empties = 0;
-    for (int square : kPreferenceOrder) {
+    for (int square : SQUARE_ORDER) {
         if (board_cells[square] != SQ_EMPTY) continue;
         EmptySquare* node = &state.nodes[empties++];
         node->square = square;

@@ -5,6 +5,7 @@
 #include "counters.h"
 #include "endgame_reference.h"
 #include "kernels.h"
+#include "test_support.h"
 
 using namespace endgame_reference;
 
