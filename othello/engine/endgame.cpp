@@ -177,6 +177,65 @@ inline int SearchParityChild(EmptySquare* node, DiscMask opp, int flips, int alp
     return value;
 }
 
+constexpr int kNoValue = -SCORE_SENTINEL;
+
+// The window of a search with its best value and move so far.
+struct SearchState {
+    int alpha;
+    int beta;
+    int best;
+    int best_square;
+};
+
+// Takes a searched move's value; true at a cut-off (the move is then the best one).
+inline bool Improve(SearchState* search, int value, int square) {
+    if (value <= search->best) return false;
+    search->best = value;
+    search->best_square = square;
+    if (value <= search->alpha) return false;
+    if (value >= search->beta) return true;
+    search->alpha = value;
+    return false;
+}
+
+// The parity solvers' move order: the squares of quadrants with an odd number of empties first, then the
+// others, each group in list order; skip (the cache move, already searched) is left out. True at a
+// cut-off.
+inline bool SearchParityPasses(DiscMask own, DiscMask opp, const EmptySquare* skip, int side, int empties,
+                               int disc_diff, SearchState* search) {
+    const int parity = region_parity;
+    for (int odd = 1; odd >= 0; --odd) {
+        if (odd && parity == 0) continue;
+        for (EmptySquare* node = empties_head.next; node != nullptr; node = node->next) {
+            if (node == skip || ((node->region & parity) != 0) != (odd != 0)) continue;
+            const int flips = PlayOnMasks(node->square, own, opp);
+            if (flips == 0) continue;
+            const int value =
+                SearchParityChild(node, opp, flips, search->alpha, search->beta, side, empties, disc_diff);
+            if (Improve(search, value, node->square)) return true;
+        }
+    }
+    return false;
+}
+
+// No legal move: with a pass allowed, the opponent's search of the same position (opponent_search, whose
+// value is negated here; the hashed solvers flip the side to move in the position hash around it), else
+// the game is over. Either way the side to move has no move to report.
+template <typename Search>
+inline int PassOrGameEnd(int allow_pass, bool hashed, int disc_diff, int empties,
+                         const Search& opponent_search) {
+    int value;
+    if (!allow_pass) {
+        value = FinalScore(disc_diff, empties);
+    } else {
+        if (hashed) hash_hi ^= side_toggle_hi, hash_lo ^= side_toggle_lo;
+        value = -opponent_search();
+        if (hashed) hash_hi ^= side_toggle_hi, hash_lo ^= side_toggle_lo;
+    }
+    solver_best_move = PASS_MOVE;
+    return value;
+}
+
 // One square of the three- and four-empties solvers: best so far, the cut-off and alpha as the fixed
 // order demands. Returns true at a cut-off (best holds the value).
 inline bool TakeValue(int value, int* best, int* alpha, int beta) {
@@ -187,8 +246,6 @@ inline bool TakeValue(int value, int* best, int* alpha, int beta) {
     }
     return false;
 }
-
-constexpr int kNoValue = -SCORE_SENTINEL;
 
 } // namespace
 
@@ -206,39 +263,48 @@ int PlayOnMasks(int square, DiscMask own, DiscMask opp) {
 
 namespace {
 
+#if defined(__GNUC__)
+#define SOLVER_EXPAND __attribute__((always_inline)) inline
+#else
+#define SOLVER_EXPAND inline
+#endif
+
+// One square of the fixed-order solvers: when the mover can play it, value gets the negated result of
+// child (called with the masks and the disc difference of the position after the move).
+template <typename Child>
+SOLVER_EXPAND bool TryFixedMove(int square, DiscMask own, DiscMask opp, int disc_diff, const Child& child,
+                                int* value) {
+    const int flips = PlayOnMasks(square, own, opp);
+    if (flips == 0) return false;
+    const DiscMask new_own = kernel_new_own;
+    *value = -child(Without(opp, new_own), new_own, -(disc_diff + 2 * flips + 1));
+    return true;
+}
+
 // The two-empties solver is small and called up to three times per three-empties node: it is expanded
 // in place there.
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline int
-TwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
-           int allow_pass) {
+SOLVER_EXPAND int TwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta,
+                             int disc_diff, int allow_pass) {
     // 1.
     CountNode();
     int best = kNoValue;
-    // 2.
-    int flips = PlayOnMasks(square1, own, opp);
-    if (flips > 0) {
-        CountNode();
-        const DiscMask new_own = kernel_new_own;
-        const int value =
-            LastSquareValue(square2, new_own, Without(opp, new_own), disc_diff + 2 * flips, alpha, beta);
+    // 2., 3. After the move, the child's disc difference is -(t + 1) with t the mover's lead less one.
+    int value;
+    const auto last_is = [&](int last) {
+        return [&, last](DiscMask child_own, DiscMask child_opp, int child_diff) {
+            CountNode();
+            return -LastSquareValue(last, child_opp, child_own, -child_diff - 1, alpha, beta);
+        };
+    };
+    if (TryFixedMove(square1, own, opp, disc_diff, last_is(square2), &value)) {
         if (value > alpha) {
             if (value >= beta) return value;
             alpha = value;
         }
         best = value;
     }
-    // 3.
-    flips = PlayOnMasks(square2, own, opp);
-    if (flips > 0) {
-        CountNode();
-        const DiscMask new_own = kernel_new_own;
-        const int value =
-            LastSquareValue(square1, new_own, Without(opp, new_own), disc_diff + 2 * flips, alpha, beta);
+    if (TryFixedMove(square2, own, opp, disc_diff, last_is(square1), &value))
         return value > best ? value : best;
-    }
     if (best != kNoValue) return best;
     // 4.
     if (allow_pass) return -SolveTwoEmpties(opp, own, square1, square2, -beta, -alpha, -disc_diff, 0);
@@ -256,27 +322,21 @@ int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int 
                       int disc_diff, int allow_pass) {
     CountNode();
     int best = kNoValue;
-    int flips = PlayOnMasks(square1, own, opp);
-    if (flips > 0) {
-        const DiscMask new_own = kernel_new_own;
-        const int value = -TwoEmpties(Without(opp, new_own), new_own, square2, square3, -beta, -alpha,
-                                      -(disc_diff + 2 * flips + 1), 1);
-        if (TakeValue(value, &best, &alpha, beta)) return best;
-    }
-    flips = PlayOnMasks(square2, own, opp);
-    if (flips > 0) {
-        const DiscMask new_own = kernel_new_own;
-        const int value = -TwoEmpties(Without(opp, new_own), new_own, square1, square3, -beta, -alpha,
-                                      -(disc_diff + 2 * flips + 1), 1);
-        if (TakeValue(value, &best, &alpha, beta)) return best;
-    }
-    flips = PlayOnMasks(square3, own, opp);
-    if (flips > 0) {
-        const DiscMask new_own = kernel_new_own;
-        const int value = -TwoEmpties(Without(opp, new_own), new_own, square1, square2, -beta, -alpha,
-                                      -(disc_diff + 2 * flips + 1), 1);
+    int value;
+    // Each square leaves the other two in their given order.
+    const auto two_of = [&](int a, int b) {
+        return [&, a, b](DiscMask child_own, DiscMask child_opp, int child_diff) {
+            return TwoEmpties(child_own, child_opp, a, b, -beta, -alpha, child_diff, 1);
+        };
+    };
+    if (TryFixedMove(square1, own, opp, disc_diff, two_of(square2, square3), &value) &&
+        TakeValue(value, &best, &alpha, beta))
+        return best;
+    if (TryFixedMove(square2, own, opp, disc_diff, two_of(square1, square3), &value) &&
+        TakeValue(value, &best, &alpha, beta))
+        return best;
+    if (TryFixedMove(square3, own, opp, disc_diff, two_of(square1, square2), &value))
         return value > best ? value : best;
-    }
     if (best != kNoValue) return best;
     if (allow_pass)
         return -SolveThreeEmpties(opp, own, square1, square2, square3, -beta, -alpha, -disc_diff, 0);
@@ -287,35 +347,24 @@ int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int s
                      int alpha, int beta, int disc_diff, int allow_pass) {
     CountNode();
     int best = kNoValue;
+    int value;
     // Each square leaves the other three in their given order.
-    int flips = PlayOnMasks(square1, own, opp);
-    if (flips > 0) {
-        const DiscMask new_own = kernel_new_own;
-        const int value = -SolveThreeEmpties(Without(opp, new_own), new_own, square2, square3, square4, -beta,
-                                             -alpha, -(disc_diff + 2 * flips + 1), 1);
-        if (TakeValue(value, &best, &alpha, beta)) return best;
-    }
-    flips = PlayOnMasks(square2, own, opp);
-    if (flips > 0) {
-        const DiscMask new_own = kernel_new_own;
-        const int value = -SolveThreeEmpties(Without(opp, new_own), new_own, square1, square3, square4, -beta,
-                                             -alpha, -(disc_diff + 2 * flips + 1), 1);
-        if (TakeValue(value, &best, &alpha, beta)) return best;
-    }
-    flips = PlayOnMasks(square3, own, opp);
-    if (flips > 0) {
-        const DiscMask new_own = kernel_new_own;
-        const int value = -SolveThreeEmpties(Without(opp, new_own), new_own, square1, square2, square4, -beta,
-                                             -alpha, -(disc_diff + 2 * flips + 1), 1);
-        if (TakeValue(value, &best, &alpha, beta)) return best;
-    }
-    flips = PlayOnMasks(square4, own, opp);
-    if (flips > 0) {
-        const DiscMask new_own = kernel_new_own;
-        const int value = -SolveThreeEmpties(Without(opp, new_own), new_own, square1, square2, square3, -beta,
-                                             -alpha, -(disc_diff + 2 * flips + 1), 1);
+    const auto three_of = [&](int a, int b, int c) {
+        return [&, a, b, c](DiscMask child_own, DiscMask child_opp, int child_diff) {
+            return SolveThreeEmpties(child_own, child_opp, a, b, c, -beta, -alpha, child_diff, 1);
+        };
+    };
+    if (TryFixedMove(square1, own, opp, disc_diff, three_of(square2, square3, square4), &value) &&
+        TakeValue(value, &best, &alpha, beta))
+        return best;
+    if (TryFixedMove(square2, own, opp, disc_diff, three_of(square1, square3, square4), &value) &&
+        TakeValue(value, &best, &alpha, beta))
+        return best;
+    if (TryFixedMove(square3, own, opp, disc_diff, three_of(square1, square2, square4), &value) &&
+        TakeValue(value, &best, &alpha, beta))
+        return best;
+    if (TryFixedMove(square4, own, opp, disc_diff, three_of(square1, square2, square3), &value))
         return value > best ? value : best;
-    }
     if (best != kNoValue) return best;
     if (allow_pass)
         return -SolveFourEmpties(opp, own, square1, square2, square3, square4, -beta, -alpha, -disc_diff, 0);
@@ -330,43 +379,20 @@ int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int
         solver_best_move = PASS_MOVE;
         return alpha;
     }
-    // 2. Odd quadrants first, then even ones.
-    int best = kNoValue;
-    int best_square = PASS_MOVE;
-    const int parity = region_parity;
-    for (int odd = 1; odd >= 0; --odd) {
-        if (odd && parity == 0) continue;
-        for (EmptySquare* node = empties_head.next; node != nullptr; node = node->next) {
-            if (((node->region & parity) != 0) != (odd != 0)) continue;
-            // 3.
-            const int flips = PlayOnMasks(node->square, own, opp);
-            if (flips == 0) continue;
-            const int value = SearchParityChild(node, opp, flips, alpha, beta, side, empties, disc_diff);
-            if (value > best) {
-                best = value;
-                best_square = node->square;
-                if (value > alpha) {
-                    if (value >= beta) {
-                        solver_best_move = node->square;
-                        return value;
-                    }
-                    alpha = value;
-                }
-            }
-        }
+    // 2., 3. Odd quadrants first, then even ones.
+    SearchState search{alpha, beta, kNoValue, PASS_MOVE};
+    if (SearchParityPasses(own, opp, nullptr, side, empties, disc_diff, &search)) {
+        solver_best_move = search.best_square;
+        return search.best;
     }
     // 4.
-    if (best == kNoValue) {
-        int value;
-        if (allow_pass)
-            value = -SolveByParity(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, 0);
-        else
-            value = FinalScore(disc_diff, empties);
-        solver_best_move = PASS_MOVE;
-        return value;
+    if (search.best == kNoValue) {
+        return PassOrGameEnd(allow_pass, false, disc_diff, empties, [&] {
+            return SolveByParity(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, 0);
+        });
     }
-    solver_best_move = best_square;
-    return best;
+    solver_best_move = search.best_square;
+    return search.best;
 }
 
 int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
@@ -391,78 +417,44 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
     const uint32_t index = h & 0xFFFF;
     const uint32_t check = h ^ u;
     const int cache_move = best_move_cache[index].check == check ? best_move_cache[index].move : PASS_MOVE;
-    int best = kNoValue;
-    int best_square = PASS_MOVE;
     // 3. The cache move first, when it is still an empty square and legal.
+    SearchState search{alpha, beta, kNoValue, PASS_MOVE};
     EmptySquare* cached = nullptr;
-    if (cache_move != PASS_MOVE) {
-        for (EmptySquare* node = empties_head.next; node != nullptr; node = node->next) {
-            if (node->square == cache_move) {
-                cached = node;
-                break;
-            }
+    for (EmptySquare* node = empties_head.next; node != nullptr && cache_move != PASS_MOVE;
+         node = node->next) {
+        if (node->square == cache_move) {
+            cached = node;
+            break;
         }
     }
-    if (cached != nullptr) {
-        const int flips = PlayOnMasks(cache_move, own, opp);
-        if (flips > 0) {
-            const int value = SearchParityChild(cached, opp, flips, alpha, beta, side, empties, disc_diff);
-            best = value;
-            best_square = cache_move;
-            if (value > alpha) {
-                if (value >= beta) {
-                    solver_best_move = cache_move;
-                    StoreResult(value, cache_move, alpha_at_entry, 1, empties);
-                    return value;
-                }
-                alpha = value;
-            }
-        } else {
-            cached = nullptr;
+    const int cache_flips = cached != nullptr ? PlayOnMasks(cache_move, own, opp) : 0;
+    if (cache_flips > 0) {
+        const int value =
+            SearchParityChild(cached, opp, cache_flips, search.alpha, search.beta, side, empties, disc_diff);
+        if (Improve(&search, value, cache_move)) {
+            solver_best_move = cache_move;
+            StoreResult(value, cache_move, alpha_at_entry, 1, empties);
+            return value;
         }
+    } else {
+        cached = nullptr;
     }
     // 4.
-    const int parity = region_parity;
-    for (int odd = 1; odd >= 0; --odd) {
-        if (odd && parity == 0) continue;
-        for (EmptySquare* node = empties_head.next; node != nullptr; node = node->next) {
-            if (node == cached || ((node->region & parity) != 0) != (odd != 0)) continue;
-            const int flips = PlayOnMasks(node->square, own, opp);
-            if (flips == 0) continue;
-            const int value = SearchParityChild(node, opp, flips, alpha, beta, side, empties, disc_diff);
-            if (value > best) {
-                best = value;
-                best_square = node->square;
-                if (value > alpha) {
-                    if (value >= beta) {
-                        solver_best_move = node->square;
-                        StoreResult(value, node->square, alpha_at_entry, 1, empties);
-                        best_move_cache[index] = BestMoveCacheEntry{node->square, check};
-                        return value;
-                    }
-                    alpha = value;
-                }
-            }
-        }
+    if (SearchParityPasses(own, opp, cached, side, empties, disc_diff, &search)) {
+        solver_best_move = search.best_square;
+        StoreResult(search.best, search.best_square, alpha_at_entry, 1, empties);
+        best_move_cache[index] = BestMoveCacheEntry{search.best_square, check};
+        return search.best;
     }
     // 5.
-    if (best == kNoValue) {
-        int value;
-        if (allow_pass) {
-            hash_hi ^= side_toggle_hi;
-            hash_lo ^= side_toggle_lo;
-            value = -SolveByParityHashed(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, 0);
-            hash_hi ^= side_toggle_hi;
-            hash_lo ^= side_toggle_lo;
-        } else {
-            value = FinalScore(disc_diff, empties);
-        }
-        solver_best_move = PASS_MOVE;
-        return value;
+    if (search.best == kNoValue) {
+        return PassOrGameEnd(allow_pass, true, disc_diff, empties, [&] {
+            return SolveByParityHashed(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, 0);
+        });
     }
-    solver_best_move = best_square;
-    StoreResult(best, best_square, alpha_at_entry, 0, empties);
-    return best;
+    solver_best_move = search.best_square;
+    StoreResult(search.best, search.best_square, alpha_at_entry, 0, empties);
+    return search.best;
 }
 
 int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
@@ -517,22 +509,12 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
     // 4.
     const int opponent = OpponentOf(side);
     if (count == 0) {
-        int value;
-        if (allow_pass) {
-            hash_hi ^= side_toggle_hi;
-            hash_lo ^= side_toggle_lo;
-            value = -SolveFastestFirst(opp, own, -beta, -alpha, opponent, empties, -disc_diff, 0);
-            hash_hi ^= side_toggle_hi;
-            hash_lo ^= side_toggle_lo;
-        } else {
-            value = FinalScore(disc_diff, empties);
-        }
-        solver_best_move = PASS_MOVE;
-        return value;
+        return PassOrGameEnd(allow_pass, true, disc_diff, empties, [&] {
+            return SolveFastestFirst(opp, own, -beta, -alpha, opponent, empties, -disc_diff, 0);
+        });
     }
     // 5., 6. In falling score order (the earliest on ties), each with the full window.
-    int best = kNoValue;
-    int best_square = PASS_MOVE;
+    SearchState search{alpha, beta, kNoValue, PASS_MOVE};
     for (int searched = 0; searched < count; ++searched) {
         int pick = searched;
         for (int i = searched + 1; i < count; ++i)
@@ -554,31 +536,24 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
         hash_lo ^= change_lo;
         UnlinkEmpty(node);
         region_parity ^= node->region;
-        const int value = -SolveFastestFirst(move.opp, move.own, -beta, -alpha, opponent, empties - 1,
-                                             -(disc_diff + 2 * flips + 1), 1);
+        const int value = -SolveFastestFirst(move.opp, move.own, -search.beta, -search.alpha, opponent,
+                                             empties - 1, -(disc_diff + 2 * flips + 1), 1);
         RestoreFlips(flips, opponent);
         hash_hi ^= change_hi;
         hash_lo ^= change_lo;
         board[square] = SQ_EMPTY;
         RelinkEmpty(node);
         region_parity ^= node->region;
-        if (value > best) {
-            best = value;
-            best_square = square;
-            if (value > alpha) {
-                if (value >= beta) {
-                    solver_best_move = square;
-                    StoreResult(value, square, alpha_at_entry, 1, empties);
-                    return value;
-                }
-                alpha = value;
-            }
+        if (Improve(&search, value, square)) {
+            solver_best_move = square;
+            StoreResult(value, square, alpha_at_entry, 1, empties);
+            return value;
         }
     }
     // 7.
-    solver_best_move = best_square;
-    StoreResult(best, best_square, alpha_at_entry, 0, empties);
-    return best;
+    solver_best_move = search.best_square;
+    StoreResult(search.best, search.best_square, alpha_at_entry, 0, empties);
+    return search.best;
 }
 
 int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,

@@ -99,20 +99,7 @@ struct LineMoveTables {
 };
 constexpr LineMoveTables kLineMoves;
 
-// bits[b]: bit i of b placed on row i of column a.
-struct ColumnSpread {
-    uint64_t bits[256];
-    constexpr ColumnSpread() : bits{} {
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                if (b & (1 << i)) bits[b] |= uint64_t{1} << (8 * i);
-    }
-};
-constexpr ColumnSpread kColumnOfByte;
-
-constexpr uint64_t kColumnA = 0x0101010101010101ull;
-constexpr uint64_t kColumnToByte = 0x0102040810204080ull; // column a bits (8 * row) to bits 56 + row
-constexpr uint64_t kByteSum = 0x0101010101010101ull;      // sums distinct-column bits into the top byte
+constexpr uint64_t kByteSum = COLUMN_A_BITS; // broadcasts a byte to every row
 
 inline uint64_t Join(uint32_t upper, uint32_t lower) {
     return (static_cast<uint64_t>(upper) << 32) | lower;
@@ -125,9 +112,9 @@ template <int K> inline int TurnedByLastSquare(uint32_t upper, uint32_t lower) {
     constexpr uint64_t anti_diagonal = Ray(K, 1, -1) | Ray(K, -1, 1);
     const uint64_t own = Join(upper, lower);
     const unsigned row_bits = static_cast<unsigned>(own >> (8 * row)) & 0xFF;
-    const unsigned column_bits = static_cast<unsigned>((((own >> column) & kColumnA) * kColumnToByte) >> 56);
-    const unsigned diagonal_bits = static_cast<unsigned>(((own & diagonal) * kByteSum) >> 56);
-    const unsigned anti_bits = static_cast<unsigned>(((own & anti_diagonal) * kByteSum) >> 56);
+    const unsigned column_bits = ColumnByte(own, column);
+    const unsigned diagonal_bits = LineByColumn(own, diagonal);
+    const unsigned anti_bits = LineByColumn(own, anti_diagonal);
     return kLineTurns.turned[column][row_bits] + kLineTurns.turned[row][column_bits] +
            kLineTurns.turned[column][diagonal_bits] + kLineTurns.turned[column][anti_bits];
 }
@@ -152,6 +139,12 @@ inline void StoreNewOwn(uint64_t mover) {
     std::memcpy(&kernel_new_own, &image, sizeof image);
 }
 
+// The run a move at line position p turns, from the opponent's and the mover's bytes of the line: the
+// run in the low byte, its size in the high byte.
+inline unsigned TurnOnLine(int p, unsigned opp_bits, unsigned own_bits) {
+    return kLineMoves.turned_between[p][kLineMoves.closing_candidates[p][opp_bits] & own_bits];
+}
+
 template <int K> int MoveAt(uint32_t own_upper, uint32_t own_lower, uint32_t opp_upper, uint32_t opp_lower) {
     constexpr int row = K / 8;
     constexpr int column = K % 8;
@@ -159,28 +152,18 @@ template <int K> int MoveAt(uint32_t own_upper, uint32_t own_lower, uint32_t opp
     constexpr uint64_t anti_diagonal = Ray(K, 1, -1) | Ray(K, -1, 1);
     const uint64_t own = Join(own_upper, own_lower);
     const uint64_t opp = Join(opp_upper, opp_lower);
-    const unsigned row_opp = static_cast<unsigned>(opp >> (8 * row)) & 0xFF;
-    const unsigned row_own = static_cast<unsigned>(own >> (8 * row)) & 0xFF;
-    const unsigned row_turn =
-        kLineMoves.turned_between[column][kLineMoves.closing_candidates[column][row_opp] & row_own];
-    const unsigned column_opp = static_cast<unsigned>((((opp >> column) & kColumnA) * kColumnToByte) >> 56);
-    const unsigned column_own = static_cast<unsigned>((((own >> column) & kColumnA) * kColumnToByte) >> 56);
-    const unsigned column_turn =
-        kLineMoves.turned_between[row][kLineMoves.closing_candidates[row][column_opp] & column_own];
-    const unsigned diagonal_opp = static_cast<unsigned>(((opp & diagonal) * kByteSum) >> 56);
-    const unsigned diagonal_own = static_cast<unsigned>(((own & diagonal) * kByteSum) >> 56);
+    const unsigned row_turn = TurnOnLine(column, static_cast<unsigned>(opp >> (8 * row)) & 0xFF,
+                                         static_cast<unsigned>(own >> (8 * row)) & 0xFF);
+    const unsigned column_turn = TurnOnLine(row, ColumnByte(opp, column), ColumnByte(own, column));
     const unsigned diagonal_turn =
-        kLineMoves.turned_between[column][kLineMoves.closing_candidates[column][diagonal_opp] & diagonal_own];
-    const unsigned anti_opp = static_cast<unsigned>(((opp & anti_diagonal) * kByteSum) >> 56);
-    const unsigned anti_own = static_cast<unsigned>(((own & anti_diagonal) * kByteSum) >> 56);
+        TurnOnLine(column, LineByColumn(opp, diagonal), LineByColumn(own, diagonal));
     const unsigned anti_turn =
-        kLineMoves.turned_between[column][kLineMoves.closing_candidates[column][anti_opp] & anti_own];
+        TurnOnLine(column, LineByColumn(opp, anti_diagonal), LineByColumn(own, anti_diagonal));
     const uint64_t turned = (static_cast<uint64_t>(row_turn & 0xFF) << (8 * row)) |
-                            (kColumnOfByte.bits[column_turn & 0xFF] << column) |
+                            (column_of_byte.bits[column_turn & 0xFF] << column) |
                             (((diagonal_turn & 0xFF) * kByteSum) & diagonal) |
                             (((anti_turn & 0xFF) * kByteSum) & anti_diagonal);
-    const uint64_t mover = own | turned | Bit(K);
-    StoreNewOwn(mover);
+    StoreNewOwn(own | turned | Bit(K));
     return static_cast<int>((row_turn >> 8) + (column_turn >> 8) + (diagonal_turn >> 8) + (anti_turn >> 8));
 }
 

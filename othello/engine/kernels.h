@@ -33,6 +33,26 @@ inline DiscMask BitsMask(uint64_t bits) {
     return DiscMask{static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)};
 }
 
+// Lines of a 64-bit set as bytes. A column: bit i is the column's square on row i + 1.
+constexpr uint64_t COLUMN_A_BITS = 0x0101010101010101ull;
+inline unsigned ColumnByte(uint64_t bits, int column) {
+    return static_cast<unsigned>((((bits >> column) & COLUMN_A_BITS) * 0x0102040810204080ull) >> 56);
+}
+// A line whose squares lie in distinct columns (a row, a diagonal): bit i is its square in column i.
+inline unsigned LineByColumn(uint64_t bits, uint64_t line) {
+    return static_cast<unsigned>(((bits & line) * COLUMN_A_BITS) >> 56);
+}
+// The reverse of ColumnByte for column a: bit i of b placed on row i + 1.
+struct ColumnSpreadTable {
+    uint64_t bits[256];
+    constexpr ColumnSpreadTable() : bits{} {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b & (1 << i)) bits[b] |= uint64_t{1} << (8 * i);
+    }
+};
+inline constexpr ColumnSpreadTable column_of_byte{};
+
 // Number of set bits of a 64-bit set (the popcnt instruction where the build targets it).
 inline int CountBits64(uint64_t bits) {
 #if defined(__POPCNT__)

@@ -40,26 +40,24 @@ namespace {
 constexpr uint64_t kNotColumnA = 0xFEFEFEFEFEFEFEFEull;
 constexpr uint64_t kNotColumnH = 0x7F7F7F7F7F7F7F7Full;
 
-// Squares reached by a run of opp discs from own in the direction of a left shift by S, one step past
-// the run; wrap-around across the board's side is cut by the masks of the target squares.
-template <int S> inline uint64_t RunEndsUp(uint64_t own, uint64_t opp, uint64_t keep) {
-    const uint64_t inner = opp & keep;
-    uint64_t run = inner & (own << S);
-    run |= inner & (run << S);
-    const uint64_t pairs = inner & (inner << S);
-    run |= pairs & (run << 2 * S);
-    run |= pairs & (run << 2 * S);
-    return (run << S) & keep;
+// One step of S squares: towards higher bit indices (a left shift) when S > 0, lower ones when S < 0.
+template <int S> inline uint64_t Step(uint64_t bits) {
+    if constexpr (S > 0)
+        return bits << S;
+    else
+        return bits >> -S;
 }
 
-template <int S> inline uint64_t RunEndsDown(uint64_t own, uint64_t opp, uint64_t keep) {
+// Squares reached by a run of opp discs from own in the direction of a step of S, one step past the
+// run; wrap-around across the board's side is cut by keep, the squares such a step can land on.
+template <int S> inline uint64_t RunEnds(uint64_t own, uint64_t opp, uint64_t keep) {
     const uint64_t inner = opp & keep;
-    uint64_t run = inner & (own >> S);
-    run |= inner & (run >> S);
-    const uint64_t pairs = inner & (inner >> S);
-    run |= pairs & (run >> 2 * S);
-    run |= pairs & (run >> 2 * S);
-    return (run >> S) & keep;
+    uint64_t run = inner & Step<S>(own);
+    run |= inner & Step<S>(run);
+    const uint64_t pairs = inner & Step<S>(inner);
+    run |= pairs & Step<2 * S>(run);
+    run |= pairs & Step<2 * S>(run);
+    return Step<S>(run) & keep;
 }
 
 } // namespace
@@ -67,10 +65,10 @@ template <int S> inline uint64_t RunEndsDown(uint64_t own, uint64_t opp, uint64_
 uint64_t LegalMoveBits(uint64_t own, uint64_t opp) {
     // A left shift by 1 or 9 moves towards column h, so its targets can never be in column a; a left
     // shift by 7 moves towards column a. The right shifts mirror that.
-    const uint64_t reached = RunEndsUp<1>(own, opp, kNotColumnA) | RunEndsDown<1>(own, opp, kNotColumnH) |
-                             RunEndsUp<8>(own, opp, ~uint64_t{0}) | RunEndsDown<8>(own, opp, ~uint64_t{0}) |
-                             RunEndsUp<9>(own, opp, kNotColumnA) | RunEndsDown<9>(own, opp, kNotColumnH) |
-                             RunEndsUp<7>(own, opp, kNotColumnH) | RunEndsDown<7>(own, opp, kNotColumnA);
+    const uint64_t reached = RunEnds<1>(own, opp, kNotColumnA) | RunEnds<-1>(own, opp, kNotColumnH) |
+                             RunEnds<8>(own, opp, ~uint64_t{0}) | RunEnds<-8>(own, opp, ~uint64_t{0}) |
+                             RunEnds<9>(own, opp, kNotColumnA) | RunEnds<-9>(own, opp, kNotColumnH) |
+                             RunEnds<7>(own, opp, kNotColumnH) | RunEnds<-7>(own, opp, kNotColumnA);
     return reached & ~(own | opp);
 }
 

@@ -29,23 +29,11 @@ constexpr int kDigitBlack = 0;
 constexpr int kDigitEmpty = 1;
 constexpr int kDigitWhite = 2;
 
-constexpr uint64_t kColumnA = 0x0101010101010101ull;
+constexpr uint64_t kColumnA = COLUMN_A_BITS;
 constexpr uint64_t kColumnH = 0x8080808080808080ull;
 constexpr uint64_t kRow1 = 0x00000000000000FFull;
 constexpr uint64_t kRow8 = 0xFF00000000000000ull;
 constexpr uint64_t kEdges = kColumnA | kColumnH | kRow1 | kRow8;
-constexpr uint64_t kColumnToByte = 0x0102040810204080ull;
-
-// column_of_byte[b]: bit i of b placed on row i of column a.
-struct ColumnSpread {
-    uint64_t bits[256];
-    constexpr ColumnSpread() : bits{} {
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                if (b & (1 << i)) bits[b] |= uint64_t{1} << (8 * i);
-    }
-};
-constexpr ColumnSpread kColumnOfByte;
 
 // The diagonals of three or more squares in one direction: step 9 (towards h8) or 7 (towards a8).
 struct Diagonals {
@@ -73,10 +61,6 @@ struct Diagonals {
 constexpr Diagonals kDiagonals9(1);
 constexpr Diagonals kDiagonals7(-1);
 
-inline unsigned ColumnByte(uint64_t bits, int column) {
-    return static_cast<unsigned>((((bits >> column) & kColumnA) * kColumnToByte) >> 56);
-}
-
 inline int EdgeIndex(unsigned black_byte, unsigned white_byte) {
     return kEmptyEdge + edge_code_of_bits[white_byte] - edge_code_of_bits[black_byte];
 }
@@ -93,8 +77,8 @@ void StoreEdgeIndices(uint64_t black, uint64_t white) {
 inline uint64_t EdgeStableSet() {
     return static_cast<uint64_t>(edge_stable_bits[last_edge_indices[0]]) |
            (static_cast<uint64_t>(edge_stable_bits[last_edge_indices[1]]) << 56) |
-           kColumnOfByte.bits[edge_stable_bits[last_edge_indices[2]]] |
-           (kColumnOfByte.bits[edge_stable_bits[last_edge_indices[3]]] << 7);
+           column_of_byte.bits[edge_stable_bits[last_edge_indices[2]]] |
+           (column_of_byte.bits[edge_stable_bits[last_edge_indices[3]]] << 7);
 }
 
 void DecodeEdge(int pattern, int digits[8]) {

@@ -93,26 +93,34 @@ struct Position {
 constexpr uint64_t kCentre =
     (uint64_t{1} << 27) | (uint64_t{1} << 28) | (uint64_t{1} << 35) | (uint64_t{1} << 36);
 
+// One random ply: a random legal move of the side to move, or a pass when it has none; the side to move
+// changes either way. Returns the discs turned; *passed tells whether it was a pass.
+inline uint64_t RandomPly(std::mt19937& rng, Position* p, bool* passed) {
+    const uint64_t moves = Legal(p->own, p->opp);
+    uint64_t flips = 0;
+    *passed = moves == 0;
+    if (moves != 0) {
+        int pick = static_cast<int>(rng() % Count(moves));
+        uint64_t m = moves;
+        while (pick-- > 0) m &= m - 1;
+        const int k = __builtin_ctzll(m);
+        flips = Flips(p->own, p->opp, k);
+        p->own |= flips | Bit(k);
+        p->opp &= ~flips;
+    }
+    *p = Position{p->opp, p->own, OpponentOf(p->side)};
+    return flips;
+}
+
 // A random game from the start position, stopped when `empties` squares are left or the game is over
 // (then with more empties and neither side able to move).
 inline Position RandomGamePosition(std::mt19937& rng, int empties) {
     Position p{Bit(28) | Bit(35), Bit(27) | Bit(36), SQ_BLACK}; // Black to move: d5 e4 black, d4 e5 white
     int passes = 0;
     while (64 - Count(p.own | p.opp) > empties && passes < 2) {
-        const uint64_t moves = Legal(p.own, p.opp);
-        if (moves == 0) {
-            ++passes;
-        } else {
-            passes = 0;
-            int pick = static_cast<int>(rng() % Count(moves));
-            uint64_t m = moves;
-            while (pick-- > 0) m &= m - 1;
-            const int k = __builtin_ctzll(m);
-            const uint64_t f = Flips(p.own, p.opp, k);
-            p.own |= f | Bit(k);
-            p.opp &= ~f;
-        }
-        p = Position{p.opp, p.own, OpponentOf(p.side)};
+        bool passed = false;
+        RandomPly(rng, &p, &passed);
+        passes = passed ? passes + 1 : 0;
     }
     return p;
 }

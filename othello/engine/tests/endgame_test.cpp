@@ -42,6 +42,17 @@ std::vector<Position> Positions(uint32_t seed, int count, int min_empties, int m
     return positions;
 }
 
+// A fail-soft result: an upper bound at or below alpha, a lower bound at or above beta, exact inside.
+void ExpectFailSoft(int exact, int value, int alpha, int beta, size_t position) {
+    if (value <= alpha) {
+        EXPECT_LE(exact, value) << position << " window " << alpha << "," << beta;
+    } else if (value >= beta) {
+        EXPECT_GE(exact, value) << position << " window " << alpha << "," << beta;
+    } else {
+        EXPECT_EQ(exact, value) << position << " window " << alpha << "," << beta;
+    }
+}
+
 struct Snapshot {
     int cells[100];
     uint32_t hash_hi, hash_lo;
@@ -120,14 +131,7 @@ TEST_F(Endgame, NarrowWindowsGiveFailSoftBounds) {
         const int alpha = exact - 8 + static_cast<int>(rng() % 17);
         const int beta = alpha + 1 + static_cast<int>(rng() % 4) * static_cast<int>(rng() % 4);
         const int value = SolveBoardPosition(board, alpha, beta, p.side, empties, DiscDiff(p), 1);
-        // An upper bound at or below alpha, a lower bound at or above beta, exact inside.
-        if (value <= alpha) {
-            ASSERT_LE(exact, value) << i << " window " << alpha << "," << beta;
-        } else if (value >= beta) {
-            ASSERT_GE(exact, value) << i << " window " << alpha << "," << beta;
-        } else {
-            ASSERT_EQ(exact, value) << i << " window " << alpha << "," << beta;
-        }
+        ExpectFailSoft(exact, value, alpha, beta, i);
     }
 }
 
@@ -149,13 +153,7 @@ TEST_F(Endgame, WindowsNearLopsidedScoresExerciseTheStabilityCut) {
                 const int alpha = window[0], beta = window[1];
                 if (alpha >= beta) continue;
                 const int value = SolveBoardPosition(board, alpha, beta, p.side, empties, DiscDiff(p), 1);
-                if (value <= alpha) {
-                    ASSERT_LE(exact, value) << i << " window " << alpha << "," << beta;
-                } else if (value >= beta) {
-                    ASSERT_GE(exact, value) << i << " window " << alpha << "," << beta;
-                } else {
-                    ASSERT_EQ(exact, value) << i << " window " << alpha << "," << beta;
-                }
+                ExpectFailSoft(exact, value, alpha, beta, i);
             }
         }
     }

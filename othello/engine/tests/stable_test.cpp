@@ -56,23 +56,11 @@ TEST_F(Stability, FullBoardAndSideWithoutDiscs) {
 void ExpectNeverTurned(std::mt19937& rng, const Position& start, uint64_t stable, int playouts, int trial) {
     for (int n = 0; n < playouts; ++n) {
         Position p = start;
-        int passes = 0;
-        while (passes < 2) {
-            const uint64_t moves = Legal(p.own, p.opp);
-            if (moves == 0) {
-                ++passes;
-            } else {
-                passes = 0;
-                int pick = static_cast<int>(rng() % Count(moves));
-                uint64_t m = moves;
-                while (pick-- > 0) m &= m - 1;
-                const int k = __builtin_ctzll(m);
-                const uint64_t f = Flips(p.own, p.opp, k);
-                ASSERT_EQ(f & stable, 0u) << "trial " << trial << ": a stable disc was turned";
-                p.own |= f | Bit(k);
-                p.opp &= ~f;
-            }
-            p = Position{p.opp, p.own, OpponentOf(p.side)};
+        for (int passes = 0; passes < 2;) {
+            bool passed = false;
+            const uint64_t flips = RandomPly(rng, &p, &passed);
+            ASSERT_EQ(flips & stable, 0u) << "trial " << trial << ": a stable disc was turned";
+            passes = passed ? passes + 1 : 0;
         }
     }
 }
