@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 enum : int { SQ_BLACK = 0, SQ_EMPTY = 1, SQ_WHITE = 2, SQ_BORDER = 3 };
 constexpr int PASS_MOVE = -1;
@@ -46,6 +47,17 @@ int CountMoves(int side, int empties);
 int GameInProgress();
 int DiscsOfColour(int colour);
 int PromptForMove(int side);
+// PromptForMove reading from in and prompting on out; returns PASS_MOVE at the end of the input.
+int PromptForMoveFrom(int side, FILE* in, FILE* out);
+
+// Fills move_order for every ply with the 60 non-centre squares in a1, b1, ..., h8 order (done at program
+// start; the search support re-orders the lists later).
+void SetNaturalMoveOrder();
+// Loads a position from 64 characters, a1 b1 ... h1 a2 ... h8: 'X' 'x' '*' 'B' 'b' black, 'O' 'o' 'W' 'w'
+// white, '-' '.' '_' empty. Sets board (with its frame), placed_count and black_discs / white_discs at
+// placed_count. Returns 0 and changes nothing for a bad text or an empty centre square. The hash and the
+// undo stack are the caller's (ComputePositionHash, ResetUndoStack).
+int LoadBoardText(const char* text);
 
 // The text form of a square ("c4"), written into out (at least 3 bytes).
 void SquareText(int square, char* out);

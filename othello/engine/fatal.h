@@ -13,10 +13,18 @@ void SecondsSinceStart(unsigned int* seconds);
 const char* TimeText(long seconds);
 // The folder of the running program, with its trailing separator, cut to capacity - 1 bytes.
 void GetProgramFolder(char* buffer, size_t capacity);
-// The same folder without a length limit.
+// The same folder without a length limit ("./" when /proc/self/exe cannot be read).
 std::string ProgramFolder();
+// The full path of the running program (/proc/self/exe), empty when it cannot be read.
+std::string ExecutablePath();
+// The folder part of a path, through its last '/'; a path with no '/' after its first character gives
+// that first character alone (the rule for a module path without a separator).
+std::string FolderOfPath(const std::string& path);
 // rewind (file).
 void RewindFile(FILE* file);
+
+// Size of FatalError's message buffer: a formatted message is cut to 135 bytes.
+constexpr size_t FATAL_MESSAGE_BYTES = 136;
 
 // Formats the message (cut to 135 characters), reports it and ends the program with status 1.
 [[noreturn]] void FatalError(const char* format, ...)
