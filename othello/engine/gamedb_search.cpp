@@ -1,9 +1,9 @@
 // Position search over the loaded games. A search runs the tests from cheapest to dearest: black's disc
-// count at the searched ply (one byte), the game's place in the opening tree (matched once per search
-// for the whole tree), occupancy masks (kept per game at the last ply tested, so searches along one game
-// move them by a few squares), the corner history, and only then a replay and a hash compare. Games are
-// sorted once per sort order; a search drops each match into its sorted slot and compacts, so results
-// come in sort order without a sort per search.
+// count and the side to move at the searched ply (one byte, read from a row of all games' keys at that
+// ply), the game's place in the opening tree (matched once per search for the whole tree), occupancy
+// masks (kept per game at the last ply tested, so searches along one game move them by a few squares),
+// the corner history, and only then a replay and a hash compare. Games are sorted once per sort order;
+// a search scans them in memory order and puts the matches back in sort order.
 #include "gamedb_search.h"
 
 #include <algorithm>
@@ -25,10 +25,34 @@ int sort_keys[MAX_SORT_KEYS] = {SORT_BLACK_PLAYER, SORT_WHITE_PLAYER, SORT_YEAR_
 
 namespace {
 
+// A game's key at a ply: black's count there, moved up by kWhiteKey when White plays the next move and by
+// kEndedKey when the game ends there; 255 after the end. One byte tells both the count and the side test.
+constexpr int kWhiteKey = 65;
+constexpr int kEndedKey = 130;
+
+uint8_t PlyKey(const GameRecord& game, int ply) {
+    if (ply > game.move_count) return 255;
+    const int black = std::min<int>(game.black_counts[ply], 64);
+    if (ply == game.move_count) return static_cast<uint8_t>(black + kEndedKey);
+    return static_cast<uint8_t>(black + (game.moves[ply] > 0 ? 0 : kWhiteKey));
+}
+
 // The inverse of each symmetry map.
 const int kInverseMap[8] = {0, 1, 2, 6, 4, 5, 3, 7};
 
+// All games in load order (files in list order, games in file order), black's count at every ply in that
+// order (one row of bytes per ply, so a search reads one short row instead of every game record), and
+// the filter result in that order. Scanning in load order reads the records in memory order; game_index
+// (all games in sort order) gives each game its sort_index, and match_slots (by sort_index, null between
+// searches) puts many matches back in sort order.
+std::vector<GameRecord*> all_games;
+std::vector<uint8_t> ply_keys;
+std::vector<uint8_t> selected_flags;
+bool selection_current = false;
 std::vector<GameRecord*> game_index;
+std::vector<GameRecord*> match_slots;
+// The matches of the last search, in sort order.
+std::vector<GameRecord*> matches;
 int match_count = 0;
 int black_wins = 0;
 int draws = 0;
@@ -199,7 +223,13 @@ void ResetSearchSettings() {
     sort_key_count = 5;
     std::memset(sort_keys, 0, sizeof sort_keys);
     std::memcpy(sort_keys, defaults, sizeof defaults);
+    all_games.clear();
     game_index.clear();
+    match_slots.clear();
+    ply_keys.clear();
+    selected_flags.clear();
+    selection_current = false;
+    matches.clear();
     ClearResults();
     filters_applied = false;
     games_sorted = false;
@@ -279,6 +309,7 @@ void ApplyGameFilters() {
         }
     }
     filters_applied = true;
+    selection_current = false;
 }
 
 int CompareGames(const GameRecord& a, const GameRecord& b) {
@@ -313,60 +344,84 @@ int CompareGames(const GameRecord& a, const GameRecord& b) {
 }
 
 void SortGames() {
-    game_index.clear();
-    game_index.reserve(TotalGames());
+    all_games.clear();
+    all_games.reserve(TotalGames());
     for (GameFile* file : LoadedGameFiles())
-        for (GameRecord& game : file->games) game_index.push_back(&game);
+        for (GameRecord& game : file->games) all_games.push_back(&game);
     // Equal games stay in file-list order.
+    game_index = all_games;
     std::stable_sort(game_index.begin(), game_index.end(),
                      [](const GameRecord* a, const GameRecord* b) { return CompareGames(*a, *b) < 0; });
-    for (size_t i = 0; i < game_index.size(); ++i) game_index[i]->sort_index = static_cast<int>(i);
+    const size_t n = all_games.size();
+    ply_keys.assign(n * (GAME_MOVE_BYTES + 1), 0);
+    for (size_t i = 0; i < n; ++i) {
+        game_index[i]->sort_index = static_cast<int>(i);
+        for (int ply = 0; ply <= GAME_MOVE_BYTES; ++ply) ply_keys[ply * n + i] = PlyKey(*all_games[i], ply);
+    }
+    match_slots.assign(n, nullptr);
     games_sorted = true;
+    selection_current = false;
 }
 
 bool SearchDatabase(const int* board, int side) {
     // 1. Filters, sort order, the board's counts and hashes, the tree positions at its depth.
     ClearResults();
-    if (!games_sorted || game_index.size() != static_cast<size_t>(TotalGames())) SortGames();
-    std::fill(game_index.begin(), game_index.end(), nullptr);
+    matches.clear();
+    if (!games_sorted || all_games.size() != static_cast<size_t>(TotalGames())) SortGames();
+    if (!filters_applied) ApplyGameFilters();
+    const size_t n = all_games.size();
+    if (!selection_current) {
+        selected_flags.resize(n);
+        for (size_t i = 0; i < n; ++i) selected_flags[i] = all_games[i]->selected != 0;
+        selection_current = true;
+    }
     if (!RefreshDatabaseTree()) return false;
     SearchedBoard searched;
     // 2. Masks in the eight symmetries and the corner code.
     if (!DescribeBoard(board, side, &searched)) return false;
-    if (!filters_applied) ApplyGameFilters();
     MatchTreeNodes(searched);
 
-    // 3-4. Every selected game with black's count at this ply.
+    // 3-5. Every selected game with black's count at this ply.
     int final_counts[65] = {};
     long long black_sum = 0;
-    for (GameFile* file : LoadedGameFiles()) {
-        for (GameRecord& game : file->games) {
-            if (game.selected == 0 || game.black_counts[searched.ply] != searched.black) continue;
-            const int symmetry = GameMatches(&game, searched);
-            if (symmetry < 0) continue;
-            game.match_symmetry = static_cast<int16_t>(symmetry);
-            game_index[game.sort_index] = &game;
-            // A stored count above 64 is no count; it is taken as 64.
-            const int final_black = std::min<int>(game.black_discs, 64);
-            if (searched.ply < game.move_count) {
-                const int square =
-                    SymmetricSquare(symmetry, std::abs(static_cast<int>(game.moves[searched.ply])));
-                next_move_count[square] += 1;
-                if (final_black == 32)
-                    next_move_points[square] += 0.5;
-                else if ((final_black > 32) == (side == SQ_BLACK))
-                    next_move_points[square] += 1.0;
-            }
-            ++final_counts[final_black];
-            black_sum += final_black;
-            ++match_count;
+    const uint8_t* keys = ply_keys.data() + searched.ply * n;
+    const int to_move_key = searched.black + (side == SQ_BLACK ? 0 : kWhiteKey);
+    const int ended_key = searched.black + kEndedKey;
+    for (size_t i = 0; i < n; ++i) {
+        if ((keys[i] != to_move_key && keys[i] != ended_key) || selected_flags[i] == 0) continue;
+        GameRecord& game = *all_games[i];
+        const int symmetry = GameMatches(&game, searched);
+        if (symmetry < 0) continue;
+        game.match_symmetry = static_cast<int16_t>(symmetry);
+        matches.push_back(&game);
+        // A stored count above 64 is no count; it is taken as 64.
+        const int final_black = std::min<int>(game.black_discs, 64);
+        if (searched.ply < game.move_count) {
+            const int square =
+                SymmetricSquare(symmetry, std::abs(static_cast<int>(game.moves[searched.ply])));
+            next_move_count[square] += 1;
+            if (final_black == 32)
+                next_move_points[square] += 0.5;
+            else if ((final_black > 32) == (side == SQ_BLACK))
+                next_move_points[square] += 1.0;
+        }
+        ++final_counts[final_black];
+        black_sum += final_black;
+    }
+    match_count = static_cast<int>(matches.size());
+
+    // 6. The matches in sort order: a few are sorted, many are dropped into their slots and gathered.
+    if (static_cast<size_t>(match_count) * 32 < n) {
+        std::sort(matches.begin(), matches.end(),
+                  [](const GameRecord* a, const GameRecord* b) { return a->sort_index < b->sort_index; });
+    } else {
+        for (GameRecord* game : matches) match_slots[game->sort_index] = game;
+        matches.clear();
+        for (GameRecord*& slot : match_slots) {
+            if (slot != nullptr) matches.push_back(slot);
+            slot = nullptr;
         }
     }
-
-    // 6. Matches to the front, in sort order.
-    auto end = std::remove(game_index.begin(), game_index.end(), nullptr);
-    assert(end - game_index.begin() == match_count);
-    (void)end;
 
     // 7. Statistics.
     for (int v = 0; v <= 64; ++v) {
@@ -419,7 +474,7 @@ double NextMoveScore(int square) {
 }
 
 const GameRecord* MatchGame(int i) {
-    return i >= 0 && i < match_count ? game_index[i] : nullptr;
+    return i >= 0 && i < match_count ? matches[i] : nullptr;
 }
 
 void GetMatchSummary(MatchSummary* out, int i) {
@@ -452,7 +507,7 @@ int PrintMatches(FILE* stream, int max) {
     const int shown = std::max(0, std::min(match_count, max));
     if (shown == 0) return 0;
     std::fprintf(stream, "\n");
-    for (int i = 0; i < shown; ++i) PrintGame(stream, *game_index[i], false);
+    for (int i = 0; i < shown; ++i) PrintGame(stream, *matches[i], false);
     return shown;
 }
 
