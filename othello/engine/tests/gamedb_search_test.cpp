@@ -383,9 +383,6 @@ TEST_F(GameSearchTest, SummariesAndPrintedMatches) {
     EXPECT_EQ(summary.tournament, "< Not available >");
     FILE* file = std::tmpfile();
     EXPECT_EQ(PrintMatches(file, 1), 1);
-    std::rewind(file);
-    char text[200] = {};
-    const size_t length = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    EXPECT_EQ(std::string(text, length), "\nOpen  1987\nAnn vs Bob\n40 - 24   [ 40 - 24 perfect ]\n\n");
+    EXPECT_EQ(gamedb_fixture::StreamText(file),
+              "\nOpen  1987\nAnn vs Bob\n40 - 24   [ 40 - 24 perfect ]\n\n");
 }
