@@ -1,14 +1,15 @@
-// Book files. Both readers take the whole file into memory, decode and check every record into a
-// scratch list, and only then replace the book: a count that the file cannot hold, an early end, a field
-// out of range or trailing bytes end the program with a clear text instead of a partial load. Binary
-// fields are packed little-endian byte by byte, so the format does not depend on the host.
+// Book files. Both readers decode and check every record into a scratch list and only then replace the
+// book: a count that the file cannot hold, an early end, a field out of range or trailing bytes end the
+// program with a clear text instead of a partial load. Binary fields are packed little-endian byte by
+// byte, so the format does not depend on the host; text books are tokenised whole, with every number
+// range-checked rather than left to scanf.
 #include "bookfile.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ const char kTooMany[] = "Book file announces too many positions";
 const char kReadFailed[] = "Could not read database file";
 const char kWriteFailed[] = "Could not write database file";
 
-std::vector<unsigned char> ReadWholeFile(const char* path, const char* mode) {
-    FILE* file = std::fopen(path, mode);
+std::vector<unsigned char> ReadWholeFile(const char* path) {
+    FILE* file = std::fopen(path, "r");
     if (file == nullptr) FatalError("%s '%s'\n", kOpenFailed, path);
     std::vector<unsigned char> data;
     unsigned char chunk[65536];
@@ -137,36 +138,48 @@ bool IsUsableBookRecord(const BookPosition& position) {
 }
 
 void ReadBookBinary(const char* path) {
-    const std::vector<unsigned char> data = ReadWholeFile(path, "rb");
-    if (data.size() < 4) FatalError("%s '%s'\n", kEndsEarly, path);
-    if (GetI16(&data[0]) != BOOK_MAGIC1 || GetI16(&data[2]) != BOOK_MAGIC2)
+    // Read in pieces after the header is checked, so a damaged count never makes us take in a whole
+    // unrelated file or reserve what the file cannot hold.
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+    if (file == nullptr) FatalError("%s '%s'\n", kOpenFailed, path);
+    unsigned char header[BOOK_HEADER_BYTES];
+    const size_t header_bytes = std::fread(header, 1, sizeof header, file.get());
+    if (header_bytes < 4) FatalError("%s '%s'\n", std::ferror(file.get()) ? kReadFailed : kEndsEarly, path);
+    if (GetI16(header) != BOOK_MAGIC1 || GetI16(header + 2) != BOOK_MAGIC2)
         FatalError("%s: %s", kWrongMagic, path);
-    if (data.size() < BOOK_HEADER_BYTES) FatalError("%s '%s'\n", kEndsEarly, path);
-    const int32_t count = GetI32(&data[4]);
+    if (header_bytes < sizeof header) FatalError("%s '%s'\n", kEndsEarly, path);
+    const int32_t count = GetI32(header + 4);
     if (count < 0 || count > BOOK_FILE_MAX_POSITIONS) FatalError("%s '%s'\n", kTooMany, path);
-    const size_t body = data.size() - BOOK_HEADER_BYTES;
-    const size_t needed = static_cast<size_t>(count) * BOOK_RECORD_BYTES;
-    if (body < needed) FatalError("%s '%s'\n", kEndsEarly, path);
-    if (body > needed) FatalError("%s '%s'\n", kTrailingData, path);
 
-    std::vector<BookPosition> records(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const unsigned char* p = &data[BOOK_HEADER_BYTES + static_cast<size_t>(i) * BOOK_RECORD_BYTES];
-        BookPosition& position = records[static_cast<size_t>(i)];
-        position.code1 = GetI32(p);
-        position.code2 = GetI32(p + 4);
-        position.black_value = GetI16(p + 8);
-        position.white_value = GetI16(p + 10);
-        position.alt_move = GetI16(p + 12);
-        position.alt_value = GetI16(p + 14);
-        position.flags = GetU16(p + 16);
-        if (!IsUsableBookRecord(position)) BadRecord(i, path);
+    std::vector<BookPosition> records;
+    constexpr int kChunk = 4096;
+    std::vector<unsigned char> chunk(static_cast<size_t>(kChunk) * BOOK_RECORD_BYTES);
+    for (int first = 0; first < count; first += kChunk) {
+        const int n = count - first < kChunk ? count - first : kChunk;
+        const size_t wanted = static_cast<size_t>(n) * BOOK_RECORD_BYTES;
+        if (std::fread(chunk.data(), 1, wanted, file.get()) != wanted)
+            FatalError("%s '%s'\n", std::ferror(file.get()) ? kReadFailed : kEndsEarly, path);
+        for (int i = 0; i < n; ++i) {
+            const unsigned char* p = &chunk[static_cast<size_t>(i) * BOOK_RECORD_BYTES];
+            BookPosition position;
+            position.code1 = GetI32(p);
+            position.code2 = GetI32(p + 4);
+            position.black_value = GetI16(p + 8);
+            position.white_value = GetI16(p + 10);
+            position.alt_move = GetI16(p + 12);
+            position.alt_value = GetI16(p + 14);
+            position.flags = GetU16(p + 16);
+            if (!IsUsableBookRecord(position)) BadRecord(first + i, path);
+            records.push_back(position);
+        }
     }
+    if (std::fgetc(file.get()) != EOF) FatalError("%s '%s'\n", kTrailingData, path);
+    if (std::ferror(file.get())) FatalError("%s '%s'\n", kReadFailed, path);
     InstallBook(records);
 }
 
 void ReadBookText(const char* path) {
-    const std::vector<unsigned char> data = ReadWholeFile(path, "r");
+    const std::vector<unsigned char> data = ReadWholeFile(path);
     TextTokens tokens(data);
     long long magic1 = 0, magic2 = 0, count = 0;
     const TextTokens::Result first = tokens.Next(&magic1);

@@ -135,6 +135,7 @@ void BuildTreeSymmetryMaps() {
 }
 
 void DrawTreeCodes() {
+    assert(digit_reversal[1] == 2187); // the line tables are built first
     uint32_t drawn[TREE_ROW_PATTERNS];
     for (int slot = 0; slot < 8; ++slot) {
         for (uint32_t(*codes)[TREE_ROW_PATTERNS] : {tree_codes_a, tree_codes_b}) {

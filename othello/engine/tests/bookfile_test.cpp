@@ -189,6 +189,7 @@ TEST_F(BookFileTest, DamagedBinaryBooksAreRefusedWhole) {
         {"trailing bytes", trailing, "Book file has data after its last record"},
         {"negative count", BinaryBook(2718, 2818, -1, {}), "Book file announces too many positions"},
         {"huge count", BinaryBook(2718, 2818, 0x7FFFFFFF, {}), "announces too many positions"},
+        {"large count, no records", BinaryBook(2718, 2818, 5000000, {}), "ends before its last record"},
         {"frame square", BinaryBook(2718, 2818, 2, {kGoodRecords[1], bad_move}), "Bad record 1 in book file"},
         {"zero move", BinaryBook(2718, 2818, 1, {zero_move}), "Bad record 0"},
         {"far move", BinaryBook(2718, 2818, 1, {far_move}), "Bad record 0"},
