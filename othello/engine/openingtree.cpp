@@ -104,7 +104,13 @@ int DiscCount(const int* board) {
 
 } // namespace
 
+void SetUpGameDatabaseState() {
+    // The game-database reader and search keep their counts, lists, sort keys and filters with the
+    // tree; they are cleared and given their defaults here once they exist.
+}
+
 void PrepareOpeningTree() {
+    SetUpGameDatabaseState();
     FreeOpeningTree();
     BuildTreeSymmetryMaps();
     DrawTreeCodes();
