@@ -106,9 +106,13 @@ int DiscCount(const int* board) {
 
 } // namespace
 
+void SetUpGameDatabaseState() {
+    ClearGameDatabase();
+}
+
 void PrepareOpeningTree() {
     // The engine starts with an empty game database, then builds its tree.
-    ClearGameDatabase();
+    SetUpGameDatabaseState();
     BuildOpeningTree();
 }
 
