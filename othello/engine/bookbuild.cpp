@@ -428,15 +428,16 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
             side_to_move = SideToMoveAfter(moves[i] > 0 ? SQ_BLACK : SQ_WHITE);
         }
     }
-    // 3. The last position: the final result of a finished game, else a solve when it is small enough.
-    //    A game that stopped early is not valued as if it had ended.
+    // 3. The last position: the final result of a finished game, else an exact solve when it has no more
+    //    empties than the cutoff (the size the caller asks to solve) and the solve limit. A game that
+    //    stopped early is not valued as if it had ended.
     const int last = records[n];
     bool last_valued = true;
     if (side_to_move < 0) {
         SetBothValues(&book_positions[last], SolvedBookValue(FinalDifference()));
         book_positions[last].flags |= SOLVED_FLAGS;
     } else if (!(book_positions[last].flags & BOOK_FLAG_EXACT)) {
-        if (60 - placed_count <= final_solve_empties) SolveIntoRecord(last, side_to_move, 0);
+        if (60 - placed_count <= std::min(cutoff, final_solve_empties)) SolveIntoRecord(last, side_to_move, 0);
         last_valued = IsSolved(book_positions[last]);
     }
     if (update && !last_valued && 60 - placed_count > wld_empties) EvaluateAndMinimax(last, side_to_move);

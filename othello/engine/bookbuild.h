@@ -18,8 +18,9 @@
 extern int alt_evaluated;   // positions whose leaving move was searched
 extern int alt_batch_limit; // min(candidates, book_batch)
 extern int alt_none_found;  // positions where every legal move stays in the book
-// The last position of a game cut short by its cutoff (or a game that stopped early) is solved exactly
-// only when it has at most this many empty squares; otherwise it is left to the leaving-move search.
+// The last position entered from a game that did not finish is solved exactly only when it has at most
+// this many empty squares (and no more than the cutoff); otherwise it is left unvalued, for the
+// leaving-move search.
 extern int final_solve_empties;
 
 struct BookValues {

@@ -1,7 +1,7 @@
 // The compressed book: the book as a tree walked depth first from the start position, children in
 // legal-move order, with each position's moves to its children but without position codes, which are
-// rebuilt by replaying the moves. It is about a third of the size of the binary book and serves to ship
-// and archive books; nothing reads it at play.
+// rebuilt by replaying the moves (14 bytes a position against the binary book's 18), and only the
+// positions that the walk reaches. It serves to ship and archive books; nothing reads it at play.
 //
 // File (little-endian): i32 N positions, i32 M moves (tree edges, N - 1 when N > 0), N x i16 child
 // counts, M x i16 moves (squares of the actual board, each position's moves together, positions in walk

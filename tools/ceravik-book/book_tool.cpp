@@ -49,14 +49,15 @@ void ShowProgress(const char* what, long long done, long long total) {
     if (progress.what != what) {
         progress.what = what;
         progress.start = now;
-        progress.last = now - std::chrono::seconds(1);
+        progress.last = now;
     }
     if (done < total && now - progress.last < std::chrono::seconds(1)) return;
     progress.last = now;
     const double seconds = std::chrono::duration<double>(now - progress.start).count();
-    std::fprintf(progress.stream, "%s: %lld of %lld (%.1f%%), %.1f per second\n", what, done, total,
-                 total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 100.0,
-                 seconds > 0 ? static_cast<double>(done) / seconds : 0.0);
+    std::fprintf(progress.stream, "%s: %lld of %lld (%.1f%%)", what, done, total,
+                 total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 100.0);
+    if (seconds > 0.001) std::fprintf(progress.stream, ", %.1f per second", static_cast<double>(done) / seconds);
+    std::fprintf(progress.stream, "\n");
 }
 
 // ---- Arguments ----
