@@ -170,7 +170,8 @@ void RunAltMoveWalk(bool missing_only) {
     alt_none_found = 0;
     MarkAllBookPositions();
     int candidates = 0;
-    for (int i = 0; i < book_position_count; ++i) candidates += NeedsAltSearch(book_positions[i], missing_only);
+    for (int i = 0; i < book_position_count; ++i)
+        candidates += NeedsAltSearch(book_positions[i], missing_only);
     alt_batch_limit = std::min(candidates, book_batch);
     const int start = BookStartRecord();
     if (candidates > 0 && start >= 0) AltMoveWalk(start, missing_only);
@@ -260,7 +261,8 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
         score = best;
     }
     ApplyMove(side, moves[0], 1);
-    const int deeper = -MidgameNodeSearch(1, depth + 1, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, 1, selective, 1);
+    const int deeper =
+        -MidgameNodeSearch(1, depth + 1, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, 1, selective, 1);
     RetractMove(side, moves[0]);
     *value = (score + deeper) / 2;
     return moves[0];
@@ -272,7 +274,8 @@ void EvaluateAltMove(int record, int side) {
     if (BookDepth(record) >= alt_search_depth && position.alt_value != BOOK_NO_VALUE) return;
     if (position.alt_value != BOOK_NO_VALUE) {
         const int alt = std::abs(position.alt_value), value = std::abs(position.black_value);
-        if (alt < alt_window_low || alt > alt_window_high || value < value_window_low || value > value_window_high)
+        if (alt < alt_window_low || alt > alt_window_high || value < value_window_low ||
+            value > value_window_high)
             return;
     }
     // 2.
@@ -345,8 +348,10 @@ BookValues MinimaxBookNode(int record) {
                     best_white = min_white = max_white = values.white;
                     have_best = true;
                 } else {
-                    best_black = black ? std::max(best_black, values.black) : std::min(best_black, values.black);
-                    best_white = black ? std::max(best_white, values.white) : std::min(best_white, values.white);
+                    best_black =
+                        black ? std::max(best_black, values.black) : std::min(best_black, values.black);
+                    best_white =
+                        black ? std::max(best_white, values.white) : std::min(best_white, values.white);
                     min_black = std::min(min_black, values.black);
                     min_white = std::min(min_white, values.white);
                     max_black = std::max(max_black, values.black);
@@ -437,7 +442,8 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         SetBothValues(&book_positions[last], SolvedBookValue(FinalDifference()));
         book_positions[last].flags |= SOLVED_FLAGS;
     } else if (!(book_positions[last].flags & BOOK_FLAG_EXACT)) {
-        if (60 - placed_count <= std::min(cutoff, final_solve_empties)) SolveIntoRecord(last, side_to_move, 0);
+        if (60 - placed_count <= std::min(cutoff, final_solve_empties))
+            SolveIntoRecord(last, side_to_move, 0);
         last_valued = IsSolved(book_positions[last]);
     }
     if (update && !last_valued && 60 - placed_count > wld_empties) EvaluateAndMinimax(last, side_to_move);
@@ -457,7 +463,8 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
             if (placed >= 60 - exact_empties) {
                 if (!(position.flags & BOOK_FLAG_EXACT)) SolveIntoRecord(record, side, 0);
             } else if (placed < 60 - wld_empties) {
-                if (i >= first_new - 1 || std::abs(moves[i]) == LeavingMoveHere(position)) ClearBookDepth(record);
+                if (i >= first_new - 1 || std::abs(moves[i]) == LeavingMoveHere(position))
+                    ClearBookDepth(record);
                 EvaluateAltMove(record, side);
             } else if (!(position.flags & BOOK_FLAG_WLD)) {
                 SolveIntoRecord(record, side, 1);
@@ -465,7 +472,8 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
             book_positions[record].flags |= BOOK_FLAG_MARK;
             MinimaxBookNode(record);
             const BookPosition& after = book_positions[record];
-            if (!(after.flags & BOOK_FLAG_WLD) && after.alt_move == ALT_MOVE_NONE && after.alt_value == BOOK_NO_VALUE)
+            if (!(after.flags & BOOK_FLAG_WLD) && after.alt_move == ALT_MOVE_NONE &&
+                after.alt_value == BOOK_NO_VALUE)
                 EvaluateAndMinimax(record, side);
         }
     }
@@ -497,7 +505,8 @@ int FollowBookLine(int side, int* line, int* length) {
     if (length != nullptr) *length = 0;
     int record = BookStartRecord();
     if (record < 0) return -1;
-    const int16_t BookPosition::*field = side == SQ_BLACK ? &BookPosition::black_value : &BookPosition::white_value;
+    const int16_t BookPosition::*field =
+        side == SQ_BLACK ? &BookPosition::black_value : &BookPosition::white_value;
     const int v = book_positions[record].*field;
     if (IsSolved(book_positions[record])) return record;
     for (;;) {

@@ -35,9 +35,9 @@ struct BookValues {
 // tolerance), so that book values carry no side's preferences.
 void SetUpBookEngine(const char* data_folder, int hash_bits);
 
-void SetAltSearchDepth(int depth);                 // plies, 1 to 60
-void SetAltValueWindow(double low, double high);   // discs; stored as ceil(x * 128)
-void SetBookValueWindow(double low, double high);  // discs
+void SetAltSearchDepth(int depth);                // plies, 1 to 60
+void SetAltValueWindow(double low, double high);  // discs; stored as ceil(x * 128)
+void SetBookValueWindow(double low, double high); // discs
 void SetBookBatch(int n);
 void SetFinalSolveEmpties(int empties);
 

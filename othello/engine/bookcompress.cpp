@@ -57,9 +57,9 @@ void WriteWholeFile(const char* path, const std::vector<unsigned char>& bytes) {
 }
 
 struct CompressedTree {
-    std::vector<int> order;          // record numbers in walk order
-    std::vector<int> child_counts;   // by walk position
-    std::vector<int> moves;          // each position's moves to its children, walk order
+    std::vector<int> order;        // record numbers in walk order
+    std::vector<int> child_counts; // by walk position
+    std::vector<int> moves;        // each position's moves to its children, walk order
 };
 
 // 1.2 Walks the record on the board and, below it, every flagged record not yet written.

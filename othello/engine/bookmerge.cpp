@@ -51,8 +51,8 @@ int Sign(int value) {
 }
 
 struct MergeResult {
-    int value;   // Black's point of view, book units
-    bool exact;  // exact result, else win/loss/draw
+    int value;  // Black's point of view, book units
+    bool exact; // exact result, else win/loss/draw
     char move[MERGE_LINE_LIMIT + 1];
 };
 
@@ -96,7 +96,8 @@ public:
             if (a == LINE_TOO_LONG || b == LINE_TOO_LONG) return Fail("Line %d is too long\n", line + 1);
             if (a == LINE_END || b == LINE_END) {
                 std::fprintf(out_, "%d lines read from the script and result files\n", line);
-                if (a != b) std::fprintf(out_, "Warning: The two files don't have the same number of lines.\n");
+                if (a != b)
+                    std::fprintf(out_, "Warning: The two files don't have the same number of lines.\n");
                 break;
             }
             ++line;
@@ -136,8 +137,8 @@ private:
         letters[64] = '\0';
         const char side_letter = text.size() > 65 ? BoardLetter(text[65]) : 0;
         if (side_letter != 'X' && side_letter != 'O') {
-            std::fprintf(err_, "\nBad side to move '%c' in board on line %d\n\n", text.size() > 65 ? text[65] : ' ',
-                         line);
+            std::fprintf(err_, "\nBad side to move '%c' in board on line %d\n\n",
+                         text.size() > 65 ? text[65] : ' ', line);
             return -1;
         }
         if (!LoadBoardText(letters)) {
@@ -184,7 +185,8 @@ private:
         const int side = LoadScriptBoard(line, script_line);
         if (side < 0) return 1;
         MergeResult result;
-        if (!ParseResult(result_line, &result)) return Fail("Line %d: Bad result '%s'\n", line, result_line.c_str());
+        if (!ParseResult(result_line, &result))
+            return Fail("Line %d: Bad result '%s'\n", line, result_line.c_str());
         // 9.3
         int symmetry;
         const int record = LookUpBookPosition(&symmetry);
@@ -201,11 +203,10 @@ private:
         ++merged_;
         // 9.4 The principal move and the position after it.
         const char* move = result.move;
-        const bool square_text = std::strlen(move) == 2 && ((move[0] >= 'a' && move[0] <= 'h') ||
-                                                           (move[0] >= 'A' && move[0] <= 'H')) &&
+        const bool square_text = std::strlen(move) == 2 &&
+                                 ((move[0] >= 'a' && move[0] <= 'h') || (move[0] >= 'A' && move[0] <= 'H')) &&
                                  move[1] >= '1' && move[1] <= '8';
-        const int square =
-            square_text ? SquareOf(move[1] - '0', (move[0] | 0x20) - 'a' + 1) : 0;
+        const int square = square_text ? SquareOf(move[1] - '0', (move[0] | 0x20) - 'a' + 1) : 0;
         if (!square_text || !ValidateMove(square, side))
             return Fail("Line %d: The PV move '%s' is invalid\n", line, move);
         ApplyMoveUnhashed(side, square);

@@ -36,7 +36,8 @@ const char* ParseGameLine(const std::string& text, GameListEntry* entry) {
     const int count = static_cast<int>(length / 3);
     if (count > 60) return "more than 60 moves";
     for (int i = 0; i < count; ++i) {
-        const char sign = text[start + 3 * i], column = text[start + 3 * i + 1], row = text[start + 3 * i + 2];
+        const char sign = text[start + 3 * i], column = text[start + 3 * i + 1],
+                   row = text[start + 3 * i + 2];
         if (sign != '+' && sign != '-') return "a move without its sign";
         if (column < 'a' || column > 'h' || row < '1' || row > '8') return "a move that is not a square";
         const int square = SquareOf(row - '0', column - 'a' + 1);

@@ -13,10 +13,10 @@
 constexpr int GAME_LIST_LINE_LIMIT = 998;
 
 struct GameListEntry {
-    int line;           // 1-based line number in the file
-    int move_count;     // 0 to 60
-    int moves[60];      // signed squares: Black's positive, White's negative
-    int difference;     // final disc difference, -64 to 64
+    int line;       // 1-based line number in the file
+    int move_count; // 0 to 60
+    int moves[60];  // signed squares: Black's positive, White's negative
+    int difference; // final disc difference, -64 to 64
 };
 
 // Reads up to max_lines lines of a game list (fewer when the file ends); blank lines are skipped.

@@ -11,7 +11,8 @@ const char* OpeningName() {
     int code1, code2, symmetry;
     BookPositionCode(&code1, &code2, &symmetry);
     for (int i = 0; i < OPENING_COUNT; ++i)
-        if (opening_list[i].hash_val1 == code1 && opening_list[i].hash_val2 == code2) return opening_list[i].name;
+        if (opening_list[i].hash_val1 == code1 && opening_list[i].hash_val2 == code2)
+            return opening_list[i].name;
     return nullptr;
 }
 

@@ -22,6 +22,7 @@
 #include "bookmerge.h"
 #include "bookplay.h"
 #include "bookwalk.h"
+#include "fatal.h"
 #include "gamedb.h"
 #include "gamelist.h"
 #include "score.h"
@@ -56,7 +57,8 @@ void ShowProgress(const char* what, long long done, long long total) {
     const double seconds = std::chrono::duration<double>(now - progress.start).count();
     std::fprintf(progress.stream, "%s: %lld of %lld (%.1f%%)", what, done, total,
                  total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 100.0);
-    if (seconds > 0.001) std::fprintf(progress.stream, ", %.1f per second", static_cast<double>(done) / seconds);
+    if (seconds > 0.001)
+        std::fprintf(progress.stream, ", %.1f per second", static_cast<double>(done) / seconds);
     std::fprintf(progress.stream, "\n");
 }
 
@@ -169,19 +171,20 @@ bool ParseOptions(int argc, char** argv, Options* options, FILE* err) {
 }
 
 int Usage(FILE* err) {
-    std::fprintf(err,
-                 "usage: ceravik-book gamelist [--years LOW:HIGH] --out LIST PATH...\n"
-                 "       ceravik-book import [--new] [--lines N] [--max-diff D] [--cutoff C] [--solve E] BOOK LIST\n"
-                 "       ceravik-book evaluate [--depth D] [--batch N] [--missing] [--alt-window LOW:HIGH]\n"
-                 "                             [--value-window LOW:HIGH] BOOK\n"
-                 "       ceravik-book minimax BOOK\n"
-                 "       ceravik-book compress BOOK COMPRESSED\n"
-                 "       ceravik-book expand COMPRESSED BOOK\n"
-                 "       ceravik-book merge BOOK SCRIPT RESULT\n"
-                 "       ceravik-book learn [--new] [--cutoff C] [--depth D] [--exact E] [--wld W] BOOK MOVES\n"
-                 "       ceravik-book follow BOOK black|white\n"
-                 "       ceravik-book info BOOK\n"
-                 "options of every command: --data FOLDER, --hash BITS, --out FILE\n");
+    std::fprintf(
+        err,
+        "usage: ceravik-book gamelist [--years LOW:HIGH] --out LIST PATH...\n"
+        "       ceravik-book import [--new] [--lines N] [--max-diff D] [--cutoff C] [--solve E] BOOK LIST\n"
+        "       ceravik-book evaluate [--depth D] [--batch N] [--missing] [--alt-window LOW:HIGH]\n"
+        "                             [--value-window LOW:HIGH] BOOK\n"
+        "       ceravik-book minimax BOOK\n"
+        "       ceravik-book compress BOOK COMPRESSED\n"
+        "       ceravik-book expand COMPRESSED BOOK\n"
+        "       ceravik-book merge BOOK SCRIPT RESULT\n"
+        "       ceravik-book learn [--new] [--cutoff C] [--depth D] [--exact E] [--wld W] BOOK MOVES\n"
+        "       ceravik-book follow BOOK black|white\n"
+        "       ceravik-book info BOOK\n"
+        "options of every command: --data FOLDER, --hash BITS, --out FILE\n");
     return 2;
 }
 
@@ -196,7 +199,9 @@ void SetUp(const Options& options, const std::string& book) {
     } else {
         AttachBookFile(book.c_str(), 1);
     }
-    SetUpBookEngine(options.data_given ? options.data_folder.c_str() : nullptr, options.hash_bits);
+    std::string folder = options.data_given ? options.data_folder : ProgramFolder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    SetUpBookEngine(folder.c_str(), options.hash_bits);
 }
 
 void SaveBook(const Options& options, const std::string& book, FILE* out) {
@@ -363,7 +368,8 @@ int RunMerge(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 4) return Usage(err);
     const std::string& book = options.positional[1];
     SetUp(options, book);
-    const int status = MergeSolvedPositions(options.positional[2].c_str(), options.positional[3].c_str(), out, err);
+    const int status =
+        MergeSolvedPositions(options.positional[2].c_str(), options.positional[3].c_str(), out, err);
     if (status != 0) {
         std::fprintf(err, "ceravik-book: merge failed; %s is unchanged\n", book.c_str());
         return status;
@@ -402,15 +408,24 @@ int RunLearn(const Options& options, FILE* out, FILE* err) {
     return 0;
 }
 
-std::string ValueText(int value) {
+// A book value as text: a solved margin, a draw seen through draw avoidance, a decided game that is not
+// proved, or discs.
+std::string ValueText(int value, int flags) {
     if (value == BOOK_NO_VALUE) return "none";
-    char text[32];
-    if (value >= BOOK_WIN_BASE || value <= -BOOK_WIN_BASE || value == 0)
-        std::snprintf(text, sizeof text, "%+d", value >= BOOK_WIN_BASE   ? value - BOOK_WIN_BASE
-                                                : value <= -BOOK_WIN_BASE ? value + BOOK_WIN_BASE
-                                                                          : 0);
-    else
+    char text[48];
+    if (flags & (BOOK_FLAG_WLD | BOOK_FLAG_EXACT)) {
+        const int margin = value >= BOOK_WIN_BASE    ? value - BOOK_WIN_BASE
+                           : value <= -BOOK_WIN_BASE ? value + BOOK_WIN_BASE
+                                                     : 0;
+        std::snprintf(text, sizeof text, "%+d (%s)", margin, (flags & BOOK_FLAG_EXACT) ? "exact" : "WLD");
+    } else if (value == 29999 || value == -29999) {
+        std::snprintf(text, sizeof text, "draw (avoided)");
+    } else if (value >= WIN_BASE || value <= -WIN_BASE) {
+        std::snprintf(text, sizeof text, "%+d (decided, not proved)",
+                      value > 0 ? value - WIN_BASE : value + WIN_BASE);
+    } else {
         std::snprintf(text, sizeof text, "%+.2f", value / 128.0);
+    }
     return text;
 }
 
@@ -433,8 +448,8 @@ int RunFollow(const Options& options, FILE* out, FILE* err) {
     } else {
         const BookPosition& position = book_positions[record];
         const int value = side == SQ_BLACK ? position.black_value : position.white_value;
-        std::fprintf(out, "%s solved %s %s\n", moves.empty() ? "(start)" : moves.c_str(),
-                     (position.flags & BOOK_FLAG_EXACT) ? "exact" : "WLD", ValueText(value).c_str());
+        std::fprintf(out, "%s solved %s\n", moves.empty() ? "(start)" : moves.c_str(),
+                     ValueText(value, position.flags).c_str());
     }
     return 0;
 }
@@ -454,12 +469,14 @@ int RunInfo(const Options& options, FILE* out, FILE* err) {
     }
     PrepareBookWalk();
     const int start = BookStartRecord();
-    std::fprintf(err, "solved exactly %d, win/loss/draw only %d, leaving move searched %d, every move in the book "
-                      "%d, no value %d, learned %d\n",
+    std::fprintf(err,
+                 "solved exactly %d, win/loss/draw only %d, leaving move searched %d, every move in the book "
+                 "%d, no value %d, learned %d\n",
                  exact, wld, searched, none_found, unvalued, learned);
     if (start >= 0)
-        std::fprintf(err, "start position: black %s, white %s\n", ValueText(book_positions[start].black_value).c_str(),
-                     ValueText(book_positions[start].white_value).c_str());
+        std::fprintf(err, "start position: black %s, white %s\n",
+                     ValueText(book_positions[start].black_value, book_positions[start].flags).c_str(),
+                     ValueText(book_positions[start].white_value, book_positions[start].flags).c_str());
     std::fprintf(out, "%d positions\n", book_position_count);
     return 0;
 }

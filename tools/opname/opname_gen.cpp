@@ -179,8 +179,8 @@ bool ReadOpeningList(const char* path, std::vector<NamedOpening>* openings, std:
     if (end == lines[0].c_str() || *end != '\0' || count < 0 || count > OPENING_LIST_LIMIT)
         return LineError(path, 1, "not a count of openings", error);
     if (lines.size() - 1 < static_cast<size_t>(count))
-        return LineError(path, lines.size(), "the list ends before its " + std::to_string(count) + " openings",
-                         error);
+        return LineError(path, lines.size(),
+                         "the list ends before its " + std::to_string(count) + " openings", error);
     for (size_t i = 1 + static_cast<size_t>(count); i < lines.size(); ++i)
         if (lines[i].find_first_not_of(" \t\r") != std::string::npos)
             return LineError(path, i + 1, "more openings than the count says", error);
@@ -216,7 +216,8 @@ bool ReadNamedOpeningsTsv(const char* path, std::vector<NamedOpening>* openings,
         const int symmetry = SymmetryOntoC4(SquareOfText(moves[0], moves[1]));
         if (symmetry < 0) return LineError(path, i + 1, "the first move is not a legal first move", error);
         for (size_t m = 0; m < moves.size(); m += 2)
-            opening.sequence += MoveText(symmetry_maps[symmetry][SquareOfText(moves[m], moves[m + 1])], false);
+            opening.sequence +=
+                MoveText(symmetry_maps[symmetry][SquareOfText(moves[m], moves[m + 1])], false);
         if (!ReplaySequence(&opening.sequence, false))
             return LineError(path, i + 1, "a move that is not legal", error);
         openings->push_back(opening);
@@ -261,7 +262,8 @@ bool OpeningNameTexts(const std::vector<NamedOpening>& openings, std::string* he
                       std::string* error) {
     const long n = static_cast<long>(openings.size());
     *header = "/*\n   opname.h\n\n" + CreationLine() + "*/\n\n\n" +
-              "#ifndef OPNAME_H\n#define OPNAME_H\n\n\n" + Format("#define OPENING_COUNT       %ld\n\n\n", n) +
+              "#ifndef OPNAME_H\n#define OPNAME_H\n\n\n" +
+              Format("#define OPENING_COUNT       %ld\n\n\n", n) +
               "typedef struct {\n  char *name;\n  char *sequence;\n  int hash_val1;\n  int hash_val2;\n"
               "  int level;\n} OpeningDescriptor;\n\n\n"
               "extern OpeningDescriptor opening_list[OPENING_COUNT];\n\n\n#endif  /* OPNAME_H */\n";
@@ -275,7 +277,8 @@ bool OpeningNameTexts(const std::vector<NamedOpening>& openings, std::string* he
             return false;
         }
         if (!ReplaySequence(&sequence, true)) {
-            *error = "opening " + std::to_string(i + 1) + " (" + openings[i].name + "): a move that is not legal";
+            *error =
+                "opening " + std::to_string(i + 1) + " (" + openings[i].name + "): a move that is not legal";
             return false;
         }
         // Replay once more to code the final position (ReplaySequence leaves the start position).
@@ -285,8 +288,9 @@ bool OpeningNameTexts(const std::vector<NamedOpening>& openings, std::string* he
                               SquareOfText(sequence[m], sequence[m + 1]));
         int code1, code2, symmetry;
         BookPositionCode(&code1, &code2, &symmetry);
-        *source += "   { \"" + CStringContents(openings[i].name) + "\",\n     \"" + CStringContents(sequence) +
-                   "\",\n     " + Format("%ld, %ld, %ld }", code1, code2, levels[i]) +
+        *source += "   { \"" + CStringContents(openings[i].name) + "\",\n     \"" +
+                   CStringContents(sequence) + "\",\n     " +
+                   Format("%ld, %ld, %ld }", code1, code2, levels[i]) +
                    (i + 1 < openings.size() ? " ,\n" : "");
     }
     PrepareBookWalk();
@@ -298,7 +302,8 @@ bool WriteOpeningNameFiles(const std::vector<NamedOpening>& openings, const std:
                            std::string* error) {
     std::string header, source;
     if (!OpeningNameTexts(openings, &header, &source, error)) return false;
-    return WriteTextFile(folder + "opname.h", header, error) && WriteTextFile(folder + "opname.c", source, error);
+    return WriteTextFile(folder + "opname.h", header, error) &&
+           WriteTextFile(folder + "opname.c", source, error);
 }
 
 void SetUpOpeningNameEngine() {

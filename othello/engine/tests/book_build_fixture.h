@@ -48,7 +48,8 @@ inline int RecordAfter(const std::string& text) {
     return LookUpBookPosition(&symmetry);
 }
 
-inline void AddGame(const std::string& text, int cutoff, int update, int exact = 0, int wld = 0, int learned = 0) {
+inline void AddGame(const std::string& text, int cutoff, int update, int exact = 0, int wld = 0,
+                    int learned = 0) {
     const std::vector<int> moves = SignedMoves(text);
     AddGameToBook(static_cast<int>(moves.size()), moves.data(), cutoff, exact, wld, update, learned);
 }

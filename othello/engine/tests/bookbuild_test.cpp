@@ -13,10 +13,10 @@
 
 #include "board.h"
 #include "book.h"
-#include "bookfile.h"
 #include "book_build_fixture.h"
 #include "book_fixture.h"
 #include "bookbuild.h"
+#include "bookfile.h"
 #include "booklearn.h"
 #include "bookplay.h"
 #include "bookwalk.h"
@@ -38,9 +38,9 @@ namespace {
 const int EXACT = BOOK_FLAG_EXACT | BOOK_FLAG_WLD;
 
 // A 60-move tournament game (WTHOR 2000), Black loses by 8.
-const char* const TOURNAMENT_GAME =
-    "f5f6e6f4g5d6e7g4f3h5e3d3h3h4h6d7c4g6c3g2g3f2e2c5d2d1b6b5h1h2e1c1c2f7a6a5a4b4g1b3a3b2c8d8c7c6a1b8e8g8a8f8h8f1b1a2"
-    "g7a7b7h7";
+const char* const TOURNAMENT_GAME = "f5f6e6f4g5d6e7g4f3h5e3d3h3h4h6d7c4g6c3g2g3f2e2c5d2d1b6b5h1h2e1c1c2f7a6a5"
+                                    "a4b4g1b3a3b2c8d8c7c6a1b8e8g8a8f8h8f1b1a2"
+                                    "g7a7b7h7";
 
 // Minimax of the position after moves, with the walk flag set on it alone.
 BookValues MinimaxAt(const char* moves, int record) {
@@ -103,10 +103,20 @@ TEST(BookValueTest, SolvedAndUnsolvedValuesStayInTheirRanges) {
         int in, solved, unsolved;
     };
     const Case cases[] = {
-        {0, 0, 0},           {5, 30005, 5},         {-5, -30005, -5},        {64, 30064, 64},
-        {90, 30064, 90},     {-90, -30064, -90},    {30004, 30064, 29004},   {-30010, -30064, -29010},
-        {29999, 30064, 29999}, {-29999, -30064, -29999}, {9999, 30064, 9998}, {32000, 30064, 29064},
-        {-32000, -30064, -29064}, {29500, 30064, 29064},
+        {0, 0, 0},
+        {5, 30005, 5},
+        {-5, -30005, -5},
+        {64, 30064, 64},
+        {90, 30064, 90},
+        {-90, -30064, -90},
+        {30004, 30064, 29004},
+        {-30010, -30064, -29010},
+        {29999, 30064, 29999},
+        {-29999, -30064, -29999},
+        {9999, 30064, 9998},
+        {32000, 30064, 29064},
+        {-32000, -30064, -29064},
+        {29500, 30064, 29064},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SolvedBookValue(c.in), c.solved) << c.in;
@@ -119,7 +129,7 @@ TEST_F(MinimaxTest, WhiteToMoveAfterF5) {
     const int W = 0; // side flags come from Add
     struct Child {
         const char* moves;
-        int value;     // both fields
+        int value; // both fields
         int flags;
         bool present;
     };
@@ -133,22 +143,40 @@ TEST_F(MinimaxTest, WhiteToMoveAfterF5) {
     const Case cases[] = {
         {"every reply loses for White: solved, the smallest margin",
          {{"f5d6", 30010, EXACT, true}, {"f5f4", 30004, EXACT, true}, {"f5f6", 30006, BOOK_FLAG_WLD, true}},
-         BOOK_NO_VALUE, 30004, 30004, BOOK_FLAG_WLD},
+         BOOK_NO_VALUE,
+         30004,
+         30004,
+         BOOK_FLAG_WLD},
         {"a reply outside the book was never searched: no loss proved",
          {{"f5d6", 30010, EXACT, true}, {"f5f4", 30004, EXACT, false}, {"f5f6", 30006, EXACT, true}},
-         BOOK_NO_VALUE, 29006, 29006, 0},
+         BOOK_NO_VALUE,
+         29006,
+         29006,
+         0},
         {"one reply wins for White: solved",
          {{"f5d6", -30008, EXACT, true}, {"f5f4", 300, W, true}, {"f5f6", 0, 0, false}},
-         BOOK_NO_VALUE, -30008, -30008, BOOK_FLAG_WLD},
+         BOOK_NO_VALUE,
+         -30008,
+         -30008,
+         BOOK_FLAG_WLD},
         {"a searched leaving move below the children's values",
          {{"f5d6", 300, W, true}, {"f5f4", 0, 0, false}, {"f5f6", 500, W, true}},
-         -200, -200, -200, 0},
+         -200,
+         -200,
+         -200,
+         0},
         {"no children and no leaving move: no value",
          {{"f5d6", 0, 0, false}, {"f5f4", 0, 0, false}, {"f5f6", 0, 0, false}},
-         BOOK_NO_VALUE, BOOK_NO_VALUE, BOOK_NO_VALUE, 0},
+         BOOK_NO_VALUE,
+         BOOK_NO_VALUE,
+         BOOK_NO_VALUE,
+         0},
         {"children without values count as moves not covered",
          {{"f5d6", 30010, EXACT, true}, {"f5f4", BOOK_NO_VALUE, 0, true}, {"f5f6", 30006, EXACT, true}},
-         BOOK_NO_VALUE, 29006, 29006, 0},
+         BOOK_NO_VALUE,
+         29006,
+         29006,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,7 +316,8 @@ TEST_F(AddGameTest, LearningValuesTheGameBackAndAddsNothingTheSecondTime) {
     for (int placed : {48, 49}) {
         const BookPosition& p = book_positions[RecordAfter(game.substr(0, 2 * placed))];
         const int side = BookSideToMove(p);
-        EXPECT_EQ(p.black_value, SolvedBookValue(ReferenceResult(side) * (side == SQ_BLACK ? 1 : -1))) << placed;
+        EXPECT_EQ(p.black_value, SolvedBookValue(ReferenceResult(side) * (side == SQ_BLACK ? 1 : -1)))
+            << placed;
     }
 
     const int searched = alt_evaluated;
@@ -318,7 +347,8 @@ TEST_F(AddGameTest, BadMoveListsAreRefusedBeforeTheBookChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FATAL(AddGameToBook(static_cast<int>(c.moves.size()), c.moves.data(), 0, 0, 0, 0, 0), c.message);
+        EXPECT_FATAL(AddGameToBook(static_cast<int>(c.moves.size()), c.moves.data(), 0, 0, 0, 0, 0),
+                     c.message);
         EXPECT_EQ(book_position_count, 2);
     }
     std::vector<int> long_list(61, 56);

@@ -59,8 +59,8 @@ class CompressedBookTest : public BookBuildTest {};
 
 TEST_F(CompressedBookTest, WriteThenExpandGivesEveryRecordBackInWalkOrder) {
     SetFinalSolveEmpties(0);
-    for (const char* game : {"f5d6c3d3c4f4c5b3c2", "f5d6c4d3c3f4", "d3c5f6f5e6e3", "c4e3f6e6f5g6", "e6f4e3f6d3",
-                             "f5f6e6f4e3", WIPEOUT_GAME})
+    for (const char* game : {"f5d6c3d3c4f4c5b3c2", "f5d6c4d3c3f4", "d3c5f6f5e6e3", "c4e3f6e6f5g6",
+                             "e6f4e3f6d3", "f5f6e6f4e3", WIPEOUT_GAME})
         AddGame(game, 48, 0);
     // Give every field something to carry, flags and depth bits included.
     std::mt19937 rng(7);
@@ -68,9 +68,11 @@ TEST_F(CompressedBookTest, WriteThenExpandGivesEveryRecordBackInWalkOrder) {
         BookPosition& p = book_positions[i];
         p.black_value = static_cast<int16_t>(static_cast<int>(rng() % 60001) - 30000);
         p.white_value = static_cast<int16_t>(static_cast<int>(rng() % 60001) - 30000);
-        p.alt_move = static_cast<int16_t>(i % 3 == 0 ? ALT_MOVE_NOT_FOUND : SquareOf(1 + i % 8, 1 + (i / 8) % 8));
+        p.alt_move =
+            static_cast<int16_t>(i % 3 == 0 ? ALT_MOVE_NOT_FOUND : SquareOf(1 + i % 8, 1 + (i / 8) % 8));
         p.alt_value = static_cast<int16_t>(static_cast<int>(rng() % 20001) - 10000);
-        p.flags = static_cast<uint16_t>((p.flags & 3) | (rng() % 2 ? BOOK_FLAG_LEARNED : 0) | ((i % 40) << 10));
+        p.flags =
+            static_cast<uint16_t>((p.flags & 3) | (rng() % 2 ? BOOK_FLAG_LEARNED : 0) | ((i % 40) << 10));
     }
     const Records before = BookRecords();
     const int count = book_position_count;
@@ -102,7 +104,7 @@ TEST_F(CompressedBookTest, MirrorImageMovesAndUnreachableRecordsAreWrittenOnceOr
     WriteCompressedBook(path.c_str());
     const std::string bytes = ReadText(path);
     ASSERT_EQ(bytes.size(), static_cast<size_t>(COMPRESSED_HEADER_BYTES + 2 * COMPRESSED_POSITION_BYTES +
-                                                 COMPRESSED_MOVE_BYTES));
+                                                COMPRESSED_MOVE_BYTES));
     EXPECT_EQ(bytes[0], 2);
     EXPECT_EQ(bytes[4], 1);
     // No record keeps the walk flag.

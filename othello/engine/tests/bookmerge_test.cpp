@@ -93,10 +93,11 @@ TEST_F(MergeTest, ResultsAgainstOldOnes) {
         const char* report; // on err, "" for none
     };
     const Case cases[] = {
-        {"a draw where a win was solved: conflict, exact flag lost", 30006, EXACT, "Draw C3", 0, BOOK_FLAG_WLD,
-         "Line 3: New WLD score 0 conflicts with old score 30006"},
+        {"a draw where a win was solved: conflict, exact flag lost", 30006, EXACT, "Draw C3", 0,
+         BOOK_FLAG_WLD, "Line 3: New WLD score 0 conflicts with old score 30006"},
         {"a win where a win was solved exactly: kept", 30006, EXACT, "Black win c3", 30006, EXACT, ""},
-        {"a win where a win was solved WLD: taken", 30010, BOOK_FLAG_WLD, "Black win c3", 30002, BOOK_FLAG_WLD, ""},
+        {"a win where a win was solved WLD: taken", 30010, BOOK_FLAG_WLD, "Black win c3", 30002,
+         BOOK_FLAG_WLD, ""},
         {"another exact result: conflict", 30006, EXACT, "33 - 31 c3", 30002, EXACT,
          "Line 3: New exact score 30002 conflicts with old score 30006"},
         {"an unsolved position takes a loss", 500, 0, "White win c3", -30002, BOOK_FLAG_WLD, ""},
@@ -125,7 +126,8 @@ TEST_F(MergeTest, BadInputEndsWithStatusOne) {
         const char* report;
     };
     const Case cases[] = {
-        {"position not in the book", ScriptBoard("f5f6", '*'), "Draw c3", "Position on line 3 not found in book"},
+        {"position not in the book", ScriptBoard("f5f6", '*'), "Draw c3",
+         "Position on line 3 not found in book"},
         {"bad board character", "#" + good.substr(1), "Draw c3", "Bad character '#' in board on line 3"},
         {"short board", good.substr(0, 40), "Draw c3", "Bad character"},
         {"bad side", good.substr(0, 65) + "?", "Draw c3", "Bad side to move '?' in board on line 3"},

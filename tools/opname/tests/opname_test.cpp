@@ -52,8 +52,9 @@ protected:
 TEST_F(OpeningNameTest, LevelsCountTheEnclosingOpenings) {
     std::vector<NamedOpening> openings;
     std::string error;
-    ASSERT_TRUE(ReadList("4\nC4c3 Diagonal\nC4c3D3c5B2  Snake,  or  Peasant \r\nC4e3\tPerpendicular\nC4c3D3 x\n",
-                         &openings, &error))
+    ASSERT_TRUE(
+        ReadList("4\nC4c3 Diagonal\nC4c3D3c5B2  Snake,  or  Peasant \r\nC4e3\tPerpendicular\nC4c3D3 x\n",
+                 &openings, &error))
         << error;
     ASSERT_EQ(openings.size(), 4u);
     EXPECT_EQ(openings[1].name, "Snake,  or  Peasant");
@@ -119,12 +120,13 @@ TEST_F(OpeningNameTest, GeneratedFilesHoldEscapedNamesCodesAndLevels) {
     ASSERT_TRUE(OpeningNameTexts({{"Diagonal", "C4c3"}, {"Say \"hi\"", "C4c3D3"}}, &header, &source, &error));
     EXPECT_NE(header.find("#define OPENING_COUNT       2\n"), std::string::npos);
     EXPECT_NE(header.find("extern OpeningDescriptor opening_list[OPENING_COUNT];\n"), std::string::npos);
-    EXPECT_EQ(source.substr(source.find("OpeningDescriptor opening_list")),
-              "OpeningDescriptor opening_list[OPENING_COUNT] = {\n"
-              "   { \"Diagonal\",\n     \"C4c3\",\n     1659994584, 1512627031, 0 } ,\n"
-              "   { \"Say \\\"hi\\\"\",\n     \"C4c3D3\",\n     " +
-                  source.substr(source.rfind("     ") + 5, source.rfind(", 1 }") - source.rfind("     ") - 5) +
-                  ", 1 }\n};\n");
+    EXPECT_EQ(
+        source.substr(source.find("OpeningDescriptor opening_list")),
+        "OpeningDescriptor opening_list[OPENING_COUNT] = {\n"
+        "   { \"Diagonal\",\n     \"C4c3\",\n     1659994584, 1512627031, 0 } ,\n"
+        "   { \"Say \\\"hi\\\"\",\n     \"C4c3D3\",\n     " +
+            source.substr(source.rfind("     ") + 5, source.rfind(", 1 }") - source.rfind("     ") - 5) +
+            ", 1 }\n};\n");
     // Through the files, with the command's entry.
     const std::string folder = TemporaryPath("opname") + "/";
     ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
