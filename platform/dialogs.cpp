@@ -18,6 +18,7 @@ constexpr int SCREEN_H = 320;
 constexpr int CAPTION_HEIGHT = 26;
 constexpr int BODY_MARGIN = 4;
 constexpr int OK_INDEX = -2;
+constexpr int LINE_HEIGHT = 12;
 constexpr int MAX_ITEMS = 64;
 const RECT OK_RECT{204, 4, 236, 22};
 
@@ -87,7 +88,10 @@ void Paint(HWND window, const DialogState& s, HDC dc) {
             const UINT align = item.kind == DIALOG_CTEXT   ? DT_CENTER
                                : item.kind == DIALOG_RTEXT ? DT_RIGHT
                                                            : DT_LEFT;
-            if (item.text) DrawTextW(dc, item.text, -1, &r, align | DT_WORDBREAK);
+            // A text one line high stays on its line (the device's face is narrower than ours); a taller
+            // one wraps within its box.
+            const UINT lines = r.bottom - r.top < 2 * LINE_HEIGHT ? DT_SINGLELINE | DT_NOCLIP : DT_WORDBREAK;
+            if (item.text) DrawTextW(dc, item.text, -1, &r, align | lines);
             break;
         }
         }

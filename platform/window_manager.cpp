@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gdi.h"
 #include "layer.h"
 #include "thread_services.h"
 #include "wide_text.h"
@@ -663,9 +664,16 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
     if (message == WM_CLOSE) DestroyWindow(window);
     if (message == WM_PAINT) {
-        RECT area;
-        bool erase;
-        layer::TakeUpdateArea(window, &area, &erase);
+        // A window with a background brush gets it painted; one without (a GAPI program's) is only
+        // validated, so the GDI's screen is not shown over its frames.
+        if (layer::WindowBackground(window)) {
+            PAINTSTRUCT ps;
+            EndPaint(window, (BeginPaint(window, &ps), &ps));
+        } else {
+            RECT area;
+            bool erase;
+            layer::TakeUpdateArea(window, &area, &erase);
+        }
     }
     return 0;
 }
