@@ -79,14 +79,17 @@ TEST_F(SettingTest, StoredValuesCountOnlyWhenTheyNameAnItemOfTheirGroup) {
         int expected;
         int ticked_position; // in the group's pop-up (-1: the marks item of the engine pop-up)
     } cases[] = {
-        {L"defLevel", 9, 40028, 9},                                       // ticked as item "10"
-        {L"defLevel", 14, 40033, 14},        {L"defLevel", 10, 40023, 4}, // 40029 lies in the group's range
-                                                                          // but is no item of it
-        {L"defLevel", 15, 40023, 4},                                      // above the group
-        {L"defLevel", 0xFFFFFFFF, 40023, 4},                              // below it
+        {L"defLevel", 9, 40028, 9}, // ticked as item "10"
+        {L"defLevel", 14, 40033, 14},
+        {L"defLevel", 10, 40023, 4},         // 40029 lies in the group's range
+                                             // but is no item of it
+        {L"defLevel", 15, 40023, 4},         // above the group
+        {L"defLevel", 0xFFFFFFFF, 40023, 4}, // below it
         {L"defLevel", 0x7FFFFFFF, 40023, 4}, // so far above that adding it to the first command would
                                              // overflow
-        {L"defFunc", 7, 40017, 3},           {L"defFunc", 0, 40014, 0},   {L"x_marks", 0, 0, -1},
+        {L"defFunc", 7, 40017, 3},
+        {L"defFunc", 0, 40014, 0},
+        {L"x_marks", 0, 0, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value);
@@ -97,11 +100,13 @@ TEST_F(SettingTest, StoredValuesCountOnlyWhenTheyNameAnItemOfTheirGroup) {
                    is_marks = std::wstring(c.name) == L"x_marks";
         const MenuSetting& s = is_level ? level : is_marks ? marks : function;
         EXPECT_EQ(s.current, c.expected);
-        HMENU popup = is_marks ? engine_ : GetSubMenu(engine_, is_level ? 1 : 0);
-        const int count = GetMenuItemCount(popup);
-        for (int i = 0; i < count; ++i)
-            if (!is_marks) EXPECT_EQ(Ticked(popup, i), i == c.ticked_position) << i;
-        if (is_marks) EXPECT_FALSE(Ticked(engine_, 2));
+        if (is_marks) {
+            EXPECT_FALSE(Ticked(engine_, 2));
+        } else {
+            HMENU popup = GetSubMenu(engine_, is_level ? 1 : 0);
+            for (int i = 0; i < GetMenuItemCount(popup); ++i)
+                EXPECT_EQ(Ticked(popup, i), i == c.ticked_position) << i;
+        }
         // Back to no ticks for the next case.
         DestroyMenu(menu_);
         menu_ = LoadMenuW(nullptr, MAKEINTRESOURCEW(102));
