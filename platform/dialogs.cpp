@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int SCREEN_W = 240;
-constexpr int SCREEN_H = 320;
-constexpr int CAPTION_HEIGHT = 26;
 constexpr int BODY_MARGIN = 4;
 constexpr int OK_INDEX = -2;
 constexpr int LINE_HEIGHT = 12;
@@ -32,7 +29,8 @@ struct DialogState {
 };
 
 RECT ItemRect(const DialogItemTemplate& item) {
-    const int left = BODY_MARGIN + item.x * 6 / 4, top = CAPTION_HEIGHT + BODY_MARGIN + item.y * 12 / 8;
+    const int left = BODY_MARGIN + item.x * 6 / 4,
+              top = layer::CAPTION_HEIGHT + BODY_MARGIN + item.y * 12 / 8;
     return RECT{left, top, left + item.cx * 6 / 4, top + item.cy * 12 / 8};
 }
 
@@ -50,16 +48,8 @@ bool Inside(const RECT& r, int x, int y) {
 
 void Paint(HWND window, const DialogState& s, HDC dc) {
     const DLGTEMPLATE* d = s.dialog;
+    layer::DrawCaptionedSurface(dc, d->caption, OK_RECT.left - 2);
     HBRUSH navy = CreateSolidBrush(RGB(0, 0, 128));
-    const RECT caption{0, 0, SCREEN_W, CAPTION_HEIGHT}, body{0, CAPTION_HEIGHT, SCREEN_W, SCREEN_H};
-    FillRect(dc, &caption, navy);
-    FillRect(dc, &body, GetStockObject(WHITE_BRUSH));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    if (d->caption) {
-        RECT r{6, 0, OK_RECT.left - 2, CAPTION_HEIGHT};
-        DrawTextW(dc, d->caption, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    }
     if (s.ok_button) {
         SelectObject(dc, GetStockObject(WHITE_PEN));
         SelectObject(dc, GetStockObject(s.pressed == OK_INDEX ? WHITE_BRUSH : NULL_BRUSH));
@@ -103,9 +93,7 @@ void Paint(HWND window, const DialogState& s, HDC dc) {
 }
 
 void Redraw(HWND window, const DialogState& s) {
-    HDC dc = GetDC(window);
-    Paint(window, s, dc);
-    ReleaseDC(window, dc);
+    layer::DrawOnWindow(window, [&](HDC dc) { Paint(window, s, dc); });
 }
 
 // The control under the point: an item index, OK_INDEX, or -1.
@@ -123,16 +111,12 @@ void Command(HWND window, DialogState& s, int id) {
 LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     DialogState* s = static_cast<DialogState*>(layer::ModalStateOf(window));
     if (!s) return DefWindowProcW(window, message, wparam, lparam);
-    const int x = static_cast<short>(LOWORD(static_cast<uintptr_t>(lparam)));
-    const int y = static_cast<short>(HIWORD(static_cast<uintptr_t>(lparam)));
+    const POINT at = layer::PointOf(lparam);
+    const int x = at.x, y = at.y;
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        Paint(window, *s, dc);
-        EndPaint(window, &ps);
+    case WM_PAINT:
+        layer::PaintWindow(window, [&](HDC dc) { Paint(window, *s, dc); });
         return 0;
-    }
     case WM_LBUTTONDOWN:
         s->pressed = ControlAt(*s, x, y);
         Redraw(window, *s);

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int SCREEN_W = 240;
-constexpr int SCREEN_H = 320;
-constexpr int CAPTION_HEIGHT = 26;
 constexpr int ROW_HEIGHT = 16;
 constexpr int MAX_FIELD = 255;
 constexpr RECT TYPE_RECT{4, 44, 236, 58};
@@ -142,16 +139,10 @@ RECT RowRect(int row) {
 }
 
 void Paint(const Chooser& c, HDC dc) {
+    layer::DrawCaptionedSurface(dc, c.title.c_str(), layer::SCREEN_WIDTH);
     HBRUSH navy = CreateSolidBrush(RGB(0, 0, 128));
-    const RECT caption{0, 0, SCREEN_W, CAPTION_HEIGHT}, body{0, CAPTION_HEIGHT, SCREEN_W, SCREEN_H};
-    FillRect(dc, &caption, navy);
-    FillRect(dc, &body, GetStockObject(WHITE_BRUSH));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    RECT r{6, 0, SCREEN_W, CAPTION_HEIGHT};
-    DrawTextW(dc, c.title.c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     SetTextColor(dc, RGB(0, 0, 0));
-    r = RECT{4, 30, SCREEN_W, 42};
+    RECT r{4, 30, layer::SCREEN_WIDTH, 42};
     DrawTextW(dc, (L"Folder: " + c.folder).c_str(), -1, &r, DT_LEFT | DT_SINGLELINE);
     r = TYPE_RECT;
     DrawTextW(dc, (L"Type: " + c.filters[c.filter].name).c_str(), -1, &r,
@@ -191,9 +182,7 @@ void Paint(const Chooser& c, HDC dc) {
 }
 
 void Redraw(const Chooser& c) {
-    HDC dc = GetDC(c.window);
-    Paint(c, dc);
-    ReleaseDC(c.window, dc);
+    layer::DrawOnWindow(c.window, [&](HDC dc) { Paint(c, dc); });
 }
 
 void Select(Chooser& c, int k) {
@@ -281,18 +270,12 @@ void OnKey(Chooser& c, WPARAM key) {
 LRESULT ChooserProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     Chooser* c = static_cast<Chooser*>(layer::ModalStateOf(window));
     if (!c) return DefWindowProcW(window, message, wparam, lparam);
-    const int x = static_cast<short>(LOWORD(static_cast<uintptr_t>(lparam)));
-    const int y = static_cast<short>(HIWORD(static_cast<uintptr_t>(lparam)));
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        Paint(*c, dc);
-        EndPaint(window, &ps);
+    case WM_PAINT:
+        layer::PaintWindow(window, [&](HDC dc) { Paint(*c, dc); });
         return 0;
-    }
     case WM_LBUTTONUP:
-        OnRelease(*c, x, y);
+        OnRelease(*c, layer::PointOf(lparam).x, layer::PointOf(lparam).y);
         break;
     case WM_KEYDOWN:
         OnKey(*c, wparam);

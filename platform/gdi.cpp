@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int SCREEN_W = 240;
-constexpr int SCREEN_H = 320;
+constexpr int SCREEN_W = layer::SCREEN_WIDTH;
+constexpr int SCREEN_H = layer::SCREEN_HEIGHT;
 constexpr uintptr_t STOCK_BASE = 0x2000;
 constexpr uintptr_t STOCK_LAST = 0x20FF;
 constexpr uintptr_t FIRST_OBJECT = 0x400000;
@@ -491,31 +491,32 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
     return NewObjectLocked(f);
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF color) {
+namespace {
+
+// Sets one of the context's drawing attributes and answers the one it replaced (failed for a stale
+// context).
+template <typename T> T SetAttribute(HDC dc, T DeviceContext::*field, T value, T failed) {
     std::lock_guard<std::mutex> lock(gdi.mutex);
     DeviceContext* d = ContextLocked(dc);
-    if (!d) return CLR_INVALID;
-    const COLORREF old = d->text_color;
-    d->text_color = color & 0xFFFFFF;
+    if (!d) return failed;
+    const T old = d->*field;
+    d->*field = value;
     return old;
+}
+
+} // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    return SetAttribute(dc, &DeviceContext::text_color, color & 0xFFFFFF, CLR_INVALID);
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-    std::lock_guard<std::mutex> lock(gdi.mutex);
-    DeviceContext* d = ContextLocked(dc);
-    if (!d) return CLR_INVALID;
-    const COLORREF old = d->bk_color;
-    d->bk_color = color & 0xFFFFFF;
-    return old;
+    return SetAttribute(dc, &DeviceContext::bk_color, color & 0xFFFFFF, CLR_INVALID);
 }
 
 int SetBkMode(HDC dc, int mode) {
-    std::lock_guard<std::mutex> lock(gdi.mutex);
-    DeviceContext* d = ContextLocked(dc);
-    if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    const int old = d->bk_mode;
-    d->bk_mode = mode;
-    return old;
+    if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+    return SetAttribute(dc, &DeviceContext::bk_mode, mode, 0);
 }
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,

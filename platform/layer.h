@@ -11,6 +11,10 @@
 
 namespace layer {
 
+// The handheld's screen, which the GDI paints and modal surfaces cover.
+constexpr int SCREEN_WIDTH = 240;
+constexpr int SCREEN_HEIGHT = 320;
+
 class Backend {
 public:
     virtual ~Backend() = default;

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int SCREEN_W = 240;
-constexpr int SCREEN_H = 320;
 constexpr int MAX_BUTTONS = 16;
 constexpr int TEXT_PAD = 12;
 constexpr int IMAGE_BUTTON_WIDTH = 28;
@@ -59,10 +57,10 @@ void Paint(HWND window, HDC dc) {
         if (it == bars.end()) return;
         bar = it->second;
     }
-    const RECT whole{0, 0, SCREEN_W, MENU_BAR_HEIGHT};
+    const RECT whole{0, 0, layer::SCREEN_WIDTH, MENU_BAR_HEIGHT};
     FillRect(dc, &whole, GetStockObject(LTGRAY_BRUSH));
     SelectObject(dc, GetStockObject(BLACK_PEN));
-    const POINT line[2] = {{0, 0}, {SCREEN_W, 0}};
+    const POINT line[2] = {{0, 0}, {layer::SCREEN_WIDTH, 0}};
     Polyline(dc, line, 2);
     SetBkMode(dc, TRANSPARENT);
     HBRUSH lit = CreateSolidBrush(RGB(0, 0, 128));
@@ -86,9 +84,7 @@ void Paint(HWND window, HDC dc) {
 }
 
 void Redraw(HWND window) {
-    HDC dc = GetDC(window);
-    Paint(window, dc);
-    ReleaseDC(window, dc);
+    layer::DrawOnWindow(window, [window](HDC dc) { Paint(window, dc); });
 }
 
 void SetPressed(HWND window, int k) {
@@ -102,8 +98,8 @@ void SetPressed(HWND window, int k) {
 }
 
 LRESULT BarProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    const int x = static_cast<short>(LOWORD(static_cast<uintptr_t>(lparam)));
-    const int y = static_cast<short>(HIWORD(static_cast<uintptr_t>(lparam)));
+    const POINT at = layer::PointOf(lparam);
+    const int x = at.x, y = at.y;
     Bar bar;
     {
         std::lock_guard<std::mutex> lock(bars_mutex);
@@ -116,13 +112,9 @@ LRESULT BarProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         if (Inside(bar.buttons[k].rect, x, y) && (bar.buttons[k].state & TBSTATE_ENABLED))
             hit = static_cast<int>(k);
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        Paint(window, dc);
-        EndPaint(window, &ps);
+    case WM_PAINT:
+        layer::PaintWindow(window, [window](HDC dc) { Paint(window, dc); });
         return 0;
-    }
     case SHCMBM_GETMENU:
         return reinterpret_cast<LRESULT>(bar.menu);
     case WM_LBUTTONDOWN: {
@@ -193,8 +185,9 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     wc.lpszClassName = L"layer menu bar";
     RegisterClassW(&wc);
     // Created hidden, so that its first paint comes once the bar is known.
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, SCREEN_H - MENU_BAR_HEIGHT, SCREEN_W,
-                                  MENU_BAR_HEIGHT, info->hwndParent, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, layer::SCREEN_HEIGHT - MENU_BAR_HEIGHT,
+                        layer::SCREEN_WIDTH, MENU_BAR_HEIGHT, info->hwndParent, nullptr, nullptr, nullptr);
     if (!window) {
         DestroyMenu(menu);
         return FALSE;

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr uintptr_t FIRST_MENU = 0x1000000;
-constexpr int SCREEN_W = 240;
 constexpr int ITEM_HEIGHT = 16;
 constexpr int SEPARATOR_HEIGHT = 7;
 constexpr int CHECK_COLUMN = 14;
@@ -119,8 +118,8 @@ OpenPopup LayOut(HMENU menu, int left, int top, int bottom_limit, bool top_given
         width = std::max(width, static_cast<int>(i.text.size()) * CHAR_WIDTH);
         height += (i.flags & MF_SEPARATOR) ? SEPARATOR_HEIGHT : ITEM_HEIGHT;
     }
-    width = std::min(SCREEN_W, width + CHECK_COLUMN + ARROW_COLUMN + 2);
-    if (left + width > SCREEN_W) left = SCREEN_W - width;
+    width = std::min(layer::SCREEN_WIDTH, width + CHECK_COLUMN + ARROW_COLUMN + 2);
+    if (left + width > layer::SCREEN_WIDTH) left = layer::SCREEN_WIDTH - width;
     if (left < 0) left = 0;
     if (!top_given) top = bottom - height;
     if (top + height > bottom_limit) top = bottom_limit - height;
@@ -180,10 +179,10 @@ void DrawPopup(HDC dc, const OpenPopup& p) {
 }
 
 void DrawTracking(HWND window, const Tracking& t) {
-    HDC dc = GetDC(window);
-    layer::DrawImage(dc, 0, 0, t.below, -1);
-    for (const OpenPopup& p : t.open) DrawPopup(dc, p);
-    ReleaseDC(window, dc);
+    layer::DrawOnWindow(window, [&](HDC dc) {
+        layer::DrawImage(dc, 0, 0, t.below, -1);
+        for (const OpenPopup& p : t.open) DrawPopup(dc, p);
+    });
 }
 
 bool Inside(const RECT& r, int x, int y) {
@@ -229,7 +228,7 @@ void OnRelease(Tracking& t, int x, int y) {
         OpenPopup child = LayOut(item.submenu, p.rect.right - 2, anchor.top - 1, t.bottom_limit, true, 0);
         if (child.rect.left <
             p.rect.right - 2) { // no room on the right: cover the parent from the right edge
-            child = LayOut(item.submenu, SCREEN_W, anchor.top - 1, t.bottom_limit, true, 0);
+            child = LayOut(item.submenu, layer::SCREEN_WIDTH, anchor.top - 1, t.bottom_limit, true, 0);
         }
         t.open.push_back(child);
         return;
@@ -241,8 +240,8 @@ void OnRelease(Tracking& t, int x, int y) {
 LRESULT TrackerProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     Tracking* t = static_cast<Tracking*>(layer::ModalStateOf(window));
     if (!t) return DefWindowProcW(window, message, wparam, lparam);
-    const int x = static_cast<short>(LOWORD(static_cast<uintptr_t>(lparam)));
-    const int y = static_cast<short>(HIWORD(static_cast<uintptr_t>(lparam)));
+    const POINT at = layer::PointOf(lparam);
+    const int x = at.x, y = at.y;
     switch (message) {
     case WM_PAINT: {
         RECT area;
@@ -289,7 +288,7 @@ UINT TrackMenu(HMENU popup, HWND owner, int left, int bottom) {
         if (!FindLocked(popup)) return 0;
     }
     Tracking t;
-    t.below = Surface{240, 320, ScreenPixels()};
+    t.below = Surface{SCREEN_WIDTH, SCREEN_HEIGHT, ScreenPixels()};
     t.bottom_limit = bottom;
     t.open.push_back(LayOut(popup, left, 0, bottom, false, bottom));
     HWND window = CreateModalWindow(L"layer menu", TrackerProc, owner, &t);

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "gdi.h"
 #include "layer.h"
 #include "wide_text.h"
 
@@ -66,6 +67,38 @@ void DestroyModalWindow(HWND window) {
     DestroyWindow(window);
     std::lock_guard<std::mutex> lock(states_mutex);
     states.erase(window);
+}
+
+POINT PointOf(LPARAM lparam) {
+    const uintptr_t v = static_cast<uintptr_t>(lparam);
+    return POINT{static_cast<short>(LOWORD(v)), static_cast<short>(HIWORD(v))};
+}
+
+void DrawOnWindow(HWND window, const std::function<void(HDC)>& draw) {
+    HDC dc = GetDC(window);
+    if (!dc) return;
+    draw(dc);
+    ReleaseDC(window, dc);
+}
+
+void PaintWindow(HWND window, const std::function<void(HDC)>& draw) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (dc) draw(dc);
+    EndPaint(window, &ps);
+}
+
+void DrawCaptionedSurface(HDC dc, const wchar_t* title, int title_right) {
+    HBRUSH navy = CreateSolidBrush(RGB(0, 0, 128));
+    const RECT caption{0, 0, SCREEN_WIDTH, CAPTION_HEIGHT},
+        body{0, CAPTION_HEIGHT, SCREEN_WIDTH, SCREEN_HEIGHT};
+    FillRect(dc, &caption, navy);
+    FillRect(dc, &body, GetStockObject(WHITE_BRUSH));
+    DeleteObject(navy);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT r{6, 0, title_right, CAPTION_HEIGHT};
+    if (title) DrawTextW(dc, title, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
 ModalControl ControlOf(const std::wstring& text, const RECT& rect, int id, bool checked) {

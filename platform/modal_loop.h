@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "gdi.h"
 #include "interface_host.h"
+#include "layer.h"
 #include "window_manager.h"
 
 namespace layer {
@@ -22,6 +24,16 @@ bool RunModalLoop(HWND window, const bool* done, const std::function<ModalSurfac
 
 // Destroys the window (what it covered is painted again) and forgets its state.
 void DestroyModalWindow(HWND window);
+
+// The stylus position a mouse message carries (signed client coordinates).
+POINT PointOf(LPARAM lparam);
+// Drawing through the window's context (GetDC), and answering WM_PAINT (BeginPaint, which also takes the
+// update area away).
+void DrawOnWindow(HWND window, const std::function<void(HDC)>& draw);
+void PaintWindow(HWND window, const std::function<void(HDC)>& draw);
+// A full-screen surface: the caption bar with the title (ending before title_right) over a white body.
+constexpr int CAPTION_HEIGHT = 26;
+void DrawCaptionedSurface(HDC dc, const wchar_t* title, int title_right);
 
 // The text in UTF-8 and a control for it.
 ModalControl ControlOf(const std::wstring& text, const RECT& rect, int id, bool checked);
