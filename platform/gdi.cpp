@@ -37,12 +37,21 @@ struct GdiObject {
     int selections = 0; // contexts it is selected into
 };
 
+HGDIOBJ Stock(int index) {
+    return reinterpret_cast<HGDIOBJ>(STOCK_BASE + static_cast<uintptr_t>(index));
+}
+// The 1x1 bitmap every memory context starts with.
+const HGDIOBJ DEFAULT_BITMAP = reinterpret_cast<HGDIOBJ>(STOCK_BASE + 0x40);
+
 struct DeviceContext {
     bool memory = false;
     HWND window = nullptr;
     int origin_x = 0, origin_y = 0; // surface position of the context's (0, 0)
     RECT clip{};                    // surface coordinates
-    HGDIOBJ pen, brush, font, bitmap;
+    HGDIOBJ pen = Stock(BLACK_PEN);
+    HGDIOBJ brush = Stock(WHITE_BRUSH);
+    HGDIOBJ font = Stock(SYSTEM_FONT);
+    HGDIOBJ bitmap = nullptr;
     COLORREF text_color = RGB(0, 0, 0);
     COLORREF bk_color = RGB(255, 255, 255);
     int bk_mode = OPAQUE;
@@ -60,12 +69,6 @@ struct Gdi {
 };
 
 Gdi& gdi = *new Gdi;
-
-HGDIOBJ Stock(int index) {
-    return reinterpret_cast<HGDIOBJ>(STOCK_BASE + static_cast<uintptr_t>(index));
-}
-// The 1x1 bitmap every memory context starts with.
-const HGDIOBJ DEFAULT_BITMAP = reinterpret_cast<HGDIOBJ>(STOCK_BASE + 0x40);
 
 uintptr_t Key(const void* handle) {
     return reinterpret_cast<uintptr_t>(handle);
@@ -107,6 +110,13 @@ const GdiObject* ResolveLocked(HGDIOBJ object) {
 DeviceContext* ContextLocked(HDC dc) {
     auto it = gdi.contexts.find(Key(dc));
     return it == gdi.contexts.end() ? nullptr : &it->second;
+}
+
+HDC NewContextLocked(const DeviceContext& dc) {
+    const uintptr_t key = gdi.next_dc;
+    gdi.next_dc += 4;
+    gdi.contexts[key] = dc;
+    return reinterpret_cast<HDC>(key);
 }
 
 HGDIOBJ NewObjectLocked(const GdiObject& object) {
@@ -325,14 +335,7 @@ HDC NewWindowContext(HWND window) {
     dc.origin_x = r.left;
     dc.origin_y = r.top;
     dc.clip = r;
-    dc.pen = Stock(BLACK_PEN);
-    dc.brush = Stock(WHITE_BRUSH);
-    dc.font = Stock(SYSTEM_FONT);
-    dc.bitmap = nullptr;
-    const uintptr_t key = gdi.next_dc;
-    gdi.next_dc += 4;
-    gdi.contexts[key] = dc;
-    return reinterpret_cast<HDC>(key);
+    return NewContextLocked(dc);
 }
 
 void Unselect(HGDIOBJ object) {
@@ -403,14 +406,8 @@ HDC CreateCompatibleDC(HDC) {
     DeviceContext dc;
     dc.memory = true;
     dc.clip = RECT{0, 0, 1 << 20, 1 << 20};
-    dc.pen = Stock(BLACK_PEN);
-    dc.brush = Stock(WHITE_BRUSH);
-    dc.font = Stock(SYSTEM_FONT);
     dc.bitmap = DEFAULT_BITMAP;
-    const uintptr_t key = gdi.next_dc;
-    gdi.next_dc += 4;
-    gdi.contexts[key] = dc;
-    return reinterpret_cast<HDC>(key);
+    return NewContextLocked(dc);
 }
 
 BOOL DeleteDC(HDC dc) {
