@@ -199,7 +199,11 @@ public:
             nullptr};
         int answer = -1;
         // The box runs its own loop and never our queue's, so nothing of the program runs meanwhile.
-        if (SDL_ShowMessageBox(&data, &answer) != 0) {
+        const int shown = SDL_ShowMessageBox(&data, &answer);
+        // Clicks and keys that reached the program's window meanwhile were meant for the box.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+        if (shown != 0) {
             std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
             return layer::DefaultAnswer(box.type);
         }

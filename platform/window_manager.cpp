@@ -79,6 +79,7 @@ struct WindowManager {
     bool pen_down = false;
     POINT pen{0, 0};
     HWND pen_owner = nullptr; // the window the stylus went down on
+    int boxes_up = 0;         // message boxes being shown: input meanwhile is dropped
     std::vector<HWND> modal;  // modal surfaces, innermost last
     bool key_down[256] = {};
     std::vector<MessageBoxRecord> boxes;
@@ -322,6 +323,7 @@ void WakeAllQueues() {
 
 void DeliverPen(PenAction action, int x, int y) {
     std::lock_guard<std::mutex> lock(wm.mutex);
+    if (wm.boxes_up > 0) return;
     x = Clamp(x, 0, SCREEN_W - 1);
     y = Clamp(y, 0, SCREEN_H - 1);
     // A press picks its window; moves and the release go to the same one.
@@ -362,6 +364,7 @@ void DeliverPen(PenAction action, int x, int y) {
 
 void DeliverKey(int virtual_key, bool down) {
     std::lock_guard<std::mutex> lock(wm.mutex);
+    if (wm.boxes_up > 0) return;
     const HWND target = InputTargetLocked();
     if (!target || virtual_key <= 0 || virtual_key > 255) return;
     const bool was_down = wm.key_down[virtual_key];
@@ -373,6 +376,7 @@ void DeliverKey(int virtual_key, bool down) {
 
 void DeliverChar(wchar_t c) {
     std::lock_guard<std::mutex> lock(wm.mutex);
+    if (wm.boxes_up > 0) return;
     const HWND target = InputTargetLocked();
     if (target) PostToWindowLocked(target, WM_CHAR, static_cast<WPARAM>(c), 1);
 }
@@ -472,6 +476,7 @@ void ResetWindowManager() {
     wm.pen = POINT{0, 0};
     wm.pen_owner = nullptr;
     wm.modal.clear();
+    wm.boxes_up = 0;
     for (bool& k : wm.key_down) k = false;
     for (auto& entry : wm.queues) {
         entry.second->posted.clear();
@@ -821,8 +826,12 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     {
         std::lock_guard<std::mutex> lock(wm.mutex);
         wm.boxes.push_back(box);
+        ++wm.boxes_up;
     }
-    return layer::ActiveBackend().ShowMessageBox(box);
+    const int answer = layer::ActiveBackend().ShowMessageBox(box);
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    --wm.boxes_up;
+    return answer;
 }
 
 std::vector<MessageBoxRecord> PlatformMessageBoxes() {

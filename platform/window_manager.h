@@ -5,7 +5,8 @@
 // - a queue yields posted and input messages first, then the quit message, then at most one WM_TIMER per
 //   due timer; a late timer fires once and is rescheduled from now (no burst of missed ticks);
 // - nothing reaches a window procedure after DestroyWindow (its posted messages and timers go with it);
-// - MessageBoxW never runs the caller's message loop, so timer-driven code is not re-entered by a box;
+// - MessageBoxW never runs the caller's message loop, so timer-driven code is not re-entered by a box, and
+//   stylus and key input that comes while a box is up is dropped (it was meant for the box);
 // - SendMessageW calls the procedure directly and only on the window's own thread;
 // - a window shown (or uncovered) is invalidated, and a WM_PAINT for it comes after the posted messages and
 //   the quit message and before the timers, once per invalidation;

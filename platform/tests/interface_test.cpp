@@ -383,6 +383,21 @@ TEST_F(InterfaceTest, PaintComesAfterPostedMessagesAndWhatIsUncoveredIsPaintedAg
     EndPaint(owner_, &ps);
 }
 
+TEST_F(InterfaceTest, InputThatComesWhileAMessageBoxIsUpIsDropped) {
+    PlatformSetMessageBoxObserver([](const MessageBoxRecord&) {
+        PlatformInjectPen(PEN_DOWN, 100, 100);
+        PlatformInjectPen(PEN_UP, 100, 100);
+        PlatformInjectKey(VK_RETURN, true);
+    });
+    EXPECT_EQ(MessageBoxW(owner_, L"Ravik Won", L"Game Over", MB_OK), IDOK);
+    PlatformSetMessageBoxObserver(nullptr);
+    Pump();
+    EXPECT_TRUE(received.empty());
+    PlatformInjectPen(PEN_DOWN, 100, 100); // and afterwards arrives again
+    Pump();
+    EXPECT_EQ(received.size(), 1u);
+}
+
 TEST_F(InterfaceTest, StylusGoesToTheUppermostWindowUnderItAndStaysThereUntilRelease) {
     HWND bar =
         CreateWindowExW(0, L"Owner", L"", WS_VISIBLE, 0, 294, 240, 26, owner_, nullptr, nullptr, nullptr);
