@@ -1,0 +1,29 @@
+// Files as the handheld programs name them. The device's file system is the program's folder: a name made
+// of backslash-separated parts ("\savegames\save1.sav", "\MAIN.BLB") is looked up part by part under the
+// program folder, each part matched without regard to letter case (an exact match wins). Parts "." and
+// ".." are refused, so no name reaches outside the folder. Only regular files count as files.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "handheld_types.h"
+
+// The running program as the device sees it: a backslash and the executable's name, e.g. "\tessarin".
+// Returns the characters copied without the terminator; a buffer too small gets a cut, terminated name and
+// the result is the buffer size.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+HMODULE GetModuleHandleW(LPCWSTR module_name);
+
+// Deletes a regular file; FALSE (ERROR_FILE_NOT_FOUND) for a missing name or anything that is not a file.
+BOOL DeleteFileW(LPCWSTR name);
+// Creates one folder; FALSE with ERROR_ALREADY_EXISTS when something of that name exists, with
+// ERROR_PATH_NOT_FOUND when the folder above it is missing.
+BOOL CreateDirectoryW(LPCWSTR name, void* security);
+
+// The host path of a device name, or an empty text when the name is refused. Missing parts keep the case
+// given, so the result also names files about to be created.
+std::string DeviceToHostPath(const char* device_name);
+std::string DeviceToHostPath(const wchar_t* device_name);
+// fopen of a device name. Opening for reading succeeds only for a regular file.
+FILE* OpenDeviceFile(const char* device_name, const char* mode);

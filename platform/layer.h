@@ -1,0 +1,67 @@
+// Inside the layer: the backend interface and the entry points the backends use to hand their events to
+// the window manager. Not for the programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform.h"
+#include "window_manager.h"
+
+namespace layer {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool Start(const PlatformOptions& options) = 0;
+    virtual void Stop() = 0;
+    virtual PlatformBackend Kind() const = 0;
+    // True when GetTickCount reads the virtual clock (waits for timers jump it forward).
+    virtual bool VirtualClock() const = 0;
+    virtual void Sleep(DWORD ms) = 0;
+    // The first top-level window became (or stopped being) the display window.
+    virtual void DisplayWindowCreated(HWND window, const std::string& title) = 0;
+    virtual void DisplayWindowDestroyed() = 0;
+    virtual void Raise() = 0;
+    // A 240x320 RGB565 frame, rows packed.
+    virtual void ShowFrame(const uint16_t* pixels) = 0;
+    // True on the thread whose queue reads must also pump the backend's events.
+    virtual bool PumpsOnThisThread() const = 0;
+    virtual void Pump() = 0;
+    virtual int ShowMessageBox(const MessageBoxRecord& box) = 0;
+};
+
+Backend& ActiveBackend();
+Backend* MakeHeadlessBackend();
+Backend* MakeSdlBackend();
+
+// Clock.
+DWORD Now();
+DWORD RealTicks();
+DWORD VirtualTicks();
+void SetVirtualTicks(DWORD ms);
+void AdvanceVirtualTicks(DWORD ms);
+constexpr DWORD VIRTUAL_CLOCK_START = 1000000;
+
+// Events from a backend (or the headless Inject calls).
+void DeliverPen(PenAction action, int x, int y);
+void DeliverKey(int virtual_key, bool down);
+void DeliverFocus(bool gained);
+void DeliverClose();
+// Wakes every thread waiting in GetMessageW (after the clock moved, say).
+void WakeAllQueues();
+
+// First button of a box of this type.
+int DefaultAnswer(UINT type);
+// The headless script: next answer, or the default.
+int NextScriptedAnswer(const MessageBoxRecord& box);
+
+// Returning the parts of the layer to their start state (PlatformShutdown).
+void ResetWindowManager();
+void ResetDisplay();
+void ResetFiles();
+void ResetRegistryLocation();
+void ResetMemoryStatus();
+void ResetMessageBoxes();
+
+} // namespace layer

@@ -1,0 +1,386 @@
+// The registry store: a text file read whole for every call and, after a change, written whole to a temporary
+// file beside it that is then renamed over it (an advisory lock on "<file>.lock" keeps two processes from
+// interleaving their read-change-write). The file is plain so a user can read it:
+//
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Brevant\Tessarin]
+//   "gammalevel"=3:01
+//
+// a key line in brackets, then value lines: the quoted name (backslash escapes '"' and '\'), the type in
+// decimal and the bytes in hex. Lines that do not parse are skipped; a value line before any key is dropped.
+#include "registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "layer.h"
+#include "platform.h"
+#include "wide_text.h"
+
+namespace {
+
+constexpr size_t MAX_STORE_BYTES = 16u << 20;
+
+struct Value {
+    std::string name;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+struct Key {
+    std::string path;
+    std::vector<Value> values;
+};
+
+struct Store {
+    std::vector<Key> keys;
+};
+
+struct OpenKey {
+    std::string path;
+};
+
+std::mutex registry_mutex;
+std::string registry_file; // empty: the default location
+std::set<OpenKey*> open_keys;
+
+std::string DefaultRegistryFile() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.config";
+    } else {
+        base = ".";
+    }
+    return base + "/ravik-tessarin/registry.txt";
+}
+
+std::string FileLocked() {
+    return registry_file.empty() ? DefaultRegistryFile() : registry_file;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseValueLine(const std::string& line, Value* out) {
+    size_t i = 1; // past the opening quote
+    std::string name;
+    for (; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\') {
+            if (++i >= line.size()) return false;
+        }
+        name += line[i];
+    }
+    if (i >= line.size() || i + 1 >= line.size() || line[i + 1] != '=') return false;
+    i += 2;
+    unsigned long long type = 0;
+    size_t digits = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 11; ++i, ++digits)
+        type = type * 10 + static_cast<unsigned>(line[i] - '0');
+    if (digits == 0 || type > 0xFFFFFFFFull || i >= line.size() || line[i] != ':') return false;
+    ++i;
+    std::vector<BYTE> data;
+    for (; i + 1 < line.size(); i += 2) {
+        const int hi = HexDigit(line[i]), lo = HexDigit(line[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        data.push_back(static_cast<BYTE>(hi * 16 + lo));
+    }
+    if (i != line.size()) return false;
+    *out = Value{name, static_cast<DWORD>(type), data};
+    return true;
+}
+
+// Control characters would break the line format; the programs never use them in names.
+bool PlainName(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+Key* FindKey(Store& store, const std::string& path) {
+    const std::string folded = FoldCase(path);
+    for (Key& k : store.keys)
+        if (FoldCase(k.path) == folded) return &k;
+    return nullptr;
+}
+
+Value* FindValue(Key& key, const std::string& name) {
+    const std::string folded = FoldCase(name);
+    for (Value& v : key.values)
+        if (FoldCase(v.name) == folded) return &v;
+    return nullptr;
+}
+
+Store Load(const std::string& file) {
+    Store store;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return store;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < MAX_STORE_BYTES)
+        text.append(buffer, n);
+    std::fclose(f);
+    Key* current = nullptr;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            const std::string path = line.substr(1, line.size() - 2);
+            current = FindKey(store, path);
+            if (!current) {
+                store.keys.push_back(Key{path, {}});
+                current = &store.keys.back();
+            }
+        } else if (!line.empty() && line.front() == '"' && current) {
+            Value v;
+            if (!ParseValueLine(line, &v)) continue;
+            if (Value* old = FindValue(*current, v.name))
+                *old = v;
+            else
+                current->values.push_back(v);
+        }
+    }
+    return store;
+}
+
+std::string Format(const Store& store) {
+    static const char HEX[] = "0123456789abcdef";
+    std::string out = "# Registry of the handheld programs. Written whole on every change.\n";
+    for (const Key& k : store.keys) {
+        out += "[" + k.path + "]\n";
+        for (const Value& v : k.values) {
+            out += '"';
+            for (char c : v.name) {
+                if (c == '"' || c == '\\') out += '\\';
+                out += c;
+            }
+            out += "\"=" + std::to_string(v.type) + ":";
+            for (BYTE b : v.data) {
+                out += HEX[b >> 4];
+                out += HEX[b & 15];
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+void MakeFolders(const std::string& file) {
+    for (size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1))
+        mkdir(file.substr(0, slash).c_str(), 0700);
+}
+
+bool Save(const std::string& file, const Store& store) {
+    MakeFolders(file);
+    const std::string temp = file + ".tmp." + std::to_string(getpid());
+    const std::string text = Format(store);
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), file.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Holds the process mutex and the file lock while a call reads, changes and writes the store.
+class StoreAccess {
+public:
+    StoreAccess() : lock_(registry_mutex), file_(FileLocked()) {
+        MakeFolders(file_);
+        fd_ = open((file_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) flock(fd_, LOCK_EX);
+        store_ = Load(file_);
+    }
+    ~StoreAccess() {
+        if (fd_ >= 0) close(fd_); // releases the lock
+    }
+    Store& store() { return store_; }
+    bool Commit() { return Save(file_, store_); }
+
+private:
+    std::lock_guard<std::mutex> lock_;
+    std::string file_;
+    int fd_ = -1;
+    Store store_;
+};
+
+const char* RootName(HKEY root) {
+    if (root == HKEY_LOCAL_MACHINE) return "HKEY_LOCAL_MACHINE";
+    if (root == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
+    return nullptr;
+}
+
+// The full path of root + sub key, or false for a root that is neither predefined nor open.
+bool FullPath(HKEY root, LPCWSTR sub_key, std::string* path) {
+    if (const char* name = RootName(root)) {
+        *path = name;
+    } else {
+        std::lock_guard<std::mutex> lock(registry_mutex);
+        OpenKey* k = reinterpret_cast<OpenKey*>(root);
+        if (!open_keys.count(k)) return false;
+        *path = k->path;
+    }
+    // Empty parts (doubled or trailing backslashes) are dropped.
+    const std::string sub = Utf8FromWide(sub_key);
+    if (!PlainName(sub)) return false;
+    size_t start = 0;
+    while (start <= sub.size()) {
+        size_t end = sub.find('\\', start);
+        if (end == std::string::npos) end = sub.size();
+        if (end > start) *path += "\\" + sub.substr(start, end - start);
+        start = end + 1;
+    }
+    return true;
+}
+
+HKEY NewHandle(const std::string& path) {
+    OpenKey* k = new OpenKey{path};
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    open_keys.insert(k);
+    return reinterpret_cast<HKEY>(k);
+}
+
+bool KeyPath(HKEY key, std::string* path) {
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    OpenKey* k = reinterpret_cast<OpenKey*>(key);
+    if (!open_keys.count(k)) return false;
+    *path = k->path;
+    return true;
+}
+
+} // namespace
+
+namespace layer {
+void ResetRegistryLocation() {
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    registry_file.clear();
+}
+} // namespace layer
+
+void PlatformSetRegistryFile(const std::string& host_path) {
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    registry_file = host_path;
+}
+
+std::string PlatformRegistryFile() {
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    return FileLocked();
+}
+
+LONG RegCreateKeyExW(HKEY root, LPCWSTR sub_key, DWORD, LPWSTR, DWORD, REGSAM, void*, HKEY* result,
+                     DWORD* disposition) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    std::string path;
+    if (!FullPath(root, sub_key, &path)) return ERROR_INVALID_HANDLE;
+    bool created = false;
+    {
+        StoreAccess access;
+        Store& store = access.store();
+        // Every key above the new one exists too.
+        for (size_t slash = path.find('\\');; slash = path.find('\\', slash + 1)) {
+            const std::string prefix = slash == std::string::npos ? path : path.substr(0, slash);
+            if (prefix.find('\\') != std::string::npos && !FindKey(store, prefix)) {
+                store.keys.push_back(Key{prefix, {}});
+                created = true;
+            }
+            if (slash == std::string::npos) break;
+        }
+        if (created && !access.Commit()) return ERROR_ACCESS_DENIED;
+        if (Key* k = FindKey(store, path)) path = k->path;
+    }
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = NewHandle(path);
+    return ERROR_SUCCESS;
+}
+
+LONG RegOpenKeyExW(HKEY root, LPCWSTR sub_key, DWORD, REGSAM, HKEY* result) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    std::string path;
+    if (!FullPath(root, sub_key, &path)) return ERROR_INVALID_HANDLE;
+    if (path.find('\\') != std::string::npos) {
+        StoreAccess access;
+        Key* k = FindKey(access.store(), path);
+        if (!k) return ERROR_FILE_NOT_FOUND;
+        path = k->path;
+    }
+    *result = NewHandle(path);
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
+    std::string path;
+    if (!KeyPath(key, &path)) return ERROR_INVALID_HANDLE;
+    if (data && !size) return ERROR_INVALID_PARAMETER;
+    StoreAccess access;
+    Key* k = FindKey(access.store(), path);
+    Value* v = k ? FindValue(*k, Utf8FromWide(name)) : nullptr;
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = v->type;
+    const DWORD needed = static_cast<DWORD>(v->data.size());
+    if (data && *size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (data && needed) std::memcpy(data, v->data.data(), needed);
+    if (size) *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+    std::string path;
+    if (!KeyPath(key, &path)) return ERROR_INVALID_HANDLE;
+    if (!data && size) return ERROR_INVALID_PARAMETER;
+    if (!PlainName(Utf8FromWide(name))) return ERROR_INVALID_PARAMETER;
+    if (size > (1u << 20)) return ERROR_INVALID_PARAMETER;
+    StoreAccess access;
+    Key* k = FindKey(access.store(), path);
+    if (!k) {
+        // The key was removed from the file behind this handle: bring it back.
+        access.store().keys.push_back(Key{path, {}});
+        k = &access.store().keys.back();
+    }
+    const std::string value_name = Utf8FromWide(name);
+    Value v{value_name, type, std::vector<BYTE>(data, data + size)};
+    if (Value* old = FindValue(*k, value_name)) {
+        v.name = old->name;
+        *old = v;
+    } else {
+        k->values.push_back(v);
+    }
+    return access.Commit() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LONG RegCloseKey(HKEY key) {
+    if (RootName(key)) return ERROR_SUCCESS;
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    OpenKey* k = reinterpret_cast<OpenKey*>(key);
+    if (!open_keys.erase(k)) return ERROR_INVALID_HANDLE;
+    delete k;
+    return ERROR_SUCCESS;
+}

@@ -1,0 +1,225 @@
+// The SDL2 backend: one window showing the 240x320 screen scaled by a whole factor with nearest pixels, the
+// mouse as the stylus, the keyboard as the hardware keys, window focus as focus. SDL is started and pumped on
+// the thread that called PlatformStartup (the programs' window thread). The only file that includes SDL.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "layer.h"
+#include "window_manager.h"
+
+namespace {
+
+constexpr int W = 240;
+constexpr int H = 320;
+
+int VirtualKeyOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_z:
+        return VK_APP1;
+    case SDLK_x:
+        return VK_APP2;
+    case SDLK_c:
+        return VK_APP3;
+    case SDLK_RETURN:
+        return VK_APP4;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    default:
+        break;
+    }
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    return 0;
+}
+
+class SdlBackend : public layer::Backend {
+public:
+    bool Start(const PlatformOptions& options) override {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "SDL video did not start: %s\n", SDL_GetError());
+            return false;
+        }
+        thread_ = std::this_thread::get_id();
+        scale_ = options.scale;
+        frame_.assign(static_cast<size_t>(W) * H, 0);
+        return true;
+    }
+
+    void Stop() override {
+        DisplayWindowDestroyed();
+        SDL_Quit();
+    }
+
+    PlatformBackend Kind() const override { return PLATFORM_SDL; }
+    bool VirtualClock() const override { return false; }
+    void Sleep(DWORD ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    void DisplayWindowCreated(HWND, const std::string& title) override {
+        if (window_ || std::this_thread::get_id() != thread_) return;
+        int scale = scale_;
+        if (scale <= 0) {
+            SDL_Rect bounds;
+            scale = 1;
+            if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
+                const int fit = std::min(bounds.w / W, bounds.h / H);
+                if (fit > scale) scale = fit;
+            }
+        }
+        scale_in_use_ = scale;
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
+                                   H * scale, SDL_WINDOW_SHOWN);
+        if (!window_) {
+            std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+            return;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_)
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, W, H);
+        Render();
+    }
+
+    void DisplayWindowDestroyed() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+
+    void Raise() override {
+        if (window_ && std::this_thread::get_id() == thread_) SDL_RaiseWindow(window_);
+    }
+
+    void ShowFrame(const uint16_t* pixels) override {
+        // Only the window's thread draws; SDL's renderer is not shared between threads.
+        if (std::this_thread::get_id() != thread_) return;
+        frame_.assign(pixels, pixels + static_cast<size_t>(W) * H);
+        Render();
+    }
+
+    bool PumpsOnThisThread() const override { return std::this_thread::get_id() == thread_; }
+
+    void Pump() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                layer::DeliverClose();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) layer::DeliverFocus(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) layer::DeliverFocus(false);
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) layer::DeliverClose();
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Render();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                layer::DeliverPen(e.type == SDL_MOUSEBUTTONDOWN ? PEN_DOWN : PEN_UP, Unscale(e.button.x),
+                                  Unscale(e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                layer::DeliverPen(PEN_MOVE, Unscale(e.motion.x), Unscale(e.motion.y));
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (int vk = VirtualKeyOf(e.key.keysym.sym)) layer::DeliverKey(vk, e.type == SDL_KEYDOWN);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    int ShowMessageBox(const MessageBoxRecord& box) override {
+        SDL_MessageBoxButtonData buttons[3];
+        int count = 0;
+        int closed = IDOK;
+        switch (box.type & 0xF) {
+        case MB_OKCANCEL:
+            buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"};
+            buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
+            closed = IDCANCEL;
+            break;
+        case MB_YESNO:
+            buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
+            buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
+            closed = IDNO;
+            break;
+        case MB_YESNOCANCEL:
+            buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
+            buttons[count++] = {0, IDNO, "No"};
+            buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
+            closed = IDCANCEL;
+            break;
+        default:
+            buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+                                    SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                                IDOK, "OK"};
+            break;
+        }
+        const Uint32 flags =
+            (box.type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+        const SDL_MessageBoxData data{
+            flags,  box.owner ? window_ : nullptr, box.caption.c_str(), box.text.c_str(), count, buttons,
+            nullptr};
+        int answer = -1;
+        // The box runs its own loop and never our queue's, so nothing of the program runs meanwhile.
+        if (SDL_ShowMessageBox(&data, &answer) != 0) {
+            std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+            return layer::DefaultAnswer(box.type);
+        }
+        return answer < 0 ? closed : answer;
+    }
+
+private:
+    int Unscale(int v) const { return v < 0 ? -1 - (-1 - v) / scale_in_use_ : v / scale_in_use_; }
+
+    void Render() {
+        if (!renderer_ || !texture_) return;
+        SDL_UpdateTexture(texture_, nullptr, frame_.data(), W * 2);
+        SDL_RenderClear(renderer_);
+        const SDL_Rect dest{0, 0, W * scale_in_use_, H * scale_in_use_};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+        SDL_RenderPresent(renderer_);
+    }
+
+    std::thread::id thread_;
+    int scale_ = 0;
+    int scale_in_use_ = 1;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<uint16_t> frame_;
+};
+
+} // namespace
+
+namespace layer {
+Backend* MakeSdlBackend() {
+    return new SdlBackend;
+}
+} // namespace layer

@@ -1,0 +1,160 @@
+// Contract tests of the registry store: the values and types the programs use, sizes, case, persistence in
+// the file across a fresh start, atomic replacement and failures reported as failures.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "layer_fixture.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(LayerTest, RegistryKeepsDwordAndBinaryValuesAcrossAFreshStart) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Brevant\\Tessarin", 0,
+                              const_cast<LPWSTR>(L"Tessarin"), 0, 0, nullptr, &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    const BYTE level = 2;
+    EXPECT_EQ(RegSetValueExW(key, L"gammalevel", 0, REG_BINARY, &level, 1), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const DWORD func = 3;
+    EXPECT_EQ(RegSetValueExW(key, L"defFunc", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&func), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    // A new process: only the file remains.
+    const std::string file = PlatformRegistryFile();
+    PlatformShutdown();
+    PlatformSetRegistryFile(file);
+
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\brevant\\TESSARIN", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    BYTE byte = 0;
+    DWORD type = 0, size = 1;
+    EXPECT_EQ(RegQueryValueExW(key, L"GammaLevel", nullptr, &type, &byte, &size), ERROR_SUCCESS);
+    EXPECT_EQ(byte, 2);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(size, 1u);
+    size = 1;
+    EXPECT_EQ(RegQueryValueExW(key, L"music", nullptr, &type, &byte, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, nullptr, 0, 0, nullptr, &key,
+                              &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    DWORD value = 0;
+    size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, L"defFunc", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 3u);
+    EXPECT_EQ(type, REG_DWORD);
+    // A one-byte read of a four-byte value fails and says what it needs; a null buffer only asks the size.
+    size = 1;
+    byte = 0x55;
+    EXPECT_EQ(RegQueryValueExW(key, L"defFunc", nullptr, nullptr, &byte, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(byte, 0x55);
+    size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, L"defFunc", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 4u);
+    // Overwriting keeps the value's first spelling.
+    value = 9;
+    EXPECT_EQ(RegSetValueExW(key, L"DEFFUNC", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string text = ReadAll(file);
+    EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Ravik]\n\"defFunc\"=4:09000000\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"gammalevel\"=3:02\n"), std::string::npos) << text;
+}
+
+TEST_F(LayerTest, RegistryOpenOfAMissingKeyFailsAndCreatesNothing) {
+    HKEY key = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, KEY_WRITE, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(RegSetValueExW(key, L"x", 0, REG_DWORD, nullptr, 0), ERROR_INVALID_HANDLE);
+    DWORD size = 4;
+    EXPECT_EQ(RegQueryValueExW(nullptr, L"x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+    struct stat st;
+    EXPECT_NE(stat(PlatformRegistryFile().c_str(), &st), 0);
+}
+
+TEST_F(LayerTest, RegistryFileIsReplacedWholeAndDamagedLinesAreSkipped) {
+    const std::string file = PlatformRegistryFile();
+    mkdir((folder_ + "/config").c_str(), 0777);
+    std::ofstream(file)
+        << "junk line\n\"orphan\"=4:01000000\n[HKEY_LOCAL_MACHINE\\Software\\Ravik]\n"
+           "\"x_marks\"=4:00000000\n\"bad\"=4:0g\n\"short\"=4:0\n\"defLevel\"=99999999999:00\n";
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, 0, &key), ERROR_SUCCESS);
+    DWORD v = 7, size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, L"x_marks", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(v, 0u);
+    for (const wchar_t* name : {L"orphan", L"bad", L"short", L"defLevel"}) {
+        size = 4;
+        EXPECT_EQ(RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+                  ERROR_FILE_NOT_FOUND);
+    }
+    v = 1;
+    EXPECT_EQ(RegSetValueExW(key, L"x_marks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string text = ReadAll(file);
+    EXPECT_EQ(text.find("junk"), std::string::npos);
+    EXPECT_NE(text.find("\"x_marks\"=4:01000000"), std::string::npos);
+    // No temporary file is left beside the store.
+    const std::string leftovers = "ls '" + folder_ + "/config' | grep -c tmp > /dev/null";
+    EXPECT_NE(std::system(leftovers.c_str()), 0);
+}
+
+TEST_F(LayerTest, RegistryWriteThatCannotBeStoredIsReportedAndLeavesTheOldFile) {
+    HKEY key;
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    // Put a file where the store's folder should be: nothing can be written below it.
+    std::ofstream(folder_ + "/blocked") << "file";
+    PlatformSetRegistryFile(folder_ + "/blocked/registry.txt");
+    const DWORD v = 1;
+    EXPECT_NE(RegSetValueExW(key, L"x_marks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
+              ERROR_SUCCESS);
+    HKEY other;
+    EXPECT_NE(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Other", 0, nullptr, 0, 0, nullptr, &other, nullptr),
+        ERROR_SUCCESS);
+    EXPECT_EQ(ReadAll(folder_ + "/blocked"), "file");
+    RegCloseKey(key);
+}
+
+TEST_F(LayerTest, RegistryLivesUnderTheUsersConfigurationFolder) {
+    PlatformShutdown(); // back to the default location
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", "/home/someone/.cfg", 1);
+    EXPECT_EQ(PlatformRegistryFile(), "/home/someone/.cfg/ravik-tessarin/registry.txt");
+    unsetenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (home) {
+        EXPECT_EQ(PlatformRegistryFile(), std::string(home) + "/.config/ravik-tessarin/registry.txt");
+    }
+    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The SDL backend with SDL's dummy video driver (CI) or a real X display (see README): the window comes up,
+// mouse, keyboard and focus events arrive as the programs' messages, and a frame is shown. Skipped where
+// SDL video cannot start.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "layer_fixture.h"
+
+namespace {
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void Push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+SDL_Event Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+TEST_F(LayerTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
+    PlatformOptions options;
+    options.backend = PLATFORM_SDL;
+    options.scale = 2;
+    if (!PlatformStartup(options)) GTEST_SKIP() << "no SDL video here";
+    PlatformSetProgramFolder(folder_);
+    PlatformSetRegistryFile(folder_ + "/config/registry.txt");
+    ASSERT_EQ(PlatformActiveBackend(), PLATFORM_SDL);
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = L"Tessarin";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"Tessarin", L"Tessarin", WS_VISIBLE, 0, 0, 240, 320,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetForegroundWindow(), window);
+
+    // A test card: colour bars and a white frame, so the window shows something under a real display.
+    GXOpenDisplay(window, GX_FULLSCREEN);
+    auto* frame = static_cast<uint16_t*>(GXBeginDraw());
+    ASSERT_NE(frame, nullptr);
+    const uint16_t bars[] = {0xFFFF, 0xFFE0, 0x07FF, 0x07E0, 0xF81F, 0xF800, 0x001F, 0x0000};
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x)
+            frame[y * 240 + x] = (x == 0 || y == 0 || x == 239 || y == 319) ? 0xFFFF : bars[x / 30];
+    EXPECT_EQ(GXEndDraw(), 1);
+    EXPECT_EQ(PlatformDisplayState().frames_shown, 1);
+
+    Drain();
+    Push(Mouse(SDL_MOUSEMOTION, 10, 10)); // not down: no message
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 41, 61));
+    Push(Mouse(SDL_MOUSEMOTION, 1000, 61));
+    Push(Mouse(SDL_MOUSEBUTTONUP, 1000, 61));
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_z;
+    Push(key);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Push(focus);
+    std::vector<MSG> got;
+    for (const MSG& m : Drain())
+        if (m.message != WM_SETFOCUS) got.push_back(m); // the window may have got the focus on showing
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(got[0].lParam, MAKELPARAM(20, 30));
+    EXPECT_EQ(got[1].message, WM_MOUSEMOVE);
+    EXPECT_EQ(got[1].lParam, MAKELPARAM(239, 30));
+    EXPECT_EQ(got[2].message, WM_LBUTTONUP);
+    EXPECT_EQ(got[3].message, WM_KEYDOWN);
+    EXPECT_EQ(got[3].wParam, static_cast<WPARAM>(VK_APP1));
+    EXPECT_EQ(got[4].message, WM_KILLFOCUS);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+
+    // Under a real display PLATFORM_SHOW_MS keeps the window up for a look or a screenshot.
+    if (const char* show = std::getenv("PLATFORM_SHOW_MS")) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(show));
+        while (std::chrono::steady_clock::now() < until) {
+            Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // The window's close button asks the program to close, like WM_CLOSE from the system.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    bool closed = false;
+    for (const MSG& m : Drain()) closed = closed || m.message == WM_CLOSE;
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(DestroyWindow(window));
+}
+
+} // namespace

@@ -1,0 +1,655 @@
+// The window manager: window records, per-thread queues, timers, input delivery and message boxes. One
+// mutex guards all of it; window procedures always run with it released, so they may call back in. Window
+// handles are numbers (multiples of 4, never reused), so a stale handle finds nothing instead of freed
+// memory.
+#include "window_manager.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "layer.h"
+#include "thread_services.h"
+#include "wide_text.h"
+
+namespace {
+
+constexpr int SCREEN_W = 240;
+constexpr int SCREEN_H = 320;
+constexpr uintptr_t FIRST_WINDOW_ID = 0x10000;
+constexpr DWORD PUMP_INTERVAL_MS = 5;
+constexpr UINT MIN_TIMER_PERIOD = 10;
+
+struct Timer {
+    HWND window;
+    uintptr_t id;
+    UINT period;
+    TIMERPROC proc;
+    DWORD due;
+};
+
+struct ThreadQueue {
+    std::deque<MSG> posted;
+    bool quit = false;
+    int quit_code = 0;
+    std::vector<Timer> timers;
+    std::condition_variable wake;
+};
+
+struct WindowRecord {
+    std::wstring class_name;
+    std::wstring title;
+    WNDPROC proc = nullptr;
+    DWORD thread = 0;
+    RECT rect{};
+    bool visible = false;
+    HWND parent = nullptr;
+    bool destroying = false;
+};
+
+struct ClassRecord {
+    std::wstring name;
+    WNDPROC proc;
+};
+
+struct WindowManager {
+    std::mutex mutex;
+    std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
+    std::map<uintptr_t, WindowRecord> windows;
+    std::vector<ClassRecord> classes;
+    uintptr_t next_window_id = FIRST_WINDOW_ID;
+    HWND foreground = nullptr;
+    HWND display = nullptr;
+    bool pen_down = false;
+    POINT pen{0, 0};
+    bool key_down[256] = {};
+    std::vector<MessageBoxRecord> boxes;
+    std::deque<int> answers;
+    std::function<void(const MessageBoxRecord&)> observer;
+};
+
+// Never destroyed: threads may still read their queues while the process exits.
+WindowManager& wm = *new WindowManager;
+
+uintptr_t Key(HWND window) {
+    return reinterpret_cast<uintptr_t>(window) & ~static_cast<uintptr_t>(3);
+}
+HWND Handle(uintptr_t key) {
+    return reinterpret_cast<HWND>(key);
+}
+
+WindowRecord* FindWindowLocked(HWND window) {
+    auto it = wm.windows.find(Key(window));
+    return it == wm.windows.end() ? nullptr : &it->second;
+}
+
+// Thread ids and queues. A thread's id is given on its first request; the queue comes with it.
+std::atomic<DWORD> next_thread_id{1};
+thread_local DWORD current_thread_id = 0;
+
+struct ThreadExit {
+    ~ThreadExit() {
+        if (current_thread_id == 0) return;
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        wm.queues.erase(current_thread_id);
+    }
+};
+thread_local ThreadExit thread_exit;
+
+std::shared_ptr<ThreadQueue> QueueLocked(DWORD thread) {
+    auto it = wm.queues.find(thread);
+    return it == wm.queues.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<ThreadQueue> CurrentQueue() {
+    const DWORD id = GetCurrentThreadId();
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    auto q = QueueLocked(id);
+    if (!q) q = wm.queues[id] = std::make_shared<ThreadQueue>();
+    return q;
+}
+
+void PostLocked(ThreadQueue& q, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    q.posted.push_back(MSG{window, message, wparam, lparam, layer::Now(), wm.pen});
+    q.wake.notify_all();
+}
+
+bool PostToWindowLocked(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    WindowRecord* w = FindWindowLocked(window);
+    if (!w) return false;
+    auto q = QueueLocked(w->thread);
+    if (!q) return false;
+    PostLocked(*q, Handle(Key(window)), message, wparam, lparam);
+    return true;
+}
+
+bool Due(DWORD now, DWORD due) {
+    return static_cast<int32_t>(now - due) >= 0;
+}
+
+bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
+    if (filter && Key(m.hwnd) != Key(filter)) return false;
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+}
+
+// Takes the next message of the queue: posted and input messages in order, then the quit message, then the
+// most overdue timer. A timer taken is rescheduled one period from now.
+bool TakeLocked(ThreadQueue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+        if (!Matches(*it, filter, first, last)) continue;
+        *out = *it;
+        if (remove) q.posted.erase(it);
+        return true;
+    }
+    const MSG quit{nullptr, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, layer::Now(), wm.pen};
+    if (q.quit && !filter && Matches(quit, nullptr, first, last)) {
+        *out = quit;
+        if (remove) q.quit = false;
+        return true;
+    }
+    const DWORD now = layer::Now();
+    Timer* best = nullptr;
+    for (Timer& t : q.timers) {
+        if (!Due(now, t.due)) continue;
+        MSG m{t.window, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, wm.pen};
+        if (!Matches(m, filter, first, last)) continue;
+        if (!best || static_cast<int32_t>(t.due - best->due) < 0) best = &t;
+    }
+    if (!best) return false;
+    *out = MSG{best->window, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), now, wm.pen};
+    if (remove) best->due = now + best->period;
+    return true;
+}
+
+// Milliseconds until the next timer that the filter lets through is due, or INFINITE.
+DWORD UntilNextTimerLocked(const ThreadQueue& q, HWND filter, UINT first, UINT last) {
+    const DWORD now = layer::Now();
+    DWORD best = INFINITE;
+    for (const Timer& t : q.timers) {
+        if (!Matches(MSG{t.window, WM_TIMER, t.id, 0, now, {0, 0}}, filter, first, last)) continue;
+        const int32_t left = static_cast<int32_t>(t.due - now);
+        const DWORD wait = left <= 0 ? 0 : static_cast<DWORD>(left);
+        if (wait < best) best = wait;
+    }
+    return best;
+}
+
+void DropWindowLocked(HWND window) {
+    const uintptr_t key = Key(window);
+    WindowRecord* w = FindWindowLocked(window);
+    if (w) {
+        if (auto q = QueueLocked(w->thread)) {
+            for (auto it = q->posted.begin(); it != q->posted.end();)
+                it = Key(it->hwnd) == key ? q->posted.erase(it) : it + 1;
+            for (auto it = q->timers.begin(); it != q->timers.end();)
+                it = Key(it->window) == key ? q->timers.erase(it) : it + 1;
+        }
+    }
+    wm.windows.erase(key);
+    if (Key(wm.foreground) == key) wm.foreground = nullptr;
+}
+
+HWND InputTargetLocked() {
+    if (wm.foreground && FindWindowLocked(wm.foreground)) return wm.foreground;
+    if (wm.display && FindWindowLocked(wm.display)) return wm.display;
+    return nullptr;
+}
+
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+} // namespace
+
+DWORD GetCurrentThreadId() {
+    if (current_thread_id == 0) {
+        current_thread_id = next_thread_id++;
+        (void)&thread_exit; // registers the queue's removal at thread exit
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        if (!QueueLocked(current_thread_id)) wm.queues[current_thread_id] = std::make_shared<ThreadQueue>();
+    }
+    return current_thread_id;
+}
+
+namespace layer {
+
+// Used by CreateThread: the new thread's id and queue exist before the thread runs.
+DWORD ReserveThreadQueue() {
+    const DWORD id = next_thread_id++;
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    wm.queues[id] = std::make_shared<ThreadQueue>();
+    return id;
+}
+
+void AdoptThreadId(DWORD id) {
+    current_thread_id = id;
+    (void)&thread_exit;
+}
+
+void WakeAllQueues() {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    for (auto& entry : wm.queues) entry.second->wake.notify_all();
+}
+
+void DeliverPen(PenAction action, int x, int y) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    const HWND target = InputTargetLocked();
+    if (!target) return;
+    const WindowRecord* w = FindWindowLocked(target);
+    const int width = w->rect.right - w->rect.left;
+    const int height = w->rect.bottom - w->rect.top;
+    x = Clamp(x, 0, width > 0 ? width - 1 : 0);
+    y = Clamp(y, 0, height > 0 ? height - 1 : 0);
+    UINT message = WM_LBUTTONDOWN;
+    WPARAM buttons = MK_LBUTTON;
+    switch (action) {
+    case PEN_DOWN:
+        wm.pen_down = true;
+        break;
+    case PEN_MOVE:
+        if (!wm.pen_down) return;
+        message = WM_MOUSEMOVE;
+        break;
+    case PEN_UP:
+        if (!wm.pen_down) return;
+        wm.pen_down = false;
+        message = WM_LBUTTONUP;
+        buttons = 0;
+        break;
+    }
+    wm.pen = POINT{x, y};
+    PostToWindowLocked(target, message, buttons, MAKELPARAM(x, y));
+}
+
+void DeliverKey(int virtual_key, bool down) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    const HWND target = InputTargetLocked();
+    if (!target || virtual_key <= 0 || virtual_key > 255) return;
+    const bool was_down = wm.key_down[virtual_key];
+    wm.key_down[virtual_key] = down;
+    // lParam: repeat count 1; bit 30 the previous state; bit 31 set for a release.
+    const LPARAM lparam = static_cast<LPARAM>(1u | (was_down ? 1u << 30 : 0u) | (down ? 0u : 1u << 31));
+    PostToWindowLocked(target, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtual_key), lparam);
+}
+
+void DeliverFocus(bool gained) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    if (!wm.display || !FindWindowLocked(wm.display)) return;
+    wm.foreground = gained ? wm.display : nullptr;
+    PostToWindowLocked(wm.display, gained ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+}
+
+void DeliverClose() {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    if (wm.display) PostToWindowLocked(wm.display, WM_CLOSE, 0, 0);
+}
+
+int DefaultAnswer(UINT type) {
+    switch (type & 0xF) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return IDYES;
+    default:
+        return IDOK;
+    }
+}
+
+int NextScriptedAnswer(const MessageBoxRecord& box) {
+    std::function<void(const MessageBoxRecord&)> observer;
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        observer = wm.observer;
+    }
+    if (observer) observer(box);
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    if (wm.answers.empty()) return DefaultAnswer(box.type);
+    const int answer = wm.answers.front();
+    wm.answers.pop_front();
+    return answer;
+}
+
+void ResetWindowManager() {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    wm.windows.clear();
+    wm.classes.clear();
+    wm.foreground = nullptr;
+    wm.display = nullptr;
+    wm.pen_down = false;
+    wm.pen = POINT{0, 0};
+    for (bool& k : wm.key_down) k = false;
+    for (auto& entry : wm.queues) {
+        entry.second->posted.clear();
+        entry.second->timers.clear();
+        entry.second->quit = false;
+    }
+}
+
+void ResetMessageBoxes() {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    wm.boxes.clear();
+    wm.answers.clear();
+    wm.observer = nullptr;
+}
+
+} // namespace layer
+
+ATOM RegisterClassW(const WNDCLASSW* window_class) {
+    if (!window_class || !window_class->lpszClassName || !window_class->lpfnWndProc) return 0;
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    const std::wstring name = FoldCase(std::wstring(window_class->lpszClassName));
+    for (const ClassRecord& c : wm.classes)
+        if (FoldCase(c.name) == name) return 0;
+    wm.classes.push_back(ClassRecord{window_class->lpszClassName, window_class->lpfnWndProc});
+    return static_cast<ATOM>(0xC000 + wm.classes.size());
+}
+
+HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+    if (!class_name) return nullptr;
+    if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) x = 0, y = 0;
+    if (width == CW_USEDEFAULT || height == CW_USEDEFAULT) width = SCREEN_W, height = SCREEN_H;
+    const DWORD thread = GetCurrentThreadId();
+    HWND window = nullptr;
+    WNDPROC proc = nullptr;
+    bool display = false;
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        const std::wstring folded = FoldCase(std::wstring(class_name));
+        for (const ClassRecord& c : wm.classes)
+            if (FoldCase(c.name) == folded) proc = c.proc;
+        if (!proc) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        const uintptr_t key = wm.next_window_id;
+        wm.next_window_id += 4;
+        WindowRecord& w = wm.windows[key];
+        w.class_name = class_name;
+        w.title = title ? title : L"";
+        w.proc = proc;
+        w.thread = thread;
+        w.rect = RECT{x, y, x + width, y + height};
+        w.visible = (style & WS_VISIBLE) != 0;
+        w.parent = parent;
+        window = Handle(key);
+        if (!parent && !wm.display) wm.display = window, display = true;
+    }
+    if (display) layer::ActiveBackend().DisplayWindowCreated(window, Utf8FromWide(title));
+    CREATESTRUCTW create{param, instance,   menu,    parent, height, width, y, x, static_cast<LONG>(style),
+                         title, class_name, ex_style};
+    if (proc(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    WindowRecord* w = FindWindowLocked(window);
+    if (!w) return nullptr; // destroyed while it was being created
+    if (w->visible && !parent) wm.foreground = window;
+    return window;
+}
+
+BOOL DestroyWindow(HWND window) {
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        WindowRecord* w = FindWindowLocked(window);
+        if (!w || w->destroying) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        w->destroying = true;
+        proc = w->proc;
+        window = Handle(Key(window));
+    }
+    proc(window, WM_DESTROY, 0, 0);
+    bool was_display = false;
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        DropWindowLocked(window);
+        if (Key(wm.display) == Key(window)) wm.display = nullptr, was_display = true;
+    }
+    if (was_display) layer::ActiveBackend().DisplayWindowDestroyed();
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    return FindWindowLocked(window) != nullptr;
+}
+
+HWND FindWindowW(LPCWSTR class_name, LPCWSTR title) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    for (const auto& entry : wm.windows) {
+        const WindowRecord& w = entry.second;
+        if (w.destroying) continue;
+        if (class_name && FoldCase(w.class_name) != FoldCase(std::wstring(class_name))) continue;
+        if (title && w.title != title) continue;
+        return Handle(entry.first);
+    }
+    return nullptr;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        if (!FindWindowLocked(window)) return FALSE;
+        wm.foreground = Handle(Key(window));
+    }
+    layer::ActiveBackend().Raise();
+    return TRUE;
+}
+
+HWND GetForegroundWindow() {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    return wm.foreground && FindWindowLocked(wm.foreground) ? wm.foreground : nullptr;
+}
+
+BOOL ShowWindow(HWND window, int show_command) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    WindowRecord* w = FindWindowLocked(window);
+    if (!w) return FALSE;
+    const bool was_visible = w->visible;
+    w->visible = show_command != SW_HIDE;
+    if (w->visible && !w->parent) wm.foreground = Handle(Key(window));
+    return was_visible ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND window) {
+    return IsWindow(window);
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    const WindowRecord* w = FindWindowLocked(window);
+    if (!w || !rect) return FALSE;
+    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return TRUE;
+}
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
+    if (message == WM_CLOSE) DestroyWindow(window);
+    return 0;
+}
+
+HICON LoadIconW(HINSTANCE, LPCWSTR name) {
+    // Icons are not drawn here; the resource number serves as the handle.
+    return reinterpret_cast<HICON>(reinterpret_cast<uintptr_t>(name) | 0x1000);
+}
+
+HGDIOBJ GetStockObject(int object) {
+    return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x2000 + object));
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (!window) return PostThreadMessageW(GetCurrentThreadId(), message, wparam, lparam);
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    if (PostToWindowLocked(window, message, wparam, lparam)) return TRUE;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    auto q = QueueLocked(thread_id);
+    if (!q) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    PostLocked(*q, nullptr, message, wparam, lparam);
+    return TRUE;
+}
+
+void PostQuitMessage(int exit_code) {
+    auto q = CurrentQueue();
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    q->quit = true;
+    q->quit_code = exit_code;
+    q->wake.notify_all();
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    WNDPROC proc = nullptr;
+    const DWORD thread = GetCurrentThreadId();
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        const WindowRecord* w = FindWindowLocked(window);
+        if (!w || w->thread != thread) return 0;
+        proc = w->proc;
+    }
+    return proc(Handle(Key(window)), message, wparam, lparam);
+}
+
+BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last) {
+    if (!msg || (window && !IsWindow(window))) return -1;
+    auto q = CurrentQueue();
+    layer::Backend& backend = layer::ActiveBackend();
+    const bool pumps = backend.PumpsOnThisThread();
+    for (;;) {
+        if (pumps) backend.Pump();
+        std::unique_lock<std::mutex> lock(wm.mutex);
+        if (TakeLocked(*q, msg, window, first, last, true)) return msg->message == WM_QUIT ? 0 : 1;
+        DWORD wait = UntilNextTimerLocked(*q, window, first, last);
+        if (wait != INFINITE && wait > 0 && backend.VirtualClock()) {
+            // Nothing else to do before the next tick: let the virtual clock run to it.
+            lock.unlock();
+            layer::AdvanceVirtualTicks(wait);
+            continue;
+        }
+        if (pumps && wait > PUMP_INTERVAL_MS) wait = PUMP_INTERVAL_MS;
+        if (wait == INFINITE)
+            q->wake.wait(lock);
+        else
+            q->wake.wait_for(lock, std::chrono::milliseconds(wait));
+    }
+}
+
+BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
+    if (!msg) return FALSE;
+    auto q = CurrentQueue();
+    layer::Backend& backend = layer::ActiveBackend();
+    if (backend.PumpsOnThisThread()) backend.Pump();
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    return TakeLocked(*q, msg, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
+
+LRESULT DispatchMessageW(const MSG* msg) {
+    if (!msg || !msg->hwnd) return 0;
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        const WindowRecord* w = FindWindowLocked(msg->hwnd);
+        if (!w || w->destroying) return 0;
+        proc = w->proc;
+    }
+    if (msg->message == WM_TIMER && msg->lParam) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
+    return proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+uintptr_t SetTimer(HWND window, uintptr_t id, UINT period_ms, TIMERPROC proc) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    const WindowRecord* w = FindWindowLocked(window);
+    if (!w || w->destroying) return 0;
+    auto q = QueueLocked(w->thread);
+    if (!q) return 0;
+    if (period_ms < MIN_TIMER_PERIOD) period_ms = MIN_TIMER_PERIOD;
+    const HWND handle = Handle(Key(window));
+    const DWORD due = layer::Now() + period_ms;
+    for (Timer& t : q->timers) {
+        if (Key(t.window) == Key(window) && t.id == id) {
+            t = Timer{handle, id, period_ms, proc, due};
+            return id ? id : 1;
+        }
+    }
+    q->timers.push_back(Timer{handle, id, period_ms, proc, due});
+    q->wake.notify_all();
+    return id ? id : 1;
+}
+
+BOOL KillTimer(HWND window, uintptr_t id) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    const WindowRecord* w = FindWindowLocked(window);
+    if (!w) return FALSE;
+    auto q = QueueLocked(w->thread);
+    if (!q) return FALSE;
+    for (auto it = q->timers.begin(); it != q->timers.end(); ++it) {
+        if (Key(it->window) == Key(window) && it->id == id) {
+            q->timers.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    const MessageBoxRecord box{owner, Utf8FromWide(text), Utf8FromWide(caption), type};
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        wm.boxes.push_back(box);
+    }
+    return layer::ActiveBackend().ShowMessageBox(box);
+}
+
+std::vector<MessageBoxRecord> PlatformMessageBoxes() {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    return wm.boxes;
+}
+
+void PlatformClearMessageBoxes() {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    wm.boxes.clear();
+}
+
+void PlatformScriptMessageBoxAnswers(const std::vector<int>& answers) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    wm.answers.assign(answers.begin(), answers.end());
+}
+
+void PlatformSetMessageBoxObserver(std::function<void(const MessageBoxRecord&)> observer) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    wm.observer = std::move(observer);
+}
+
+void PlatformInjectPen(PenAction action, int x, int y) {
+    layer::DeliverPen(action, x, y);
+}
+void PlatformInjectKey(int virtual_key, bool down) {
+    layer::DeliverKey(virtual_key, down);
+}
+void PlatformInjectFocus(bool gained) {
+    layer::DeliverFocus(gained);
+}
