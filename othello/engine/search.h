@@ -1,0 +1,78 @@
+// Bookkeeping shared by every search: the per-ply move-order lists and ordering scores, the triangular
+// principal-variation table with the operations that complete and extend it, the Assessment record in
+// which searches report, the published current assessment and the hint move of a look-ahead analysis.
+// All of it is module state: the engine searches one position at a time on one thread.
+#pragma once
+
+// What an Assessment's value means.
+enum : int {
+    CAT_MIDGAME = 0,     // midgame search value
+    CAT_EXACT = 1,       // exact final disc margin
+    CAT_WLD = 2,         // win/loss/draw solve
+    CAT_SELECTIVE = 3,   // endgame result at a confidence below 100%
+    CAT_FORCED = 4,      // the only legal move
+    CAT_PASS = 5,        // no legal move
+    CAT_FIXED = 6,       // taken without a search (book, opening tree, scripted line)
+    CAT_INTERRUPTED = 7, // stopped before any result
+    CAT_UNSET = 8,       // no evaluation yet
+};
+
+// Outcome from the point of view of the side the assessment is for.
+enum : int { OUTCOME_WIN = 0, OUTCOME_DRAW = 1, OUTCOME_LOSS = 2, OUTCOME_OPEN = 3 };
+
+struct Assessment {
+    int category;
+    int outcome;
+    int score; // 1/128 disc; for CAT_EXACT the final margin * 128
+    double certainty;
+    int depth_reached;
+    int book_based;
+};
+
+constexpr int PV_SIZE = 64;
+// A completed line: every real move fills a square (at most 60) and at most one pass precedes each.
+constexpr int COMPLETED_PV_SIZE = 2 * PV_SIZE;
+
+extern const int SQUARE_ORDER[60];
+extern int order_prepared[61];
+extern int move_scores[61][100];
+
+extern int pv[PV_SIZE][PV_SIZE];
+extern int pv_length[PV_SIZE];
+extern int completed_pv[COMPLETED_PV_SIZE];
+extern int completed_pv_length;
+
+extern Assessment current_assessment;
+extern int assessment_negate;
+extern int hint_move;
+
+// Move order.
+void ResetMoveOrder();
+void InitMoveOrder();
+void PrepareMoveOrder(int ply);
+void PromoteMove(int position);
+void CompactMoveOrder(int ply);
+void SortMovesByScore(int count);
+int SelectBestMove(int index, int count);
+int MoveToFront(int move, int count);
+
+// Principal variation.
+void GetPv(int* moves, int* count);
+void SetPv(const int* moves, int count);
+void ClearPv();
+void FillPvToEnd(int side);
+void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity);
+
+// Assessments.
+int TerminalScore(int side);
+Assessment* MakeAssessment(Assessment* out, int category, int outcome, int score, double certainty,
+                           int depth_reached, int book_based);
+void SetCurrentAssessment(const Assessment* assessment);
+void GetCurrentAssessment(Assessment* out);
+void SetAssessmentNegate(int flag);
+double AssessmentValue(int category, int outcome, int score, double certainty);
+
+// Hint move.
+void SetHintMove(int move);
+void ClearHintMove();
+int GetHintMove();

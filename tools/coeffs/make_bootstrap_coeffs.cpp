@@ -1,0 +1,24 @@
+// make-bootstrap-coeffs [OUTPUT]: writes the hand-set bootstrap coefficient file (default
+// data/coeffs2.bin under the current folder).
+#include <cstdio>
+#include <string>
+
+#include "bootstrap_coeffs.h"
+
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        fprintf(stderr, "usage: make-bootstrap-coeffs [OUTPUT]\n");
+        return 2;
+    }
+    std::string path = argc == 2 ? argv[1] : "data/coeffs2.bin";
+    std::vector<StoredStage> stages = BootstrapStages();
+    std::string problem = WriteCoefficientFile(path, stages);
+    if (!problem.empty()) {
+        fprintf(stderr, "make-bootstrap-coeffs: %s\n", problem.c_str());
+        return 1;
+    }
+    for (const StoredStage& stage : stages)
+        printf("stage %d: values within +-%d (1/128 disc)\n", stage.stage, EvaluationBound(stage));
+    printf("wrote %s\n", path.c_str());
+    return 0;
+}

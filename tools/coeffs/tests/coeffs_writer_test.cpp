@@ -1,0 +1,175 @@
+// The coefficient writer: its layout against the engine's reader (round trips of random tables), the
+// values it refuses, and the shipped bootstrap file against the values it is made from.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bootstrap_coeffs.h"
+#include "coeffs.h"
+#include "coeffs_writer.h"
+#include "eval.h"
+#include "pattern.h"
+#include "test_stages.h"
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file != nullptr) fclose(file);
+    return file != nullptr;
+}
+
+// Every entry of every listed stage, as the engine loaded it, against the stored values quartered.
+void ExpectLoaded(const std::vector<StoredStage>& stages) {
+    ASSERT_EQ(listed_stage_count, static_cast<int>(stages.size()) + 1);
+    for (size_t i = 0; i < stages.size(); i++) {
+        const StoredStage& stage = stages[i];
+        ASSERT_EQ(listed_stages[i], stage.stage);
+        const StageWeights& weights = stage_weights[stage.stage];
+        EXPECT_EQ(weights.base_value, StoredToScore(stage.base_value));
+        EXPECT_EQ(weights.odd_bonus, StoredToScore(stage.odd_bonus));
+        const int16_t* entries = weight_blocks[weights.block_number]->entries;
+        for (int e = 0; e < WEIGHT_BLOCK_ENTRIES; e++)
+            ASSERT_EQ(entries[e], StoredToScore(stage.entries[e]))
+                << "stage " << stage.stage << " entry " << e;
+    }
+}
+
+TEST(CoefficientLayout, CanonicalEntriesMatchTheFileCounts) {
+    BuildLineTables();
+    int stored = 0;
+    for (int t = 0; t < PATTERN_TABLE_COUNT; t++) {
+        std::vector<int> map(PATTERN_TABLE_SIZES[t]);
+        BuildCanonicalMap(t, map.data());
+        int canonical = 0;
+        for (int i = 0; i < PATTERN_TABLE_SIZES[t]; i++) {
+            canonical += map[i] == i;
+            ASSERT_EQ(SymmetricIndex(t, SymmetricIndex(t, i)), i) << t;
+            if (PATTERN_TABLE_DIGITS[t] == 8 && PATTERN_TABLE_SYMMETRY[t] == SYMMETRY_REVERSAL) {
+                ASSERT_EQ(SymmetricIndex(t, i), digit_reversal[i]);
+            }
+        }
+        EXPECT_EQ(canonical, PATTERN_TABLE_STORED[t]) << t;
+        EXPECT_EQ(PATTERN_TABLE_SIZES[t], powers_of_three[PATTERN_TABLE_DIGITS[t] - 1] * 3) << t;
+        stored += canonical;
+    }
+    EXPECT_EQ(stored + 2, STAGE_BLOCK_WORDS);
+    EXPECT_EQ(WEIGHT_BLOCK_ENTRIES, 167265);
+    // The edge mirror: a1 black, b2 white maps to h1... the far corner black and the far X-square white.
+    int index = 0;
+    int digits[10] = {0, 1, 1, 1, 1, 1, 1, 1, 2, 1};
+    for (int k = 9; k >= 0; k--) index = 3 * index + digits[k];
+    int mirrored = 0;
+    int mirrored_digits[10] = {1, 1, 1, 1, 1, 1, 1, 0, 1, 2};
+    for (int k = 9; k >= 0; k--) mirrored = 3 * mirrored + mirrored_digits[k];
+    EXPECT_EQ(SymmetricIndex(0, index), mirrored);
+    // The corner flip exchanges b1 (digit 1) and a2 (digit 3).
+    EXPECT_EQ(SymmetricIndex(9, 2 * 3 + 0 * 27 + 1 + 9 + 81 + 243 + 729 + 2187 + 6561),
+              0 * 3 + 2 * 27 + 1 + 9 + 81 + 243 + 729 + 2187 + 6561);
+}
+
+TEST(CoefficientWriter, RandomTablesRoundTrip) {
+    const std::vector<std::vector<int>> lists = {{0}, {3, 17, 59}};
+    for (const std::vector<int>& list : lists) {
+        std::vector<StoredStage> stages = test_stages::RandomStages(list, 99 + list.size());
+        std::string path = test_stages::WriteTemporaryFile("round-trip", stages);
+        LoadPatternWeightsFrom(path.c_str(), nullptr);
+        remove(path.c_str());
+        ExpectLoaded(stages);
+    }
+}
+
+TEST(CoefficientWriter, ExtremeWordsRoundTrip) {
+    // Full-scale 16-bit words survive the layout: in a table of two instances, and in the constants.
+    StoredStage entries = EmptyStoredStage(30);
+    int32_t* diagonal = entries.entries.data() + PatternTableOffset(4);
+    diagonal[0] = 32767;
+    diagonal[1] = diagonal[SymmetricIndex(4, 1)] = -32768;
+    StoredStage constants = EmptyStoredStage(31);
+    constants.base_value = -32768;
+    constants.odd_bonus = 32767;
+    std::string path = test_stages::WriteTemporaryFile("extreme", {entries, constants});
+    LoadPatternWeightsFrom(path.c_str(), nullptr);
+    remove(path.c_str());
+    ExpectLoaded({entries, constants});
+    EXPECT_EQ(stage_weights[31].base_odd, -8192 + 8191);
+}
+
+TEST(CoefficientWriter, RefusesWhatTheEngineCannotUse) {
+    std::mt19937 rng(3);
+    const StoredStage good = test_stages::RandomStage(20, rng);
+    struct Case {
+        const char* name;
+        std::vector<StoredStage> stages;
+        const char* problem;
+    };
+    auto changed = [&](auto change) {
+        StoredStage stage = good;
+        change(stage);
+        return std::vector<StoredStage>{stage};
+    };
+    const Case cases[] = {
+        {"no stage", {}, "between 1 and 60 stages"},
+        {"stage 60", changed([](StoredStage& s) { s.stage = 60; }), "increase strictly"},
+        {"negative stage", changed([](StoredStage& s) { s.stage = -1; }), "increase strictly"},
+        {"repeated stage", {good, good}, "increase strictly"},
+        {"short table", changed([](StoredStage& s) { s.entries.pop_back(); }), "entries, not 167265"},
+        {"entry above 16 bits", changed([](StoredStage& s) { s.entries[5] = 40000; }),
+         "does not fit 16 bits"},
+        {"entry below 16 bits", changed([](StoredStage& s) { s.entries[5] = -32769; }),
+         "does not fit 16 bits"},
+        {"constant above 16 bits", changed([](StoredStage& s) { s.odd_bonus = 32768; }),
+         "constant does not fit"},
+        {"broken symmetry", changed([](StoredStage& s) { s.entries[PatternTableOffset(3) + 1] += 1; }),
+         "differ"},
+        {"large table 10", changed([](StoredStage& s) { s.entries[PatternTableOffset(10) + 7] = 32000; }),
+         "can reach"},
+        {"large constant", changed([](StoredStage& s) {
+             s.base_value = 32000;
+             s.odd_bonus = 0;
+         }),
+         "can reach"},
+    };
+    for (const Case& c : cases) {
+        std::string path = test_stages::TemporaryPath("refused");
+        std::string problem = WriteCoefficientFile(path, c.stages);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+        EXPECT_FALSE(FileExists(path)) << c.name;
+        EXPECT_FALSE(FileExists(path + ".part")) << c.name;
+    }
+    EXPECT_EQ(CheckStoredStages({good}), "");
+    EXPECT_LE(EvaluationBound(good), MAX_EVALUATION_BOUND);
+}
+
+TEST(CoefficientWriter, UnwritableFolderIsReported) {
+    std::string problem = WriteCoefficientFile("no-such-folder/coeffs2.bin", {EmptyStoredStage(0)});
+    EXPECT_NE(problem.find("cannot create"), std::string::npos) << problem;
+}
+
+TEST(BootstrapFile, ShippedFileHoldsTheBootstrapValues) {
+    // ctest runs the tests beside the programs, where the build copied the shipped file.
+    const std::vector<StoredStage> stages = BootstrapStages();
+    ASSERT_EQ(CheckStoredStages(stages), "");
+    LoadPatternWeightsFrom("coeffs2.bin", nullptr);
+    ExpectLoaded(stages);
+}
+
+TEST(BootstrapFile, CornersCountForTheirOwner) {
+    BuildLineTables();
+    LoadPatternWeightsFrom("coeffs2.bin", nullptr);
+    // The start position is its own colour-exchanged image turned a quarter, and the tables are
+    // antisymmetric, so it is level; a black corner is good for Black, a black X-square by an empty
+    // corner bad.
+    ASSERT_EQ(LoadBoardText("---------------------------OX------XO---------------------------"), 1);
+    EXPECT_EQ(EvaluatePosition(SQ_BLACK), 0);
+    ASSERT_EQ(LoadBoardText("X--------------------------OX------XOO--------------------------"), 1);
+    EXPECT_GT(EvaluatePosition(SQ_BLACK), 500);
+    EXPECT_LT(EvaluatePosition(SQ_WHITE), -500);
+    ASSERT_EQ(LoadBoardText("---------X-----------------OX------XOO--------------------------"), 1);
+    EXPECT_LT(EvaluatePosition(SQ_BLACK), -300);
+}
+
+} // namespace
