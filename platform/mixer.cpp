@@ -13,7 +13,7 @@
 #include "audio_device.h"
 #include "mpeg_stream.h"
 #include "platform.h"
-#include "wav_decode.h"
+#include "wav_file.h"
 
 struct MixerSample {
     int16_t* pcm;

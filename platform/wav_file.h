@@ -1,4 +1,4 @@
-// PCM WAV files (RIFF "WAVE" with a "fmt " and a "data" chunk) read from memory. The data comes from game
+// PCM WAV files (RIFF "WAVE" with a "fmt " and a "data" chunk), read from memory and written. The data comes from game
 // files, so every chunk size and field is checked against the bytes that are really there; nothing here
 // reads outside the buffer it is given. Only uncompressed PCM is taken: 8-bit unsigned or 16-bit signed,
 // one or two channels, any rate from 1000 to 192000 Hz.
@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum WavResult {
     WAV_OK = 0,
@@ -29,3 +30,8 @@ bool LooksLikeWav(const uint8_t* data, size_t size);
 int ParseWav(const uint8_t* data, size_t size, WavInfo* info);
 // Frame `frame` (< info.frames) as one signed 16-bit value; two channels are averaged.
 int16_t WavMonoFrame(const WavInfo& info, uint32_t frame);
+
+// A WAV file of the given PCM data: interleaved frames, 8-bit unsigned or 16-bit signed little-endian.
+std::vector<uint8_t> BuildWav(int rate, int bits, int channels, const std::vector<uint8_t>& pcm);
+// A mono 16-bit WAV file of the values.
+std::vector<uint8_t> BuildWav16(int rate, const std::vector<int16_t>& values);

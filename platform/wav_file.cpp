@@ -1,7 +1,7 @@
-// Walks the RIFF chunks of a WAV file with every size checked against the buffer. Odd-sized chunks carry
+// Reading walks the RIFF chunks of a WAV file with every size checked against the buffer. Odd-sized chunks carry
 // one pad byte, as RIFF requires. A data chunk that claims more bytes than the file holds is refused rather
 // than cut, so a damaged file is reported instead of played half.
-#include "wav_decode.h"
+#include "wav_file.h"
 
 #include <cassert>
 #include <cstring>
@@ -79,4 +79,43 @@ int16_t WavMonoFrame(const WavInfo& info, uint32_t frame) {
     int v = static_cast<int16_t>(Read16(p));
     if (info.channels == 2) v = (v + static_cast<int16_t>(Read16(p + 2))) / 2;
     return static_cast<int16_t>(v);
+}
+
+namespace {
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+} // namespace
+
+std::vector<uint8_t> BuildWav(int rate, int bits, int channels, const std::vector<uint8_t>& pcm) {
+    const uint32_t block = static_cast<uint32_t>(channels * bits / 8);
+    std::vector<uint8_t> out;
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    Put32(out, static_cast<uint32_t>(36 + pcm.size() + (pcm.size() & 1)));
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(out, 16);
+    Put16(out, FORMAT_PCM);
+    Put16(out, static_cast<uint16_t>(channels));
+    Put32(out, static_cast<uint32_t>(rate));
+    Put32(out, static_cast<uint32_t>(rate) * block);
+    Put16(out, static_cast<uint16_t>(block));
+    Put16(out, static_cast<uint16_t>(bits));
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put32(out, static_cast<uint32_t>(pcm.size()));
+    out.insert(out.end(), pcm.begin(), pcm.end());
+    if (pcm.size() & 1) out.push_back(0);
+    return out;
+}
+
+std::vector<uint8_t> BuildWav16(int rate, const std::vector<int16_t>& values) {
+    std::vector<uint8_t> pcm;
+    for (int16_t v : values) Put16(pcm, static_cast<uint16_t>(v));
+    return BuildWav(rate, 16, 1, pcm);
 }
