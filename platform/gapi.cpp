@@ -50,6 +50,13 @@ uint16_t PixelLocked(int x, int y) {
     return display.memory[static_cast<size_t>(display.origin + off)];
 }
 
+// Opening, closing, suspending and resuming only set a flag, so doing one twice is harmless.
+int SetFlag(bool Display::*flag, bool value) {
+    std::lock_guard<std::mutex> lock(display.mutex);
+    display.*flag = value;
+    return 1;
+}
+
 struct InitialLayout {
     InitialLayout() { LayOutLocked(2, 2 * W, true); }
 } initial_layout;
@@ -68,15 +75,11 @@ void ResetDisplay() {
 } // namespace layer
 
 int GXOpenDisplay(HWND, DWORD) {
-    std::lock_guard<std::mutex> lock(display.mutex);
-    display.open = true;
-    return 1;
+    return SetFlag(&Display::open, true);
 }
 
 int GXCloseDisplay() {
-    std::lock_guard<std::mutex> lock(display.mutex);
-    display.open = false;
-    return 1;
+    return SetFlag(&Display::open, false);
 }
 
 void* GXBeginDraw() {
@@ -102,15 +105,11 @@ int GXEndDraw() {
 }
 
 int GXOpenInput() {
-    std::lock_guard<std::mutex> lock(display.mutex);
-    display.input_open = true;
-    return 1;
+    return SetFlag(&Display::input_open, true);
 }
 
 int GXCloseInput() {
-    std::lock_guard<std::mutex> lock(display.mutex);
-    display.input_open = false;
-    return 1;
+    return SetFlag(&Display::input_open, false);
 }
 
 GXDisplayProperties GXGetDisplayProperties() {
@@ -139,15 +138,11 @@ GXKeyList GXGetDefaultKeys(int options) {
 }
 
 int GXSuspend() {
-    std::lock_guard<std::mutex> lock(display.mutex);
-    display.suspended = true;
-    return 1;
+    return SetFlag(&Display::suspended, true);
 }
 
 int GXResume() {
-    std::lock_guard<std::mutex> lock(display.mutex);
-    display.suspended = false;
-    return 1;
+    return SetFlag(&Display::suspended, false);
 }
 
 int GXIsDisplayDRAMBuffer() {

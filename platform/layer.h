@@ -35,6 +35,12 @@ Backend& ActiveBackend();
 Backend* MakeHeadlessBackend();
 Backend* MakeSdlBackend();
 
+// Threads made by CreateThread: the id and queue exist before the thread runs; the new thread adopts the id,
+// and its queue goes as soon as its routine returns.
+DWORD ReserveThreadQueue();
+void AdoptThreadId(DWORD id);
+void ReleaseThreadQueue();
+
 // Clock.
 DWORD Now();
 DWORD RealTicks();

@@ -15,6 +15,7 @@
 namespace layer {
 DWORD ReserveThreadQueue();
 void AdoptThreadId(DWORD id);
+void ReleaseThreadQueue();
 } // namespace layer
 
 namespace {
@@ -46,6 +47,7 @@ HANDLE CreateThread(void*, size_t, THREAD_START_ROUTINE routine, void* parameter
     std::thread([record, routine, parameter, id] {
         layer::AdoptThreadId(id);
         const DWORD code = routine(parameter);
+        layer::ReleaseThreadQueue();
         std::lock_guard<std::mutex> lock(record->mutex);
         record->exit_code = code;
         record->done = true;

@@ -234,6 +234,13 @@ void AdoptThreadId(DWORD id) {
     (void)&thread_exit;
 }
 
+// Called when a thread's routine has returned, before anyone waiting for the thread is told.
+void ReleaseThreadQueue() {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    wm.queues.erase(current_thread_id);
+    current_thread_id = 0;
+}
+
 void WakeAllQueues() {
     std::lock_guard<std::mutex> lock(wm.mutex);
     for (auto& entry : wm.queues) entry.second->wake.notify_all();

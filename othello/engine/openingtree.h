@@ -1,0 +1,72 @@
+// The built-in tree of opening lines. The compiled-in lines (opening_lines.cpp) become a tree of
+// positions with how often each continuation was played; at play the move computation asks it first
+// whether the position lies on a line and gets a continuation chosen in proportion to its frequency, in a
+// random one of the position's symmetric orientations. The tree keeps a board, symmetry maps and position
+// hashes of its own, independent of the global board and of the book's codes; its hashes are drawn from
+// the clock-seeded stream and never stored.
+#pragma once
+
+#include <cstdint>
+
+// One compiled-in line: the first shared_plies moves of the previous line followed by move_text (two
+// lower-case characters a move, column letter then row digit). Lines start with Black's f5.
+struct OpeningLine {
+    int32_t shared_plies;
+    int32_t frequency;
+    const char* move_text;
+};
+
+extern const OpeningLine opening_lines[];
+extern const int opening_line_count;
+
+struct OpeningTreeNode {
+    uint32_t hash1;
+    uint32_t hash2;
+    int32_t match_state; // used by the game-database search
+    int32_t frequency;   // a line's last node: its frequency; any other node: the sum of its children's
+    int32_t match_symmetry;
+    int8_t first_child_move;  // the square of the move to the first child
+    int8_t next_sibling_move; // the square of the move from the parent to the next sibling
+    OpeningTreeNode* first_child;
+    OpeningTreeNode* next_sibling;
+    OpeningTreeNode* parent;
+};
+
+constexpr int TREE_ROW_PATTERNS = 6561; // 3^8
+
+extern OpeningTreeNode* tree_root;
+extern int tree_board[100];
+extern int tree_side;
+extern uint32_t tree_codes_a[8][TREE_ROW_PATTERNS];
+extern uint32_t tree_codes_b[8][TREE_ROW_PATTERNS];
+extern int tree_symmetry_maps[8][100];
+extern int tree_inverse_maps[8][100];
+extern int tree_row_patterns[8];
+extern int tree_column_patterns[8];
+
+void PrepareOpeningTree();
+// A continuation of the lines for side to move on board, or -1. sort_flag asks for the continuations
+// in order of weight, which does not change the choice; it is accepted and has no effect.
+int PickTreeOpening(const int* board, int side, int sort_flag);
+
+void BuildTreeSymmetryMaps();
+void DrawTreeCodes();
+void LoadOpeningLines();
+// Builds the tree from a table of lines; a line that does not replay ends the program.
+void LoadOpeningLinesFrom(const OpeningLine* lines, int count);
+void ResetTreeBoard();
+int TreeFlipDiscs(int square, int colour, int opponent);
+void TreeBoardPatterns(const int* board);
+void TreePositionHash(uint32_t* h1, uint32_t* h2);
+void TreeSymmetricHashes(uint32_t* h1, uint32_t* h2);
+OpeningTreeNode* NewTreeNode(OpeningTreeNode* parent);
+void SumTreeFrequencies(OpeningTreeNode* node);
+// Adds, for every node at target_depth below node that matches (h1[perm[k]], h2[perm[k]]) for the first
+// such k, the frequencies of its children to the weights of their squares brought back onto the board.
+void AccumulateTreeMoves(const OpeningTreeNode* node, int depth, int target_depth, const uint32_t* h1,
+                         const uint32_t* h2, const int* perm, int* weights);
+// The weight of every square of board (side to move by disc parity) under the symmetry order perm;
+// returns their sum. PickTreeOpening draws from these.
+int TreeMoveWeights(const int* board, const int* perm, int* weights);
+// Frees every node of the tree.
+void FreeOpeningTree();
