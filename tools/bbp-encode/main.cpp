@@ -1,0 +1,4 @@
+// bbp-encode: see BbpEncodeMain.
+#include "picture_encoder.h"
+
+int main(int argc, char** argv) { return BbpEncodeMain(argc, argv); }
