@@ -66,7 +66,9 @@ MixerState& State() {
     return *state;
 }
 
-bool ValidChannel(int channel) { return channel >= 0 && channel < MIXER_CHANNELS; }
+bool ValidChannel(int channel) {
+    return channel >= 0 && channel < MIXER_CHANNELS;
+}
 
 uint64_t StepFor(int source_rate, int mix_rate) {
     return (static_cast<uint64_t>(source_rate) << 16) / static_cast<uint64_t>(mix_rate);
@@ -188,8 +190,8 @@ bool MixerStart(int rate, MixerDevice device) {
         }
         m.rate = rate > 0 ? rate : DEFAULT_RATE;
     }
-    const bool want_sdl =
-        device == MIXER_DEVICE_SDL || (device == MIXER_DEVICE_AUTO && PlatformActiveBackend() == PLATFORM_SDL);
+    const bool want_sdl = device == MIXER_DEVICE_SDL ||
+                          (device == MIXER_DEVICE_AUTO && PlatformActiveBackend() == PLATFORM_SDL);
     if (want_sdl && layer::OpenAudioDevice(m.rate)) m.device = true;
     return m.device;
 }
@@ -199,7 +201,9 @@ void MixerStop() {
     if (m.device.exchange(false)) layer::CloseAudioDevice();
 }
 
-bool MixerHasDevice() { return State().device; }
+bool MixerHasDevice() {
+    return State().device;
+}
 
 int MixerRate() {
     MixerState& m = State();
@@ -231,8 +235,12 @@ void MixerFreeSample(MixerSample* sample) {
     delete sample;
 }
 
-uint32_t MixerSampleFrames(const MixerSample* sample) { return sample ? sample->frames : 0; }
-int MixerSampleRate(const MixerSample* sample) { return sample ? sample->rate : 0; }
+uint32_t MixerSampleFrames(const MixerSample* sample) {
+    return sample ? sample->frames : 0;
+}
+int MixerSampleRate(const MixerSample* sample) {
+    return sample ? sample->rate : 0;
+}
 
 MixerStream* MixerOpenStream(const void* data, size_t size) {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);

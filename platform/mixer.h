@@ -20,7 +20,7 @@ constexpr int MIXER_CHANNELS = 8;
 constexpr int MIXER_MAX_VOLUME = 255;
 
 enum MixerDevice {
-    MIXER_DEVICE_AUTO = 0,  // SDL when the platform runs its SDL backend, else null
+    MIXER_DEVICE_AUTO = 0, // SDL when the platform runs its SDL backend, else null
     MIXER_DEVICE_NULL = 1,
     MIXER_DEVICE_SDL = 2,
 };

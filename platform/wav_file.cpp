@@ -1,6 +1,6 @@
-// Reading walks the RIFF chunks of a WAV file with every size checked against the buffer. Odd-sized chunks carry
-// one pad byte, as RIFF requires. A data chunk that claims more bytes than the file holds is refused rather
-// than cut, so a damaged file is reported instead of played half.
+// Reading walks the RIFF chunks of a WAV file with every size checked against the buffer. Odd-sized chunks
+// carry one pad byte, as RIFF requires. A data chunk that claims more bytes than the file holds is refused
+// rather than cut, so a damaged file is reported instead of played half.
 #include "wav_file.h"
 
 #include <cassert>
@@ -9,11 +9,13 @@
 namespace {
 
 uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t Read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 constexpr uint16_t FORMAT_PCM = 1;
 constexpr uint16_t FORMAT_EXTENSIBLE = 0xFFFE;

@@ -20,16 +20,28 @@ namespace {
 bool clamp_table_built = false;
 ImageCacheEntry* image_cache_tail = nullptr;
 
-int Max(int a, int b) { return a > b ? a : b; }
-int Min(int a, int b) { return a < b ? a : b; }
+int Max(int a, int b) {
+    return a > b ? a : b;
+}
+int Min(int a, int b) {
+    return a < b ? a : b;
+}
 
 // Channels on the 8-bit scale.
-int Red(int c) { return (c >> 8) & 0xF8; }
-int Green(int c) { return (c >> 3) & 0xFC; }
-int Blue(int c) { return (c & 0x1F) << 3; }
+int Red(int c) {
+    return (c >> 8) & 0xF8;
+}
+int Green(int c) {
+    return (c >> 3) & 0xFC;
+}
+int Blue(int c) {
+    return (c & 0x1F) << 3;
+}
 
 // Division by 256 rounding toward minus infinity.
-int FloorDiv256(int v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
+int FloorDiv256(int v) {
+    return v >= 0 ? v / 256 : -((-v + 255) / 256);
+}
 
 ImageCacheEntry* FindCached(const char* name) {
     for (ImageCacheEntry* e = image_cache; e; e = e->next)
@@ -93,7 +105,48 @@ bool Image::Load(const char* name, bool private_copy) {
         owns_data = 0;
         return true;
     }
-    // 2. An empty image.
+    // 2. Read and decode the file.
+    Clear();
+    LoadedFile file = LoadFile(name);
+    file_data = file.data;
+    const bool ok = Decode(file.data, file.size);
+    file_data = nullptr;
+    FreeFile(file);
+    if (!ok) {
+        ReportDamagedFile("picture", name);
+        return false;
+    }
+    // 3. Shared: into the cache, which owns it from now on.
+    if (private_copy) return true;
+    ImageCacheEntry* e = new (std::nothrow) ImageCacheEntry();
+    char* copy = new (std::nothrow) char[std::strlen(name) + 1];
+    if (!e || !copy) {
+        // Not cached: the image keeps it as its own.
+        delete e;
+        delete[] copy;
+        return true;
+    }
+    std::strcpy(copy, name);
+    *e = ImageCacheEntry{copy,       frame_count,     frame_height,    frame_width,
+                         tick_count, ticks_per_frame, file_loop_first, file_loop_last,
+                         {},         color_keyed,     has_alpha,       eight_directions,
+                         palette,    frames,          frames_held,     nullptr};
+    std::memcpy(e->state_frames, state_frames, sizeof state_frames);
+    if (image_cache_tail)
+        image_cache_tail->next = e;
+    else
+        image_cache = e;
+    image_cache_tail = e;
+    owns_data = 0;
+    return true;
+}
+
+bool Image::LoadBytes(const uint8_t* bytes, size_t size) {
+    Clear();
+    return Decode(bytes, size);
+}
+
+void Image::Clear() {
     Release();
     delete[] pixels;
     pixels = nullptr;
@@ -104,18 +157,19 @@ bool Image::Load(const char* name, bool private_copy) {
     palette = nullptr;
     frames = nullptr;
     frames_held = 0;
-    // 3. The file, checked whole before anything is taken from it.
-    LoadedFile file = LoadFile(name);
-    file_data = file.data;
+}
+
+bool Image::Decode(const uint8_t* bytes, size_t size) {
+    // 1. Checked whole before anything is taken from it.
     PictureHeader header;
     PictureFrameSpan* spans = nullptr;
-    bool ok = ParsePictureHeader(file.data, file.size, &header) == PICTURE_OK;
+    bool ok = ParsePictureHeader(bytes, size, &header) == PICTURE_OK;
     const int total = ok ? PictureFrameTotal(header) : 0;
     if (ok) {
         spans = new (std::nothrow) PictureFrameSpan[total];
-        ok = spans && LocatePictureFrames(file.data, file.size, header, spans) == PICTURE_OK;
+        ok = spans && LocatePictureFrames(bytes, size, header, spans) == PICTURE_OK;
     }
-    // 4. Header fields, palette and frames.
+    // 2. Palette and frames copied out of the file.
     uint16_t* new_palette = ok ? new (std::nothrow) uint16_t[256] : nullptr;
     ImageFrame* new_frames = ok ? new (std::nothrow) ImageFrame[total]() : nullptr;
     ok = ok && new_palette && new_frames;
@@ -127,20 +181,18 @@ bool Image::Load(const char* name, bool private_copy) {
         if (header.alpha) f.alpha = new (std::nothrow) uint8_t[n ? n : 1];
         ok = f.indices && (!header.alpha || f.alpha);
         if (!ok) break;
-        std::memcpy(f.indices, file.data + spans[i].indices, n);
+        std::memcpy(f.indices, bytes + spans[i].indices, n);
         if (f.alpha)
-            for (uint32_t k = 0; k < n; ++k) f.alpha[k] = static_cast<uint8_t>(255 - file.data[spans[i].alpha + k]);
+            for (uint32_t k = 0; k < n; ++k)
+                f.alpha[k] = static_cast<uint8_t>(255 - bytes[spans[i].alpha + k]);
     }
     delete[] spans;
-    // 5. The file's bytes are no longer needed.
-    file_data = nullptr;
-    FreeFile(file);
     if (!ok) {
         FreeFrames(new_frames, total);
         delete[] new_palette;
-        ReportDamagedFile("picture", name);
         return false;
     }
+    // 3. The header's fields.
     frame_count = header.frame_count;
     has_alpha = header.alpha ? 1 : 0;
     color_keyed = header.color_key ? 1 : 0;
@@ -155,33 +207,11 @@ bool Image::Load(const char* name, bool private_copy) {
     file_loop_last = static_cast<uint8_t>(header.loop_last - 1);
     loop_first = file_loop_first;
     loop_last = file_loop_last;
-    for (int k = 0; k < PICTURE_STATE_FRAMES; ++k) state_frames[k] = static_cast<uint8_t>(header.state_frames[k] - 1);
+    for (int k = 0; k < PICTURE_STATE_FRAMES; ++k)
+        state_frames[k] = static_cast<uint8_t>(header.state_frames[k] - 1);
     frames = new_frames;
     frames_held = total;
-    // 6. Shared: into the cache, which owns it from now on.
-    if (!private_copy) {
-        ImageCacheEntry* e = new (std::nothrow) ImageCacheEntry();
-        char* copy = new (std::nothrow) char[std::strlen(name) + 1];
-        if (e && copy) {
-            std::strcpy(copy, name);
-            *e = ImageCacheEntry{copy,           frame_count,     frame_height,  frame_width, tick_count,
-                                 ticks_per_frame, file_loop_first, file_loop_last, {},          color_keyed,
-                                 has_alpha,      eight_directions, palette,       frames,      frames_held,
-                                 nullptr};
-            std::memcpy(e->state_frames, state_frames, sizeof state_frames);
-            if (image_cache_tail)
-                image_cache_tail->next = e;
-            else
-                image_cache = e;
-            image_cache_tail = e;
-        } else {
-            // Not cached: the image keeps it as its own.
-            delete e;
-            delete[] copy;
-            private_copy = true;
-        }
-    }
-    owns_data = private_copy ? 1 : 0;
+    owns_data = 1;
     return true;
 }
 
@@ -236,8 +266,12 @@ void Image::DrawPixels(int r0, int r1, int c0, int c1) {
     for (int r = r0; r < r1; ++r) {
         const uint16_t* src = pixels + static_cast<long>(r) * frame_width;
         uint16_t* dest = back + (pos_y + r) * SCREEN_WIDTH + pos_x;
+        if (!color_keyed) {
+            if (c1 > c0) std::memcpy(dest + c0, src + c0, sizeof(uint16_t) * static_cast<size_t>(c1 - c0));
+            continue;
+        }
         for (int c = c0; c < c1; ++c)
-            if (!color_keyed || src[c] != COLOR_KEY) dest[c] = src[c];
+            if (src[c] != COLOR_KEY) dest[c] = src[c];
     }
 }
 

@@ -6,6 +6,7 @@
 // per-pixel alpha. Fields are public because the entity sprite extends Image and draws its frames itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "picture_format.h"
@@ -35,6 +36,8 @@ public:
     // cached unless private). A missing file ends the game inside LoadFile; a damaged one leaves the image
     // empty and returns false.
     bool Load(const char* name, bool private_copy);
+    // Decodes a picture from memory as a private copy (the bytes are not kept); false when damaged.
+    bool LoadBytes(const uint8_t* bytes, size_t size);
     // Takes ownership of a raw RGB565 picture allocated with new[]; its size comes from SetSize. The old
     // raw picture, when different, is freed.
     void AttachPixels(uint16_t* new_pixels);
@@ -101,6 +104,10 @@ public:
     int frames_held = 0;
 
 private:
+    // Releases everything and returns to an empty picture.
+    void Clear();
+    // Takes the picture from the bytes (owning it); on failure the image stays empty.
+    bool Decode(const uint8_t* bytes, size_t size);
     void DrawPixels(int r0, int r1, int c0, int c1);
     void DrawPaletted(const ImageFrame& frame, int r0, int r1, int c0, int c1);
     void DrawAlpha(const ImageFrame& frame);

@@ -22,8 +22,7 @@ namespace {
 constexpr size_t MAX_PATH_CHARS = 259;
 constexpr size_t MAX_NAME_IN_BOX = 999;
 
-template <typename Char>
-size_t Length(const Char* text) {
+template <typename Char> size_t Length(const Char* text) {
     size_t n = 0;
     while (text[n]) ++n;
     return n;
@@ -42,8 +41,7 @@ size_t ProgramFolder(HMODULE program, wchar_t module[261]) {
 }
 
 // Folder and name joined into a new text, cut at MAX_PATH_CHARS; *whole tells whether nothing was cut.
-template <typename Char>
-Char* JoinProgramPath(HMODULE program, const Char* name, bool* whole) {
+template <typename Char> Char* JoinProgramPath(HMODULE program, const Char* name, bool* whole) {
     wchar_t module[261];
     const size_t folder = ProgramFolder(program, module);
     const size_t name_length = name ? Length(name) : 0;
@@ -128,7 +126,8 @@ bool ReadMember(const LibraryEntry& entry, LoadedFile* result, bool* missing) {
     const uint32_t stored_bytes = MemberStoredBytes(member);
     result->size = entry.size;
     result->data = new (std::nothrow) uint8_t[entry.size ? entry.size : 1];
-    uint8_t* stored = member.compressed ? new (std::nothrow) uint8_t[stored_bytes ? stored_bytes : 1] : result->data;
+    uint8_t* stored =
+        member.compressed ? new (std::nothrow) uint8_t[stored_bytes ? stored_bytes : 1] : result->data;
     bool ok = result->data && stored && std::fseek(file, static_cast<long>(entry.offset), SEEK_SET) == 0 &&
               ReadExactly(file, stored, stored_bytes);
     std::fclose(file);
@@ -166,9 +165,9 @@ bool OpenLibrary(const char* name) {
     int count = 0;
     const bool read = stored && ReadExactly(file, stored, stored_size);
     std::fclose(file);
-    const bool ok = read && ParseLibraryDirectory(header, stored, stored_size, static_cast<uint64_t>(file_size),
-                                                  members, MAX_LIBRARY_ENTRIES - library_entry_count,
-                                                  &count) == LIBRARY_OK;
+    const bool ok =
+        read && ParseLibraryDirectory(header, stored, stored_size, static_cast<uint64_t>(file_size), members,
+                                      MAX_LIBRARY_ENTRIES - library_entry_count, &count) == LIBRARY_OK;
     delete[] stored;
     if (!ok) return false;
     // 3. Appended in file order, offsets made absolute.
@@ -210,8 +209,8 @@ LoadedFile LoadFile(const char* name) {
 
 void ReportDamagedFile(const char* kind, const char* name) {
     char text[MAX_NAME_IN_BOX + 64];
-    std::snprintf(text, sizeof text, "Damaged %.32s '%.*s'\n", kind ? kind : "file", static_cast<int>(MAX_NAME_IN_BOX),
-                  name ? name : "");
+    std::snprintf(text, sizeof text, "Damaged %.32s '%.*s'\n", kind ? kind : "file",
+                  static_cast<int>(MAX_NAME_IN_BOX), name ? name : "");
     wchar_t* wide = ToWide(text);
     if (wide) OutputDebugStringW(wide);
     delete[] wide;
@@ -230,6 +229,10 @@ long FileSize(FILE* file) {
     return size;
 }
 
-char* ProgramFilePath(const char* name) { return JoinProgramPath(game_instance, name, nullptr); }
+char* ProgramFilePath(const char* name) {
+    return JoinProgramPath(game_instance, name, nullptr);
+}
 
-wchar_t* ProgramFilePathW(const wchar_t* name) { return JoinProgramPath(GetModuleHandleW(nullptr), name, nullptr); }
+wchar_t* ProgramFilePathW(const wchar_t* name) {
+    return JoinProgramPath(GetModuleHandleW(nullptr), name, nullptr);
+}

@@ -13,8 +13,8 @@ const char LIBRARY_MAGIC[16] = "BREVANT LIBRARY";
 namespace {
 
 uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void Write32(uint8_t* p, uint32_t v) {
@@ -53,12 +53,13 @@ bool InflateExact(const uint8_t* source, size_t source_size, uint8_t* target, si
     // uncompress wants somewhere to write even for an empty result.
     uint8_t spare = 0;
     uLongf length = static_cast<uLongf>(target_size);
-    const int result = uncompress(target_size ? target : &spare, &length, source, static_cast<uLong>(source_size));
+    const int result =
+        uncompress(target_size ? target : &spare, &length, source, static_cast<uLong>(source_size));
     return result == Z_OK && length == target_size;
 }
 
-int ParseLibraryDirectory(const LibraryHeader& header, const uint8_t* stored, size_t stored_size, uint64_t file_size,
-                          LibraryMember* members, int capacity, int* count) {
+int ParseLibraryDirectory(const LibraryHeader& header, const uint8_t* stored, size_t stored_size,
+                          uint64_t file_size, LibraryMember* members, int capacity, int* count) {
     assert(count && (members || capacity == 0));
     *count = 0;
     // 1. The directory bytes, inflated when stored compressed.

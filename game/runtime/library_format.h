@@ -21,18 +21,18 @@ constexpr uint64_t ZLIB_MAX_RATIO = 1032;
 
 enum LibraryError {
     LIBRARY_OK = 0,
-    LIBRARY_SHORT = 1,          // fewer bytes than the header or the directory needs
+    LIBRARY_SHORT = 1, // fewer bytes than the header or the directory needs
     LIBRARY_BAD_MAGIC = 2,
-    LIBRARY_BAD_DIRECTORY = 3,  // a compressed directory that does not inflate to dir_size bytes
-    LIBRARY_BAD_NAME = 4,       // an entry name without its terminator, or empty
-    LIBRARY_BAD_EXTENT = 5,     // a member that lies (partly) past the end of the file
-    LIBRARY_TOO_MANY = 6,       // more entries than the caller can take
-    LIBRARY_BAD_MEMBER = 7,     // a compressed member that does not inflate to its size
+    LIBRARY_BAD_DIRECTORY = 3, // a compressed directory that does not inflate to dir_size bytes
+    LIBRARY_BAD_NAME = 4,      // an entry name without its terminator, or empty
+    LIBRARY_BAD_EXTENT = 5,    // a member that lies (partly) past the end of the file
+    LIBRARY_TOO_MANY = 6,      // more entries than the caller can take
+    LIBRARY_BAD_MEMBER = 7,    // a compressed member that does not inflate to its size
 };
 
 struct LibraryHeader {
-    uint16_t dir_size;         // directory bytes, uncompressed
-    uint16_t stored_dir_size;  // directory bytes in the file when compressed
+    uint16_t dir_size;        // directory bytes, uncompressed
+    uint16_t stored_dir_size; // directory bytes in the file when compressed
     uint8_t dir_compressed;
 };
 
@@ -58,8 +58,8 @@ inline uint32_t MemberStoredBytes(const LibraryMember& member) {
 }
 // Decodes the stored directory (StoredDirectorySize bytes) into at most `capacity` members, checking each
 // against a library file of `file_size` bytes. On failure nothing useful is left in `members`.
-int ParseLibraryDirectory(const LibraryHeader& header, const uint8_t* stored, size_t stored_size, uint64_t file_size,
-                          LibraryMember* members, int capacity, int* count);
+int ParseLibraryDirectory(const LibraryHeader& header, const uint8_t* stored, size_t stored_size,
+                          uint64_t file_size, LibraryMember* members, int capacity, int* count);
 // Inflates exactly: true only when `source` is one zlib stream whose content is exactly `target_size` bytes.
 bool InflateExact(const uint8_t* source, size_t source_size, uint8_t* target, size_t target_size);
 // The member's content from its stored bytes (MemberStoredBytes of them) into `target` (member.size bytes).

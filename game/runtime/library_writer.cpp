@@ -72,7 +72,8 @@ std::string CheckMemberName(const std::string& name) {
     size_t start = 1;
     for (;;) {
         const size_t end = name.find('\\', start);
-        const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string part =
+            name.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part.empty() || part == "." || part == "..") return "has an empty, \".\" or \"..\" part";
         if (end == std::string::npos) break;
         start = end + 1;

@@ -9,7 +9,7 @@
 #include <vector>
 
 enum PackMode {
-    PACK_AUTO = 0,  // zlib when that is smaller
+    PACK_AUTO = 0, // zlib when that is smaller
     PACK_RAW = 1,
     PACK_ZLIB = 2,
 };

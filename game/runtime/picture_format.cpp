@@ -7,11 +7,13 @@
 
 namespace {
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t Read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 } // namespace
@@ -48,7 +50,8 @@ int PictureFrameHeight(const PictureHeader& header) {
     return h;
 }
 
-int LocatePictureFrames(const uint8_t* bytes, size_t size, const PictureHeader& header, PictureFrameSpan* spans) {
+int LocatePictureFrames(const uint8_t* bytes, size_t size, const PictureHeader& header,
+                        PictureFrameSpan* spans) {
     if (header.frame_count == 0) return PICTURE_NO_FRAMES;
     const uint64_t pixels = static_cast<uint64_t>(PictureFrameWidth(header)) * PictureFrameHeight(header);
     const uint64_t planes = header.alpha ? 2 : 1;

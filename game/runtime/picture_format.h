@@ -21,9 +21,9 @@ constexpr uint8_t MAX_SKIP = 254;
 
 enum PictureError {
     PICTURE_OK = 0,
-    PICTURE_SHORT = 1,      // shorter than the header
-    PICTURE_NO_FRAMES = 2,  // frame count 0
-    PICTURE_BAD_FRAME = 3,  // a frame past the end of the file, or fewer indices than its pixels
+    PICTURE_SHORT = 1,     // shorter than the header
+    PICTURE_NO_FRAMES = 2, // frame count 0
+    PICTURE_BAD_FRAME = 3, // a frame past the end of the file, or fewer indices than its pixels
 };
 
 // The header fields, as stored (the loop and state frames counted from 1).
@@ -43,9 +43,9 @@ struct PictureHeader {
 
 // Where one frame's bytes lie in the file.
 struct PictureFrameSpan {
-    size_t indices;   // offset of the L index bytes
-    size_t alpha;     // offset of the L alpha bytes (when the picture has alpha)
-    uint32_t length;  // L
+    size_t indices;  // offset of the L index bytes
+    size_t alpha;    // offset of the L alpha bytes (when the picture has alpha)
+    uint32_t length; // L
 };
 
 int ParsePictureHeader(const uint8_t* bytes, size_t size, PictureHeader* header);
@@ -53,7 +53,8 @@ int PictureFrameTotal(const PictureHeader& header);
 int PictureFrameWidth(const PictureHeader& header);
 int PictureFrameHeight(const PictureHeader& header);
 // Locates and checks all PictureFrameTotal frames; `spans` has room for that many.
-int LocatePictureFrames(const uint8_t* bytes, size_t size, const PictureHeader& header, PictureFrameSpan* spans);
+int LocatePictureFrames(const uint8_t* bytes, size_t size, const PictureHeader& header,
+                        PictureFrameSpan* spans);
 
 // The header in file layout, for the encoder.
 void WritePictureHeader(const PictureHeader& header, uint8_t out[PICTURE_HEADER_SIZE]);

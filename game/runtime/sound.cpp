@@ -17,7 +17,9 @@ LoadedFile music_file = {0, nullptr};
 
 namespace {
 
-bool ValidSlot(int slot) { return slot >= 0 && slot < SAMPLE_SLOTS && sample_handles[slot]; }
+bool ValidSlot(int slot) {
+    return slot >= 0 && slot < SAMPLE_SLOTS && sample_handles[slot];
+}
 
 char* CopyText(const char* text) {
     char* copy = new (std::nothrow) char[std::strlen(text) + 1];
@@ -122,4 +124,6 @@ void StopMusic() {
     MixerStopStream(music_stream);
 }
 
-void PauseMusic() { MixerStopChannel(MUSIC_CHANNEL); }
+void PauseMusic() {
+    MixerStopChannel(MUSIC_CHANNEL);
+}

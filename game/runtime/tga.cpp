@@ -11,7 +11,9 @@
 
 namespace {
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t Read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 constexpr uint8_t TYPE_COLOUR_MAPPED = 1;
 constexpr uint8_t DESCRIPTOR_TOP_ORIGIN = 0x20;

@@ -14,9 +14,9 @@ constexpr size_t TGA_PIXELS_OFFSET = TGA_HEADER_SIZE + TGA_COLOUR_MAP_SIZE;
 
 enum TgaError {
     TGA_OK = 0,
-    TGA_SHORT = 1,       // fewer bytes than header, colour map and pixels
-    TGA_WRONG_KIND = 2,  // not an uncompressed 8-bit picture with a 256-entry 24-bit colour map
-    TGA_WRONG_SIZE = 3,  // the header's size is not the one asked for
+    TGA_SHORT = 1,      // fewer bytes than header, colour map and pixels
+    TGA_WRONG_KIND = 2, // not an uncompressed 8-bit picture with a 256-entry 24-bit colour map
+    TGA_WRONG_SIZE = 3, // the header's size is not the one asked for
 };
 
 // Decodes into dest (width x height RGB565, top row first).

@@ -49,18 +49,18 @@ std::vector<uint8_t> LayerOneFrames(int count, bool tone) {
     std::vector<uint8_t> out;
     for (int f = 0; f < count; ++f) {
         BitWriter w;
-        w.Put(0xFFF, 12);  // sync
-        w.Put(1, 1);       // MPEG-1
-        w.Put(3, 2);       // layer I
-        w.Put(1, 1);       // no CRC
-        w.Put(1, 4);       // 32 kbit/s
-        w.Put(2, 2);       // 32000 Hz
-        w.Put(0, 2);       // no padding, private bit
-        w.Put(3, 2);       // single channel
-        w.Put(0, 6);       // mode extension, copyright, original, emphasis
+        w.Put(0xFFF, 12); // sync
+        w.Put(1, 1);      // MPEG-1
+        w.Put(3, 2);      // layer I
+        w.Put(1, 1);      // no CRC
+        w.Put(1, 4);      // 32 kbit/s
+        w.Put(2, 2);      // 32000 Hz
+        w.Put(0, 2);      // no padding, private bit
+        w.Put(3, 2);      // single channel
+        w.Put(0, 6);      // mode extension, copyright, original, emphasis
         for (int sb = 0; sb < 32; ++sb) w.Put(tone && sb == 0 ? 3 : 0, 4);
         if (tone) {
-            w.Put(8, 6);  // scale factor
+            w.Put(8, 6); // scale factor
             for (int s = 0; s < 12; ++s) w.Put(s % 2 ? 0x3 : 0xC, 4);
         }
         std::vector<uint8_t> frame = w.bytes_;
@@ -78,13 +78,14 @@ protected:
 
 TEST_F(MixerTest, WavFilesAreCheckedChunkByChunk) {
     const std::vector<uint8_t> mono8 = BuildWav(11025, 8, 1, {128, 255, 0});
-    const std::vector<uint8_t> stereo16 = BuildWav(44100, 16, 2, {0x10, 0x27, 0x30, 0x75});  // 10000, 30000
+    const std::vector<uint8_t> stereo16 = BuildWav(44100, 16, 2, {0x10, 0x27, 0x30, 0x75}); // 10000, 30000
     auto with = [](std::vector<uint8_t> b, size_t at, uint8_t v) {
         b[at] = v;
         return b;
     };
     // A "LIST" chunk of odd length (with its pad byte) before the format.
-    std::vector<uint8_t> extra = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    std::vector<uint8_t> extra = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
+                                  'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
     extra.insert(extra.end(), mono8.begin() + 12, mono8.end());
     extra[4] = static_cast<uint8_t>(extra.size() - 8);
     const struct {
@@ -177,7 +178,7 @@ TEST_F(MixerTest, WavStreamsLoopAndKeepTheirPlaceWhenTakenOff) {
     std::vector<int16_t> out = Render(250);
     EXPECT_EQ(out[0], 100);
     EXPECT_EQ(out[99], 199);
-    EXPECT_EQ(out[100], 100);  // looped
+    EXPECT_EQ(out[100], 100); // looped
     EXPECT_EQ(out[249], 149);
     EXPECT_TRUE(MixerIsPlaying(0));
     // Taken off its channel it keeps its place; played again it carries on.
@@ -242,7 +243,7 @@ TEST_F(MixerTest, DataThatIsNoSoundGivesNoSampleOrStream) {
     EXPECT_EQ(MixerOpenStream(garbage.data(), garbage.size()), nullptr);
     EXPECT_EQ(MixerOpenStream(nullptr, 0), nullptr);
     const std::vector<uint8_t> tone = LayerOneFrames(2, true);
-    EXPECT_EQ(MixerLoadSample(tone.data(), tone.size()), nullptr);  // samples are WAV only
+    EXPECT_EQ(MixerLoadSample(tone.data(), tone.size()), nullptr); // samples are WAV only
     // A WAV file without frames is a sample that plays nothing, and no stream.
     const std::vector<uint8_t> empty = BuildWav(22050, 16, 1, {});
     MixerSample* s = MixerLoadSample(empty.data(), empty.size());
@@ -265,7 +266,7 @@ TEST_F(MixerTest, TheSdlDevicePullsOnItsOwnThread) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!MixerStart(22050, MIXER_DEVICE_SDL)) GTEST_SKIP() << "no SDL audio driver here";
     EXPECT_TRUE(MixerHasDevice());
-    const std::vector<uint8_t> wav = Constant(22050, 1100, 500);  // 50 ms
+    const std::vector<uint8_t> wav = Constant(22050, 1100, 500); // 50 ms
     MixerSample* s = MixerLoadSample(wav.data(), wav.size());
     MixerPlaySample(1, s);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -14,7 +14,9 @@ struct Entry {
     uint32_t count;
 };
 
-int Channel(uint16_t c, int axis) { return axis == 0 ? Red8(c) : axis == 1 ? Green8(c) : Blue8(c); }
+int Channel(uint16_t c, int axis) {
+    return axis == 0 ? Red8(c) : axis == 1 ? Green8(c) : Blue8(c);
+}
 
 struct Box {
     std::vector<Entry> entries;
@@ -35,7 +37,8 @@ struct Box {
     uint16_t Mean() const {
         uint64_t sum[3] = {0, 0, 0}, total = 0;
         for (const Entry& e : entries) {
-            for (int axis = 0; axis < 3; ++axis) sum[axis] += static_cast<uint64_t>(Channel(e.colour, axis)) * e.count;
+            for (int axis = 0; axis < 3; ++axis)
+                sum[axis] += static_cast<uint64_t>(Channel(e.colour, axis)) * e.count;
             total += e.count;
         }
         return MakeRgb565(static_cast<int>(sum[0] / total), static_cast<int>(sum[1] / total),
@@ -100,8 +103,9 @@ Palette ChoosePalette(const std::vector<uint16_t>& pixels, int reserved) {
         if (pick == boxes.size()) break;
         Box& box = boxes[pick];
         const int axis = box.WidestAxis();
-        std::sort(box.entries.begin(), box.entries.end(),
-                  [axis](const Entry& a, const Entry& b) { return Channel(a.colour, axis) < Channel(b.colour, axis); });
+        std::sort(box.entries.begin(), box.entries.end(), [axis](const Entry& a, const Entry& b) {
+            return Channel(a.colour, axis) < Channel(b.colour, axis);
+        });
         uint64_t total = 0, run = 0;
         for (const Entry& e : box.entries) total += e.count;
         size_t cut = 1;

@@ -19,6 +19,12 @@ constexpr int NO_RESERVED_COLOUR = -1;
 // `pixels`: every pixel's colour (repeats weigh the choice).
 Palette ChoosePalette(const std::vector<uint16_t>& pixels, int reserved);
 // 8-bit channels of an RGB565 colour, as the game reads them.
-inline int Red8(uint16_t c) { return (c >> 8) & 0xF8; }
-inline int Green8(uint16_t c) { return (c >> 3) & 0xFC; }
-inline int Blue8(uint16_t c) { return (c & 0x1F) << 3; }
+inline int Red8(uint16_t c) {
+    return (c >> 8) & 0xF8;
+}
+inline int Green8(uint16_t c) {
+    return (c >> 3) & 0xFC;
+}
+inline int Blue8(uint16_t c) {
+    return (c & 0x1F) << 3;
+}

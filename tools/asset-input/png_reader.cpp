@@ -10,7 +10,8 @@
 namespace {
 
 uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
 int Paeth(int a, int b, int c) {
@@ -82,14 +83,25 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Raster* out, std::string* erro
     // 2. Samples per pixel, and the depths each colour type allows.
     int channels = 0;
     switch (colour) {
-    case 0: channels = 1; break;
-    case 2: channels = 3; break;
-    case 3: channels = 1; break;
-    case 4: channels = 2; break;
-    case 6: channels = 4; break;
-    default: return Fail(error, "unknown colour type");
+    case 0:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 3:
+        channels = 1;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        return Fail(error, "unknown colour type");
     }
-    const bool depth_ok = colour == 0   ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
+    const bool depth_ok = colour == 0 ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
                           : colour == 3 ? (depth == 1 || depth == 2 || depth == 4 || depth == 8)
                                         : (depth == 8 || depth == 16);
     if (!depth_ok) return Fail(error, "bit depth not allowed for the colour type");
@@ -99,7 +111,8 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Raster* out, std::string* erro
     const size_t step = static_cast<size_t>(channels * depth + 7) / 8;
     // 3. Inflate and unfilter.
     std::vector<uint8_t> raw;
-    if (!Inflate(data, (row_bytes + 1) * height, &raw)) return Fail(error, "image data does not inflate to its size");
+    if (!Inflate(data, (row_bytes + 1) * height, &raw))
+        return Fail(error, "image data does not inflate to its size");
     std::vector<uint8_t> previous(row_bytes, 0), row(row_bytes);
     out->width = static_cast<int>(width);
     out->height = static_cast<int>(height);
@@ -109,15 +122,27 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Raster* out, std::string* erro
         const uint8_t* line = &raw[y * (row_bytes + 1)];
         const int filter = line[0];
         for (size_t i = 0; i < row_bytes; ++i) {
-            const int a = i >= step ? row[i - step] : 0, b = previous[i], c = i >= step ? previous[i - step] : 0;
+            const int a = i >= step ? row[i - step] : 0, b = previous[i],
+                      c = i >= step ? previous[i - step] : 0;
             int predicted = 0;
             switch (filter) {
-            case 0: predicted = 0; break;
-            case 1: predicted = a; break;
-            case 2: predicted = b; break;
-            case 3: predicted = (a + b) / 2; break;
-            case 4: predicted = Paeth(a, b, c); break;
-            default: return Fail(error, "unknown row filter");
+            case 0:
+                predicted = 0;
+                break;
+            case 1:
+                predicted = a;
+                break;
+            case 2:
+                predicted = b;
+                break;
+            case 3:
+                predicted = (a + b) / 2;
+                break;
+            case 4:
+                predicted = Paeth(a, b, c);
+                break;
+            default:
+                return Fail(error, "unknown row filter");
             }
             row[i] = static_cast<uint8_t>(line[1 + i] + predicted);
         }
@@ -147,7 +172,9 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Raster* out, std::string* erro
             }
             // To 8 bits: 16-bit samples keep their high byte, grey levels below 8 bits are scaled up.
             auto eight = [&](int v) {
-                return static_cast<uint8_t>(depth == 16 ? v >> 8 : depth < 8 ? v * (255 / ((1 << depth) - 1)) : v);
+                return static_cast<uint8_t>(depth == 16 ? v >> 8
+                                            : depth < 8 ? v * (255 / ((1 << depth) - 1))
+                                                        : v);
             };
             auto key = [&](int k) { return transparency[2 * k] << 8 | transparency[2 * k + 1]; };
             if (colour == 0 || colour == 4) {

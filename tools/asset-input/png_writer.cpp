@@ -27,7 +27,9 @@ int Paeth(int a, int b, int c) {
     return pb <= pc ? b : c;
 }
 
-int Channels(int colour) { return colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1; }
+int Channels(int colour) {
+    return colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+}
 
 } // namespace
 
@@ -41,8 +43,13 @@ std::vector<uint8_t> EncodePngRows(const PngLayout& layout, const std::vector<st
         const int filter = layout.filter == PNG_FILTER_CYCLE ? static_cast<int>(y % 5) : layout.filter;
         filtered.push_back(static_cast<uint8_t>(filter));
         for (size_t i = 0; i < row.size(); ++i) {
-            const int a = i >= step ? row[i - step] : 0, b = previous[i], c = i >= step ? previous[i - step] : 0;
-            const int predicted = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? Paeth(a, b, c) : 0;
+            const int a = i >= step ? row[i - step] : 0, b = previous[i],
+                      c = i >= step ? previous[i - step] : 0;
+            const int predicted = filter == 1   ? a
+                                  : filter == 2 ? b
+                                  : filter == 3 ? (a + b) / 2
+                                  : filter == 4 ? Paeth(a, b, c)
+                                                : 0;
             filtered.push_back(static_cast<uint8_t>(row[i] - predicted));
         }
         previous = row;
@@ -56,7 +63,8 @@ std::vector<uint8_t> EncodePngRows(const PngLayout& layout, const std::vector<st
     std::vector<uint8_t> header;
     Put32(header, static_cast<uint32_t>(layout.width));
     Put32(header, static_cast<uint32_t>(layout.height));
-    header.insert(header.end(), {static_cast<uint8_t>(layout.depth), static_cast<uint8_t>(layout.colour), 0, 0, 0});
+    header.insert(header.end(),
+                  {static_cast<uint8_t>(layout.depth), static_cast<uint8_t>(layout.colour), 0, 0, 0});
     Chunk(out, "IHDR", header);
     if (!layout.palette.empty()) Chunk(out, "PLTE", layout.palette);
     if (!layout.transparency.empty()) Chunk(out, "tRNS", layout.transparency);

@@ -8,16 +8,16 @@
 
 #include "raster.h"
 
-constexpr int PNG_FILTER_CYCLE = -1;  // row y uses filter y % 5
+constexpr int PNG_FILTER_CYCLE = -1; // row y uses filter y % 5
 
 struct PngLayout {
     int width;
     int height;
-    int depth;   // bits per sample
-    int colour;  // PNG colour type 0, 2, 3, 4 or 6
-    int filter;  // 0-4 or PNG_FILTER_CYCLE
-    std::vector<uint8_t> palette;       // PLTE body, for colour type 3
-    std::vector<uint8_t> transparency;  // tRNS body, when not empty
+    int depth;                         // bits per sample
+    int colour;                        // PNG colour type 0, 2, 3, 4 or 6
+    int filter;                        // 0-4 or PNG_FILTER_CYCLE
+    std::vector<uint8_t> palette;      // PLTE body, for colour type 3
+    std::vector<uint8_t> transparency; // tRNS body, when not empty
 };
 
 std::vector<uint8_t> EncodePngRows(const PngLayout& layout, const std::vector<std::vector<uint8_t>>& rows);

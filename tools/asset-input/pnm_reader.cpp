@@ -11,7 +11,9 @@ struct Cursor {
     const std::vector<uint8_t>& bytes;
     size_t pos;
 
-    bool Space(uint8_t c) const { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    bool Space(uint8_t c) const {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
     // Skips blanks and comments.
     void SkipBlank() {
         while (pos < bytes.size()) {
@@ -28,7 +30,8 @@ struct Cursor {
         SkipBlank();
         long v = 0;
         const size_t start = pos;
-        while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9' && v < 10000000) v = v * 10 + (bytes[pos++] - '0');
+        while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9' && v < 10000000)
+            v = v * 10 + (bytes[pos++] - '0');
         *value = v;
         return pos > start;
     }
@@ -63,17 +66,25 @@ bool DecodePnm(const std::vector<uint8_t>& bytes, Raster* out, std::string* erro
             }
             long v = 0;
             if (!c.Number(&v)) return Fail(error, "PAM header value missing");
-            if (key == "WIDTH") width = v;
-            else if (key == "HEIGHT") height = v;
-            else if (key == "DEPTH") depth = v;
-            else if (key == "MAXVAL") maxval = v;
-            else return Fail(error, "unknown PAM header line " + key);
+            if (key == "WIDTH")
+                width = v;
+            else if (key == "HEIGHT")
+                height = v;
+            else if (key == "DEPTH")
+                depth = v;
+            else if (key == "MAXVAL")
+                maxval = v;
+            else
+                return Fail(error, "unknown PAM header line " + key);
         }
-        if (c.pos >= bytes.size() || bytes[c.pos] != '\n') return Fail(error, "PAM header not ended by a line feed");
+        if (c.pos >= bytes.size() || bytes[c.pos] != '\n')
+            return Fail(error, "PAM header not ended by a line feed");
         ++c.pos;
     } else {
-        if (!c.Number(&width) || !c.Number(&height) || !c.Number(&maxval)) return Fail(error, "header incomplete");
-        if (c.pos >= bytes.size() || !c.Space(bytes[c.pos])) return Fail(error, "header not followed by a blank");
+        if (!c.Number(&width) || !c.Number(&height) || !c.Number(&maxval))
+            return Fail(error, "header incomplete");
+        if (c.pos >= bytes.size() || !c.Space(bytes[c.pos]))
+            return Fail(error, "header not followed by a blank");
         ++c.pos;
     }
     if (width <= 0 || height <= 0 || width > MAX_RASTER_SIDE || height > MAX_RASTER_SIDE ||

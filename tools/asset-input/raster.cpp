@@ -26,7 +26,8 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
 
 bool DecodeRaster(const std::vector<uint8_t>& bytes, Raster* out, std::string* error) {
     static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), png_signature, 8) == 0) return DecodePng(bytes, out, error);
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), png_signature, 8) == 0)
+        return DecodePng(bytes, out, error);
     if (bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6' || bytes[1] == '7'))
         return DecodePnm(bytes, out, error);
     *error = "not a PNG, PGM, PPM or PAM file";
@@ -52,6 +53,7 @@ Raster Crop(const Raster& source, int x, int y, int width, int height) {
     r.height = height;
     r.grey = source.grey;
     r.rgba.resize(static_cast<size_t>(width) * height * 4);
-    for (int j = 0; j < height; ++j) std::memcpy(r.At(0, j), source.At(x, y + j), static_cast<size_t>(width) * 4);
+    for (int j = 0; j < height; ++j)
+        std::memcpy(r.At(0, j), source.At(x, y + j), static_cast<size_t>(width) * 4);
     return r;
 }

@@ -11,8 +11,8 @@
 struct Raster {
     int width = 0;
     int height = 0;
-    bool grey = false;          // the file held grey levels only (r = g = b)
-    std::vector<uint8_t> rgba;  // width x height x 4
+    bool grey = false;         // the file held grey levels only (r = g = b)
+    std::vector<uint8_t> rgba; // width x height x 4
 
     const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
     uint8_t* At(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }

@@ -35,8 +35,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // One alpha frame as index and alpha bytes.
-void EncodeAlphaFrame(const Raster& f, const PictureOptions& o, const Palette& palette, std::vector<uint8_t>* indices,
-                      std::vector<uint8_t>* alphas) {
+void EncodeAlphaFrame(const Raster& f, const PictureOptions& o, const Palette& palette,
+                      std::vector<uint8_t>* indices, std::vector<uint8_t>* alphas) {
     int skip = 0;
     auto flush = [&] {
         while (skip > 0) {
@@ -86,7 +86,8 @@ bool Number(const char* text, int low, int high, int* value) {
 } // namespace
 
 bool SplitFrames(const Raster& strip, int count, std::vector<Raster>* frames, std::string* error) {
-    if (count < 1 || strip.width % count != 0) return Fail(error, "the width does not split into that many frames");
+    if (count < 1 || strip.width % count != 0)
+        return Fail(error, "the width does not split into that many frames");
     const int w = strip.width / count;
     for (int i = 0; i < count; ++i) frames->push_back(Crop(strip, i * w, 0, w, strip.height));
     return true;
@@ -105,7 +106,8 @@ bool EncodePicture(const std::vector<Raster>& frames, const PictureOptions& o, s
     for (const Raster& f : frames)
         if (f.width != w || f.height != h) return Fail(error, "the frames differ in size");
     const long strip = static_cast<long>(w) * per_direction;
-    const long height = static_cast<long>(h) * (o.alpha ? 2 : 1) * (o.eight_directions ? PICTURE_DIRECTIONS : 1);
+    const long height =
+        static_cast<long>(h) * (o.alpha ? 2 : 1) * (o.eight_directions ? PICTURE_DIRECTIONS : 1);
     if (strip > 0xFFFF || height > 0xFFFF) return Fail(error, "the picture is too large for the header");
     const int last = o.loop_last < 0 ? per_direction - 1 : o.loop_last;
     // 2. One palette for every drawn pixel of every frame.
@@ -130,7 +132,8 @@ bool EncodePicture(const std::vector<Raster>& frames, const PictureOptions& o, s
     header.ticks_per_frame = static_cast<uint8_t>(o.ticks_per_frame);
     header.loop_first = static_cast<uint8_t>(o.loop_first + 1);
     header.loop_last = static_cast<uint8_t>(last + 1);
-    for (int k = 0; k < PICTURE_STATE_FRAMES; ++k) header.state_frames[k] = static_cast<uint8_t>(o.state_frames[k] + 1);
+    for (int k = 0; k < PICTURE_STATE_FRAMES; ++k)
+        header.state_frames[k] = static_cast<uint8_t>(o.state_frames[k] + 1);
     for (size_t i = 0; i < palette.colours.size(); ++i) header.palette[i] = palette.colours[i];
     out->assign(PICTURE_HEADER_SIZE, 0);
     WritePictureHeader(header, out->data());
@@ -182,7 +185,8 @@ int BbpEncodeMain(int argc, char** argv) {
             std::string v = std::string(argv[++i]) + ",";
             for (int k = 0; k < PICTURE_STATE_FRAMES; ++k) {
                 const size_t comma = v.find(',');
-                if (comma == std::string::npos || !Number(v.substr(0, comma).c_str(), 0, 254, &o.state_frames[k])) {
+                if (comma == std::string::npos ||
+                    !Number(v.substr(0, comma).c_str(), 0, 254, &o.state_frames[k])) {
                     std::fputs(USAGE, stderr);
                     return 2;
                 }
@@ -227,6 +231,7 @@ int BbpEncodeMain(int argc, char** argv) {
         return 1;
     }
     std::printf("%s: %d frames of %dx%d, %d colours%s\n", output.c_str(), static_cast<int>(frames.size()),
-                frames[0].width, frames[0].height, report.colours, report.exact ? "" : " (palette reduced to 256)");
+                frames[0].width, frames[0].height, report.colours,
+                report.exact ? "" : " (palette reduced to 256)");
     return 0;
 }

@@ -11,22 +11,22 @@
 #include "raster.h"
 
 struct PictureOptions {
-    bool alpha = false;             // per-pixel alpha as runs
-    bool color_key = false;         // transparent pixels become the colour key
-    bool eight_directions = false;  // the frames are eight sets, direction-major
+    bool alpha = false;            // per-pixel alpha as runs
+    bool color_key = false;        // transparent pixels become the colour key
+    bool eight_directions = false; // the frames are eight sets, direction-major
     int ticks_per_frame = 0;
-    int loop_first = 0;             // counted from 0
-    int loop_last = -1;             // counted from 0; -1 is the last frame
-    int state_frames[PICTURE_STATE_FRAMES] = {};  // counted from 0
+    int loop_first = 0;                          // counted from 0
+    int loop_last = -1;                          // counted from 0; -1 is the last frame
+    int state_frames[PICTURE_STATE_FRAMES] = {}; // counted from 0
 };
 
 struct EncodeReport {
-    int colours = 0;     // distinct colours drawn
-    bool exact = true;   // every colour kept exactly
+    int colours = 0;   // distinct colours drawn
+    bool exact = true; // every colour kept exactly
 };
 
-bool EncodePicture(const std::vector<Raster>& frames, const PictureOptions& options, std::vector<uint8_t>* out,
-                   EncodeReport* report, std::string* error);
+bool EncodePicture(const std::vector<Raster>& frames, const PictureOptions& options,
+                   std::vector<uint8_t>* out, EncodeReport* report, std::string* error);
 // Splits a picture into `count` frames side by side.
 bool SplitFrames(const Raster& strip, int count, std::vector<Raster>* frames, std::string* error);
 

@@ -19,8 +19,10 @@ namespace {
 
 const char USAGE[] =
     "usage: blbtool pack [--dir raw|zlib|auto] [--members raw|zlib|auto] OUT.blb MEMBER...\n"
-    "         MEMBER: NAME=FILE   the file, under the name the game asks for (e.g. '\\main\\entity\\units.txt')\n"
-    "                 @LIST       a text file of NAME=FILE lines (FILE relative to the list; # starts a comment)\n"
+    "         MEMBER: NAME=FILE   the file, under the name the game asks for (e.g. "
+    "'\\main\\entity\\units.txt')\n"
+    "                 @LIST       a text file of NAME=FILE lines (FILE relative to the list; # starts a "
+    "comment)\n"
     "                 --tree DIR  every file below DIR, in name order, named '\\' + its path below DIR\n"
     "       blbtool list LIB.blb\n"
     "       blbtool extract LIB.blb FOLDER [NAME...]\n";
@@ -36,10 +38,14 @@ int Fail(const std::string& why) {
 }
 
 bool Mode(const std::string& text, int* mode) {
-    if (text == "raw") *mode = PACK_RAW;
-    else if (text == "zlib") *mode = PACK_ZLIB;
-    else if (text == "auto") *mode = PACK_AUTO;
-    else return false;
+    if (text == "raw")
+        *mode = PACK_RAW;
+    else if (text == "zlib")
+        *mode = PACK_ZLIB;
+    else if (text == "auto")
+        *mode = PACK_AUTO;
+    else
+        return false;
     return true;
 }
 
@@ -80,7 +86,8 @@ bool AddList(const std::string& list, std::vector<LibraryInput>* members, std::s
             return false;
         }
         const std::string path = line.substr(eq + 1);
-        if (!AddMember(line.substr(0, eq), !path.empty() && path[0] == '/' ? path : base + path, members, error))
+        if (!AddMember(line.substr(0, eq), !path.empty() && path[0] == '/' ? path : base + path, members,
+                       error))
             return false;
     }
     return true;
@@ -101,8 +108,10 @@ void Walk(const std::string& root, const std::string& relative, std::vector<std:
         const std::string path = relative + "/" + n;
         struct stat st;
         if (stat((root + path).c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) Walk(root, path, files);
-        else if (S_ISREG(st.st_mode)) files->push_back(path);
+        if (S_ISDIR(st.st_mode))
+            Walk(root, path, files);
+        else if (S_ISREG(st.st_mode))
+            files->push_back(path);
     }
 }
 
@@ -142,7 +151,8 @@ int Pack(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     if (!PackLibrary(members, dir_mode, member_mode, &bytes, &error)) return Fail(error);
     if (!WriteWholeFile(output, bytes)) return Fail("cannot write " + output);
-    std::printf("%s: %d members, %zu bytes\n", output.c_str(), static_cast<int>(members.size()), bytes.size());
+    std::printf("%s: %d members, %zu bytes\n", output.c_str(), static_cast<int>(members.size()),
+                bytes.size());
     return 0;
 }
 
@@ -186,8 +196,8 @@ int List(int argc, char** argv) {
                 header.dir_compressed ? "zlib" : "raw", StoredDirectorySize(header),
                 static_cast<unsigned long long>(MemberDataStart(header)));
     for (const LibraryMember& m : members)
-        std::printf("%s\t%u\t%u\t%s\t%u\n", m.name, m.size, MemberStoredBytes(m), m.compressed ? "zlib" : "raw",
-                    m.offset);
+        std::printf("%s\t%u\t%u\t%s\t%u\n", m.name, m.size, MemberStoredBytes(m),
+                    m.compressed ? "zlib" : "raw", m.offset);
     return 0;
 }
 

@@ -47,7 +47,9 @@ bool EncodeTga(const Raster& raster, bool grey_index, std::vector<uint8_t>* out,
     // 2. Colour map and an index for every pixel.
     std::vector<uint8_t> index(static_cast<size_t>(raster.width) * raster.height);
     if (grey_index) {
-        for (int g = 0; g < 256; ++g) out->insert(out->end(), {static_cast<uint8_t>(g), static_cast<uint8_t>(g), static_cast<uint8_t>(g)});
+        for (int g = 0; g < 256; ++g)
+            out->insert(out->end(),
+                        {static_cast<uint8_t>(g), static_cast<uint8_t>(g), static_cast<uint8_t>(g)});
         for (size_t i = 0; i < index.size(); ++i) index[i] = raster.rgba[i * 4];
         report->colours = 256;
         report->exact = true;
@@ -56,7 +58,8 @@ bool EncodeTga(const Raster& raster, bool grey_index, std::vector<uint8_t>* out,
         for (size_t i = 0; i < index.size(); ++i)
             colours[i] = MakeRgb565(raster.rgba[i * 4], raster.rgba[i * 4 + 1], raster.rgba[i * 4 + 2]);
         const Palette palette = ChoosePalette(colours, NO_RESERVED_COLOUR);
-        for (int i = 0; i < 256; ++i) Entry(*out, i < static_cast<int>(palette.colours.size()) ? palette.colours[i] : 0);
+        for (int i = 0; i < 256; ++i)
+            Entry(*out, i < static_cast<int>(palette.colours.size()) ? palette.colours[i] : 0);
         for (size_t i = 0; i < index.size(); ++i) index[i] = palette.index_of.at(colours[i]);
         report->colours = static_cast<int>(palette.index_of.size());
         report->exact = palette.exact;
@@ -74,9 +77,12 @@ int TgaWriteMain(int argc, char** argv) {
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--colour") colour = true;
-        else if (!a.empty() && a[0] != '-') paths.push_back(a);
-        else bad = true;
+        if (a == "--colour")
+            colour = true;
+        else if (!a.empty() && a[0] != '-')
+            paths.push_back(a);
+        else
+            bad = true;
     }
     if (bad || paths.size() != 2) {
         std::fputs(USAGE, stderr);
@@ -86,7 +92,8 @@ int TgaWriteMain(int argc, char** argv) {
     std::string error;
     std::vector<uint8_t> bytes;
     TgaReport report;
-    if (!ReadRaster(paths[0], &raster, &error) || !EncodeTga(raster, raster.grey && !colour, &bytes, &report, &error)) {
+    if (!ReadRaster(paths[0], &raster, &error) ||
+        !EncodeTga(raster, raster.grey && !colour, &bytes, &report, &error)) {
         std::fprintf(stderr, "tga-write: %s\n", error.c_str());
         return 1;
     }

@@ -125,7 +125,8 @@ int WavWriteMain(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         double v = 0;
-        if ((a == "--rate" || a == "--bits" || a == "--fade") && i + 1 < argc && Number(argv[i + 1], 0, 192000, &v)) {
+        if ((a == "--rate" || a == "--bits" || a == "--fade") && i + 1 < argc &&
+            Number(argv[i + 1], 0, 192000, &v)) {
             ++i;
             (a == "--rate" ? rate : a == "--bits" ? bits : fade) = static_cast<int>(v);
         } else if (!a.empty() && a[0] != '-' && output.empty()) {

@@ -12,7 +12,7 @@ namespace {
 
 struct FrameBytes {
     std::vector<uint8_t> indices;
-    std::vector<uint8_t> alpha;  // as stored in the file (not inverted); empty without alpha
+    std::vector<uint8_t> alpha; // as stored in the file (not inverted); empty without alpha
 };
 
 std::vector<uint8_t> Picture(const PictureHeader& header, const std::vector<FrameBytes>& frames) {
@@ -70,7 +70,8 @@ protected:
     }
     // A unique name per test, so the run-wide cache does not carry pictures between tests.
     std::string Name(const std::string& base) const {
-        return "\\" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + base;
+        return "\\" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               base;
     }
     std::unique_ptr<Screen> screen_;
 };
@@ -128,7 +129,7 @@ TEST_F(ImageTest, PrivateLoadsOwnExactlyWhatTheyDecoded) {
     ASSERT_TRUE(image.Load(Name("p.bbp").c_str(), true));
     EXPECT_EQ(image.owns_data, 1);
     EXPECT_EQ(image.frames_held, 16);
-    EXPECT_EQ(image.frames[0].alpha[0], 0);  // stored inverted
+    EXPECT_EQ(image.frames[0].alpha[0], 0); // stored inverted
     EXPECT_EQ(image.frames[0].alpha[1], 255);
     // The game may change the frame count; the release still frees the 16 frames decoded (ASan checks).
     image.SetFrameCount(1);
@@ -159,7 +160,8 @@ TEST_F(ImageTest, DamagedPicturesLeaveAnEmptyImage) {
         {"frame missing", Picture(Header(8, 3, 2), {FrameBytes{std::vector<uint8_t>(12, 1), {}}})},
         {"frame shorter than its pixels", Picture(Header(4, 3, 1), {short_frame})},
         {"frame length past the end", past_end},
-        {"alpha plane cut", [&] {
+        {"alpha plane cut",
+         [&] {
              std::vector<uint8_t> b = Picture(alpha, {FrameBytes{{1, 2, INDEX_END}, {255, 255, 0}}});
              b.pop_back();
              return b;
@@ -285,7 +287,7 @@ TEST_F(ImageTest, AlphaRunsSkipBlendAndStayStrictlyInsideTheClip) {
     PictureHeader h = Header(3, 6, 1);
     h.alpha = 1;
     h.palette[1] = 0x1111;
-    h.palette[2] = 0x0841;  // 8, 8, 8 on the 8-bit scales
+    h.palette[2] = 0x0841; // 8, 8, 8 on the 8-bit scales
     h.palette[3] = 0x3333;
     const FrameBytes frame{{1, 1, 2, 2, 3, INDEX_END, 7}, {255, 0, 127, 0, 255, 0, 255}};
     WriteFile(Name("a.bbp"), Picture(h, {frame}));
@@ -321,13 +323,13 @@ TEST_F(ImageTest, AlphaRunsSkipBlendAndStayStrictlyInsideTheClip) {
     image.SetPosition(0, 219);
     Fill(0xFFFF);
     image.Draw();
-    EXPECT_EQ(Changed(0xFFFF), 2);  // row 219 only: (0,219) opaque, (2,219) translucent
+    EXPECT_EQ(Changed(0xFFFF), 2); // row 219 only: (0,219) opaque, (2,219) translucent
 }
 
 TEST_F(ImageTest, TranslucentSumsWrapPast255) {
     PictureHeader h = Header(1, 2, 1);
     h.alpha = 1;
-    h.palette[1] = 0xFFFF;  // 248, 252, 248
+    h.palette[1] = 0xFFFF; // 248, 252, 248
     WriteFile(Name("w.bbp"), Picture(h, {FrameBytes{{1, INDEX_END}, {127, 0}}}));
     Image image;
     ASSERT_TRUE(image.Load(Name("w.bbp").c_str(), false));

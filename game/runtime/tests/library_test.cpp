@@ -92,11 +92,12 @@ TEST_F(LibraryTest, EarlierLibrariesWinAndAReopenedLibraryIsListedAgain) {
 TEST_F(LibraryTest, MissingFilesAreFatal) {
     // No library at all: even the empty name is missing.
     ExpectFatalBox([] { LoadFile(""); }, "Could not find the file\n''", "File not found");
-    ExpectFatalBox([] { LoadFile("\\main\\sound\\bleep.wav"); }, "Could not find the file\n'\\main\\sound\\bleep.wav'",
-                   "File not found");
+    ExpectFatalBox([] { LoadFile("\\main\\sound\\bleep.wav"); },
+                   "Could not find the file\n'\\main\\sound\\bleep.wav'", "File not found");
     // A folder of that name is not a file.
     WriteFile("\\main\\sub\\file", Bytes("x"));
-    ExpectFatalBox([] { LoadFile("\\main\\sub"); }, "Could not find the file\n'\\main\\sub'", "File not found");
+    ExpectFatalBox([] { LoadFile("\\main\\sub"); }, "Could not find the file\n'\\main\\sub'",
+                   "File not found");
     // The name in the box is cut at 999 characters.
     const std::string long_name = "\\" + std::string(1200, 'n');
     ExpectFatalBox([&] { LoadFile(long_name.c_str()); },
@@ -160,7 +161,7 @@ TEST_F(LibraryTest, DamagedLibrariesAreRefusedAndLeaveTheListAsItWas) {
     std::vector<uint8_t> bad_dir = Pack({{"\\a", Bytes("a")}, {"\\b", Bytes("b")}}, PACK_ZLIB, PACK_RAW);
     bad_dir[24] ^= 0xFF;
     std::vector<uint8_t> short_dir = Pack({{"\\a", Bytes("a")}}, PACK_ZLIB, PACK_RAW);
-    short_dir[16] = 160;  // says two entries; the stream holds one
+    short_dir[16] = 160; // says two entries; the stream holds one
     std::vector<uint8_t> wrong_magic = Pack({{"\\a", Bytes("a")}});
     wrong_magic[3] = 'v';
     std::vector<uint8_t> cut_directory = RawLibrary({Entry("\\a", 0, 1)}, 0);
@@ -230,8 +231,8 @@ TEST_F(LibraryTest, ProgramFilePathJoinsTheProgramFolder) {
 }
 
 TEST_F(LibraryTest, TheWriterRefusesNamesTheGameCouldNotUse) {
-    const char* refused[] = {"", "main.txt", "\\", "\\a\\\\b", "\\a\\.\\b", "\\..\\b", "\\a/b", "\\tab\there",
-                             "\\a\\"};
+    const char* refused[] = {"",        "main.txt", "\\",          "\\a\\\\b", "\\a\\.\\b",
+                             "\\..\\b", "\\a/b",    "\\tab\there", "\\a\\"};
     for (const char* name : refused) EXPECT_FALSE(CheckMemberName(name).empty()) << name;
     EXPECT_FALSE(CheckMemberName("\\" + std::string(63, 'x')).empty());
     EXPECT_TRUE(CheckMemberName("\\" + std::string(62, 'x')).empty());

@@ -30,7 +30,7 @@ protected:
         InitSound();
     }
     void TearDown() override {
-        InitSound();  // frees what the test loaded
+        InitSound(); // frees what the test loaded
         RuntimeTest::TearDown();
     }
 };
@@ -69,7 +69,8 @@ TEST_F(SoundTest, AFileThatIsNoSoundGetsNoSlot) {
     EXPECT_EQ(LoadSample("\\bad.wav"), NO_SAMPLE);
     EXPECT_EQ(LoadSample("\\good.wav"), 63);
     // A missing one ends the game in LoadFile.
-    ExpectFatalBox([] { LoadSample("\\none.wav"); }, "Could not find the file\n'\\none.wav'", "File not found");
+    ExpectFatalBox([] { LoadSample("\\none.wav"); }, "Could not find the file\n'\\none.wav'",
+                   "File not found");
 }
 
 TEST_F(SoundTest, AFullTableGivesNoSample) {

@@ -10,12 +10,13 @@ namespace {
 
 // An 8-bit colour-mapped TGA of the size, palette entry i = (blue i, green 255 - i, red i / 2) unless
 // given, and pixel rows as stored (bottom row first).
-std::vector<uint8_t> Tga(int width, int height, const std::vector<uint8_t>& stored_rows, uint8_t descriptor = 0) {
+std::vector<uint8_t> Tga(int width, int height, const std::vector<uint8_t>& stored_rows,
+                         uint8_t descriptor = 0) {
     std::vector<uint8_t> out(TGA_HEADER_SIZE, 0);
     out[1] = 1;
     out[2] = 1;
     out[5] = 0;
-    out[6] = 1;  // 256 entries
+    out[6] = 1; // 256 entries
     out[7] = 24;
     out[12] = static_cast<uint8_t>(width);
     out[13] = static_cast<uint8_t>(width >> 8);
@@ -32,7 +33,9 @@ std::vector<uint8_t> Tga(int width, int height, const std::vector<uint8_t>& stor
     return out;
 }
 
-uint16_t Colour(int i) { return MakeRgb565(i / 2, 255 - i, i); }
+uint16_t Colour(int i) {
+    return MakeRgb565(i / 2, 255 - i, i);
+}
 
 class TgaTest : public RuntimeTest {
 protected:
@@ -65,9 +68,9 @@ TEST_F(TgaTest, RowsComeBottomUpThroughThePalette) {
 
 TEST_F(TgaTest, MagentaInTheColourMapIsTheColourKey) {
     std::vector<uint8_t> file = Tga(1, 1, {7});
-    file[TGA_HEADER_SIZE + 21] = 0xFF;  // blue
-    file[TGA_HEADER_SIZE + 22] = 0x00;  // green
-    file[TGA_HEADER_SIZE + 23] = 0xFF;  // red
+    file[TGA_HEADER_SIZE + 21] = 0xFF; // blue
+    file[TGA_HEADER_SIZE + 22] = 0x00; // green
+    file[TGA_HEADER_SIZE + 23] = 0xFF; // red
     uint16_t dest = 0;
     ASSERT_EQ(DecodeTga(file.data(), file.size(), 1, 1, &dest), TGA_OK);
     EXPECT_EQ(dest, COLOR_KEY);

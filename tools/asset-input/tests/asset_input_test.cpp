@@ -39,7 +39,9 @@ Raster Decode(const std::vector<uint8_t>& bytes) {
     return r;
 }
 
-std::vector<uint8_t> Pixel(const Raster& r, int x, int y) { return std::vector<uint8_t>(r.At(x, y), r.At(x, y) + 4); }
+std::vector<uint8_t> Pixel(const Raster& r, int x, int y) {
+    return std::vector<uint8_t>(r.At(x, y), r.At(x, y) + 4);
+}
 
 TEST(PngReader, EveryFilterRoundTripsAnRgbaPicture) {
     Raster source;
@@ -65,7 +67,8 @@ TEST(PngReader, GreyPaletteAndSixteenBitPictures) {
     }
     // Palette at 4 bits with per-entry transparency.
     const std::vector<uint8_t> plte = {10, 20, 30, 40, 50, 60, 70, 80, 90};
-    Raster r = Decode(EncodePngRows({3, 2, 4, 3, PNG_FILTER_CYCLE, plte, {255, 0}}, Pack({{0, 1, 2}, {2, 1, 0}}, 4)));
+    Raster r = Decode(
+        EncodePngRows({3, 2, 4, 3, PNG_FILTER_CYCLE, plte, {255, 0}}, Pack({{0, 1, 2}, {2, 1, 0}}, 4)));
     EXPECT_EQ(Pixel(r, 0, 0), (std::vector<uint8_t>{10, 20, 30, 255}));
     EXPECT_EQ(Pixel(r, 1, 0), (std::vector<uint8_t>{40, 50, 60, 0}));
     EXPECT_EQ(Pixel(r, 0, 1), (std::vector<uint8_t>{70, 80, 90, 255}));
@@ -96,7 +99,8 @@ TEST(PngReader, DamagedFilesAreRefused) {
     } cases[] = {
         {"cut", std::vector<uint8_t>(good.begin(), good.end() - 20)},
         {"CRC", with(20, 99)},
-        {"interlaced", [&] {
+        {"interlaced",
+         [&] {
              std::vector<uint8_t> b = with(28, 1);
              const uint32_t crc = crc32(0, &b[12], 17);
              for (int i = 0; i < 4; ++i) b[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
@@ -115,7 +119,9 @@ TEST(PngReader, DamagedFilesAreRefused) {
     }
 }
 
-std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Text(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 TEST(PnmReader, GreyColourAndPamWithAlpha) {
     std::vector<uint8_t> pgm = Text("P5\n# a comment\n2 1\n255\n");
@@ -128,12 +134,14 @@ TEST(PnmReader, GreyColourAndPamWithAlpha) {
     r = Decode(ppm);
     EXPECT_FALSE(r.grey);
     EXPECT_EQ(Pixel(r, 0, 0), (std::vector<uint8_t>{255, 127, 0, 255}));
-    std::vector<uint8_t> pam = Text("P7\nWIDTH 1\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n");
+    std::vector<uint8_t> pam =
+        Text("P7\nWIDTH 1\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n");
     pam.insert(pam.end(), {1, 2, 3, 4, 5, 6, 7, 8});
     r = Decode(pam);
     EXPECT_EQ(Pixel(r, 0, 1), (std::vector<uint8_t>{5, 6, 7, 8}));
-    const char* refused[] = {"P6 2 2 255\n\x01\x02", "P5 0 1 255\n", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n....",
-                             "P7\nWIDTH 1\n", "P3 1 1 255\n1 2 3"};
+    const char* refused[] = {"P6 2 2 255\n\x01\x02", "P5 0 1 255\n",
+                             "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 255\nENDHDR\n....", "P7\nWIDTH 1\n",
+                             "P3 1 1 255\n1 2 3"};
     for (const char* text : refused) {
         std::string error;
         EXPECT_FALSE(DecodeRaster(Text(text), &r, &error)) << text;
@@ -154,8 +162,9 @@ TEST(Palette, FewColoursAreKeptExactlyAndTheKeyIsReserved) {
 TEST(Palette, ManyColoursAreReducedToNearEntriesAndNeverToTheKey) {
     std::vector<uint16_t> pixels;
     for (int r = 0; r < 32; ++r)
-        for (int g = 0; g < 64; g += 2) pixels.push_back(static_cast<uint16_t>(r << 11 | g << 5 | (r ^ g) % 32));
-    pixels.push_back(0xF81E);  // next to the key
+        for (int g = 0; g < 64; g += 2)
+            pixels.push_back(static_cast<uint16_t>(r << 11 | g << 5 | (r ^ g) % 32));
+    pixels.push_back(0xF81E); // next to the key
     Palette p = ChoosePalette(pixels, COLOR_KEY);
     EXPECT_FALSE(p.exact);
     EXPECT_LE(p.colours.size(), 256u);

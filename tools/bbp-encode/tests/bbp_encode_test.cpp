@@ -79,12 +79,15 @@ protected:
 };
 
 TEST_F(BbpEncodeTest, PalettedFramesFromPngAndPpmDrawAsTheyWere) {
-    const Raster strip = Make(24, 7, 1, false);  // three frames of 8x7
+    const Raster strip = Make(24, 7, 1, false); // three frames of 8x7
     for (const std::string& kind : {std::string("png"), std::string("ppm")}) {
         SCOPED_TRACE(kind);
-        const std::string in = Input("strip." + kind, kind == "png" ? EncodePng(strip, PNG_FILTER_CYCLE) : Ppm(strip));
+        const std::string in =
+            Input("strip." + kind, kind == "png" ? EncodePng(strip, PNG_FILTER_CYCLE) : Ppm(strip));
         const std::string name = Unique(kind);
-        ASSERT_EQ(Encode(name, {"--frames", "3", "--ticks", "4", "--loop", "1-2", "--states", "0,1,2,3,4,5,6,7", in}), 0);
+        ASSERT_EQ(Encode(name, {"--frames", "3", "--ticks", "4", "--loop", "1-2", "--states",
+                                "0,1,2,3,4,5,6,7", in}),
+                  0);
         Image image;
         ASSERT_TRUE(image.Load(("\\" + name + ".bbp").c_str(), false));
         EXPECT_EQ(image.frame_count, 3);
@@ -190,9 +193,9 @@ TEST_F(BbpEncodeTest, EightDirectionsAndManyColours) {
 TEST_F(BbpEncodeTest, BadRequestsAreRefused) {
     const std::string small = Input("s.ppm", Ppm(Make(4, 4, 5, false)));
     const std::string large = Input("l.ppm", Ppm(Make(5, 4, 5, false)));
-    EXPECT_EQ(Encode("x", {small, large}), 1);                      // sizes differ
-    EXPECT_EQ(Encode("x", {"--eight-directions", small, small}), 1);  // not a multiple of 8
-    EXPECT_EQ(Encode("x", {"--frames", "3", small}), 1);            // 4 does not split in 3
+    EXPECT_EQ(Encode("x", {small, large}), 1);                       // sizes differ
+    EXPECT_EQ(Encode("x", {"--eight-directions", small, small}), 1); // not a multiple of 8
+    EXPECT_EQ(Encode("x", {"--frames", "3", small}), 1);             // 4 does not split in 3
     EXPECT_EQ(Encode("x", {folder_ + "/in/none.png"}), 1);
     EXPECT_EQ(Encode("x", {"--loop", "3", small}), 2);
     EXPECT_EQ(Encode("x", {"--states", "1,2", small}), 2);

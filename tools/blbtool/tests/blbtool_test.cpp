@@ -57,7 +57,7 @@ TEST_F(BlbToolTest, PackedLibrariesReadBackThroughLoadFileInEveryMode) {
             ASSERT_TRUE(OpenMainLibrary());
             ASSERT_EQ(library_entry_count, 3);
             for (size_t i = 0; i < files.size(); ++i) {
-                EXPECT_STREQ(library_entries[i].name, files[i].first.c_str());  // input order kept
+                EXPECT_STREQ(library_entries[i].name, files[i].first.c_str()); // input order kept
                 LoadedFile f = LoadFile(files[i].first.c_str());
                 EXPECT_EQ(std::vector<uint8_t>(f.data, f.data + f.size), files[i].second);
                 FreeFile(f);

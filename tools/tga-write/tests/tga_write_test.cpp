@@ -71,7 +71,8 @@ TEST_F(TgaWriteTest, ColourMapsAreExactUpTo256ColoursAndCloseBeyond) {
             if (colours <= 256) {
                 ASSERT_EQ(got, want) << i;
             } else {
-                const int dr = ((got >> 8) & 0xF8) - ((want >> 8) & 0xF8), dg = ((got >> 3) & 0xFC) - ((want >> 3) & 0xFC),
+                const int dr = ((got >> 8) & 0xF8) - ((want >> 8) & 0xF8),
+                          dg = ((got >> 3) & 0xFC) - ((want >> 3) & 0xFC),
                           db = ((got & 0x1F) << 3) - ((want & 0x1F) << 3);
                 ASSERT_LT(dr * dr + dg * dg + db * db, 48 * 48) << i;
             }

@@ -70,7 +70,8 @@ TEST_F(WavWriteTest, EightBitFilesKeepTheHighByteAndOtherRatesAreKept) {
     EXPECT_EQ(info.rate, 11025);
     EXPECT_EQ(info.bits, 8);
     ASSERT_EQ(info.frames, expected.size());
-    for (uint32_t i = 0; i < info.frames; ++i) ASSERT_EQ(WavMonoFrame(info, i), (expected[i] >> 8) * 256) << i;
+    for (uint32_t i = 0; i < info.frames; ++i)
+        ASSERT_EQ(WavMonoFrame(info, i), (expected[i] >> 8) * 256) << i;
 }
 
 TEST_F(WavWriteTest, RawPcmIsTakenAsItIs) {
