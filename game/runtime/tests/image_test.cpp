@@ -1,8 +1,6 @@
 // Pictures: header geometry, the shared cache and private copies, sound ownership on release, refusal of
 // damaged files, animation, and drawing (clip edges, colour key, opacity, alpha runs) checked pixel by pixel
 // against the back buffer.
-#include <memory>
-
 #include "image.h"
 #include "picture_format.h"
 #include "runtime_fixture.h"
@@ -45,29 +43,8 @@ std::vector<uint8_t> Paletted4x3() {
     return Picture(Header(4, 3, 1), {f});
 }
 
-class ImageTest : public RuntimeTest {
+class ImageTest : public ScreenRuntimeTest {
 protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        GXOpenDisplay(nullptr, GX_FULLSCREEN);
-        screen_.reset(new Screen);
-        main_screen = screen_.get();
-        Fill(0);
-    }
-    void TearDown() override {
-        main_screen = nullptr;
-        screen_.reset();
-        RuntimeTest::TearDown();
-    }
-    void Fill(uint16_t colour) {
-        for (uint16_t& p : screen_->back_buffer) p = colour;
-    }
-    uint16_t At(int x, int y) const { return screen_->back_buffer[y * SCREEN_WIDTH + x]; }
-    int Changed(uint16_t background) const {
-        int n = 0;
-        for (uint16_t p : screen_->back_buffer) n += p != background;
-        return n;
-    }
     // A unique name per test, so the run-wide cache does not carry pictures between tests.
     std::string Name(const std::string& base) const {
         return "\\" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +

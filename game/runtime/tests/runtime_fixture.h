@@ -1,5 +1,6 @@
 // A fresh headless layer with its own temporary program folder for each test, files written into it by
-// their device names, and the end of a run caught as an exception so that fatal paths can be checked.
+// their device names, and the end of a run caught as an exception so that fatal paths can be checked;
+// the same with a Screen over the headless display; and commands' main functions run in the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "handheld.h"
 #include "library.h"
 #include "platform.h"
+#include "screen.h"
 
 struct RunEnded {
     int code;
@@ -96,3 +99,38 @@ protected:
     std::string folder_;
     EndRunHandler previous_ = nullptr;
 };
+
+// RuntimeTest with a Screen over the headless display as main_screen.
+class ScreenRuntimeTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        GXOpenDisplay(nullptr, GX_FULLSCREEN);
+        screen_.reset(new Screen);
+        main_screen = screen_.get();
+    }
+    void TearDown() override {
+        main_screen = nullptr;
+        screen_.reset();
+        RuntimeTest::TearDown();
+    }
+    void Fill(uint16_t colour) {
+        for (uint16_t& p : screen_->back_buffer) p = colour;
+    }
+    uint16_t At(int x, int y) const { return screen_->back_buffer[y * SCREEN_WIDTH + x]; }
+    // Back-buffer pixels that are not the background.
+    int Changed(uint16_t background) const {
+        int n = 0;
+        for (uint16_t p : screen_->back_buffer) n += p != background;
+        return n;
+    }
+    std::unique_ptr<Screen> screen_;
+};
+
+// Runs a command's main function with these arguments after the program name.
+inline int RunMain(int (*main_function)(int, char**), const char* program, std::vector<std::string> args) {
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    return main_function(static_cast<int>(argv.size()), argv.data());
+}

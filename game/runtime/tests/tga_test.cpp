@@ -1,7 +1,5 @@
 // Colour-mapped TGA maps: row order, palette colours, and refusal of files of the wrong kind, size or
 // length, read through Screen::LoadTga.
-#include <memory>
-
 #include "runtime_fixture.h"
 #include "screen.h"
 #include "tga.h"
@@ -37,19 +35,7 @@ uint16_t Colour(int i) {
     return MakeRgb565(i / 2, 255 - i, i);
 }
 
-class TgaTest : public RuntimeTest {
-protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        GXOpenDisplay(nullptr, GX_FULLSCREEN);
-        screen_.reset(new Screen);
-    }
-    void TearDown() override {
-        screen_.reset();
-        RuntimeTest::TearDown();
-    }
-    std::unique_ptr<Screen> screen_;
-};
+using TgaTest = ScreenRuntimeTest;
 
 TEST_F(TgaTest, RowsComeBottomUpThroughThePalette) {
     WriteFile("\\m\\texture.tga", Tga(2, 2, {1, 2, 3, 4}));

@@ -1,7 +1,5 @@
 // bbp-encode round trips: pictures written as PNG, PPM and PAM are encoded by the command, loaded with the
 // game's Image and drawn into the back buffer, which must show what the inputs show.
-#include <memory>
-
 #include "image.h"
 #include "picture_encoder.h"
 #include "png_writer.h"
@@ -43,39 +41,21 @@ std::vector<uint8_t> Pam(const Raster& r) {
     return out;
 }
 
-class BbpEncodeTest : public RuntimeTest {
+class BbpEncodeTest : public ScreenRuntimeTest {
 protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        GXOpenDisplay(nullptr, GX_FULLSCREEN);
-        screen_.reset(new Screen);
-        main_screen = screen_.get();
-    }
-    void TearDown() override {
-        main_screen = nullptr;
-        screen_.reset();
-        RuntimeTest::TearDown();
-    }
     // Runs the command with these arguments; the output goes to \<name>.bbp in the program folder.
     int Encode(const std::string& name, std::vector<std::string> args) {
-        args.insert(args.begin(), {"bbp-encode", "-o", folder_ + "/" + name + ".bbp"});
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        return BbpEncodeMain(static_cast<int>(argv.size()), argv.data());
+        args.insert(args.begin(), {"-o", folder_ + "/" + name + ".bbp"});
+        return RunMain(BbpEncodeMain, "bbp-encode", args);
     }
     std::string Input(const std::string& name, const std::vector<uint8_t>& bytes) {
         WriteFile("\\in\\" + name, bytes);
         return folder_ + "/in/" + name;
     }
-    void Fill(uint16_t c) {
-        for (uint16_t& p : screen_->back_buffer) p = c;
-    }
-    uint16_t At(int x, int y) const { return screen_->back_buffer[y * SCREEN_WIDTH + x]; }
     // A name the run-wide picture cache has not seen.
     std::string Unique(const std::string& base) const {
         return base + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
-    std::unique_ptr<Screen> screen_;
 };
 
 TEST_F(BbpEncodeTest, PalettedFramesFromPngAndPpmDrawAsTheyWere) {

@@ -15,12 +15,7 @@ namespace {
 
 class BlbToolTest : public RuntimeTest {
 protected:
-    int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "blbtool");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        return BlbToolMain(static_cast<int>(argv.size()), argv.data());
-    }
+    int Run(std::vector<std::string> args) { return RunMain(BlbToolMain, "blbtool", args); }
     // A source file outside the program folder's device names.
     std::string Source(const std::string& name, const std::vector<uint8_t>& bytes) {
         WriteFile("\\src\\" + name, bytes);

@@ -1,7 +1,5 @@
 // tga-write round trips: grey and colour pictures written as TGA maps and read back with the game's
 // Screen::LoadTga show the colours of the input (exactly, when the palette holds them all).
-#include <memory>
-
 #include "png_writer.h"
 #include "runtime_fixture.h"
 #include "screen.h"
@@ -9,29 +7,14 @@
 
 namespace {
 
-class TgaWriteTest : public RuntimeTest {
+class TgaWriteTest : public ScreenRuntimeTest {
 protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        GXOpenDisplay(nullptr, GX_FULLSCREEN);
-        screen_.reset(new Screen);
-    }
-    void TearDown() override {
-        screen_.reset();
-        RuntimeTest::TearDown();
-    }
-    int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "tga-write");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        return TgaWriteMain(static_cast<int>(argv.size()), argv.data());
-    }
+    int Run(std::vector<std::string> args) { return RunMain(TgaWriteMain, "tga-write", args); }
     std::vector<uint16_t> ReadBack(const char* name, int w, int h) {
         std::vector<uint16_t> pixels(static_cast<size_t>(w) * h);
         EXPECT_TRUE(screen_->LoadTga(name, w, h, pixels.data()));
         return pixels;
     }
-    std::unique_ptr<Screen> screen_;
 };
 
 TEST_F(TgaWriteTest, GreyMapsKeepTheirLevelsAsIndices) {

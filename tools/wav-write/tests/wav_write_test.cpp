@@ -7,6 +7,7 @@
 
 #include "mixer.h"
 #include "raster.h"
+#include "runtime_fixture.h"
 #include "wav_file.h"
 #include "wav_writer.h"
 
@@ -24,12 +25,7 @@ protected:
         MixerStop();
         ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
     }
-    int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "wav-write");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        return WavWriteMain(static_cast<int>(argv.size()), argv.data());
-    }
+    int Run(std::vector<std::string> args) { return RunMain(WavWriteMain, "wav-write", args); }
     std::string folder_;
 };
 
