@@ -262,8 +262,6 @@ TEST_F(MixerTest, DataThatIsNoSoundGivesNoSampleOrStream) {
 }
 
 TEST_F(MixerTest, TheSdlDevicePullsOnItsOwnThread) {
-    // SDL's dummy driver pulls like a sound card, without one.
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!MixerStart(22050, MIXER_DEVICE_SDL)) GTEST_SKIP() << "no SDL audio driver here";
     EXPECT_TRUE(MixerHasDevice());
     const std::vector<uint8_t> wav = Constant(22050, 1100, 500); // 50 ms
