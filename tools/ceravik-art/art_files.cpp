@@ -1,5 +1,5 @@
-// Tiles are reduced to 8-bit pictures one by one (each keeps its own best palette); the icon keeps magenta
-// as its first palette entry so the resource compiler marks it transparent.
+// Tiles become 8-bit pictures one by one (each keeps its own palette); the icon keeps magenta in its
+// palette so the resource compiler marks it transparent.
 #include "art_files.h"
 
 #include <cstdio>
@@ -13,9 +13,10 @@ std::vector<ArtFile> MakeArtFiles() {
     for (int k = 1; k <= TILE_COUNT; ++k) {
         char name[64];
         std::snprintf(name, sizeof name, "resources/ceravik/art/tile%02d.bmp", k);
-        files.push_back(ArtFile{name, EncodeBmp(ReducePalette(DrawTile(k), 256))});
+        files.push_back(ArtFile{name, EncodeBmp(ToPalettePicture(DrawTile(k), false))});
     }
-    files.push_back(ArtFile{"resources/ceravik/art/icon.bmp", EncodeBmp(ReducePalette(DrawIcon32(), 256))});
+    files.push_back(
+        ArtFile{"resources/ceravik/art/icon.bmp", EncodeBmp(ToPalettePicture(DrawIcon32(), true))});
     ResourceScript images;
     images.pictures.push_back(ScriptPicture{RES_BITMAP, 0, DrawStandardImages()});
     const std::string source = WriteResourceTable(images, "standard_images_table", "make-ceravik-art");

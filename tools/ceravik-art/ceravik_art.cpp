@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "bitmap_font.h"
+#include "palette.h"
+#include "screen.h"
 
 namespace {
 
@@ -284,6 +286,25 @@ struct Canvas {
 };
 
 } // namespace
+
+IndexedImage ToPalettePicture(const RgbPicture& picture, bool keyed) {
+    std::vector<uint16_t> pixels;
+    for (uint32_t c : picture.pixels)
+        pixels.push_back(MakeRgb565(static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                                    static_cast<int>(c & 0xFF)));
+    const uint16_t key = MakeRgb565(255, 0, 255);
+    const Palette palette = ChoosePalette(pixels, keyed ? key : NO_RESERVED_COLOUR);
+    IndexedImage out;
+    out.width = picture.width;
+    out.height = picture.height;
+    for (uint16_t c : palette.colours)
+        out.palette.push_back(keyed && c == key ? 0xFF00FFu
+                                                : static_cast<uint32_t>(Red8(c)) << 16 |
+                                                      static_cast<uint32_t>(Green8(c)) << 8 |
+                                                      static_cast<uint32_t>(Blue8(c)));
+    for (uint16_t c : pixels) out.indices.push_back(palette.index_of.at(c));
+    return out;
+}
 
 RgbPicture DrawTile(int k) {
     switch (k) {

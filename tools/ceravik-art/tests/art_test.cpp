@@ -23,28 +23,16 @@ TEST(Art, TilesHaveTheSizesOfTheirCells) {
         const bool across = (k >= 5 && k <= 12) || (k >= 23 && k <= 30); // top and bottom edges
         const bool down = (k >= 14 && k <= 21) || k >= 35;               // right and left edges
         const int width = corner || down ? 16 : 24, height = corner || across ? 16 : 24;
-        const IndexedImage image = ReducePalette(DrawTile(k), 256);
+        const IndexedImage image = ToPalettePicture(DrawTile(k), false);
         EXPECT_EQ(image.width, width) << k;
         EXPECT_EQ(image.height, height) << k;
         EXPECT_LE(image.palette.size(), 256u) << k;
         for (uint32_t c : image.palette) EXPECT_NE(c, 0xFF00FFu) << k; // nothing reads as transparent
     }
     // The icon is transparent outside its rounded square and opaque in the middle.
-    const RgbPicture icon = DrawIcon32();
-    EXPECT_EQ(icon.pixels[0], 0xFF00FFu);
-    EXPECT_NE(icon.pixels[16 * 32 + 16], 0xFF00FFu);
-}
-
-TEST(Art, PaletteReductionKeepsFewColoursExactly) {
-    RgbPicture p;
-    p.width = 3;
-    p.height = 1;
-    p.pixels = {0x102030, 0xFFFFFF, 0x102030};
-    const IndexedImage image = ReducePalette(p, 256);
-    ASSERT_EQ(image.palette.size(), 2u);
-    EXPECT_EQ(image.palette[image.indices[0]], 0x102030u);
-    EXPECT_EQ(image.palette[image.indices[1]], 0xFFFFFFu);
-    EXPECT_EQ(image.indices[0], image.indices[2]);
+    const IndexedImage icon = ToPalettePicture(DrawIcon32(), true);
+    EXPECT_EQ(icon.palette[icon.indices[0]], 0xFF00FFu);
+    EXPECT_NE(icon.palette[icon.indices[16 * 32 + 16]], 0xFF00FFu);
 }
 
 } // namespace
