@@ -172,6 +172,15 @@ bool CanvasLocked(const DeviceContext& dc, Canvas* canvas) {
     return true;
 }
 
+// The context and canvas of a shape, with its box put in order (left <= right, top <= bottom).
+const DeviceContext* ShapeLocked(HDC dc, Canvas* c, int* left, int* top, int* right, int* bottom) {
+    const DeviceContext* d = ContextLocked(dc);
+    if (!d || !CanvasLocked(*d, c)) return nullptr;
+    if (*right < *left) std::swap(*left, *right);
+    if (*bottom < *top) std::swap(*top, *bottom);
+    return d;
+}
+
 // A pen that draws, or null.
 const GdiObject* PenLocked(const DeviceContext& dc) {
     const GdiObject* pen = ResolveLocked(dc.pen);
@@ -544,11 +553,9 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     std::lock_guard<std::mutex> lock(gdi.mutex);
-    const DeviceContext* d = ContextLocked(dc);
     Canvas c;
-    if (!d || !CanvasLocked(*d, &c)) return FALSE;
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
+    const DeviceContext* d = ShapeLocked(dc, &c, &left, &top, &right, &bottom);
+    if (!d) return FALSE;
     const GdiObject* pen = PenLocked(*d);
     const GdiObject* brush = BrushLocked(*d);
     if (!pen) --right, --bottom; // without an outline the filled area is one smaller
@@ -565,11 +572,9 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     std::lock_guard<std::mutex> lock(gdi.mutex);
-    const DeviceContext* d = ContextLocked(dc);
     Canvas c;
-    if (!d || !CanvasLocked(*d, &c)) return FALSE;
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
+    const DeviceContext* d = ShapeLocked(dc, &c, &left, &top, &right, &bottom);
+    if (!d) return FALSE;
     const int64_t w = right - left, h = bottom - top;
     if (w == 0 || h == 0) return TRUE;
     // A pixel is inside when its centre lies in the ellipse inscribed in the box; an inside pixel with a
