@@ -5,6 +5,8 @@
 // replayed, so a bad table ends the program at start-up instead of building a wrong tree.
 #include "openingtree.h"
 
+#include "gamedb.h"
+
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -104,13 +106,13 @@ int DiscCount(const int* board) {
 
 } // namespace
 
-void SetUpGameDatabaseState() {
-    // The game-database reader and search keep their counts, lists, sort keys and filters with the
-    // tree; they are cleared and given their defaults here once they exist.
+void PrepareOpeningTree() {
+    // The engine starts with an empty game database, then builds its tree.
+    ClearGameDatabase();
+    BuildOpeningTree();
 }
 
-void PrepareOpeningTree() {
-    SetUpGameDatabaseState();
+void BuildOpeningTree() {
     FreeOpeningTree();
     BuildTreeSymmetryMaps();
     DrawTreeCodes();
