@@ -85,7 +85,10 @@ Assessment ValueAfterMove(int side, bool evaluate_only, int use_book, int depth,
         if (search_aborted || result.category != CAT_PASS) return result;
     }
     const int margin = FinishedMargin(side);
-    MakeAssessment(&result, CAT_EXACT, margin > 0 ? OUTCOME_WIN : margin < 0 ? OUTCOME_LOSS : OUTCOME_DRAW,
+    MakeAssessment(&result, CAT_EXACT,
+                   margin > 0   ? OUTCOME_WIN
+                   : margin < 0 ? OUTCOME_LOSS
+                                : OUTCOME_DRAW,
                    margin * SCORE_UNIT, 0.0, 60 - placed_count, 0);
     return result;
 }
@@ -144,7 +147,9 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     for (int i = 0; i < legal_count; i++) legal[i] = ply_moves[placed_count][i];
     // 2. Book moves get their book values at once.
     if (use_book) {
-        const int mask = exact_empties >= empties ? BOOK_FLAG_EXACT : wld_empties >= empties ? BOOK_FLAG_WLD : 0;
+        const int mask = exact_empties >= empties ? BOOK_FLAG_EXACT
+                         : wld_empties >= empties ? BOOK_FLAG_WLD
+                                                  : 0;
         ListBookCandidates(side, mask);
         analysis_count = BookCandidateCount();
         for (int j = 0; j < analysis_count; j++) {

@@ -32,7 +32,7 @@ extern const int fastest_first_weights[2][100];
 // Clears every check of the best-move cache (done at each new game).
 void ClearBestMoveCache();
 
-constexpr int SOLVER_POLL_EMPTIES = 13;     // solves of this many empties and more poll for a stop
+constexpr int SOLVER_POLL_EMPTIES = 13;      // solves of this many empties and more poll for a stop
 constexpr int ENDGAME_POLL_INTERVAL = 25000; // nodes between polls of the endgame searches
 
 // True when a stop is pending (the interface's request, copied by a poll, or the time control's).

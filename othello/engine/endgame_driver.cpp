@@ -45,17 +45,17 @@ int solver_handoff_empties = SOLVER_HANDOFF_EMPTIES;
 
 namespace {
 
-constexpr int STABILITY_CUT_ALPHA = 24;   // the node search tries the stability bound from this alpha on
-constexpr int MOBILITY_WEIGHT = 460;      // per opponent move, 1/128 disc
-constexpr int MEASURED_DEPTHS = 9;        // shallow depths 0 .. 8 have their own ordering margins
+constexpr int STABILITY_CUT_ALPHA = 24; // the node search tries the stability bound from this alpha on
+constexpr int MOBILITY_WEIGHT = 460;    // per opponent move, 1/128 disc
+constexpr int MEASURED_DEPTHS = 9;      // shallow depths 0 .. 8 have their own ordering margins
 constexpr double ORDER_SIGMA_SHARE = 0.45;
-constexpr int DECIDED_EVALUATION = 7680;  // 60 discs: beyond it a midgame value speaks of a decided game
-constexpr int CUT_MOVE_SCORE = 10000000;  // the child is already known to refute the window
+constexpr int DECIDED_EVALUATION = 7680; // 60 discs: beyond it a midgame value speaks of a decided game
+constexpr int CUT_MOVE_SCORE = 10000000; // the child is already known to refute the window
 constexpr int PROMISING_BONUS = 1000000;
 constexpr int WINNING_BONUS = 2000000;
-constexpr int CHILD_KNOWN_SCORE = 384;    // the child has an endgame entry of the right draft
-constexpr int CHILD_LOWER_PENALTY = 640;  // ... which says the move cannot beat alpha
-constexpr int ORDERING_MARGIN = 1024;     // the ordering searches need precision down to alpha - 8 discs
+constexpr int CHILD_KNOWN_SCORE = 384;   // the child has an endgame entry of the right draft
+constexpr int CHILD_LOWER_PENALTY = 640; // ... which says the move cannot beat alpha
+constexpr int ORDERING_MARGIN = 1024;    // the ordering searches need precision down to alpha - 8 discs
 constexpr int EXACT_FLAGS = TT_EXACT;
 constexpr int ALL_BOUND_FLAGS = TT_LOWER | TT_UPPER | TT_EXACT;
 constexpr int ASPIRATION_SELECTIVITY = 2;
@@ -109,8 +109,9 @@ void AppendRootValue(int value, int alpha, int beta) {
 
 inline bool ChildRefutes(const TableEntry& child, int empties, int selectivity, int beta) {
     // The child's value (its own point of view) is at most -beta: the move reaches beta.
-    return (child.flags & TT_ENDGAME) != 0 && child.draft == empties - 1 && child.selectivity <= selectivity &&
-           (child.flags & (TT_UPPER | TT_EXACT)) != 0 && child.score <= -beta;
+    return (child.flags & TT_ENDGAME) != 0 && child.draft == empties - 1 &&
+           child.selectivity <= selectivity && (child.flags & (TT_UPPER | TT_EXACT)) != 0 &&
+           child.score <= -beta;
 }
 
 // Win, draw or loss against the target, with the score 128, 0 or -128 of a proven but unmeasured margin.
@@ -164,7 +165,8 @@ int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, 
     const int stage = placed_count;
     for (int k = 0; k < endgame_cut_count[stage]; k++) {
         const int d = endgame_cut_depths[stage][k];
-        const int bias = static_cast<int>(std::ceil(SCORE_UNIT * static_cast<double>(endgame_stat_mean[stage][d])));
+        const int bias =
+            static_cast<int>(std::ceil(SCORE_UNIT * static_cast<double>(endgame_stat_mean[stage][d])));
         const int spread = static_cast<int>(std::ceil(
             SCORE_UNIT * static_cast<double>(endgame_stat_sigma[stage][d]) * CUT_SIGMA_FACTOR[selectivity]));
         const int high = SCORE_UNIT * beta + bias + spread;
@@ -192,8 +194,8 @@ inline int MobilityPenalty(int opponent, int empties_after, int score) {
 
 // Step 8 of a node: every legal move outside the hash list, scored for the search order. Returns the
 // number of moves put into ply_moves (0 also after a stop, which *stopped reports).
-int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivity, int empties, int order_depth,
-                        int midgame_move, const int* list, int list_count, bool* stopped) {
+int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivity, int empties,
+                        int order_depth, int midgame_move, const int* list, int list_count, bool* stopped) {
     const int opponent = OpponentOf(side);
     const int placed = placed_count;
     const int* order = move_order[placed];
@@ -214,7 +216,8 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
             score = CHILD_KNOWN_SCORE;
             if (ChildRefutes(child, empties, selectivity, beta))
                 score = CUT_MOVE_SCORE;
-            else if (child.selectivity <= selectivity && (child.flags & TT_LOWER) != 0 && child.score >= -alpha)
+            else if (child.selectivity <= selectivity && (child.flags & TT_LOWER) != 0 &&
+                     child.score >= -alpha)
                 score -= CHILD_LOWER_PENALTY;
         }
         if (score != CUT_MOVE_SCORE) {
@@ -226,8 +229,8 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
                 return 0;
             }
         }
-        const int threshold =
-            std::min(SCORE_UNIT * alpha + endgame_order_margin[placed_count][order_depth], DECIDED_EVALUATION);
+        const int threshold = std::min(SCORE_UNIT * alpha + endgame_order_margin[placed_count][order_depth],
+                                       DECIDED_EVALUATION);
         if (score > threshold || square == midgame_move) {
             score += score <= DECIDED_EVALUATION ? PROMISING_BONUS : WINNING_BONUS;
             if (promising == 0)
@@ -255,7 +258,8 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
 
 // The exact search from an exact result known to lie above the first result: windows (lo, lo + 4) from
 // lo just below it, up to limit (64, or the proven bound of a loss), until the result falls inside.
-int ClimbExact(int empties, int side, int result, int limit, bool found_only_at_limit, Assessment* assessment) {
+int ClimbExact(int empties, int side, int result, int limit, bool found_only_at_limit,
+               Assessment* assessment) {
     int lo = MakeOdd(result, -1);
     for (;;) {
         int hi = std::min({lo + 4, 64, limit});
@@ -291,7 +295,8 @@ int DescendExact(int empties, int side, int result, Assessment* assessment) {
 void PublishEstimate(int empties, int side, int g, int target, Assessment* assessment) {
     MakeAssessment(assessment, CAT_SELECTIVE, OutcomeOf(g, target), SCORE_UNIT * g,
                    SELECTIVE_CONFIDENCE[ASPIRATION_SELECTIVITY], empties, 0);
-    if (endgame_reporting) ReportEndgameStatus(empties, side, ASPIRATION_SELECTIVITY, EXACT_FLAGS, assessment);
+    if (endgame_reporting)
+        ReportEndgameStatus(empties, side, ASPIRATION_SELECTIVITY, EXACT_FLAGS, assessment);
 }
 
 // A proven win (wld_score at or above the window's top): aspiration upwards at selectivity 2, then the
@@ -392,7 +397,8 @@ int ClampedEndgameSearch(int depth, int end_depth, int side, int alpha, int beta
     return EndgameNodeSearch(depth, end_depth, side, alpha, beta, selectivity, allow_pass);
 }
 
-int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity, int allow_pass) {
+int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
+                      int allow_pass) {
     assert(depth >= 0 && depth + 1 < PV_SIZE);
     const int opponent = OpponentOf(side);
     const int empties = end_depth - depth;
@@ -457,13 +463,14 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
     if (entry.draft != 0) hash_moves = entry.moves;
     const TableEntry midgame_entry = ProbeTransposition(0);
     const int midgame_move = midgame_entry.draft != 0 ? midgame_entry.moves[0] : NO_TABLE_MOVE;
-    if (depth == 0 && entry.draft == 0 && midgame_entry.draft != 0 && (midgame_entry.flags & TT_MIDGAME) != 0 &&
-        midgame_entry.score < DECIDED_EVALUATION)
+    if (depth == 0 && entry.draft == 0 && midgame_entry.draft != 0 &&
+        (midgame_entry.flags & TT_MIDGAME) != 0 && midgame_entry.score < DECIDED_EVALUATION)
         hash_moves = midgame_entry.moves;
     // 6.
     if (depth > 0 && selectivity > 0) {
         int value = 0;
-        if (TrySelectiveCuts(depth, side, alpha, beta, selectivity, allow_pass, empties, &value)) return value;
+        if (TrySelectiveCuts(depth, side, alpha, beta, selectivity, allow_pass, empties, &value))
+            return value;
     }
     // 7. How deep the ordering searches look.
     int order_depth = empties < 15 ? 1 : empties < 20 ? 2 : empties < 24 ? 3 : empties < 30 ? 4 : 6;
@@ -478,7 +485,8 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
     if (hash_moves != nullptr) {
         for (int k = 0; k < 4; k++) {
             const int move = hash_moves[k];
-            if (ValidateMove(move, side) && std::find(first, first + first_count, move) == first + first_count)
+            if (ValidateMove(move, side) &&
+                std::find(first, first + first_count, move) == first + first_count)
                 first[first_count++] = move;
         }
     }
@@ -550,7 +558,8 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         // 12.
         if (improved) {
             const int* at = std::find(best_list, best_list + best_count, move);
-            PromoteBestMove(best_list, move, at == best_list + best_count ? -1 : static_cast<int>(at - best_list),
+            PromoteBestMove(best_list, move,
+                            at == best_list + best_count ? -1 : static_cast<int>(at - best_list),
                             &best_count);
             AdoptChildLine(depth, move);
             if (best >= beta) {
@@ -562,8 +571,9 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         }
     }
     // 14.
-    StoreTranspositionMoves(1, best, best_list, best > alpha_at_entry ? TT_ENDGAME | TT_EXACT : TT_ENDGAME | TT_UPPER,
-                            empties, selectivity);
+    StoreTranspositionMoves(1, best, best_list,
+                            best > alpha_at_entry ? TT_ENDGAME | TT_EXACT : TT_ENDGAME | TT_UPPER, empties,
+                            selectivity);
     return best;
 }
 
@@ -675,11 +685,12 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
             last_selectivity = selectivity;
             fallback_score = last_search_score;
             GetPv(saved_pv, &saved_pv_length);
-            MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity], empties, 0);
+            MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
+                           empties, 0);
             SetOutcome(assessment, last_search_score, target);
             if (endgame_reporting)
-                ReportEndgameStatus(empties, side, selectivity, last_search_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
-                                    assessment);
+                ReportEndgameStatus(empties, side, selectivity,
+                                    last_search_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
         }
     }
     // 5. Stopped or out of time: the selective result stands, or a book move that does not lose.
@@ -717,8 +728,8 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     if (AbortPending()) {
         if (selective_done) {
             if (print_progress && endgame_reporting)
-                ReportEndgameStatus(empties, side, 0, last_search_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
-                                    assessment);
+                ReportEndgameStatus(empties, side, 0,
+                                    last_search_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
             if (echo) FlushStatusLine(stdout, 0);
             SetPv(saved_pv, saved_pv_length);
             last_search_score = fallback_score;
@@ -743,12 +754,15 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
         aborted = AbortPending();
     }
     const int wld_score = last_search_score;
+    // The proof stands for a later stop (the first search of a pair only bounded it).
+    if (!aborted) fallback_score = wld_score;
     // 8.
     if (!AbortPending()) {
         MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, 0);
         SetOutcome(assessment, wld_score, target);
         if (endgame_reporting) {
-            ReportEndgameStatus(empties, side, 0, wld_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
+            ReportEndgameStatus(empties, side, 0, wld_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
+                                assessment);
             if (echo) FlushStatusLine(stdout, 0);
         }
     }

@@ -52,7 +52,8 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
 
 // depth: ply from the root; end_depth: depth plus the empties at the root, so end_depth - depth is the
 // number of empties at every node; alpha, beta in discs; allow_pass 0 right after a pass.
-int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity, int allow_pass);
+int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
+                      int allow_pass);
 // EndgameNodeSearch with the window held within (-64, 64). Every root search goes through it.
 int ClampedEndgameSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
                          int allow_pass);

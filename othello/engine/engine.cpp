@@ -8,12 +8,12 @@
 #include <string>
 
 #include "abort.h"
+#include "analysis.h"
 #include "board.h"
 #include "bookplay.h"
 #include "fatal.h"
 #include "hash.h"
 #include "movecomp.h"
-#include "analysis.h"
 #include "openingtree.h"
 #include "setup.h"
 #include "text.h"
@@ -131,7 +131,8 @@ BestMove Engine::ComputeBestMove(const BoardGrid grid, MoveEvaluation* evaluatio
     return BestMove{move / 10 - 1, move % 10 - 1, 0};
 }
 
-void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationCallback callback, int user_data) {
+void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationCallback callback,
+                              int user_data) {
     const int colour = TranslateSide(side);
     // 1.
     analysis_active = 1;

@@ -199,10 +199,12 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
             search_depth = d;
             iteration_move = RunMidgameSearch(side, d, update, &midgame);
             SetCurrentAssessment(&midgame);
-            if (timed && midgame.category != CAT_INTERRUPTED && EndgameReachable(side, d, empties, midgame.score))
+            if (timed && midgame.category != CAT_INTERRUPTED &&
+                EndgameReachable(side, d, empties, midgame.score))
                 skip = 1;
             d++;
-            if (time_abort || BudgetStopped() || search_aborted || d > limit || d + placed_count >= 62 || skip)
+            if (time_abort || BudgetStopped() || search_aborted || d > limit || d + placed_count >= 62 ||
+                skip)
                 break;
         }
         // 16.5 An iteration stopped before any finished leaves nothing to take.
@@ -212,7 +214,8 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
         }
     }
     // 17. The endgame solve (untimed: whenever the level covers the empties, replacing a book move).
-    if (!search_aborted && ((timed && skip) || (timed && chosen && placed_count >= 32) || (!timed && solving))) {
+    if (!search_aborted &&
+        ((timed && skip) || (timed && chosen && placed_count >= 32) || (!timed && solving))) {
         search_depth = empties;
         ClearTimeAbort();
         const int mv = RunEndgameSolver(side, exact_empties < empties, 0, use_book, score_handicap, &endgame);

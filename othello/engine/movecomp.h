@@ -20,8 +20,8 @@ struct SearchSchedule {
     int solve;
 };
 
-extern int side_solved[3];  // by side code: an endgame solve for that side was made as a move of the game
-extern int search_depth;    // depth of the search under way or last done
+extern int side_solved[3]; // by side code: an endgame solve for that side was made as a move of the game
+extern int search_depth;   // depth of the search under way or last done
 extern double move_time_used;
 extern double total_time_used;
 extern BigCount total_eval_count;

@@ -106,13 +106,9 @@ int DiscCount(const int* board) {
 
 } // namespace
 
-void SetUpGameDatabaseState() {
-    ClearGameDatabase();
-}
-
 void PrepareOpeningTree() {
     // The engine starts with an empty game database, then builds its tree.
-    SetUpGameDatabaseState();
+    ClearGameDatabase();
     BuildOpeningTree();
 }
 

@@ -47,8 +47,6 @@ extern int tree_column_patterns[8];
 void PrepareOpeningTree();
 // The tree alone (new codes, new nodes), leaving the game database as it is.
 void BuildOpeningTree();
-// The game database's part of PrepareOpeningTree: its state cleared and its filters at their defaults.
-void SetUpGameDatabaseState();
 // A continuation of the lines for side to move on board, or -1. sort_flag asks for the continuations
 // in order of weight, which does not change the choice; it is accepted and has no effect.
 int PickTreeOpening(const int* board, int side, int sort_flag);

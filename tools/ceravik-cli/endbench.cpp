@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "board.h"
+#include "commands.h"
 #include "endgame.h"
 #include "endgame_driver.h"
-#include "commands.h"
 #include "flip.h"
 #include "hash.h"
 #include "solver_setup.h"
@@ -116,7 +116,8 @@ int RunBench(const std::string& path, int passes, bool driver, int hash_bits) {
     std::vector<BenchPosition> positions;
     if (!ReadBenchFile(path, &positions)) return 1;
     bool needs_driver = driver;
-    for (const BenchPosition& position : positions) needs_driver = needs_driver || position.empties > kSolverEmpties;
+    for (const BenchPosition& position : positions)
+        needs_driver = needs_driver || position.empties > kSolverEmpties;
     if (needs_driver)
         SetUpWholeEngine(hash_bits != 0 ? hash_bits : 15);
     else
@@ -284,7 +285,8 @@ int RunEndBench(int argc, char** argv) {
                 ok = i == 3 && ParseIntArgument(argv[i], 1, 10000, &per_count);
         }
         if (!ok) {
-            std::fprintf(stderr, "usage: ceravik-cli endbench --make WTB_FILE [PER_COUNT] [--empties A,B,...]\n");
+            std::fprintf(stderr,
+                         "usage: ceravik-cli endbench --make WTB_FILE [PER_COUNT] [--empties A,B,...]\n");
             return 2;
         }
         return RunMake(argv[2], per_count, empties_list);
@@ -310,9 +312,9 @@ int RunEndBench(int argc, char** argv) {
         } else if (argv[i][0] != '-' && path.empty()) {
             path = argv[i];
         } else {
-            std::fprintf(stderr,
-                         "usage: ceravik-cli endbench [FILE] [--passes N] [--driver] [--hash BITS] [--handoff E] | endbench "
-                         "--make WTB_FILE [PER_COUNT] [--empties A,B,...]\n");
+            std::fprintf(stderr, "usage: ceravik-cli endbench [FILE] [--passes N] [--driver] [--hash BITS] "
+                                 "[--handoff E] | endbench "
+                                 "--make WTB_FILE [PER_COUNT] [--empties A,B,...]\n");
             return 2;
         }
     }

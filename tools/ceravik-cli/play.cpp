@@ -97,8 +97,10 @@ int RunWithEngine(const char* command, int argc, char** argv, bool analyse) {
     const char* path = nullptr;
     LevelOptions level;
     if (!ParseLevel(argc, argv, &path, &level)) {
-        std::fprintf(stderr, "usage: ceravik-cli %s FILE [--depth D] [--exact E] [--wld W] [--book 0|1] [--hash BITS]\n",
-                     command);
+        std::fprintf(
+            stderr,
+            "usage: ceravik-cli %s FILE [--depth D] [--exact E] [--wld W] [--book 0|1] [--hash BITS]\n",
+            command);
         return 2;
     }
     int cells[100];
@@ -141,6 +143,7 @@ int RunAnalyse(int argc, char** argv) {
 
 } // namespace
 
-CLI_COMMAND(move, "FILE [--depth D --exact E --wld W --book 0|1]", "the engine's move and its evaluation", RunMove);
-CLI_COMMAND(analyse, "FILE [--depth D --exact E --wld W --book 0|1]", "every legal move's evaluation, as updates",
-            RunAnalyse);
+CLI_COMMAND(move, "FILE [--depth D --exact E --wld W --book 0|1]", "the engine's move and its evaluation",
+            RunMove);
+CLI_COMMAND(analyse, "FILE [--depth D --exact E --wld W --book 0|1]",
+            "every legal move's evaluation, as updates", RunAnalyse);

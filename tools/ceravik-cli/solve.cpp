@@ -16,7 +16,8 @@ int RunSolve(int argc, char** argv) {
     const char* path = nullptr;
     long hash_bits = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--hash") == 0 && i + 1 < argc && ParseIntArgument(argv[i + 1], 10, 28, &hash_bits))
+        if (std::strcmp(argv[i], "--hash") == 0 && i + 1 < argc &&
+            ParseIntArgument(argv[i + 1], 10, 28, &hash_bits))
             ++i;
         else if (path == nullptr && argv[i][0] != '-')
             path = argv[i];

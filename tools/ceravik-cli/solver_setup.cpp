@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "abort.h"
 #include "bitboard.h"
 #include "board.h"
 #include "counters.h"
@@ -22,7 +23,6 @@
 #include "score.h"
 #include "stable.h"
 #include "timecontrol.h"
-#include "abort.h"
 
 void SetUpSolver(int hash_bits) {
     InitMoveTables();
