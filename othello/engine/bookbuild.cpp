@@ -143,15 +143,9 @@ void AltMoveWalk(int record, bool missing_only) {
         EvaluateAltMove(record, side);
         if (alt_evaluated != before) ReportBookProgress("evaluate", alt_evaluated, alt_batch_limit);
     }
-    int moves[64];
-    const int count = CollectLegalMoves(side, moves);
-    for (int i = 0; i < count; ++i) {
-        ApplyMoveUnhashed(side, moves[i]);
-        int symmetry;
-        const int child = LookUpBookPosition(&symmetry);
+    ForEachBookChild(side, [missing_only](int, int child) {
         if (child >= 0) AltMoveWalk(child, missing_only);
-        RetractMoveUnhashed(side, moves[i]);
-    }
+    });
     ClearFlags(&book_positions[record], BOOK_FLAG_MARK);
 }
 
@@ -284,15 +278,11 @@ void EvaluateAltMove(int record, int side) {
     black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
     white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
     // 3. The legal moves whose positions are not in the book.
-    int moves[64], legal[64];
+    int moves[64];
     int count = 0;
-    const int legal_count = CollectLegalMoves(side, legal);
-    for (int i = 0; i < legal_count; ++i) {
-        ApplyMoveUnhashed(side, legal[i]);
-        int symmetry;
-        if (LookUpBookPosition(&symmetry) < 0) moves[count++] = legal[i];
-        RetractMoveUnhashed(side, legal[i]);
-    }
+    ForEachBookChild(side, [&](int move, int child) {
+        if (child < 0) moves[count++] = move;
+    });
     if (count == 0) {
         position.alt_move = ALT_MOVE_NOT_FOUND;
         position.alt_value = BOOK_NO_VALUE;
@@ -334,12 +324,7 @@ BookValues MinimaxBookNode(int record) {
     // 4. The book children, and the moves that leave the book.
     bool leaving_met = false;
     int children = 0, uncovered = 0;
-    int moves[64];
-    const int count = CollectLegalMoves(side, moves);
-    for (int i = 0; i < count; ++i) {
-        ApplyMoveUnhashed(side, moves[i]);
-        int symmetry;
-        const int child = LookUpBookPosition(&symmetry);
+    ForEachBookChild(side, [&](int move, int child) {
         if (child >= 0) {
             const BookValues values = MinimaxBookNode(child);
             if (HasValue(values)) {
@@ -363,10 +348,9 @@ BookValues MinimaxBookNode(int record) {
             }
         } else {
             ++uncovered;
-            if (moves[i] == leaving) leaving_met = true;
+            if (move == leaving) leaving_met = true;
         }
-        RetractMoveUnhashed(side, moves[i]);
-    }
+    });
     // 5. A leaving move that now leads into the book is searched again some time.
     if (has_alt && !leaving_met) {
         position.alt_value = BOOK_NO_VALUE;

@@ -72,22 +72,15 @@ void CollectBookTree(int record, CompressedTree* tree) {
     ReportBookProgress("compress", walk_position + 1, book_position_count);
 
     const int side = BookSideToMove(position);
-    int legal[64];
-    const int legal_count = CollectLegalMoves(side, legal);
     int children[64], child_moves[64], child_count = 0;
-    for (int i = 0; i < legal_count; ++i) {
-        ApplyMoveUnhashed(side, legal[i]);
-        int symmetry;
-        const int child = LookUpBookPosition(&symmetry);
-        RetractMoveUnhashed(side, legal[i]);
-        if (child < 0 || !(book_positions[child].flags & BOOK_FLAG_MARK)) continue;
-        bool listed = false;
-        for (int j = 0; j < child_count; ++j) listed = listed || children[j] == child;
-        if (listed) continue;
+    ForEachBookChild(side, [&](int move, int child) {
+        if (child < 0 || !(book_positions[child].flags & BOOK_FLAG_MARK)) return;
+        for (int j = 0; j < child_count; ++j)
+            if (children[j] == child) return;
         children[child_count] = child;
-        child_moves[child_count++] = legal[i];
-        tree->moves.push_back(legal[i]);
-    }
+        child_moves[child_count++] = move;
+        tree->moves.push_back(move);
+    });
     tree->child_counts[walk_position] = child_count;
     for (int j = 0; j < child_count; ++j) {
         ApplyMoveUnhashed(side, child_moves[j]);

@@ -17,6 +17,9 @@ int BookStartRecord();
 // The legal moves of side on the board, a1 b1 ... h8; returns their number (at most 60).
 int CollectLegalMoves(int side, int moves[64]);
 bool SideHasMove(int side);
+// Calls visit(move, child) for every legal move of side (a1 .. h8) while the move stands on the board,
+// child being the book record of the position after it or -1; the move is taken back after the call.
+template <typename Visit> void ForEachBookChild(int side, Visit visit);
 // The side to move after mover has moved: the opponent, or mover again when the opponent must pass;
 // -1 when neither side can move.
 int SideToMoveAfter(int mover);
@@ -38,3 +41,17 @@ void ClearAllBookMarks();
 using BookProgressHook = void (*)(const char* what, long long done, long long total);
 void SetBookProgressHook(BookProgressHook hook);
 void ReportBookProgress(const char* what, long long done, long long total);
+
+#include "flip.h"
+
+template <typename Visit> void ForEachBookChild(int side, Visit visit) {
+    int moves[64];
+    const int count = CollectLegalMoves(side, moves);
+    for (int i = 0; i < count; ++i) {
+        ApplyMoveUnhashed(side, moves[i]);
+        int symmetry;
+        const int child = LookUpBookPosition(&symmetry);
+        visit(moves[i], child);
+        RetractMoveUnhashed(side, moves[i]);
+    }
+}

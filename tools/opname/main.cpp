@@ -1,4 +1,4 @@
-// make-opname: writes "opname.h" and "opname.c" from a list of named openings.
+// make-opname (main.cpp): writes "opname.h" and "opname.c" from a list of named openings.
 //   make-opname [--tsv] LIST [FOLDER]
 // LIST is the generator's own list, or with --tsv the public list of named openings (name, tab,
 // moves). The files go into FOLDER (the current folder by default). Exit status 0, 1 on a bad list or a
