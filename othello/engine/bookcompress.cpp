@@ -19,13 +19,13 @@
 #include "bookfile.h"
 #include "bookwalk.h"
 #include "fatal.h"
+#include "filewrite.h"
 #include "flip.h"
 
 namespace {
 
-const char kCreateFailed[] = "Could not create database file";
 const char kOpenFailed[] = "Could not open database file";
-const char kWriteFailed[] = "Could not write database file";
+const char kCreateFailed[] = "Could not create database file";
 
 void PutI16(std::vector<unsigned char>* out, int value) {
     out->push_back(static_cast<unsigned char>(value & 0xFF));
@@ -43,17 +43,8 @@ int32_t GetI32(const unsigned char* p) {
                                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
-// Writes bytes to a temporary file beside path and renames it over path.
 void WriteWholeFile(const char* path, const std::vector<unsigned char>& bytes) {
-    const std::string temporary = std::string(path) + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) FatalError("%s '%s'\n", kCreateFailed, path);
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
-        FatalError("%s '%s'\n", kWriteFailed, path);
-    }
+    if (!WriteFileReplacing(path, bytes.data(), bytes.size())) FatalError("%s '%s'\n", kCreateFailed, path);
 }
 
 struct CompressedTree {

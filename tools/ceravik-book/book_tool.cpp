@@ -23,6 +23,7 @@
 #include "bookplay.h"
 #include "bookwalk.h"
 #include "fatal.h"
+#include "filewrite.h"
 #include "gamedb.h"
 #include "gamelist.h"
 #include "score.h"
@@ -293,12 +294,7 @@ int RunGameList(const Options& options, FILE* out, FILE* err) {
         }
         ShowProgress("gamelist files", static_cast<long long>(f + 1), static_cast<long long>(files.size()));
     }
-    const std::string temporary = options.out + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (file != nullptr) written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), options.out.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!WriteFileReplacing(options.out, text.data(), text.size())) {
         std::fprintf(err, "ceravik-book: cannot write %s\n", options.out.c_str());
         return 1;
     }

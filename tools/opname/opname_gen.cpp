@@ -15,6 +15,7 @@
 #include "bookplay.h"
 #include "bookwalk.h"
 #include "fatal.h"
+#include "filewrite.h"
 #include "flip.h"
 #include "pattern.h"
 
@@ -139,20 +140,9 @@ std::string MoveText(int square, bool upper) {
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        *error = "Cannot create source file '" + path + "'";
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        *error = "Cannot write source file '" + path + "'";
-        return false;
-    }
-    return true;
+    if (WriteFileReplacing(path, text.data(), text.size())) return true;
+    *error = "Cannot create source file '" + path + "'";
+    return false;
 }
 
 std::string CreationLine() {
