@@ -355,6 +355,31 @@ TEST_F(AddGameTest, BadMoveListsAreRefusedBeforeTheBookChanges) {
     EXPECT_FATAL(AddGameToBook(61, long_list.data(), 0, 0, 0, 0, 0), "Invalid number of moves");
 }
 
+TEST_F(AddGameTest, LearnedGameIsMarkedAndWrittenToTheAttachedBook) {
+    book_path = TemporaryPath("learn-game.bin");
+    book_is_binary = 1;
+    ClearLearnMoves();
+    const std::vector<int> squares = Squares("f5d6c3d3c4f4");
+    for (size_t i = 0; i < squares.size(); ++i) SetLearnMove(static_cast<int>(i), squares[i]);
+    SetLearnParameters(2, 30);
+    ASSERT_FALSE(GameIsLearnable(0, 6));
+    ASSERT_TRUE(GameIsLearnable(1, 6));
+    LearnGame(6, 1);
+    EXPECT_EQ(learn_moves[1], -Square("d6")); // White's moves signed
+    ASSERT_EQ(book_position_count, 7);
+    for (int i = 0; i < book_position_count; ++i) {
+        EXPECT_TRUE(book_positions[i].flags & BOOK_FLAG_LEARNED);
+        EXPECT_NE(book_positions[i].black_value, BOOK_NO_VALUE); // searched, never solved
+        EXPECT_FALSE(book_positions[i].flags & EXACT);
+    }
+    ReadBookBinary(book_path.c_str());
+    EXPECT_EQ(book_position_count, 7);
+    std::remove(book_path.c_str());
+    // A square that is no move of the side to move ends the program.
+    SetLearnMove(2, Square("a1"));
+    EXPECT_FATAL(LearnGame(6, 1), "Invalid move generated: 11");
+}
+
 TEST(LearnableTest, KnownMovesUpToTheCutoff) {
     struct Case {
         int cutoff, complete, count, known; // the first `known` moves are set
