@@ -76,28 +76,7 @@ inline int8_t CellOfSide(int side) {
     return side == SQ_BLACK ? CELL_BLACK : CELL_WHITE;
 }
 
-// What every search must leave as it found it.
-struct EngineState {
-    int cells[100];
-    int placed;
-    uint32_t hi, lo;
-    int** top;
-
-    static EngineState Take() {
-        EngineState state{};
-        for (int i = 0; i < 100; i++) state.cells[i] = board[i];
-        state.placed = placed_count;
-        state.hi = hash_hi;
-        state.lo = hash_lo;
-        state.top = undo_top;
-        return state;
-    }
-    bool operator==(const EngineState& other) const {
-        for (int i = 0; i < 100; i++)
-            if (cells[i] != other.cells[i]) return false;
-        return placed == other.placed && hi == other.hi && lo == other.lo && top == other.top;
-    }
-};
+using EngineState = test_support::EngineSnapshot;
 
 inline bool HasMove(int side) {
     for (int square = 11; square <= 88; square++)
