@@ -1,6 +1,6 @@
 // A whole engine for tests: an Engine built from the data files of the source tree (data/book.bin, the
-// empty book, and data/coeffs2.bin, the bootstrap coefficients), once per test program; every test then
-// starts a new game from a fixed random seed, with the clock untimed as the interface sets it.
+// empty book, and data/coeffs2.bin, the bootstrap coefficients) for every test, which then starts a new
+// game from a fixed random seed, with the clock untimed as the interface sets it.
 //
 //     class MyTest : public engine_fixture::EngineTest {};
 //     TEST_F(MyTest, Something) { LoadGrid(...); engine().ComputeBestMove(...); }
@@ -37,17 +37,23 @@ inline std::string DataFolder() {
     return std::string(source != nullptr ? source : ".") + "/data/";
 }
 
+// The engine of the running test.
+inline std::unique_ptr<Engine>& CurrentEngine() {
+    static std::unique_ptr<Engine> engine;
+    return engine;
+}
+
 inline Engine& SharedEngine() {
-    static std::unique_ptr<Engine> engine(new Engine(DataFolder().c_str()));
-    return *engine;
+    return *CurrentEngine();
 }
 
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A fresh engine for every test: the tables are process-wide and other tests change them.
+        CurrentEngine().reset();
+        CurrentEngine().reset(new Engine(DataFolder().c_str()));
         Engine& e = engine();
-        abort_request_ptr = &e.abort_requested;
-        e.abort_requested.store(0);
         e.SetLevel(4, 12, 12, 0);
         SeedRandom(1);
         e.NewGame();
@@ -59,6 +65,7 @@ protected:
     void TearDown() override {
         SetTickSource(nullptr);
         SetSolverHandoff(SOLVER_HANDOFF_EMPTIES);
+        CurrentEngine().reset();
     }
     static Engine& engine() { return SharedEngine(); }
 };
