@@ -93,6 +93,25 @@ Assessment ValueAfterMove(int side, bool evaluate_only, int use_book, int depth,
     return result;
 }
 
+// An analysis runs untimed, without budget or noise, from a freshly computed hash.
+void BeginAnalysis(int side) {
+    SetTimeChecks(0);
+    SetBudgetChecks(0);
+    SetNoiseEnabled(0);
+    StartMoveClock(0.0);
+    ClearTimeAccounts();
+    ComputePositionHash(side, board);
+}
+
+// The principal variation := move followed by line.
+void SetPvAfter(int move, const int* line, int length) {
+    int moves[PV_SIZE];
+    moves[0] = move;
+    int count = 1;
+    for (int i = 0; i < length && count < PV_SIZE; i++) moves[count++] = line[i];
+    SetPv(moves, count);
+}
+
 // Stable bubble sort of the first count entries of the list by assessment score, best first.
 void SortAnalysisList(int count) {
     for (bool exchanged = true; exchanged;) {
@@ -131,12 +150,7 @@ void TakeVariation(AnalysedMove* entry, int move) {
 int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wld_empties) {
     const int empties = 60 - placed_count;
     // 1.
-    SetTimeChecks(0);
-    SetBudgetChecks(0);
-    SetNoiseEnabled(0);
-    StartMoveClock(0.0);
-    ClearTimeAccounts();
-    ComputePositionHash(side, board);
+    BeginAnalysis(side);
     analysis_count = 0;
     int best_move = 0;
     ClearBigCount(&node_count);
@@ -288,15 +302,10 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     // 12.
     print_progress = saved_print_progress;
     analysis_count = legal_count;
-    if (best_move != 0) {
-        int line[PV_SIZE];
-        line[0] = best_move;
-        int length = 1;
-        for (int i = 0; i < kept_length && length < PV_SIZE; i++) line[length++] = kept_pv[i];
-        SetPv(line, length);
-    } else {
+    if (best_move != 0)
+        SetPvAfter(best_move, kept_pv, kept_length);
+    else
         ClearPv();
-    }
     SetAssessmentNegate(0);
     if (legal_count > 0) SetCurrentAssessment(&analysis_list[0].assessment);
     // 13.
@@ -360,15 +369,10 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     // 6.
     search_depth += 1;
     analysed_move = 0;
-    if (kept_length >= 0) {
-        int line[PV_SIZE];
-        line[0] = first_move;
-        int length = 1;
-        for (int i = 0; i < kept_length && length < PV_SIZE; i++) line[length++] = kept_pv[i];
-        SetPv(line, length);
-    } else {
+    if (kept_length >= 0)
+        SetPvAfter(first_move, kept_pv, kept_length);
+    else
         ClearPv();
-    }
     SetTimeChecks(1);
     SetBudgetChecks(1);
 }
@@ -376,12 +380,7 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
 void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     const int e = solve_exact ? 60 : 0;
     // 1.
-    SetTimeChecks(0);
-    SetBudgetChecks(0);
-    SetNoiseEnabled(0);
-    StartMoveClock(0.0);
-    ClearTimeAccounts();
-    ComputePositionHash(side, board);
+    BeginAnalysis(side);
     ClearBigCount(&node_count);
     // 2.
     analysis_count = 1;

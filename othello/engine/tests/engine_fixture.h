@@ -1,6 +1,6 @@
 // A whole engine for tests: an Engine built from the data files of the source tree (data/book.bin, the
-// empty book, and data/coeffs2.bin, the bootstrap coefficients), once per test program; every test then
-// starts a new game from a fixed random seed, with the clock untimed as the interface sets it.
+// empty book, and data/coeffs2.bin, the bootstrap coefficients) for every test, which then starts a new
+// game from a fixed random seed, with the clock untimed as the interface sets it.
 //
 //     class MyTest : public engine_fixture::EngineTest {};
 //     TEST_F(MyTest, Something) { LoadGrid(...); engine().ComputeBestMove(...); }
@@ -37,17 +37,23 @@ inline std::string DataFolder() {
     return std::string(source != nullptr ? source : ".") + "/data/";
 }
 
+// The engine of the running test.
+inline std::unique_ptr<Engine>& CurrentEngine() {
+    static std::unique_ptr<Engine> engine;
+    return engine;
+}
+
 inline Engine& SharedEngine() {
-    static std::unique_ptr<Engine> engine(new Engine(DataFolder().c_str()));
-    return *engine;
+    return *CurrentEngine();
 }
 
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A fresh engine for every test: the tables are process-wide and other tests change them.
+        CurrentEngine().reset();
+        CurrentEngine().reset(new Engine(DataFolder().c_str()));
         Engine& e = engine();
-        abort_request_ptr = &e.abort_requested;
-        e.abort_requested.store(0);
         e.SetLevel(4, 12, 12, 0);
         SeedRandom(1);
         e.NewGame();
@@ -59,6 +65,7 @@ protected:
     void TearDown() override {
         SetTickSource(nullptr);
         SetSolverHandoff(SOLVER_HANDOFF_EMPTIES);
+        CurrentEngine().reset();
     }
     static Engine& engine() { return SharedEngine(); }
 };
@@ -76,28 +83,7 @@ inline int8_t CellOfSide(int side) {
     return side == SQ_BLACK ? CELL_BLACK : CELL_WHITE;
 }
 
-// What every search must leave as it found it.
-struct EngineState {
-    int cells[100];
-    int placed;
-    uint32_t hi, lo;
-    int** top;
-
-    static EngineState Take() {
-        EngineState state{};
-        for (int i = 0; i < 100; i++) state.cells[i] = board[i];
-        state.placed = placed_count;
-        state.hi = hash_hi;
-        state.lo = hash_lo;
-        state.top = undo_top;
-        return state;
-    }
-    bool operator==(const EngineState& other) const {
-        for (int i = 0; i < 100; i++)
-            if (cells[i] != other.cells[i]) return false;
-        return placed == other.placed && hi == other.hi && lo == other.lo && top == other.top;
-    }
-};
+using EngineState = test_support::EngineSnapshot;
 
 inline bool HasMove(int side) {
     for (int square = 11; square <= 88; square++)
