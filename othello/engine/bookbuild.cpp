@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "abort.h"
 #include "board.h"
 #include "bookplay.h"
 #include "bookwalk.h"
@@ -290,6 +291,8 @@ void EvaluateAltMove(int record, int side) {
     } else {
         int value;
         const int best = SearchAltMove(alt_search_depth, alt_search_depth > 8, side, moves, count, &value);
+        // A search stopped from outside (the engine's stop request) gives no value to store.
+        if (search_aborted) return;
         position.alt_value = static_cast<int16_t>(UnsolvedBookValue(side == SQ_BLACK ? value : -value));
         position.alt_move = static_cast<int16_t>(symmetry_maps[SymmetryHere()][best]);
         ++alt_evaluated;

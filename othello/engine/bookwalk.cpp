@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "abort.h"
 #include "board.h"
 #include "flip.h"
 #include "midgame.h"
@@ -23,6 +24,10 @@ void PrepareBookWalk() {
     SetTableUse(1, 1);
     SetBudgetChecks(0);
     SetTimeChecks(0);
+    // A stop left over from an earlier computation must not cut the book's searches short.
+    search_aborted = 0;
+    ClearBudgetStop();
+    ClearTimeAbort();
 }
 
 int BookStartRecord() {

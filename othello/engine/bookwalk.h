@@ -7,7 +7,7 @@
 #include "book.h"
 
 // The start position with the engine switches the book walks need: the table on, no node budget, no
-// time checks.
+// time checks, no stop pending.
 void PrepareBookWalk();
 
 // The record of the start position, or -1. Walks begin here rather than at record 0, which need not be

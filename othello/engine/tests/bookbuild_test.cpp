@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "abort.h"
 #include "board.h"
 #include "book.h"
 #include "book_build_fixture.h"
@@ -400,6 +401,7 @@ TEST(LearnableTest, KnownMovesUpToTheCutoff) {
 
 TEST_F(AltMoveTest, SearchAgreesWithPlainNegamax) {
     std::mt19937 rng(11);
+    search_aborted = 1; // a stop left over from an earlier computation: the book walk's set-up clears it
     for (int trial = 0; trial < 6; ++trial) {
         PrepareBookWalk();
         int side = SQ_BLACK;
