@@ -6,17 +6,12 @@
 #include <cstdio>
 
 #include "board.h"
+#include "board_bits.h"
 #include "coeffs.h"
 #include "eval.h"
 
 double EvaluateRecord(const TrainingRecord& record) {
-    for (int i = 0; i < 100; i++) board[i] = SQ_BORDER;
-    for (int bit = 0; bit < 64; bit++) {
-        const uint64_t mask = uint64_t{1} << bit;
-        board[SquareOf(bit / 8 + 1, bit % 8 + 1)] = (record.black & mask)   ? SQ_BLACK
-                                                    : (record.white & mask) ? SQ_WHITE
-                                                                            : SQ_EMPTY;
-    }
+    BitsToCells(record.black, record.white, board);
     placed_count = RecordPlacedCount(record);
     black_discs[placed_count] = __builtin_popcountll(record.black);
     white_discs[placed_count] = __builtin_popcountll(record.white);

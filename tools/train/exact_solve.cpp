@@ -8,6 +8,7 @@
 #include <cassert>
 
 #include "board.h"
+#include "board_bits.h"
 #include "counters.h"
 #include "empties.h"
 #include "endgame.h"
@@ -20,20 +21,10 @@ namespace {
 
 constexpr uint64_t CORNER_BITS = 0x8100000000000081ull;
 
-int BoardSquareOfBit(int bit) {
-    return SquareOf(bit / 8 + 1, bit % 8 + 1);
-}
-
 // Hands a position with at most SOLVER_EMPTIES empties to the engine's solver, the mover as Black.
 int SolveOnBoard(BitPosition position, int alpha, int beta, int empties, double* nodes) {
     if (empties == 0) return FinalScore(position);
-    for (int i = 0; i < 100; i++) board[i] = SQ_BORDER;
-    for (int bit = 0; bit < 64; bit++) {
-        const uint64_t mask = uint64_t{1} << bit;
-        board[BoardSquareOfBit(bit)] = (position.own & mask)   ? SQ_BLACK
-                                       : (position.opp & mask) ? SQ_WHITE
-                                                               : SQ_EMPTY;
-    }
+    BitsToCells(position.own, position.opp, board);
     const int own = CountBits64(position.own), opp = CountBits64(position.opp);
     placed_count = own + opp - 4;
     black_discs[placed_count] = own;
@@ -108,7 +99,7 @@ bool PlayBitMove(BitPosition* position, int square) {
     const uint64_t mask = uint64_t{1} << square;
     if (((position->own | position->opp) & mask) != 0) return false;
     const DiscMask own = BitsMask(position->own), opp = BitsMask(position->opp);
-    const int flipped = move_kernels[BoardSquareOfBit(square)](own.upper, own.lower, opp.upper, opp.lower);
+    const int flipped = move_kernels[SquareOfBit(square)](own.upper, own.lower, opp.upper, opp.lower);
     if (flipped == 0) return false;
     const uint64_t mover = MaskBits(kernel_new_own);
     *position = BitPosition{position->opp & ~mover, mover};

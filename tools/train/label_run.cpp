@@ -14,6 +14,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "command_line.h"
 #include "game_collection.h"
 #include "labelling.h"
 #include "solver_setup.h"
@@ -200,46 +201,27 @@ int RunLabelling(const LabelRun& run_settings, FILE* err) {
     return JoinChunks(run, chunks, err) ? 0 : 1;
 }
 
-namespace {
-
-bool ParseCount(const char* text, long long low, long long high, long long* value) {
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || parsed < low || parsed > high) return false;
-    *value = parsed;
-    return true;
-}
-
-} // namespace
-
 int LabellingMain(int argc, char** argv, FILE* err) {
     LabelRun run;
+    CommandOptions options;
     std::vector<std::string> positional;
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        long long value = 0;
-        const bool has_value = i + 1 < argc;
-        if (arg == "--solve-empties" && has_value && ParseCount(argv[i + 1], 0, 24, &value)) {
-            run.solve_empties = static_cast<int>(value);
-        } else if (arg == "--workers" && has_value && ParseCount(argv[i + 1], 1, 64, &value)) {
-            run.workers = static_cast<int>(value);
-        } else if (arg == "--chunk" && has_value && ParseCount(argv[i + 1], 1, 1000000, &value)) {
-            run.chunk_games = static_cast<int>(value);
-        } else if (arg == "--max-games" && has_value && ParseCount(argv[i + 1], 1, 1LL << 31, &value)) {
-            run.max_games = value;
-        } else if (arg == "--work" && has_value) {
-            run.work = argv[i + 1];
-        } else if (arg.rfind("--", 0) == 0) {
-            positional.clear();
-            break;
-        } else {
-            positional.push_back(arg);
-            continue;
-        }
-        i++;
+    bool usage = !SplitCommandLine(argc, argv, &options, &positional);
+    for (const auto& [name, value] : options) {
+        if (usage) break;
+        if (name == "--solve-empties")
+            usage = !ParseInteger(value, 0, 24, &run.solve_empties);
+        else if (name == "--workers")
+            usage = !ParseInteger(value, 1, 64, &run.workers);
+        else if (name == "--chunk")
+            usage = !ParseInteger(value, 1, 1000000, &run.chunk_games);
+        else if (name == "--max-games")
+            usage = !ParseInteger(value, 1LL, 1LL << 31, &run.max_games);
+        else if (name == "--work")
+            run.work = value;
+        else
+            usage = true;
     }
-    if (positional.size() < 2) {
+    if (usage || positional.size() < 2) {
         std::fprintf(err, "usage: make-training-set [--solve-empties E] [--workers N] [--chunk GAMES] "
                           "[--max-games N] [--work FOLDER] OUTPUT GAMES...\n"
                           "GAMES: game files (WTH_yyyy.wtb) or folders of them\n");

@@ -3,6 +3,7 @@
 #include "labelling.h"
 
 #include "board.h"
+#include "board_bits.h"
 #include "exact_solve.h"
 
 namespace {
@@ -13,12 +14,8 @@ struct GamePosition {
 };
 
 GamePosition PositionOf(const GameReplay& replay) {
-    uint64_t black = 0, white = 0;
-    for (int bit = 0; bit < 64; bit++) {
-        const int cell = replay.cells[SquareOf(bit / 8 + 1, bit % 8 + 1)];
-        if (cell == SQ_BLACK) black |= uint64_t{1} << bit;
-        if (cell == SQ_WHITE) white |= uint64_t{1} << bit;
-    }
+    uint64_t black, white;
+    CellsToBits(replay.cells, &black, &white);
     int side = replay.side;
     if (!ReplaySideCanMove(replay, side)) side = OpponentOf(side);
     return side == SQ_BLACK ? GamePosition{{black, white}, side} : GamePosition{{white, black}, side};

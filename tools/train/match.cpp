@@ -18,7 +18,9 @@
 #include <tuple>
 
 #include "board.h"
+#include "board_bits.h"
 #include "coeffs.h"
+#include "command_line.h"
 #include "cutplan.h"
 #include "flip.h"
 #include "game_collection.h"
@@ -60,23 +62,9 @@ uint64_t Symmetry(uint64_t b, int k) {
     return b;
 }
 
-void ReplayBits(const GameReplay& replay, uint64_t* black, uint64_t* white) {
-    *black = *white = 0;
-    for (int bit = 0; bit < 64; bit++) {
-        const int cell = replay.cells[SquareOf(bit / 8 + 1, bit % 8 + 1)];
-        if (cell == SQ_BLACK) *black |= uint64_t{1} << bit;
-        if (cell == SQ_WHITE) *white |= uint64_t{1} << bit;
-    }
-}
-
 void LoadReplay(const MatchOpening& opening, GameReplay* replay) {
     StartGameReplay(replay);
-    for (int bit = 0; bit < 64; bit++) {
-        const uint64_t mask = uint64_t{1} << bit;
-        replay->cells[SquareOf(bit / 8 + 1, bit % 8 + 1)] = (opening.black & mask)   ? SQ_BLACK
-                                                            : (opening.white & mask) ? SQ_WHITE
-                                                                                     : SQ_EMPTY;
-    }
+    BitsToCells(opening.black, opening.white, replay->cells);
     replay->side = opening.side;
     replay->black = __builtin_popcountll(opening.black);
     replay->white = __builtin_popcountll(opening.white);
@@ -121,9 +109,9 @@ bool ReadAll(int fd, void* data, size_t size) {
 int SearchMove(const PlayerSpec& spec, const Request& request) {
     for (int i = 0; i < 100; i++) board[i] = SQ_BORDER;
     int discs = 0;
-    for (int k = 0; k < 64; k++) {
-        board[SquareOf(k / 8 + 1, k % 8 + 1)] = request.cells[k];
-        discs += request.cells[k] != SQ_EMPTY;
+    for (int bit = 0; bit < 64; bit++) {
+        board[SquareOfBit(bit)] = request.cells[bit];
+        discs += request.cells[bit] != SQ_EMPTY;
     }
     placed_count = discs - 4;
     black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
@@ -217,8 +205,7 @@ bool PlayGame(const Player players[2], const MatchOpening& opening, int* black_m
         const int mover = ReplaySideCanMove(replay, replay.side) ? replay.side : OpponentOf(replay.side);
         request.kind = REQUEST_MOVE;
         request.side = mover;
-        for (int k = 0; k < 64; k++)
-            request.cells[k] = static_cast<int8_t>(replay.cells[SquareOf(k / 8 + 1, k % 8 + 1)]);
+        for (int k = 0; k < 64; k++) request.cells[k] = static_cast<int8_t>(replay.cells[SquareOfBit(k)]);
         if (!Ask(players[mover == SQ_BLACK ? 0 : 1], request, &answer)) {
             *problem = "a player process stopped";
             return false;
@@ -235,21 +222,12 @@ bool PlayGame(const Player players[2], const MatchOpening& opening, int* black_m
     return true;
 }
 
-bool ParseInt(const char* text, int low, int high, int* value) {
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || parsed < low || parsed > high) return false;
-    *value = static_cast<int>(parsed);
-    return true;
-}
-
 // "FILE" or "FILE:DEPTH".
 bool ParsePlayer(const std::string& text, int default_depth, PlayerSpec* spec) {
     spec->depth = default_depth;
     const size_t colon = text.find_last_of(':');
     if (colon != std::string::npos && colon + 1 < text.size() &&
-        ParseInt(text.c_str() + colon + 1, 1, 30, &spec->depth)) {
+        ParseInteger(text.substr(colon + 1), 1, 30, &spec->depth)) {
         spec->coeffs = text.substr(0, colon);
     } else {
         spec->coeffs = text;
@@ -272,7 +250,7 @@ std::vector<MatchOpening> MostPlayedOpenings(const std::vector<StoredGame>& game
         }
         if (played < plies || !ReplaySideCanMove(replay, replay.side)) continue;
         uint64_t black, white;
-        ReplayBits(replay, &black, &white);
+        CellsToBits(replay.cells, &black, &white);
         std::tuple<uint64_t, uint64_t, int> key{~uint64_t{0}, ~uint64_t{0}, replay.side};
         for (int k = 0; k < 8; k++)
             key = std::min(key, std::make_tuple(Symmetry(black, k), Symmetry(white, k), replay.side));
@@ -350,27 +328,19 @@ bool PlayMatch(const PlayerSpec& first, const PlayerSpec& second, const std::vec
 int MatchMain(int argc, char** argv, FILE* out, FILE* err) {
     int depth = 6, plies = 8, count = 50, workers = 4;
     std::vector<std::string> game_paths, positional;
-    bool usage = false;
-    for (int i = 1; i < argc && !usage; i++) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0) {
-            positional.push_back(arg);
-            continue;
-        }
-        if (i + 1 >= argc) {
-            usage = true;
-            break;
-        }
-        const char* value = argv[++i];
-        if (arg == "--depth")
-            usage = !ParseInt(value, 1, 30, &depth);
-        else if (arg == "--plies")
-            usage = !ParseInt(value, 0, 40, &plies);
-        else if (arg == "--openings")
-            usage = !ParseInt(value, 1, 100000, &count);
-        else if (arg == "--workers")
-            usage = !ParseInt(value, 1, 64, &workers);
-        else if (arg == "--games")
+    CommandOptions options;
+    bool usage = !SplitCommandLine(argc, argv, &options, &positional);
+    for (const auto& [name, value] : options) {
+        if (usage) break;
+        if (name == "--depth")
+            usage = !ParseInteger(value, 1, 30, &depth);
+        else if (name == "--plies")
+            usage = !ParseInteger(value, 0, 40, &plies);
+        else if (name == "--openings")
+            usage = !ParseInteger(value, 1, 100000, &count);
+        else if (name == "--workers")
+            usage = !ParseInteger(value, 1, 64, &workers);
+        else if (name == "--games")
             game_paths.push_back(value);
         else
             usage = true;

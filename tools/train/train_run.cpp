@@ -2,13 +2,13 @@
 // gives about 7 million) and hand the work to trainer.h and error_measure.h.
 #include "train_run.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "error_measure.h"
 #include "pattern.h"
 #include "pattern_features.h"
@@ -30,15 +30,6 @@ bool ReadSets(const std::vector<std::string>& paths, std::vector<TrainingRecord>
     return true;
 }
 
-bool ParseNumber(const char* text, double low, double high, double* value) {
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !(parsed >= low && parsed <= high)) return false;
-    *value = parsed;
-    return true;
-}
-
 std::string BaseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -51,37 +42,28 @@ int TrainMain(int argc, char** argv, FILE* out, FILE* err) {
     std::vector<int> stages;
     ParseStageList("2:58:4", &stages);
     std::string compare;
+    CommandOptions options;
     std::vector<std::string> positional;
-    bool usage = false;
-    for (int i = 1; i < argc && !usage; i++) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0) {
-            positional.push_back(arg);
-            continue;
-        }
-        if (i + 1 >= argc) {
-            usage = true;
-            break;
-        }
-        const char* value = argv[++i];
-        double number = 0;
-        if (arg == "--stages")
+    bool usage = !SplitCommandLine(argc, argv, &options, &positional);
+    for (const auto& [name, value] : options) {
+        if (usage) break;
+        if (name == "--stages")
             usage = !ParseStageList(value, &stages);
-        else if (arg == "--lambda" && ParseNumber(value, 0, 1e9, &number))
-            settings.lambda = number;
-        else if (arg == "--smooth" && ParseNumber(value, 0, 1e9, &number))
-            settings.smooth = number;
-        else if (arg == "--iterations" && ParseNumber(value, 0, 100000, &number))
-            settings.max_iterations = static_cast<int>(number);
-        else if (arg == "--clip-rounds" && ParseNumber(value, 0, 100, &number))
-            settings.clip_rounds = static_cast<int>(number);
-        else if (arg == "--clip-iterations" && ParseNumber(value, 0, 100000, &number))
-            settings.clip_iterations = static_cast<int>(number);
-        else if (arg == "--threads" && ParseNumber(value, 1, 64, &number))
-            settings.threads = static_cast<int>(number);
-        else if (arg == "--checkpoint")
+        else if (name == "--lambda")
+            usage = !ParseNumber(value, 0, 1e9, &settings.lambda);
+        else if (name == "--smooth")
+            usage = !ParseNumber(value, 0, 1e9, &settings.smooth);
+        else if (name == "--iterations")
+            usage = !ParseInteger(value, 0, 100000, &settings.max_iterations);
+        else if (name == "--clip-rounds")
+            usage = !ParseInteger(value, 0, 100, &settings.clip_rounds);
+        else if (name == "--clip-iterations")
+            usage = !ParseInteger(value, 0, 100000, &settings.clip_iterations);
+        else if (name == "--threads")
+            usage = !ParseInteger(value, 1, 64, &settings.threads);
+        else if (name == "--checkpoint")
             settings.checkpoint = value;
-        else if (arg == "--compare")
+        else if (name == "--compare")
             compare = value;
         else
             usage = true;

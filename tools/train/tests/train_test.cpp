@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board_bits.h"
 #include "bootstrap_coeffs.h"
 #include "coeffs.h"
 #include "coeffs_writer.h"
@@ -40,13 +41,19 @@ struct GamePosition {
 };
 
 BitPosition BitsOf(const GameReplay& replay, int side) {
-    uint64_t black = 0, white = 0;
-    for (int bit = 0; bit < 64; bit++) {
-        const int cell = replay.cells[SquareOf(bit / 8 + 1, bit % 8 + 1)];
-        if (cell == SQ_BLACK) black |= uint64_t{1} << bit;
-        if (cell == SQ_WHITE) white |= uint64_t{1} << bit;
-    }
+    uint64_t black, white;
+    CellsToBits(replay.cells, &black, &white);
     return side == SQ_BLACK ? BitPosition{black, white} : BitPosition{white, black};
+}
+
+// An unlabelled record of the position.
+TrainingRecord RecordOf(const GamePosition& p, uint32_t game = 0) {
+    TrainingRecord record{};
+    record.black = p.side == SQ_BLACK ? p.position.own : p.position.opp;
+    record.white = p.side == SQ_BLACK ? p.position.opp : p.position.own;
+    record.side = static_cast<uint8_t>(p.side);
+    record.game = game;
+    return record;
 }
 
 std::vector<GamePosition> PositionsOf(const StoredGame& game) {
@@ -81,12 +88,8 @@ TEST_F(TrainingTools, TrainingSetsRoundTripAndDamageIsRefused) {
     std::mt19937 random(5);
     std::vector<TrainingRecord> records;
     for (const GamePosition& p : PositionsOf(gamedb_fixture::RandomGame(&random))) {
-        TrainingRecord record{};
-        record.black = p.side == SQ_BLACK ? p.position.own : p.position.opp;
-        record.white = p.side == SQ_BLACK ? p.position.opp : p.position.own;
-        record.game = 123456789u + static_cast<uint32_t>(records.size());
+        TrainingRecord record = RecordOf(p, 123456789u + static_cast<uint32_t>(records.size()));
         record.score = static_cast<int8_t>(static_cast<int>(records.size()) % 129 - 64);
-        record.side = static_cast<uint8_t>(p.side);
         record.kind = records.size() % 2 ? LABEL_SOLVED : LABEL_REACHED;
         record.solved_empties = static_cast<uint8_t>(Empties(p.position));
         records.push_back(record);
@@ -148,11 +151,7 @@ TEST_F(TrainingTools, DeepSolvesAgreeWithTheSolverAndWithTheirChildren) {
             if (empties == 12) {
                 // At the solver's own depth: the same value as the solve command.
                 int cells[100];
-                for (int i = 0; i < 100; i++) cells[i] = SQ_BORDER;
-                for (int bit = 0; bit < 64; bit++)
-                    cells[SquareOf(bit / 8 + 1, bit % 8 + 1)] = (p.position.own >> bit) & 1   ? SQ_BLACK
-                                                                : (p.position.opp >> bit) & 1 ? SQ_WHITE
-                                                                                              : SQ_EMPTY;
+                BitsToCells(p.position.own, p.position.opp, cells);
                 EXPECT_EQ(ExactValue(p.position), SolveCells(cells, SQ_BLACK).score);
             }
             if (empties != 13 && empties != 14) continue;
@@ -247,10 +246,7 @@ TEST_F(TrainingTools, FeaturesReadTheTablesTheEngineReads) {
     const StageWeights& weights = stage_weights[30];
     int checked = 0;
     for (const GamePosition& p : PositionsOf(gamedb_fixture::RandomGame(&random))) {
-        TrainingRecord record{};
-        record.black = p.side == SQ_BLACK ? p.position.own : p.position.opp;
-        record.white = p.side == SQ_BLACK ? p.position.opp : p.position.own;
-        record.side = static_cast<uint8_t>(p.side);
+        const TrainingRecord record = RecordOf(p);
         if (stage_map[RecordPlacedCount(record)] != 30) continue;
         PositionFeatures features;
         ComputePositionFeatures(p.position.own, p.position.opp, &features);
@@ -329,18 +325,14 @@ void MakeKnownEvaluation(KnownEvaluation* known) {
     std::vector<double> values;
     while (records.size() < 5000) {
         for (const GamePosition& p : PositionsOf(gamedb_fixture::RandomGame(&random))) {
-            TrainingRecord record{};
-            record.black = p.side == SQ_BLACK ? p.position.own : p.position.opp;
-            record.white = p.side == SQ_BLACK ? p.position.opp : p.position.own;
-            record.side = static_cast<uint8_t>(p.side);
+            const TrainingRecord record = RecordOf(p);
             const int placed = RecordPlacedCount(record);
             if (placed < 14 || placed > 46) continue;
             records.push_back(record);
             values.push_back(EvaluateRecord(record));
         }
     }
-    for (TrainingRecord& record : records) record.game = 0; // no held-out game
-    BuildFitData(records, false, known->plan, &known->training);
+    BuildFitData(records, false, known->plan, &known->training); // game 0: none is held out
     // The labels are the exact evaluations (a record holds whole discs only).
     ASSERT_EQ(known->training.count, records.size());
     for (size_t i = 0; i < records.size(); i++)
@@ -375,11 +367,7 @@ TEST_F(TrainingTools, TheFitRecoversAKnownEvaluationAndTheFileKeepsIt) {
     std::mt19937 random(17);
     int compared = 0;
     for (const GamePosition& p : PositionsOf(gamedb_fixture::RandomGame(&random))) {
-        TrainingRecord record{};
-        record.black = p.side == SQ_BLACK ? p.position.own : p.position.opp;
-        record.white = p.side == SQ_BLACK ? p.position.opp : p.position.own;
-        record.side = static_cast<uint8_t>(p.side);
-        record.game = 9;
+        const TrainingRecord record = RecordOf(p, 9);
         const int placed = RecordPlacedCount(record);
         if (placed < 14 || placed > 46) continue;
         FitData one;
