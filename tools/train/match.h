@@ -14,7 +14,9 @@
 #include "gamedb.h"
 
 // One player: the coefficient file its evaluation loads and the depth of its midgame search, run by
-// iterations 2, 3, ... as the move computation runs them.
+// iterations 2, 3, ... as the move computation runs them. The player's process turns each request into
+// a move in one place (SearchMove in match.cpp), so a player of another kind, such as a strength level
+// played through the engine's interface, is a field here and a branch there.
 struct PlayerSpec {
     std::string coeffs;
     int depth = 6;

@@ -19,8 +19,8 @@
 
 struct FitSettings {
     double lambda = 2.0;  // ridge weight on every table entry
-    double smooth = 20.0; // weight tying each set to the next listed one
-    int max_iterations = 400;
+    double smooth = 60.0; // weight tying each set to the next listed one
+    int max_iterations = 300;
     double tolerance = 1e-5; // stop when |residual| / |right-hand side| falls below this
     int threads = 4;
     std::string checkpoint;    // file for resuming an interrupted fit ("" for none)
