@@ -310,6 +310,41 @@ TEST_F(EngineInterfaceTest, TakingMovesBackAfterASolveStillSearches) {
     EXPECT_EQ(evaluation.kind, KIND_MIDGAME);
 }
 
+TEST_F(EngineInterfaceTest, TheShippedFilesPlayALegalGameThatKeepsItsSolvedResult) {
+    // The engine plays both sides at the default level from the start position, with the data files
+    // the programs ship. Every move must be legal; from the first exact solve on both sides play
+    // perfectly, so the game ends with the margin that solve announced.
+    test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
+    BoardGrid grid;
+    GridOfBoard(grid);
+    engine().SetLevel(4, 12, 12, 1);
+    int side = SQ_BLACK, solved_side = 0, solved_margin = 0, moves = 0;
+    for (;;) {
+        LoadBoard(grid);
+        if (!engine_fixture::HasMove(side)) side = OpponentOf(side);
+        if (!engine_fixture::HasMove(side)) break;
+        MoveEvaluation evaluation{};
+        const BestMove move = engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
+        ASSERT_EQ(move.is_pass, 0);
+        if (solved_side == 0 && evaluation.kind == KIND_EXACT) {
+            solved_side = side;
+            solved_margin = evaluation.disc_result;
+        }
+        LoadBoard(grid);
+        const int square = 10 * (move.row + 1) + move.col + 1;
+        ASSERT_TRUE(MoveIsLegal(square, side)) << "move " << moves << " at " << square;
+        ApplyMove(side, square, 1);
+        GridOfBoard(grid);
+        side = OpponentOf(side);
+        moves++;
+    }
+    ASSERT_NE(solved_side, 0) << "no exact solve in the game";
+    const int own = DiscsOfColour(solved_side), opp = DiscsOfColour(OpponentOf(solved_side));
+    const int empties = 64 - own - opp;
+    EXPECT_EQ(own > opp ? own - opp + empties : own < opp ? own - opp - empties : 0, solved_margin);
+    EXPECT_GE(moves, 40);
+}
+
 TEST_F(EngineInterfaceTest, NewGameResetsTheGame) {
     side_solved[SQ_BLACK] = side_solved[SQ_WHITE] = 1;
     game_record_white[5] = 33;

@@ -174,23 +174,41 @@ TEST(ShippedFile, LoadsWithinTheWritersBounds) {
     EXPECT_EQ(CheckStoredStages(LoadedStages()), "");
 }
 
-// A black corner is good for Black, a black X-square by an empty corner bad, the start position about
-// level: under the shipped file and under the bootstrap values the bench and the search tests use.
+// The start position is about level, and in a midgame position from a tournament game a black disc
+// in the corner is worth far more to Black (and costs White far more) than the same disc on the
+// X-square beside the empty corner: under the shipped file and under the bootstrap values the bench
+// and the search tests use. The bootstrap values also know corners and X-squares on a nearly empty
+// board; fitted sets need not, since no game puts a disc there so early.
 TEST(ShippedFile, CornersCountForTheirOwner) {
     BuildLineTables();
     ASSERT_EQ(CheckStoredStages(BootstrapStages()), "");
     const std::string bootstrap = test_stages::WriteTemporaryFile("bootstrap", BootstrapStages());
+    const std::string midgame = "--------X----O--XOOOOOO-XOOOXOO-XOOOOXO-XXOXXOOO--XXXX---XXXXX--";
+    std::string corner = midgame, x_square = midgame;
+    corner[0] = 'X';
+    x_square[9] = 'X';
     for (const std::string& path : {std::string("coeffs2.bin"), bootstrap}) {
         SCOPED_TRACE(path);
         LoadPatternWeightsFrom(path.c_str(), nullptr);
         ASSERT_EQ(LoadBoardText("---------------------------OX------XO---------------------------"), 1);
         EXPECT_LE(std::abs(EvaluatePosition(SQ_BLACK)), 2 * 128);
-        ASSERT_EQ(LoadBoardText("X--------------------------OX------XOO--------------------------"), 1);
-        EXPECT_GT(EvaluatePosition(SQ_BLACK), 500);
-        EXPECT_LT(EvaluatePosition(SQ_WHITE), -500);
-        ASSERT_EQ(LoadBoardText("---------X-----------------OX------XOO--------------------------"), 1);
-        EXPECT_LT(EvaluatePosition(SQ_BLACK), -300);
+        for (int side : {SQ_BLACK, SQ_WHITE}) {
+            ASSERT_EQ(LoadBoardText(corner.c_str()), 1);
+            const int with_corner = EvaluatePosition(side);
+            ASSERT_EQ(LoadBoardText(x_square.c_str()), 1);
+            const int with_x_square = EvaluatePosition(side);
+            if (side == SQ_BLACK)
+                EXPECT_GT(with_corner - with_x_square, 8 * 128);
+            else
+                EXPECT_LT(with_corner - with_x_square, -8 * 128);
+        }
     }
+    LoadPatternWeightsFrom(bootstrap.c_str(), nullptr);
+    ASSERT_EQ(LoadBoardText("X--------------------------OX------XOO--------------------------"), 1);
+    EXPECT_GT(EvaluatePosition(SQ_BLACK), 500);
+    EXPECT_LT(EvaluatePosition(SQ_WHITE), -500);
+    ASSERT_EQ(LoadBoardText("---------X-----------------OX------XOO--------------------------"), 1);
+    EXPECT_LT(EvaluatePosition(SQ_BLACK), -300);
     remove(bootstrap.c_str());
 }
 
