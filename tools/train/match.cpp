@@ -22,6 +22,7 @@
 #include "coeffs.h"
 #include "command_line.h"
 #include "cutplan.h"
+#include "fatal.h"
 #include "flip.h"
 #include "game_collection.h"
 #include "hash.h"
@@ -125,7 +126,44 @@ int SearchMove(const PlayerSpec& spec, const Request& request) {
     return move;
 }
 
+// The engine's move at the player's level, through the interface the front end uses.
+int LevelMove(Engine* engine, const Request& request) {
+    BoardGrid grid;
+    for (int bit = 0; bit < 64; bit++) {
+        const int8_t cell = request.cells[bit];
+        grid[8 * (bit % 8) + bit / 8] = cell == SQ_BLACK   ? CELL_BLACK
+                                        : cell == SQ_WHITE ? CELL_WHITE
+                                                           : CELL_EMPTY;
+    }
+    MoveEvaluation evaluation{};
+    const BestMove move =
+        engine->ComputeBestMove(grid, &evaluation, request.side == SQ_BLACK ? CELL_BLACK : CELL_WHITE);
+    return move.is_pass ? PASS_MOVE : 10 * (move.row + 1) + move.col + 1;
+}
+
+[[noreturn]] void RunLevelPlayer(const PlayerSpec& spec, int in, int out) {
+    // The engine with its own data, then the player's coefficients in place of the shipped ones.
+    Engine* engine = new Engine(spec.data_folder.c_str());
+    LoadPatternWeightsFrom(spec.coeffs.c_str(), nullptr);
+    SearchLevel setting{};
+    LevelSetting(spec.level, &setting);
+    engine->SetLevel(setting.midgame_depth, setting.exact_empties, setting.wld_empties, setting.use_book);
+    Request request;
+    while (ReadAll(in, &request, sizeof request)) {
+        int32_t answer = 0;
+        if (request.kind == REQUEST_NEW_GAME) {
+            engine->NewGame();
+            SeedRandom(1);
+        } else {
+            answer = LevelMove(engine, request);
+        }
+        if (!WriteAll(out, &answer, sizeof answer)) break;
+    }
+    _exit(0);
+}
+
 [[noreturn]] void RunPlayer(const PlayerSpec& spec, int in, int out) {
+    if (spec.level != 0) RunLevelPlayer(spec, in, out);
     InitMoveTables();
     BuildLineTables();
     LoadPatternWeightsFrom(spec.coeffs.c_str(), nullptr);
@@ -222,12 +260,18 @@ bool PlayGame(const Player players[2], const MatchOpening& opening, int* black_m
     return true;
 }
 
-// "FILE" or "FILE:DEPTH".
+// "FILE", "FILE:DEPTH" or "FILE:LLEVEL".
 bool ParsePlayer(const std::string& text, int default_depth, PlayerSpec* spec) {
     spec->depth = default_depth;
+    spec->level = 0;
     const size_t colon = text.find_last_of(':');
-    if (colon != std::string::npos && colon + 1 < text.size() &&
-        ParseInteger(text.substr(colon + 1), 1, 30, &spec->depth)) {
+    SearchLevel setting;
+    if (colon != std::string::npos && colon + 2 < text.size() && text[colon + 1] == 'L' &&
+        ParseInteger(text.substr(colon + 2), 1, 13, &spec->level) && LevelSetting(spec->level, &setting)) {
+        spec->coeffs = text.substr(0, colon);
+        spec->depth = setting.midgame_depth;
+    } else if (colon != std::string::npos && colon + 1 < text.size() &&
+               ParseInteger(text.substr(colon + 1), 1, 30, &spec->depth)) {
         spec->coeffs = text.substr(0, colon);
     } else {
         spec->coeffs = text;
@@ -235,7 +279,24 @@ bool ParsePlayer(const std::string& text, int default_depth, PlayerSpec* spec) {
     return !spec->coeffs.empty();
 }
 
+std::string PlayerText(const PlayerSpec& spec) {
+    return spec.coeffs + (spec.level != 0 ? " at level " + std::to_string(spec.level)
+                                          : " at depth " + std::to_string(spec.depth));
+}
+
 } // namespace
+
+bool LevelSetting(int level, SearchLevel* setting) {
+    // Menu item: midgame depth, exact and win/loss/draw limits (empties), book.
+    static const SearchLevel LEVELS[13] = {
+        {1, 1, 1, 0},    {2, 2, 2, 0},    {3, 3, 3, 0},    {4, 4, 4, 1},    {4, 12, 12, 1},
+        {6, 6, 6, 1},    {6, 14, 16, 1},  {8, 16, 18, 1},  {12, 18, 20, 1}, {16, 20, 22, 1},
+        {16, 20, 22, 1}, {20, 22, 24, 1}, {24, 26, 28, 1},
+    };
+    if (level < 1 || level > 13) return false;
+    *setting = LEVELS[level - 1];
+    return true;
+}
 
 std::vector<MatchOpening> MostPlayedOpenings(const std::vector<StoredGame>& games, int plies, int count) {
     // Key: the least image of the position over the eight symmetries, with the side to move.
@@ -327,6 +388,7 @@ bool PlayMatch(const PlayerSpec& first, const PlayerSpec& second, const std::vec
 
 int MatchMain(int argc, char** argv, FILE* out, FILE* err) {
     int depth = 6, plies = 8, count = 50, workers = 4;
+    std::string data_folder = ProgramFolder();
     std::vector<std::string> game_paths, positional;
     CommandOptions options;
     bool usage = !SplitCommandLine(argc, argv, &options, &positional);
@@ -342,22 +404,37 @@ int MatchMain(int argc, char** argv, FILE* out, FILE* err) {
             usage = !ParseInteger(value, 1, 64, &workers);
         else if (name == "--games")
             game_paths.push_back(value);
+        else if (name == "--data")
+            data_folder = value.empty() || value.back() == '/' ? value : value + "/";
         else
             usage = true;
     }
     PlayerSpec first, second;
+    first.data_folder = second.data_folder = data_folder;
     if (usage || positional.size() != 2 || game_paths.empty() || !ParsePlayer(positional[0], depth, &first) ||
         !ParsePlayer(positional[1], depth, &second)) {
         std::fprintf(
             err, "usage: engine-match [--depth D] [--plies P] [--openings N] [--workers W] --games PATH... "
-                 "A[:DEPTH] B[:DEPTH]\n"
-                 "A, B: coefficient files; PATH: game files or folders the openings are taken from\n");
+                 "[--data FOLDER] A[:DEPTH|:LLEVEL] B[:DEPTH|:LLEVEL]\n"
+                 "A, B: coefficient files; LEVEL: 1-13, the front end's levels through the engine interface, "
+                 "with the book and data of FOLDER (default: the program's folder); PATH: game files or "
+                 "folders the openings are taken from\n");
         return 2;
     }
     // 1. Both files must load (a bad one ends the match here, with the engine's message).
     BuildLineTables();
     LoadPatternWeightsFrom(first.coeffs.c_str(), nullptr);
     LoadPatternWeightsFrom(second.coeffs.c_str(), nullptr);
+    if (first.level != 0 || second.level != 0)
+        for (const char* name : {"book.bin", "coeffs2.bin"}) {
+            FILE* file = std::fopen((data_folder + name).c_str(), "rb");
+            if (file == nullptr) {
+                std::fprintf(err, "engine-match: no %s in '%s' for the level players\n", name,
+                             data_folder.c_str());
+                return 1;
+            }
+            std::fclose(file);
+        }
     // 2. The openings.
     std::vector<StoredGame> games;
     const std::string problem = LoadGameCollection(game_paths, &games);
@@ -382,8 +459,7 @@ int MatchMain(int argc, char** argv, FILE* out, FILE* err) {
     double mean = static_cast<double>(result.margin) / result.games, variance = 0;
     for (int margin : result.margins) variance += (margin - mean) * (margin - mean);
     const double error = result.games > 1 ? std::sqrt(variance / (result.games - 1) / result.games) : 0.0;
-    std::fprintf(out, "A: %s at depth %d\nB: %s at depth %d\n", first.coeffs.c_str(), first.depth,
-                 second.coeffs.c_str(), second.depth);
+    std::fprintf(out, "A: %s\nB: %s\n", PlayerText(first).c_str(), PlayerText(second).c_str());
     std::fprintf(out, "%d games: A won %d, drew %d, lost %d; mean disc margin %+.2f (+-%.2f)\n", result.games,
                  result.first_wins, result.draws, result.first_losses, mean, error);
     std::fprintf(out, "Score of A: %.1f%%\n", score);

@@ -11,16 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "engine.h"
 #include "gamedb.h"
 
-// One player: the coefficient file its evaluation loads and the depth of its midgame search, run by
-// iterations 2, 3, ... as the move computation runs them. The player's process turns each request into
-// a move in one place (SearchMove in match.cpp), so a player of another kind, such as a strength level
-// played through the engine's interface, is a field here and a branch there.
+// One player: the coefficient file its evaluation loads and either the depth of its midgame search,
+// run by iterations 2, 3, ... as the move computation runs them, or a strength level of the front end's
+// menu (1-13), played through the engine's interface with that level's depths, solving limits and book
+// (the book and the rest of the engine's data from data_folder).
 struct PlayerSpec {
     std::string coeffs;
     int depth = 6;
+    int level = 0; // 0: the plain midgame search at depth
+    std::string data_folder;
 };
+
+// The front end's level menu: item 1-13 to the engine's setting (items 10 and 11 share one setting).
+// False for any other item.
+bool LevelSetting(int level, SearchLevel* setting);
 
 struct MatchOpening {
     uint64_t black;
@@ -47,6 +54,7 @@ struct MatchResult {
 bool PlayMatch(const PlayerSpec& first, const PlayerSpec& second, const std::vector<MatchOpening>& openings,
                int workers, FILE* log, MatchResult* result);
 
-// engine-match [--depth D] [--plies P] [--openings N] [--workers W] [--games PATH]... A[:DEPTH] B[:DEPTH]
+// engine-match [--depth D] [--plies P] [--openings N] [--workers W] [--data FOLDER] --games PATH...
+//     A[:DEPTH|:LLEVEL] B[:DEPTH|:LLEVEL]
 // A and B are coefficient files. The last line on out is the first player's score in percent.
 int MatchMain(int argc, char** argv, FILE* out, FILE* err);

@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "board_bits.h"
 #include "bootstrap_coeffs.h"
 #include "coeffs.h"
 #include "coeffs_writer.h"
+#include "engine_fixture.h"
 #include "error_measure.h"
 #include "exact_solve.h"
 #include "gamedb_fixture.h"
@@ -32,6 +34,7 @@
 
 namespace {
 
+using engine_fixture::DataFolder; // the source tree's data files, for players at a level
 using gamedb_fixture::ScratchPath;
 
 // The positions of a random game with the side to move, as the labeller sees them.
@@ -446,16 +449,47 @@ TEST_F(TrainingTools, APlayerAgainstItselfMirrorsItsResultWithTheColoursExchange
     const std::vector<MatchOpening> openings =
         MostPlayedOpenings({gamedb_fixture::GameOf("f5d6c3d3c4")}, 5, 1);
     ASSERT_EQ(openings.size(), 1u);
-    PlayerSpec player{path, 2};
-    MatchResult result;
-    FILE* quiet = std::fopen("/dev/null", "w");
-    ASSERT_TRUE(PlayMatch(player, player, openings, 2, quiet, &result));
-    std::fclose(quiet);
-    ASSERT_EQ(result.games, 2);
-    EXPECT_EQ(result.margins[0], -result.margins[1]);
-    EXPECT_EQ(result.margin, 0);
-    EXPECT_EQ(result.first_wins, result.first_losses);
+    // The plain search at depth 2, and level 2 through the engine's interface.
+    PlayerSpec searcher;
+    searcher.coeffs = path;
+    searcher.depth = 2;
+    PlayerSpec level = searcher;
+    level.level = 2;
+    level.data_folder = DataFolder();
+    for (const PlayerSpec& player : {searcher, level}) {
+        SCOPED_TRACE(player.level);
+        MatchResult result;
+        FILE* quiet = std::fopen("/dev/null", "w");
+        ASSERT_TRUE(PlayMatch(player, player, openings, 2, quiet, &result));
+        std::fclose(quiet);
+        ASSERT_EQ(result.games, 2);
+        EXPECT_EQ(result.margins[0], -result.margins[1]);
+        EXPECT_EQ(result.margin, 0);
+        EXPECT_EQ(result.first_wins, result.first_losses);
+    }
     std::remove(path.c_str());
+}
+
+TEST_F(TrainingTools, TheLevelMenuMapsToTheEnginesSettings) {
+    SearchLevel setting{};
+    ASSERT_TRUE(LevelSetting(1, &setting));
+    EXPECT_EQ(
+        std::make_tuple(setting.midgame_depth, setting.exact_empties, setting.wld_empties, +setting.use_book),
+        std::make_tuple(1, 1, 1, 0));
+    ASSERT_TRUE(LevelSetting(5, &setting)); // the default
+    EXPECT_EQ(
+        std::make_tuple(setting.midgame_depth, setting.exact_empties, setting.wld_empties, +setting.use_book),
+        std::make_tuple(4, 12, 12, 1));
+    SearchLevel ten{}, eleven{};
+    ASSERT_TRUE(LevelSetting(10, &ten));
+    ASSERT_TRUE(LevelSetting(11, &eleven));
+    EXPECT_EQ(std::make_tuple(ten.midgame_depth, ten.exact_empties, ten.wld_empties),
+              std::make_tuple(eleven.midgame_depth, eleven.exact_empties, eleven.wld_empties));
+    ASSERT_TRUE(LevelSetting(13, &setting));
+    EXPECT_EQ(std::make_tuple(setting.midgame_depth, setting.exact_empties, setting.wld_empties),
+              std::make_tuple(24, 26, 28));
+    EXPECT_FALSE(LevelSetting(0, &setting));
+    EXPECT_FALSE(LevelSetting(14, &setting));
 }
 
 // ---- The commands end to end ----
@@ -554,6 +588,17 @@ TEST_F(TrainingTools, EveryCommandRunsOnAFewGames) {
     EXPECT_NE(output.find("at depth 2"), std::string::npos) << output;
     EXPECT_NE(output.find("Score of A: "), std::string::npos) << output;
     EXPECT_EQ(RunCommand(MatchMain, {"engine-match", coeffs, bootstrap}), 2);
+    // Levels through the engine's interface, with the source tree's data files or none.
+    ASSERT_EQ(RunCommand(MatchMain,
+                         {"engine-match", "--plies", "4", "--openings", "1", "--workers", "1", "--data",
+                          DataFolder(), "--games", folder, coeffs + ":L1", bootstrap + ":L2"},
+                         &output),
+              0);
+    EXPECT_NE(output.find("at level 1"), std::string::npos) << output;
+    EXPECT_NE(output.find("2 games: A won"), std::string::npos) << output;
+    EXPECT_EQ(RunCommand(MatchMain,
+                         {"engine-match", "--data", folder, "--games", folder, coeffs + ":L1", bootstrap}),
+              1);
     ASSERT_EQ(system(("rm -rf " + folder + " " + work).c_str()), 0);
     for (const std::string& path : {set, coeffs, bootstrap}) std::remove(path.c_str());
 }
