@@ -1,6 +1,8 @@
 #!/bin/sh
 # The two entry points of the README: `run` installs, builds and starts the main job; `test` installs,
-# builds and runs the whole test suite, then again under AddressSanitizer and UBSan.
+# builds and runs the whole test suite, then again under AddressSanitizer and UBSan (a Debug build at -O1:
+# asserts on, quick to compile), then the sound mixer's tests under ThreadSanitizer, then each fuzz target
+# of the game's file readers for a fixed number of inputs.
 set -eu
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 4)
@@ -15,10 +17,14 @@ case "$mode" in
   test)
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     ctest --test-dir build --output-on-failure -j"$JOBS"
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DSANITIZE=ON
     cmake --build build-asan -j"$JOBS"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE_THREAD=ON -DBUILD_TESTING=ON
+    cmake --build build-tsan -j"$JOBS" --target platform_tests
+    TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/platform_tests --gtest_filter='Mixer*'
+    sh scripts/fuzz.sh
     ;;
   *)
     echo "usage: $0 run|test" >&2

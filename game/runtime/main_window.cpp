@@ -18,9 +18,9 @@ int StopwatchElapsed() {
     return static_cast<int>(static_cast<uint32_t>(GetTickCount() - stopwatch_start));
 }
 
-void QuitGame() {
+void QuitGame(int exit_code) {
     GXCloseInput();
     GXCloseDisplay();
     SendMessageW(main_window, WM_CLOSE, 0, 0);
-    PlatformEndRun(0);
+    PlatformEndRun(exit_code);
 }

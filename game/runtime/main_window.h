@@ -20,6 +20,7 @@ void StartStopwatch();
 // Milliseconds since StartStopwatch, right across the tick counter's wrap.
 int StopwatchElapsed();
 // Closes GAPI input and display and the main window (the window procedure posts the quit message), then
-// ends the run with exit code 0: no caller runs on after QuitGame, so a fatal box followed by QuitGame never
-// returns into code that assumed the failed step worked.
-[[noreturn]] void QuitGame();
+// ends the run with the exit code (0 for an orderly end, non-zero after a fatal box): no caller runs on
+// after QuitGame, so a fatal box followed by QuitGame never returns into code that assumed the failed step
+// worked.
+[[noreturn]] void QuitGame(int exit_code = 0);

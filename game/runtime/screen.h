@@ -68,6 +68,8 @@ public:
     void SetViewport(int first_row, int rows);
     void SetGamma(double value);
     uint16_t* GetBackBuffer() { return back_buffer; }
+    // Decodes an 8-bit colour-mapped TGA map of the given size into dest (tga.cpp); false when refused.
+    bool LoadTga(const char* name, int width, int height, uint16_t* dest);
 
     // Drawing: every pixel is clipped on its own to columns 0-239 and the viewport rows.
     void PutPixel(int x, int y, int colour);

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "board.h"
 #include "gamedb_search.h"
@@ -94,7 +95,8 @@ std::vector<TournamentEntry> tournaments;
 std::vector<PlayerEntry> players;
 DatabaseHeader tournament_header{};
 DatabaseHeader player_header{};
-std::vector<GameFile*> game_files; // newest first; owned
+std::vector<std::unique_ptr<GameFile>> owned_files;
+std::vector<GameFile*> game_files; // newest first
 int total_games = 0;
 int last_status = DB_OK;
 
@@ -399,8 +401,8 @@ GameMovesCheck CheckGameMoves(const uint8_t* moves) {
 // ---- The loaded database ----
 
 void ClearGameDatabase() {
-    for (GameFile* file : game_files) delete file;
     game_files.clear();
+    owned_files.clear();
     total_games = 0;
     tournaments.clear();
     players.clear();
@@ -460,7 +462,8 @@ bool ReadGameFile(const char* path) {
     last_status = ReadGameFileData(path, &data);
     if (last_status != DB_OK && last_status != DB_TRUNCATED) return false;
     RefreshDatabaseTree();
-    GameFile* file = new GameFile;
+    owned_files.push_back(std::make_unique<GameFile>());
+    GameFile* file = owned_files.back().get();
     file->header = data.header;
     file->games.resize(data.games.size());
     for (size_t i = 0; i < data.games.size(); ++i) {

@@ -191,7 +191,8 @@ struct DatabaseTreeNode {
 };
 
 // Empties the database: files, games, names, the tree copy, filters and sort order back to their
-// defaults. Call it whenever the opening tree is rebuilt from scratch, as engine start-up does.
+// defaults. Engine start-up clears it together with building the opening tree; a tree rebuilt later
+// (new codes) needs no call, the next load or search takes a new copy.
 void ClearGameDatabase();
 
 bool ReadTournamentFile(const char* path);

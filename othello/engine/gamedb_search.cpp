@@ -265,6 +265,7 @@ void SetGameTypeMask(int mask) {
 }
 
 void SetSortOrder(int n, const int* keys) {
+    assert(n <= 0 || keys != nullptr);
     n = std::max(0, std::min(n, MAX_SORT_KEYS));
     bool same = n == sort_key_count;
     for (int i = 0; i < n; ++i) {

@@ -5,6 +5,8 @@
 // replayed, so a bad table ends the program at start-up instead of building a wrong tree.
 #include "openingtree.h"
 
+#include "gamedb.h"
+
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -105,6 +107,12 @@ int DiscCount(const int* board) {
 } // namespace
 
 void PrepareOpeningTree() {
+    // The engine starts with an empty game database, then builds its tree.
+    ClearGameDatabase();
+    BuildOpeningTree();
+}
+
+void BuildOpeningTree() {
     FreeOpeningTree();
     BuildTreeSymmetryMaps();
     DrawTreeCodes();

@@ -48,6 +48,16 @@ inline std::vector<unsigned char> ReadBytes(const std::string& path) {
     return bytes;
 }
 
+// Everything written to a temporary stream; closes it.
+inline std::string StreamText(FILE* file) {
+    std::rewind(file);
+    std::string text;
+    int c;
+    while ((c = std::fgetc(file)) != EOF) text.push_back(static_cast<char>(c));
+    std::fclose(file);
+    return text;
+}
+
 inline bool FileExists(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file != nullptr) std::fclose(file);

@@ -348,7 +348,7 @@ TEST_F(GameSearchTest, TreeRebuiltWhileGamesAreLoadedIsTakenAgain) {
 
     // New codes and new nodes; the old ones are freed.
     test_support::DrawTestKeys(99);
-    PrepareOpeningTree();
+    BuildOpeningTree();
     int cells[100], side;
     for (int ply : {0, 3, 5, 9}) {
         BoardAfter(games[1], ply, cells, &side);
@@ -363,6 +363,10 @@ TEST_F(GameSearchTest, TreeRebuiltWhileGamesAreLoadedIsTakenAgain) {
     EXPECT_EQ(DatabaseTree().size(), 1u);
     BoardAfter(games[1], 7, cells, &side);
     ExpectSearchMatchesReference(cells, side, "no tree");
+
+    // The engine's start-up preparation begins with an empty database.
+    PrepareOpeningTree();
+    EXPECT_TRUE(LoadedGameFiles().empty());
 }
 
 TEST_F(GameSearchTest, SummariesAndPrintedMatches) {
@@ -383,9 +387,6 @@ TEST_F(GameSearchTest, SummariesAndPrintedMatches) {
     EXPECT_EQ(summary.tournament, "< Not available >");
     FILE* file = std::tmpfile();
     EXPECT_EQ(PrintMatches(file, 1), 1);
-    std::rewind(file);
-    char text[200] = {};
-    const size_t length = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    EXPECT_EQ(std::string(text, length), "\nOpen  1987\nAnn vs Bob\n40 - 24   [ 40 - 24 perfect ]\n\n");
+    EXPECT_EQ(gamedb_fixture::StreamText(file),
+              "\nOpen  1987\nAnn vs Bob\n40 - 24   [ 40 - 24 perfect ]\n\n");
 }

@@ -36,12 +36,7 @@ StoredGame GameWithPass(std::mt19937* random) {
 std::string PrintedGame(const GameRecord& game, bool with_moves) {
     FILE* file = std::tmpfile();
     PrintGame(file, game, with_moves);
-    std::rewind(file);
-    std::string text;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) text.push_back(static_cast<char>(c));
-    std::fclose(file);
-    return text;
+    return gamedb_fixture::StreamText(file);
 }
 
 // The corner arrangement code of cells, the least over the eight turned boards, by brute force.

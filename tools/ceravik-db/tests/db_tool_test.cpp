@@ -29,15 +29,6 @@ struct ToolRun {
     }
 };
 
-std::string Contents(FILE* file) {
-    std::rewind(file);
-    std::string text;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) text.push_back(static_cast<char>(c));
-    std::fclose(file);
-    return text;
-}
-
 ToolRun Tool(std::vector<std::string> args) {
     args.insert(args.begin(), "ceravik-db");
     std::vector<char*> argv;
@@ -46,8 +37,8 @@ ToolRun Tool(std::vector<std::string> args) {
     FILE* err = std::tmpfile();
     ToolRun run;
     run.status = RunDatabaseTool(static_cast<int>(argv.size()), argv.data(), out, err);
-    run.out = Contents(out);
-    run.err = Contents(err);
+    run.out = gamedb_fixture::StreamText(out);
+    run.err = gamedb_fixture::StreamText(err);
     return run;
 }
 

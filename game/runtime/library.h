@@ -1,0 +1,53 @@
+// Every data file of the game comes through LoadFile: a loose file of that name in the program's folder
+// wins, else the first member of that name (letter case ignored) in the resource libraries opened so far,
+// in the order they were opened. A file found nowhere is fatal: a message box, then the run ends. The two
+// path helpers join the program's folder with a name.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "library_format.h"
+
+constexpr int MAX_LIBRARY_ENTRIES = 500;
+
+// A directory entry of an opened library, with its offset made absolute and its library's name.
+struct LibraryEntry {
+    char name[LIBRARY_NAME_SIZE];
+    uint64_t offset; // from the start of the library file
+    uint32_t size;
+    uint32_t stored_size;
+    uint8_t compressed;
+    char library[LIBRARY_NAME_SIZE]; // as passed to OpenLibrary, e.g. "\main.blb"
+};
+
+extern LibraryEntry library_entries[MAX_LIBRARY_ENTRIES];
+extern int library_entry_count;
+
+// A file's bytes, not zero-terminated. The caller owns `data` (allocated with new[]) and frees it with
+// FreeFile.
+struct LoadedFile {
+    uint32_t size;
+    uint8_t* data;
+};
+
+// Forgets every opened library, then opens "\main.blb".
+bool OpenMainLibrary();
+// Appends the directory of the library (a name below the program's folder, beginning with a backslash).
+// False, with nothing appended, when the file does not open, is not a library, has a damaged directory or
+// would push the entries past MAX_LIBRARY_ENTRIES.
+bool OpenLibrary(const char* name);
+// The named file; never returns without it. A missing file shows "Could not find the file\n'<name>'"
+// (title "File not found"), a damaged one "Could not read the file\n'<name>'" (title "File damaged"), and
+// the run ends with a non-zero exit code.
+LoadedFile LoadFile(const char* name);
+// For readers that refuse a file they got: a line "Damaged <kind> '<name>'" on the debugger output.
+void ReportDamagedFile(const char* kind, const char* name);
+// Frees the data and empties the record.
+void FreeFile(LoadedFile& file);
+// Length of an open file; leaves it positioned at its start.
+long FileSize(FILE* file);
+// The program's folder followed by the name, as a new text of at most 259 characters owned by the caller
+// (delete[]).
+char* ProgramFilePath(const char* name);
+wchar_t* ProgramFilePathW(const wchar_t* name);

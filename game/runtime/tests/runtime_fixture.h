@@ -1,0 +1,136 @@
+// A fresh headless layer with its own temporary program folder for each test, files written into it by
+// their device names, and the end of a run caught as an exception so that fatal paths can be checked;
+// the same with a Screen over the headless display; and commands' main functions run in the test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flow_state.h"
+#include "handheld.h"
+#include "library.h"
+#include "platform.h"
+#include "screen.h"
+
+struct RunEnded {
+    int code;
+};
+
+[[noreturn]] inline void ThrowRunEnded(int code) {
+    throw RunEnded{code};
+}
+
+inline std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+inline std::string Text(const LoadedFile& file) {
+    return std::string(reinterpret_cast<const char*>(file.data), file.size);
+}
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformShutdown();
+        char pattern[] = "/tmp/runtime-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        folder_ = made;
+        PlatformSetProgramFolder(folder_);
+        PlatformSetRegistryFile(folder_ + "/registry.txt");
+        previous_ = PlatformSetEndRunHandler(ThrowRunEnded);
+        library_entry_count = 0;
+        game_state = STATE_SCRIPT;
+    }
+    void TearDown() override {
+        PlatformSetEndRunHandler(previous_);
+        PlatformShutdown();
+        const std::string command = "rm -rf '" + folder_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // The host path of a device name below the program folder ("\main\a.txt" -> folder/main/a.txt).
+    std::string HostPath(const std::string& device_name) const {
+        std::string path = folder_;
+        for (char c : device_name) path += c == '\\' ? '/' : c;
+        return path;
+    }
+
+    void WriteFile(const std::string& device_name, const std::vector<uint8_t>& bytes) const {
+        const std::string path = HostPath(device_name);
+        for (size_t slash = folder_.size() + 1; (slash = path.find('/', slash)) != std::string::npos; ++slash)
+            mkdir(path.substr(0, slash).c_str(), 0755);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        if (!bytes.empty()) {
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        }
+        std::fclose(f);
+    }
+
+    // Runs the call expecting a fatal box with this text and title, then the end of the run with a
+    // non-zero code, and the flow stopped.
+    template <typename Call>
+    void ExpectFatalBox(Call call, const std::string& text, const std::string& title) {
+        PlatformClearMessageBoxes();
+        int code = -1;
+        try {
+            call();
+            ADD_FAILURE() << "the run did not end";
+        } catch (const RunEnded& ended) {
+            code = ended.code;
+        }
+        EXPECT_NE(code, 0);
+        EXPECT_EQ(game_state, STATE_IDLE);
+        const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, text);
+        EXPECT_EQ(boxes[0].caption, title);
+        EXPECT_EQ(boxes[0].type, 0x50040u);
+    }
+
+    std::string folder_;
+    EndRunHandler previous_ = nullptr;
+};
+
+// RuntimeTest with a Screen over the headless display as main_screen.
+class ScreenRuntimeTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        GXOpenDisplay(nullptr, GX_FULLSCREEN);
+        screen_.reset(new Screen);
+        main_screen = screen_.get();
+    }
+    void TearDown() override {
+        main_screen = nullptr;
+        screen_.reset();
+        RuntimeTest::TearDown();
+    }
+    void Fill(uint16_t colour) {
+        for (uint16_t& p : screen_->back_buffer) p = colour;
+    }
+    uint16_t At(int x, int y) const { return screen_->back_buffer[y * SCREEN_WIDTH + x]; }
+    // Back-buffer pixels that are not the background.
+    int Changed(uint16_t background) const {
+        int n = 0;
+        for (uint16_t p : screen_->back_buffer) n += p != background;
+        return n;
+    }
+    std::unique_ptr<Screen> screen_;
+};
+
+// Runs a command's main function with these arguments after the program name.
+inline int RunMain(int (*main_function)(int, char**), const char* program, std::vector<std::string> args) {
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    return main_function(static_cast<int>(argv.size()), argv.data());
+}

@@ -1,0 +1,75 @@
+#!/bin/sh
+# Builds the libFuzzer targets of the game's file readers with clang (in build-fuzz, with ASan and UBSan),
+# makes seed files with our own asset tools (built in build), and runs each target.
+#   sh scripts/fuzz.sh          a fixed number of inputs per target (CI)
+#   sh scripts/fuzz.sh 200000   that many inputs per target
+#   sh scripts/fuzz.sh long     ten minutes per target, keeping what it finds in build-fuzz/corpus
+set -eu
+cd "$(dirname "$0")/.."
+JOBS=$(nproc 2>/dev/null || echo 4)
+mode=${1:-4000}
+TARGETS="library picture tga sound"
+
+# 1. The tools that make the seeds, and the fuzz targets.
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$JOBS" --target blbtool bbp-encode tga-write wav-write
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_FUZZERS=ON -DSANITIZE=ON \
+  -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-fuzz -j"$JOBS" --target fuzzers
+
+# 2. Seeds.
+bin=build/bin
+seeds=build-fuzz/seeds
+rm -rf "$seeds"
+for t in $TARGETS; do mkdir -p "$seeds/$t"; done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A 6x4 colour picture with an alpha channel (PAM) and a grey 8x8 map (PGM).
+{
+  printf 'P7\nWIDTH 6\nHEIGHT 4\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n'
+  i=0
+  while [ $i -lt 24 ]; do
+    printf "\\$(printf %03o $((i * 10 % 256)))\\$(printf %03o $((255 - i * 9)))\\$(printf %03o $((i * 3)))\\$(printf %03o $(((i % 4) * 85)))"
+    i=$((i + 1))
+  done
+} >"$work/p.pam"
+{
+  printf 'P5 8 8 255\n'
+  i=0
+  while [ $i -lt 64 ]; do printf "\\$(printf %03o $((i * 4)))"; i=$((i + 1)); done
+} >"$work/g.pgm"
+$bin/bbp-encode -o "$seeds/picture/plain.bbp" --frames 2 "$work/p.pam" >/dev/null
+$bin/bbp-encode -o "$seeds/picture/key.bbp" --color-key --ticks 2 --loop 0-1 "$work/p.pam" >/dev/null
+$bin/bbp-encode -o "$seeds/picture/alpha.bbp" --alpha --frames 3 "$work/p.pam" >/dev/null
+$bin/bbp-encode -o "$seeds/picture/dirs.bbp" --alpha --eight-directions \
+  "$work/p.pam" "$work/p.pam" "$work/p.pam" "$work/p.pam" "$work/p.pam" "$work/p.pam" "$work/p.pam" "$work/p.pam" >/dev/null
+$bin/tga-write "$work/g.pgm" "$seeds/tga/grey.tga" >/dev/null
+$bin/tga-write --colour "$work/p.pam" "$seeds/tga/colour.tga" >/dev/null
+$bin/wav-write "$seeds/sound/bleep8.wav" tone:880:20 >/dev/null
+$bin/wav-write --bits 16 --rate 11025 "$seeds/sound/boom16.wav" noise:15:90 sweep:400:100:10 >/dev/null
+# Two MPEG-1 layer I frames (mono, 32 kbit/s, 32 kHz, 48 bytes each): one silent, one with a first subband.
+{
+  printf '\377\377\030\300'; head -c 44 /dev/zero
+  printf '\377\377\030\300\060\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\040\314\063\314\063\314\063'
+  head -c 23 /dev/zero
+} >"$seeds/sound/layer1.mp2"
+$bin/blbtool pack "$seeds/library/auto.blb" "\\main\\a.txt=$work/g.pgm" "\\main\\p.pam=$work/p.pam" >/dev/null
+$bin/blbtool pack --dir raw --members zlib "$seeds/library/zlib.blb" "\\x=$work/p.pam" "\\y\\z=$work/g.pgm" >/dev/null
+$bin/blbtool pack --dir zlib --members raw "$seeds/library/raw.blb" "\\one=$work/g.pgm" >/dev/null
+
+# 3. Runs.
+for t in $TARGETS; do
+  corpus=build-fuzz/corpus/$t
+  mkdir -p "$corpus"
+  if [ "$mode" = long ]; then
+    limit=-max_total_time=600
+  else
+    limit=-runs=$mode
+  fi
+  echo "fuzz_$t ($limit)"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    build-fuzz/bin/fuzz_$t "$limit" -max_len=65536 -timeout=10 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" "$seeds/$t" \
+    2>"build-fuzz/fuzz_$t.log" || { tail -50 "build-fuzz/fuzz_$t.log"; exit 1; }
+  grep -E "^stat::number_of_executed_units|^Done" "build-fuzz/fuzz_$t.log" | tr '\n' ' '
+  echo
+done

@@ -1,0 +1,6 @@
+// bbp-encode: see BbpEncodeMain.
+#include "picture_encoder.h"
+
+int main(int argc, char** argv) {
+    return BbpEncodeMain(argc, argv);
+}
