@@ -117,6 +117,7 @@ void SetUpMeasuring(const char* coeffs_path, int hash_bits) {
     InitStabilityTables();
     LoadPatternWeightsFrom(coeffs_path, nullptr);
     InitCutPlans();
+    if (transposition_table != nullptr) FreeTranspositionTable();
     AllocateTranspositionTable(hash_bits);
     SetBudgetChecks(0);
 }
