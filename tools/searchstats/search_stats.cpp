@@ -18,6 +18,7 @@
 #include "cutplan_fill.h"
 #include "endgame.h"
 #include "flip.h"
+#include "fresh_search.h"
 #include "hash.h"
 #include "midgame.h"
 #include "pattern.h"
@@ -127,16 +128,7 @@ PositionMeasurement MeasurePosition(const SamplePosition& position, const Measur
     m.position = position;
     const auto start = std::chrono::steady_clock::now();
     // 1. A fresh game at the position, with the same keys for every position.
-    LoadBoardText(position.squares);
-    SeedRandom(1);
-    DrawHashCodes(1);
-    ComputePositionHash(position.side, board);
-    ResetUndoStack();
-    InitMoveOrder();
-    ResetMidgameState();
-    ClearBestMoveCache();
-    ClearBigCount(&node_count);
-    ClearBigCount(&eval_count);
+    StartFreshSearch(position.squares, position.side);
     // 2. Iterative deepening; an iteration at the number of empties already reaches the end.
     const int empties = 60 - placed_count;
     m.depth = std::max(1, std::min({options.depth, empties, STATS_MAX_DEPTH}));
