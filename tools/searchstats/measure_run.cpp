@@ -41,8 +41,9 @@ bool FileDigest(const std::string& path, std::string* digest) {
 std::string SettingsText(const RunSettings& s, const std::string& digest) {
     std::ostringstream text;
     text << "every " << s.sample.game_step << " offset " << s.sample.game_offset << " stages "
-         << s.sample.first_stage << "-" << s.sample.last_stage << " depth " << s.measure.depth << " exact "
-         << s.measure.exact_first << "-" << s.measure.exact_last << " coefficients " << digest << "\n";
+         << s.sample.first_stage << "-" << s.sample.last_stage << " depth " << s.measure.depth
+         << (s.measure.full_width ? " full-width" : " selective") << " exact " << s.measure.exact_first << "-"
+         << s.measure.exact_last << " coefficients " << digest << "\n";
     return text.str();
 }
 
@@ -204,7 +205,8 @@ int RunMeasurement(const RunSettings& s) {
            << "# Positions: one game in " << s.sample.game_step << " of the collection from game "
            << s.sample.game_offset << ", stages " << s.sample.first_stage << "-" << s.sample.last_stage
            << "; " << all.size() << " of " << positions.size() << " measured.\n"
-           << "# Searches: iterations 1-" << s.measure.depth << " (selective from 9); exact solves at stages "
+           << "# Searches: iterations 1-" << s.measure.depth
+           << (s.measure.full_width ? " at full width" : " (selective from 9)") << "; exact solves at stages "
            << s.measure.exact_first << "-" << s.measure.exact_last << ". Coefficients: " << digest << ".\n"
            << "# Cut cells pool stages within " << s.cell.cut_window << " (" << s.cell.pooled_from
            << "-60 as one), endgame cells within " << s.cell.endgame_window << "; at least "

@@ -17,7 +17,7 @@ namespace {
 void Usage() {
     std::fprintf(stderr, "usage: measure-search-stats --wthor DIR --run RUN_DIR --cells OUT\n"
                          "         [--every N] [--offset K] [--stages A-B] [--depth D] [--exact A-B]\n"
-                         "         [--coeffs PATH] [--jobs N] [--hash-bits B]\n"
+                         "         [--selective] [--coeffs PATH] [--jobs N] [--hash-bits B]\n"
                          "         [--window W] [--endgame-window W] [--min-samples N] [--no-measure]\n");
 }
 
@@ -39,8 +39,9 @@ bool ParseRange(const char* text, int low, int high, int* first, int* last) {
 bool ParseArguments(int argc, char** argv, RunSettings* s) {
     for (int i = 1; i < argc; i++) {
         const std::string option = argv[i];
-        if (option == "--no-measure") {
-            s->measure_positions = false;
+        if (option == "--no-measure" || option == "--selective") {
+            if (option == "--no-measure") s->measure_positions = false;
+            if (option == "--selective") s->measure.full_width = 0;
             continue;
         }
         if (i + 1 >= argc) return false;

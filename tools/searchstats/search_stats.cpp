@@ -129,14 +129,22 @@ PositionMeasurement MeasurePosition(const SamplePosition& position, const Measur
     const auto start = std::chrono::steady_clock::now();
     // 1. A fresh game at the position, with the same keys for every position.
     StartFreshSearch(position.squares, position.side);
-    // 2. Iterative deepening; an iteration at the number of empties already reaches the end.
+    // 2. Iterative deepening; an iteration at the number of empties already reaches the end. Full
+    //    width: the plans that the deep iterations would cut with are set aside meanwhile, so that the
+    //    differences do not depend on the table they are measured for.
     const int empties = 60 - placed_count;
     m.depth = std::max(1, std::min({options.depth, empties, STATS_MAX_DEPTH}));
+    int tries[CUT_PLAN_COUNT];
+    for (int r = 0; r < CUT_PLAN_COUNT; r++) {
+        tries[r] = cut_plans[r].tries;
+        if (options.full_width) cut_plans[r].tries = 0;
+    }
     for (int d = 1; d <= m.depth; d++) {
         Assessment assessment;
         RunMidgameSearch(position.side, d, 0, &assessment);
         m.values[d] = DiscScale(last_search_score);
     }
+    for (int r = 0; r < CUT_PLAN_COUNT; r++) cut_plans[r].tries = tries[r];
     // 3. The exact result.
     if (position.stage >= options.exact_first && position.stage <= options.exact_last) {
         const int own = DiscsOfColour(position.side);

@@ -3,8 +3,10 @@
 //
 // Positions come from tournament games (every game_step-th game of the collection, every stage of it).
 // Each position is searched by the engine's own iterative deepening, one iteration per depth from 1 up
-// to the measuring depth (selective from depth 9, as in play), and the value of every iteration is kept;
-// positions of the endgame stages are also solved exactly. A cut cell (stage, s) is then the mean and
+// to the measuring depth, and the value of every iteration is kept; positions of the endgame stages are
+// also solved exactly. The iterations run at full width by default: selective ones (from depth 9, as in
+// play) would cut with the very table being measured, and where that table does not fit the evaluation
+// their values stray far from the true ones. A cut cell (stage, s) is then the mean and
 // standard deviation of (value at depth s - value at depth r) over the deep depths r whose plans try s,
 // an endgame cell the same of (value at depth s - exact result). Values are in discs; decided games count
 // with their disc margin.
@@ -28,8 +30,8 @@ struct SamplePosition {
 };
 
 struct SampleOptions {
-    int game_step = 800; // every game_step-th game ...
-    int game_offset = 0; // ... starting at this one
+    int game_step = 1600; // every game_step-th game ...
+    int game_offset = 0;  // ... starting at this one
     int first_stage = 0;
     int last_stage = 59;
 };
@@ -40,7 +42,8 @@ std::vector<SamplePosition> SamplePositions(const std::vector<StoredGame>& games
                                             const SampleOptions& options);
 
 struct MeasureOptions {
-    int depth = 14;       // deepest iteration (never beyond the empty squares)
+    int depth = 12;       // deepest iteration (never beyond the empty squares)
+    int full_width = 1;   // iterations from 9 on without cut plans (else selective, as in play)
     int exact_first = 37; // stages solved exactly
     int exact_last = 48;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board.h"
+#include "cutplan.h"
 #include "measure_run.h"
 #include "score.h"
 #include "search_stats.h"
@@ -200,7 +201,7 @@ TEST(SearchStats, TheLastIterationOfAnEndgameIsTheExactResult) {
     std::mt19937 random(9);
     SampleOptions sample;
     sample.game_step = 1;
-    sample.first_stage = 52; // iterations below 9 are not selective: the last one is exact
+    sample.first_stage = 50; // ten empties: at full width the tenth iteration is exact
     sample.last_stage = 53;
     std::vector<StoredGame> games;
     for (int i = 0; i < 3; i++) games.push_back(RandomGame(&random));
@@ -208,7 +209,7 @@ TEST(SearchStats, TheLastIterationOfAnEndgameIsTheExactResult) {
     ASSERT_GE(positions.size(), 4u);
     MeasureOptions options;
     options.depth = 14;
-    options.exact_first = 52;
+    options.exact_first = 50;
     options.exact_last = 53;
     std::vector<PositionMeasurement> first;
     for (const SamplePosition& p : positions) {
@@ -218,6 +219,7 @@ TEST(SearchStats, TheLastIterationOfAnEndgameIsTheExactResult) {
         EXPECT_EQ(m.values[m.depth], m.exact * SCORE_UNIT) << p.squares;
         first.push_back(m);
     }
+    EXPECT_EQ(cut_plans[10].tries, 2); // the plans set aside come back
     // Each measurement starts afresh: the same again in the other order.
     for (size_t i = positions.size(); i-- > 0;) {
         const PositionMeasurement m = MeasurePosition(positions[i], options);
