@@ -37,13 +37,12 @@ bool FileDigest(const std::string& path, std::string* digest) {
     return true;
 }
 
-// What chooses and searches the positions; a run folder is only continued with the same.
+// What searches the positions; a run folder only takes more lines searched the same way. (Which positions
+// are wanted may change: lines are matched to positions by game, stage and squares.)
 std::string SettingsText(const RunSettings& s, const std::string& digest) {
     std::ostringstream text;
-    text << "every " << s.sample.game_step << " offset " << s.sample.game_offset << " stages "
-         << s.sample.first_stage << "-" << s.sample.last_stage << " depth " << s.measure.depth
-         << (s.measure.full_width ? " full-width" : " selective") << " exact " << s.measure.exact_first << "-"
-         << s.measure.exact_last << " coefficients " << digest << "\n";
+    text << "depth " << s.measure.depth << (s.measure.full_width ? " full-width" : " selective") << " exact "
+         << s.measure.exact_first << "-" << s.measure.exact_last << " coefficients " << digest << "\n";
     return text.str();
 }
 

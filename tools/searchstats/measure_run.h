@@ -1,7 +1,8 @@
 // A measuring run: the run folder with its settings and measurement lines, the worker processes that
-// measure what is missing, and the cells written from every line measured. The run folder keeps one
-// line a measured position (worker-K.txt, one file per process) and the settings that chose and searched
-// them; running again goes on where a stopped run ended and then writes the cells from every line.
+// measure what is missing, and the cells written from the lines of the positions wanted. The run folder
+// keeps one line a measured position (worker-K.txt, one file per process) and the settings that searched
+// them; running again goes on where a stopped run ended, and a run that wants more positions (a smaller
+// --every) measures only those not there yet.
 #pragma once
 
 #include <string>

@@ -269,14 +269,23 @@ TEST(SearchStats, RunGoesOnWhereItStopped) {
     std::ofstream(worker1, std::ios::app) << "2 45 B XX";
     ASSERT_EQ(RunMeasurement(settings), 0);
     EXPECT_EQ(ReadFile(settings.cells), cells);
-    int complete = 0;
-    for (const std::string& path : {worker0, worker1}) {
-        std::istringstream in(ReadFile(path));
-        std::string line;
-        PositionMeasurement m;
-        while (std::getline(in, line)) complete += ParseMeasurementLine(line, &m);
-    }
-    EXPECT_EQ(complete, 12);
+    auto complete_lines = [&] {
+        int complete = 0;
+        for (const std::string& path : {worker0, worker1}) {
+            std::istringstream in(ReadFile(path));
+            std::string line;
+            PositionMeasurement m;
+            while (std::getline(in, line)) complete += ParseMeasurementLine(line, &m);
+        }
+        return complete;
+    };
+    EXPECT_EQ(complete_lines(), 12);
+
+    // More positions wanted: only the new ones are measured.
+    settings.sample.first_stage = 43;
+    ASSERT_EQ(RunMeasurement(settings), 0);
+    EXPECT_NE(ReadFile(settings.cells).find("15 of 15 measured"), std::string::npos);
+    EXPECT_EQ(complete_lines(), 15);
 
     // Other settings do not mix with the run's lines.
     settings.measure.depth = 4;
