@@ -5,10 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "interface_host.h"
 #include "platform.h"
 #include "window_manager.h"
 
 namespace layer {
+
+// The handheld's screen, which the GDI paints and modal surfaces cover.
+constexpr int SCREEN_WIDTH = 240;
+constexpr int SCREEN_HEIGHT = 320;
 
 class Backend {
 public:
@@ -62,7 +67,25 @@ int DefaultAnswer(UINT type);
 // The headless script: next answer, or the default.
 int NextScriptedAnswer(const MessageBoxRecord& box);
 
+// Window geometry and painting, for the GDI. The rectangles are in screen coordinates, the update area in
+// the window's client coordinates; TakeUpdateArea hands it out once (BeginPaint) and clears it.
+bool WindowScreenRect(HWND window, RECT* rect);
+HBRUSH WindowBackground(HWND window);
+bool TakeUpdateArea(HWND window, RECT* area, bool* erase);
+void InvalidateWindowArea(HWND window, const RECT* area, bool erase);
+// Shows the GDI's screen surface through the backend.
+void PresentScreen();
+
+// Modal surfaces (menus, dialogs, file choosers): while one is up, the stylus and the keys go to it alone.
+void PushModalWindow(HWND window);
+void PopModalWindow(HWND window);
+void DeliverChar(wchar_t c);
+// The headless script of modal surfaces (PlatformSetModalScript), or an empty one.
+ModalScript CurrentModalScript();
+
 // Returning the parts of the layer to their start state (PlatformShutdown).
+// The painting, resources, menus and dialogs of the layer (all at once).
+void ResetInterface();
 void ResetWindowManager();
 void ResetDisplay();
 void ResetFiles();

@@ -91,6 +91,7 @@ void PlatformShutdown() {
     }
     layer::ResetWindowManager();
     layer::ResetMessageBoxes();
+    layer::ResetInterface();
     layer::ResetDisplay();
     layer::ResetFiles();
     layer::ResetRegistryLocation();

@@ -63,6 +63,8 @@ void PlatformAdvanceClock(DWORD ms);
 enum PenAction { PEN_DOWN, PEN_MOVE, PEN_UP };
 void PlatformInjectPen(PenAction action, int x, int y);
 void PlatformInjectKey(int virtual_key, bool down);
+// Typed characters, one WM_CHAR each, to the same window keys go to.
+void PlatformInjectText(const std::wstring& text);
 // Focus loss makes no window the foreground window and posts WM_KILLFOCUS; gain restores the display window
 // and posts WM_SETFOCUS.
 void PlatformInjectFocus(bool gained);
@@ -102,3 +104,6 @@ PlatformDisplayCounters PlatformDisplayState();
 
 // Available physical memory reported by GlobalMemoryStatus; a negative value reads the host's figure.
 void PlatformSetAvailableMemory(int64_t bytes);
+
+// The screen the GDI paints, menus and dialogs of the layer, and the headless script for them.
+#include "interface_host.h"

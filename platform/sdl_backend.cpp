@@ -1,6 +1,7 @@
 // The SDL2 backend: one window showing the 240x320 screen scaled by a whole factor with nearest pixels, the
 // mouse as the stylus, the keyboard as the hardware keys, window focus as focus. SDL is started and pumped on
-// the thread that called PlatformStartup (the programs' window thread). The only file that includes SDL.
+// the thread that called PlatformStartup (the programs' window thread); typed text arrives as WM_CHAR. The
+// only file that includes SDL.
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "layer.h"
+#include "wide_text.h"
 #include "window_manager.h"
 
 namespace {
@@ -43,6 +45,12 @@ int VirtualKeyOf(SDL_Keycode key) {
         return VK_TAB;
     case SDLK_BACKSPACE:
         return VK_BACK;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VK_CONTROL;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VK_SHIFT;
     default:
         break;
     }
@@ -148,6 +156,9 @@ public:
             case SDL_KEYUP:
                 if (int vk = VirtualKeyOf(e.key.keysym.sym)) layer::DeliverKey(vk, e.type == SDL_KEYDOWN);
                 break;
+            case SDL_TEXTINPUT:
+                for (wchar_t c : WideFromUtf8(e.text.text)) layer::DeliverChar(c);
+                break;
             default:
                 break;
             }
@@ -188,7 +199,11 @@ public:
             nullptr};
         int answer = -1;
         // The box runs its own loop and never our queue's, so nothing of the program runs meanwhile.
-        if (SDL_ShowMessageBox(&data, &answer) != 0) {
+        const int shown = SDL_ShowMessageBox(&data, &answer);
+        // Clicks and keys that reached the program's window meanwhile were meant for the box.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+        if (shown != 0) {
             std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
             return layer::DefaultAnswer(box.type);
         }

@@ -1,9 +1,10 @@
-// The window manager: window records, per-thread queues, timers, input delivery and message boxes. One
-// mutex guards all of it; window procedures always run with it released, so they may call back in. Window
-// handles are numbers (multiples of 4, never reused), so a stale handle finds nothing instead of freed
-// memory.
+// The window manager: window records, per-thread queues, timers, painting state, input delivery and
+// message boxes. One mutex guards all of it; window procedures always run with it released, so they may call
+// back in. Window handles are numbers (multiples of 4, never reused), so a stale handle finds nothing instead
+// of freed memory; a later window lies above an earlier one where they overlap.
 #include "window_manager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gdi.h"
 #include "layer.h"
 #include "thread_services.h"
 #include "wide_text.h"
@@ -52,11 +54,18 @@ struct WindowRecord {
     bool visible = false;
     HWND parent = nullptr;
     bool destroying = false;
+    HBRUSH background = nullptr;
+    // Painting: the area to paint (client coordinates) and whether a WM_PAINT for it waits to be taken.
+    bool has_update = false;
+    RECT update{};
+    bool erase = false;
+    bool paint_pending = false;
 };
 
 struct ClassRecord {
     std::wstring name;
     WNDPROC proc;
+    HBRUSH background;
 };
 
 struct WindowManager {
@@ -69,6 +78,9 @@ struct WindowManager {
     HWND display = nullptr;
     bool pen_down = false;
     POINT pen{0, 0};
+    HWND pen_owner = nullptr; // the window the stylus went down on
+    int boxes_up = 0;         // message boxes being shown: input meanwhile is dropped
+    std::vector<HWND> modal;  // modal surfaces, innermost last
     bool key_down[256] = {};
     std::vector<MessageBoxRecord> boxes;
     std::deque<int> answers;
@@ -134,15 +146,49 @@ bool Due(DWORD now, DWORD due) {
     return static_cast<int32_t>(now - due) >= 0;
 }
 
+RECT Whole(const WindowRecord& w) {
+    return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+void InvalidateLocked(HWND window, WindowRecord& w, const RECT* area, bool erase) {
+    const RECT r = area ? *area : Whole(w);
+    if (w.has_update) {
+        w.update = RECT{std::min(w.update.left, r.left), std::min(w.update.top, r.top),
+                        std::max(w.update.right, r.right), std::max(w.update.bottom, r.bottom)};
+    } else {
+        w.update = r;
+    }
+    w.has_update = true;
+    w.erase = w.erase || erase;
+    w.paint_pending = true;
+    (void)window;
+    if (auto q = QueueLocked(w.thread)) q->wake.notify_all();
+}
+
+// Everything shown where the screen rectangle was must be painted again.
+void UncoverLocked(const RECT& screen_rect, uintptr_t except) {
+    for (auto& entry : wm.windows) {
+        WindowRecord& w = entry.second;
+        if (entry.first == except || !w.visible || w.destroying || !Overlap(w.rect, screen_rect)) continue;
+        InvalidateLocked(Handle(entry.first), w, nullptr, true);
+    }
+}
+
 bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
     if (filter && Key(m.hwnd) != Key(filter)) return false;
     if (first == 0 && last == 0) return true;
     return m.message >= first && m.message <= last;
 }
 
-// Takes the next message of the queue: posted and input messages in order, then the quit message, then the
-// most overdue timer. A timer taken is rescheduled one period from now.
-bool TakeLocked(ThreadQueue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+// Takes the next message of the queue: posted and input messages in order, then the quit message, then a
+// WM_PAINT for a window of the thread that waits for painting, then the most overdue timer. A timer taken is
+// rescheduled one period from now; a WM_PAINT taken is not given again until the window is invalidated
+// again (its area stays for BeginPaint).
+bool TakeLocked(DWORD thread, ThreadQueue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!Matches(*it, filter, first, last)) continue;
         *out = *it;
@@ -153,6 +199,15 @@ bool TakeLocked(ThreadQueue& q, MSG* out, HWND filter, UINT first, UINT last, bo
     if (q.quit && !filter && Matches(quit, nullptr, first, last)) {
         *out = quit;
         if (remove) q.quit = false;
+        return true;
+    }
+    for (auto& entry : wm.windows) {
+        WindowRecord& w = entry.second;
+        if (w.thread != thread || !w.paint_pending || w.destroying) continue;
+        const MSG paint{Handle(entry.first), WM_PAINT, 0, 0, layer::Now(), wm.pen};
+        if (!Matches(paint, filter, first, last)) continue;
+        *out = paint;
+        if (remove) w.paint_pending = false;
         return true;
     }
     const DWORD now = layer::Now();
@@ -193,11 +248,17 @@ void DropWindowLocked(HWND window) {
                 it = Key(it->window) == key ? q->timers.erase(it) : it + 1;
         }
     }
+    const bool shown = w && w->visible;
+    const RECT rect = w ? w->rect : RECT{};
     wm.windows.erase(key);
     if (Key(wm.foreground) == key) wm.foreground = nullptr;
+    if (Key(wm.pen_owner) == key) wm.pen_owner = nullptr;
+    if (shown) UncoverLocked(rect, key);
 }
 
 HWND InputTargetLocked() {
+    while (!wm.modal.empty() && !FindWindowLocked(wm.modal.back())) wm.modal.pop_back();
+    if (!wm.modal.empty()) return wm.modal.back();
     if (wm.foreground && FindWindowLocked(wm.foreground)) return wm.foreground;
     if (wm.display && FindWindowLocked(wm.display)) return wm.display;
     return nullptr;
@@ -205,6 +266,20 @@ HWND InputTargetLocked() {
 
 int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// The window a stylus press at this screen point goes to: the modal surface while one is up, else the
+// uppermost shown window under the point, else the input target.
+HWND PressTargetLocked(int x, int y) {
+    HWND target = InputTargetLocked();
+    if (!wm.modal.empty()) return target;
+    for (auto it = wm.windows.rbegin(); it != wm.windows.rend(); ++it) {
+        const WindowRecord& w = it->second;
+        if (!w.visible || w.destroying) continue;
+        if (x >= w.rect.left && x < w.rect.right && y >= w.rect.top && y < w.rect.bottom)
+            return Handle(it->first);
+    }
+    return target;
 }
 
 } // namespace
@@ -248,13 +323,24 @@ void WakeAllQueues() {
 
 void DeliverPen(PenAction action, int x, int y) {
     std::lock_guard<std::mutex> lock(wm.mutex);
-    const HWND target = InputTargetLocked();
+    if (wm.boxes_up > 0) return;
+    x = Clamp(x, 0, SCREEN_W - 1);
+    y = Clamp(y, 0, SCREEN_H - 1);
+    // A press picks its window; moves and the release go to the same one.
+    HWND target = nullptr;
+    if (action == PEN_DOWN) {
+        target = PressTargetLocked(x, y);
+    } else {
+        target = wm.pen_owner && FindWindowLocked(wm.pen_owner) ? wm.pen_owner : InputTargetLocked();
+        if (!wm.modal.empty()) target = InputTargetLocked();
+    }
     if (!target) return;
     const WindowRecord* w = FindWindowLocked(target);
     const int width = w->rect.right - w->rect.left;
     const int height = w->rect.bottom - w->rect.top;
-    x = Clamp(x, 0, width > 0 ? width - 1 : 0);
-    y = Clamp(y, 0, height > 0 ? height - 1 : 0);
+    x = Clamp(x - w->rect.left, 0, width > 0 ? width - 1 : 0);
+    y = Clamp(y - w->rect.top, 0, height > 0 ? height - 1 : 0);
+    if (action == PEN_DOWN) wm.pen_owner = target;
     UINT message = WM_LBUTTONDOWN;
     WPARAM buttons = MK_LBUTTON;
     switch (action) {
@@ -278,6 +364,7 @@ void DeliverPen(PenAction action, int x, int y) {
 
 void DeliverKey(int virtual_key, bool down) {
     std::lock_guard<std::mutex> lock(wm.mutex);
+    if (wm.boxes_up > 0) return;
     const HWND target = InputTargetLocked();
     if (!target || virtual_key <= 0 || virtual_key > 255) return;
     const bool was_down = wm.key_down[virtual_key];
@@ -285,6 +372,62 @@ void DeliverKey(int virtual_key, bool down) {
     // lParam: repeat count 1; bit 30 the previous state; bit 31 set for a release.
     const LPARAM lparam = static_cast<LPARAM>(1u | (was_down ? 1u << 30 : 0u) | (down ? 0u : 1u << 31));
     PostToWindowLocked(target, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtual_key), lparam);
+}
+
+void DeliverChar(wchar_t c) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    if (wm.boxes_up > 0) return;
+    const HWND target = InputTargetLocked();
+    if (target) PostToWindowLocked(target, WM_CHAR, static_cast<WPARAM>(c), 1);
+}
+
+bool WindowScreenRect(HWND window, RECT* rect) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    const WindowRecord* w = FindWindowLocked(window);
+    if (!w || !rect) return false;
+    *rect = w->rect;
+    return true;
+}
+
+HBRUSH WindowBackground(HWND window) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    const WindowRecord* w = FindWindowLocked(window);
+    return w ? w->background : nullptr;
+}
+
+bool TakeUpdateArea(HWND window, RECT* area, bool* erase) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    WindowRecord* w = FindWindowLocked(window);
+    *area = RECT{0, 0, 0, 0};
+    *erase = false;
+    if (!w || !w->has_update) return false;
+    const RECT whole = Whole(*w);
+    *area = RECT{std::max(w->update.left, whole.left), std::max(w->update.top, whole.top),
+                 std::min(w->update.right, whole.right), std::min(w->update.bottom, whole.bottom)};
+    *erase = w->erase;
+    w->has_update = w->erase = w->paint_pending = false;
+    return true;
+}
+
+void InvalidateWindowArea(HWND window, const RECT* area, bool erase) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    if (WindowRecord* w = FindWindowLocked(window)) InvalidateLocked(window, *w, area, erase);
+}
+
+void PushModalWindow(HWND window) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    wm.modal.push_back(window);
+    wm.pen_down = false;
+}
+
+void PopModalWindow(HWND window) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    for (auto it = wm.modal.begin(); it != wm.modal.end(); ++it)
+        if (Key(*it) == Key(window)) {
+            wm.modal.erase(it);
+            break;
+        }
+    wm.pen_down = false;
 }
 
 void DeliverFocus(bool gained) {
@@ -331,6 +474,9 @@ void ResetWindowManager() {
     wm.display = nullptr;
     wm.pen_down = false;
     wm.pen = POINT{0, 0};
+    wm.pen_owner = nullptr;
+    wm.modal.clear();
+    wm.boxes_up = 0;
     for (bool& k : wm.key_down) k = false;
     for (auto& entry : wm.queues) {
         entry.second->posted.clear();
@@ -354,7 +500,8 @@ ATOM RegisterClassW(const WNDCLASSW* window_class) {
     const std::wstring name = FoldCase(std::wstring(window_class->lpszClassName));
     for (const ClassRecord& c : wm.classes)
         if (FoldCase(c.name) == name) return 0;
-    wm.classes.push_back(ClassRecord{window_class->lpszClassName, window_class->lpfnWndProc});
+    wm.classes.push_back(
+        ClassRecord{window_class->lpszClassName, window_class->lpfnWndProc, window_class->hbrBackground});
     return static_cast<ATOM>(0xC000 + wm.classes.size());
 }
 
@@ -366,12 +513,13 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
     const DWORD thread = GetCurrentThreadId();
     HWND window = nullptr;
     WNDPROC proc = nullptr;
+    HBRUSH background = nullptr;
     bool display = false;
     {
         std::lock_guard<std::mutex> lock(wm.mutex);
         const std::wstring folded = FoldCase(std::wstring(class_name));
         for (const ClassRecord& c : wm.classes)
-            if (FoldCase(c.name) == folded) proc = c.proc;
+            if (FoldCase(c.name) == folded) proc = c.proc, background = c.background;
         if (!proc) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
@@ -386,7 +534,9 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
         w.rect = RECT{x, y, x + width, y + height};
         w.visible = (style & WS_VISIBLE) != 0;
         w.parent = parent;
+        w.background = background;
         window = Handle(key);
+        if (w.visible) InvalidateLocked(window, w, nullptr, true);
         if (!parent && !wm.display) wm.display = window, display = true;
     }
     if (display) layer::ActiveBackend().DisplayWindowCreated(window, Utf8FromWide(title));
@@ -466,11 +616,46 @@ BOOL ShowWindow(HWND window, int show_command) {
     const bool was_visible = w->visible;
     w->visible = show_command != SW_HIDE;
     if (w->visible && !w->parent) wm.foreground = Handle(Key(window));
+    if (w->visible && !was_visible) InvalidateLocked(window, *w, nullptr, true);
+    if (!w->visible && was_visible) UncoverLocked(w->rect, Key(window));
     return was_visible ? TRUE : FALSE;
 }
 
 BOOL UpdateWindow(HWND window) {
-    return IsWindow(window);
+    bool paint = false;
+    const DWORD thread = GetCurrentThreadId();
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        WindowRecord* w = FindWindowLocked(window);
+        if (!w) return FALSE;
+        paint = w->has_update && w->visible && w->thread == thread;
+        if (paint) w->paint_pending = false;
+    }
+    if (paint) SendMessageW(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+    return layer::WindowScreenRect(window, rect) ? TRUE : FALSE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    WindowRecord* w = FindWindowLocked(window);
+    if (!w || width < 0 || height < 0) return FALSE;
+    const RECT old = w->rect;
+    w->rect = RECT{x, y, x + width, y + height};
+    if (repaint && w->visible) {
+        InvalidateLocked(window, *w, nullptr, true);
+        UncoverLocked(old, Key(window));
+    }
+    return TRUE;
+}
+
+short GetKeyState(int virtual_key) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    if (virtual_key <= 0 || virtual_key > 255) return 0;
+    return wm.key_down[virtual_key] ? static_cast<short>(0x8000) : 0;
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
@@ -483,6 +668,18 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
     if (message == WM_CLOSE) DestroyWindow(window);
+    if (message == WM_PAINT) {
+        // A window with a background brush gets it painted; one without (a GAPI program's) is only
+        // validated, so the GDI's screen is not shown over its frames.
+        if (layer::WindowBackground(window)) {
+            PAINTSTRUCT ps;
+            EndPaint(window, (BeginPaint(window, &ps), &ps));
+        } else {
+            RECT area;
+            bool erase;
+            layer::TakeUpdateArea(window, &area, &erase);
+        }
+    }
     return 0;
 }
 
@@ -537,12 +734,13 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last) {
     if (!msg || (window && !IsWindow(window))) return -1;
     auto q = CurrentQueue();
+    const DWORD thread = GetCurrentThreadId();
     layer::Backend& backend = layer::ActiveBackend();
     const bool pumps = backend.PumpsOnThisThread();
     for (;;) {
         if (pumps) backend.Pump();
         std::unique_lock<std::mutex> lock(wm.mutex);
-        if (TakeLocked(*q, msg, window, first, last, true)) return msg->message == WM_QUIT ? 0 : 1;
+        if (TakeLocked(thread, *q, msg, window, first, last, true)) return msg->message == WM_QUIT ? 0 : 1;
         DWORD wait = UntilNextTimerLocked(*q, window, first, last);
         if (wait != INFINITE && wait > 0 && backend.VirtualClock()) {
             // Nothing else to do before the next tick: let the virtual clock run to it.
@@ -561,10 +759,11 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last) {
 BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
     if (!msg) return FALSE;
     auto q = CurrentQueue();
+    const DWORD thread = GetCurrentThreadId();
     layer::Backend& backend = layer::ActiveBackend();
     if (backend.PumpsOnThisThread()) backend.Pump();
     std::lock_guard<std::mutex> lock(wm.mutex);
-    return TakeLocked(*q, msg, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    return TakeLocked(thread, *q, msg, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
 BOOL TranslateMessage(const MSG*) {
@@ -627,8 +826,12 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     {
         std::lock_guard<std::mutex> lock(wm.mutex);
         wm.boxes.push_back(box);
+        ++wm.boxes_up;
     }
-    return layer::ActiveBackend().ShowMessageBox(box);
+    const int answer = layer::ActiveBackend().ShowMessageBox(box);
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    --wm.boxes_up;
+    return answer;
 }
 
 std::vector<MessageBoxRecord> PlatformMessageBoxes() {
@@ -656,6 +859,9 @@ void PlatformInjectPen(PenAction action, int x, int y) {
 }
 void PlatformInjectKey(int virtual_key, bool down) {
     layer::DeliverKey(virtual_key, down);
+}
+void PlatformInjectText(const std::wstring& text) {
+    for (wchar_t c : text) layer::DeliverChar(c);
 }
 void PlatformInjectFocus(bool gained) {
     layer::DeliverFocus(gained);

@@ -5,8 +5,13 @@
 // - a queue yields posted and input messages first, then the quit message, then at most one WM_TIMER per
 //   due timer; a late timer fires once and is rescheduled from now (no burst of missed ticks);
 // - nothing reaches a window procedure after DestroyWindow (its posted messages and timers go with it);
-// - MessageBoxW never runs the caller's message loop, so timer-driven code is not re-entered by a box;
-// - SendMessageW calls the procedure directly and only on the window's own thread.
+// - MessageBoxW never runs the caller's message loop, so timer-driven code is not re-entered by a box, and
+//   stylus and key input that comes while a box is up is dropped (it was meant for the box);
+// - SendMessageW calls the procedure directly and only on the window's own thread;
+// - a window shown (or uncovered) is invalidated, and a WM_PAINT for it comes after the posted messages and
+//   the quit message and before the timers, once per invalidation;
+// - the stylus goes to the uppermost shown window under it (its client coordinates), moves and the release
+//   to the window it went down on; while a modal surface is up, the stylus and the keys go to it alone.
 #pragma once
 
 #include "handheld_types.h"
@@ -95,6 +100,12 @@ HWND GetForegroundWindow();
 BOOL ShowWindow(HWND window, int show_command);
 BOOL UpdateWindow(HWND window);
 BOOL GetClientRect(HWND window, RECT* rect);
+// The window's rectangle on the screen. Moving a window with repaint set invalidates it and what it
+// uncovered.
+BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// The high bit is set while the key is down.
+short GetKeyState(int virtual_key);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 inline LPCWSTR MAKEINTRESOURCEW(int id) {

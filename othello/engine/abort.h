@@ -1,32 +1,12 @@
 // The path between a running search and the outside: the searches poll here for a stop request from the
 // window thread, and while an analysis of all moves runs, each poll hands the values found so far to the
-// front end's callback. Also the records in which evaluations leave the engine.
+// front end's callback (the records themselves are in exchange.h).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
+#include "exchange.h"
 #include "search.h"
-
-// Exchange records (the front end uses them as they are).
-enum EvaluationKind : int {
-    KIND_MIDGAME = 0,
-    KIND_EXACT = 1,
-    KIND_WLD = 2,
-    KIND_FORCED = 3,
-    KIND_PASS = 4,
-    KIND_NONE = 5,
-};
-
-struct MoveEvaluation {
-    EvaluationKind kind;
-    double value;    // discs, for KIND_MIDGAME
-    int disc_result; // solved margin, for KIND_EXACT and KIND_WLD; its sign is the outcome
-    uint8_t from_book;
-};
-
-// Called on the analysing thread with the user data, the column x and row y (0-7) and the evaluation.
-using MoveEvaluationCallback = void (*)(int user_data, int x, int y, MoveEvaluation evaluation);
 
 // One analysed move: its assessment for the mover, the mover, the square and the line found after it.
 struct AnalysedMove {
@@ -38,9 +18,6 @@ struct AnalysedMove {
 };
 
 constexpr int ANALYSIS_LIST_SIZE = 64;
-
-// The stop request another thread may write: the live engine object's byte flag.
-using AbortRequestFlag = std::atomic<uint8_t>;
 
 struct ReportCacheEntry {
     int depth;

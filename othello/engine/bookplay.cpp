@@ -271,6 +271,21 @@ void GetBookCandidate(BookCandidate* out, int i) {
     *out = book_candidates[i];
 }
 
+int SolvedBookScore(int value, int* outcome) {
+    int score = value;
+    if (value >= BOOK_WIN_BASE) {
+        score = value - BOOK_WIN_BASE;
+        if (score < 65) score *= SCORE_UNIT;
+    } else if (value <= -BOOK_WIN_BASE) {
+        score = value + BOOK_WIN_BASE;
+        if (score >= -64) score *= SCORE_UNIT;
+    } else if (value == BOOK_WIN_BASE - 1 || value == -(BOOK_WIN_BASE - 1)) {
+        score = 0; // a draw passed up as a value to avoid
+    }
+    *outcome = score > 0 ? OUTCOME_WIN : score == 0 ? OUTCOME_DRAW : OUTCOME_LOSS;
+    return score;
+}
+
 int PickBookMove(int side, int update, Assessment* assessment) {
     // 1. The slack this side may still spend.
     long long tolerance = update ? static_cast<long long>(book_tolerance) - book_slack_used[side] : 0;
@@ -311,20 +326,13 @@ int PickBookMove(int side, int update, Assessment* assessment) {
     const int move = book_candidates[chosen].move;
     if (update) book_slack_used[side] += best - score;
 
-    // 6. Solved values become engine scores.
-    if (score >= BOOK_WIN_BASE) {
-        score -= BOOK_WIN_BASE;
-        if (score < 65) score *= SCORE_UNIT;
-    } else if (score <= -BOOK_WIN_BASE) {
-        score += BOOK_WIN_BASE;
-        if (score >= -64) score *= SCORE_UNIT;
-    }
-
-    // 7. The assessment.
+    // 6., 7. Solved values become engine scores; the assessment.
+    int outcome = OUTCOME_OPEN;
+    score = SolvedBookScore(score, &outcome);
     MakeAssessment(assessment, CAT_FIXED, OUTCOME_OPEN, score, 0.0, 0, 1);
     if (flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
         assessment->category = (flags & BOOK_FLAG_EXACT) ? CAT_EXACT : CAT_WLD;
-        assessment->outcome = score > 0 ? OUTCOME_WIN : score == 0 ? OUTCOME_DRAW : OUTCOME_LOSS;
+        assessment->outcome = outcome;
     } else {
         assessment->category = CAT_MIDGAME;
     }

@@ -13,13 +13,17 @@
 
 #include <cassert>
 
+#include "abort.h"
 #include "bitboard.h"
 #include "counters.h"
 #include "flip.h"
 #include "hash.h"
 #include "kernels.h"
+#include "midgame.h"
 #include "mobility.h"
 #include "stable.h"
+#include "text.h"
+#include "timecontrol.h"
 
 BestMoveCacheEntry best_move_cache[BEST_MOVE_CACHE_SIZE];
 int solver_best_move = PASS_MOVE;
@@ -251,6 +255,25 @@ inline bool TakeValue(int value, int* best, int* alpha, int beta) {
 
 const std::array<DiscMask, 100> neighbour_masks = MakeNeighbourMasks();
 
+bool EndgameStopPending() {
+    return search_aborted != 0 || TimeAbortRequested() != 0;
+}
+
+bool PollEndgameStop() {
+    const double nodes = BigCountValue(&node_count);
+    if (nodes - nodes_at_last_poll >= ENDGAME_POLL_INTERVAL) {
+        nodes_at_last_poll = nodes;
+        ElapsedMoveTime();
+        if (print_progress) FlushTimedOutput();
+        PollAbort();
+    }
+    return EndgameStopPending();
+}
+
+bool StableDiscCut(DiscMask own, DiscMask opp, int side, int alpha, int* beta) {
+    return StabilityCut(own, opp, side, alpha, beta);
+}
+
 void ClearBestMoveCache() {
     for (BestMoveCacheEntry& entry : best_move_cache) entry.check = 0;
 }
@@ -461,8 +484,14 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
                       int allow_pass) {
     // 1.
     if (empties < 9) return SolveByParityHashed(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
-    // 2.
+    // 2. (A solve of many empties can take long: it polls for a stop and, once stopped, gives up
+    //    without storing anything.)
     CountNode();
+    const bool polled = empties >= SOLVER_POLL_EMPTIES;
+    if (polled && PollEndgameStop()) {
+        solver_best_move = PASS_MOVE;
+        return alpha;
+    }
     const TableEntry entry = ProbeTransposition(1);
     if (TableAnswers(entry, empties, side, alpha, beta)) {
         solver_best_move = entry.moves[0];
@@ -544,6 +573,10 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
         board[square] = SQ_EMPTY;
         RelinkEmpty(node);
         region_parity ^= node->region;
+        if (polled && EndgameStopPending()) {
+            solver_best_move = PASS_MOVE;
+            return alpha;
+        }
         if (Improve(&search, value, square)) {
             solver_best_move = square;
             StoreResult(value, square, alpha_at_entry, 1, empties);

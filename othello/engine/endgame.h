@@ -32,6 +32,19 @@ extern const int fastest_first_weights[2][100];
 // Clears every check of the best-move cache (done at each new game).
 void ClearBestMoveCache();
 
+constexpr int SOLVER_POLL_EMPTIES = 13;      // solves of this many empties and more poll for a stop
+constexpr int ENDGAME_POLL_INTERVAL = 25000; // nodes between polls of the endgame searches
+
+// True when a stop is pending (the interface's request, copied by a poll, or the time control's).
+bool EndgameStopPending();
+// Polls for a stop when ENDGAME_POLL_INTERVAL nodes have been counted since the last poll of any search;
+// true when a stop is pending.
+bool PollEndgameStop();
+
+// The stability bound for side to move on (own, opp): true when the opponent's stable discs already hold
+// the mover's result at or below alpha; otherwise beta may come down to just above that bound.
+bool StableDiscCut(DiscMask own, DiscMask opp, int side, int alpha, int* beta);
+
 // The move at square on the masks: the number of discs turned, 0 when illegal. The mover's new mask is
 // left in kernel_new_own; the opponent's is opp without those bits.
 int PlayOnMasks(int square, DiscMask own, DiscMask opp);

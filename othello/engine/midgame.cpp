@@ -96,16 +96,6 @@ inline void TogglePass() {
     hash_lo ^= side_toggle_lo;
 }
 
-// Row ply of the principal variation := move followed by row ply + 1.
-inline void TakeChildLine(int ply, int move) {
-    int length = pv_length[ply + 1];
-    if (length < ply + 1) length = ply + 1;
-    if (length > PV_SIZE) length = PV_SIZE;
-    pv[ply][ply] = move;
-    pv_length[ply] = length;
-    for (int k = ply + 1; k < length; k++) pv[ply][k] = pv[ply + 1][k];
-}
-
 inline void SetOneMoveLine(int ply, int move) {
     pv[ply][ply] = move;
     pv_length[ply] = ply + 1;
@@ -374,7 +364,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         // 6.6
         if (became_best) {
             PushBestMove(list, move, tried, hash_count);
-            TakeChildLine(ply, move);
+            AdoptChildLine(ply, move);
         }
         if (ROOT && hint_move == 0) {
             if (became_best) {

@@ -176,6 +176,16 @@ void ClearPv() {
     pv_length[0] = 0;
 }
 
+void AdoptChildLine(int ply, int move) {
+    assert(ply >= 0 && ply + 1 < PV_SIZE);
+    int length = pv_length[ply + 1];
+    if (length < ply + 1) length = ply + 1;
+    if (length > PV_SIZE) length = PV_SIZE;
+    pv[ply][ply] = move;
+    pv_length[ply] = length;
+    for (int k = ply + 1; k < length; k++) pv[ply][k] = pv[ply + 1][k];
+}
+
 void FillPvToEnd(int side) {
     int movers[PV_SIZE];
     int played[PV_SIZE];

@@ -60,6 +60,8 @@ int MoveToFront(int move, int count);
 void GetPv(int* moves, int* count);
 void SetPv(const int* moves, int count);
 void ClearPv();
+// Row ply := move followed by the line of row ply + 1 (a node that found a new best move).
+void AdoptChildLine(int ply, int move);
 void FillPvToEnd(int side);
 void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity);
 

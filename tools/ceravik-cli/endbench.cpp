@@ -1,13 +1,16 @@
-// ceravik-cli endbench [FILE] [--passes N]: solves a fixed set of endgame positions exactly (N times,
-// default 5, the fastest pass counting) and prints positions and nodes per second; every result is
-// checked against the score recorded in the file.
-// ceravik-cli endbench --make WTB_FILE [PER_COUNT]: writes such a set from the games of a tournament game
-// file: for 10, 11 and 12 empties, PER_COUNT positions (default 20) reached in real games with the side
-// to move able to play, each with its exact score.
+// ceravik-cli endbench [FILE] [--passes N] [--driver] [--hash BITS]: solves a fixed set of endgame
+// positions exactly (N times, default 5, the fastest pass counting) and prints positions and nodes per
+// second by number of empties; every result is checked against the score recorded in the file.
+// Positions with at most 12 empties go to the bitboard solver alone; larger ones (or all, with --driver)
+// go through the engine's endgame driver, whose set is endbench-driver-positions.txt (16, 20 and 24
+// empties) by default when --driver is given. --hash sets the driver's table to 2^BITS slots (the
+// engine's own is 2^15); --handoff E hands nodes with fewer than E empties to the bitboard solver.
+// ceravik-cli endbench --make WTB_FILE [PER_COUNT] [--empties A,B,...]: writes such a set from the games
+// of a tournament game file: for each number of empties (default 10, 11, 12), PER_COUNT positions
+// (default 20) reached in real games with the side to move able to play, each with its exact score.
 //
-// The set lives beside this source (endbench-positions.txt), one position a line: the 64 squares a1..h8
-// ("X" black, "O" white, "-" empty), the side to move ("B" or "W") and the exact score; "#" starts a
-// comment line.
+// The sets live beside this source, one position a line: the 64 squares a1..h8 ("X" black, "O" white,
+// "-" empty), the side to move ("B" or "W") and the exact score; "#" starts a comment line.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,8 @@
 
 #include "board.h"
 #include "commands.h"
+#include "endgame.h"
+#include "endgame_driver.h"
 #include "flip.h"
 #include "hash.h"
 #include "solver_setup.h"
@@ -30,11 +35,13 @@ struct BenchPosition {
     int empties;
 };
 
-std::string DefaultPositionFile() {
+constexpr int kSolverEmpties = 12; // the bitboard solver's limit
+
+std::string DefaultPositionFile(const char* name) {
     std::string path = __FILE__;
     const size_t slash = path.find_last_of('/');
     path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    return path + "endbench-positions.txt";
+    return path + name;
 }
 
 // One line of the set; false for anything malformed.
@@ -63,7 +70,6 @@ bool ParseBenchLine(const std::string& line, BenchPosition* position) {
     }
     for (int square : {44, 45, 54, 55})
         if (position->cells[square] == SQ_EMPTY) return false;
-    if (position->empties > 12) return false;
     position->side = line[65] == 'B' ? SQ_BLACK : SQ_WHITE;
     char* end = nullptr;
     const long score = std::strtol(line.c_str() + 67, &end, 10);
@@ -106,20 +112,28 @@ bool ReadBenchFile(const std::string& path, std::vector<BenchPosition>* position
     return ok;
 }
 
-int RunBench(const std::string& path, int passes) {
+int RunBench(const std::string& path, int passes, bool driver, int hash_bits) {
     std::vector<BenchPosition> positions;
     if (!ReadBenchFile(path, &positions)) return 1;
-    SetUpSolver(16);
+    bool needs_driver = driver;
+    for (const BenchPosition& position : positions)
+        needs_driver = needs_driver || position.empties > kSolverEmpties;
+    if (needs_driver)
+        SetUpWholeEngine(hash_bits != 0 ? hash_bits : 15);
+    else
+        SetUpSolver(hash_bits != 0 ? hash_bits : 16);
     // Every position is solved several times from a cleared table; the fastest pass counts, which
     // filters out noise from other processes.
-    double best_seconds[13] = {}, nodes[13] = {};
-    int count[13] = {};
+    double best_seconds[61] = {}, nodes[61] = {};
+    int count[61] = {};
     int wrong = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        double seconds[13] = {};
+        double seconds[61] = {};
         for (const BenchPosition& position : positions) {
             ClearDrafts();
-            SolveOutcome outcome = SolveCells(position.cells, position.side);
+            ClearBestMoveCache();
+            const bool through_driver = driver || position.empties > kSolverEmpties;
+            SolveOutcome outcome = SolveCells(position.cells, position.side, through_driver);
             seconds[outcome.empties] += outcome.seconds;
             if (pass == 0) {
                 nodes[outcome.empties] += outcome.nodes;
@@ -129,17 +143,20 @@ int RunBench(const std::string& path, int passes) {
                     std::fprintf(stderr, "wrong score %+d (expected %+d) at a %d-empties position\n",
                                  outcome.score, position.score, outcome.empties);
                 }
+                if (outcome.empties > kSolverEmpties)
+                    std::fprintf(stderr, "%2d empties %+3d: %8.3f s %12.0f nodes\n", outcome.empties,
+                                 outcome.score, outcome.seconds, outcome.nodes);
             }
         }
-        for (int e = 0; e <= 12; ++e)
+        for (int e = 0; e <= 60; ++e)
             if (pass == 0 || seconds[e] < best_seconds[e]) best_seconds[e] = seconds[e];
     }
     double all_seconds = 0, all_nodes = 0;
     int all_count = 0;
-    for (int e = 0; e <= 12; ++e) {
+    for (int e = 0; e <= 60; ++e) {
         if (count[e] == 0) continue;
         std::printf(
-            "%2d empties: %3d positions, %8.1f us/position, %10.0f positions/s, %7.0f nodes/position, "
+            "%2d empties: %3d positions, %10.1f us/position, %10.1f positions/s, %11.0f nodes/position, "
             "%6.2f M nodes/s\n",
             e, count[e], 1e6 * best_seconds[e] / count[e], count[e] / best_seconds[e], nodes[e] / count[e],
             nodes[e] / best_seconds[e] / 1e6);
@@ -151,7 +168,7 @@ int RunBench(const std::string& path, int passes) {
         std::fprintf(stderr, "ceravik-cli endbench: %d wrong results\n", wrong);
         return 1;
     }
-    std::printf("%d positions: %.0f positions/s, %.2f M nodes/s\n", all_count, all_count / all_seconds,
+    std::printf("%d positions: %.1f positions/s, %.2f M nodes/s\n", all_count, all_count / all_seconds,
                 all_nodes / all_seconds / 1e6);
     return 0;
 }
@@ -203,13 +220,18 @@ bool ReplayTo(const std::vector<int>& moves, int empties, int* side) {
     return false;
 }
 
-int RunMake(const char* wtb_path, long per_count) {
+int RunMake(const char* wtb_path, long per_count, const std::vector<int>& empties_list) {
     std::vector<std::vector<int>> games;
     if (!ReadGameMoves(wtb_path, &games)) return 1;
-    SetUpSolver(18);
+    bool needs_driver = false;
+    for (int empties : empties_list) needs_driver = needs_driver || empties > kSolverEmpties;
+    if (needs_driver)
+        SetUpWholeEngine(20);
+    else
+        SetUpSolver(18);
     std::printf("# Endgame benchmark positions from %s: 64 squares a1..h8, side to move, exact score.\n",
                 std::strrchr(wtb_path, '/') ? std::strrchr(wtb_path, '/') + 1 : wtb_path);
-    for (int empties = 10; empties <= 12; ++empties) {
+    for (int empties : empties_list) {
         long made = 0;
         // Every seventh game, so the positions come from across the year.
         for (size_t g = static_cast<size_t>(empties); g < games.size() && made < per_count; g += 7) {
@@ -224,44 +246,84 @@ int RunMake(const char* wtb_path, long per_count) {
             }
             squares[64] = '\0';
             ClearDrafts();
-            const SolveOutcome outcome = SolveCells(cells, side);
+            ClearBestMoveCache();
+            const SolveOutcome outcome = SolveCells(cells, side, empties > kSolverEmpties);
             std::printf("%s %c %+d\n", squares, side == SQ_BLACK ? 'B' : 'W', outcome.score);
+            std::fflush(stdout);
             ++made;
         }
     }
     return 0;
 }
 
+// "16,20,24": numbers of empties from 1 to 60.
+bool ParseEmptiesList(const char* text, std::vector<int>* list) {
+    list->clear();
+    std::string item;
+    for (const char* c = text;; ++c) {
+        if (*c == ',' || *c == '\0') {
+            long value = 0;
+            if (!ParseIntArgument(item.c_str(), 1, 60, &value)) return false;
+            list->push_back(static_cast<int>(value));
+            item.clear();
+            if (*c == '\0') return true;
+        } else {
+            item.push_back(*c);
+        }
+    }
+}
+
 int RunEndBench(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--make") == 0) {
         long per_count = 20;
-        if (argc > 4 || (argc == 4 && !ParseIntArgument(argv[3], 1, 10000, &per_count))) {
-            std::fprintf(stderr, "usage: ceravik-cli endbench --make WTB_FILE [PER_COUNT]\n");
+        std::vector<int> empties_list = {10, 11, 12};
+        bool ok = true;
+        for (int i = 3; ok && i < argc; ++i) {
+            if (std::strcmp(argv[i], "--empties") == 0 && i + 1 < argc)
+                ok = ParseEmptiesList(argv[++i], &empties_list);
+            else
+                ok = i == 3 && ParseIntArgument(argv[i], 1, 10000, &per_count);
+        }
+        if (!ok) {
+            std::fprintf(stderr,
+                         "usage: ceravik-cli endbench --make WTB_FILE [PER_COUNT] [--empties A,B,...]\n");
             return 2;
         }
-        return RunMake(argv[2], per_count);
+        return RunMake(argv[2], per_count, empties_list);
     }
-    std::string path = DefaultPositionFile();
+    std::string path;
     long passes = 5;
-    bool path_given = false;
+    long hash_bits = 0;
+    long handoff = 0;
+    bool driver = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc &&
             ParseIntArgument(argv[i + 1], 1, 100000, &passes)) {
             ++i;
-        } else if (argv[i][0] != '-' && !path_given) {
+        } else if (std::strcmp(argv[i], "--hash") == 0 && i + 1 < argc &&
+                   ParseIntArgument(argv[i + 1], 10, 28, &hash_bits)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--handoff") == 0 && i + 1 < argc &&
+                   ParseIntArgument(argv[i + 1], 1, 61, &handoff)) {
+            SetSolverHandoff(static_cast<int>(handoff));
+            ++i;
+        } else if (std::strcmp(argv[i], "--driver") == 0) {
+            driver = true;
+        } else if (argv[i][0] != '-' && path.empty()) {
             path = argv[i];
-            path_given = true;
         } else {
-            std::fprintf(
-                stderr,
-                "usage: ceravik-cli endbench [FILE] [--passes N] | endbench --make WTB_FILE [PER_COUNT]\n");
+            std::fprintf(stderr, "usage: ceravik-cli endbench [FILE] [--passes N] [--driver] [--hash BITS] "
+                                 "[--handoff E] | endbench "
+                                 "--make WTB_FILE [PER_COUNT] [--empties A,B,...]\n");
             return 2;
         }
     }
-    return RunBench(path, static_cast<int>(passes));
+    if (path.empty())
+        path = DefaultPositionFile(driver ? "endbench-driver-positions.txt" : "endbench-positions.txt");
+    return RunBench(path, static_cast<int>(passes), driver, static_cast<int>(hash_bits));
 }
 
 } // namespace
 
-CLI_COMMAND(endbench, "[FILE] [--passes N] | --make WTB [N]", "time exact solves of 10-12-empties positions",
-            RunEndBench);
+CLI_COMMAND(endbench, "[FILE] [--passes N] [--driver] [--hash B] | --make WTB [N] [--empties L]",
+            "time exact solves of tournament endgame positions", RunEndBench);

@@ -1,55 +1,41 @@
-// ceravik-cli solve FILE: the exact result of a position file (at most 12 empty squares). The last line
-// is the best move and the final disc difference for the side to move ("f7 +20"), "pass +4" when the
-// side to move must pass, "-- -6" for a finished game.
+// ceravik-cli solve FILE [--hash BITS]: the exact result of a position file through the engine's endgame
+// driver (any number of empty squares). The last line is the best move and the final disc difference for
+// the side to move ("f7 +20"), "pass +4" when the side to move must pass, "-- -6" for a finished game.
+// The engine reads its data files from the program's folder; --hash sets the size of its table (2^BITS
+// slots; the engine's own is 2^15).
 #include <cstdio>
+#include <cstring>
 
 #include "board.h"
 #include "commands.h"
-#include "position_file.h"
 #include "solver_setup.h"
 
 namespace {
 
-constexpr int kMaxSolveEmpties = 12;
-
 int RunSolve(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr,
-                     "usage: ceravik-cli solve FILE   (a position file with at most %d empty squares)\n",
-                     kMaxSolveEmpties);
+    const char* path = nullptr;
+    long hash_bits = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--hash") == 0 && i + 1 < argc &&
+            ParseIntArgument(argv[i + 1], 10, 28, &hash_bits))
+            ++i;
+        else if (path == nullptr && argv[i][0] != '-')
+            path = argv[i];
+        else
+            path = nullptr, i = argc;
+    }
+    if (path == nullptr) {
+        std::fprintf(stderr, "usage: ceravik-cli solve FILE [--hash BITS]\n");
         return 2;
     }
-    const char* path = argv[1];
     int cells[100];
     int side = SQ_BLACK;
-    char bad = 0;
-    int code = ReadPositionFile(path, cells, &side, &bad);
-    if (code == POSITION_FILE_OK) code = CheckPositionForEngine(cells);
-    if (code != POSITION_FILE_OK) {
-        std::fprintf(stderr, "ceravik-cli solve: %s: %s", path, PositionFileErrorText(code));
-        if (code == POSITION_FILE_BAD_SIDE) {
-            const unsigned char c = static_cast<unsigned char>(bad);
-            if (c >= 0x21 && c < 0x7F)
-                std::fprintf(stderr, " (found '%c')", c);
-            else
-                std::fprintf(stderr, " (found byte 0x%02X)", c);
-        }
-        std::fprintf(stderr, "\n");
-        return 1;
-    }
-    int empties = 0;
-    for (int square = 11; square <= 88; ++square)
-        if (cells[square] == SQ_EMPTY) ++empties;
-    if (empties > kMaxSolveEmpties) {
-        std::fprintf(stderr,
-                     "ceravik-cli solve: %s: %d empty squares; solve takes positions with at most %d\n", path,
-                     empties, kMaxSolveEmpties);
-        return 1;
-    }
-    SetUpSolver(18);
-    const SolveOutcome outcome = SolveCells(cells, side);
-    std::fprintf(stderr, "%d empties, %s to move: %.0f nodes in %.6f s\n", outcome.empties,
-                 side == SQ_BLACK ? "Black" : "White", outcome.nodes, outcome.seconds);
+    if (!ReadPositionForCommand("solve", path, cells, &side)) return 1;
+    SetUpWholeEngine(static_cast<int>(hash_bits));
+    const SolveOutcome outcome = SolveCells(cells, side, true);
+    std::fprintf(stderr, "%d empties, %s to move: %.0f nodes in %.6f s (%.0f nodes/s)\n", outcome.empties,
+                 side == SQ_BLACK ? "Black" : "White", outcome.nodes, outcome.seconds,
+                 outcome.seconds > 0 ? outcome.nodes / outcome.seconds : 0.0);
     char move[3] = "--";
     if (outcome.move != PASS_MOVE) SquareText(outcome.move, move);
     std::printf("%s %+d\n",
@@ -62,4 +48,4 @@ int RunSolve(int argc, char** argv) {
 
 } // namespace
 
-CLI_COMMAND(solve, "FILE", "exact result and best move of a position file (at most 12 empties)", RunSolve);
+CLI_COMMAND(solve, "FILE [--hash BITS]", "exact result and best move of a position file", RunSolve);

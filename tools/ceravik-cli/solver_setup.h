@@ -1,5 +1,6 @@
-// What the endgame sub-commands share: the one-time tables of the bitboard solver and one exact solve of
-// a position given as 100 board cells.
+// What the endgame and engine sub-commands share: the one-time tables of the bitboard solver, loading a
+// position (100 board cells with the side to move) into the engine, reading a position file with a
+// plain error message, and one exact solve.
 #pragma once
 
 struct SolveOutcome {
@@ -14,6 +15,18 @@ struct SolveOutcome {
 // Move tables, stability tables, a transposition table of 2^hash_bits slots with fresh keys, an empty
 // best-move cache.
 void SetUpSolver(int hash_bits);
-// Loads cells (frame included) with side to move into the engine's board and solves it exactly with the
-// full window. The position must have at most 12 empty squares and its centre occupied.
-SolveOutcome SolveCells(const int cells[100], int side);
+// The engine with its data files from the program's folder, as the front end makes it, then a new game;
+// the random generator is seeded with 1 first so every run searches alike. hash_bits other than 0
+// resizes the transposition table.
+void SetUpWholeEngine(int hash_bits);
+// Loads cells (frame included) with side to move into the engine's board: placed_count, the disc counts,
+// the position hash and an empty undo stack.
+void LoadCells(const int cells[100], int side);
+// Reads a position file for command; prints why and returns false when it cannot be used.
+bool ReadPositionForCommand(const char* command, const char* path, int cells[100], int* side);
+// Solves cells exactly with the full window, with the bitboard solver alone (at most 12 empty squares)
+// or, with driver set, through the endgame driver (any number; needs SetUpWholeEngine). A side that must
+// pass is solved through the opponent.
+SolveOutcome SolveCells(const int cells[100], int side, bool driver = false);
+// The number of empty squares of cells.
+int EmptiesOf(const int cells[100]);

@@ -38,26 +38,7 @@ std::vector<Listed> Candidates(int side, int mask) {
     return out;
 }
 
-// The board, placed_count and hash, to check that a book call leaves them as it found them.
-struct Snapshot {
-    int cells[100];
-    int placed;
-    uint32_t hi, lo;
-    int** top;
-    static Snapshot Take() {
-        Snapshot s;
-        std::memcpy(s.cells, board, sizeof s.cells);
-        s.placed = placed_count;
-        s.hi = hash_hi;
-        s.lo = hash_lo;
-        s.top = undo_top;
-        return s;
-    }
-    bool operator==(const Snapshot& o) const {
-        return std::memcmp(cells, o.cells, sizeof cells) == 0 && placed == o.placed && hi == o.hi &&
-               lo == o.lo && top == o.top;
-    }
-};
+using Snapshot = test_support::EngineSnapshot;
 
 const int W = BOOK_FLAG_WHITE_MOVES;
 const int B = BOOK_FLAG_BLACK_MOVES;

@@ -16,29 +16,12 @@ namespace {
 
 const uint64_t PUBLISHED[] = {1, 4, 12, 56, 244, 1396, 8200, 55092, 390216};
 
-struct Saved {
-    int cells[100];
-    int placed;
-    uint32_t hi, lo;
-    int** top;
-};
+using Saved = test_support::EngineSnapshot;
 
-Saved Save() {
-    Saved s;
-    std::memcpy(s.cells, board, sizeof s.cells);
-    s.placed = placed_count;
-    s.hi = hash_hi;
-    s.lo = hash_lo;
-    s.top = undo_top;
-    return s;
-}
+Saved Save() { return Saved::Take(); }
 
 void ExpectUnchanged(const Saved& s) {
-    EXPECT_EQ(std::memcmp(s.cells, board, sizeof s.cells), 0);
-    EXPECT_EQ(s.placed, placed_count);
-    EXPECT_EQ(s.hi, hash_hi);
-    EXPECT_EQ(s.lo, hash_lo);
-    EXPECT_EQ(s.top, undo_top);
+    EXPECT_TRUE(Saved::Take() == s) << "board, placed_count, hash or undo stack changed";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,28 @@ inline void SetUpPosition(const char* text, int side_to_move) {
     ComputePositionHash(side_to_move, board);
     ResetUndoStack();
 }
+
+// The board, placed_count, the position hash and the top of the undo stack: what every search and book
+// call must leave as it found them.
+struct EngineSnapshot {
+    int cells[100];
+    int placed;
+    uint32_t hi, lo;
+    int** top;
+    static EngineSnapshot Take() {
+        EngineSnapshot s;
+        std::memcpy(s.cells, board, sizeof s.cells);
+        s.placed = placed_count;
+        s.hi = hash_hi;
+        s.lo = hash_lo;
+        s.top = undo_top;
+        return s;
+    }
+    bool operator==(const EngineSnapshot& o) const {
+        return std::memcmp(cells, o.cells, sizeof cells) == 0 && placed == o.placed && hi == o.hi &&
+               lo == o.lo && top == o.top;
+    }
+};
 
 inline const char* const START_POSITION = "---------------------------OX------XO---------------------------";
 

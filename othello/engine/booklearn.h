@@ -1,0 +1,24 @@
+// Learning: adding a game just played (or any caller's game) to the book, valuing it back along the
+// game with searches and solves, and writing the whole book file after every game.
+#pragma once
+
+constexpr int LEARN_MOVE_SLOTS = 61;
+
+// The moves of the game to learn: squares, -1 for none; White's negated once the game is prepared.
+extern short learn_moves[LEARN_MOVE_SLOTS];
+extern int learn_alt_depth;
+extern int learn_cutoff; // empty squares
+
+int ClearLearnMoves(); // every slot to -1; returns -1
+void SetLearnMove(int i, int square);
+void SetLearnParameters(int alt_depth, int cutoff);
+// True when the first count moves (those before the cutoff at least) are known and the game is
+// complete or reaches the cutoff.
+bool GameIsLearnable(int complete, int count);
+// Adds the first count learn_moves to the book (solving where the endgame solver of the game just
+// played did) and writes the book to book_path.
+void LearnGame(int count, int learned);
+// The same for a caller's list of squares (either sign), with its own cutoff, leaving-move depth and
+// solve limits; learned 0.
+void AddGameToBookFile(int count, const int* moves, int cutoff, int alt_depth, int exact_empties,
+                       int wld_empties);

@@ -1,0 +1,176 @@
+// The engine interface. The Engine object holds only the level and the stop flag; everything else is
+// module state. The stop flag is a relaxed atomic byte: the window thread writes it, the searches read it
+// at their polls (through abort_request_ptr), and a late read only delays the stop to the next poll.
+#include "engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "abort.h"
+#include "analysis.h"
+#include "board.h"
+#include "bookplay.h"
+#include "fatal.h"
+#include "hash.h"
+#include "movecomp.h"
+#include "openingtree.h"
+#include "setup.h"
+#include "text.h"
+#include "timecontrol.h"
+
+namespace {
+
+constexpr double UNTIMED_LIMIT = 100000000.0;
+constexpr int UNTIMED_SECONDS = 100000000;
+constexpr int ENGINE_HASH_BITS = 15;
+
+[[noreturn]] void InternalError(const char* where) {
+    std::fprintf(stderr, "Internal error in %s()\n", where);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+// The side to move: black or white, nothing else.
+int TranslateSide(int8_t code) {
+    const int side = TranslateColor(code);
+    if (side != SQ_BLACK && side != SQ_WHITE) InternalError("TranslateColor");
+    return side;
+}
+
+} // namespace
+
+int TranslateColor(int8_t code) {
+    switch (code) {
+    case CELL_EMPTY:
+        return SQ_EMPTY;
+    case CELL_BLACK:
+        return SQ_BLACK;
+    case CELL_WHITE:
+        return SQ_WHITE;
+    default:
+        InternalError("TranslateColor");
+    }
+}
+
+void LoadBoard(const BoardGrid grid) {
+    // Every code and the centre are checked before anything is written, so a refused grid never
+    // reaches the board or forms a per-ply index.
+    int cells[100];
+    for (int& cell : cells) cell = SQ_BORDER;
+    int discs = 0;
+    for (int x = 0; x < 8; x++)
+        for (int y = 0; y < 8; y++) {
+            const int cell = TranslateColor(grid[8 * x + y]);
+            cells[10 * (y + 1) + (x + 1)] = cell;
+            if (cell != SQ_EMPTY) discs++;
+        }
+    for (int square : {44, 45, 54, 55})
+        if (cells[square] == SQ_EMPTY) InternalError("LoadBoard");
+    if (discs < 4) InternalError("LoadBoard");
+    for (int i = 0; i < 100; i++) board[i] = cells[i];
+    placed_count = discs - 4;
+}
+
+void BookGameAddedHook(int /*stage*/) {}
+
+Engine::Engine() : Engine(ProgramFolder().c_str()) {}
+
+Engine::Engine(const char* data_folder)
+    : midgame_depth(2), exact_empties(0), wld_empties(0), use_book(0), abort_requested(0) {
+    // The order matters: the book's codes come from the generator seeded with 0 inside AttachBookFile;
+    // only then does the set-up seed it from the clock.
+    const std::string folder = data_folder != nullptr ? data_folder : "";
+    AttachBookFile((folder + "book.bin").c_str(), 1);
+    SetUpEngineIn(folder, 1, ENGINE_HASH_BITS);
+    DrawHashCodes(1);
+    PrepareOpeningTree();
+    abort_request_ptr = &abort_requested;
+    analysis_active = 0;
+}
+
+Engine::~Engine() {
+    // The searches must not read the flag of an engine that is gone.
+    if (abort_request_ptr == &abort_requested) abort_request_ptr = nullptr;
+}
+
+int Engine::SetLevel(int depth, int exact, int wld, int book) {
+    midgame_depth = depth;
+    exact_empties = exact;
+    wld_empties = wld;
+    use_book = static_cast<uint8_t>(book);
+    return 1;
+}
+
+void Engine::GetLevel(int* depth, int* exact, int* wld, int* book) const {
+    *depth = midgame_depth;
+    *exact = exact_empties;
+    *wld = wld_empties;
+    *book = use_book;
+}
+
+BestMove Engine::ComputeBestMove(const BoardGrid grid, MoveEvaluation* evaluation, int8_t side) {
+    // 1.
+    abort_requested.store(0, std::memory_order_relaxed);
+    // 2.
+    const int colour = TranslateSide(side);
+    LoadBoard(grid);
+    // 3.
+    SetBookTolerance(0);
+    SetConsultOpeningTree(1);
+    search_aborted = 0;
+    // 4., 5. Untimed: the level's depths decide.
+    StartMoveClock(UNTIMED_LIMIT);
+    Assessment assessment{};
+    const int move = ChooseMove(colour, 1, UNTIMED_SECONDS, 0, 0, use_book, midgame_depth, exact_empties,
+                                wld_empties, &assessment);
+    // 6.
+    *evaluation = ConvertEvaluation(assessment);
+    // 7.
+    if (move == PASS_MOVE) return BestMove{-1, -1, 1};
+    return BestMove{move / 10 - 1, move % 10 - 1, 0};
+}
+
+void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationCallback callback,
+                              int user_data) {
+    const int colour = TranslateSide(side);
+    // 1.
+    analysis_active = 1;
+    abort_requested.store(0, std::memory_order_relaxed);
+    // 2.
+    LoadBoard(grid);
+    analysis_callback = callback;
+    analysis_user_data = user_data;
+    // 3.
+    SetBookTolerance(0);
+    SetConsultOpeningTree(0);
+    search_aborted = 0;
+    // 4.
+    ResetReportCache();
+    // 5.
+    StartMoveClock(UNTIMED_LIMIT);
+    // 6.
+    AnalyseAllMoves(colour, use_book, midgame_depth, exact_empties, wld_empties);
+    // 7.
+    ReportAnalysisUpdates();
+    analysis_active = 0;
+}
+
+void Engine::NewGame() {
+    int side = SQ_BLACK;
+    NewGameState(nullptr, &side);
+    DrawHashCodes(1);
+    SetBookTolerance(0);
+    ResetBookSlack();
+    for (int i = 0; i < GAME_RECORD_SIZE; i++) {
+        game_record_black[i] = -1;
+        game_record_white[i] = -1;
+    }
+    SetDeviationBonus(16, 32, 0.0);
+    SetDrawAvoidance(DRAW_NEUTRAL);
+    SetKeepLearnedDraws(1);
+}
+
+void Engine::RequestAbort() {
+    abort_requested.store(1, std::memory_order_relaxed);
+}

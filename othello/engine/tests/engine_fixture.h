@@ -1,0 +1,151 @@
+// A whole engine for tests: an Engine built from the data files of the source tree (data/book.bin, the
+// empty book, and data/coeffs2.bin, the bootstrap coefficients) for every test, which then starts a new
+// game from a fixed random seed, with the clock untimed as the interface sets it.
+//
+//     class MyTest : public engine_fixture::EngineTest {};
+//     TEST_F(MyTest, Something) { LoadGrid(...); engine().ComputeBestMove(...); }
+//
+// Also here: positions as grids, a snapshot of the state every computation must leave alone, the plain
+// exact value of a position by the bitboard solver (any number of empties), and positions of random games.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "abort.h"
+#include "board.h"
+#include "empties.h"
+#include "endgame.h"
+#include "endgame_driver.h"
+#include "engine.h"
+#include "flip.h"
+#include "hash.h"
+#include "random.h"
+#include "search.h"
+#include "test_support.h"
+#include "timecontrol.h"
+
+namespace engine_fixture {
+
+inline std::string DataFolder() {
+    const char* source = std::getenv("SOURCE_DIR");
+    return std::string(source != nullptr ? source : ".") + "/data/";
+}
+
+// The engine of the running test.
+inline std::unique_ptr<Engine>& CurrentEngine() {
+    static std::unique_ptr<Engine> engine;
+    return engine;
+}
+
+inline Engine& SharedEngine() {
+    return *CurrentEngine();
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A fresh engine for every test: the tables are process-wide and other tests change them.
+        CurrentEngine().reset();
+        CurrentEngine().reset(new Engine(DataFolder().c_str()));
+        Engine& e = engine();
+        e.SetLevel(4, 12, 12, 0);
+        SeedRandom(1);
+        e.NewGame();
+        SetSolverHandoff(SOLVER_HANDOFF_EMPTIES);
+        search_aborted = 0;
+        StartMoveClock(100000000.0);
+        SetTickSource(nullptr);
+    }
+    void TearDown() override {
+        SetTickSource(nullptr);
+        SetSolverHandoff(SOLVER_HANDOFF_EMPTIES);
+        CurrentEngine().reset();
+    }
+    static Engine& engine() { return SharedEngine(); }
+};
+
+// The board as the front end's grid.
+inline void GridOfBoard(BoardGrid grid) {
+    for (int x = 0; x < 8; x++)
+        for (int y = 0; y < 8; y++) {
+            const int cell = board[10 * (y + 1) + x + 1];
+            grid[8 * x + y] = cell == SQ_BLACK ? CELL_BLACK : cell == SQ_WHITE ? CELL_WHITE : CELL_EMPTY;
+        }
+}
+
+inline int8_t CellOfSide(int side) {
+    return side == SQ_BLACK ? CELL_BLACK : CELL_WHITE;
+}
+
+using EngineState = test_support::EngineSnapshot;
+
+inline bool HasMove(int side) {
+    for (int square = 11; square <= 88; square++)
+        if (board[square] == SQ_EMPTY && MoveIsLegal(square, side)) return true;
+    return false;
+}
+
+inline int EmptyCount() {
+    return 60 - placed_count;
+}
+
+// The exact value for side by the bitboard solver alone, expanding the first plies above 12 empties.
+inline int PlainExact(int side) {
+    const int own = DiscsOfColour(side), opp = DiscsOfColour(OpponentOf(side));
+    const int empties = 64 - own - opp;
+    black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
+    white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
+    if (empties <= 12) {
+        BuildEmptiesList(board);
+        return SolveBoardPosition(board, -64, 64, side, empties, own - opp, 1);
+    }
+    int best = -100;
+    for (int square = 11; square <= 88; square++) {
+        if (board[square] != SQ_EMPTY || ApplyMove(side, square, 1) == 0) continue;
+        const int value = -PlainExact(OpponentOf(side));
+        RetractMove(side, square);
+        if (value > best) best = value;
+    }
+    if (best != -100) return best;
+    if (!HasMove(OpponentOf(side))) return own > opp ? 64 - 2 * opp : own < opp ? 2 * own - 64 : 0;
+    hash_hi ^= side_toggle_hi, hash_lo ^= side_toggle_lo;
+    const int value = -PlainExact(OpponentOf(side));
+    hash_hi ^= side_toggle_hi, hash_lo ^= side_toggle_lo;
+    return value;
+}
+
+// A position of a random game with exactly `empties` empty squares whose side to move can play (the
+// game replayed with other seeds until one gets there), loaded with its hash; returns the side to move.
+inline int LoadRandomPosition(std::mt19937* rng, int empties) {
+    for (;;) {
+        test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
+        int side = SQ_BLACK;
+        while (EmptyCount() > empties) {
+            std::vector<int> moves;
+            for (int square = 11; square <= 88; square++)
+                if (board[square] == SQ_EMPTY && MoveIsLegal(square, side)) moves.push_back(square);
+            if (moves.empty()) {
+                side = OpponentOf(side);
+                if (!HasMove(side)) break;
+                continue;
+            }
+            ApplyMove(side, moves[(*rng)() % moves.size()], 1);
+            side = OpponentOf(side);
+        }
+        if (EmptyCount() == empties && HasMove(side)) {
+            ComputePositionHash(side, board);
+            ResetUndoStack();
+            black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
+            white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
+            return side;
+        }
+    }
+}
+
+} // namespace engine_fixture

@@ -1,0 +1,330 @@
+// The engine interface as the front end uses it: grids in and their checks, the move and its
+// evaluation, passes, evaluate-all against the move computation, solved book values in the analysis,
+// the state every request leaves alone, a stop requested from another thread, and the request sequence
+// of a game in which the player takes moves back after a solve.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "analysis.h"
+#include "book_fixture.h"
+#include "bookplay.h"
+#include "engine_fixture.h"
+#include "movecomp.h"
+#include "score.h"
+#include "text.h"
+
+namespace {
+
+using engine_fixture::CellOfSide;
+using engine_fixture::EngineState;
+using engine_fixture::GridOfBoard;
+
+class EngineInterfaceTest : public engine_fixture::EngineTest {};
+
+// The grid of a 64-character position text (a1 .. h8).
+void GridOfText(const char* text, BoardGrid grid) {
+    test_support::SetUpPosition(text, SQ_BLACK);
+    GridOfBoard(grid);
+}
+
+std::map<int, MoveEvaluation> reported; // by square 10 * (y + 1) + x + 1
+int report_calls = 0;
+void Record(int user_data, int x, int y, MoveEvaluation evaluation) {
+    EXPECT_EQ(user_data, 77);
+    reported[10 * (y + 1) + x + 1] = evaluation;
+    report_calls++;
+}
+
+TEST_F(EngineInterfaceTest, LoadBoardTranslatesTheGrid) {
+    BoardGrid grid;
+    GridOfText(test_support::START_POSITION, grid);
+    EXPECT_EQ(grid[8 * 3 + 3], CELL_WHITE); // d4
+    EXPECT_EQ(grid[8 * 4 + 3], CELL_BLACK); // e4
+    placed_count = 17;
+    LoadBoard(grid);
+    EXPECT_EQ(placed_count, 0);
+    EXPECT_EQ(board[44], SQ_WHITE);
+    EXPECT_EQ(board[45], SQ_BLACK);
+    EXPECT_EQ(board[0], SQ_BORDER);
+    EXPECT_EQ(board[89], SQ_BORDER);
+    BoardGrid full;
+    for (int i = 0; i < 64; i++) full[i] = i % 3 == 0 ? CELL_WHITE : CELL_BLACK;
+    LoadBoard(full);
+    EXPECT_EQ(placed_count, 60);
+}
+
+TEST_F(EngineInterfaceTest, ABadGridOrSideIsAnInternalError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    BoardGrid grid;
+    GridOfText(test_support::START_POSITION, grid);
+    BoardGrid bad_code;
+    std::copy(grid, grid + 64, bad_code);
+    bad_code[0] = 3;
+    EXPECT_EXIT(LoadBoard(bad_code), ::testing::ExitedWithCode(1), "Internal error in TranslateColor\\(\\)");
+    BoardGrid empty_centre;
+    std::copy(grid, grid + 64, empty_centre);
+    empty_centre[8 * 3 + 3] = CELL_EMPTY;
+    EXPECT_EXIT(LoadBoard(empty_centre), ::testing::ExitedWithCode(1), "Internal error in LoadBoard\\(\\)");
+    MoveEvaluation evaluation{};
+    EXPECT_EXIT(engine().ComputeBestMove(grid, &evaluation, CELL_EMPTY), ::testing::ExitedWithCode(1),
+                "Internal error in TranslateColor\\(\\)");
+    EXPECT_EXIT(engine().EvaluateAllMoves(grid, 7, Record, 77), ::testing::ExitedWithCode(1),
+                "Internal error in TranslateColor\\(\\)");
+}
+
+TEST_F(EngineInterfaceTest, ConstructionAndLevel) {
+    Engine fresh(engine_fixture::DataFolder().c_str());
+    int depth, exact, wld, book;
+    fresh.GetLevel(&depth, &exact, &wld, &book);
+    EXPECT_EQ(depth, 2);
+    EXPECT_EQ(exact, 0);
+    EXPECT_EQ(wld, 0);
+    EXPECT_EQ(book, 0);
+    EXPECT_EQ(abort_request_ptr, &fresh.abort_requested);
+    EXPECT_EQ(fresh.SetLevel(8, 16, 18, 1), 1);
+    fresh.GetLevel(&depth, &exact, &wld, &book);
+    EXPECT_EQ(depth, 8);
+    EXPECT_EQ(exact, 16);
+    EXPECT_EQ(wld, 18);
+    EXPECT_EQ(book, 1);
+}
+
+TEST_F(EngineInterfaceTest, APassIsReportedAsSuch) {
+    BoardGrid grid;
+    GridOfText("--XOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO", grid);
+    MoveEvaluation evaluation{};
+    const BestMove move = engine().ComputeBestMove(grid, &evaluation, CELL_BLACK);
+    EXPECT_EQ(move.is_pass, 1);
+    EXPECT_EQ(move.row, -1);
+    EXPECT_EQ(move.col, -1);
+    EXPECT_EQ(evaluation.kind, KIND_PASS);
+}
+
+TEST_F(EngineInterfaceTest, TheMoveAndItsEvaluationAtSolvingAndMidgameLevels) {
+    std::mt19937 rng(41);
+    const int side = engine_fixture::LoadRandomPosition(&rng, 12);
+    const int exact = engine_fixture::PlainExact(side);
+    BoardGrid grid;
+    GridOfBoard(grid);
+    const EngineState loaded = EngineState::Take();
+    engine().SetLevel(4, 12, 12, 1);
+    MoveEvaluation evaluation{};
+    const BestMove move = engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
+    EXPECT_EQ(evaluation.kind, KIND_EXACT);
+    EXPECT_EQ(evaluation.disc_result, exact);
+    ASSERT_EQ(move.is_pass, 0);
+    EXPECT_TRUE(ValidateMove(10 * (move.row + 1) + move.col + 1, side));
+    EXPECT_TRUE(EngineState::Take() == loaded);
+    // One square more and the default level only searches.
+    engine_fixture::LoadRandomPosition(&rng, 13);
+    GridOfBoard(grid);
+    engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
+    EXPECT_EQ(evaluation.kind, KIND_MIDGAME);
+}
+
+TEST_F(EngineInterfaceTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove) {
+    std::mt19937 rng(43);
+    for (int empties : {12, 14}) {
+        SCOPED_TRACE(empties);
+        const int side = engine_fixture::LoadRandomPosition(&rng, empties);
+        ListLegalMoves(side);
+        std::vector<int> legal(ply_moves[placed_count],
+                               ply_moves[placed_count] + ply_move_count[placed_count]);
+        BoardGrid grid;
+        GridOfBoard(grid);
+        const EngineState loaded = EngineState::Take();
+        engine().SetLevel(4, empties, empties, 0);
+        reported.clear();
+        report_calls = 0;
+        engine().EvaluateAllMoves(grid, CellOfSide(side), Record, 77);
+        EXPECT_TRUE(EngineState::Take() == loaded);
+        EXPECT_EQ(analysis_active, 0);
+        ASSERT_EQ(reported.size(), legal.size());
+        int best = -100;
+        for (int move : legal) {
+            ASSERT_TRUE(reported.count(move)) << "no value for " << move;
+            const MoveEvaluation& value = reported[move];
+            EXPECT_EQ(value.kind, KIND_EXACT) << move;
+            // Each move's value is its exact value.
+            ApplyMove(side, move, 1);
+            EXPECT_EQ(value.disc_result, -engine_fixture::PlainExact(OpponentOf(side))) << move;
+            RetractMove(side, move);
+            best = std::max(best, value.disc_result);
+        }
+        MoveEvaluation evaluation{};
+        engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
+        EXPECT_EQ(evaluation.kind, KIND_EXACT);
+        EXPECT_EQ(evaluation.disc_result, best);
+        EXPECT_TRUE(EngineState::Take() == loaded);
+    }
+}
+
+TEST_F(EngineInterfaceTest, EvaluateAllAtAMidgameLevelValuesEveryMove) {
+    std::mt19937 rng(47);
+    const int side = engine_fixture::LoadRandomPosition(&rng, 40);
+    ListLegalMoves(side);
+    const size_t count = static_cast<size_t>(ply_move_count[placed_count]);
+    BoardGrid grid;
+    GridOfBoard(grid);
+    const EngineState loaded = EngineState::Take();
+    engine().SetLevel(4, 12, 12, 1);
+    reported.clear();
+    engine().EvaluateAllMoves(grid, CellOfSide(side), Record, 77);
+    EXPECT_EQ(reported.size(), count);
+    for (const auto& entry : reported) EXPECT_EQ(entry.second.kind, KIND_MIDGAME) << entry.first;
+    EXPECT_TRUE(EngineState::Take() == loaded);
+    // The list is sorted best first and the analysis's best move leads the principal variation.
+    for (int i = 1; i < analysis_count; i++)
+        EXPECT_GE(analysis_list[i - 1].assessment.score, analysis_list[i].assessment.score);
+    EXPECT_EQ(pv[0][0], analysis_list[0].move);
+}
+
+TEST_F(EngineInterfaceTest, SolvedBookValuesAndTheHashInTheAnalysis) {
+    // After f5 White has d6, f4 and f6. The book knows two of the positions they lead to, solved for
+    // win/loss/draw: d6 a draw that Black avoids (passed up as 29999), f4 a win for White by 2.
+    book_fixture::Add("f5", 0, 0, 0);
+    book_fixture::Add("f5d6", BOOK_FLAG_WLD, BOOK_WIN_BASE - 1, BOOK_WIN_BASE - 1);
+    book_fixture::Add("f5f4", BOOK_FLAG_WLD, -(BOOK_WIN_BASE + 2), -(BOOK_WIN_BASE + 2));
+    const int side = book_fixture::GoTo("f5");
+    ASSERT_EQ(side, SQ_WHITE);
+    ComputePositionHash(side, board);
+    ResetUndoStack();
+    BoardGrid grid;
+    GridOfBoard(grid);
+    const EngineState loaded = EngineState::Take();
+    engine().SetLevel(2, 0, 0, 1);
+    reported.clear();
+    engine().EvaluateAllMoves(grid, CELL_WHITE, Record, 77);
+    EXPECT_TRUE(EngineState::Take() == loaded) << "the ordering searches moved the hash";
+    uint32_t hi = hash_hi, lo = hash_lo;
+    ComputePositionHash(side, board);
+    EXPECT_EQ(hash_hi, hi);
+    EXPECT_EQ(hash_lo, lo);
+    ASSERT_EQ(analysis_count, 3);
+    std::map<int, AnalysedMove> by_move;
+    for (int i = 0; i < analysis_count; i++) by_move[analysis_list[i].move] = analysis_list[i];
+    const AnalysedMove& f4 = by_move[book_fixture::Square("f4")];
+    EXPECT_EQ(f4.assessment.category, CAT_WLD);
+    EXPECT_EQ(f4.assessment.outcome, OUTCOME_WIN);
+    EXPECT_EQ(f4.assessment.score, 2 * SCORE_UNIT);
+    EXPECT_EQ(f4.assessment.book_based, 1);
+    const AnalysedMove& d6 = by_move[book_fixture::Square("d6")];
+    EXPECT_EQ(d6.assessment.category, CAT_WLD);
+    EXPECT_EQ(d6.assessment.outcome, OUTCOME_DRAW);
+    EXPECT_EQ(d6.assessment.score, 0);
+    const AnalysedMove& f6 = by_move[book_fixture::Square("f6")];
+    EXPECT_EQ(f6.assessment.book_based, 0);
+    EXPECT_EQ(f6.assessment.category, CAT_MIDGAME);
+    EXPECT_EQ(reported[book_fixture::Square("d6")].kind, KIND_WLD);
+    EXPECT_EQ(reported[book_fixture::Square("d6")].disc_result, 0);
+    EXPECT_EQ(reported[book_fixture::Square("f4")].disc_result, 2);
+    EXPECT_EQ(analysis_list[0].move, book_fixture::Square("f4"));
+    ClearBookPositions(); // back to the shipped empty book
+}
+
+TEST_F(EngineInterfaceTest, AnAbortRequestedBetweenComputationsIsForgotten) {
+    engine().RequestAbort();
+    std::mt19937 rng(53);
+    const int side = engine_fixture::LoadRandomPosition(&rng, 12);
+    BoardGrid grid;
+    GridOfBoard(grid);
+    MoveEvaluation evaluation{};
+    engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
+    EXPECT_EQ(evaluation.kind, KIND_EXACT);
+    EXPECT_EQ(search_aborted, 0);
+}
+
+TEST_F(EngineInterfaceTest, RequestAbortFromAnotherThreadEndsASolve) {
+    // 26 empties at the strongest level: far too long to finish without the stop.
+    std::mt19937 rng(59);
+    const int side = engine_fixture::LoadRandomPosition(&rng, 26);
+    BoardGrid grid;
+    GridOfBoard(grid);
+    const EngineState loaded = EngineState::Take();
+    engine().SetLevel(4, 26, 28, 0);
+    MoveEvaluation evaluation{};
+    BestMove move{};
+    auto result = std::async(std::launch::async,
+                             [&] { move = engine().ComputeBestMove(grid, &evaluation, CellOfSide(side)); });
+    // The request may come before the computation has cleared the flag; repeat it until it ends.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline)
+        engine().RequestAbort();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "the solve did not stop";
+    result.get();
+    EXPECT_EQ(search_aborted, 1);
+    EXPECT_NE(evaluation.kind, KIND_EXACT) << "a stopped solve reported an exact value";
+    ASSERT_EQ(move.is_pass, 0);
+    EXPECT_TRUE(ValidateMove(10 * (move.row + 1) + move.col + 1, side));
+    EXPECT_TRUE(EngineState::Take() == loaded);
+}
+
+TEST_F(EngineInterfaceTest, TakingMovesBackAfterASolveStillSearches) {
+    // A game of random moves to 14 empties, remembering every position.
+    std::mt19937 rng(61);
+    test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
+    struct Ply {
+        std::vector<int8_t> grid;
+        int side;
+    };
+    std::vector<Ply> plies;
+    int side = SQ_BLACK;
+    while (engine_fixture::EmptyCount() > 14) {
+        if (!engine_fixture::HasMove(side)) side = OpponentOf(side);
+        ASSERT_TRUE(engine_fixture::HasMove(side));
+        BoardGrid grid;
+        GridOfBoard(grid);
+        plies.push_back(Ply{std::vector<int8_t>(grid, grid + 64), side});
+        ListLegalMoves(side);
+        ApplyMove(side, ply_moves[placed_count][rng() % ply_move_count[placed_count]], 1);
+        side = OpponentOf(side);
+    }
+    if (!engine_fixture::HasMove(side)) side = OpponentOf(side);
+    ResetUndoStack();
+    BoardGrid grid;
+    GridOfBoard(grid);
+    test_support::ScopedThrowingFatalHandler fatal_throws; // "Error in PV completion" would throw
+    MoveEvaluation evaluation{};
+    // Solve, lower the level, take two moves back, ask again; then practice mode at that level.
+    engine().SetLevel(8, 60, 0, 1);
+    engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
+    EXPECT_EQ(evaluation.kind, KIND_EXACT);
+    engine().SetLevel(4, 12, 12, 1);
+    const Ply& earlier = plies[plies.size() - 2];
+    ASSERT_EQ(earlier.side, side);
+    const BestMove move =
+        engine().ComputeBestMove(earlier.grid.data(), &evaluation, CellOfSide(earlier.side));
+    EXPECT_EQ(evaluation.kind, KIND_MIDGAME) << "no search after the take-back";
+    EXPECT_TRUE(ValidateMove(10 * (move.row + 1) + move.col + 1, earlier.side));
+    reported.clear();
+    engine().EvaluateAllMoves(earlier.grid.data(), CellOfSide(earlier.side), Record, 77);
+    EXPECT_FALSE(reported.empty());
+    engine().ComputeBestMove(earlier.grid.data(), &evaluation, CellOfSide(earlier.side));
+    EXPECT_EQ(evaluation.kind, KIND_MIDGAME);
+}
+
+TEST_F(EngineInterfaceTest, NewGameResetsTheGame) {
+    side_solved[SQ_BLACK] = side_solved[SQ_WHITE] = 1;
+    game_record_white[5] = 33;
+    engine().NewGame();
+    EXPECT_EQ(side_solved[SQ_BLACK], 0);
+    EXPECT_EQ(side_solved[SQ_WHITE], 0);
+    EXPECT_EQ(game_record_white[5], -1);
+    EXPECT_EQ(game_record_black[0], -1);
+    EXPECT_EQ(placed_count, 0);
+    EXPECT_EQ(board[44], SQ_WHITE);
+    EXPECT_EQ(board[45], SQ_BLACK);
+    EXPECT_EQ(draw_avoidance, DRAW_NEUTRAL);
+    EXPECT_EQ(keep_learned_draws, 1);
+    EXPECT_EQ(deviation_low, 16);
+    EXPECT_EQ(deviation_high, 32);
+}
+
+} // namespace

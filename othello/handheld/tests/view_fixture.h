@@ -1,0 +1,74 @@
+// A fresh headless layer with the program's resources, a temporary program folder and registry, and the
+// program's window as the shell leaves it (240 x 294 above the menu bar, grey background), for tests that
+// draw a board view or load its settings.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "board_drawing.h"
+#include "ceravik_resources.h"
+#include "platform.h"
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformShutdown();
+        char pattern[] = "/tmp/view-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        PlatformSetProgramFolder(folder_);
+        PlatformSetRegistryFile(folder_ + "/registry.txt");
+        PlatformUseResources(&ceravik_resources);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hbrBackground = GetStockObject(GRAY_BRUSH);
+        wc.lpszClassName = L"CERAVIK";
+        ASSERT_NE(RegisterClassW(&wc), 0);
+        window_ = CreateWindowExW(0, L"CERAVIK", L"CE Ravik 1.0", WS_VISIBLE, 0, 0, 240, 294, nullptr,
+                                  nullptr, nullptr, nullptr);
+        ASSERT_NE(window_, nullptr);
+        PAINTSTRUCT ps; // the first paint erases the window to its grey
+        EndPaint(window_, (BeginPaint(window_, &ps), &ps));
+    }
+    void TearDown() override {
+        PlatformShutdown();
+        ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
+    }
+
+    static void LoadTiles(BoardView& view) {
+        for (int k = 1; k <= TILE_COUNT; ++k) {
+            view.tile_bitmaps[k - 1] = LoadBitmapW(nullptr, MAKEINTRESOURCEW(122 + k));
+            ASSERT_NE(view.tile_bitmaps[k - 1], nullptr) << k;
+        }
+    }
+
+    // 64 characters a1, b1, ..., h1, a2, ... ('X' black, 'O' white, anything else empty).
+    static void SetPosition(BoardView& view, const char* cells, int side) {
+        for (int i = 0; i < 64; ++i)
+            view.grid[GridIndex(i % 8, i / 8)] = cells[i] == 'X'   ? CELL_BLACK
+                                                 : cells[i] == 'O' ? CELL_WHITE
+                                                                   : CELL_EMPTY;
+        view.side_to_move = side;
+    }
+
+    static void Play(BoardView& view, int x, int y, char color) {
+        view.moves.entries[view.moves.count++] =
+            MoveRecord{static_cast<uint8_t>(x), static_cast<uint8_t>(y), color};
+    }
+
+    // Paints through the window and, when DUMP_DIR is set, keeps the picture.
+    void Paint(const BoardView& view, const std::string& name) {
+        RepaintView(view, window_);
+        if (const char* dir = std::getenv("DUMP_DIR"))
+            PlatformWriteScreenPicture(std::string(dir) + "/" + name + ".ppm");
+    }
+
+    std::string folder_;
+    HWND window_ = nullptr;
+};
+
+constexpr const char* START_POSITION = "---------------------------OX------XO---------------------------";

@@ -1,0 +1,7 @@
+// The CERavik program's resources, compiled from ceravik.rc; the host installs them with
+// PlatformUseResources(&ceravik_resources).
+#pragma once
+
+#include "resource_table.h"
+
+extern const ResourceTable ceravik_resources;

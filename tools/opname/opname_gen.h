@@ -1,0 +1,55 @@
+// The opening-name generator: reads a list of named move sequences and writes "opname.h" and
+// "opname.c", which define the engine's built-in list of named openings with the book code of each
+// opening's final position and its level (how many earlier openings it extends). A library, so that the
+// tests run it on crafted lists; make-opname is the command.
+//
+// Sequences follow the generator's convention: two characters a move, the column letter upper case for
+// a Black move and lower case for a White move, then the row digit; every opening starts with Black's
+// c4. The two input forms:
+//   - the generator's own list: a line with the count n, then n lines "SEQUENCE NAME" (the name runs to
+//     the line end, inner blanks kept);
+//   - the public list of named openings: '#' comment lines and lines "NAME<TAB>moves", moves in lower
+//     case from any of the four first moves; each is turned onto c4 by the board symmetry that keeps
+//     the start position, and each move takes the case of the side that made it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct NamedOpening {
+    std::string name;
+    std::string sequence;
+};
+
+constexpr int OPENING_LIST_LIMIT = 100000; // openings in one list
+constexpr int OPENING_NAME_LIMIT = 200;    // characters of a name
+
+// Each returns false with a text naming the line on any fault: a count that disagrees with the lines, a
+// move that is not a square, a sequence with an odd length or more than 60 moves, a missing name or a
+// name with a character that is neither printable nor a blank, a move that is not legal.
+bool ReadOpeningList(const char* path, std::vector<NamedOpening>* openings, std::string* error);
+bool ReadNamedOpeningsTsv(const char* path, std::vector<NamedOpening>* openings, std::string* error);
+
+// The level of each opening: the number of enclosing openings before it whose sequences are prefixes of
+// its own (a stack of sequences, popped while the top is not a prefix of the next).
+std::vector<int> OpeningLevels(const std::vector<NamedOpening>& openings);
+
+// A text as the inside of a C string literal: backslash, quote, question mark (trigraphs) and every
+// character that is not printable are escaped.
+std::string CStringContents(const std::string& text);
+
+// The two files' texts. The engine's book codes must be drawn (InitOpeningBook) and its move tables
+// built; false with a text when a sequence is not legal.
+bool OpeningNameTexts(const std::vector<NamedOpening>& openings, std::string* header, std::string* source,
+                      std::string* error);
+// Writes "opname.h" and "opname.c" into folder (ending with its separator, empty for the current
+// folder), each through a temporary file renamed over it.
+bool WriteOpeningNameFiles(const std::vector<NamedOpening>& openings, const std::string& folder,
+                           std::string* error);
+
+// The engine's entry: the generator's own list at path into the current folder. Returns the exit
+// status (0, or 1 on any failure, with a message on err).
+int GenerateOpeningNames(const char* path);
+
+// The engine tables the generator needs (move tables, line codes, book codes).
+void SetUpOpeningNameEngine();
