@@ -16,10 +16,10 @@ MoveEvaluation NoEvaluation() {
 }
 
 constexpr LevelRow LEVEL_TABLE[] = {
-    {40019, {1, 1, 1, 0}},   {40020, {2, 2, 2, 0}},    {40021, {3, 3, 3, 0}},    {40022, {4, 4, 4, 1}},
-    {40023, {4, 12, 12, 1}}, {40024, {6, 6, 6, 1}},    {40025, {6, 14, 16, 1}},  {40026, {8, 16, 18, 1}},
+    {40019, {1, 1, 1, 0}},    {40020, {2, 2, 2, 0}},    {40021, {3, 3, 3, 0}},    {40022, {4, 4, 4, 1}},
+    {40023, {4, 12, 12, 1}},  {40024, {6, 6, 6, 1}},    {40025, {6, 14, 16, 1}},  {40026, {8, 16, 18, 1}},
     {40027, {12, 18, 20, 1}}, {40028, {16, 20, 22, 1}}, {40030, {20, 22, 24, 1}}, {40031, {24, 26, 28, 1}},
-    {40032, {8, 0, 60, 1}},  {40033, {8, 60, 0, 1}},
+    {40032, {8, 0, 60, 1}},   {40033, {8, 60, 0, 1}},
 };
 
 } // namespace
@@ -33,8 +33,8 @@ const LevelRow* FindLevelRow(int command) {
 BoardView::BoardView()
     : status_evaluation(NoEvaluation()), grid{}, side_to_move(CELL_BLACK), game_over(1), window(nullptr),
       human_may_move(0), board_origin(0), board_size(BOARD_SIZE), tile_bitmaps{}, last_request_id(0),
-      function_setting(L"defFunc"), level_setting(L"defLevel"), x_marks_setting(L"x_marks"), moves{},
-      tools{} {
+      function_setting(L"defFunc"), level_setting(L"defLevel"),
+      x_marks_setting(L"x_marks"), moves{}, tools{} {
     ClearEvaluations();
     CreateDrawingTools();
 }
@@ -96,10 +96,12 @@ void BoardView::ApplyLevel() {
     if (!row) {
         row = FindLevelRow(COMMAND_DEFAULT_LEVEL);
         if (level_setting.menu && level_setting.current > 0)
-            CheckMenuItem(level_setting.menu, static_cast<UINT>(level_setting.current), MF_BYCOMMAND | MF_UNCHECKED);
+            CheckMenuItem(level_setting.menu, static_cast<UINT>(level_setting.current),
+                          MF_BYCOMMAND | MF_UNCHECKED);
         level_setting.current = COMMAND_DEFAULT_LEVEL;
         if (level_setting.menu)
-            CheckMenuItem(level_setting.menu, static_cast<UINT>(COMMAND_DEFAULT_LEVEL), MF_BYCOMMAND | MF_CHECKED);
+            CheckMenuItem(level_setting.menu, static_cast<UINT>(COMMAND_DEFAULT_LEVEL),
+                          MF_BYCOMMAND | MF_CHECKED);
     }
     worker.StoreLevel(row->level.midgame_depth, row->level.exact_empties, row->level.wld_empties,
                       row->level.use_book);

@@ -159,10 +159,10 @@ public:
     EngineWorker worker;
 
     // ---- Fields of the rulings ----------------------------------------------------------------------------
-    uint8_t game_drawn = 0;     // the game ended level (side_to_move then holds CELL_WHITE)
-    uint8_t request_open = 0;   // last_request_id still waits for its answer (the position is unchanged)
-    int modal_depth = 0;        // boxes and dialogs up
-    uint8_t missed_result = 0;  // an answer of the open request came while a box was up
+    uint8_t game_drawn = 0;         // the game ended level (side_to_move then holds CELL_WHITE)
+    uint8_t request_open = 0;       // last_request_id still waits for its answer (the position is unchanged)
+    int modal_depth = 0;            // boxes and dialogs up
+    uint8_t missed_result = 0;      // an answer of the open request came while a box was up
     std::string engine_data_folder; // for the worker's Engine; empty: the program's folder
 
 private:

@@ -259,7 +259,8 @@ void EngineWorker::RunBestMove(const EngineRequest& request, int16_t guard) {
     BeginRun(guard);
     MoveEvaluation evaluation{};
     evaluation.kind = KIND_NONE;
-    const BestMove move = engine->ComputeBestMove(request.grid, &evaluation, static_cast<int8_t>(request.side));
+    const BestMove move =
+        engine->ComputeBestMove(request.grid, &evaluation, static_cast<int8_t>(request.side));
     const bool aborted = EndRun();
     // Never sooner than 300 ms after the request started running, unless the answer is already stale.
     const DWORD elapsed = GetTickCount() - t0;
@@ -284,7 +285,8 @@ void EngineWorker::RunEvaluateAll(const EngineRequest& request, int16_t guard) {
                      request.level.use_book);
     run_counts[REQUEST_EVALUATE_ALL].fetch_add(1);
     BeginRun(guard);
-    engine->EvaluateAllMoves(request.grid, static_cast<int8_t>(request.side), &EngineWorker::OnMoveEvaluated, 0);
+    engine->EvaluateAllMoves(request.grid, static_cast<int8_t>(request.side), &EngineWorker::OnMoveEvaluated,
+                             0);
     EndRun();
     analysis_worker = nullptr;
 }

@@ -63,7 +63,7 @@ struct EngineResult {
     int y;
     MoveEvaluation evaluation;
     uint8_t is_pass;
-    uint8_t aborted; // a stop aimed at this request reached the engine while it ran
+    uint8_t aborted;   // a stop aimed at this request reached the engine while it ran
     uint32_t sequence; // the worker's own count of results
 };
 
@@ -161,4 +161,3 @@ private:
     int16_t analysis_request_id = 0; // the id its results carry
     int16_t analysis_guard_id = 0;   // the id of the request that started it (a repeat's own)
 };
-

@@ -36,7 +36,8 @@ int FlipOnGrid(int8_t* cells, int side, int x, int y) {
         int cx = x + step[0], cy = y + step[1], passed = 0;
         while (OnBoard(cx, cy) && cells[GridIndex(cx, cy)] == other) cx += step[0], cy += step[1], ++passed;
         if (passed == 0 || !OnBoard(cx, cy) || cells[GridIndex(cx, cy)] != side) continue;
-        for (int i = 1; i <= passed; ++i) cells[GridIndex(x + i * step[0], y + i * step[1])] = static_cast<int8_t>(side);
+        for (int i = 1; i <= passed; ++i)
+            cells[GridIndex(x + i * step[0], y + i * step[1])] = static_cast<int8_t>(side);
         turned += passed;
     }
     if (turned > 0) cells[GridIndex(x, y)] = static_cast<int8_t>(side);
@@ -138,7 +139,9 @@ int BoardView::PlayableMoves(const MoveList& list) {
 void BoardView::ShowGameOver(int winner) {
     game_over = 1;
     RepaintView(*this, window);
-    const wchar_t* text = winner == CELL_EMPTY ? L"Draw Game" : winner == EngineColor() ? L"Ravik Won" : L"Congratulations!";
+    const wchar_t* text = winner == CELL_EMPTY      ? L"Draw Game"
+                          : winner == EngineColor() ? L"Ravik Won"
+                                                    : L"Congratulations!";
     // Ruling: while the box is up no engine answer is played and no tap taken.
     ModalScope modal(this);
     MessageBoxW(window, text, L"Game Over", MB_OK);

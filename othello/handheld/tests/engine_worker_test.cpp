@@ -72,11 +72,11 @@ protected:
 };
 
 TEST_F(WorkerTest, BestMoveAnswersALegalMoveNoSoonerThan300Milliseconds) {
+    // The first request waits for the engine to be built (500 ms pause first).
+    const DWORD posted = GetTickCount();
     Start();
     worker_.StoreLevel(1, 1, 1, 0);
     const Position start = StartPosition();
-    // The first request waits for the engine to be built (500 ms pause first).
-    const DWORD posted = GetTickCount();
     const int16_t first = worker_.PostRequest(REQUEST_BEST_MOVE, start.cells, CELL_BLACK);
     ASSERT_TRUE(WaitFor(first));
     EXPECT_GE(received_.back().tick - posted, 800u);

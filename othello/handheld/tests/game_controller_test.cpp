@@ -77,7 +77,9 @@ TEST_F(ControllerTest, EngineAsBlackMovesFirstAndTheGameRunsToTheEnd) {
     // After the mode change the engine is asked at once and taps wait for its move.
     EXPECT_EQ(view_->human_may_move, 0);
     EXPECT_TRUE(view_->request_open);
-    Tap(5, 4);
+    // (Sent straight to the window, so the engine's answer cannot come in first.)
+    SendMessageW(window_, WM_LBUTTONDOWN, 0,
+                 MAKELPARAM(game_test::SquareCentre(5), game_test::SquareCentre(4)));
     EXPECT_EQ(view_->moves.count, 0);
     ASSERT_TRUE(PumpUntil([&] { return view_->moves.count == 1; }));
     EXPECT_EQ(view_->moves.entries[0].color, 'B');
@@ -153,7 +155,8 @@ TEST_F(ControllerTest, PracticeModeShowsAValueOnEveryLegalSquare) {
     int yellow = 0;
     for (int dy = 0; dy < 24; ++dy)
         for (int dx = 0; dx < 24; ++dx)
-            yellow += pixels[static_cast<size_t>(8 + 16 + 24 * 2 + dy) * 240 + 8 + 16 + 24 * 3 + dx] == 0xFFE0;
+            yellow +=
+                pixels[static_cast<size_t>(8 + 16 + 24 * 2 + dy) * 240 + 8 + 16 + 24 * 3 + dx] == 0xFFE0;
     EXPECT_GT(yellow, 4); // d3
     PlayToTheEnd(5, [&] {
         if (view_->game_over) return;
@@ -224,7 +227,8 @@ TEST_F(ControllerTest, ResultsWithStaleIdsOrNotFromTheWorkerAreDropped) {
     const auto before = board();
     const Position p = Now();
     const auto legal = LegalMoves(p, p.side);
-    const LPARAM ids[] = {ResultLParam(last, REQUEST_BEST_MOVE), ResultLParam(static_cast<int16_t>(last - 1), REQUEST_BEST_MOVE),
+    const LPARAM ids[] = {ResultLParam(last, REQUEST_BEST_MOVE),
+                          ResultLParam(static_cast<int16_t>(last - 1), REQUEST_BEST_MOVE),
                           ResultLParam(static_cast<int16_t>(last + 1), REQUEST_BEST_MOVE),
                           ResultLParam(last, REQUEST_EVALUATE_ALL)};
     for (LPARAM id : ids)
@@ -233,13 +237,16 @@ TEST_F(ControllerTest, ResultsWithStaleIdsOrNotFromTheWorkerAreDropped) {
     EXPECT_EQ(view_->moves.count, 1);
     for (const auto& column : view_->evaluations)
         for (const MoveEvaluation& e : column) EXPECT_EQ(e.kind, KIND_NONE);
-    // With a request open: a result with its id that the worker did not send is dropped too.
+    // With a request open: a result with its id that the worker did not send is dropped too. (The request
+    // runs without end, so no real answer can be the one sent here.)
+    view_->worker.StoreLevel(30, 0, 0, 0);
     Command(COMMAND_PLAYS_WHITE); // White to move: the engine is asked
     ASSERT_TRUE(view_->request_open);
     SendMessageW(window_, WM_ENGINE_RESULT, ResultWParam(legal[0].first, legal[0].second),
                  ResultLParam(view_->last_request_id, REQUEST_BEST_MOVE));
     EXPECT_EQ(view_->moves.count, 1);
     EXPECT_TRUE(view_->request_open);
+    Command(40019); // asked again at level 1
     ASSERT_TRUE(PumpUntil([&] { return view_->moves.count == 2; }));
     ExpectBoardIsTheMoveList();
 }
@@ -313,8 +320,9 @@ TEST_F(ControllerTest, TheStatusLineShowsTheAnswersEvaluationForThePlayerToMove)
 
 TEST_F(ControllerTest, UnderABoxNoResultIsPlayedAndNoTapTaken) {
     OpenAt(COMMAND_PLAYS_WHITE);
-    Tap(5, 4);
     {
+        SendMessageW(window_, WM_LBUTTONDOWN, 0,
+                     MAKELPARAM(game_test::SquareCentre(5), game_test::SquareCentre(4)));
         ModalScope box(view_);
         // The engine's answer comes (a real box's loop dispatches it) but is not played.
         ASSERT_TRUE(PumpUntil([&] { return view_->missed_result != 0; }));
@@ -328,8 +336,9 @@ TEST_F(ControllerTest, UnderABoxNoResultIsPlayedAndNoTapTaken) {
         ModalScope box(view_);
         const Position p = Now();
         const auto legal = LegalMoves(p, p.side);
-        SendMessageW(window_, WM_LBUTTONDOWN, 0,
-                     MAKELPARAM(game_test::SquareCentre(legal[0].first), game_test::SquareCentre(legal[0].second)));
+        SendMessageW(
+            window_, WM_LBUTTONDOWN, 0,
+            MAKELPARAM(game_test::SquareCentre(legal[0].first), game_test::SquareCentre(legal[0].second)));
         EXPECT_EQ(view_->moves.count, 2);
     }
     EXPECT_EQ(view_->missed_result, 0);
@@ -471,7 +480,8 @@ TEST_F(ControllerTest, LevelsFollowTheTableAndOneWithoutARowFallsBackToTheDefaul
 
 TEST_F(ControllerTest, AStoredLevelInTheGapStartsAtTheDefault) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     const DWORD gap = 10, engine_white = 1;
     RegSetValueExW(key, L"defLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&gap), 4);
@@ -644,7 +654,8 @@ TEST_F(ControllerTest, StressTheBoardNeverShowsAnIllegalOrStaleMove) {
     PlayToTheEnd(11);
     PumpUntilQuiet();
     ExpectBoardIsTheMoveList();
-    std::printf("engine moves played %d, results dropped %d, requests %zu\n", engine_moves, dropped, asked.size());
+    std::printf("engine moves played %d, results dropped %d, requests %zu\n", engine_moves, dropped,
+                asked.size());
     EXPECT_GT(engine_moves, 0);
     EXPECT_GT(dropped, 0);
 }

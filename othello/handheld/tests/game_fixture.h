@@ -34,11 +34,13 @@ inline int Flips(const Position& p, int side, int x, int y, bool apply, Position
         for (int dy = -1; dy <= 1; ++dy) {
             if (!dx && !dy) continue;
             int n = 0, cx = x + dx, cy = y + dy;
-            while (cx >= 0 && cx < 8 && cy >= 0 && cy < 8 && p.cells[8 * cx + cy] == other) cx += dx, cy += dy, ++n;
+            while (cx >= 0 && cx < 8 && cy >= 0 && cy < 8 && p.cells[8 * cx + cy] == other)
+                cx += dx, cy += dy, ++n;
             if (n == 0 || cx < 0 || cx > 7 || cy < 0 || cy > 7 || p.cells[8 * cx + cy] != side) continue;
             total += n;
             if (apply)
-                for (int i = 0; i <= n; ++i) out->cells[8 * (x + i * dx) + y + i * dy] = static_cast<int8_t>(side);
+                for (int i = 0; i <= n; ++i)
+                    out->cells[8 * (x + i * dx) + y + i * dy] = static_cast<int8_t>(side);
         }
     return total;
 }
