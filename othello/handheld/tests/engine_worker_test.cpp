@@ -194,6 +194,19 @@ TEST_F(HeldWorkerTest, OfSeveralQueuedSearchesOnlyTheNewestRunsOnItsOwnSnapshot)
     EXPECT_TRUE(IsLegal(after_f5, received_.back().result.x, received_.back().result.y));
 }
 
+TEST_F(HeldWorkerTest, ARepeatRunsTheLastRequestAgainUnderItsId) {
+    Release();
+    const Position start = StartPosition();
+    const int16_t id = worker_.PostRequest(REQUEST_BEST_MOVE, start.cells, CELL_BLACK);
+    ASSERT_TRUE(WaitFor(id));
+    received_.clear();
+    worker_.PostRequest(REQUEST_REPEAT, nullptr, CELL_BLACK);
+    ASSERT_TRUE(WaitFor(id));
+    EXPECT_TRUE(received_.back().sent);
+    EXPECT_TRUE(IsLegal(start, received_.back().result.x, received_.back().result.y));
+    EXPECT_EQ(worker_.RunCount(REQUEST_BEST_MOVE), 2);
+}
+
 TEST_F(HeldWorkerTest, TheIdWrapsAfter65535Requests) {
     Release();
     const Position start = StartPosition();
