@@ -17,7 +17,9 @@
 // - An abort names the request it is aimed at: PostRequest stops a running request only when that one is
 //   older than the request just posted, and CancelRequest(id) only when the running one is id. So an abort
 //   meant for an earlier request never stops a later one. (The engine clears its stop flag when a
-//   computation starts; a stop for an older request that lands before that is cleared with it.)
+//   computation starts; a stop for an older request that lands before that is cleared with it. A request
+//   that a newer one makes stale before it starts is not run at all; one made stale in the instant between
+//   that check and the engine's start runs to its end, and its answer is dropped by its id.)
 // - StopWorker posts the quit message, stops the running request and waits for the thread to end, so the
 //   worker never outlives its view; no result is posted after it returns.
 #pragma once
