@@ -137,7 +137,7 @@ void DrawCountText(HDC dc, int count, int x, int y) {
 
 void DrawDiscCounts(const BoardView& view, HDC dc, int bottom) {
     // 1.-2. The two discs: the side to move (the winner once the game is over) in its colour, the other grey;
-    // after a drawn game both in their colours (ruling: a level game is no one's win).
+    // after a drawn game both in their colours (a level game is no one's win).
     const bool drawn = view.game_over && view.game_drawn;
     const bool black_moves = view.side_to_move == CELL_BLACK;
     HGDIOBJ brush = SelectObject(dc, GetStockObject(black_moves || drawn ? BLACK_BRUSH : GRAY_BRUSH));

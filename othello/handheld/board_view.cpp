@@ -90,7 +90,7 @@ void BoardView::CreateDrawingTools() {
 }
 
 void BoardView::ApplyLevel() {
-    // Ruling: a level without a row (a stored value in the gap at 40029, or one never loaded) falls back to
+    // A level without a row (a stored value in the gap at 40029, or one never loaded) falls back to
     // the default level, and the menu ticks that one.
     const LevelRow* row = FindLevelRow(level_setting.current);
     if (!row) {

@@ -1,4 +1,4 @@
-// The board view: the program's one game object (Part 2.101). It holds the game on its own grid with its own
+// The board view: the program's one game object. It holds the game on its own grid with its own
 // copy of the rules, the moves played, the per-square evaluations of practice mode, the three menu settings,
 // the drawing tools and the engine worker. It turns taps into moves, plays the engine's answers, decides
 // after every change whether the engine has to think, handles the commands of the Game and engine menus, and
@@ -6,7 +6,7 @@
 // (engine_worker.h) sees only the snapshots the view posts, and its answers reach the view only as
 // WM_ENGINE_RESULT messages, so only the window thread ever writes these fields.
 //
-// For the shell (Part 2.103), the whole life of a view:
+// For the shell, the whole life of a view:
 //
 //     case WM_CREATE:   view = new BoardView;                        // after the menu bar exists
 //                       view->InitView(instance, window, 240, menu_bar);
@@ -18,7 +18,7 @@
 // values), WM_ENGINE_RESULT (OnEngineResult) and the view's own WM_COMMAND ids (OnCommand), and answers
 // false for everything else. A box or dialog the shell shows while a game runs is wrapped in a ModalScope:
 // while one is up no engine result is played and taps are ignored; when the last one closes, a result that
-// was held back is asked for again. Loading a game (Part 2.106) goes through LoadMoves.
+// was held back is asked for again. Loading a saved game goes through LoadMoves.
 #pragma once
 
 #include <cstdint>
@@ -139,7 +139,7 @@ public:
     void EnterModal();
     void LeaveModal();
 
-    // ---- Fields (Part 2.101), read by the board drawing ---------------------------------------------------
+    // ---- Fields, read by the board drawing ---------------------------------------------------
     MoveEvaluation evaluations[8][8]; // [x][y], from evaluate-all results
     MoveEvaluation status_evaluation; // of the last best-move answer
     BoardGrid grid;                   // 8 x column + row
@@ -158,7 +158,7 @@ public:
     DrawingTools tools;
     EngineWorker worker;
 
-    // ---- Fields of the rulings ----------------------------------------------------------------------------
+    // ---- Guard fields ------------------------------------------------------------------------------------
     uint8_t game_drawn = 0;         // the game ended level (side_to_move then holds CELL_WHITE)
     uint8_t request_open = 0;       // last_request_id still waits for its answer (the position is unchanged)
     int modal_depth = 0;            // boxes and dialogs up

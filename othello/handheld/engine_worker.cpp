@@ -1,4 +1,4 @@
-// The engine worker thread (Part 2.102). The window thread owns the request counter, the level and the
+// The engine worker thread. The window thread owns the request counter, the level and the
 // view; the worker thread owns the Engine and everything the engine touches. Between them pass only the
 // queued request snapshots (heap records the receiving side frees), the result records of the outbox, and
 // under one mutex the id of the running request with the engine pointer a stop goes through.

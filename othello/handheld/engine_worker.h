@@ -1,5 +1,5 @@
 // The engine worker: a thread of its own that owns the Engine, takes requests from the window thread
-// through its thread queue and answers with WM_ENGINE_RESULT messages posted to the main window (Part 2.102).
+// through its thread queue and answers with WM_ENGINE_RESULT messages posted to the main window.
 //
 // Protocol (all posted, none sent):
 //   WM_ENGINE_SEARCH  (window -> worker) wParam kind | id << 16, lParam the request's snapshot (kinds 3, 4)
@@ -8,7 +8,7 @@
 // The worker drains its queue before it runs anything: a control request or the quit message discards the
 // search requests queued before it, and of several queued search requests only the newest runs.
 //
-// How the two threads share nothing but messages (the rulings on Part 2.102):
+// How the two threads share nothing but messages:
 // - Every request carries a snapshot of what it needs (EngineRequest: the position, the side to move and
 //   the level), taken on the window thread when it is posted. The worker never reads the view.
 // - Every result carries its values (EngineResult: the move or square and its evaluation). The worker keeps

@@ -1,8 +1,8 @@
-// The game controller of the board view (Part 2.101): its own copy of the rules, the decision after every
+// The game controller of the board view: its own copy of the rules, the decision after every
 // change whether the engine has to think, the engine's answers, the commands, the taps and the view's window
 // messages. Window thread only.
 //
-// Rulings on the Part, each marked where it applies below:
+// Guards against stale or unsafe play, each marked where it applies below:
 // - only the newest open request is answered: every change of the position, the mode or the level closes
 //   the open request (and stops it in the worker, by its id), so an answer for an older position is never
 //   played even when its id happens to be the newest;
@@ -99,7 +99,7 @@ bool BoardView::PlayMove(int x, int y) {
     if (SideCanMove()) return true;
     side_to_move = mover;
     if (SideCanMove()) return true;
-    // 4. or the game is over. Ruling: equal counts are a draw.
+    // 4. or the game is over. Equal counts are a draw.
     int black = 0, white = 0;
     for (int8_t cell : grid) black += cell == CELL_BLACK, white += cell == CELL_WHITE;
     const int winner = black > white ? CELL_BLACK : black < white ? CELL_WHITE : CELL_EMPTY;
@@ -111,7 +111,7 @@ bool BoardView::PlayMove(int x, int y) {
 
 bool BoardView::ReplayMoves() {
     SetInitialPosition();
-    // Ruling: never more entries than the list holds.
+    // Never more entries than the list holds.
     moves.count = ClampedCount(moves.count);
     for (int i = 0; i < moves.count; ++i) {
         MoveRecord& m = moves.entries[i];
@@ -142,7 +142,7 @@ void BoardView::ShowGameOver(int winner) {
     const wchar_t* text = winner == CELL_EMPTY      ? L"Draw Game"
                           : winner == EngineColor() ? L"Ravik Won"
                                                     : L"Congratulations!";
-    // Ruling: while the box is up no engine answer is played and no tap taken.
+    // While the box is up no engine answer is played and no tap taken.
     ModalScope modal(this);
     MessageBoxW(window, text, L"Game Over", MB_OK);
 }
@@ -184,7 +184,7 @@ void BoardView::UpdateEngineWork() {
 
 bool BoardView::MakeMove(int x, int y) {
     const int mover = side_to_move;
-    // Ruling: a refused move is not recorded.
+    // A refused move is not recorded.
     if (!PlayMove(x, y)) return false;
     if (moves.count < MOVE_LIST_SIZE)
         moves.entries[moves.count++] =
@@ -200,7 +200,7 @@ void BoardView::OnEngineResult(WPARAM wparam, LPARAM lparam) {
     const bool sent = worker.TakeResult(wparam, lparam, &result);
     const int16_t id = ResultId(lparam);
     const bool current = request_open && id == last_request_id;
-    // Ruling: nothing is played under a box; the answer is asked for again when the last box closes.
+    // Nothing is played under a box; the answer is asked for again when the last box closes.
     if (modal_depth > 0) {
         if (current && sent) missed_result = 1;
         return;
@@ -298,7 +298,7 @@ bool BoardView::OnCommand(int command) {
 }
 
 void BoardView::OnTap(int px, int py) {
-    // Ruling: no taps under a box.
+    // No taps under a box.
     if (modal_depth > 0 || !human_may_move) return;
     if (px < board_origin || py < board_origin) return;
     const unsigned x = static_cast<unsigned>(px - board_origin - 16) / 24u;
