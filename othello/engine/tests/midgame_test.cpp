@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <string>
@@ -239,9 +240,15 @@ TEST_F(MidgameSearch, CutPlansNeedPlyPlusShallowDepthOfEight) {
 }
 
 // The cut plans pay off under an evaluation that varies smoothly, such as the bootstrap coefficients.
+// The cut plans are measured under the shipped coefficients, so they are searched with those.
 class SelectiveMidgameSearch : public MidgameSearch {
 protected:
-    static void SetUpTestSuite() { SetUpEngine(BootstrapStages()); }
+    static void SetUpTestSuite() {
+        SetUpEngine(BootstrapStages());
+        const char* source = std::getenv("SOURCE_DIR");
+        const std::string path = std::string(source != nullptr ? source : ".") + "/data/coeffs2.bin";
+        LoadPatternWeightsFrom(path.c_str(), nullptr);
+    }
 };
 
 TEST_F(SelectiveMidgameSearch, IterationsFromDepthNineCutAndLeaveTheBoardAlone) {

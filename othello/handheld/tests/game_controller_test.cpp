@@ -120,10 +120,11 @@ TEST_F(ControllerTest, ObserveModeShowsEveryPositionsEvaluationAndNeverMoves) {
 TEST_F(ControllerTest, InactiveModePostsNoRequestAtAll) {
     OpenAt(COMMAND_INACTIVE);
     PlayToTheEnd(4);
+    // The worker takes its new-game request after its start pause, however long a loaded machine makes it.
+    ASSERT_TRUE(PumpUntil([&] { return view_->worker.RunCount(REQUEST_NEW_GAME) >= 1; }));
     PumpUntilQuiet();
     EXPECT_EQ(view_->worker.RunCount(REQUEST_BEST_MOVE), 0);
     EXPECT_EQ(view_->worker.RunCount(REQUEST_EVALUATE_ALL), 0);
-    EXPECT_GE(view_->worker.RunCount(REQUEST_NEW_GAME), 1);
 }
 
 TEST_F(ControllerTest, PracticeModeShowsAValueOnEveryLegalSquare) {
