@@ -658,7 +658,9 @@ TEST_F(ControllerTest, StressTheBoardNeverShowsAnIllegalOrStaleMove) {
     std::printf("engine moves played %d, results dropped %d, requests %zu\n", engine_moves, dropped,
                 asked.size());
     EXPECT_GT(engine_moves, 0);
-    EXPECT_GT(dropped, 0);
+    // How many answers come too late depends on the machine's load (a worker held back long enough drops
+    // every stale request before running it), so the count is printed, not checked; the stale-id tests
+    // above drive that path on purpose.
 }
 
 } // namespace
