@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "gamedb.h"
 #include "handheld.h"
 #include "sgf_reader.h"
+#include "view_calls.h"
 
 namespace {
 
@@ -20,6 +22,11 @@ bool WriteMoves(FILE* file, const MoveList& moves) {
         if (std::fprintf(file, ";%c[%c%c]\n", m.color, 'A' + m.x, '1' + m.y) < 0) return false;
     }
     return std::fputs(")\n", file) >= 0;
+}
+
+void ShowLoadError(const wchar_t* path, const wchar_t* text) {
+    const std::wstring message = path ? std::wstring(path) + text : std::wstring(text);
+    MessageBoxW(nullptr, message.c_str(), L"Error", MB_OK);
 }
 
 } // namespace
@@ -57,4 +64,39 @@ SgfReadResult ReadSgfFile(MoveList* moves, const wchar_t* path) {
             MoveRecord{static_cast<uint8_t>(letter - 'A'), static_cast<uint8_t>(digit - '1'), 0};
     }
     return corrupt ? SGF_READ_CORRUPT : SGF_READ_OK;
+}
+
+int LegalMovePrefix(const MoveList& moves) {
+    assert(moves.count >= 0 && moves.count <= MOVE_LIST_SIZE);
+    GameReplay replay;
+    StartGameReplay(&replay);
+    for (int i = 0; i < moves.count; ++i) {
+        const MoveRecord& m = moves.entries[i];
+        if (m.x > 7 || m.y > 7) return i;
+        const int played = PlayReplayMove(&replay, 10 * (m.y + 1) + m.x + 1);
+        if (played != MOVE_PLAYED && played != MOVE_AFTER_PASS) return i;
+    }
+    return moves.count;
+}
+
+bool LoadGame(BoardView* view, const wchar_t* path) {
+    // 1. The file's moves, into a list of our own.
+    MoveList loaded{};
+    const SgfReadResult read = ReadSgfFile(&loaded, path);
+    if (read == SGF_READ_NO_FILE) {
+        ShowLoadError(path, L": File Not Found.");
+        return false;
+    }
+    if (read == SGF_READ_CORRUPT) {
+        ShowLoadError(nullptr, L"SGF File Corrupt.");
+        return false;
+    }
+    // 2. Only a game that replays whole replaces the one in play.
+    if (LegalMovePrefix(loaded) != loaded.count) {
+        ShowLoadError(path, L": The loaded game is invalid.");
+        return false;
+    }
+    // 3. The view replays it with its own rules.
+    TakeLoadedGame(view, loaded);
+    return true;
 }

@@ -20,3 +20,13 @@ enum SgfReadResult {
 };
 // The main line's moves, at most 60, in file order, with color 0 (the replay gives the colours).
 SgfReadResult ReadSgfFile(MoveList* moves, const wchar_t* path);
+
+// Loads a game into the view. The file's moves are replayed on a board of their own first: only a game
+// that replays whole replaces the one in play (through the view's own replay, which rebuilds the board and
+// the colours, and shows "Game Over" for a finished game); otherwise the game in play is kept and one box
+// says why: the path with ": File Not Found.", "SGF File Corrupt." for a move off the board, or the path
+// with ": The loaded game is invalid." for an illegal move. True when the game was replaced.
+bool LoadGame(BoardView* view, const wchar_t* path);
+// The number of leading moves that form a legal game from the start position (passes follow from the
+// replay); moves.count when all of them do.
+int LegalMovePrefix(const MoveList& moves);
