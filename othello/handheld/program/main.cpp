@@ -1,5 +1,5 @@
-// CERavik on a desktop: the layer's SDL window (headless when PLATFORM_BACKEND says so or there is no
-// display), the program's resources, one copy per user, then the shell's entry. The engine's data files
+// CERavik on a desktop: the layer's SDL window (headless when PLATFORM_BACKEND says so; no display ends
+// the start), the program's resources, one copy per user, then the shell's entry. The engine's data files
 // are read from the program's folder.
 #include <cstdio>
 
@@ -11,8 +11,10 @@
 int main() {
     PlatformOptions defaults;
     defaults.backend = PLATFORM_SDL;
-    if (!PlatformStartup(PlatformOptionsFromEnvironment(defaults)))
-        std::fprintf(stderr, "ceravik: no display, running headless\n");
+    if (!PlatformStartup(PlatformOptionsFromEnvironment(defaults))) {
+        std::fprintf(stderr, "ceravik: no display (PLATFORM_BACKEND=headless runs without one)\n");
+        return 1;
+    }
     if (PlatformAcquireInstanceLock("ceravik") == INSTANCE_LOCK_RUNNING) {
         std::fprintf(stderr, "ceravik: already running\n");
         PlatformShutdown();
