@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "gamedb.h"
 #include "handheld.h"
 #include "sgf_reader.h"
 #include "view_calls.h"
@@ -66,19 +65,6 @@ SgfReadResult ReadSgfFile(MoveList* moves, const wchar_t* path) {
     return corrupt ? SGF_READ_CORRUPT : SGF_READ_OK;
 }
 
-int LegalMovePrefix(const MoveList& moves) {
-    assert(moves.count >= 0 && moves.count <= MOVE_LIST_SIZE);
-    GameReplay replay;
-    StartGameReplay(&replay);
-    for (int i = 0; i < moves.count; ++i) {
-        const MoveRecord& m = moves.entries[i];
-        if (m.x > 7 || m.y > 7) return i;
-        const int played = PlayReplayMove(&replay, 10 * (m.y + 1) + m.x + 1);
-        if (played != MOVE_PLAYED && played != MOVE_AFTER_PASS) return i;
-    }
-    return moves.count;
-}
-
 bool LoadGame(BoardView* view, const wchar_t* path) {
     // 1. The file's moves, into a list of our own.
     MoveList loaded{};
@@ -91,12 +77,10 @@ bool LoadGame(BoardView* view, const wchar_t* path) {
         ShowLoadError(nullptr, L"SGF File Corrupt.");
         return false;
     }
-    // 2. Only a game that replays whole replaces the one in play.
-    if (LegalMovePrefix(loaded) != loaded.count) {
+    // 2. The view replays it with its own rules; only a game that replays whole replaces the one in play.
+    if (!TakeLoadedGame(view, loaded)) {
         ShowLoadError(path, L": The loaded game is invalid.");
         return false;
     }
-    // 3. The view replays it with its own rules.
-    TakeLoadedGame(view, loaded);
     return true;
 }

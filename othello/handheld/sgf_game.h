@@ -27,6 +27,3 @@ SgfReadResult ReadSgfFile(MoveList* moves, const wchar_t* path);
 // says why: the path with ": File Not Found.", "SGF File Corrupt." for a move off the board, or the path
 // with ": The loaded game is invalid." for an illegal move. True when the game was replaced.
 bool LoadGame(BoardView* view, const wchar_t* path);
-// The number of leading moves that form a legal game from the start position (passes follow from the
-// replay); moves.count when all of them do.
-int LegalMovePrefix(const MoveList& moves);

@@ -6,24 +6,30 @@
 #include <cassert>
 
 #include "app_shell.h"
-#include "board_drawing.h"
 #include "board.h"
+#include "board_drawing.h"
 #include "gamedb.h"
 
 namespace {
 
 // The board, the side to move and the end of the game after the view's moves; the colours of the moves
 // come from the replay.
-bool RebuildFromMoves(BoardView* view) {
-    GameReplay replay;
-    StartGameReplay(&replay);
-    for (int i = 0; i < view->moves.count; ++i) {
-        MoveRecord& m = view->moves.entries[i];
-        const int mover = ReplaySideCanMove(replay, replay.side) ? replay.side : 2 - replay.side;
+bool ReplayList(MoveList* moves, GameReplay* replay) {
+    StartGameReplay(replay);
+    for (int i = 0; i < moves->count; ++i) {
+        MoveRecord& m = moves->entries[i];
+        const int mover = ReplaySideCanMove(*replay, replay->side) ? replay->side : 2 - replay->side;
         m.color = mover == SQ_BLACK ? 'B' : 'W';
-        const int played = PlayReplayMove(&replay, 10 * (m.y + 1) + m.x + 1);
+        if (m.x > 7 || m.y > 7) return false;
+        const int played = PlayReplayMove(replay, 10 * (m.y + 1) + m.x + 1);
         if (played != MOVE_PLAYED && played != MOVE_AFTER_PASS) return false;
     }
+    return true;
+}
+
+bool RebuildFromMoves(BoardView* view) {
+    GameReplay replay;
+    if (!ReplayList(&view->moves, &replay)) return false;
     for (int x = 0; x < 8; ++x)
         for (int y = 0; y < 8; ++y) {
             const int cell = replay.cells[10 * (y + 1) + x + 1];
@@ -98,11 +104,13 @@ void ViewTap(BoardView* view, int px, int py) {
 
 void ViewEngineResult(BoardView*, WPARAM, LPARAM) {}
 
-void TakeLoadedGame(BoardView* view, const MoveList& moves) {
+bool TakeLoadedGame(BoardView* view, const MoveList& moves) {
+    MoveList trial = moves;
+    GameReplay replay;
+    if (!ReplayList(&trial, &replay)) return false;
     view->moves = moves;
-    const bool played = RebuildFromMoves(view);
-    assert(played);
-    (void)played;
+    RebuildFromMoves(view);
     RepaintView(*view, view->window);
     if (view->game_over) MessageBoxW(view->window, L"Congratulations!", L"Game Over", MB_OK);
+    return true;
 }

@@ -15,6 +15,7 @@ void ViewCommand(BoardView* view, int command);
 void ViewTap(BoardView* view, int x, int y);
 // WM_ENGINE_RESULT.
 void ViewEngineResult(BoardView* view, WPARAM wparam, LPARAM lparam);
-// Replaces the game in play by moves, a list that replays legally from the start position: the view
-// rebuilds the board and the colours, clears the evaluations, lets the engine work and repaints.
-void TakeLoadedGame(BoardView* view, const MoveList& moves);
+// Replaces the game in play by moves when all of them play from the start position: the view rebuilds the
+// board and the colours, clears the evaluations, lets the engine work and repaints. False, and the game
+// in play kept, when some move does not play.
+bool TakeLoadedGame(BoardView* view, const MoveList& moves);
