@@ -32,12 +32,14 @@ protected:
         Start();
     }
     void TearDown() override {
+        End();
         PlatformShutdown();
         ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
     }
 
     // A run of the program: a fresh layer over the same folder and registry, and the shell's window.
     void Start() {
+        End();
         PlatformShutdown();
         PlatformSetProgramFolder(folder_);
         PlatformSetRegistryFile(folder_ + "/registry.txt");
@@ -50,6 +52,11 @@ protected:
         accelerators_ = LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(ACCELERATORS_PROGRAM));
         ASSERT_NE(accelerators_, nullptr);
         Pump();
+    }
+    // The end of a run that did not quit by itself: the window goes as it goes at the end of the loop.
+    void End() {
+        if (window_ && IsWindow(window_)) DestroyWindow(window_);
+        window_ = nullptr;
     }
     // The program's message loop for as long as something is waiting; false once it has quit.
     bool Pump() {
@@ -270,7 +277,7 @@ TEST_F(ShellTest, AFileThatDoesNotReplayLeavesTheGameInPlayWithOneMessage) {
         {"digit missing", "(;B[f5];W[d])", "Error: SGF File Corrupt.", 0},
         {"occupied square", "(;B[f5];W[f5])", "Error: \\case.sgf: The loaded game is invalid.", 0},
         {"move that turns nothing", "(;B[f5];W[a1])", "Error: \\case.sgf: The loaded game is invalid.", 0},
-        {"binary garbage", std::string("(;B[\xff\x00\x01]\x80\x81", 12), "Error: SGF File Corrupt.", 0},
+        {"binary garbage", std::string("(;B[\xff\x00\x01]\x80\x81", 10), "Error: SGF File Corrupt.", 0},
         {"huge nesting", std::string(50000, '('), "", 0},
         {"truncated", "(;GM[2]FF[4];B[f5];W[d6];B[c", "Error: SGF File Corrupt.", 0},
         {"cut after a move", "(;GM[2]FF[4];B[f5];W[d6]", "", 2},
