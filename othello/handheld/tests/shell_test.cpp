@@ -141,6 +141,7 @@ TEST_F(ShellTest, AGamePlayedByTapsIsSavedAndLoadedBackInTheNextRun) {
     const std::string played = GameText();
     EXPECT_EQ(played.substr(0, 20), "Bf5 Wd6 Bc3 Wd3 Bc4 ");
     const uint64_t screen = PlatformScreenHash();
+    if (const char* dir = std::getenv("DUMP_DIR")) PlatformWriteScreenPicture(std::string(dir) + "/shell.ppm");
 
     Choose("Save...", L"opening");
     std::ifstream saved(folder_ + "/opening.SGF");
