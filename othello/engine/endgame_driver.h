@@ -15,11 +15,10 @@
 constexpr int MAX_SELECTIVITY = 6;
 constexpr int ENDGAME_STAGES = 61;
 constexpr int ENDGAME_ORDER_DEPTHS = 64;
-// Nodes with fewer empties than this go to the bitboard solver. The node search's ordering by shallow
-// midgame searches is only as good as the evaluation behind it; under the shipped coefficients the
-// solver's ordering by the opponent's mobility does better down to here (ceravik-cli endbench --driver
-// measures it), so the solver takes over well above its 12-empties core.
-constexpr int SOLVER_HANDOFF_EMPTIES = 19;
+// Nodes with fewer empties than this go to the bitboard solver. Under the fitted coefficients a hand-off
+// at 19 searched about half as many nodes again at 24 empties for about the same time (ceravik-cli endbench
+// --driver --handoff E measures it), so the solver keeps to its 12-empties core.
+constexpr int SOLVER_HANDOFF_EMPTIES = 13;
 constexpr int ROOT_WINDOW_TEXT_SIZE = 16;
 
 // By selectivity 0 (exact) .. 6: the number of standard deviations a shallow search must clear, and the

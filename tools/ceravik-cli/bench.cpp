@@ -19,6 +19,7 @@
 #include "counters.h"
 #include "cutplan.h"
 #include "flip.h"
+#include "fresh_search.h"
 #include "hash.h"
 #include "midgame.h"
 #include "pattern.h"
@@ -56,19 +57,6 @@ bool LoadBootstrapCoefficients() {
     return true;
 }
 
-// What a new game resets for the search, with the same hash keys for every position.
-void NewBenchGame(const BenchPosition& position) {
-    LoadBoardText(position.squares);
-    SeedRandom(1);
-    DrawHashCodes(1);
-    ComputePositionHash(position.side, board);
-    ResetUndoStack();
-    InitMoveOrder();
-    ResetMidgameState();
-    ClearBigCount(&node_count);
-    ClearBigCount(&eval_count);
-}
-
 int RunBench(int argc, char** argv) {
     const char* coeffs = nullptr;
     if (argc == 3 && std::strcmp(argv[1], "--coeffs") == 0) {
@@ -88,7 +76,7 @@ int RunBench(int argc, char** argv) {
     SetBudgetChecks(0);
     double total_nodes = 0.0, total_seconds = 0.0;
     for (const BenchPosition& position : BENCH_POSITIONS) {
-        NewBenchGame(position);
+        StartFreshSearch(position.squares, position.side);
         Assessment assessment;
         int move = PASS_MOVE;
         const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,5 @@
 # Runs PROGRAM with ARGS (one space-separated string) and checks that the last line of its stdout is EXPECTED
-# and its exit status 0.
+# (or matches the regular expression EXPECTED_REGEX) and its exit status 0.
 separate_arguments(args UNIX_COMMAND "${ARGS}")
 execute_process(COMMAND ${PROGRAM} ${args} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -7,6 +7,10 @@ if(NOT status EQUAL 0)
 endif()
 string(REGEX REPLACE "\n$" "" out "${out}")
 string(REGEX MATCH "[^\n]*$" last "${out}")
-if(NOT last STREQUAL "${EXPECTED}")
+if(DEFINED EXPECTED_REGEX)
+  if(NOT last MATCHES "${EXPECTED_REGEX}")
+    message(FATAL_ERROR "${PROGRAM} ${ARGS}: last line '${last}' does not match '${EXPECTED_REGEX}'")
+  endif()
+elseif(NOT last STREQUAL "${EXPECTED}")
   message(FATAL_ERROR "${PROGRAM} ${ARGS}: last line '${last}', expected '${EXPECTED}'")
 endif()

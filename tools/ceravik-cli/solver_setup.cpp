@@ -28,6 +28,8 @@ void SetUpSolver(int hash_bits) {
     InitMoveTables();
     BuildSingleSquareMasks();
     InitStabilityTables();
+    // A second set-up (a tool that labels in its own process after a first one) gives the old table back.
+    if (transposition_table != nullptr) FreeTranspositionTable();
     AllocateTranspositionTable(hash_bits);
     SeedRandom(1);
     DrawHashCodes(1);

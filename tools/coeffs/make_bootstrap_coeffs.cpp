@@ -1,5 +1,6 @@
 // make-bootstrap-coeffs [OUTPUT]: writes the hand-set bootstrap coefficient file (default
-// data/coeffs2.bin under the current folder).
+// bootstrap-coeffs.bin in the current folder). The shipped data/coeffs2.bin is trained (tools/train);
+// the bootstrap values stay for the bench, the search tests and as the yardstick of a training run.
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: make-bootstrap-coeffs [OUTPUT]\n");
         return 2;
     }
-    std::string path = argc == 2 ? argv[1] : "data/coeffs2.bin";
+    std::string path = argc == 2 ? argv[1] : "bootstrap-coeffs.bin";
     std::vector<StoredStage> stages = BootstrapStages();
     std::string problem = WriteCoefficientFile(path, stages);
     if (!problem.empty()) {

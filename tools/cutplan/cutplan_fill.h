@@ -51,5 +51,9 @@ CutPlanTables FillCutPlanTables(const std::vector<CutCell>& cut_cells,
 std::string ReadMeasuredCells(const std::string& path, std::vector<CutCell>* cut_cells,
                               std::vector<EndgameCell>* endgame_cells);
 
+// The tables from the known cells and, when measured_path is not empty, the measured cells of that file.
+// The known cells stand whatever the file says about them. Empty on success, else what is wrong.
+std::string MakeCutPlanTables(const std::string& measured_path, CutPlanTables* tables);
+
 // The C++ source of cutplan_data.cpp for the tables.
 std::string CutPlanDataSource(const CutPlanTables& tables);

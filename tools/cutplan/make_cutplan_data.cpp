@@ -1,5 +1,5 @@
 // make-cutplan-data [MEASURED_CELLS]: prints the engine's cutplan_data.cpp, filled from the known cells
-// and, when given, the measured cells of a text file (see cutplan_fill.h), which replace known ones.
+// and, when given, the measured cells of a text file (see cutplan_fill.h); the known cells stand.
 #include <cstdio>
 
 #include "cutplan_fill.h"
@@ -9,15 +9,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make-cutplan-data [MEASURED_CELLS] > othello/engine/cutplan_data.cpp\n");
         return 2;
     }
-    std::vector<CutCell> cut_cells = KnownCutCells();
-    std::vector<EndgameCell> endgame_cells = KnownEndgameCells();
-    if (argc == 2) {
-        std::string problem = ReadMeasuredCells(argv[1], &cut_cells, &endgame_cells);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "make-cutplan-data: %s\n", problem.c_str());
-            return 1;
-        }
+    CutPlanTables tables;
+    const std::string problem = MakeCutPlanTables(argc == 2 ? argv[1] : "", &tables);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "make-cutplan-data: %s\n", problem.c_str());
+        return 1;
     }
-    std::fputs(CutPlanDataSource(FillCutPlanTables(cut_cells, endgame_cells)).c_str(), stdout);
+    std::fputs(CutPlanDataSource(tables).c_str(), stdout);
     return 0;
 }

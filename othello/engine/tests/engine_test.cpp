@@ -4,6 +4,7 @@
 // of a game in which the player takes moves back after a solve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <map>
@@ -308,6 +309,104 @@ TEST_F(EngineInterfaceTest, TakingMovesBackAfterASolveStillSearches) {
     EXPECT_FALSE(reported.empty());
     engine().ComputeBestMove(earlier.grid.data(), &evaluation, CellOfSide(earlier.side));
     EXPECT_EQ(evaluation.kind, KIND_MIDGAME);
+}
+
+TEST_F(EngineInterfaceTest, TheShippedFilesPlayALegalGameThatKeepsItsSolvedResult) {
+    // The engine plays both sides at the default level from the start position, with the data files
+    // the programs ship. Every move must be legal; from the first exact solve on both sides play
+    // perfectly, so the game ends with the margin that solve announced.
+    test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
+    BoardGrid grid;
+    GridOfBoard(grid);
+    engine().SetLevel(4, 12, 12, 1);
+    int side = SQ_BLACK, solved_side = 0, solved_margin = 0, moves = 0;
+    for (;;) {
+        LoadBoard(grid);
+        if (!engine_fixture::HasMove(side)) side = OpponentOf(side);
+        if (!engine_fixture::HasMove(side)) break;
+        MoveEvaluation evaluation{};
+        const BestMove move = engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
+        ASSERT_EQ(move.is_pass, 0);
+        if (solved_side == 0 && evaluation.kind == KIND_EXACT) {
+            solved_side = side;
+            solved_margin = evaluation.disc_result;
+        }
+        LoadBoard(grid);
+        const int square = 10 * (move.row + 1) + move.col + 1;
+        ASSERT_TRUE(MoveIsLegal(square, side)) << "move " << moves << " at " << square;
+        ApplyMove(side, square, 1);
+        GridOfBoard(grid);
+        side = OpponentOf(side);
+        moves++;
+    }
+    ASSERT_NE(solved_side, 0) << "no exact solve in the game";
+    const int own = DiscsOfColour(solved_side), opp = DiscsOfColour(OpponentOf(solved_side));
+    const int empties = 64 - own - opp;
+    EXPECT_EQ(own > opp ? own - opp + empties : own < opp ? own - opp - empties : 0, solved_margin);
+    EXPECT_GE(moves, 40);
+}
+
+// The grid after side plays (x, y), by plain ray walking on the grid itself; false when the move turns
+// nothing (an illegal move).
+bool PlayOnGrid(BoardGrid grid, int x, int y, int8_t side) {
+    if (x < 0 || x > 7 || y < 0 || y > 7 || grid[8 * x + y] != CELL_EMPTY) return false;
+    const int8_t other = side == CELL_BLACK ? CELL_WHITE : CELL_BLACK;
+    int turned = 0;
+    for (int dx = -1; dx <= 1; dx++)
+        for (int dy = -1; dy <= 1; dy++) {
+            if (dx == 0 && dy == 0) continue;
+            int cx = x + dx, cy = y + dy, run = 0;
+            while (cx >= 0 && cx < 8 && cy >= 0 && cy < 8 && grid[8 * cx + cy] == other)
+                cx += dx, cy += dy, run++;
+            if (run == 0 || cx < 0 || cx > 7 || cy < 0 || cy > 7 || grid[8 * cx + cy] != side) continue;
+            for (int k = 1; k <= run; k++) grid[8 * (x + k * dx) + y + k * dy] = side;
+            turned += run;
+        }
+    if (turned == 0) return false;
+    grid[8 * x + y] = side;
+    return true;
+}
+
+bool GridHasMove(const BoardGrid grid, int8_t side) {
+    for (int x = 0; x < 8; x++)
+        for (int y = 0; y < 8; y++) {
+            BoardGrid copy;
+            std::copy(grid, grid + 64, copy);
+            if (PlayOnGrid(copy, x, y, side)) return true;
+        }
+    return false;
+}
+
+// A whole game of the engine against itself with the shipped data files, selective from depth 9 (so the
+// cut plans prune) and with the book and the opening tree: every move legal, a pass exactly when there
+// is no move, the last 12 plies solved exactly.
+TEST_F(EngineInterfaceTest, SelfPlayGameIsLegalToTheEnd) {
+    engine().SetLevel(9, 12, 12, 1);
+    BoardGrid grid = {};
+    grid[8 * 3 + 3] = grid[8 * 4 + 4] = CELL_WHITE;
+    grid[8 * 3 + 4] = grid[8 * 4 + 3] = CELL_BLACK;
+    int8_t side = CELL_BLACK;
+    int passes = 0, moves = 0;
+    while (passes < 2) {
+        ASSERT_LT(moves, 200);
+        MoveEvaluation evaluation{};
+        const BestMove move = engine().ComputeBestMove(grid, &evaluation, side);
+        const bool can_move = GridHasMove(grid, side);
+        ASSERT_EQ(move.is_pass != 0, !can_move) << "ply " << moves;
+        if (move.is_pass) {
+            passes++;
+        } else {
+            passes = 0;
+            ASSERT_TRUE(PlayOnGrid(grid, move.col, move.row, side)) << "ply " << moves;
+            const int empties = static_cast<int>(std::count(grid, grid + 64, CELL_EMPTY));
+            if (empties + 1 <= 12) {
+                EXPECT_EQ(evaluation.kind, KIND_EXACT) << "ply " << moves;
+            }
+        }
+        side = side == CELL_BLACK ? CELL_WHITE : CELL_BLACK;
+        moves++;
+    }
+    EXPECT_GE(moves, 60);
 }
 
 TEST_F(EngineInterfaceTest, NewGameResetsTheGame) {

@@ -1,8 +1,9 @@
-// The opening tree: the compiled-in lines obey the facts the data must keep, the tree built from them,
-// the eight orientation hashes against hashing the turned boards, and the weights and choices of
-// continuations on the board and on its images.
+// The opening tree: the compiled-in lines obey the facts the data must keep and load; the tree built from
+// the five lines every table starts with, the eight orientation hashes against hashing the turned boards,
+// and the weights and choices of continuations on the board and on its images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <set>
@@ -32,6 +33,10 @@ std::vector<std::string> FullLines() {
     return lines;
 }
 
+// The five lines every table starts with: the tree tests work on these alone.
+const OpeningLine kGivenLines[5] = {
+    {0, 52, "f5f4e3d2e2"}, {3, 58, "f2e2"}, {3, 101, "d6f3"}, {3, 59, "f6d3e2f3"}, {5, 66, "c4"}};
+
 class OpeningTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,6 +49,7 @@ protected:
     static void DrawTestKeysAndTree(uint32_t seed) {
         test_support::DrawTestKeys(seed);
         PrepareOpeningTree();
+        LoadOpeningLinesFrom(kGivenLines, 5);
     }
     // Weights of the continuations on the current board, with the symmetries tried in order perm.
     static std::vector<int> Weights(const int* perm) {
@@ -59,19 +65,19 @@ const int kLineTotal = 52 + 58 + 101 + 59 + 66;
 } // namespace
 
 TEST_F(OpeningTreeTest, CompiledLinesKeepTheFactsOfTheData) {
-    const OpeningLine given[5] = {
-        {0, 52, "f5f4e3d2e2"}, {3, 58, "f2e2"}, {3, 101, "d6f3"}, {3, 59, "f6d3e2f3"}, {5, 66, "c4"}};
+    EXPECT_EQ(opening_line_count, 369);
     ASSERT_GE(opening_line_count, 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(opening_lines[i].shared_plies, given[i].shared_plies) << i;
-        EXPECT_EQ(opening_lines[i].frequency, given[i].frequency) << i;
-        EXPECT_STREQ(opening_lines[i].move_text, given[i].move_text) << i;
+        EXPECT_EQ(opening_lines[i].shared_plies, kGivenLines[i].shared_plies) << i;
+        EXPECT_EQ(opening_lines[i].frequency, kGivenLines[i].frequency) << i;
+        EXPECT_STREQ(opening_lines[i].move_text, kGivenLines[i].move_text) << i;
     }
     const std::vector<std::string> lines = FullLines();
+    size_t longest = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         EXPECT_EQ(line.substr(0, 2), "f5") << i;
-        EXPECT_LE(line.size(), 2u * 27) << i;
+        longest = std::max(longest, line.size() / 2);
         EXPECT_GE(opening_lines[i].frequency, 48) << i;
         EXPECT_LE(opening_lines[i].frequency, 134) << i;
         // Every move flips for the side to move: no passes, nothing illegal.
@@ -88,6 +94,7 @@ TEST_F(OpeningTreeTest, CompiledLinesKeepTheFactsOfTheData) {
                 EXPECT_NE(lines[j].compare(0, line.size(), line), 0) << i << " is a prefix of " << j;
             }
     }
+    EXPECT_EQ(longest, 27u);
 }
 
 TEST_F(OpeningTreeTest, TreeHoldsTheLinesWithSummedFrequencies) {
@@ -253,7 +260,9 @@ TEST_F(OpeningTreeTest, BadTablesEndTheProgramAtStart) {
         EXPECT_FATAL(LoadOpeningLinesFrom(test.lines.data(), static_cast<int>(test.lines.size())), test.text)
             << test.name;
     }
-    // A good table loads after a bad one.
+    // A good table loads after a bad one: the compiled one, whose root carries all its frequencies.
     LoadOpeningLines();
-    EXPECT_EQ(tree_root->frequency, kLineTotal);
+    int total = 0;
+    for (int i = 0; i < opening_line_count; ++i) total += opening_lines[i].frequency;
+    EXPECT_EQ(tree_root->frequency, total);
 }

@@ -1,8 +1,9 @@
 // The coefficient writer: its layout against the engine's reader (round trips of random tables), the
-// values it refuses, and the shipped bootstrap file against the values it is made from.
+// values it refuses, the shipped file against the writer's bounds, and the bootstrap values.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -149,27 +150,78 @@ TEST(CoefficientWriter, UnwritableFolderIsReported) {
     EXPECT_NE(problem.find("cannot create"), std::string::npos) << problem;
 }
 
-TEST(BootstrapFile, ShippedFileHoldsTheBootstrapValues) {
-    // ctest runs the tests beside the programs, where the build copied the shipped file.
-    const std::vector<StoredStage> stages = BootstrapStages();
-    ASSERT_EQ(CheckStoredStages(stages), "");
-    LoadPatternWeightsFrom("coeffs2.bin", nullptr);
-    ExpectLoaded(stages);
+// The sets the engine loaded, back in the file's units (the trainer stores whole multiples of 4, the
+// bootstrap file too, so nothing is lost).
+std::vector<StoredStage> LoadedStages() {
+    std::vector<StoredStage> stages;
+    for (int i = 0; i + 1 < listed_stage_count; i++) {
+        const StageWeights& weights = stage_weights[listed_stages[i]];
+        StoredStage stage = EmptyStoredStage(listed_stages[i]);
+        stage.base_value = 4 * weights.base_value;
+        stage.odd_bonus = 4 * weights.odd_bonus;
+        const int16_t* entries = weight_blocks[weights.block_number]->entries;
+        for (int e = 0; e < WEIGHT_BLOCK_ENTRIES; e++) stage.entries[e] = 4 * entries[e];
+        stages.push_back(stage);
+    }
+    return stages;
 }
 
-TEST(BootstrapFile, CornersCountForTheirOwner) {
+TEST(ShippedFile, LoadsWithinTheWritersBounds) {
+    // ctest runs the tests beside the programs, where the build copied the shipped file.
     BuildLineTables();
     LoadPatternWeightsFrom("coeffs2.bin", nullptr);
-    // The start position is its own colour-exchanged image turned a quarter, and the tables are
-    // antisymmetric, so it is level; a black corner is good for Black, a black X-square by an empty
-    // corner bad.
-    ASSERT_EQ(LoadBoardText("---------------------------OX------XO---------------------------"), 1);
-    EXPECT_EQ(EvaluatePosition(SQ_BLACK), 0);
+    ASSERT_GE(listed_stage_count, 2);
+    EXPECT_EQ(CheckStoredStages(LoadedStages()), "");
+}
+
+// The start position is about level, and in a midgame position from a tournament game a black disc
+// in the corner is worth far more to Black (and costs White far more) than the same disc on the
+// X-square beside the empty corner: under the shipped file and under the bootstrap values the bench
+// and the search tests use. The bootstrap values also know corners and X-squares on a nearly empty
+// board; fitted sets need not, since no game puts a disc there so early.
+TEST(ShippedFile, CornersCountForTheirOwner) {
+    BuildLineTables();
+    ASSERT_EQ(CheckStoredStages(BootstrapStages()), "");
+    const std::string bootstrap = test_stages::WriteTemporaryFile("bootstrap", BootstrapStages());
+    const std::string midgame = "--------X----O--XOOOOOO-XOOOXOO-XOOOOXO-XXOXXOOO--XXXX---XXXXX--";
+    std::string corner = midgame, x_square = midgame;
+    corner[0] = 'X';
+    x_square[9] = 'X';
+    for (const std::string& path : {std::string("coeffs2.bin"), bootstrap}) {
+        SCOPED_TRACE(path);
+        LoadPatternWeightsFrom(path.c_str(), nullptr);
+        ASSERT_EQ(LoadBoardText("---------------------------OX------XO---------------------------"), 1);
+        EXPECT_LE(std::abs(EvaluatePosition(SQ_BLACK)), 2 * 128);
+        for (int side : {SQ_BLACK, SQ_WHITE}) {
+            ASSERT_EQ(LoadBoardText(corner.c_str()), 1);
+            const int with_corner = EvaluatePosition(side);
+            ASSERT_EQ(LoadBoardText(x_square.c_str()), 1);
+            const int with_x_square = EvaluatePosition(side);
+            if (side == SQ_BLACK)
+                EXPECT_GT(with_corner - with_x_square, 8 * 128);
+            else
+                EXPECT_LT(with_corner - with_x_square, -8 * 128);
+        }
+    }
+    LoadPatternWeightsFrom(bootstrap.c_str(), nullptr);
     ASSERT_EQ(LoadBoardText("X--------------------------OX------XOO--------------------------"), 1);
     EXPECT_GT(EvaluatePosition(SQ_BLACK), 500);
     EXPECT_LT(EvaluatePosition(SQ_WHITE), -500);
     ASSERT_EQ(LoadBoardText("---------X-----------------OX------XOO--------------------------"), 1);
     EXPECT_LT(EvaluatePosition(SQ_BLACK), -300);
+    remove(bootstrap.c_str());
+}
+
+TEST(BootstrapFile, EvaluatesTheStartPositionLevel) {
+    // The bootstrap tables are antisymmetric and the start position is its own colour-exchanged image
+    // turned a quarter.
+    BuildLineTables();
+    const std::string path = test_stages::WriteTemporaryFile("bootstrap", BootstrapStages());
+    LoadPatternWeightsFrom(path.c_str(), nullptr);
+    remove(path.c_str());
+    ExpectLoaded(BootstrapStages());
+    ASSERT_EQ(LoadBoardText("---------------------------OX------XO---------------------------"), 1);
+    EXPECT_EQ(EvaluatePosition(SQ_BLACK), 0);
 }
 
 } // namespace

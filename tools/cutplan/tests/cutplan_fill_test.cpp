@@ -20,8 +20,25 @@ std::string ReadFile(const std::string& path) {
 TEST(CutPlanData, CheckedInTableIsTheToolsOutput) {
     const std::string checked_in = ReadFile(CUTPLAN_DATA_SOURCE);
     ASSERT_FALSE(checked_in.empty()) << CUTPLAN_DATA_SOURCE;
-    EXPECT_EQ(checked_in, CutPlanDataSource(FillCutPlanTables(KnownCutCells(), KnownEndgameCells())))
-        << "regenerate othello/engine/cutplan_data.cpp with make-cutplan-data";
+    CutPlanTables tables;
+    ASSERT_EQ(MakeCutPlanTables(CUTPLAN_MEASURED_CELLS, &tables), "");
+    EXPECT_EQ(checked_in, CutPlanDataSource(tables))
+        << "regenerate othello/engine/cutplan_data.cpp with make-cutplan-data data/cutplan_cells.txt";
+}
+
+TEST(CutPlanData, KnownCellsStandOverMeasuredOnes) {
+    const std::string path = ::testing::TempDir() + "measured_over_known.txt";
+    std::ofstream(path) << "cut 0 1 9 9 9 9\ncut 0 2 0.5 0 2 0\nendgame 36 1 7 7\nendgame 40 1 2 3\n";
+    CutPlanTables tables;
+    ASSERT_EQ(MakeCutPlanTables(path, &tables), "");
+    std::remove(path.c_str());
+    EXPECT_EQ(tables.coefficients[0][1][0], 1.244f);
+    EXPECT_EQ(tables.coefficients[0][1][3], 0.023f);
+    EXPECT_EQ(tables.coefficients[0][2][0], 0.5f);
+    EXPECT_EQ(tables.mean[36][1], 1.16f);
+    EXPECT_EQ(tables.sigma[36][1], 4.84f);
+    EXPECT_EQ(tables.mean[40][1], 2.0f);
+    EXPECT_NE(MakeCutPlanTables(path, &tables), ""); // gone
 }
 
 TEST(CutPlanData, UnmeasuredCellsFollowTheirNeighbours) {
