@@ -1,12 +1,15 @@
 #!/bin/sh
 # The two entry points of the README: `run` installs, builds and starts the Othello program CERavik; `test` installs,
 # builds and runs the whole test suite, then again under AddressSanitizer and UBSan (a Debug build at -O1:
-# asserts on, quick to compile), then the sound mixer's tests under ThreadSanitizer, then each fuzz target
+# asserts on, quick to compile), then the sound mixer's and the engine worker's tests under ThreadSanitizer
+# (the worker's own tests and the board view's tests of results racing requests), then each fuzz target
 # of the game's file readers for a fixed number of inputs.
 set -eu
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 4)
 mode=${1:-run}
+# The board view and engine worker tests that run under ThreadSanitizer.
+HANDHELD_TSAN_TESTS='WorkerTest*:HeldWorkerTest*:ControllerTest.Stress*:ControllerTest.AnAnswerStopped*:ControllerTest.UnderABox*'
 sh scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$JOBS"
@@ -22,8 +25,9 @@ case "$mode" in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j"$JOBS"
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE_THREAD=ON -DBUILD_TESTING=ON
-    cmake --build build-tsan -j"$JOBS" --target platform_tests
+    cmake --build build-tsan -j"$JOBS" --target platform_tests handheld_tests
     TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/platform_tests --gtest_filter='Mixer*'
+    TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/handheld_tests --gtest_filter="$HANDHELD_TSAN_TESTS"
     sh scripts/fuzz.sh
     ;;
   *)

@@ -136,13 +136,15 @@ void DrawCountText(HDC dc, int count, int x, int y) {
 }
 
 void DrawDiscCounts(const BoardView& view, HDC dc, int bottom) {
-    // 1.-2. The two discs: the side to move (the winner once the game is over) in its colour, the other grey.
+    // 1.-2. The two discs: the side to move (the winner once the game is over) in its colour, the other grey;
+    // after a drawn game both in their colours (a level game is no one's win).
+    const bool drawn = view.game_over && view.game_drawn;
     const bool black_moves = view.side_to_move == CELL_BLACK;
-    HGDIOBJ brush = SelectObject(dc, GetStockObject(black_moves ? BLACK_BRUSH : GRAY_BRUSH));
+    HGDIOBJ brush = SelectObject(dc, GetStockObject(black_moves || drawn ? BLACK_BRUSH : GRAY_BRUSH));
     HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
     Ellipse(dc, 10, bottom + 10, 25, bottom + 25);
     SelectObject(dc, GetStockObject(WHITE_PEN));
-    SelectObject(dc, GetStockObject(black_moves ? GRAY_BRUSH : WHITE_BRUSH));
+    SelectObject(dc, GetStockObject(black_moves && !drawn ? GRAY_BRUSH : WHITE_BRUSH));
     Ellipse(dc, 60, bottom + 10, 75, bottom + 25);
     SelectObject(dc, pen);
     SelectObject(dc, brush);

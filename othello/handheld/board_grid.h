@@ -1,14 +1,9 @@
 // The position as the front end holds it and hands it to the engine: 64 signed cells indexed 8 x column +
-// row, with the engine interface's cell codes. The side to move is a cell code too.
+// row, with the engine interface's cell codes (BoardGrid, CELL_EMPTY, CELL_BLACK, CELL_WHITE come from
+// engine.h, so the view and the worker speak of one type). The side to move is a cell code too.
 #pragma once
 
-#include <cstdint>
-
-using BoardGrid = int8_t[64];
-
-constexpr int CELL_EMPTY = 0;
-constexpr int CELL_BLACK = 1;
-constexpr int CELL_WHITE = 2;
+#include "engine.h"
 
 inline int GridIndex(int x, int y) {
     return 8 * x + y;
