@@ -17,7 +17,6 @@ SHACTIVATEINFO activate_info = {};
 
 namespace {
 
-constexpr UINT WM_ENGINE_RESULT_MESSAGE = WM_USER + 1;
 constexpr int STANDARD_IMAGE_COUNT = 14;
 constexpr int STANDARD_IMAGE_SIZE = 16;
 
@@ -141,6 +140,7 @@ LRESULT BoardWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             HRSRC found = FindResourceW(instance_handle, MAKEINTRESOURCEW(DIALOG_ABOUT), RT_DIALOG);
             HGLOBAL loaded = found ? LoadResource(instance_handle, found) : nullptr;
             auto dialog_template = static_cast<LPCDLGTEMPLATEW>(loaded ? LockResource(loaded) : nullptr);
+            ModalScope modal(main_view);
             if (dialog_template)
                 DialogBoxIndirectParamW(instance_handle, dialog_template, window, AboutDialogProc, 0);
             break;
@@ -160,7 +160,7 @@ LRESULT BoardWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         if (main_view)
             ViewTap(main_view, static_cast<int16_t>(LOWORD(lparam)), static_cast<int16_t>(HIWORD(lparam)));
         return 0;
-    case WM_ENGINE_RESULT_MESSAGE:
+    case WM_ENGINE_RESULT:
         if (main_view) ViewEngineResult(main_view, wparam, lparam);
         return 0;
     default:
@@ -185,6 +185,7 @@ BOOL AboutDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
 }
 
 void SaveGameDialog(HWND window) {
+    ModalScope modal(main_view);
     wchar_t file[FILE_NAME_SIZE] = {};
     OPENFILENAMEW dialog = GameFileDialog(window, file, L"Save Game", OFN_OVERWRITEPROMPT);
     if (!GetSaveFileNameW(&dialog) || !main_view) return;
@@ -198,5 +199,10 @@ void LoadGameDialog(HWND window) {
     wchar_t file[FILE_NAME_SIZE] = {};
     OPENFILENAMEW dialog =
         GameFileDialog(window, file, L"Load Game", OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY);
-    if (GetOpenFileNameW(&dialog) && main_view) LoadGame(main_view, file);
+    bool chosen;
+    {
+        ModalScope modal(main_view);
+        chosen = GetOpenFileNameW(&dialog);
+    }
+    if (chosen && main_view) LoadGame(main_view, file);
 }

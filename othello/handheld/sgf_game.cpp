@@ -23,7 +23,8 @@ bool WriteMoves(FILE* file, const MoveList& moves) {
     return std::fputs(")\n", file) >= 0;
 }
 
-void ShowLoadError(const wchar_t* path, const wchar_t* text) {
+void ShowLoadError(BoardView* view, const wchar_t* path, const wchar_t* text) {
+    ModalScope modal(view);
     const std::wstring message = path ? std::wstring(path) + text : std::wstring(text);
     MessageBoxW(nullptr, message.c_str(), L"Error", MB_OK);
 }
@@ -70,16 +71,16 @@ bool LoadGame(BoardView* view, const wchar_t* path) {
     MoveList loaded{};
     const SgfReadResult read = ReadSgfFile(&loaded, path);
     if (read == SGF_READ_NO_FILE) {
-        ShowLoadError(path, L": File Not Found.");
+        ShowLoadError(view, path, L": File Not Found.");
         return false;
     }
     if (read == SGF_READ_CORRUPT) {
-        ShowLoadError(nullptr, L"SGF File Corrupt.");
+        ShowLoadError(view, nullptr, L"SGF File Corrupt.");
         return false;
     }
     // 2. The view replays it with its own rules; only a game that replays whole replaces the one in play.
     if (!TakeLoadedGame(view, loaded)) {
-        ShowLoadError(path, L": The loaded game is invalid.");
+        ShowLoadError(view, path, L": The loaded game is invalid.");
         return false;
     }
     return true;

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_shell.h"
@@ -93,6 +96,14 @@ protected:
         Pump();
         PlatformSetModalScript(nullptr);
     }
+    // Pumps until done holds (the engine answers on its own thread), for at most a few seconds.
+    bool PumpUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
     void Command(int command) {
         PostMessageW(window_, WM_COMMAND, static_cast<WPARAM>(command), 0);
         Pump();
@@ -141,7 +152,8 @@ TEST_F(ShellTest, AGamePlayedByTapsIsSavedAndLoadedBackInTheNextRun) {
     const std::string played = GameText();
     EXPECT_EQ(played.substr(0, 20), "Bf5 Wd6 Bc3 Wd3 Bc4 ");
     const uint64_t screen = PlatformScreenHash();
-    if (const char* dir = std::getenv("DUMP_DIR")) PlatformWriteScreenPicture(std::string(dir) + "/shell.ppm");
+    if (const char* dir = std::getenv("DUMP_DIR"))
+        PlatformWriteScreenPicture(std::string(dir) + "/shell.ppm");
 
     Choose("Save...", L"opening");
     std::ifstream saved(folder_ + "/opening.SGF");
@@ -158,6 +170,26 @@ TEST_F(ShellTest, AGamePlayedByTapsIsSavedAndLoadedBackInTheNextRun) {
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     TapSquare(5, 3); // f4 for White: play goes on
     EXPECT_EQ(main_view->moves.count, 6);
+}
+
+TEST_F(ShellTest, AGameAgainstTheEngineIsSavedAndLoadedBackInTheNextRun) {
+    Command(COMMAND_PLAYS_WHITE);
+    Command(COMMAND_FIRST_LEVEL); // level 1: quick answers
+    TapSquare(5, 4);              // f5
+    ASSERT_TRUE(PumpUntil([] { return main_view->moves.count == 2; })) << "no answer from the engine";
+    EXPECT_EQ(main_view->moves.entries[1].color, 'W');
+    ASSERT_TRUE(PumpUntil([] { return main_view->human_may_move == 1; }));
+    const std::string played = GameText();
+    Choose("Save...", L"against");
+    Command(COMMAND_EXIT);
+    ASSERT_EQ(main_view, nullptr);
+
+    Start();
+    EXPECT_EQ(main_view->function_setting.current, COMMAND_PLAYS_WHITE);
+    Choose("Load...", L"against");
+    EXPECT_EQ(GameText(), played);
+    EXPECT_EQ(main_view->human_may_move, 1); // Black, the player, is to move
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ShellTest, ASecondStartOnlyBringsTheFirstToTheFront) {
