@@ -29,6 +29,7 @@
 int alt_evaluated = 0;
 int alt_batch_limit = 0;
 int alt_none_found = 0;
+int alt_candidates = 0;
 int final_solve_empties = 60;
 
 namespace {
@@ -38,6 +39,12 @@ constexpr int DRAW_AVOIDED = 29999; // a solved draw that a side avoids, as its 
 constexpr int MAX_BOOK_DEPTH = 63;  // what the depth bits of the flags hold
 
 long long minimax_visits = 0;
+int shard_index = 0;
+int shard_count = 1;
+
+bool InShard(int record) {
+    return record % shard_count == shard_index;
+}
 
 bool IsSolved(const BookPosition& position) {
     return (position.flags & SOLVED_FLAGS) != 0;
@@ -138,7 +145,7 @@ void AltMoveWalk(int record, bool missing_only) {
     BookPosition& position = book_positions[record];
     if (!(position.flags & BOOK_FLAG_MARK)) return;
     const int side = BookSideToMove(position);
-    if (!IsSolved(position) &&
+    if (!IsSolved(position) && InShard(record) &&
         (!missing_only || (position.alt_value == BOOK_NO_VALUE && position.alt_move != ALT_MOVE_NOT_FOUND))) {
         const int before = alt_evaluated;
         EvaluateAltMove(record, side);
@@ -150,8 +157,9 @@ void AltMoveWalk(int record, bool missing_only) {
     ClearFlags(&book_positions[record], BOOK_FLAG_MARK);
 }
 
-bool NeedsAltSearch(const BookPosition& position, bool missing_only) {
-    if (IsSolved(position)) return false;
+bool NeedsAltSearch(int record, bool missing_only) {
+    const BookPosition& position = book_positions[record];
+    if (IsSolved(position) || !InShard(record)) return false;
     if (missing_only) return position.alt_value == BOOK_NO_VALUE && position.alt_move != ALT_MOVE_NOT_FOUND;
     if (position.alt_value == BOOK_NO_VALUE) return true;
     const int alt = std::abs(position.alt_value), value = std::abs(position.black_value);
@@ -165,8 +173,8 @@ void RunAltMoveWalk(bool missing_only) {
     alt_none_found = 0;
     MarkAllBookPositions();
     int candidates = 0;
-    for (int i = 0; i < book_position_count; ++i)
-        candidates += NeedsAltSearch(book_positions[i], missing_only);
+    for (int i = 0; i < book_position_count; ++i) candidates += NeedsAltSearch(i, missing_only);
+    alt_candidates = candidates;
     alt_batch_limit = std::min(candidates, book_batch);
     const int start = BookStartRecord();
     if (candidates > 0 && start >= 0) AltMoveWalk(start, missing_only);
@@ -206,6 +214,7 @@ void SetUpBookEngine(const char* data_folder, int hash_bits) {
     SetDeviationBonus(16, 32, 0.0);
     SetDrawAvoidance(DRAW_NEUTRAL);
     SetKeepLearnedDraws(1);
+    SetBookShard(0, 1);
 }
 
 void SetAltSearchDepth(int depth) {
@@ -224,6 +233,12 @@ void SetBookValueWindow(double low, double high) {
 
 void SetBookBatch(int n) {
     book_batch = std::max(0, n);
+}
+
+void SetBookShard(int index, int count) {
+    assert(count >= 1 && index >= 0 && index < count);
+    shard_index = index;
+    shard_count = count;
 }
 
 void SetFinalSolveEmpties(int empties) {

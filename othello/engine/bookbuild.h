@@ -18,6 +18,7 @@
 extern int alt_evaluated;   // positions whose leaving move was searched
 extern int alt_batch_limit; // min(candidates, book_batch)
 extern int alt_none_found;  // positions where every legal move stays in the book
+extern int alt_candidates;  // positions that wanted a search when the run began
 // The last position entered from a game that did not finish is solved exactly only when it has at most
 // this many empty squares (and no more than the cutoff); otherwise it is left unvalued, for the
 // leaving-move search.
@@ -39,6 +40,10 @@ void SetAltSearchDepth(int depth);                // plies, 1 to 60
 void SetAltValueWindow(double low, double high);  // discs; stored as ceil(x * 128)
 void SetBookValueWindow(double low, double high); // discs
 void SetBookBatch(int n);
+// Leaving-move runs search only the records whose number leaves index when divided by count, so that
+// several processes can share one book's searches (each on its own copy; see the book tool's join).
+// SetUpBookEngine sets 0 of 1: every record.
+void SetBookShard(int index, int count);
 void SetFinalSolveEmpties(int empties);
 
 // The value of a position for the side to move, from depth-parity iterative deepening over moves,

@@ -2,11 +2,15 @@
 // import before the book has changed rather than half way through it.
 #include "gamelist.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 #include "board.h"
+#include "book.h"
 #include "bookbuild.h"
 #include "bookwalk.h"
 #include "fatal.h"
@@ -113,12 +117,75 @@ std::string GameListMoves(const int* moves, int count) {
     return text;
 }
 
-void AddGameListToBook(const char* path, int lines, int max_difference, int cutoff) {
-    const std::vector<GameListEntry> games = ReadGameList(path, lines);
-    long long done = 0;
+namespace {
+
+uint64_t CodeOfBoard() {
+    int code1, code2, symmetry;
+    BookPositionCode(&code1, &code2, &symmetry);
+    return static_cast<uint64_t>(static_cast<uint32_t>(code1)) << 32 | static_cast<uint32_t>(code2);
+}
+
+// Replays the first max_moves moves of game from the start position, calling visit(i, code) for the
+// position after i moves (0 = the start) until visit answers false; the board comes back to the start.
+template <typename Visit> void ReplayCodes(const GameListEntry& game, int max_moves, Visit visit) {
+    const int n = std::min(game.move_count, max_moves);
+    int played = 0;
+    while (visit(played, CodeOfBoard()) && played < n) {
+        const int move = game.moves[played];
+        ApplyMoveUnhashed(move > 0 ? SQ_BLACK : SQ_WHITE, std::abs(move));
+        ++played;
+    }
+    for (int i = played - 1; i >= 0; --i)
+        RetractMoveUnhashed(game.moves[i] > 0 ? SQ_BLACK : SQ_WHITE, std::abs(game.moves[i]));
+}
+
+} // namespace
+
+std::vector<int> CommonPrefixLengths(const std::vector<GameListEntry>& games, int max_difference,
+                                     int max_moves, int min_games) {
+    // 1. The start position on the board (the games were checked from it by ReadGameList).
+    int saved_board[100];
+    for (int i = 0; i < 100; ++i) saved_board[i] = board[i];
+    const int saved_placed = placed_count;
+    SetStartCells(board);
+    placed_count = 0;
+    max_moves = std::max(0, std::min(60, max_moves));
+    // 2. How many games reach each position; a game never meets a position twice (discs only grow).
+    std::unordered_map<uint64_t, int> reached;
+    reached.reserve(games.size() * 8);
     for (const GameListEntry& game : games) {
-        if (std::abs(game.difference) <= max_difference)
-            AddGameToBook(game.move_count, game.moves, cutoff, 0, 0, 0, 0);
+        if (std::abs(game.difference) > max_difference) continue;
+        ReplayCodes(game, max_moves, [&](int, uint64_t code) {
+            ++reached[code];
+            return true;
+        });
+    }
+    // 3. Each game up to its first rare position.
+    std::vector<int> lengths(games.size(), 0);
+    for (size_t g = 0; g < games.size(); ++g) {
+        if (std::abs(games[g].difference) > max_difference) continue;
+        ReplayCodes(games[g], max_moves, [&](int i, uint64_t code) {
+            if (reached[code] < min_games) return false;
+            lengths[g] = i;
+            return true;
+        });
+    }
+    for (int i = 0; i < 100; ++i) board[i] = saved_board[i];
+    placed_count = saved_placed;
+    return lengths;
+}
+
+void AddGameListToBook(const char* path, int lines, int max_difference, int cutoff, int min_games) {
+    const std::vector<GameListEntry> games = ReadGameList(path, lines);
+    std::vector<int> lengths;
+    if (min_games > 1) lengths = CommonPrefixLengths(games, max_difference, 60 - cutoff, min_games);
+    long long done = 0;
+    for (size_t g = 0; g < games.size(); ++g) {
+        const GameListEntry& game = games[g];
+        if (std::abs(game.difference) <= max_difference) {
+            const int count = lengths.empty() ? game.move_count : lengths[g];
+            AddGameToBook(count, game.moves, cutoff, 0, 0, 0, 0);
+        }
         ReportBookProgress("import", ++done, static_cast<long long>(games.size()));
     }
 }

@@ -28,6 +28,16 @@ std::vector<GameListEntry> ReadGameList(const char* path, int max_lines);
 // The move string of a game ("+f5-d6+c3:") for signed squares.
 std::string GameListMoves(const int* moves, int count);
 
+// For each game, how many of its first max_moves moves it keeps when only positions that at least
+// min_games of the games reach (any symmetry, each game counted once) may stay: the game is cut before
+// the first position reached by fewer. Games whose absolute difference exceeds max_difference are left
+// out of the counts and get 0. Needs the book codes (InitOpeningBook) and the move tables; the board
+// comes back as it was.
+std::vector<int> CommonPrefixLengths(const std::vector<GameListEntry>& games, int max_difference,
+                                     int max_moves, int min_games);
+
 // Adds the games of a list whose absolute difference is at most max_difference to the book, positions
-// up to cutoff empties, without valuing them back (book building does that over the whole book).
-void AddGameListToBook(const char* path, int lines, int max_difference, int cutoff);
+// up to cutoff empties, without valuing them back (book building does that over the whole book). With
+// min_games above 1 each game is cut as CommonPrefixLengths says; a game cut short is not valued as if
+// it had ended there.
+void AddGameListToBook(const char* path, int lines, int max_difference, int cutoff, int min_games = 1);

@@ -76,6 +76,8 @@ struct Options {
     long lines = 2000000000L;
     long max_difference = 64;
     long cutoff = 36;
+    long min_games = 1;
+    long shard[2] = {0, 1};
     long solve = 16;
     long depth = -1;
     long batch = -1;
@@ -135,6 +137,14 @@ bool ParseOptions(int argc, char** argv, Options* options, FILE* err) {
             ok = ParseLong(value, 0, 64, &options->max_difference);
         } else if (arg == "--cutoff") {
             ok = ParseLong(value, 0, 60, &options->cutoff);
+        } else if (arg == "--min-games") {
+            ok = ParseLong(value, 1, 2000000000L, &options->min_games);
+        } else if (arg == "--shard") {
+            double index = 0, count = 0;
+            ok = ParseRange(value, &index, &count) && index >= 0 && index < count && count <= 64 &&
+                 index == static_cast<long>(index) && count == static_cast<long>(count);
+            options->shard[0] = static_cast<long>(index);
+            options->shard[1] = static_cast<long>(count);
         } else if (arg == "--solve") {
             ok = ParseLong(value, 0, 60, &options->solve);
         } else if (arg == "--depth") {
@@ -173,19 +183,20 @@ bool ParseOptions(int argc, char** argv, Options* options, FILE* err) {
 
 int Usage(FILE* err) {
     std::fprintf(
-        err,
-        "usage: ceravik-book gamelist [--years LOW:HIGH] --out LIST PATH...\n"
-        "       ceravik-book import [--new] [--lines N] [--max-diff D] [--cutoff C] [--solve E] BOOK LIST\n"
-        "       ceravik-book evaluate [--depth D] [--batch N] [--missing] [--alt-window LOW:HIGH]\n"
-        "                             [--value-window LOW:HIGH] BOOK\n"
-        "       ceravik-book minimax BOOK\n"
-        "       ceravik-book compress BOOK COMPRESSED\n"
-        "       ceravik-book expand COMPRESSED BOOK\n"
-        "       ceravik-book merge BOOK SCRIPT RESULT\n"
-        "       ceravik-book learn [--new] [--cutoff C] [--depth D] [--exact E] [--wld W] BOOK MOVES\n"
-        "       ceravik-book follow BOOK black|white\n"
-        "       ceravik-book info BOOK\n"
-        "options of every command: --data FOLDER, --hash BITS, --out FILE\n");
+        err, "usage: ceravik-book gamelist [--years LOW:HIGH] --out LIST PATH...\n"
+             "       ceravik-book import [--new] [--lines N] [--max-diff D] [--cutoff C] [--min-games K]\n"
+             "                           [--solve E] BOOK LIST\n"
+             "       ceravik-book evaluate [--depth D] [--batch N] [--shard K:N] [--missing]\n"
+             "                             [--alt-window LOW:HIGH] [--value-window LOW:HIGH] BOOK\n"
+             "       ceravik-book join BOOK PART...\n"
+             "       ceravik-book minimax BOOK\n"
+             "       ceravik-book compress BOOK COMPRESSED\n"
+             "       ceravik-book expand COMPRESSED BOOK\n"
+             "       ceravik-book merge BOOK SCRIPT RESULT\n"
+             "       ceravik-book learn [--new] [--cutoff C] [--depth D] [--exact E] [--wld W] BOOK MOVES\n"
+             "       ceravik-book follow BOOK black|white\n"
+             "       ceravik-book info BOOK\n"
+             "options of every command: --data FOLDER, --hash BITS, --out FILE\n");
     return 2;
 }
 
@@ -309,7 +320,8 @@ int RunImport(const Options& options, FILE* out, FILE* err) {
     SetFinalSolveEmpties(static_cast<int>(options.solve));
     const int before = book_position_count;
     AddGameListToBook(options.positional[2].c_str(), static_cast<int>(options.lines),
-                      static_cast<int>(options.max_difference), static_cast<int>(options.cutoff));
+                      static_cast<int>(options.max_difference), static_cast<int>(options.cutoff),
+                      static_cast<int>(options.min_games));
     std::fprintf(err, "%d new positions\n", book_position_count - before);
     SaveBook(options, book, out);
     return 0;
@@ -321,14 +333,56 @@ int RunEvaluate(const Options& options, FILE* out, FILE* err) {
     SetUp(options, book);
     if (options.depth > 0) SetAltSearchDepth(static_cast<int>(options.depth));
     if (options.batch >= 0) SetBookBatch(static_cast<int>(options.batch));
+    SetBookShard(static_cast<int>(options.shard[0]), static_cast<int>(options.shard[1]));
     if (options.window_given[0]) SetAltValueWindow(options.windows[0][0], options.windows[0][1]);
     if (options.window_given[1]) SetBookValueWindow(options.windows[1][0], options.windows[1][1]);
     if (options.missing)
         EvaluateMissingAltMoves();
     else
         EvaluateAltMoves();
-    std::fprintf(err, "%d leaving moves searched at depth %d, %d positions with every move in the book\n",
-                 alt_evaluated, alt_search_depth, alt_none_found);
+    std::fprintf(err,
+                 "%d leaving moves searched at depth %d, %d positions with every move in the book, %d still "
+                 "to search\n",
+                 alt_evaluated, alt_search_depth, alt_none_found,
+                 std::max(0, alt_candidates - alt_evaluated - alt_none_found));
+    SaveBook(options, book, out);
+    return 0;
+}
+
+// The leaving moves that evaluate runs with --shard found in copies of the book, put back into it: each
+// record takes the deepest search among the book and the parts (the book's own on a tie). Every part
+// must hold the book's records, in the same order.
+int RunJoin(const Options& options, FILE* out, FILE* err) {
+    if (options.positional.size() < 3) return Usage(err);
+    const std::string& book = options.positional[1];
+    SetUp(options, book);
+    std::vector<BookPosition> joined(book_positions, book_positions + book_position_count);
+    int taken = 0;
+    for (size_t p = 2; p < options.positional.size(); ++p) {
+        const std::string& part = options.positional[p];
+        ReadBookBinary(part.c_str());
+        bool same = book_position_count == static_cast<int>(joined.size());
+        for (int i = 0; same && i < book_position_count; ++i)
+            same = book_positions[i].code1 == joined[i].code1 && book_positions[i].code2 == joined[i].code2;
+        if (!same) {
+            std::fprintf(err, "ceravik-book: %s does not hold the records of %s\n", part.c_str(),
+                         book.c_str());
+            return 1;
+        }
+        for (int i = 0; i < book_position_count; ++i) {
+            const BookPosition& found = book_positions[i];
+            BookPosition& target = joined[i];
+            if ((found.flags >> BOOK_DEPTH_SHIFT) <= (target.flags >> BOOK_DEPTH_SHIFT)) continue;
+            target.alt_move = found.alt_move;
+            target.alt_value = found.alt_value;
+            const int low_bits = (1 << BOOK_DEPTH_SHIFT) - 1;
+            target.flags = static_cast<uint16_t>((target.flags & low_bits) | (found.flags & ~low_bits));
+            ++taken;
+        }
+    }
+    std::copy(joined.begin(), joined.end(), book_positions);
+    RebuildBookIndex();
+    std::fprintf(err, "%d leaving moves taken from %zu parts\n", taken, options.positional.size() - 2);
     SaveBook(options, book, out);
     return 0;
 }
@@ -495,6 +549,8 @@ int RunBookTool(int argc, char** argv, FILE* out, FILE* err) {
         status = RunImport(options, out, err);
     else if (command == "evaluate")
         status = RunEvaluate(options, out, err);
+    else if (command == "join")
+        status = RunJoin(options, out, err);
     else if (command == "minimax")
         status = RunMinimax(options, out, err);
     else if (command == "compress")

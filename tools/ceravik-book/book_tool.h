@@ -3,9 +3,11 @@
 // only passes the arguments on.
 //
 //   ceravik-book gamelist [--years LOW:HIGH] --out LIST PATH...   game databases to a game list
-//   ceravik-book import [--new] [--lines N] [--max-diff D] [--cutoff C] [--solve E] BOOK LIST
-//   ceravik-book evaluate [--depth D] [--batch N] [--missing] [--alt-window LOW:HIGH]
+//   ceravik-book import [--new] [--lines N] [--max-diff D] [--cutoff C] [--min-games K] [--solve E]
+//                       BOOK LIST
+//   ceravik-book evaluate [--depth D] [--batch N] [--shard K:N] [--missing] [--alt-window LOW:HIGH]
 //                         [--value-window LOW:HIGH] BOOK
+//   ceravik-book join BOOK PART...          the leaving moves of --shard runs on copies, back in BOOK
 //   ceravik-book minimax BOOK
 //   ceravik-book compress BOOK COMPRESSED
 //   ceravik-book expand COMPRESSED BOOK

@@ -1,5 +1,5 @@
 // ceravik-cli book ...: making and converting opening book files with the engine's own writers.
-//   book new PATH            the empty book (header and a count of 0): data/book.bin until a real one exists
+//   book new PATH            the empty book (header and a count of 0)
 //   book to-text IN OUT      binary book to the text form
 //   book to-binary IN OUT    text book to the binary form
 #include <cstdio>

@@ -92,6 +92,7 @@ protected:
         SetAltValueWindow(0, 1000);
         SetBookValueWindow(0, 1000);
         SetBookBatch(10000000);
+        SetBookShard(0, 1);
         SetFinalSolveEmpties(60);
         PrepareBookWalk();
     }

@@ -457,6 +457,35 @@ TEST_F(AltMoveTest, WholeBookRunSearchesEveryUnsolvedPositionOnceWithinTheBatch)
     EXPECT_LT(LookUpBookPosition(&symmetry), 0);
 }
 
+TEST_F(AltMoveTest, ShardsSearchTheirOwnRecordsAndTogetherMatchOneRun) {
+    SetFinalSolveEmpties(0);
+    for (const char* game : {"f5d6c3d3c4", "f5f6e6f4", "f5f4e3f6d3", "e6f6f5f4e3"}) AddGame(game, 0, 0);
+    const std::vector<BookPosition> imported(book_positions, book_positions + book_position_count);
+    auto run = [&](int index, int count) {
+        std::copy(imported.begin(), imported.end(), book_positions);
+        SetBookShard(index, count);
+        EvaluateAltMoves();
+        return std::vector<BookPosition>(book_positions, book_positions + book_position_count);
+    };
+    const std::vector<BookPosition> whole = run(0, 1);
+    std::vector<std::vector<BookPosition>> shards;
+    for (int k = 0; k < 3; ++k) shards.push_back(run(k, 3));
+    for (size_t i = 0; i < imported.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (int k = 0; k < 3; ++k) {
+            const BookPosition& p = shards[k][i];
+            if (static_cast<int>(i % 3) != k) {
+                EXPECT_EQ(p.alt_move, imported[i].alt_move); // another shard's record is left alone
+                EXPECT_EQ(p.flags, imported[i].flags);
+                continue;
+            }
+            EXPECT_EQ(p.alt_move, whole[i].alt_move);
+            EXPECT_EQ(p.alt_value, whole[i].alt_value);
+            EXPECT_EQ(p.flags, whole[i].flags);
+        }
+    }
+}
+
 TEST_F(AltMoveTest, ExpectedLineFollowsTheValueToASolvedPosition) {
     Add("", 0, 30004, 30004);
     Add("f5", 0, 30004, 500);

@@ -1,4 +1,4 @@
-// Book files: the shipped empty book, round trips of both formats, and damaged or unwritable files,
+// Book files: the shipped book, round trips of both formats, and damaged or unwritable files,
 // which must end with a clear text and leave the book in memory and on disk as it was.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "book_fixture.h"
 #include "bookfile.h"
 #include "bookplay.h"
+#include "score.h"
 
 using book_fixture::BookTest;
 
@@ -112,18 +113,26 @@ bool SameRecords(const std::vector<BookPosition>& a, const std::vector<BookPosit
 
 } // namespace
 
-TEST_F(BookFileTest, ShippedBookIsTheEmptyBookOurWriterMakes) {
+TEST_F(BookFileTest, ShippedBookLoadsAndOurWriterGivesItBackByteForByte) {
     // Tests run beside the programs, where "book.bin" is copied.
     AttachBookFile("book.bin", 1);
-    EXPECT_EQ(book_position_count, 0);
-    EXPECT_EQ(book_position_capacity, 1000);
-    EXPECT_EQ(book_index_size, 2000);
+    EXPECT_GT(book_position_count, 10000);
+    EXPECT_EQ(book_position_capacity, book_position_count + 1000);
     EXPECT_EQ(book_path, "book.bin");
     EXPECT_EQ(book_is_binary, 1);
+    for (int i = 0; i < book_position_count; ++i) {
+        const BookPosition& p = book_positions[i];
+        ASSERT_EQ(FindBookPosition(p.code1, p.code2), i) << "a position twice, or lost by the index";
+        ASSERT_FALSE(p.flags & BOOK_FLAG_MARK) << i;
+        // A side to move, unless the game ended there (a wipe-out within the first moves).
+        ASSERT_TRUE((p.flags & (BOOK_FLAG_BLACK_MOVES | BOOK_FLAG_WHITE_MOVES)) ||
+                    (p.flags & BOOK_FLAG_EXACT))
+            << i;
+        ASSERT_NE(p.black_value, BOOK_NO_VALUE) << i; // minimax gave every position a value
+    }
 
-    const std::string written = Path("empty.bin");
+    const std::string written = Path("shipped.bin");
     WriteBookBinary(written.c_str());
-    EXPECT_EQ(ReadBytes(written), (Bytes{0x9E, 0x0A, 0x02, 0x0B, 0, 0, 0, 0}));
     EXPECT_EQ(ReadBytes("book.bin"), ReadBytes(written));
     const char* source = std::getenv("SOURCE_DIR");
     if (source != nullptr) {

@@ -3,6 +3,8 @@
 // line, scripted lines and the solved results handed to the transposition table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "bookplay.h"
 #include "hash.h"
 #include "random.h"
+#include "score.h"
 #include "search.h"
 #include "text.h"
 
@@ -338,8 +341,37 @@ TEST_F(BookTest, AttachingWorksBeforeTheTranspositionTableExists) {
     // The engine attaches its book first, before the set-up allocates the table.
     FreeTranspositionTable();
     AttachBookFile("book.bin", 1);
-    EXPECT_EQ(book_position_count, 0);
+    EXPECT_GT(book_position_count, 0);
     EXPECT_EQ(transposition_table, nullptr);
+}
+
+TEST_F(BookTest, ShippedBookAnswersTheStartWithTheFourFirstMoves) {
+    // The four first moves lead to one position up to symmetry, so they share its value.
+    AttachBookFile("book.bin", 1);
+    GoTo("");
+    ListBookCandidates(SQ_BLACK, 0);
+    ASSERT_EQ(book_candidate_count, 4);
+    std::vector<int> moves;
+    for (int i = 0; i < book_candidate_count; ++i) {
+        moves.push_back(book_candidates[i].move);
+        EXPECT_EQ(book_candidates[i].score, book_candidates[0].score);
+        EXPECT_NE(book_candidates[i].flags, CANDIDATE_LEAVES_BOOK);
+    }
+    const int last = moves[3];
+    std::sort(moves.begin(), moves.end());
+    EXPECT_EQ(moves, (std::vector<int>{Square("d3"), Square("c4"), Square("f5"), Square("e6")}));
+    // An even start, as far as the book can tell: well inside a couple of discs.
+    EXPECT_LT(std::abs(book_candidates[0].score), 2 * SCORE_UNIT);
+    Assessment assessment{};
+    const int picked = PickBookMove(SQ_BLACK, 0, &assessment);
+    EXPECT_TRUE(std::binary_search(moves.begin(), moves.end(), picked)) << picked;
+    EXPECT_NE(picked, last); // of equal moves the last is never drawn
+    EXPECT_EQ(assessment.book_based, 1);
+    EXPECT_EQ(assessment.category, CAT_MIDGAME);
+    // And the book goes on: White's replies to f5 are in it too.
+    GoTo("f5");
+    ListBookCandidates(SQ_WHITE, 0);
+    EXPECT_GE(book_candidate_count, 2);
 }
 
 TEST_F(BookTest, AttachingSetsTheDefaultsAndAMissingBookIsFatal) {

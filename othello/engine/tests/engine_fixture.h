@@ -1,5 +1,5 @@
 // A whole engine for tests: an Engine built from the data files of the source tree (data/book.bin, the
-// empty book, and data/coeffs2.bin, the fitted coefficients) for every test, which then starts a new
+// shipped book, and data/coeffs2.bin, the fitted coefficients) for every test, which then starts a new
 // game from a fixed random seed, with the clock untimed as the interface sets it.
 //
 //     class MyTest : public engine_fixture::EngineTest {};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <map>
 #include <random>
@@ -106,6 +107,23 @@ TEST_F(EngineInterfaceTest, APassIsReportedAsSuch) {
     EXPECT_EQ(evaluation.kind, KIND_PASS);
 }
 
+TEST_F(EngineInterfaceTest, TheShippedBookValuesTheFourFirstMovesAlike) {
+    BoardGrid grid;
+    GridOfText(test_support::START_POSITION, grid);
+    engine().SetLevel(2, 0, 0, 1);
+    reported.clear();
+    engine().EvaluateAllMoves(grid, CELL_BLACK, Record, 77);
+    ASSERT_EQ(reported.size(), 4u);
+    for (const char* square : {"d3", "c4", "f5", "e6"}) {
+        SCOPED_TRACE(square);
+        const MoveEvaluation& e = reported[book_fixture::Square(square)];
+        EXPECT_EQ(e.from_book, 1);
+        EXPECT_EQ(e.kind, KIND_MIDGAME);
+        EXPECT_EQ(e.value, reported[book_fixture::Square("d3")].value);
+        EXPECT_LT(std::abs(e.value), 2.0);
+    }
+}
+
 TEST_F(EngineInterfaceTest, TheMoveAndItsEvaluationAtSolvingAndMidgameLevels) {
     std::mt19937 rng(41);
     const int side = engine_fixture::LoadRandomPosition(&rng, 12);
@@ -188,6 +206,7 @@ TEST_F(EngineInterfaceTest, EvaluateAllAtAMidgameLevelValuesEveryMove) {
 TEST_F(EngineInterfaceTest, SolvedBookValuesAndTheHashInTheAnalysis) {
     // After f5 White has d6, f4 and f6. The book knows two of the positions they lead to, solved for
     // win/loss/draw: d6 a draw that Black avoids (passed up as 29999), f4 a win for White by 2.
+    ClearBookPositions(); // in place of the shipped book
     book_fixture::Add("f5", 0, 0, 0);
     book_fixture::Add("f5d6", BOOK_FLAG_WLD, BOOK_WIN_BASE - 1, BOOK_WIN_BASE - 1);
     book_fixture::Add("f5f4", BOOK_FLAG_WLD, -(BOOK_WIN_BASE + 2), -(BOOK_WIN_BASE + 2));
@@ -225,7 +244,7 @@ TEST_F(EngineInterfaceTest, SolvedBookValuesAndTheHashInTheAnalysis) {
     EXPECT_EQ(reported[book_fixture::Square("d6")].disc_result, 0);
     EXPECT_EQ(reported[book_fixture::Square("f4")].disc_result, 2);
     EXPECT_EQ(analysis_list[0].move, book_fixture::Square("f4"));
-    ClearBookPositions(); // back to the shipped empty book
+    ClearBookPositions(); // the next test's engine attaches the shipped book again
 }
 
 TEST_F(EngineInterfaceTest, AnAbortRequestedBetweenComputationsIsForgotten) {

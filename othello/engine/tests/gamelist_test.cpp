@@ -2,6 +2,7 @@
 // stop the read with their line number, and an import takes only the games within the difference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -83,5 +84,61 @@ TEST_F(GameListTest, ImportTakesTheGamesWithinTheDifference) {
     EXPECT_LT(RecordAfter("f5f6"), 0);
     AddGameListToBook(path.c_str(), 100, 64, 0);
     EXPECT_EQ(book_position_count, 6);
+    std::remove(path.c_str());
+}
+
+TEST_F(GameListTest, CommonPrefixesCountEveryImageOfAPositionOncePerGame) {
+    // e6f4c3 is f5d6c3 mirrored across the a1-h8 line (the fourth moves differ), and d3c3 is f5f6
+    // turned about the h1-a8 line.
+    struct Game {
+        const char* moves;
+        int difference;
+    };
+    const Game list[] = {{"f5d6c3d3", 0}, {"e6f4c3c6", 2}, {"f5f6e6f4", -4}, {"d3c3", 40}};
+    std::vector<GameListEntry> games;
+    for (const Game& g : list) {
+        GameListEntry entry{};
+        const std::vector<int> moves = SignedMoves(g.moves);
+        std::copy(moves.begin(), moves.end(), entry.moves);
+        entry.move_count = static_cast<int>(moves.size());
+        entry.difference = g.difference;
+        games.push_back(entry);
+    }
+    struct Case {
+        int max_difference, max_moves, min_games;
+        std::vector<int> lengths;
+    };
+    const Case cases[] = {
+        {64, 60, 1, {4, 4, 4, 2}},                            // every position stays
+        {64, 60, 2, {3, 3, 2, 2}},                            // every first move is an image of f5
+        {64, 60, 3, {1, 1, 1, 1}}, {64, 60, 5, {0, 0, 0, 0}}, // not even the start position
+        {20, 60, 2, {3, 3, 1, 0}}, // the fourth game is left out, and counted nowhere
+        {20, 60, 4, {0, 0, 0, 0}}, {64, 2, 1, {2, 2, 2, 2}}, // at most max_moves
+    };
+    PrepareBookWalk();
+    ApplyMove(SQ_BLACK, book_fixture::Square("f5"), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.max_difference << " " << c.max_moves << " " << c.min_games);
+        EXPECT_EQ(CommonPrefixLengths(games, c.max_difference, c.max_moves, c.min_games), c.lengths);
+        EXPECT_EQ(placed_count, 1); // the board comes back as it was
+        EXPECT_EQ(board[book_fixture::Square("f5")], SQ_BLACK);
+    }
+    RetractMove(SQ_BLACK, book_fixture::Square("f5"));
+
+    // An import with a minimum count: the cut game's last position is not taken for a finished game.
+    const std::string path = TemporaryPath("common.list");
+    std::string text;
+    for (const GameListEntry& g : games)
+        text += GameListMoves(g.moves, g.move_count) + " " + std::to_string(g.difference) + "\n";
+    WriteText(path, text);
+    SetFinalSolveEmpties(0);
+    AddGameListToBook(path.c_str(), 100, 64, 0, 2);
+    EXPECT_EQ(book_position_count, 5); // start, f5, f5d6, f5d6c3, f5f6
+    EXPECT_GE(RecordAfter("f5d6c3"), 0);
+    EXPECT_GE(RecordAfter("f5f6"), 0);
+    EXPECT_LT(RecordAfter("f5d6c3d3"), 0);
+    EXPECT_LT(RecordAfter("f5f6e6"), 0);
+    for (int i = 0; i < book_position_count; ++i)
+        EXPECT_EQ(book_positions[i].flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD), 0) << i;
     std::remove(path.c_str());
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -191,6 +192,10 @@ TEST_F(BookToolTest, UsageAndDataErrors) {
         {{"import", "--cutoff", "61", "a", "b"}, 2},
         {{"import", "--bogus", "a", "b"}, 2},
         {{"evaluate", "--depth"}, 2},
+        {{"evaluate", "--shard", "2:2", "a"}, 2},
+        {{"evaluate", "--shard", "0:0", "a"}, 2},
+        {{"evaluate", "--shard", "0.5:2", "a"}, 2},
+        {{"join", "a"}, 2},
         {{"follow", "a", "grey"}, 2},
         {{"learn", "--new", "a", "f5d"}, 2},
         {{"gamelist", "--out", "x"}, 2},
@@ -206,4 +211,61 @@ TEST_F(BookToolTest, UsageAndDataErrors) {
     const ToolRun run = Tool({"gamelist", "--out", list_, database_});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("game 1"), std::string::npos) << run.err;
+}
+
+TEST_F(BookToolTest, ShardedSearchesJoinBackIntoOneBook) {
+    ASSERT_EQ(Tool({"gamelist", "--out", list_, database_}).status, 0);
+    ASSERT_EQ(Tool({"import", "--new", "--cutoff", "40", book_, list_}).status, 0);
+    const std::string imported = ReadText(book_);
+    const std::string parts[] = {TemporaryPath("part0.bin"), TemporaryPath("part1.bin")};
+    for (int k = 0; k < 2; ++k) {
+        WriteText(parts[k], imported);
+        const std::string shard = std::to_string(k) + ":2";
+        const ToolRun run = Tool({"evaluate", "--depth", "2", "--shard", shard, parts[k]});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    ToolRun run = Tool({"join", "--out", expanded_, book_, parts[0], parts[1]});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(Tool({"evaluate", "--depth", "2", book_}).status, 0);
+    EXPECT_EQ(BookContents(expanded_), BookContents(book_));
+    EXPECT_EQ(ReadText(parts[0]).size(), imported.size());
+
+    // A part made from another book is refused and nothing is written.
+    ASSERT_EQ(Tool({"import", "--new", "--cutoff", "50", parts[1], list_}).status, 0);
+    std::remove(expanded_.c_str());
+    run = Tool({"join", "--out", expanded_, book_, parts[0], parts[1]});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("does not hold the records of"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::ifstream(expanded_).good());
+    for (const std::string& part : parts) std::remove(part.c_str());
+}
+
+// The whole build script on the crafted database, run from the programs' folder: a book where every
+// position has a value; a second run with the same settings goes on from the work folder, and other
+// settings are refused there.
+TEST_F(BookToolTest, BuildScriptMakesAndResumesABook) {
+    const std::string work = TemporaryPath("make-book-work"), out = TemporaryPath("made-book.bin");
+    const std::string log = TemporaryPath("make-book.log");
+    const std::string command = std::string("sh '") + TEST_SOURCE_DIR +
+                                "/scripts/make-book.sh' --bin . --data . " + "--games '" + database_ +
+                                "' --work '" + work + "' --out '" + out +
+                                "' --cutoff 40 --depth 2 --workers 2 --batch 3 --min-games 1 --fresh";
+    ASSERT_EQ(std::system((command + " >'" + log + "' 2>&1").c_str()), 0) << ReadText(log);
+    const auto built = BookContents(out);
+    ASSERT_FALSE(built.empty());
+    for (const auto& [code, fields] : built) EXPECT_NE(fields[0], 9999);
+    EXPECT_NE(ReadText(log).find("worker 1:"), std::string::npos) << ReadText(log);
+
+    std::remove(out.c_str());
+    const std::string resume = command.substr(0, command.size() - std::string(" --fresh").size());
+    ASSERT_EQ(std::system((resume + " >'" + log + "' 2>&1").c_str()), 0) << ReadText(log);
+    EXPECT_EQ(BookContents(out), built);
+    EXPECT_EQ(ReadText(log).find("leaving moves searched"), std::string::npos) << ReadText(log);
+
+    const std::string other = resume.substr(0, resume.find("--depth 2")) + "--depth 3" +
+                              resume.substr(resume.find("--depth 2") + 9);
+    EXPECT_NE(std::system((other + " >'" + log + "' 2>&1").c_str()), 0);
+    EXPECT_NE(ReadText(log).find("made with other settings"), std::string::npos) << ReadText(log);
+    std::system(("rm -rf '" + work + "'").c_str());
+    for (const std::string& path : {out, log}) std::remove(path.c_str());
 }
