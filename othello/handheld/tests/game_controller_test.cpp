@@ -123,7 +123,8 @@ TEST_F(ControllerTest, InactiveModePostsNoRequestAtAll) {
     PumpUntilQuiet();
     EXPECT_EQ(view_->worker.RunCount(REQUEST_BEST_MOVE), 0);
     EXPECT_EQ(view_->worker.RunCount(REQUEST_EVALUATE_ALL), 0);
-    EXPECT_GE(view_->worker.RunCount(REQUEST_NEW_GAME), 1);
+    // The worker takes the new game only once its engine stands, which under load can be after the quiet.
+    EXPECT_TRUE(PumpUntil([&] { return view_->worker.RunCount(REQUEST_NEW_GAME) >= 1; }));
 }
 
 TEST_F(ControllerTest, PracticeModeShowsAValueOnEveryLegalSquare) {
