@@ -4,6 +4,7 @@
 #include "file_services.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +147,25 @@ FILE* OpenDeviceFile(const char* device_name, const char* mode) {
         return nullptr;
     }
     return std::fopen(path.c_str(), mode);
+}
+
+FILE* _wfopen(const wchar_t* device_name, const wchar_t* mode) {
+    if (!device_name || !mode) return nullptr;
+    std::string host_mode;
+    for (const wchar_t* m = mode; *m; ++m)
+        if (*m != L't' && *m < 0x80) host_mode += static_cast<char>(*m);
+    return OpenDeviceFile(Utf8FromWide(device_name).c_str(), host_mode.c_str());
+}
+
+bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name) {
+    const std::string from = DeviceToHostPath(from_name);
+    const std::string to = DeviceToHostPath(to_name);
+    if (from.empty() || to.empty() || !IsRegularFile(from)) return false;
+    const int fd = open(from.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced && rename(from.c_str(), to.c_str()) == 0;
 }
 
 BOOL DeleteFileW(LPCWSTR name) {

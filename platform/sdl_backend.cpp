@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "instance_lock.h"
 #include "layer.h"
 #include "wide_text.h"
 #include "window_manager.h"
@@ -131,6 +132,7 @@ public:
     bool PumpsOnThisThread() const override { return std::this_thread::get_id() == thread_; }
 
     void Pump() override {
+        if (PlatformTakeRaiseRequest()) Raise();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {

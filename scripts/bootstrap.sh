@@ -1,5 +1,5 @@
 #!/bin/sh
-# The two entry points of the README: `run` installs, builds and starts the main job; `test` installs,
+# The two entry points of the README: `run` installs, builds and starts the Othello program CERavik; `test` installs,
 # builds and runs the whole test suite, then again under AddressSanitizer and UBSan (a Debug build at -O1:
 # asserts on, quick to compile), then the sound mixer's and the engine worker's tests under ThreadSanitizer
 # (the worker's own tests and the board view's tests of results racing requests), then each fuzz target
@@ -15,7 +15,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$JOBS"
 case "$mode" in
   run)
-    exec build/bin/ceravik-cli perft 8
+    exec build/bin/ceravik
     ;;
   test)
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

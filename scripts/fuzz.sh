@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the libFuzzer targets of the game's file readers with clang (in build-fuzz, with ASan and UBSan),
-# makes seed files with our own asset tools (built in build), and runs each target.
+# Builds the libFuzzer targets of the game's file readers and of the Othello program's SGF reader with clang
+# (in build-fuzz, with ASan and UBSan), makes seed files with our own asset tools (built in build), and runs each target.
 #   sh scripts/fuzz.sh          a fixed number of inputs per target (CI)
 #   sh scripts/fuzz.sh 200000   that many inputs per target
 #   sh scripts/fuzz.sh long     ten minutes per target, keeping what it finds in build-fuzz/corpus
@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 4)
 mode=${1:-4000}
-TARGETS="library picture tga sound"
+TARGETS="library picture tga sound sgf"
 
 # 1. The tools that make the seeds, and the fuzz targets.
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -56,6 +56,12 @@ $bin/wav-write --bits 16 --rate 11025 "$seeds/sound/boom16.wav" noise:15:90 swee
 $bin/blbtool pack "$seeds/library/auto.blb" "\\main\\a.txt=$work/g.pgm" "\\main\\p.pam=$work/p.pam" >/dev/null
 $bin/blbtool pack --dir raw --members zlib "$seeds/library/zlib.blb" "\\x=$work/p.pam" "\\y\\z=$work/g.pgm" >/dev/null
 $bin/blbtool pack --dir zlib --members raw "$seeds/library/raw.blb" "\\one=$work/g.pgm" >/dev/null
+# Game records as we write them and as other programs do (comments, results, passes, variations, escapes).
+printf '(;GM[2]FF[4]\nSZ[8]\nAB[e4][d5]\nAW[d4][e5]\nPL[B]\nAP[CERavik:1.0]\n;B[F5]\n;W[D6]\n;B[C3]\n)\n' \
+  >"$seeds/sgf/own.sgf"
+printf '(;GM[2]FF[4]C[note \\] here]PB[A]PW[B]RE[B+12]KM[0];B[f5];W[tt](;B[d6]TL[3.5])(;B[];W[c3]))' \
+  >"$seeds/sgf/other.sgf"
+printf '(;GaMe[2];Black[f5]EX[d6]V[B+2.5]BM[1]DE[-3];W[e6:f6]N[x\\\\]' >"$seeds/sgf/odd.sgf"
 
 # 3. Runs.
 for t in $TARGETS; do

@@ -1,21 +1,9 @@
 // The program's compiled resources as the shell uses them: window texts, the menu bar with its pop-ups and
 // the undo button, the accelerators, and the about box drawn from its template with the icon.
+#include "app_shell.h"
 #include "view_fixture.h"
 
 namespace {
-
-BOOL AboutProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
-    if (message == WM_INITDIALOG) {
-        SHINITDLGINFO info{SHIDIM_FLAGS, dialog, 13};
-        SHInitDialog(&info);
-        return TRUE;
-    }
-    if (message == WM_COMMAND && LOWORD(wparam) == IDOK) {
-        EndDialog(dialog, IDOK);
-        return TRUE;
-    }
-    return FALSE;
-}
 
 TEST_F(ViewTest, ShellResourcesAreThere) {
     wchar_t text[100];
@@ -58,7 +46,7 @@ TEST_F(ViewTest, ShellResourcesAreThere) {
     });
     EXPECT_EQ(DialogBoxIndirectParamW(
                   nullptr, static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(nullptr, about))), window_,
-                  AboutProc, 0),
+                  AboutDialogProc, 0),
               IDOK);
     EXPECT_EQ(title, "About CERavik");
     EXPECT_EQ(shown, 0xac4895fe7138953eull) << std::hex << shown;

@@ -1,0 +1,87 @@
+// Writing and reading SGF game records. The writer checks every write and renames its temporary file over
+// the target only at the end; the reader turns the SGF reader's character pairs into squares and says
+// whether any of them is off the board.
+#include "sgf_game.h"
+
+#include <cassert>
+#include <cstdio>
+#include <string>
+
+#include "handheld.h"
+#include "sgf_reader.h"
+#include "view_calls.h"
+
+namespace {
+
+bool WriteMoves(FILE* file, const MoveList& moves) {
+    if (std::fputs(SGF_HEADER, file) < 0) return false;
+    for (int i = 0; i < moves.count; ++i) {
+        const MoveRecord& m = moves.entries[i];
+        assert(m.x < 8 && m.y < 8);
+        if (std::fprintf(file, ";%c[%c%c]\n", m.color, 'A' + m.x, '1' + m.y) < 0) return false;
+    }
+    return std::fputs(")\n", file) >= 0;
+}
+
+void ShowLoadError(BoardView* view, const wchar_t* path, const wchar_t* text) {
+    ModalScope modal(view);
+    const std::wstring message = path ? std::wstring(path) + text : std::wstring(text);
+    MessageBoxW(nullptr, message.c_str(), L"Error", MB_OK);
+}
+
+} // namespace
+
+bool WriteSgfFile(const MoveList& moves, const wchar_t* path) {
+    assert(moves.count >= 0 && moves.count <= MOVE_LIST_SIZE);
+    const std::wstring temporary = std::wstring(path) + L".tmp";
+    FILE* file = _wfopen(temporary.c_str(), L"wt");
+    if (!file) return false;
+    bool written = WriteMoves(file, moves);
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (written && ReplaceDeviceFile(temporary.c_str(), path)) return true;
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
+SgfReadResult ReadSgfFile(MoveList* moves, const wchar_t* path) {
+    // 1. The reader over the open file.
+    SgfReader reader{};
+    reader.file = _wfopen(path, L"r");
+    if (!reader.file) return SGF_READ_NO_FILE;
+    // 2. Its result does not matter: whatever was collected is used.
+    ReadSgf(&reader);
+    std::fclose(reader.file);
+    // 3. Each pair to a square.
+    bool corrupt = false;
+    moves->count = 0;
+    for (int i = 0; i < reader.move_count && reader.moves[2 * i] != 0; ++i) {
+        char letter = reader.moves[2 * i];
+        const char digit = reader.moves[2 * i + 1];
+        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+        if (letter < 'A' || letter > 'H' || digit < '1' || digit > '8') corrupt = true;
+        moves->entries[moves->count++] =
+            MoveRecord{static_cast<uint8_t>(letter - 'A'), static_cast<uint8_t>(digit - '1'), 0};
+    }
+    return corrupt ? SGF_READ_CORRUPT : SGF_READ_OK;
+}
+
+bool LoadGame(BoardView* view, const wchar_t* path) {
+    // 1. The file's moves, into a list of our own.
+    MoveList loaded{};
+    const SgfReadResult read = ReadSgfFile(&loaded, path);
+    if (read == SGF_READ_NO_FILE) {
+        ShowLoadError(view, path, L": File Not Found.");
+        return false;
+    }
+    if (read == SGF_READ_CORRUPT) {
+        ShowLoadError(view, nullptr, L"SGF File Corrupt.");
+        return false;
+    }
+    // 2. The view replays it with its own rules; only a game that replays whole replaces the one in play.
+    if (!TakeLoadedGame(view, loaded)) {
+        ShowLoadError(view, path, L": The loaded game is invalid.");
+        return false;
+    }
+    return true;
+}

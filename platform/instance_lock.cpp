@@ -1,0 +1,112 @@
+// The lock is an flock on an open descriptor, which the kernel drops when the process ends; the process id
+// written into the file is only used to signal the holder (SIGUSR1, which the holder's handler turns into a
+// flag the backend's event pump reads).
+#include "instance_lock.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform.h"
+
+namespace {
+
+std::mutex lock_mutex;
+std::string lock_folder;
+std::string held_name;
+int held_fd = -1;
+volatile sig_atomic_t raise_requested = 0;
+
+void OnRaiseSignal(int) {
+    raise_requested = 1;
+}
+
+std::string FolderLocked() {
+    if (!lock_folder.empty()) return lock_folder;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return runtime;
+    const std::string registry = PlatformRegistryFile();
+    const size_t slash = registry.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : registry.substr(0, slash);
+}
+
+// Makes the folder and its parents (mode 0700); false when that fails.
+bool MakeFolders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Asks the process named in the lock file to come to the front.
+void SignalHolder(int fd) {
+    char text[32] = {};
+    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    if (pid > 1 && pid != static_cast<long>(getpid())) kill(static_cast<pid_t>(pid), SIGUSR1);
+}
+
+} // namespace
+
+InstanceLockResult PlatformAcquireInstanceLock(const std::string& name) {
+    std::lock_guard<std::mutex> guard(lock_mutex);
+    if (held_fd >= 0 && held_name == name) return INSTANCE_LOCK_HELD;
+    const std::string folder = FolderLocked();
+    if (!MakeFolders(folder)) return INSTANCE_LOCK_NO_FOLDER;
+    const std::string path = folder + "/" + name + ".lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return INSTANCE_LOCK_NO_FOLDER;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        if (taken) SignalHolder(fd);
+        close(fd);
+        return taken ? INSTANCE_LOCK_RUNNING : INSTANCE_LOCK_NO_FOLDER;
+    }
+    const std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+        // The lock holds without the process id; a second copy then only ends.
+    }
+    struct sigaction action {};
+    action.sa_handler = OnRaiseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
+    if (held_fd >= 0) close(held_fd);
+    held_fd = fd;
+    held_name = name;
+    return INSTANCE_LOCK_HELD;
+}
+
+void PlatformReleaseInstanceLock() {
+    std::lock_guard<std::mutex> guard(lock_mutex);
+    if (held_fd < 0) return;
+    close(held_fd); // the file stays: removing it could race with a copy that is just opening it
+    held_fd = -1;
+    held_name.clear();
+}
+
+void PlatformSetInstanceLockFolder(const std::string& host_folder) {
+    std::lock_guard<std::mutex> guard(lock_mutex);
+    lock_folder = host_folder;
+}
+
+std::string PlatformInstanceLockFolder() {
+    std::lock_guard<std::mutex> guard(lock_mutex);
+    return FolderLocked();
+}
+
+bool PlatformTakeRaiseRequest() {
+    if (!raise_requested) return false;
+    raise_requested = 0;
+    return true;
+}

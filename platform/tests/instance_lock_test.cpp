@@ -1,0 +1,68 @@
+// The single-copy lock: held by the first taker, refused to anyone else while held (a second copy of the
+// program opens the file on its own descriptor, as the test does), free again once released, and the
+// signal a second copy sends becomes one raise request.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "instance_lock.h"
+
+namespace {
+
+class InstanceLockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lock-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        PlatformSetInstanceLockFolder(folder_ + "/runtime/sub");
+    }
+    void TearDown() override {
+        PlatformReleaseInstanceLock();
+        PlatformSetInstanceLockFolder("");
+        ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
+    }
+    std::string folder_;
+};
+
+TEST_F(InstanceLockTest, OneHolderAtATime) {
+    EXPECT_EQ(PlatformInstanceLockFolder(), folder_ + "/runtime/sub");
+    ASSERT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_HELD); // the folders are made
+    EXPECT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_HELD);
+    const std::string path = folder_ + "/runtime/sub/prog.lock";
+    std::string pid;
+    std::getline(std::ifstream(path), pid);
+    EXPECT_EQ(pid, std::to_string(getpid()));
+    // Another holder's descriptor cannot take it ...
+    const int other = open(path.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    // ... until it is released; then the other one holds it and this process is refused.
+    PlatformReleaseInstanceLock();
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_RUNNING);
+    close(other);
+    EXPECT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_HELD);
+}
+
+TEST_F(InstanceLockTest, AFolderThatCannotBeMadeRunsWithoutALock) {
+    std::ofstream(folder_ + "/file") << "x";
+    PlatformSetInstanceLockFolder(folder_ + "/file/sub");
+    EXPECT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_NO_FOLDER);
+}
+
+TEST_F(InstanceLockTest, ASecondCopysSignalIsOneRaiseRequest) {
+    ASSERT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_HELD);
+    EXPECT_FALSE(PlatformTakeRaiseRequest());
+    ASSERT_EQ(raise(SIGUSR1), 0);
+    EXPECT_TRUE(PlatformTakeRaiseRequest());
+    EXPECT_FALSE(PlatformTakeRaiseRequest());
+}
+
+} // namespace
