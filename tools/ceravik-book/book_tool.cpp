@@ -27,6 +27,7 @@
 #include "gamedb.h"
 #include "gamelist.h"
 #include "score.h"
+#include "tournament_collection.h"
 
 namespace {
 
@@ -233,16 +234,10 @@ std::vector<std::string> GameFilesOf(const std::vector<std::string>& paths, FILE
             continue;
         }
         std::vector<std::string> found;
-        for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
-            std::string extension = entry.path().extension().string();
-            for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (extension == ".wtb") found.push_back(entry.path().string());
-        }
-        if (error) {
+        if (ListWtbFiles(path, &found)) {
             std::fprintf(err, "ceravik-book: %s: cannot list the folder\n", path.c_str());
             *ok = false;
         }
-        std::sort(found.begin(), found.end());
         files.insert(files.end(), found.begin(), found.end());
     }
     return files;

@@ -2,6 +2,7 @@
 #include "tournament_collection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +16,17 @@ std::vector<std::string> CollectionGameFiles(const std::string& folder) {
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+std::error_code ListWtbFiles(const std::string& folder, std::vector<std::string>* found) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string extension = entry.path().extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".wtb") found->push_back(entry.path().string());
+    }
+    std::sort(found->begin(), found->end());
+    return error;
 }
 
 bool ReadCollectionGames(const std::vector<std::string>& paths, std::vector<StoredGame>* games,

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "gamedb.h"
 
 // The game files of a collection folder, in name order; empty when there are none.
 std::vector<std::string> CollectionGameFiles(const std::string& folder);
+// The .wtb files of a folder (any case of the extension, any name), in name order, into found; the
+// error of listing the folder, if any (what was listed stays in found).
+std::error_code ListWtbFiles(const std::string& folder, std::vector<std::string>* found);
 // Reads the games of the files in order. A file that cannot be read in full is a problem (its path and
 // what is wrong); games already read stay in games.
 bool ReadCollectionGames(const std::vector<std::string>& paths, std::vector<StoredGame>* games,
