@@ -16,6 +16,7 @@
 #include "book_fixture.h"
 #include "bookplay.h"
 #include "engine_fixture.h"
+#include "grid_rules.h"
 #include "movecomp.h"
 #include "score.h"
 #include "text.h"
@@ -365,25 +366,10 @@ TEST_F(EngineInterfaceTest, TheShippedFilesPlayALegalGameThatKeepsItsSolvedResul
     EXPECT_GE(moves, 40);
 }
 
-// The grid after side plays (x, y), by plain ray walking on the grid itself; false when the move turns
+// The grid after side plays (x, y), by the rules written apart from the engine's; false when the move turns
 // nothing (an illegal move).
 bool PlayOnGrid(BoardGrid grid, int x, int y, int8_t side) {
-    if (x < 0 || x > 7 || y < 0 || y > 7 || grid[8 * x + y] != CELL_EMPTY) return false;
-    const int8_t other = side == CELL_BLACK ? CELL_WHITE : CELL_BLACK;
-    int turned = 0;
-    for (int dx = -1; dx <= 1; dx++)
-        for (int dy = -1; dy <= 1; dy++) {
-            if (dx == 0 && dy == 0) continue;
-            int cx = x + dx, cy = y + dy, run = 0;
-            while (cx >= 0 && cx < 8 && cy >= 0 && cy < 8 && grid[8 * cx + cy] == other)
-                cx += dx, cy += dy, run++;
-            if (run == 0 || cx < 0 || cx > 7 || cy < 0 || cy > 7 || grid[8 * cx + cy] != side) continue;
-            for (int k = 1; k <= run; k++) grid[8 * (x + k * dx) + y + k * dy] = side;
-            turned += run;
-        }
-    if (turned == 0) return false;
-    grid[8 * x + y] = side;
-    return true;
+    return grid_rules::Flips(grid, side, x, y, grid) > 0;
 }
 
 bool GridHasMove(const BoardGrid grid, int8_t side) {

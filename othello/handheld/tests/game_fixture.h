@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid_rules.h"
 #include "view_fixture.h"
 
 namespace game_test {
@@ -27,22 +28,7 @@ struct Position {
 };
 
 inline int Flips(const Position& p, int side, int x, int y, bool apply, Position* out) {
-    if (x < 0 || x > 7 || y < 0 || y > 7 || p.cells[8 * x + y] != CELL_EMPTY) return 0;
-    const int other = 3 - side;
-    int total = 0;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            if (!dx && !dy) continue;
-            int n = 0, cx = x + dx, cy = y + dy;
-            while (cx >= 0 && cx < 8 && cy >= 0 && cy < 8 && p.cells[8 * cx + cy] == other)
-                cx += dx, cy += dy, ++n;
-            if (n == 0 || cx < 0 || cx > 7 || cy < 0 || cy > 7 || p.cells[8 * cx + cy] != side) continue;
-            total += n;
-            if (apply)
-                for (int i = 0; i <= n; ++i)
-                    out->cells[8 * (x + i * dx) + y + i * dy] = static_cast<int8_t>(side);
-        }
-    return total;
+    return grid_rules::Flips(p.cells, side, x, y, apply ? out->cells : nullptr);
 }
 
 inline std::vector<std::pair<int, int>> LegalMoves(const Position& p, int side) {
