@@ -32,10 +32,7 @@
 
 namespace engine_fixture {
 
-inline std::string DataFolder() {
-    const char* source = std::getenv("SOURCE_DIR");
-    return std::string(source != nullptr ? source : ".") + "/data/";
-}
+using test_support::DataFolder;
 
 // The engine of the running test.
 inline std::unique_ptr<Engine>& CurrentEngine() {

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <string>
@@ -245,9 +244,7 @@ class SelectiveMidgameSearch : public MidgameSearch {
 protected:
     static void SetUpTestSuite() {
         SetUpEngine(BootstrapStages());
-        const char* source = std::getenv("SOURCE_DIR");
-        const std::string path = std::string(source != nullptr ? source : ".") + "/data/coeffs2.bin";
-        LoadPatternWeightsFrom(path.c_str(), nullptr);
+        LoadPatternWeightsFrom((test_support::DataFolder() + "coeffs2.bin").c_str(), nullptr);
     }
 };
 

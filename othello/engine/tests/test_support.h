@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -37,6 +38,12 @@
 #include "random.h"
 
 namespace test_support {
+
+// The repository's data folder, where the shipped data files are.
+inline std::string DataFolder() {
+    const char* source = std::getenv("SOURCE_DIR");
+    return std::string(source != nullptr ? source : ".") + "/data/";
+}
 
 struct FatalErrorThrown : std::runtime_error {
     explicit FatalErrorThrown(const char* message) : std::runtime_error(message) {}
