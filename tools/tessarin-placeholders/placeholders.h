@@ -14,6 +14,7 @@ struct PlaceholderReport {
 
 // Reads FOLDER\main\entity\units.txt and writes what it names below FOLDER; `overwrite` replaces files
 // that exist. False with `error` when the type file is missing or refused, or a file cannot be written.
-bool WritePlaceholders(const std::string& folder, bool overwrite, PlaceholderReport* report, std::string* error);
+bool WritePlaceholders(const std::string& folder, bool overwrite, PlaceholderReport* report,
+                       std::string* error);
 // The command: tessarin-placeholders [--force] FOLDER.
 int TessarinPlaceholdersMain(int argc, char** argv);

@@ -71,8 +71,8 @@ void CollectNote(void* user, int line, const char* text) {
 Parsed Parse(const std::string& text) {
     Parsed p;
     char error[300] = "unset";
-    p.ok = ParseEntityTypesNoted(reinterpret_cast<const uint8_t*>(text.data()), text.size(), error, sizeof error,
-                                 CollectNote, &p.notes);
+    p.ok = ParseEntityTypesNoted(reinterpret_cast<const uint8_t*>(text.data()), text.size(), error,
+                                 sizeof error, CollectNote, &p.notes);
     p.error = error;
     return p;
 }
@@ -130,8 +130,10 @@ TEST_F(TypeFileTest, EachMissingFixedNameIsRefused) {
         const Parsed p = Parse(WithLine(2 + slot, ""));
         EXPECT_FALSE(p.ok);
         // The list's end moved up to line 17.
-        EXPECT_EQ(p.error, std::string("line 17: the fixed type '") + FIXED_TYPE_NAMES[slot] + "' is not in the type list");
-        for (int s = 0; s < ENTITY_TYPE_SLOTS; ++s) EXPECT_EQ(TypeAt(s), nullptr); // a refused file leaves nothing
+        EXPECT_EQ(p.error, std::string("line 17: the fixed type '") + FIXED_TYPE_NAMES[slot] +
+                               "' is not in the type list");
+        for (int s = 0; s < ENTITY_TYPE_SLOTS; ++s)
+            EXPECT_EQ(TypeAt(s), nullptr); // a refused file leaves nothing
     }
 }
 
@@ -145,15 +147,18 @@ TEST_F(TypeFileTest, DamagedFilesAreRefusedWithTheirLine) {
     const std::string good = Join(GoodLines());
     // 84 more names besides TANK and WRECK fill the table; one more is one too many.
     std::vector<std::string> extra_types = GoodLines();
-    for (int i = 0; i < 84; ++i) extra_types.insert(extra_types.begin() + 17 + i, "\titem(EXTRA" + std::to_string(i) + ")");
+    for (int i = 0; i < 84; ++i)
+        extra_types.insert(extra_types.begin() + 17 + i, "\titem(EXTRA" + std::to_string(i) + ")");
     std::vector<std::string> one_too_many = extra_types;
     one_too_many.insert(one_too_many.begin() + 17 + 84, "\titem(ONEMORE)");
     const RefusedCase cases[] = {
         {"bad number", WithLine(22, "\tprice(abc)"), "line 22: 'price' needs a whole number, not 'abc'"},
-        {"number with letters", WithLine(22, "\tprice(60o)"), "line 22: 'price' needs a whole number, not '60o'"},
+        {"number with letters", WithLine(22, "\tprice(60o)"),
+         "line 22: 'price' needs a whole number, not '60o'"},
         {"number too big", WithLine(22, "\tprice(4294967296)"),
          "line 22: 'price' needs a whole number, not '4294967296'"},
-        {"flag not a number", WithLine(23, "\tcanattack(yes)"), "line 23: 'canattack' needs a whole number, not 'yes'"},
+        {"flag not a number", WithLine(23, "\tcanattack(yes)"),
+         "line 23: 'canattack' needs a whole number, not 'yes'"},
         {"blank after a comma in a number", WithLine(22, "\tprice, 600"),
          "line 22: 'price' needs a whole number, not ' 600'"},
         {"blank after a comma in a build list", WithLine(29, "\tbuildlist(2, WRECK,TANK)"),
@@ -175,15 +180,18 @@ TEST_F(TypeFileTest, DamagedFilesAreRefusedWithTheirLine) {
         {"none in a build list", WithLine(29, "\tbuildlist(1,0)"), "line 29: 'buildlist' cannot hold '0'"},
         {"block naming no listed type", WithLine(20, "\ttype(TANKS)"),
          "line 20: the block names the type 'TANKS', which is not listed"},
-        {"block naming no type", WithLine(20, "\tname(x)"), "line 30: the block begun at line 19 names no type"},
+        {"block naming no type", WithLine(20, "\tname(x)"),
+         "line 30: the block begun at line 19 names no type"},
         {"missing ENTITYEND", WithLine(30, "ENTITYBEGIN"),
          "line 30: ENTITYBEGIN inside the block begun at line 19 (its ENTITYEND is missing)"},
-        {"name listed twice", WithLine(17, "\titem(TANK)"), "line 17: 'TANK' is listed twice (first at line 16)"},
+        {"name listed twice", WithLine(17, "\titem(TANK)"),
+         "line 17: 'TANK' is listed twice (first at line 16)"},
         {"fixed name listed twice", WithLine(17, "\titem(R0EMP)"),
          "line 17: 'R0EMP' is listed twice (first at line 14)"},
         {"87 types besides the fixed ones", Join(one_too_many),
          "line 102: 'ONEMORE' is one type too many: the table holds 86 types besides the fixed 14"},
-        {"no list", "ENTITYBEGIN\ntype(TANK)\nENTITYEND\nEND\n", "line 4: no type list (ENTITYLISTBEGIN) in the file"},
+        {"no list", "ENTITYBEGIN\ntype(TANK)\nENTITYEND\nEND\n",
+         "line 4: no type list (ENTITYLISTBEGIN) in the file"},
         {"empty file", "", "line 1: no type list (ENTITYLISTBEGIN) in the file"},
         {"truncated in the list", good.substr(0, good.find("item(TANK)")),
          "line 15: the file ends inside the type list begun at line 1"},
@@ -216,17 +224,26 @@ struct ToleratedCase {
 
 TEST_F(TypeFileTest, SkippedWordsAreToleratedAndNoted) {
     const ToleratedCase cases[] = {
-        {"unknown key", WithLine(28, "\tarmour(5)"),
+        {"unknown key",
+         WithLine(28, "\tarmour(5)"),
          {"line 28: unknown key 'armour' skipped", "line 28: unknown key '5' skipped"}},
-        {"misspelt key", WithLine(22, "\tpirce(600)"),
+        {"misspelt key",
+         WithLine(22, "\tpirce(600)"),
          {"line 22: unknown key 'pirce' skipped", "line 22: unknown key '600' skipped"}},
-        {"unknown layer", WithLine(28, "\tlayerpos(TOP)"), {"line 28: 'layerpos' does not know 'TOP'; the value stays as it was"}},
-        {"unknown target", WithLine(27, "\tweapontarget(ALL)"),
+        {"unknown layer",
+         WithLine(28, "\tlayerpos(TOP)"),
+         {"line 28: 'layerpos' does not know 'TOP'; the value stays as it was"}},
+        {"unknown target",
+         WithLine(27, "\tweapontarget(ALL)"),
          {"line 27: 'weapontarget' does not know 'ALL'; the value stays as it was"}},
-        {"stray word in the list", WithLine(17, "\tstray\r\n\titem(WRECK)"), {"line 17: 'stray' in the type list skipped"}},
-        {"words outside blocks", WithLine(31, "trailing words\r\nEND"),
+        {"stray word in the list",
+         WithLine(17, "\tstray\r\n\titem(WRECK)"),
+         {"line 17: 'stray' in the type list skipped"}},
+        {"words outside blocks",
+         WithLine(31, "trailing words\r\nEND"),
          {"line 31: 'trailing words' outside a block skipped"}},
-        {"key before the type", WithLine(20, "\tprice(5)\r\n\ttype(TANK)"),
+        {"key before the type",
+         WithLine(20, "\tprice(5)\r\n\ttype(TANK)"),
          {"line 20: 'price' before the block's type is ignored"}},
     };
     for (const ToleratedCase& c : cases) {
@@ -314,7 +331,8 @@ protected:
         return bytes;
     }
     // The picture cache lives for the run: each test names pictures of its own.
-    void WriteTypes(const std::string& tank_keys, const std::string& wreck_image = "\\main\\entity\\tank.bbp") {
+    void WriteTypes(const std::string& tank_keys,
+                    const std::string& wreck_image = "\\main\\entity\\tank.bbp") {
         std::vector<std::string> lines = GoodLines();
         lines[20] = tank_keys;
         lines.insert(lines.begin() + 28, "\ttype(WRECK)\timage(" + wreck_image + ")");
@@ -352,8 +370,9 @@ TEST_F(TypeLoaderTest, ARefusedFileOrADamagedPictureGivesABoxAndFalse) {
     EXPECT_FALSE(LoadEntityTypes());
     std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not read the file\n'\\main\\entity\\units.txt'\nline 21: 'price' needs a whole "
-                             "number, not 'lots'");
+    EXPECT_EQ(boxes[0].text,
+              "Could not read the file\n'\\main\\entity\\units.txt'\nline 21: 'price' needs a whole "
+              "number, not 'lots'");
     EXPECT_EQ(boxes[0].caption, "File damaged");
     EXPECT_EQ(TypeAt(0), nullptr);
 
@@ -363,12 +382,14 @@ TEST_F(TypeLoaderTest, ARefusedFileOrADamagedPictureGivesABoxAndFalse) {
     EXPECT_FALSE(LoadEntityTypes());
     boxes = PlatformMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "The picture '\\main\\entity\\broken.bbp' (\\main\\entity\\units.txt, line 31) is damaged");
+    EXPECT_EQ(boxes[0].text,
+              "The picture '\\main\\entity\\broken.bbp' (\\main\\entity\\units.txt, line 31) is damaged");
     EXPECT_EQ(TypeAt(0), nullptr);
 }
 
 TEST_F(TypeLoaderTest, AMissingTypeFileEndsTheRunInsideLoadFile) {
-    ExpectFatalBox([] { LoadEntityTypes(); }, "Could not find the file\n'\\main\\entity\\units.txt'", "File not found");
+    ExpectFatalBox([] { LoadEntityTypes(); }, "Could not find the file\n'\\main\\entity\\units.txt'",
+                   "File not found");
 }
 
 } // namespace
