@@ -12,7 +12,11 @@
 #include "../../runtime/tests/runtime_fixture.h"
 #include "entity_sprite.h"
 #include "entity_type.h"
+#include "mixer.h"
 #include "picture_format.h"
+#include "settings.h"
+#include "sound.h"
+#include "wav_file.h"
 
 namespace {
 
@@ -314,6 +318,7 @@ protected:
     void TearDown() override {
         FreeEntityTypes();
         RuntimeTest::TearDown();
+        game_state = STATE_IDLE; // as the program starts; the fixture set another
     }
     static std::vector<uint8_t> Picture(bool eight_directions) {
         PictureHeader h = {};
@@ -390,6 +395,34 @@ TEST_F(TypeLoaderTest, ARefusedFileOrADamagedPictureGivesABoxAndFalse) {
 TEST_F(TypeLoaderTest, AMissingTypeFileEndsTheRunInsideLoadFile) {
     ExpectFatalBox([] { LoadEntityTypes(); }, "Could not find the file\n'\\main\\entity\\units.txt'",
                    "File not found");
+}
+
+TEST_F(TypeLoaderTest, TypeSoundsPlayByEventUnlessEffectsAreOff) {
+    WriteFile("\\main\\sound\\move.wav", BuildWav16(22050, std::vector<int16_t>(2000, 500)));
+    const std::string text =
+        WithLine(21, "\tsoundmove(\\main\\sound\\move.wav)\tsoundspawn(\\main\\sound\\move.wav)");
+    ASSERT_TRUE(ParseEntityTypes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), nullptr, 0));
+    InitSound();
+    LoadTypeSounds();
+    const EntityType* tank = TypeAt(14);
+    EXPECT_NE(tank->move_sample, NO_SAMPLE);
+    EXPECT_EQ(tank->spawn_sample, tank->move_sample); // one sample, shared by name
+    EXPECT_EQ(tank->select_sample, NO_SAMPLE);
+    EXPECT_EQ(TypeAt(15)->die_sample, NO_SAMPLE);
+    const uint8_t effects = settings.effects;
+    settings.effects = 0;
+    PlayTypeSound(14, SOUND_MOVE, 200);
+    EXPECT_FALSE(MixerIsPlaying(1));
+    settings.effects = 1;
+    for (int event : {int(SOUND_SELECT), int(SOUND_ATTACK), int(SOUND_DIE), -1, 5})
+        PlayTypeSound(14, event, 200);
+    PlayTypeSound(15, SOUND_MOVE, 200);
+    PlayTypeSound(ENTITY_TYPE_SLOTS, SOUND_MOVE, 200);
+    EXPECT_FALSE(MixerIsPlaying(1));
+    PlayTypeSound(14, SOUND_MOVE, 200);
+    EXPECT_TRUE(MixerIsPlaying(1));
+    settings.effects = effects;
+    InitSound();
 }
 
 } // namespace

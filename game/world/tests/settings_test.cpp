@@ -26,6 +26,7 @@ protected:
     void TearDown() override {
         settings = saved_;
         ScreenRuntimeTest::TearDown();
+        game_state = STATE_IDLE; // as the program starts; the fixture set another
     }
     void Store(const wchar_t* name, DWORD type, const std::string& bytes) {
         HKEY key = nullptr;

@@ -106,7 +106,13 @@ TEST_F(WorldGridsTest, SampleHeightIsBilinearAndTheLastSevenCellsAreFlat) {
     EXPECT_EQ(SampleHeight(5000, 5000), SampleHeight(1023, 1023));
 }
 
-class MissionSurfacesTest : public RuntimeTest {};
+class MissionSurfacesTest : public RuntimeTest {
+protected:
+    void TearDown() override {
+        RuntimeTest::TearDown();
+        game_state = STATE_IDLE; // as the program starts; the fixture set another
+    }
+};
 
 std::vector<uint8_t> OnePixelPicture() {
     PictureHeader h = {};
