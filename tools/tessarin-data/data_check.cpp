@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform.h"
 #include "raster.h"
 
 namespace {
@@ -135,8 +134,6 @@ int TessarinDataMain(int argc, char** argv) {
         std::fprintf(stderr, "tessarin-data: '%s' is not a folder\n", argv[2]);
         return 2;
     }
-    // The readers run in the headless layer: no window, no sound device.
-    PlatformShutdown();
     const std::vector<DataFinding> findings = CheckDataFolder(argv[2]);
     for (const DataFinding& f : findings) std::printf("%s:%d: %s\n", f.file.c_str(), f.line, f.text.c_str());
     std::printf("%zu finding%s in %s\n", findings.size(), findings.size() == 1 ? "" : "s", argv[2]);

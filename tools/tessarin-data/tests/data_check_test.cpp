@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data_check.h"
+#include "entity_sprite.h"
 #include "entity_type.h"
 #include "picture_encoder.h"
 #include "placeholders.h"
@@ -85,6 +86,16 @@ protected:
 TEST_F(DataCheckTest, TheShippedTypeFileWithItsPlaceholdersIsClean) {
     EXPECT_EQ(Findings(), std::vector<std::string>{});
     EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_}), 0);
+    // The game's loader takes every picture: sprites of eight directions with their construction frames.
+    ASSERT_TRUE(LoadEntityTypes());
+    for (const EntityType* t : entity_types) {
+        if (!t || std::string(t->image) == "0") continue;
+        ASSERT_NE(t->sprite, nullptr) << t->list_name;
+        EXPECT_EQ(t->sprite->frames_held, 8 * t->sprite->frame_count) << t->list_name;
+        EXPECT_EQ(t->sprite->has_alpha, 1) << t->list_name;
+        if (t->isbuilding) EXPECT_EQ(t->sprite->state_frames[SPRITE_SITE_HIGH], 5) << t->list_name;
+    }
+    EXPECT_EQ(TypeAt(FindEntityType("COMMAND"))->icon_image->frame_width, 20);
     EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check"}), 2);
     EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_ + "/none"}), 2);
 }
