@@ -223,6 +223,26 @@ public:
         });
     }
 
+    // A fog tile picture: 16 frames of 16x16 with alpha; frame 0 is the full tile, the edge and corner
+    // variants stand in as the same tile lighter.
+    bool FogTiles(const char* name, Rgb colour, int alpha) {
+        return Write(name, [&](std::vector<uint8_t>* out) {
+            std::vector<Raster> frames;
+            for (int f = 0; f < 16; ++f) {
+                Raster r;
+                r.width = r.height = 16;
+                r.rgba.assign(16 * 16 * 4, 0);
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x) Put(r, x, y, colour, f == 0 ? alpha : alpha * 2 / 3);
+                frames.push_back(r);
+            }
+            PictureOptions o;
+            o.alpha = true;
+            o.loop_last = 15;
+            return Encode(frames, o, name, out);
+        });
+    }
+
     bool Sound(const char* name) {
         if (!name || std::strcmp(name, "0") == 0) return true;
         return Write(name, [&](std::vector<uint8_t>* out) {
@@ -284,6 +304,9 @@ bool WritePlaceholders(const std::string& folder, bool overwrite, PlaceholderRep
             ok = ok && writer.Sound(s);
     }
     FreeEntityTypes();
+    // 3. The fog tiles the world's surfaces load by their fixed names.
+    ok = ok && writer.FogTiles("\\main\\interface\\fow0.bbp", Rgb{0, 0, 0}, 255);
+    ok = ok && writer.FogTiles("\\main\\interface\\fow1.bbp", Rgb{0, 0, 0}, 128);
     return ok;
 }
 
