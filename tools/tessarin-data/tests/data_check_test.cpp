@@ -93,7 +93,9 @@ TEST_F(DataCheckTest, TheShippedTypeFileWithItsPlaceholdersIsClean) {
         ASSERT_NE(t->sprite, nullptr) << t->list_name;
         EXPECT_EQ(t->sprite->frames_held, 8 * t->sprite->frame_count) << t->list_name;
         EXPECT_EQ(t->sprite->has_alpha, 1) << t->list_name;
-        if (t->isbuilding) EXPECT_EQ(t->sprite->state_frames[SPRITE_SITE_HIGH], 5) << t->list_name;
+        if (t->isbuilding) {
+            EXPECT_EQ(t->sprite->state_frames[SPRITE_SITE_HIGH], 5) << t->list_name;
+        }
     }
     EXPECT_EQ(TypeAt(FindEntityType("COMMAND"))->icon_image->frame_width, 20);
     EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check"}), 2);
