@@ -246,8 +246,10 @@ bool TypeFileReader::ReadList() {
 }
 
 bool TypeFileReader::ReadBlock(int begin_line) {
-    // Keys before the block's type fill a scratch record that is thrown away.
-    EntityType scratch;
+    // Keys before the block's type fill a scratch record that is thrown away, whichever way the block ends.
+    struct ScratchRecord : EntityType {
+        ~ScratchRecord() { FreeBuildList(buildlist); }
+    } scratch;
     TypeFileLines scratch_lines = {};
     EntityType* t = nullptr;
     for (;;) {
@@ -256,7 +258,6 @@ bool TypeFileReader::ReadBlock(int begin_line) {
         if (!token) return Fail(line, "the file ends inside the block begun at line %d", begin_line);
         if (std::strcmp(token, "ENTITYEND") == 0) {
             if (!t) return Fail(line, "the block begun at line %d names no type", begin_line);
-            FreeBuildList(scratch.buildlist);
             return true;
         }
         if (std::strcmp(token, "ENTITYBEGIN") == 0)
@@ -279,12 +280,8 @@ bool TypeFileReader::ReadBlock(int begin_line) {
             continue;
         }
         if (!t) Note(line, "'%s' before the block's type is ignored", token);
-        const bool ok =
-            ReadKey(*key, t ? t : &scratch, begin_line, t ? &type_lines[t->index] : &scratch_lines);
-        if (!ok) {
-            FreeBuildList(scratch.buildlist);
-            return false;
-        }
+        EntityType* target = t ? t : &scratch;
+        if (!ReadKey(*key, target, begin_line, t ? &type_lines[t->index] : &scratch_lines)) return false;
     }
 }
 

@@ -186,6 +186,8 @@ TEST_F(TypeFileTest, DamagedFilesAreRefusedWithTheirLine) {
          "line 20: the block names the type 'TANKS', which is not listed"},
         {"block naming no type", WithLine(20, "\tname(x)"),
          "line 30: the block begun at line 19 names no type"},
+        {"bad number before the type", WithLine(20, "\tbuildlist(1,TANK)\tprice(x)"),
+         "line 20: 'price' needs a whole number, not 'x'"},
         {"missing ENTITYEND", WithLine(30, "ENTITYBEGIN"),
          "line 30: ENTITYBEGIN inside the block begun at line 19 (its ENTITYEND is missing)"},
         {"name listed twice", WithLine(17, "\titem(TANK)"),
