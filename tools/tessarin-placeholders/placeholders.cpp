@@ -42,11 +42,6 @@ Rgb ColourOf(const std::string& name) {
                64 + static_cast<int>((h >> 16) & 0x7F)};
 }
 
-bool IsProjectile(int slot) {
-    return slot == R0MISSILE || slot == R0BLUELASER || slot == R0REDLASER || slot == R0EMP ||
-           slot == R0FIREBALL;
-}
-
 SpriteLayout LayoutOf(const EntityType& t) {
     SpriteLayout l;
     const int slot = t.index;
@@ -65,7 +60,7 @@ SpriteLayout LayoutOf(const EntityType& t) {
         l.frames = l.frames < 1 ? 1 : l.frames > 8 ? 8 : l.frames;
         l.loop_last = l.frames - 1;
         if (slot == R0SMOKE1) l.translucent = 128;
-    } else if (IsProjectile(slot)) {
+    } else if (IsProjectileType(slot)) {
         l.side = 8;
         l.frames = 1;
     } else if (slot == R0MINERAL) {
