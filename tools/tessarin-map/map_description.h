@@ -68,6 +68,13 @@ struct MapDescription {
     std::vector<MapSpot> spots;
 };
 
+// How far the outline of water and rock strays from the description's shape, in pixels: every outline
+// wobbles by up to MapWobble(R), and a line bends by up to a sixth of its length, at most MAP_MAX_BEND.
+constexpr int MAP_MAX_BEND = 32;
+inline int MapWobble(int radius) {
+    return radius / 3 < 10 ? radius / 3 : 10;
+}
+
 inline bool IsWater(MapFeatureKind k) {
     return k == FEATURE_LAKE || k == FEATURE_RIVER;
 }

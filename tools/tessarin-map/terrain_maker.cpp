@@ -26,6 +26,8 @@ constexpr int SHORE_WIDTH = 28 * SUB;  // banks slope from the land down to the 
 constexpr int ROCK_EDGE = 8 * SUB;     // rock rises to its top over this, inside its outline
 constexpr int SPOT_BLEND = 40 * SUB;   // a spot's flat ground blends into the land over this
 constexpr int SPOT_CLEAR = 8 * SUB;    // water and rock give way this far around a spot
+constexpr int OUTLINE_REACH = 32;      // pixels: no use of an outline distance looks further
+constexpr int FAR = 1 << 28;           // a distance beyond every reach
 constexpr int COAST_OUTSET = 12 * SUB; // the coast lies this far outside the land's edge, before wobble
 
 enum Material { GRASS, LUSH, DRY, DIRT, SAND, ROCK, SHALLOW, DEEP, MATERIAL_COUNT };
@@ -76,8 +78,26 @@ int SegmentDistance(int x, int y, int x1, int y1, int x2, int y2) {
     return static_cast<int>(IntegerSqrt(static_cast<uint64_t>(ex * ex + ey * ey)) / (ONE / SUB));
 }
 
-int FeatureDistance(int x, int y, const MapFeature& f) {
+// A line feature bends: the point is pushed about by two noise fields before its distance is taken.
+struct Bend {
+    uint32_t seed;
+    int amplitude; // pixels, 0 for none
+};
+
+int FeatureDistance(int x, int y, const MapFeature& f, Bend bend = {0, 0}) {
+    if (bend.amplitude) {
+        const int dx = SignedNoise(bend.seed, x, y, 128, 2) * bend.amplitude / (NOISE_ONE / 2);
+        const int dy = SignedNoise(bend.seed ^ 0xA5A5A5A5u, x, y, 128, 2) * bend.amplitude / (NOISE_ONE / 2);
+        x += dx;
+        y += dy;
+    }
     return SegmentDistance(x, y, f.x1, f.y1, f.x2, f.y2);
+}
+
+// Whether (x, y) lies outside the feature's segment's bounding box grown by `reach` pixels.
+bool OutsideBox(int x, int y, const MapFeature& f, int reach) {
+    return x < std::min(f.x1, f.x2) - reach || x > std::max(f.x1, f.x2) + reach ||
+           y < std::min(f.y1, f.y2) - reach || y > std::max(f.y1, f.y2) + reach;
 }
 
 // 1 - t^2, squared: a round-topped bump that meets the ground flat at t = 1.
@@ -156,7 +176,8 @@ private:
                         static_cast<int64_t>(SignedNoise(layers_.roughness, x, y, 160, 3)) * d_.roughness *
                             LEVEL / (ONE / 2);
         for (const MapFeature& f : d_.features) {
-            if (f.kind != FEATURE_HILL && f.kind != FEATURE_RIDGE) continue;
+            if ((f.kind != FEATURE_HILL && f.kind != FEATURE_RIDGE) || OutsideBox(x, y, f, f.radius))
+                continue;
             const int64_t t = static_cast<int64_t>(FeatureDistance(x, y, f)) * ONE / (f.radius * SUB);
             level += static_cast<int64_t>(f.height) * LEVEL * Bump(t) / ONE;
         }
@@ -199,8 +220,15 @@ private:
         }
     }
 
+    // Lines of water and rock bend by up to a sixth of their length, at most MAP_MAX_BEND pixels.
+    Bend Meander(uint32_t k, const MapFeature& f) const {
+        const int64_t dx = f.x2 - f.x1, dy = f.y2 - f.y1;
+        const int length = static_cast<int>(IntegerSqrt(static_cast<uint64_t>(dx * dx + dy * dy)));
+        return {layers_.outline_base + 0x1000u + k, std::min(MAP_MAX_BEND, length / 6)};
+    }
+
     int Wobble(uint32_t seed, int x, int y, int radius) const {
-        const int amplitude = std::min(10, radius / 3) * SUB;
+        const int amplitude = MapWobble(radius) * SUB;
         return static_cast<int>(static_cast<int64_t>(SignedNoise(seed, x, y, 32, 2)) * amplitude / (ONE / 2));
     }
 
@@ -209,23 +237,29 @@ private:
         // 1. Land and hills.
         int64_t level = LandLevel(x, y);
         // 2. Water: the sea beyond the land's open sides, lakes and rivers, each outline wobbling.
-        p.water_sd = 1 << 28;
+        p.water_sd = FAR;
         {
-            int edge = 1 << 28;
+            int edge = FAR;
             if (d_.width < MAP_WORLD) edge = std::min(edge, (d_.width - x) * SUB);
             if (d_.height < MAP_WORLD) edge = std::min(edge, (d_.height - y) * SUB);
-            if (edge < (1 << 28)) {
+            if (edge < FAR) {
                 const int wobble = static_cast<int>(
                     static_cast<int64_t>(SignedNoise(layers_.coast, x, y, 128, 4)) * 64 * SUB / (ONE / 2));
                 p.water_sd = edge + COAST_OUTSET + wobble;
             }
         }
-        p.rock_sd = 1 << 28;
+        p.rock_sd = FAR;
         int outline[MAP_MAX_FEATURES];
         for (size_t k = 0; k < d_.features.size(); ++k) {
             const MapFeature& f = d_.features[k];
             if (!IsWater(f.kind) && !IsRock(f.kind)) continue;
-            outline[k] = FeatureDistance(x, y, f) +
+            // Beyond this reach every use of the distance (banks, sand, rubble) sees "far".
+            const int reach = f.radius + MapWobble(f.radius) + MAP_MAX_BEND + OUTLINE_REACH;
+            if (OutsideBox(x, y, f, reach)) {
+                outline[k] = FAR;
+                continue;
+            }
+            outline[k] = FeatureDistance(x, y, f, Meander(static_cast<uint32_t>(k), f)) +
                          Wobble(layers_.outline_base + static_cast<uint32_t>(k), x, y, f.radius) -
                          f.radius * SUB;
             if (IsWater(f.kind))
@@ -245,7 +279,7 @@ private:
             level += (target - level) * Ramp(-outline[k], ROCK_EDGE) / ONE;
         }
         // 4. The spots, flat inside their discs and blending out around them.
-        p.spot_sd = 1 << 28;
+        p.spot_sd = FAR;
         p.spot_kind = -1;
         int64_t flat = 0;
         for (size_t k = 0; k < d_.spots.size(); ++k) {
@@ -259,7 +293,10 @@ private:
                 flat = spot_level_[k];
             }
         }
-        level += (flat - level) * p.spot_weight / ONE;
+        // Water that stays water keeps its level: a spot reaching into a lake ends in a bank, not a slope
+        // of water.
+        const bool open_water = p.water_sd < 0 && p.rock_sd >= 0 && p.spot_sd > SPOT_CLEAR;
+        if (!open_water) level += (flat - level) * p.spot_weight / ONE;
         p.level = Clamp(level, 0, MAP_MAX_LEVEL * LEVEL);
         return p;
     }
@@ -284,8 +321,10 @@ private:
         const Point& down = At(tx, std::min(ty + 1, TEXELS));
         const int gx = (right.level - left.level) / 4, gy = (down.level - up.level) / 4;
         const int steep = std::abs(gx) + std::abs(gy);
-        int light =
-            Clamp((static_cast<int64_t>(gx) * 85 + static_cast<int64_t>(gy) * 35) * 14 / 1000, -120, 100);
+        // Steep faces towards the viewer (falling to +y) are what the raised view shows of a cliff's front;
+        // they go darker than its top.
+        int light = Clamp((static_cast<int64_t>(gx) * 119 + static_cast<int64_t>(gy) * 49) / 100, -120, 100) -
+                    Clamp((-gy - 256) / 4, 0, 80);
         const int grain =
             static_cast<int>(static_cast<int64_t>(SignedNoise(layers_.brightness, x, y, 24, 3)) * 30 /
                              (ONE / 2)) +
@@ -294,7 +333,7 @@ private:
         Material m;
         // 2. The material.
         if (Blocked(p) && p.rock_sd < 0) {
-            m = speck < 18 ? DIRT : ROCK;
+            m = speck < 18 && steep < 300 ? DIRT : ROCK;
             brightness += static_cast<int>(static_cast<int64_t>(SignedNoise(layers_.crag, x, y, 12, 2)) * 36 /
                                            (ONE / 2));
             if (speck > 236) brightness -= 40; // cracks
@@ -325,7 +364,9 @@ private:
             if (p.water_sd < sand || (p.water_sd < sand + 6 * SUB && (mix & 1))) m = SAND;
             if (p.spot_kind >= 0 && mix < static_cast<int64_t>(p.spot_weight) * 15 / 16) {
                 if (p.spot_kind == SPOT_BASE) {
-                    m = speck < 8 ? GRASS : DIRT;
+                    // Bare, trodden ground with a few tufts of dry grass.
+                    const bool tuft = FractalNoise(layers_.patches, x + 512, y, 36, 2) + jitter / 4 > 44000;
+                    m = speck < 6 ? GRASS : tuft ? DRY : DIRT;
                     brightness += 14;
                 } else {
                     m = speck < 48 ? ROCK : DIRT;
