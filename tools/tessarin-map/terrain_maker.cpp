@@ -86,8 +86,8 @@ struct Bend {
 
 int FeatureDistance(int x, int y, const MapFeature& f, Bend bend = {0, 0}) {
     if (bend.amplitude) {
-        const int dx = SignedNoise(bend.seed, x, y, 128, 2) * bend.amplitude / (NOISE_ONE / 2);
-        const int dy = SignedNoise(bend.seed ^ 0xA5A5A5A5u, x, y, 128, 2) * bend.amplitude / (NOISE_ONE / 2);
+        const int dx = SignedNoise(bend.seed, x, y, 72, 2) * bend.amplitude / (NOISE_ONE / 2);
+        const int dy = SignedNoise(bend.seed ^ 0xA5A5A5A5u, x, y, 72, 2) * bend.amplitude / (NOISE_ONE / 2);
         x += dx;
         y += dy;
     }

@@ -186,7 +186,7 @@ TEST_F(TessarinMapTest, TheSeedGivesTheSameBytesAndAnotherSeedOthers) {
     // The same on every machine and library: the bytes' hash.
     uint64_t hash = 1469598103934665603ull;
     for (uint8_t byte : a) hash = (hash ^ byte) * 1099511628211ull;
-    EXPECT_EQ(hash, 0x9359f64e6dc92eb0ull) << std::hex << hash;
+    EXPECT_EQ(hash, 0x4b31abc55a09e9ebull) << std::hex << hash;
     std::string other = SMALL_MAP;
     other.replace(other.find("seed 77"), 7, "seed 78");
     ASSERT_EQ(Run({WriteDescription(other), folder_ + "/c"}), 0);
