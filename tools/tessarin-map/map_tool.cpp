@@ -119,6 +119,6 @@ int TessarinMapMain(int argc, char** argv) {
     int blocked = 0;
     for (uint8_t b : terrain.blocked) blocked += b;
     std::printf("%s: heightmap, texture (%d colours), occupancy (%d of %d cells blocked)\n", folder.c_str(),
-                files.texture_colours, blocked, OCCUPANCY_CELLS * OCCUPANCY_CELLS);
+                files.texture_colours, blocked, MAP_OCCUPANCY_CELLS * MAP_OCCUPANCY_CELLS);
     return 0;
 }
