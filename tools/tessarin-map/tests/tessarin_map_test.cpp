@@ -203,6 +203,7 @@ TEST_F(TessarinMapTest, FaultyDescriptionsAreRefusedWithTheirLine) {
         {"size 512 512\nseed 1\nhill 100 100 600 10\n", 3, "hill R 600 is outside 16-512"},
         {"size 512 512\nseed 1\nrocks 1024 100 20 10\n", 3, "rocks X 1024 is outside 0-1023"},
         {"size 512 512\nseed 4294967296\n", 2, "seed N 4294967296 is outside"},
+        {"size 512 512\nseed 1\nground 123456789012345678901234567890\n", 3, "ground L 1234567890"},
         {"size 512 512\r\nseed 1\r\nrocks 100 100 20 50\r\n", 3, "rocks H 50 is outside 4-40"},
         {"size 512 512\nseed 1\n\nbase 500 100 64\n", 4, "reaches outside the land"},
         {"base 230 100 64\nsize 256 256\nseed 3\n", 1, "reaches outside the land"},
