@@ -15,6 +15,7 @@
 
 #include "layer.h"
 #include "platform.h"
+#include "replace_file.h"
 #include "thread_services.h"
 #include "wide_text.h"
 
@@ -157,6 +158,34 @@ FILE* _wfopen(const wchar_t* device_name, const wchar_t* mode) {
     return OpenDeviceFile(Utf8FromWide(device_name).c_str(), host_mode.c_str());
 }
 
+FILE* CreateDeviceTemporary(const wchar_t* to_name, std::wstring* temporary) {
+    if (!to_name) return nullptr;
+    const std::string target = Utf8FromWide(to_name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = HostNameBeside(target, NextTemporarySuffix(), '\\');
+        const std::string host = DeviceToHostPath(name.c_str());
+        if (host.empty()) {
+            errno = ENOENT;
+            return nullptr;
+        }
+        const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue; // left by an earlier process of the same id
+            return nullptr;
+        }
+        FILE* file = fdopen(fd, "w");
+        if (!file) {
+            close(fd);
+            unlink(host.c_str());
+            return nullptr;
+        }
+        WatchTemporary(host);
+        *temporary = WideFromUtf8(name);
+        return file;
+    }
+    return nullptr;
+}
+
 bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name) {
     const std::string from = DeviceToHostPath(from_name);
     const std::string to = DeviceToHostPath(to_name);
@@ -165,7 +194,9 @@ bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name) {
     if (fd < 0) return false;
     const bool synced = fsync(fd) == 0;
     close(fd);
-    return synced && rename(from.c_str(), to.c_str()) == 0;
+    const bool replaced = synced && rename(from.c_str(), to.c_str()) == 0;
+    if (replaced) ForgetTemporary(from);
+    return replaced;
 }
 
 BOOL DeleteFileW(LPCWSTR name) {
@@ -175,6 +206,7 @@ BOOL DeleteFileW(LPCWSTR name) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
+    ForgetTemporary(path);
     if (!S_ISREG(st.st_mode) || unlink(path.c_str()) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

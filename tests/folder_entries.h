@@ -25,11 +25,12 @@ inline std::vector<std::string> FolderEntries(const std::string& folder) {
 }
 
 // Entries left beside path by its writers: the writers name their temporary files "." + path's last
-// part + a suffix, in path's folder.
+// part (cut short for a long name) + a suffix ending in ".tmp", in path's folder.
 inline std::vector<std::string> TemporariesBeside(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    const std::string prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    const std::string prefix =
+        "." + (slash == std::string::npos ? path : path.substr(slash + 1)).substr(0, 200);
     std::vector<std::string> found;
     for (const std::string& name : FolderEntries(folder))
         if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > 4 &&
