@@ -257,7 +257,11 @@ TEST_F(AssetFilesTest, AnInterruptedWriteLeavesNoTemporary) {
     EXPECT_EQ(folder_entries::FolderEntries(folder_), std::vector<std::string>{"out.bin"});
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if !defined(__has_feature)
+#define __has_feature(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || __has_feature(address_sanitizer) || \
+    __has_feature(thread_sanitizer)
 #define ALLOCATION_FAILURE_TEST DISABLED_AllocationFailureEndsTheToolWithExitStatusOne
 #else
 #define ALLOCATION_FAILURE_TEST AllocationFailureEndsTheToolWithExitStatusOne
