@@ -161,29 +161,12 @@ FILE* _wfopen(const wchar_t* device_name, const wchar_t* mode) {
 FILE* CreateDeviceTemporary(const wchar_t* to_name, std::wstring* temporary) {
     if (!to_name) return nullptr;
     const std::string target = Utf8FromWide(to_name);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = HostNameBeside(target, NextTemporarySuffix(), '\\');
-        const std::string host = DeviceToHostPath(name.c_str());
-        if (host.empty()) {
-            errno = ENOENT;
-            return nullptr;
-        }
-        const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue; // left by an earlier process of the same id
-            return nullptr;
-        }
-        FILE* file = fdopen(fd, "w");
-        if (!file) {
-            close(fd);
-            unlink(host.c_str());
-            return nullptr;
-        }
-        WatchTemporary(host);
-        *temporary = WideFromUtf8(name);
-        return file;
-    }
-    return nullptr;
+    std::string host, suffix;
+    FILE* file = CreateTemporaryAt(
+        [&](const std::string& next) { return DeviceToHostPath(HostNameBeside(target, next, '\\').c_str()); },
+        &host, &suffix);
+    if (file) *temporary = WideFromUtf8(HostNameBeside(target, suffix, '\\'));
+    return file;
 }
 
 bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name) {

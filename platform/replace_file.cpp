@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -86,10 +87,16 @@ void ForgetTemporary(const std::string& temporary) {
     }
 }
 
-FILE* CreateHostTemporary(const std::string& path, std::string* temporary) {
+FILE* CreateTemporaryAt(const std::function<std::string(const std::string&)>& host_path_for,
+                        std::string* temporary, std::string* suffix) {
     InstallHandlersOnce();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = HostNameBeside(path, NextTemporarySuffix());
+        const std::string next = NextTemporarySuffix();
+        const std::string name = host_path_for(next);
+        if (name.empty()) {
+            errno = ENOENT;
+            return nullptr;
+        }
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue; // left by an earlier process of the same id
@@ -105,10 +112,16 @@ FILE* CreateHostTemporary(const std::string& path, std::string* temporary) {
         }
         WatchTemporary(name);
         *temporary = name;
+        if (suffix) *suffix = next;
         return file;
     }
     errno = EEXIST;
     return nullptr;
+}
+
+FILE* CreateHostTemporary(const std::string& path, std::string* temporary) {
+    return CreateTemporaryAt([&](const std::string& suffix) { return HostNameBeside(path, suffix); },
+                             temporary, nullptr);
 }
 
 bool FinishHostTemporary(FILE* file, const std::string& temporary, const std::string& path, bool written) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // A name in path's folder (parts separated by `separator`) for a file that belongs to path: a dot,
@@ -19,6 +20,10 @@ std::string NextTemporarySuffix();
 // A new temporary file beside the host path, open for binary writing; its host path in *temporary. Null
 // (errno set) when it cannot be created.
 FILE* CreateHostTemporary(const std::string& path, std::string* temporary);
+// The same for a temporary whose host path the caller makes from a fresh suffix (called again when that
+// name is taken; an empty path refuses). The suffix used goes to *suffix when given.
+FILE* CreateTemporaryAt(const std::function<std::string(const std::string&)>& host_path_for,
+                        std::string* temporary, std::string* suffix);
 // Flushes, syncs and closes the temporary, then (when written is true and all of that succeeded) renames
 // it over path. On any failure the temporary is removed and path is left as it was.
 bool FinishHostTemporary(FILE* file, const std::string& temporary, const std::string& path, bool written);
