@@ -178,6 +178,14 @@ Store Load(const std::string& file) {
         }
         return store;
     }
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_size) > MAX_STORE_BYTES) {
+        std::fclose(f);
+        store.whole = false;
+        ReportUnreadable(file, "is larger than 16 MB");
+        return store;
+    }
     std::string text;
     char buffer[4096];
     size_t n;

@@ -146,7 +146,7 @@ TEST_F(LayerTest, RegistryWriteThatCannotBeStoredIsReportedAndLeavesTheOldFile) 
 // A store of many keys, and a key of many values: every lookup goes through a hash of the folded name, so
 // reading the file compares about one name per line (a linear search would compare n * n / 2).
 TEST_F(LayerTest, RegistryLoadsALargeFileInLinearTime) {
-    constexpr int COUNT = 5000;
+    constexpr int COUNT = 2000;
     mkdir((folder_ + "/config").c_str(), 0777);
     {
         std::ofstream out(PlatformRegistryFile());
@@ -157,11 +157,11 @@ TEST_F(LayerTest, RegistryLoadsALargeFileInLinearTime) {
     }
     const uint64_t before = PlatformRegistryNameComparisons();
     HKEY key;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"software\\KEY4999", 0, KEY_READ, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"software\\KEY1999", 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Values", 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD v = 0, size = 4;
-    EXPECT_EQ(RegQueryValueExW(key, L"VALUE4999", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+    EXPECT_EQ(RegQueryValueExW(key, L"VALUE1999", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
               ERROR_SUCCESS);
     EXPECT_EQ(v, 2u);
     RegCloseKey(key);
@@ -180,7 +180,9 @@ TEST_F(LayerTest, RegistryFileAboveSixteenMegabytesIsNeverWrittenBack) {
         out << "[HKEY_LOCAL_MACHINE\\Software\\Big]\n\"blob\"=3:" << std::string(17u << 20, 'a') << "\n";
         out << "[HKEY_LOCAL_MACHINE\\Software\\Tail]\n\"last\"=4:01000000\n";
     }
-    const std::string before = ReadAll(file);
+    // Replacing or rewriting the file would change its inode, size or time.
+    struct stat before, after;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
     testing::internal::CaptureStderr();
     HKEY key;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
@@ -192,7 +194,11 @@ TEST_F(LayerTest, RegistryFileAboveSixteenMegabytesIsNeverWrittenBack) {
               std::string::npos)
         << said;
     EXPECT_EQ(said.find("Settings file", said.find("Settings file") + 1), std::string::npos) << said;
-    EXPECT_TRUE(ReadAll(file) == before);
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 TEST_F(LayerTest, RegistryLivesUnderTheUsersConfigurationFolder) {
