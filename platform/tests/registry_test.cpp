@@ -144,7 +144,7 @@ TEST_F(LayerTest, RegistryWriteThatCannotBeStoredIsReportedAndLeavesTheOldFile) 
 }
 
 // A store of many keys, and a key of many values: every lookup goes through a hash of the folded name, so
-// reading the file compares about one name per line (a linear search would compare n * n / 2).
+// reading the file compares no more than one name per line.
 TEST_F(LayerTest, RegistryLoadsALargeFileInLinearTime) {
     constexpr int COUNT = 2000;
     mkdir((folder_ + "/config").c_str(), 0777);
@@ -165,8 +165,9 @@ TEST_F(LayerTest, RegistryLoadsALargeFileInLinearTime) {
               ERROR_SUCCESS);
     EXPECT_EQ(v, 2u);
     RegCloseKey(key);
-    // Three loads of 2 * COUNT lines each.
-    EXPECT_LT(PlatformRegistryNameComparisons() - before, static_cast<uint64_t>(COUNT));
+    // Three loads of 2 * COUNT + 1 lines: at most one comparison per line read (a search through the keys
+    // read so far would make about COUNT * COUNT).
+    EXPECT_LT(PlatformRegistryNameComparisons() - before, 3u * (2 * COUNT + 1));
 }
 
 // A store the layer cannot read whole is kept as it is: the programs run on their defaults, nothing they
