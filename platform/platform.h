@@ -53,6 +53,9 @@ void PlatformSetModuleName(const std::string& name);
 // ~/.config when that is unset.
 void PlatformSetRegistryFile(const std::string& host_path);
 std::string PlatformRegistryFile();
+// Names the registry store has compared in its lookups since the program started (tests check that a
+// large store loads in linear time).
+uint64_t PlatformRegistryNameComparisons();
 
 // Headless clock.
 void PlatformSetTickCount(DWORD ms);

@@ -33,8 +33,8 @@ void ShowLoadError(BoardView* view, const wchar_t* path, const wchar_t* text) {
 
 bool WriteSgfFile(const MoveList& moves, const wchar_t* path) {
     assert(moves.count >= 0 && moves.count <= MOVE_LIST_SIZE);
-    const std::wstring temporary = std::wstring(path) + L".tmp";
-    FILE* file = _wfopen(temporary.c_str(), L"wt");
+    std::wstring temporary;
+    FILE* file = CreateDeviceTemporary(path, &temporary);
     if (!file) return false;
     bool written = WriteMoves(file, moves);
     written = std::fflush(file) == 0 && written;
@@ -49,9 +49,11 @@ SgfReadResult ReadSgfFile(MoveList* moves, const wchar_t* path) {
     SgfReader reader{};
     reader.file = _wfopen(path, L"r");
     if (!reader.file) return SGF_READ_NO_FILE;
-    // 2. Its result does not matter: whatever was collected is used.
+    // 2. Whatever was collected is used, even when the file goes on after it; but a file without a game
+    // tree holds no game at all.
     ReadSgf(&reader);
     std::fclose(reader.file);
+    if (reader.trees == 0) return SGF_READ_CORRUPT;
     // 3. Each pair to a square.
     bool corrupt = false;
     moves->count = 0;

@@ -304,6 +304,7 @@ bool GameTree(SgfReader* r) {
         r->abandoned = 1;
         return false;
     }
+    if (r->depth == 0) ++r->trees;
     ++r->depth;
     NextChar(r);
     Sequence(r);
@@ -327,6 +328,7 @@ void ParseCollection(SgfReader* r) {
     r->move_count = 0;
     while (r->ch != END)
         if (!GameTree(r)) break;
+    if (r->trees == 0) ReportParseError(r, "Expecting GameTree in Collection");
     r->moves[2 * r->move_count] = 0;
 }
 
@@ -364,5 +366,5 @@ bool ReadSgf(SgfReader* reader) {
     assert(reader->file);
     NextChar(reader);
     ParseCollection(reader);
-    return reader->ch == END;
+    return reader->ch == END && reader->trees > 0;
 }

@@ -33,9 +33,12 @@ struct SgfReader {
     int depth;       // game trees open
     int abandoned;   // 1 once the nesting limit ended the parse
     int reports;     // problems reported so far
+    int trees;       // game trees begun at the top level; a file without one holds no game
 };
 
-// Reads the file: true when all of it was consumed. moves holds what was collected either way.
+// Reads the file: true when all of it was consumed and it held a game tree. moves holds what was collected
+// either way. A file that holds no game tree (text, another encoding, a byte-order mark before the "(") is
+// reported as such.
 bool ReadSgf(SgfReader* reader);
 // The next character that is not white space (or the end); every character read advances the position.
 void NextChar(SgfReader* reader);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_entries.h"
 #include "platform.h"
 #include "sgf_game.h"
 #include "sgf_reader.h"
@@ -85,8 +86,15 @@ TEST(SgfReader, InputsOfEveryKindGiveTheirMovesAndReports) {
         Reports reports;
     };
     const std::vector<Case> cases = {
-        {"empty", "", "", {}},
-        {"text before the tree", "junk(;B[f5])", "", {}},
+        {"empty", "", "", {"Expecting GameTree in Collection"}},
+        {"text before the tree", "junk(;B[f5])", "", {"Expecting GameTree in Collection"}},
+        {"byte-order mark before the tree", "\xEF\xBB\xBF(;B[f5])", "", {"Expecting GameTree in Collection"}},
+        {"UTF-16",
+         std::string("\xFF\xFE(\0;\0B\0[\0f\0"
+                     "5\0]\0)\0",
+                     18),
+         "",
+         {"Expecting GameTree in Collection"}},
         {"main line only, letters as written", "(;B[f5](;W[d6])(;W[f6]))", "f5d6", {}},
         {"second game tree ignored", "(;B[f5])(;B[d3])", "f5", {}},
         {"blanks between tokens", " (\n; B [ f 5 ]\t;W[d\r\n6] )", "f5d6", {}},
@@ -230,13 +238,14 @@ TEST_F(SgfFileTest, ReadingChecksTheSquaresAndLogsBesideTheProgram) {
     ASSERT_EQ(read.count, 2);
     EXPECT_EQ(read.entries[0].x, 2);
     EXPECT_EQ(read.entries[0].y, 3);
-    for (const char* bad : {"(;B[c4];W[i3])", "(;B[c4];W[e0])", "(;B[c4];W[e9])", "(;B[f])"}) {
+    for (const char* bad : {"(;B[c4];W[i3])", "(;B[c4];W[e0])", "(;B[c4];W[e9])", "(;B[f])", "junk"}) {
         Write("bad.sgf", bad);
         EXPECT_EQ(ReadSgfFile(&read, L"\\bad.sgf"), SGF_READ_CORRUPT) << bad;
     }
     EXPECT_EQ(Contents("debug.log"),
               "Parse error on line 1, column 6:  Expecting digit in Stone\nLast character read: ]\n"
-              "Parse error on line 1, column 6:  Cannot parse ValueType\nLast character read: ]\n");
+              "Parse error on line 1, column 6:  Cannot parse ValueType\nLast character read: ]\n"
+              "Parse error on line 1, column 1:  Expecting GameTree in Collection\nLast character read: j\n");
     mkdir((folder_ + "/folder.sgf").c_str(), 0777);
     EXPECT_EQ(ReadSgfFile(&read, L"\\folder.sgf"), SGF_READ_NO_FILE);
 }
@@ -256,11 +265,11 @@ TEST_F(SgfFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_FALSE(written);
     EXPECT_EQ(Contents("game.sgf"), old);
-    EXPECT_FALSE(std::ifstream(folder_ + "/game.sgf.tmp").good());
+    EXPECT_TRUE(folder_entries::TemporariesBeside(folder_ + "/game.sgf").empty());
     // A folder of that name, or a folder that does not exist, cannot be written to.
     mkdir((folder_ + "/folder.sgf").c_str(), 0777);
     EXPECT_FALSE(WriteSgfFile(Game("f5"), L"\\folder.sgf"));
-    EXPECT_FALSE(std::ifstream(folder_ + "/folder.sgf.tmp").good());
+    EXPECT_TRUE(folder_entries::TemporariesBeside(folder_ + "/folder.sgf").empty());
     EXPECT_FALSE(WriteSgfFile(Game("f5"), L"\\nowhere\\game.sgf"));
 }
 

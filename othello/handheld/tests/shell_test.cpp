@@ -17,6 +17,7 @@
 #include "app_shell.h"
 #include "board.h"
 #include "ceravik_resources.h"
+#include "folder_entries.h"
 #include "gamedb.h"
 #include "platform.h"
 #include "sgf_game.h"
@@ -251,6 +252,29 @@ TEST_F(ShellTest, AFailedSaveSaysSoWithThePath) {
     EXPECT_EQ(boxes.back().owner, window_);
 }
 
+// A file name may take the folder's whole 255 bytes (the temporary file's name is cut to fit beside it);
+// a longer one fails with the same message as any failed save.
+TEST_F(ShellTest, SaveNamesUpToTheFolderLimitAreSavedAndLongerOnesSaySo) {
+    TapSquare(5, 4);
+    const struct {
+        size_t typed; // characters typed; ".SGF" is added
+        bool saved;
+    } cases[] = {{247, true}, {251, true}, {252, false}, {255, false}};
+    for (const auto& c : cases) {
+        const std::wstring name(c.typed, L'n');
+        PlatformClearMessageBoxes();
+        Choose("Save...", name);
+        const std::string host_name = std::string(c.typed, 'n') + ".SGF";
+        EXPECT_EQ(std::ifstream(folder_ + "/" + host_name).good(), c.saved) << c.typed;
+        if (c.saved) {
+            EXPECT_TRUE(Boxes().empty()) << c.typed;
+        } else {
+            EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: Failed to save: \\" + host_name}) << c.typed;
+        }
+        EXPECT_TRUE(folder_entries::TemporariesBeside(folder_ + "/" + host_name).empty()) << c.typed;
+    }
+}
+
 // A finished game from random legal moves (some of them after a pass).
 MoveList RandomFinishedGame(unsigned seed, int* passes) {
     std::mt19937 random(seed);
@@ -313,6 +337,14 @@ TEST_F(ShellTest, AFileThatDoesNotReplayLeavesTheGameInPlayWithOneMessage) {
         {"binary garbage", std::string("(;B[\xff\x00\x01]\x80\x81", 10), "Error: SGF File Corrupt.", 0},
         {"huge nesting", std::string(50000, '('), "", 0},
         {"truncated", "(;GM[2]FF[4];B[f5];W[d6];B[c", "Error: SGF File Corrupt.", 0},
+        {"empty file", "", "Error: SGF File Corrupt.", 0},
+        {"no game tree", "this is not a game", "Error: SGF File Corrupt.", 0},
+        {"UTF-16",
+         std::string("\xFF\xFE(\0;\0B\0[\0f\0"
+                     "5\0]\0)\0",
+                     18),
+         "Error: SGF File Corrupt.", 0},
+        {"byte-order mark before the tree", "\xEF\xBB\xBF(;B[f5];W[d6])", "Error: SGF File Corrupt.", 0},
         {"cut after a move", "(;GM[2]FF[4];B[f5];W[d6]", "", 2},
         {"other programs' properties, passes as tt",
          "(;GM[2]FF[4]PB[Black]PW[White]C[first \\] "
