@@ -103,6 +103,7 @@ TEST(SgfReader, InputsOfEveryKindGiveTheirMovesAndReports) {
          {"Cannot parse ValueType", "Expecting ] in PropValue"}},
         {"empty text", "(;PB[];B[f5])", "f5", {"Cannot parse ValueType"}},
         {"coordinates off the board are kept for the loader", "(;B[z9];W[i1])", "z9i1", {}},
+        {"two letters, column then row", "(;AB[dd][ee];B[fe];W[ff];B[te])", "feffte", {}},
         {"a move without its digit",
          "(;B[f];W[d6])",
          "??d6",
@@ -239,6 +240,40 @@ TEST_F(SgfFileTest, ReadingChecksTheSquaresAndLogsBesideTheProgram) {
               "Parse error on line 1, column 6:  Cannot parse ValueType\nLast character read: ]\n");
     mkdir((folder_ + "/folder.sgf").c_str(), 0777);
     EXPECT_EQ(ReadSgfFile(&read, L"\\folder.sgf"), SGF_READ_NO_FILE);
+}
+
+// Ours gives the row as a digit, other programs as a second letter; both name the same squares.
+TEST_F(SgfFileTest, BothMoveFormsReadToTheSameSquares) {
+    const struct {
+        const char* text;
+        const char* squares; // null: refused as corrupt
+    } cases[] = {
+        {"(;B[f5];W[f6];B[e6])", "f5f6e6"},
+        {"(;B[fe];W[ff];B[ef])", "f5f6e6"},
+        {"(;B[Fe];W[F6];B[ef])", "f5f6e6"},
+        {"(;GM[2]FF[4]SZ[8]AB[ed][de]AW[dd][ee]PL[B];B[fe];W[ff])", "f5f6"},
+        {"(;B[a1];W[h8];B[aa];W[hh])", "a1h8a1h8"},
+        {"(;B[fe];W[fi])", nullptr},
+        {"(;B[ie])", nullptr},
+        {"(;B[fE])", nullptr},
+        {"(;B[ta])", nullptr},
+    };
+    for (const auto& c : cases) {
+        Write("form.sgf", c.text);
+        MoveList read{};
+        const SgfReadResult result = ReadSgfFile(&read, L"\\form.sgf");
+        if (!c.squares) {
+            EXPECT_EQ(result, SGF_READ_CORRUPT) << c.text;
+            continue;
+        }
+        ASSERT_EQ(result, SGF_READ_OK) << c.text;
+        std::string squares;
+        for (int i = 0; i < read.count; ++i) {
+            squares += char('a' + read.entries[i].x);
+            squares += char('1' + read.entries[i].y);
+        }
+        EXPECT_EQ(squares, c.squares) << c.text;
+    }
 }
 
 TEST_F(SgfFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
