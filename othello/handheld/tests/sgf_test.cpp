@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -297,6 +298,32 @@ TEST_F(SgfFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_FALSE(WriteSgfFile(Game("f5"), L"\\folder.sgf"));
     EXPECT_FALSE(std::ifstream(folder_ + "/folder.sgf.tmp").good());
     EXPECT_FALSE(WriteSgfFile(Game("f5"), L"\\nowhere\\game.sgf"));
+}
+
+// A game file the user may not write (mode 444) is not replaced, though the folder would allow the rename.
+// The save runs in a child process, as an ordinary user when the tests run as root (root may write anything).
+TEST_F(SgfFileTest, AReadOnlyGameFileIsNotReplaced) {
+    ASSERT_TRUE(WriteSgfFile(Game("f5d6"), L"\\game.sgf"));
+    const std::string old = Contents("game.sgf");
+    ASSERT_EQ(chmod((folder_ + "/game.sgf").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const bool written = WriteSgfFile(Game("f5f6"), L"\\game.sgf");
+        _exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save replaced a read-only file (1) or could not drop root (3)";
+    EXPECT_EQ(Contents("game.sgf"), old);
+    EXPECT_FALSE(std::ifstream(folder_ + "/game.sgf.tmp").good());
+    // Made writable again, the same save goes through.
+    ASSERT_EQ(chmod((folder_ + "/game.sgf").c_str(), 0644), 0);
+    EXPECT_TRUE(WriteSgfFile(Game("f5f6"), L"\\game.sgf"));
+    EXPECT_NE(Contents("game.sgf"), old);
 }
 
 } // namespace
