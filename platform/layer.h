@@ -57,6 +57,8 @@ constexpr DWORD VIRTUAL_CLOCK_START = 1000000;
 // Events from a backend (or the headless Inject calls).
 void DeliverPen(PenAction action, int x, int y);
 void DeliverKey(int virtual_key, bool down);
+// A turn of the wheel (WHEEL_DELTA a notch), to the window keys go to.
+void DeliverWheel(int delta);
 void DeliverFocus(bool gained);
 void DeliverClose();
 // Wakes every thread waiting in GetMessageW (after the clock moved, say).

@@ -63,6 +63,9 @@ void PlatformAdvanceClock(DWORD ms);
 enum PenAction { PEN_DOWN, PEN_MOVE, PEN_UP };
 void PlatformInjectPen(PenAction action, int x, int y);
 void PlatformInjectKey(int virtual_key, bool down);
+// A turn of the mouse wheel (WHEEL_DELTA a notch, positive away from the user) as WM_MOUSEWHEEL, to the same
+// window keys go to.
+void PlatformInjectWheel(int delta);
 // Typed characters, one WM_CHAR each, to the same window keys go to.
 void PlatformInjectText(const std::wstring& text);
 // Focus loss makes no window the foreground window and posts WM_KILLFOCUS; gain restores the display window

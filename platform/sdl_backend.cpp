@@ -154,6 +154,11 @@ public:
             case SDL_MOUSEMOTION:
                 layer::DeliverPen(PEN_MOVE, Unscale(e.motion.x), Unscale(e.motion.y));
                 break;
+            case SDL_MOUSEWHEEL: {
+                const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                layer::DeliverWheel(notches * WHEEL_DELTA);
+                break;
+            }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (int vk = VirtualKeyOf(e.key.keysym.sym)) layer::DeliverKey(vk, e.type == SDL_KEYDOWN);

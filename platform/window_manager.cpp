@@ -374,6 +374,15 @@ void DeliverKey(int virtual_key, bool down) {
     PostToWindowLocked(target, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtual_key), lparam);
 }
 
+void DeliverWheel(int delta) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    if (wm.boxes_up > 0 || delta == 0) return;
+    const HWND target = InputTargetLocked();
+    delta = Clamp(delta, -32768, 32767);
+    const WPARAM wparam = static_cast<WPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(delta)) << 16);
+    if (target) PostToWindowLocked(target, WM_MOUSEWHEEL, wparam, 0);
+}
+
 void DeliverChar(wchar_t c) {
     std::lock_guard<std::mutex> lock(wm.mutex);
     if (wm.boxes_up > 0) return;
@@ -859,6 +868,9 @@ void PlatformInjectPen(PenAction action, int x, int y) {
 }
 void PlatformInjectKey(int virtual_key, bool down) {
     layer::DeliverKey(virtual_key, down);
+}
+void PlatformInjectWheel(int delta) {
+    layer::DeliverWheel(delta);
 }
 void PlatformInjectText(const std::wstring& text) {
     for (wchar_t c : text) layer::DeliverChar(c);

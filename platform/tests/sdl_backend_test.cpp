@@ -72,6 +72,10 @@ TEST_F(LayerTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_z;
     Push(key);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2; // two notches towards the user
+    Push(wheel);
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
@@ -79,7 +83,7 @@ TEST_F(LayerTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
     std::vector<MSG> got;
     for (const MSG& m : Drain())
         if (m.message != WM_SETFOCUS) got.push_back(m); // the window may have got the focus on showing
-    ASSERT_EQ(got.size(), 5u);
+    ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0].message, WM_LBUTTONDOWN);
     EXPECT_EQ(got[0].lParam, MAKELPARAM(20, 30));
     EXPECT_EQ(got[1].message, WM_MOUSEMOVE);
@@ -87,7 +91,9 @@ TEST_F(LayerTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
     EXPECT_EQ(got[2].message, WM_LBUTTONUP);
     EXPECT_EQ(got[3].message, WM_KEYDOWN);
     EXPECT_EQ(got[3].wParam, static_cast<WPARAM>(VK_APP1));
-    EXPECT_EQ(got[4].message, WM_KILLFOCUS);
+    EXPECT_EQ(got[4].message, WM_MOUSEWHEEL);
+    EXPECT_EQ(static_cast<int16_t>(HIWORD(got[4].wParam)), -2 * WHEEL_DELTA);
+    EXPECT_EQ(got[5].message, WM_KILLFOCUS);
     EXPECT_EQ(GetForegroundWindow(), nullptr);
 
     // Under a real display PLATFORM_SHOW_MS keeps the window up for a look or a screenshot.
