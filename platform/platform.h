@@ -25,8 +25,17 @@ enum PlatformBackend { PLATFORM_HEADLESS = 0, PLATFORM_SDL = 1 };
 
 struct PlatformOptions {
     PlatformBackend backend = PLATFORM_HEADLESS;
-    int scale = 0; // SDL window scale factor; 0 picks the largest that fits the desktop
+    int scale = 0; // SDL window scale factor, held to what the desktop shows; 0 picks the largest that fits
 };
+
+// The SDL window as it came up: its whole scale factor and the size of the icon it was given (0 without).
+// All zero while no window shows (and headless).
+struct PlatformWindowState {
+    int scale;
+    int icon_width;
+    int icon_height;
+};
+PlatformWindowState PlatformWindow();
 
 // Reads PLATFORM_BACKEND ("sdl" or "headless") and PLATFORM_SCALE from the environment over the defaults.
 PlatformOptions PlatformOptionsFromEnvironment(PlatformOptions defaults);
