@@ -1,9 +1,10 @@
 // One running copy of a program per user: a lock file that the running copy holds locked (flock) for as
 // long as it runs, in the user's runtime folder ($XDG_RUNTIME_DIR) or, without one, beside the registry
 // file; when that folder cannot be used (not writable, say), in a folder of the user's own in the temporary
-// folder ($TMPDIR or /tmp, "ravik-tessarin-<uid>"). The file names the holder's process; a second copy that finds the lock taken asks the holder to
-// bring its window to the front (a signal the SDL backend answers by raising its window) and ends. The lock
-// goes with the process, however it ends, so a crashed copy never blocks the next start.
+// folder ($TMPDIR or /tmp, "ravik-tessarin-<uid>"). The file names the holder's process; a second copy that
+// finds the lock taken asks the holder to bring its window to the front (a signal the SDL backend answers by
+// raising its window) and ends. The lock goes with the process, however it ends, so a crashed copy never
+// blocks the next start.
 #pragma once
 
 #include <string>

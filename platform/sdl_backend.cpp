@@ -89,11 +89,12 @@ public:
         // largest that fits. A desktop smaller than the screen still gets scale 1.
         int fit = scale_ > 0 ? scale_ : 1;
         SDL_Rect bounds;
-        if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) fit = std::max(1, std::min(bounds.w / W, bounds.h / H));
+        if (SDL_GetDisplayUsableBounds(0, &bounds) == 0)
+            fit = std::max(1, std::min(bounds.w / W, bounds.h / H));
         const int scale = scale_ > 0 ? std::min(scale_, fit) : fit;
         if (scale < scale_)
-            std::fprintf(stderr, "window scale %d does not fit the desktop (%dx%d): using %d\n", scale_, bounds.w,
-                         bounds.h, scale);
+            std::fprintf(stderr, "window scale %d does not fit the desktop (%dx%d): using %d\n", scale_,
+                         bounds.w, bounds.h, scale);
         scale_in_use_ = scale;
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
                                    H * scale, SDL_WINDOW_SHOWN);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr DWORD STARTUP_PAUSE_MS = 500;
 constexpr DWORD MINIMUM_ANSWER_MS = 300;
-constexpr int NO_REQUEST = -2; // newest_id when the last request was cancelled
+constexpr int NO_REQUEST = -2;       // newest_id when the last request was cancelled
 constexpr DWORD FATAL_CHECK_MS = 20; // how often StopWorker looks for a fatal error while it waits
 
 // The worker whose analysis is running on this thread (the engine's callback has only an int of user data).

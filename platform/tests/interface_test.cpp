@@ -301,7 +301,8 @@ TEST_F(ChooserTest, OpenAsksAgainForAMissingFileAndOtherTypesListEverything) {
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
     EXPECT_EQ(PlatformMessageBoxes()[0].text, "missing.SGF\nFile not found.");
     // "*.*" lists the name without a dot too.
-    EXPECT_EQ(all, (std::vector<std::string>{"games.sgf\\", "A.SGF", "b.sgf", "c.Sgf", "notes.txt", "README"}));
+    EXPECT_EQ(all,
+              (std::vector<std::string>{"games.sgf\\", "A.SGF", "b.sgf", "c.Sgf", "notes.txt", "README"}));
 }
 
 TEST_F(ChooserTest, FoldersAreEnteredAndLeftAndTheWheelScrollsTheList) {

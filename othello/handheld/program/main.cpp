@@ -22,7 +22,8 @@ int main() {
         return 0;
     }
     if (lock == INSTANCE_LOCK_NO_FOLDER)
-        std::fprintf(stderr, "ceravik: no folder takes the lock file (%s): a second copy would not be noticed\n",
+        std::fprintf(stderr,
+                     "ceravik: no folder takes the lock file (%s): a second copy would not be noticed\n",
                      PlatformInstanceLockFolder().c_str());
     PlatformUseResources(&ceravik_resources);
     const int code = RavikWinMain(nullptr, nullptr, nullptr, SW_SHOW);

@@ -275,7 +275,8 @@ TEST(ShellFatalError, TheWorkersFatalErrorShowsItsBoxAndEndsTheRun) {
                 std::fprintf(stderr, "the run went on\n");
                 std::_Exit(7);
             },
-            ::testing::ExitedWithCode(1), "\\[box Fatal Error: Book file ends before its last record '.*book.bin'");
+            ::testing::ExitedWithCode(1),
+            "\\[box Fatal Error: Book file ends before its last record '.*book.bin'");
     }
     ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
 }
