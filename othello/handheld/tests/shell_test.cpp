@@ -251,6 +251,12 @@ TEST_F(ShellTest, AFailedSaveSaysSoWithThePath) {
     EXPECT_EQ(boxes.back().owner, window_);
 }
 
+// The folder of a death test's child run, which ends in exit(): removed then.
+std::string child_folder;
+void RemoveChildFolder() {
+    if (std::system(("rm -rf '" + child_folder + "'").c_str()) != 0) std::fputs("folder left\n", stderr);
+}
+
 // The engine fails on its worker thread (an empty book.bin beside the program): the window thread shows the
 // "Fatal Error" box and the run ends with status 1, however far the window thread has got by then. The run
 // goes in a child process; the headless box script writes each box to stderr there.
@@ -264,6 +270,8 @@ TEST(ShellFatalError, TheWorkersFatalErrorShowsItsBoxAndEndsTheRun) {
     for (int round = 0; round < 3; ++round) {
         EXPECT_EXIT(
             {
+                child_folder = folder; // the child's own: it runs the test from its start
+                std::atexit(RemoveChildFolder);
                 PlatformShutdown();
                 PlatformSetProgramFolder(folder);
                 PlatformSetRegistryFile(folder + "/registry.txt");
