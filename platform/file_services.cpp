@@ -173,6 +173,9 @@ bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name) {
     const std::string from = DeviceToHostPath(from_name);
     const std::string to = DeviceToHostPath(to_name);
     if (from.empty() || to.empty() || !IsRegularFile(from)) return false;
+    // An existing file the user may not write stays as it is, as it would under a direct write: the rename
+    // needs only the folder's permission and would replace it anyway.
+    if (access(to.c_str(), F_OK) == 0 && access(to.c_str(), W_OK) != 0) return false;
     const int fd = open(from.c_str(), O_RDONLY);
     if (fd < 0) return false;
     const bool synced = fsync(fd) == 0;

@@ -12,6 +12,7 @@
 // as an empty store and is never written over.
 #include "registry.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -257,6 +258,16 @@ bool Save(const std::string& file, const Store& store) {
     return WriteHostFileReplacing(file, text.data(), text.size());
 }
 
+// One line on stderr, the first time a store cannot be written, so the user learns where the settings
+// could not be kept (the calls' callers mostly go on without them). Called with registry_mutex held.
+void ReportUnkept(const std::string& file, int error) {
+    static std::string reported;
+    if (reported == file) return;
+    reported = file;
+    std::fprintf(stderr, "settings could not be kept in %s: %s\n", file.c_str(),
+                 error != 0 ? std::strerror(error) : "write failed");
+}
+
 // Holds the process mutex and the file lock while a call reads, changes and writes the store.
 class StoreAccess {
 public:
@@ -270,7 +281,12 @@ public:
         if (fd_ >= 0) close(fd_); // releases the lock
     }
     Store& store() { return store_; }
-    bool Commit() { return Save(file_, store_); }
+    bool Commit() {
+        errno = 0;
+        if (Save(file_, store_)) return true;
+        ReportUnkept(file_, errno);
+        return false;
+    }
 
 private:
     std::lock_guard<std::mutex> lock_;

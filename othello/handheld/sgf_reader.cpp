@@ -141,12 +141,12 @@ bool Text(SgfReader* r) {
     return count > 0;
 }
 
-// A letter and a digit.
+// A letter and a digit (ours, "f5"), or two letters, column then row, as other programs write ("fe").
 bool Stone(SgfReader* r, MoveValue* out) {
     if (!IsUpper(r->ch) && !IsLower(r->ch)) return false;
     const char letter = static_cast<char>(r->ch);
     NextChar(r);
-    if (!IsDigit(r->ch)) {
+    if (!IsDigit(r->ch) && !IsLower(r->ch)) {
         ReportParseError(r, "Expecting digit in Stone");
         return false;
     }
@@ -168,7 +168,7 @@ bool Move(SgfReader* r, MoveValue* out) {
             *out = MoveValue{MOVE_PASS, 0, 0};
             return true;
         }
-        if (!IsDigit(r->ch)) {
+        if (!IsDigit(r->ch) && !IsLower(r->ch)) {
             ReportParseError(r, "Expecting digit in Stone");
             return false;
         }

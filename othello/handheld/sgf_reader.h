@@ -1,6 +1,7 @@
 // A small recursive-descent reader for SGF game records. It checks a file against the SGF grammar for the
 // properties it knows and collects the coordinates of the main line's moves (at most 60) as pairs of
-// characters, exactly as written; the game loader turns them into a move list and checks them.
+// characters, exactly as written: a letter and a digit as we write them ("f5"), or two letters, column then
+// row, as other programs write them ("fe"). The game loader turns them into a move list and checks them.
 //
 // Problems are appended to "debug.log" (two lines each: where, and the last character read) and never stop
 // the caller. The reader is forgiving where other Othello programs' files differ from ours: properties it
@@ -27,7 +28,7 @@ struct SgfReader {
     int column;                        //
     int main_line;                     // 1 until the first game tree closes; moves are recorded only then
     int move_count;                    // moves recorded, 0-60
-    char moves[2 * SGF_MAX_MOVES + 1]; // letter and digit of each move, then a zero character
+    char moves[2 * SGF_MAX_MOVES + 1]; // column letter and row digit or letter of each move, then a zero
     FILE* file;
     FILE* report_to; // where the reports go; null: appended to "debug.log"
     int depth;       // game trees open

@@ -133,12 +133,16 @@ TEST_F(LayerTest, RegistryWriteThatCannotBeStoredIsReportedAndLeavesTheOldFile) 
     std::ofstream(folder_ + "/blocked") << "file";
     PlatformSetRegistryFile(folder_ + "/blocked/registry.txt");
     const DWORD v = 1;
+    testing::internal::CaptureStderr();
     EXPECT_NE(RegSetValueExW(key, L"x_marks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
               ERROR_SUCCESS);
     HKEY other;
     EXPECT_NE(
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Other", 0, nullptr, 0, 0, nullptr, &other, nullptr),
         ERROR_SUCCESS);
+    // One line says where the settings could not be kept, however many writes fail.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "settings could not be kept in " + folder_ + "/blocked/registry.txt: Not a directory\n");
     EXPECT_EQ(ReadAll(folder_ + "/blocked"), "file");
     RegCloseKey(key);
 }

@@ -275,6 +275,44 @@ TEST_F(ShellTest, SaveNamesUpToTheFolderLimitAreSavedAndLongerOnesSaySo) {
     }
 }
 
+// The folder of a death test's child run, which ends in exit(): removed then.
+std::string child_folder;
+void RemoveChildFolder() {
+    if (std::system(("rm -rf '" + child_folder + "'").c_str()) != 0) std::fputs("folder left\n", stderr);
+}
+
+// The engine fails on its worker thread (an empty book.bin beside the program): the window thread shows the
+// "Fatal Error" box and the run ends with status 1, however far the window thread has got by then. The run
+// goes in a child process; the headless box script writes each box to stderr there.
+TEST(ShellFatalError, TheWorkersFatalErrorShowsItsBoxAndEndsTheRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char pattern[] = "/tmp/shell-fatal-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    std::ofstream(folder + "/book.bin").close();
+    symlink((std::string(TEST_SOURCE_DIR) + "/data/coeffs2.bin").c_str(), (folder + "/coeffs2.bin").c_str());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EXIT(
+            {
+                child_folder = folder; // the child's own: it runs the test from its start
+                std::atexit(RemoveChildFolder);
+                PlatformShutdown();
+                PlatformSetProgramFolder(folder);
+                PlatformSetRegistryFile(folder + "/registry.txt");
+                PlatformUseResources(&ceravik_resources);
+                PlatformSetMessageBoxObserver([](const MessageBoxRecord& box) {
+                    std::fprintf(stderr, "[box %s: %s]\n", box.caption.c_str(), box.text.c_str());
+                });
+                RavikWinMain(nullptr, nullptr, nullptr, SW_SHOW);
+                std::fprintf(stderr, "the run went on\n");
+                std::_Exit(7);
+            },
+            ::testing::ExitedWithCode(1),
+            "\\[box Fatal Error: Book file ends before its last record '.*book.bin'");
+    }
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+}
+
 // A finished game from random legal moves (some of them after a pass).
 MoveList RandomFinishedGame(unsigned seed, int* passes) {
     std::mt19937 random(seed);
