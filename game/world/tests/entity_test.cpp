@@ -176,9 +176,9 @@ TEST_F(EntityStore, BuildingCellsAreClippedAtEveryEdgeAndCorner) {
     const struct {
         int x, y, min_cx, max_cx, min_cy, max_cy;
     } cases[] = {
-        {1, 1, 0, 1, 0, 1},         {1023, 1, 62, 63, 0, 1},      {1, 1023, 0, 1, 62, 63},
-        {1023, 1023, 62, 63, 62, 63}, {512, 1, 31, 33, 0, 1},     {1, 512, 0, 1, 31, 33},
-        {1023, 512, 62, 63, 31, 33}, {512, 1023, 31, 33, 62, 63}, {20, 20, 0, 2, 0, 2},
+        {1, 1, 0, 1, 0, 1},           {1023, 1, 62, 63, 0, 1},     {1, 1023, 0, 1, 62, 63},
+        {1023, 1023, 62, 63, 62, 63}, {512, 1, 31, 33, 0, 1},      {1, 512, 0, 1, 31, 33},
+        {1023, 512, 62, 63, 31, 33},  {512, 1023, 31, 33, 62, 63}, {20, 20, 0, 2, 0, 2},
     };
     for (const auto& c : cases) {
         std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
@@ -217,15 +217,15 @@ TEST_F(EntityStore, HitPointsFollowTheSidesHealthLevels) {
         uint32_t id;
         int expected;
     } cases[] = {
-        {9, 5, 1, 1, 9},          // base / 10 is 0: no gain
-        {10, 2, 1, 1, 11},        // the smallest base that gains
-        {100, 3, 1, 1, 120},      //
-        {100, 1, 1, 31999, 100},  // level 1: the base
-        {100, 7, 7, 0, 100},      // neutral: always the base
-        {100, 1, 1, 65000, 110},  // the enemy's level 1 already gains
-        {100, 1, 0, 65000, 100},  // enemy level 0: the base
-        {100, 1, 2, 32000, 120},  // a projectile's id counts as the enemy's here
-        {-100, 3, 1, 1, -100},    // base / 10 negative: the base
+        {9, 5, 1, 1, 9},         // base / 10 is 0: no gain
+        {10, 2, 1, 1, 11},       // the smallest base that gains
+        {100, 3, 1, 1, 120},     //
+        {100, 1, 1, 31999, 100}, // level 1: the base
+        {100, 7, 7, 0, 100},     // neutral: always the base
+        {100, 1, 1, 65000, 110}, // the enemy's level 1 already gains
+        {100, 1, 0, 65000, 100}, // enemy level 0: the base
+        {100, 1, 2, 32000, 120}, // a projectile's id counts as the enemy's here
+        {-100, 3, 1, 1, -100},   // base / 10 negative: the base
         {255, 4, 1, 1, 331},
     };
     for (const auto& c : cases) {
@@ -245,18 +245,18 @@ TEST_F(EntityStore, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
         uint32_t id;
         int expected;
     } cases[] = {
-        {5, false, 3, 1, 1, 1, 1, 7},        // below 10: one point per level above 1
-        {5, false, 1, 1, 1, 1, 1, 5},        //
-        {9, false, 0, 1, 1, 1, 1, 8},        // level 0 loses one
-        {200, false, 2, 1, 1, 1, 1, -36},    // 220 in eight bits
-        {127, false, 1, 1, 1, 1, 1, 127},    //
-        {120, false, 2, 1, 1, 1, 1, -124},   // 132
-        {20, true, 1, 3, 1, 1, 1, 24},       // flyers use the air level
-        {20, true, 3, 1, 1, 1, 0, 20},       // id 0 uses the player's rule
-        {5, false, 3, 1, 3, 3, 65000, 5},    // the enemy's small damage never grows
-        {50, false, 1, 1, 2, 1, 65000, 60},  //
-        {50, true, 1, 1, 2, 0, 32000, 50},   // air level 0
-        {50, true, 1, 1, 0, 4, 32001, 70},   //
+        {5, false, 3, 1, 1, 1, 1, 7},       // below 10: one point per level above 1
+        {5, false, 1, 1, 1, 1, 1, 5},       //
+        {9, false, 0, 1, 1, 1, 1, 8},       // level 0 loses one
+        {200, false, 2, 1, 1, 1, 1, -36},   // 220 in eight bits
+        {127, false, 1, 1, 1, 1, 1, 127},   //
+        {120, false, 2, 1, 1, 1, 1, -124},  // 132
+        {20, true, 1, 3, 1, 1, 1, 24},      // flyers use the air level
+        {20, true, 3, 1, 1, 1, 0, 20},      // id 0 uses the player's rule
+        {5, false, 3, 1, 3, 3, 65000, 5},   // the enemy's small damage never grows
+        {50, false, 1, 1, 2, 1, 65000, 60}, //
+        {50, true, 1, 1, 2, 0, 32000, 50},  // air level 0
+        {50, true, 1, 1, 0, 4, 32001, 70},  //
     };
     for (const auto& c : cases) {
         types_[UNIT].damage = c.base;
