@@ -44,8 +44,9 @@ struct Frame {
 
 std::vector<Frame> frames; // reused by every search (the game runs on one thread)
 
-// One depth-first search. Search supplies: PathPoint goal; int scale (pixels per step); bool AtGoal(p);
-// bool Enter(p, depth) (the cell tests, marking the cell when they pass); void Push(p).
+// One depth-first search. Search supplies: PathPoint goal; int scale (pixels per step); bool every_step
+// (record every point of the route, not only the turns); bool AtGoal(p); bool Enter(p, depth) (the cell
+// tests, marking the cell when they pass); void Push(p).
 template <class Search> bool DepthFirst(Search& s, PathPoint start, int depth, PathPoint* first) {
     frames.clear();
     // 0 failed, 1 reached the goal, 2 opened a frame.
@@ -80,7 +81,7 @@ template <class Search> bool DepthFirst(Search& s, PathPoint start, int depth, P
         PathPoint r = q;
         while (!frames.empty()) {
             const Frame& g = frames.back();
-            if (g.next - 1 > 0) {
+            if (s.every_step || g.next - 1 > 0) {
                 s.Push(r);
                 r = g.p;
             }
@@ -95,6 +96,9 @@ template <class Search> bool DepthFirst(Search& s, PathPoint start, int depth, P
 struct Coarse {
     PathPoint goal;
     int scale = 1;
+    // Every cell of the route is recorded, not only the turns: the leg from a turn to the next recorded
+    // point would otherwise run straight past the cells the route went round.
+    bool every_step = true;
     Entity* e;
     // Cells whose corner (16 cx, 16 cy) lies in some building's box.
     uint8_t in_building[GRID_CELLS][GRID_CELLS];
@@ -128,6 +132,7 @@ struct Box {
 struct Fine {
     PathPoint goal;
     int scale = FINE_STEP;
+    bool every_step = false; // walked without collision tests: the turns are enough
     Entity* e;
     bool all_free = false;  // a projectile steps anywhere
     std::vector<Box> units; // the boxes IsPathStepFree tests for a ground mover

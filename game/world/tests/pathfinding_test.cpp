@@ -122,12 +122,9 @@ bool ReferenceCoarse(PathPoint c, PathPoint g, Entity* e, int depth, PathPoint* 
     for (int i = 0; i < n; ++i) {
         PathPoint q = {c.x + direction_step[dirs[i]][0], c.y + direction_step[dirs[i]][1]}, rr;
         if (ReferenceCoarse(q, g, e, depth - 1, &rr)) {
-            if (i > 0) {
-                PushWaypoint(&e->coarse_path, 16 * rr.x, 16 * rr.y, -1);
-                *r = c;
-            } else {
-                *r = rr;
-            }
+            // Every cell of the route is recorded.
+            PushWaypoint(&e->coarse_path, 16 * rr.x, 16 * rr.y, -1);
+            *r = c;
             return true;
         }
     }
