@@ -157,10 +157,10 @@ struct Fine {
         return true;
     }
     bool Enter(PathPoint p, int depth) {
-        if (p.x < 0 || p.x >= WORLD_SIZE || p.y < 0 || p.y >= WORLD_SIZE) return false;
-        if (!StepFree(p) || depth <= 0) return false;
+        // The cheap tests first; all must pass, so their order does not change the result.
+        if (p.x < 0 || p.x >= WORLD_SIZE || p.y < 0 || p.y >= WORLD_SIZE || depth <= 0) return false;
         uint8_t& cell = visited_grid[(p.y >> 3) * VISITED_CELLS + (p.x >> 3)];
-        if (cell != 0xFF) return false;
+        if (cell != 0xFF || !StepFree(p)) return false;
         cell = 0;
         return true;
     }
