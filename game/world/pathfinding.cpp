@@ -1,11 +1,14 @@
 // Both searches are one depth-first walk (DepthFirst below) on an explicit stack of frames, each frame a
 // point with its eight directions in preference order and the index of the one being tried. A route is
-// reported the way a recursion would unwind it: a frame whose child succeeded through a direction other than
-// its first pushes the child's result and reports its own point instead, so the stack ends up holding the
-// points where the route turned, the nearest on top. Every entered cell is marked for the whole search,
-// which bounds a search by the number of cells. Before a search the entity list is condensed into what the
-// search tests (building corners for the coarse one, unit boxes for the fine one); the list does not change
-// while a search runs, so the results are those of testing the list itself.
+// reported the way a recursion would unwind it. The fine search keeps only the turns: a frame whose child
+// succeeded through a direction other than its first pushes the child's result and reports its own point
+// instead, so the stack holds the points where the route turned, the nearest on top. The coarse search
+// pushes every cell of the route instead, because the straight leg from one recorded turn to the next can
+// cut through the walls the route went round; smoothing then keeps only the corners a line of sight needs.
+// Every entered cell is marked for the whole search, which bounds a search by the number of cells. Before a
+// search the entity list is condensed into what the search tests (building corners for the coarse one, unit
+// boxes for the fine one); the list does not change while a search runs, so the results are those of
+// testing the list itself.
 #include "pathfinding.h"
 
 #include <cassert>
@@ -169,8 +172,33 @@ struct Fine {
 
 } // namespace
 
+namespace {
+
+constexpr int DISTANCE_SPAN = 16384; // Distance squares its arguments: beyond this they would overflow
+
+bool BeyondSpan(int dx, int dy) {
+    return dx > DISTANCE_SPAN || dx < -DISTANCE_SPAN || dy > DISTANCE_SPAN || dy < -DISTANCE_SPAN;
+}
+
+} // namespace
+
+int WideDistance(int dx, int dy) {
+    int shift = 0;
+    while (BeyondSpan(dx, dy)) {
+        dx /= 2;
+        dy /= 2;
+        ++shift;
+    }
+    const long long d = static_cast<long long>(Distance(dx, dy)) << shift;
+    return d > (1 << 30) ? (1 << 30) : static_cast<int>(d);
+}
+
 int DirectionOf(int dx, int dy) {
     if (dx == 0 && dy == 0) return NO_DIRECTION;
+    while (BeyondSpan(dx, dy)) { // only the ratio matters
+        dx /= 2;
+        dy /= 2;
+    }
     int d = Distance(dx, dy);
     if (d == 0) d = 1;
     const int ux = 5 * dx / d, uy = 5 * dy / d;
