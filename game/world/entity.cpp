@@ -66,6 +66,17 @@ void FreeBuildingCells(int x, int y) {
                 SetOccupancy(cx + dx, cy + dy, CELL_FREE);
 }
 
+void ReleaseBuildingCells(const Entity* building) {
+    FreeBuildingCells(building->x, building->y);
+    const int cx = building->x / CELL_PIXELS, cy = building->y / CELL_PIXELS;
+    for (const Entity* other = entity_list; other; other = other->next) {
+        if (other == building || !other->isbuilding) continue;
+        const int ox = other->x / CELL_PIXELS, oy = other->y / CELL_PIXELS;
+        if (ox - cx <= 2 && cx - ox <= 2 && oy - cy <= 2 && cy - oy <= 2)
+            MarkBuildingCells(other->x, other->y);
+    }
+}
+
 int TypeSize(int type) {
     const EntityType* t = TypeAt(type);
     if (!t || !t->sprite) return 0;
