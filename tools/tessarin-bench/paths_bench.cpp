@@ -163,6 +163,19 @@ int VisitedFineCells() {
     return n;
 }
 
+// PlanFinePath for `g` from (from, from) to the waypoint (to, to), timed and reported.
+void TimeFinePath(const char* what, int units, Entity* g, int from, int to) {
+    bool found = false;
+    const Timing t = Time([&] {
+        g->x = g->y = from;
+        g->waypoint_x = g->waypoint_y = to;
+        PlanFinePath(g);
+        found = g->waypoint_x != to || g->waypoint_y != to;
+    });
+    std::printf("fine path %s %d units (gatherer, depth 100): %.1f-%.1f us, %d cells visited, %s\n", what,
+                units, t.best, t.worst, VisitedFineCells(), found ? "route" : "no route");
+}
+
 } // namespace
 
 int RunPathsBench(int, char**) {
@@ -228,16 +241,7 @@ int RunPathsBench(int, char**) {
         for (int i = 0; i < crowd; ++i)
             CreateEntity(&entity_list, BENCH_UNIT, 250 + rng.Next(300), 250 + rng.Next(300), TakeFriendlyId(),
                          0);
-        bool found = false;
-        const Timing fine_time = Time([&] {
-            g->x = g->y = 220;
-            g->waypoint_x = g->waypoint_y = 580;
-            PlanFinePath(g);
-            found = g->waypoint_x != 580 || g->waypoint_y != 580;
-        });
-        std::printf("fine path past %d units in 300x300 px (gatherer, depth 100): %.1f-%.1f us, %d cells "
-                    "visited, %s\n",
-                    crowd, fine_time.best, fine_time.worst, VisitedFineCells(), found ? "route" : "no route");
+        TimeFinePath("past the crowd", crowd, g, 220, 580);
     }
 
     // 6. The worst fine search: a waypoint ringed by units, so every reachable step within the depth is
@@ -250,16 +254,7 @@ int RunPathsBench(int, char**) {
             CreateEntity(&entity_list, BENCH_UNIT, 600 + side, 600 + a, TakeFriendlyId(), 0);
         }
     }
-    bool ring_found = false;
-    const Timing ring_time = Time([&] {
-        ringed->x = ringed->y = 400;
-        ringed->waypoint_x = ringed->waypoint_y = 600;
-        PlanFinePath(ringed);
-        ring_found = ringed->waypoint_x != 600 || ringed->waypoint_y != 600;
-    });
-    std::printf(
-        "fine path to a waypoint ringed by units (gatherer, depth 100): %.1f-%.1f us, %d cells visited, %s\n",
-        ring_time.best, ring_time.worst, VisitedFineCells(), ring_found ? "route" : "no route");
+    TimeFinePath("to a waypoint ringed by", 36, ringed, 400, 600);
 
     std::printf(
         "goal (50 simultaneous full orders within one 30 ms tick): %s (best round %.2f ms, worst %.2f ms)\n",

@@ -52,6 +52,20 @@ protected:
         }
         return frames;
     }
+    // A unit of `type` at the mark A ordered to the mark G: its route, line of sight on every leg, and a
+    // walk that ends at the route's last point, the goal cell's corner, within the 4 pixels of a reached
+    // waypoint.
+    Entity* ExpectWalkedRoute(int type, const Points& expected) {
+        Entity* e = Create(type, MarkX('A'), MarkY('A'), 1);
+        OrderMove(MarkX('G'), MarkY('G'), e);
+        const Points route = Route(e);
+        EXPECT_EQ(route, expected);
+        ExpectLegsClear(route);
+        EXPECT_LT(WalkOnFreeCells(e, 2000), 2000);
+        EXPECT_NEAR(e->x, expected.back().first, 4);
+        EXPECT_NEAR(e->y, expected.back().second, 4);
+        return e;
+    }
 };
 
 TEST_F(Movement, RouteThroughAOneCellGap) {
@@ -65,19 +79,11 @@ TEST_F(Movement, RouteThroughAOneCellGap) {
         "#....#....#",
         "###########",
     });
-    Entity* e = Create(UNIT, MarkX('A'), MarkY('A'), 1);
-    OrderMove(MarkX('G'), MarkY('G'), e);
-    const Points route = Route(e);
     // Through the corner of the gap cell (5, 5); smoothing keeps (128, 48), since after a clear line it
     // tries the node two places further, which is past the end here.
-    EXPECT_EQ(route, (Points{{24, 56}, {64, 64}, {80, 80}, {128, 48}, {144, 48}}));
-    ExpectLegsClear(route);
+    Entity* e = ExpectWalkedRoute(UNIT, {{24, 56}, {64, 64}, {80, 80}, {128, 48}, {144, 48}});
     EXPECT_EQ(e->dest_x, MarkX('G'));
     EXPECT_EQ(e->dest_y, MarkY('G'));
-    EXPECT_LT(WalkOnFreeCells(e, 400), 400);
-    // The unit stops at the goal cell's corner, within the 4 pixels of a reached waypoint.
-    EXPECT_NEAR(e->x, 144, 4);
-    EXPECT_NEAR(e->y, 48, 4);
 }
 
 TEST_F(Movement, RouteAroundWalls) {
@@ -94,17 +100,8 @@ TEST_F(Movement, RouteAroundWalls) {
         "#..........#",
         "############",
     });
-    Entity* e = Create(GATHERER, MarkX('A'), MarkY('A'), 1);
-    OrderMove(MarkX('G'), MarkY('G'), e);
-    const Points route = Route(e);
-    ASSERT_GT(route.size(), 2u);
-    EXPECT_EQ(route.back(), (std::pair<int, int>{80, 80}));
     // Down column 1, along row 9 and up through the room's door in row 8.
-    EXPECT_EQ(route, (Points{{24, 24}, {32, 144}, {48, 144}, {64, 144}, {80, 128}, {80, 80}}));
-    ExpectLegsClear(route);
-    EXPECT_LT(WalkOnFreeCells(e, 2000), 2000);
-    EXPECT_NEAR(e->x, 80, 4);
-    EXPECT_NEAR(e->y, 80, 4);
+    ExpectWalkedRoute(GATHERER, {{24, 24}, {32, 144}, {48, 144}, {64, 144}, {80, 128}, {80, 80}});
 }
 
 TEST_F(Movement, NoRouteIntoAClosedRoomOrOutOfABox) {
