@@ -119,6 +119,8 @@ constexpr char TYPE_FILE_NAME[] = "\\main\\entity\\units.txt";
 // The list names of the fixed slots, in slot order.
 extern const char* const FIXED_TYPE_NAMES[FIXED_TYPE_SLOTS];
 
+// The fixed projectile types weapons fire: R0MISSILE, R0BLUELASER, R0REDLASER, R0EMP, R0FIREBALL.
+bool IsProjectileType(int index);
 // The type at an index, null for an index outside the table or an empty slot.
 EntityType* TypeAt(int index);
 
@@ -132,8 +134,8 @@ bool LoadEntityTypes();
 bool ParseEntityTypes(const uint8_t* data, size_t size, char* error, size_t error_size);
 // ParseEntityTypes that also reports every word it skips (line, text) to `note` (which may be null).
 using TypeFileNote = void (*)(void* user, int line, const char* text);
-bool ParseEntityTypesNoted(const uint8_t* data, size_t size, char* error, size_t error_size, TypeFileNote note,
-                           void* user);
+bool ParseEntityTypesNoted(const uint8_t* data, size_t size, char* error, size_t error_size,
+                           TypeFileNote note, void* user);
 // Where the last parse found a slot's block and keys, 0 for what it did not find (the data checker's lines).
 struct TypeFileLines {
     int listed;

@@ -35,7 +35,8 @@ void ExpectInitialValues() {
     EXPECT_EQ(rule_check_counter, 0);
     EXPECT_EQ(fps, 0);
     EXPECT_EQ(frame_start_tick | last_fps_tick | last_tap_tick | mission_start_tick | paused_elapsed, 0u);
-    EXPECT_EQ(pen_held | dragging | drag_drawn | drag_released | tap_pending | order_pending | action_key_held, 0);
+    EXPECT_EQ(
+        pen_held | dragging | drag_drawn | drag_released | tap_pending | order_pending | action_key_held, 0);
     EXPECT_EQ(pen_x | pen_y | down_x | down_y | down_camera_x | down_camera_y, 0);
 }
 

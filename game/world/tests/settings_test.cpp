@@ -26,10 +26,12 @@ protected:
     void TearDown() override {
         settings = saved_;
         ScreenRuntimeTest::TearDown();
+        game_state = STATE_IDLE; // as the program starts; the fixture set another
     }
     void Store(const wchar_t* name, DWORD type, const std::string& bytes) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, KEY, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, KEY, 0, nullptr, 0, 0, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
                                  static_cast<DWORD>(bytes.size())),
                   ERROR_SUCCESS);
@@ -58,7 +60,8 @@ TEST_F(SettingsTest, WithoutTheKeyTheDefaultsApplyAndSavingWritesAllTenValues) {
     std::memset(&settings, 7, sizeof settings);
     settings.auto_frameskip = 1;
     LoadSettings();
-    // auto_frameskip, smoke, explosions, trajectories, effects, music, hibernate, singletap, showintro, gamma.
+    // auto_frameskip, smoke, explosions, trajectories, effects, music, hibernate, singletap, showintro,
+    // gamma.
     EXPECT_EQ(Bytes10(), "11111100100");
     EXPECT_DOUBLE_EQ(screen_->gamma, 1.0);
     SaveSettings();
@@ -103,7 +106,8 @@ TEST_F(SettingsTest, DamagedValuesGiveTheirDefault) {
         Store(c.name, c.type, c.bytes);
         LoadSettings();
         EXPECT_EQ(reinterpret_cast<const uint8_t*>(&settings)[c.offset], c.expected)
-            << std::string(c.name, c.name + wcslen(c.name)) << " type " << c.type << " size " << c.bytes.size();
+            << std::string(c.name, c.name + wcslen(c.name)) << " type " << c.type << " size "
+            << c.bytes.size();
     }
 }
 
@@ -115,7 +119,9 @@ TEST_F(SettingsTest, TheGammaLevelSetsTheGammaAndTheGammaFlagFollowsIt) {
         int flag;
         int level_after;
     } cases[] = {
-        {0, 1, 1.0, 0, 0}, {1, 0, 0.75, 1, 1}, {2, 1, 0.5, 1, 2},
+        {0, 1, 1.0, 0, 0},
+        {1, 0, 0.75, 1, 1},
+        {2, 1, 0.5, 1, 2},
         {3, 1, 1.0, 0, 0}, // a level the game never offers: the default, written back as 0
     };
     for (const auto& c : cases) {

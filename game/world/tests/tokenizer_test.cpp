@@ -28,7 +28,7 @@ struct TokenCase {
 TEST(Tokenizer, SeparatorsAreExactlyCommaParenthesesTabNewlineReturnAndFormFeed) {
     const std::vector<TokenCase> cases = {
         {"a,b(c)d\te\nf\rg\fh", {"a", "b", "c", "d", "e", "f", "g", "h"}},
-        {",,(a)),\r\n\t\t,b,,", {"a", "b"}},                 // runs collapse, no empty tokens
+        {",,(a)),\r\n\t\t,b,,", {"a", "b"}},                           // runs collapse, no empty tokens
         {"Heavy tank,  two blanks ", {"Heavy tank", "  two blanks "}}, // a blank is part of a token
         {"a;b:c.d-e", {"a;b:c.d-e"}},
         {"", {}},
@@ -78,13 +78,25 @@ struct NumberCase {
 
 TEST(Tokenizer, NumbersAreDecimalIntegersAndAnythingElseIsRefusedAsZero) {
     const NumberCase cases[] = {
-        {"0", true, 0},           {"42", true, 42},           {"-17", true, -17},
-        {"+5", true, 5},          {"007", true, 7},           {"2147483647", true, INT_MAX},
-        {"-2147483648", true, INT_MIN},                       {"2147483648", false, 0},
-        {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
-        {"", false, 0},           {"-", false, 0},            {"+", false, 0},
-        {" 100", false, 0},       {"100 ", false, 0},         {"12a", false, 0},
-        {"0x10", false, 0},       {"1.5", false, 0},          {"--1", false, 0},
+        {"0", true, 0},
+        {"42", true, 42},
+        {"-17", true, -17},
+        {"+5", true, 5},
+        {"007", true, 7},
+        {"2147483647", true, INT_MAX},
+        {"-2147483648", true, INT_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {" 100", false, 0},
+        {"100 ", false, 0},
+        {"12a", false, 0},
+        {"0x10", false, 0},
+        {"1.5", false, 0},
+        {"--1", false, 0},
     };
     for (const NumberCase& c : cases) {
         bool ok = !c.ok;

@@ -15,9 +15,11 @@ protected:
     void SetUp() override {
         // Every cell holds a value of its own position, so a clamped or stray read shows.
         for (int y = 0; y < GRID_CELLS; ++y)
-            for (int x = 0; x < GRID_CELLS; ++x) occupancy_grid[y][x] = static_cast<uint8_t>(1 + (x + y) % 200);
+            for (int x = 0; x < GRID_CELLS; ++x)
+                occupancy_grid[y][x] = static_cast<uint8_t>(1 + (x + y) % 200);
         for (int y = 0; y < HEIGHT_CELLS; ++y)
-            for (int x = 0; x < HEIGHT_CELLS; ++x) height_map[y][x] = static_cast<uint16_t>(x + 1000 * (y % 60));
+            for (int x = 0; x < HEIGHT_CELLS; ++x)
+                height_map[y][x] = static_cast<uint16_t>(x + 1000 * (y % 60));
         for (int y = 0; y < TEXEL_CELLS; ++y)
             for (int x = 0; x < TEXEL_CELLS; ++x) {
                 shade_map[y][x] = static_cast<uint8_t>((x + 3 * y) & 0xFF);
@@ -61,8 +63,8 @@ TEST_F(WorldGridsTest, AnyCellGridReadsItsOutsideValue) {
 TEST_F(WorldGridsTest, HeightShadeAndRowLookupsClampToTheEdge) {
     struct {
         int x, y, cx, cy;
-    } cases[] = {{0, 0, 0, 0}, {255, 255, 255, 255}, {-1, 10, 0, 10}, {256, 10, 255, 10},
-                 {10, -5, 10, 0}, {10, 9999, 10, 255}, {-9999, 9999, 0, 255}};
+    } cases[] = {{0, 0, 0, 0},    {255, 255, 255, 255}, {-1, 10, 0, 10},      {256, 10, 255, 10},
+                 {10, -5, 10, 0}, {10, 9999, 10, 255},  {-9999, 9999, 0, 255}};
     for (const auto& c : cases) EXPECT_EQ(HeightAt(c.x, c.y), height_map[c.cy][c.cx]) << c.x << "," << c.y;
     EXPECT_EQ(GroundHeight(1023, 1023), height_map[255][255]);
     EXPECT_EQ(GroundHeight(-1, 7), height_map[1][0]);
@@ -104,7 +106,13 @@ TEST_F(WorldGridsTest, SampleHeightIsBilinearAndTheLastSevenCellsAreFlat) {
     EXPECT_EQ(SampleHeight(5000, 5000), SampleHeight(1023, 1023));
 }
 
-class MissionSurfacesTest : public RuntimeTest {};
+class MissionSurfacesTest : public RuntimeTest {
+protected:
+    void TearDown() override {
+        RuntimeTest::TearDown();
+        game_state = STATE_IDLE; // as the program starts; the fixture set another
+    }
+};
 
 std::vector<uint8_t> OnePixelPicture() {
     PictureHeader h = {};
