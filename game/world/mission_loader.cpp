@@ -16,7 +16,6 @@
 #include "frame_state.h"
 #include "game_clock.h"
 #include "handheld.h"
-#include "helpers.h"
 #include "image.h"
 #include "main_window.h"
 #include "mission_file.h"
@@ -59,12 +58,6 @@ void Text(const char* text, int x, int y, int colour) {
     if (main_screen) main_screen->DrawText(text, x, y, colour);
 }
 
-void Box(const char* text, const wchar_t* title) {
-    wchar_t* wide = ToWide(text);
-    MessageBoxW(main_window, wide ? wide : L"", title, GAME_BOX_STYLE);
-    delete[] wide;
-}
-
 // Both working pictures, retrying while memory is short; a picture got in an earlier attempt is kept.
 void AllocateWorkingPictures() {
     for (int attempt = 1;; ++attempt) {
@@ -75,7 +68,7 @@ void AllocateWorkingPictures() {
             FreeWorkingPictures();
             game_state = STATE_IDLE;
             QueueClear(script_queue);
-            Box(OUT_OF_MEMORY_TEXT, L"Error");
+            ShowMissionBox(OUT_OF_MEMORY_TEXT, L"Error");
             QuitGame(1);
         }
         Text("Memory short, trying to allocate...", 10, 200, 0xFFFF);
@@ -116,7 +109,7 @@ bool MapsRead(const char* height_name, const char* texture_name, const char* occ
     if (!bad) return true;
     char text[NAME_SIZE + 64];
     std::snprintf(text, sizeof text, "Could not read the map picture\n'%s'", bad);
-    Box(text, L"File damaged");
+    ShowMissionBox(text, L"File damaged");
     return false;
 }
 
@@ -138,7 +131,7 @@ bool LoadMission(const char* folder, bool full) {
     }
     // 3. The four file names.
     if (!folder || std::strlen(folder) >= static_cast<size_t>(MISSION_FOLDER_SIZE)) {
-        Box("The mission folder's name is too long", L"Error");
+        ShowMissionBox("The mission folder's name is too long", L"Error");
         return Abandon();
     }
     char height_name[NAME_SIZE], texture_name[NAME_SIZE], occupancy_name[NAME_SIZE], data_name[NAME_SIZE];
@@ -196,7 +189,9 @@ void ResetMissionState() {
     ResetEnemyAi(&enemy_ai);
     // 7. The rules.
     ClearMissionRules();
-    // 9. Held input and the mission's flags.
+    // 8.-10. The fog grid, the selection count, the five groups and the unit the enemy saves for belong to
+    // the fog, selection and enemy-AI modules; they are cleared here too once those are part of the world.
+    // Held input and the mission's flags.
     scroll_up_key = scroll_down_key = scroll_left_key = scroll_right_key = 0;
     action_key_held = 0;
     dragging = 0;

@@ -10,45 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "../../runtime/tests/runtime_fixture.h"
 #include "../../runtime/tests/screen_fixture.h"
+#include "enemy_ai.h"
 #include "game_clock.h"
 #include "game_random.h"
+#include "map_pictures.h"
 #include "mission_file.h"
-#include "mission_fixture.h"
-#include "picture_format.h"
+#include "mission_folder_fixture.h"
 #include "terrain_render.h"
 #include "world_grids.h"
 
 namespace {
-
-// An 8-bit colour-mapped TGA of the given size: index -> (red, green, blue), pixels given top row first.
-std::vector<uint8_t> Tga(int w, int h, const std::vector<uint8_t>& indices, uint32_t (*colour)(int index)) {
-    std::vector<uint8_t> out(18, 0);
-    out[1] = 1;
-    out[2] = 1;
-    out[6] = 1; // 256 entries
-    out[7] = 24;
-    out[12] = static_cast<uint8_t>(w);
-    out[13] = static_cast<uint8_t>(w >> 8);
-    out[14] = static_cast<uint8_t>(h);
-    out[15] = static_cast<uint8_t>(h >> 8);
-    out[16] = 8;
-    for (int i = 0; i < 256; ++i) {
-        const uint32_t c = colour(i);
-        out.push_back(static_cast<uint8_t>(c));       // blue
-        out.push_back(static_cast<uint8_t>(c >> 8));  // green
-        out.push_back(static_cast<uint8_t>(c >> 16)); // red
-    }
-    for (int y = h - 1; y >= 0; --y)
-        out.insert(out.end(), indices.begin() + static_cast<long>(y) * w,
-                   indices.begin() + static_cast<long>(y + 1) * w);
-    return out;
-}
-
-uint32_t Grey(int i) {
-    return static_cast<uint32_t>(i << 16 | i << 8 | i);
-}
 
 // Ground colours: index i is a mix well below white.
 uint32_t Ground(int i) {
@@ -84,18 +56,6 @@ std::vector<uint8_t> OccupancyIndices() {
     return v;
 }
 
-std::vector<uint8_t> Background() {
-    PictureHeader h = {};
-    h.strip_width = 1;
-    h.height = 1;
-    h.frame_count = 1;
-    h.loop_first = h.loop_last = 1;
-    std::vector<uint8_t> out(PICTURE_HEADER_SIZE);
-    WritePictureHeader(h, out.data());
-    out.insert(out.end(), {1, 0, 0, 0, 0});
-    return out;
-}
-
 const char MISSION[] = "\\main\\missions\\test";
 
 const char DATA[] =
@@ -105,40 +65,20 @@ const char DATA[] =
     "ENTITYBEGIN\ntype\tTANK\nside\tENEMY\npos\t700,200\ncondition\tWIN\tDESTROY\nENTITYEND\n"
     "EVENTSBEGIN\nevent(0,0,0,TIME,MESSAGE,Hold the bridge,10)\nEVENTSEND\nEND\n";
 
-class MissionLoad : public ScreenRuntimeTest {
+class MissionLoad : public MissionFolderTest {
 protected:
     void SetUp() override {
-        ScreenRuntimeTest::SetUp();
-        script_queue = &queue_;
-        ResetFrameState();
-        ResetMissionState();
-        WriteFile(LOADING_BACKGROUND, Background());
+        MissionFolderTest::SetUp();
         WriteMaps(OccupancyIndices());
         WriteFile(std::string(MISSION) + "\\data.txt", Bytes(DATA));
         GameSeedRandom(2126);
     }
-    void TearDown() override {
-        ResetMissionState();
-        QueueClear(&queue_);
-        script_queue = nullptr;
-        SetMissionBufferAllocator(nullptr);
-        ScreenRuntimeTest::TearDown();
-    }
     void WriteMaps(const std::vector<uint8_t>& occupancy) {
         const std::string m = MISSION;
-        WriteFile(m + "\\heightmap.tga", Tga(256, 256, HeightIndices(), Grey));
-        WriteFile(m + "\\texture.tga", Tga(512, 512, TextureIndices(), Ground));
-        WriteFile(m + "\\occupancy.tga", Tga(64, 64, occupancy, Grey));
+        WriteFile(m + "\\heightmap.tga", MapTga(256, 256, HeightIndices(), GreyColour));
+        WriteFile(m + "\\texture.tga", MapTga(512, 512, TextureIndices(), Ground));
+        WriteFile(m + "\\occupancy.tga", MapTga(64, 64, occupancy, GreyColour));
     }
-    std::vector<std::string> Queue() const {
-        std::vector<std::string> all;
-        for (const QueueEntry* e = queue_.head; e; e = e->next)
-            all.push_back(std::to_string(e->kind) + ":" + (e->text ? e->text : "-"));
-        return all;
-    }
-
-    MissionTypes types_;
-    ScriptQueue queue_{nullptr};
 };
 
 TEST_F(MissionLoad, ASmallMissionStandsOnItsTerrain) {
@@ -237,6 +177,12 @@ TEST_F(MissionLoad, ADamagedFolderGoesBackToTheMenu) {
         TearDown();
     }
     SetUp(); // the fixture's own TearDown follows
+    // A folder name longer than the game keeps is refused before any file is read.
+    PlatformClearMessageBoxes();
+    EXPECT_FALSE(LoadMission(("\\main\\" + std::string(150, 'm')).c_str(), true));
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformMessageBoxes()[0].text, "The mission folder's name is too long");
+    EXPECT_EQ(game_state, STATE_NEXT);
 }
 
 int failures_left = 0;
@@ -328,46 +274,45 @@ TEST(TerrainSteps, ColumnsPaintUpwardsAndHideWhatLiesBehind) {
 
 namespace {
 
-std::vector<uint8_t> SourceFile(const std::string& relative) {
-    const std::string path = std::string(std::getenv("SOURCE_DIR")) + "/data/tessarin/" + relative;
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
+using MissionReset = MissionWorld;
 
-// The demo campaign's missions, their maps made by tessarin-map: each loads with a friendly entity, a win and
-// a lose condition, everything painted, and the grid as its map says wherever no building stands.
-TEST_F(MissionLoad, TheDemoMissionsLoad) {
-    for (const char* mission :
-         {"main/missions/mission1", "main/missions/mission2", "main/missions/mission3", "custom/custom1"}) {
-        std::string device = std::string("\\") + mission;
-        for (char& c : device) c = c == '/' ? '\\' : c;
-        for (const char* file : {"data.txt", "heightmap.tga", "texture.tga", "occupancy.tga"}) {
-            const std::vector<uint8_t> bytes = SourceFile(std::string(mission) + "/" + file);
-            ASSERT_FALSE(bytes.empty()) << mission << "/" << file;
-            WriteFile(device + "\\" + file, bytes);
-        }
-        PlatformClearMessageBoxes();
-        ASSERT_TRUE(LoadMission(device.c_str(), true)) << mission;
-        EXPECT_TRUE(PlatformMessageBoxes().empty());
-        EXPECT_NE(FindEntityById(1), nullptr) << mission;
-        EXPECT_NE(win_conditions.head, nullptr) << mission;
-        EXPECT_NE(lose_conditions.head, nullptr) << mission;
-        EXPECT_NE(mission_events.head, nullptr) << mission;
-        for (uint16_t p : world_image) ASSERT_NE(p, UNPAINTED) << mission;
-        int free_cells = 0;
-        for (auto& row : occupancy_grid)
-            for (uint8_t c : row) {
-                ASSERT_TRUE(c == CELL_FREE || c == CELL_BLOCKED || c == CELL_BUILDING);
-                free_cells += c == CELL_FREE;
-            }
-        EXPECT_GT(free_cells, 600) << mission;
-    }
+TEST_F(MissionReset, NothingOfTheLastMissionSurvives) {
+    Make(COMMAND, 100, 100, 1);
+    Make(TANK, 300, 300, 65000);
+    player_account.amount = enemy_account.amount = 500;
+    next_friendly_id = 9;
+    next_enemy_id = 64000;
+    types_[UPGRADEHEALTH].price = 999;
+    types_[UPGRADEHEALTH].level = types_[UPGRADEHEALTH].base_level = 4;
+    types_[TANK].available = 1;
+    enemy_ai.attack_force_size = 64;
+    enemy_ai.unit_types[3] = TANK;
+    AddRebuildEntry(FACTORY, 10, 10);
+    AddCondition(&win_conditions, 0, 0, 1, TRIGGER_DESTROY, 0, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
+    mission_events.countdown_end = 50;
+    radar_always_on = 1;
+    scroll_left_key = action_key_held = dragging = 1;
+    alert_timer = 150;
+    ResetMissionState();
+    EXPECT_EQ(entity_list, nullptr);
+    EXPECT_EQ(player_account.amount, 0);
+    EXPECT_EQ(enemy_account.amount, 0);
+    EXPECT_EQ(next_friendly_id, 1u);
+    EXPECT_EQ(next_enemy_id, 65000u);
+    EXPECT_EQ(types_[UPGRADEHEALTH].price, 300);
+    EXPECT_EQ(types_[UPGRADEHEALTH].level, 1);
+    EXPECT_EQ(types_[UPGRADEHEALTH].base_level, 1);
+    EXPECT_EQ(types_[TANK].available, 0);
+    EXPECT_EQ(enemy_ai.attack_force_size, 8);
+    EXPECT_EQ(enemy_ai.unit_types[3], 0);
+    EXPECT_EQ(enemy_ai.rebuild_list, nullptr);
+    EXPECT_EQ(win_conditions.head, nullptr);
+    EXPECT_EQ(mission_events.head, nullptr);
+    EXPECT_EQ(mission_events.countdown_end, COUNTDOWN_OFF);
+    EXPECT_EQ(radar_always_on, 0);
+    EXPECT_EQ(scroll_left_key + action_key_held + dragging, 0);
+    EXPECT_EQ(alert_timer, 0);
 }
 
 } // namespace
