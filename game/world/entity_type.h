@@ -6,12 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sound.h" // NO_SAMPLE
+
 class EntitySprite;
 class Image;
 
 constexpr int ENTITY_TYPE_SLOTS = 100;
 constexpr int FIXED_TYPE_SLOTS = 14;
-constexpr int NO_SAMPLE = -1;
 
 enum FixedType {
     R0MISSILE = 0,

@@ -1,0 +1,4 @@
+// The entity sprite (skeleton).
+#include "entity_sprite.h"
+
+EntitySprite::EntitySprite() {}
