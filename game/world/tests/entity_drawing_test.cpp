@@ -34,9 +34,10 @@ protected:
         for (int k = 0; k < 8; ++k) sprite_.state_frames[k] = static_cast<uint8_t>(k % 2);
         sprite_.file_loop_first = 0;
         sprite_.file_loop_last = 1;
+        sprite_.ticks_per_frame = 100; // frames stay put unless a test animates
         type_.resource = 100;
         type_.list_name = "TEST";
-        for (int slot : {R0MUTATING, 20}) entity_types[slot] = &type_;
+        for (int slot : {static_cast<int>(R0MUTATING), 20}) entity_types[slot] = &type_;
         entity_ = Entity();
         entity_.anim = &anim_;
         entity_.lift = -1;
@@ -46,7 +47,7 @@ protected:
         sprite_.SetSpriteCamera(0, 0);
     }
     void TearDown() override {
-        for (int slot : {R0MUTATING, 20}) entity_types[slot] = nullptr;
+        for (int slot : {static_cast<int>(R0MUTATING), 20}) entity_types[slot] = nullptr;
         sprite_.frames = nullptr;
         sprite_.frames_held = 0;
         sprite_.palette = nullptr;
