@@ -9,7 +9,7 @@
 #include "frame_state.h"
 #include "world_grids.h"
 
-uint8_t fog_grid[64 * 64];
+uint8_t fog_grid[GRID_CELLS][GRID_CELLS];
 uint8_t radar_always_on = 0;
 
 namespace {
@@ -122,16 +122,14 @@ int Mod16(int v) { return v - FloorDiv16(v) * 16; }
 int ShroudFrame(int neighbours) { return Tables().shroud[neighbours & 0xFF]; }
 int BlackFogFrame(int neighbours) { return Tables().black[neighbours & 0xFF]; }
 
-uint8_t FogAt(int cx, int cy) {
-    if (cx < 0 || cy < 0 || cx >= GRID_CELLS || cy >= GRID_CELLS) return FOG_UNEXPLORED;
-    return fog_grid[cy * GRID_CELLS + cx];
-}
+uint8_t FogAt(int cx, int cy) { return FogCellAt(fog_grid, cx, cy); }
 
 void ResetFog() { std::memset(fog_grid, FOG_UNEXPLORED, sizeof fog_grid); }
 
 void DemoteFog() {
-    for (uint8_t& cell : fog_grid)
-        if (cell != FOG_UNEXPLORED) cell = FOG_EXPLORED;
+    for (auto& row : fog_grid)
+        for (uint8_t& cell : row)
+            if (cell != FOG_UNEXPLORED) cell = FOG_EXPLORED;
 }
 
 bool PlayerRadarWorking() { return player_account.has_radar && player_account.power >= 0; }
@@ -150,7 +148,7 @@ void RevealFog() {
             for (int i = cx - r; i < cx + r; ++i) {
                 if (i < 0 || i >= GRID_CELLS) continue;
                 const long di = i - cx, dj = j - cy;
-                if (di * di + dj * dj < static_cast<long>(r) * r) fog_grid[j * GRID_CELLS + i] = FOG_VISIBLE;
+                if (di * di + dj * dj < static_cast<long>(r) * r) fog_grid[j][i] = FOG_VISIBLE;
             }
         }
     }

@@ -5,13 +5,12 @@
 
 #include <cstdint>
 
-constexpr uint8_t FOG_UNEXPLORED = 0;
-constexpr uint8_t FOG_EXPLORED = 15;
-constexpr uint8_t FOG_VISIBLE = 255;
+#include "world_grids.h"
+
 constexpr int FOG_TILE_FRAMES = 16;
 
-// Row-major: index = cell y * 64 + cell x.
-extern uint8_t fog_grid[64 * 64];
+// Cell values FOG_UNEXPLORED, FOG_EXPLORED, FOG_VISIBLE (world_grids.h); row-major, fog_grid[cy][cx].
+extern uint8_t fog_grid[GRID_CELLS][GRID_CELLS];
 // The mission's flag that removes the shroud for good (the black of unexplored cells stays).
 extern uint8_t radar_always_on;
 

@@ -138,7 +138,8 @@ TEST_F(EntityDrawing, GroundUnitsSinkIntoHillsAndHideBehindThem) {
     DrawEntity(sprite_);
     EXPECT_EQ(entity_.z, 10);
     EXPECT_EQ(Pixel(100, 82), picture_.palette[0]);
-    EXPECT_EQ(Pixel(100, 95), 0); // world row 105 - 10... hidden by the terrain in front
+    EXPECT_EQ(Pixel(100, 95), picture_.palette[0]); // world row 95 is in front of the terrain
+    EXPECT_EQ(Pixel(100, 97), 0);                   // from world row 96 the terrain hides it
 }
 
 TEST_F(EntityDrawing, ShadingDarkensGroundUnitsButNotEffects) {
@@ -161,7 +162,8 @@ TEST_F(EntityDrawing, FlyersDrawHighWithAShadowBelow) {
     DrawEntity(sprite_);
     EXPECT_EQ(entity_.z, 64);
     EXPECT_EQ(Pixel(100, 150 - 64), picture_.palette[0]);
-    EXPECT_EQ(Pixel(100, 150), MakeRgb565(80, 80, 80));
+    // The shadow takes 20 from each channel as the drawing reads them (96, 100, 96).
+    EXPECT_EQ(Pixel(100, 150), MakeRgb565(76, 80, 76));
     EXPECT_EQ(Pixel(100, 170), MakeRgb565(100, 100, 100));
 }
 
@@ -246,7 +248,8 @@ TEST_F(EntityDrawing, GoldenScene) {
         entity_.hit_points = hp;
         DrawEntity(sprite_);
     }
-    EXPECT_EQ(HashBackBufferPixels(*screen_), 0ull);
+    DumpRgb565(screen_->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, "entity_scene");
+    EXPECT_EQ(HashBackBufferPixels(*screen_), 609895801062659749ull);
 }
 
 } // namespace

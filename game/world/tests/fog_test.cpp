@@ -74,7 +74,8 @@ protected:
     }
     int Visible() const {
         int n = 0;
-        for (uint8_t c : fog_grid) n += c == FOG_VISIBLE;
+        for (const auto& row : fog_grid)
+            for (uint8_t c : row) n += c == FOG_VISIBLE;
         return n;
     }
 };
@@ -122,12 +123,12 @@ TEST_F(FogReveal, ClippedAtTheWorldsEdges) {
 }
 
 TEST_F(FogReveal, DemotionKeepsWhatWasSeen) {
-    fog_grid[0] = FOG_VISIBLE;
-    fog_grid[1] = FOG_EXPLORED;
+    fog_grid[0][0] = FOG_VISIBLE;
+    fog_grid[0][1] = FOG_EXPLORED;
     DemoteFog();
-    EXPECT_EQ(fog_grid[0], FOG_EXPLORED);
-    EXPECT_EQ(fog_grid[1], FOG_EXPLORED);
-    EXPECT_EQ(fog_grid[2], FOG_UNEXPLORED);
+    EXPECT_EQ(fog_grid[0][0], FOG_EXPLORED);
+    EXPECT_EQ(fog_grid[0][1], FOG_EXPLORED);
+    EXPECT_EQ(fog_grid[0][2], FOG_UNEXPLORED);
 }
 
 // Fog tiles of one colour per frame: black fog in reds, the shroud in blues.
@@ -157,7 +158,7 @@ protected:
         player_account = {};
         DrawingTest::TearDown();
     }
-    void SetCell(int cx, int cy, uint8_t v) { fog_grid[cy * 64 + cx] = v; }
+    void SetCell(int cx, int cy, uint8_t v) { fog_grid[cy][cx] = v; }
     TestPicture black_, shroud_;
 };
 
@@ -208,7 +209,8 @@ TEST_F(FogDrawing, GoldenFogEdge) {
             SetCell(i + 2, j + 1, d < 10 ? FOG_VISIBLE : d < 20 ? FOG_EXPLORED : FOG_UNEXPLORED);
         }
     DrawFog();
-    EXPECT_EQ(HashBackBufferPixels(*screen_), 0ull);
+    DumpRgb565(screen_->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, "fog_edge");
+    EXPECT_EQ(HashBackBufferPixels(*screen_), 11634361060656903555ull);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "image.h"
 #include "platform.h"
 #include "screen.h"
+#include "screen_dump.h"
 
 // FNV-1a over the back buffer's pixels as little-endian bytes.
 inline uint64_t HashBackBufferPixels(const Screen& s) {
