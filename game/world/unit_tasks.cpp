@@ -12,6 +12,7 @@
 #include "frame_state.h"
 #include "helpers.h"
 #include "movement.h"
+#include "passability.h"
 #include "weapons.h"
 #include "world_grids.h"
 
