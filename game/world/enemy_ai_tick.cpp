@@ -83,9 +83,9 @@ void ManageGatherers() {
     enemy_ai.gatherer_count = count;
     // Only a type that gathers is hired as a gatherer.
     const EntityType* gatherer = TypeAt(enemy_ai.gatherer_type);
-    if (command && command->production && gatherer && gatherer->cangather && count < enemy_ai.wanted_gatherers &&
-        enemy_account.amount >= gatherer->price && gatherer->price >= 0 &&
-        EnqueueProduction(command->production, enemy_ai.gatherer_type, 0))
+    if (command && command->production && gatherer && gatherer->cangather &&
+        count < enemy_ai.wanted_gatherers && enemy_account.amount >= gatherer->price &&
+        gatherer->price >= 0 && EnqueueProduction(command->production, enemy_ai.gatherer_type, 0))
         enemy_account.amount -= gatherer->price;
 }
 
@@ -115,7 +115,8 @@ int PlayerStrength() {
 
 void PickTarget() {
     int buildings = 0;
-    for (const Entity* e = entity_list; e; e = e->next) buildings += e->id > 0 && e->id < PROJECTILE_ID && e->isbuilding;
+    for (const Entity* e = entity_list; e; e = e->next)
+        buildings += e->id > 0 && e->id < PROJECTILE_ID && e->isbuilding;
     if (buildings == 0) return;
     int k = GameRandom() % buildings + 1;
     for (const Entity* e = entity_list; e; e = e->next)
@@ -153,8 +154,9 @@ void ProductionCycle() {
         if (FindFactoryTypeFor(next_unit_type) == -1) {
             next_unit_type = -1;
         } else {
-            const int reserve =
-                enemy_ai.wanted_gatherers >= 1 && enemy_ai.gatherer_count == 0 ? Price(enemy_ai.gatherer_type) : 0;
+            const int reserve = enemy_ai.wanted_gatherers >= 1 && enemy_ai.gatherer_count == 0
+                                    ? Price(enemy_ai.gatherer_type)
+                                    : 0;
             const int price = Price(next_unit_type);
             if (price >= 0 && enemy_account.amount - reserve >= price && QueueAtFactory(next_unit_type)) {
                 enemy_account.amount -= price;

@@ -14,24 +14,37 @@
 #include "settings.h"
 #include "world_grids.h"
 
-
 namespace {
 
-int FloorHalf(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+int FloorHalf(int v) {
+    return v >= 0 ? v / 2 : -((1 - v) / 2);
+}
 
 // The ground height of a world point (a quarter of the height map), clamped to the world.
-int Ground(int x, int y) { return GroundHeight(x, y) / 4; }
+int Ground(int x, int y) {
+    return GroundHeight(x, y) / 4;
+}
 
-int WorldClamp(int v) { return std::clamp(v, 0, WORLD_SIZE - 1); }
-int Sample(int x, int y) { return SampleHeight(WorldClamp(x), WorldClamp(y)); }
-int RowAt(int wx, int wy) { return TerrainRowAt(FloorHalf(wx), FloorHalf(wy)); }
-int ShadeAtWorld(int wx, int wy) { return ShadeAt(FloorHalf(wx), FloorHalf(wy)); }
+int WorldClamp(int v) {
+    return std::clamp(v, 0, WORLD_SIZE - 1);
+}
+int Sample(int x, int y) {
+    return SampleHeight(WorldClamp(x), WorldClamp(y));
+}
+int RowAt(int wx, int wy) {
+    return TerrainRowAt(FloorHalf(wx), FloorHalf(wy));
+}
+int ShadeAtWorld(int wx, int wy) {
+    return ShadeAt(FloorHalf(wx), FloorHalf(wy));
+}
 
 // 8-bit channels of an RGB565 colour, as the drawing has always taken them.
 struct Channels {
     int r, g, b;
 };
-Channels Split(uint16_t c) { return {(c >> 8) & 0xF8, (c >> 3) & 0xFC, (c & 0x1F) << 3}; }
+Channels Split(uint16_t c) {
+    return {(c >> 8) & 0xF8, (c >> 3) & 0xFC, (c & 0x1F) << 3};
+}
 
 // Calls visit(c, r, index, stored_alpha) for every pixel pair of the frame that is not a control pair:
 // stored_alpha 0 opaque, 1-254 translucent (inverted as the image keeps it). Plain frames give opaque pixels,
@@ -76,7 +89,9 @@ Channels Darken(Channels c, int d) {
     return {std::max(0, c.r - d), std::max(0, c.g - d), std::max(0, c.b - d)};
 }
 
-bool InsideView(int x, int y) { return x > 0 && x < VIEW_WIDTH && y > 0 && y < VIEW_HEIGHT; }
+bool InsideView(int x, int y) {
+    return x > 0 && x < VIEW_WIDTH && y > 0 && y < VIEW_HEIGHT;
+}
 
 // 1. The selected player unit's movement lines.
 void DrawMovementLines(const Entity& e, int vx, int vy) {
@@ -228,7 +243,8 @@ void DrawEntity(EntitySprite& s) {
         const int level = static_cast<int>(std::clamp<long>(p * 255 / 100, 0, 255));
         const int y = sy - z - 2;
         main_screen->DrawHLine(sx, y, fw, 0x94B2);
-        if (length > 0) main_screen->DrawHLine(sx, y, std::min(length, fw), MakeRgb565(255 - level, level, 0));
+        if (length > 0)
+            main_screen->DrawHLine(sx, y, std::min(length, fw), MakeRgb565(255 - level, level, 0));
     }
 }
 

@@ -25,7 +25,8 @@ uint32_t smoke_counter = 0;
 namespace {
 
 bool IsHomingProjectile(int type) {
-    return type == R0MISSILE || type == R0BLUELASER || type == R0REDLASER || type == R0EMP || type == R0FIREBALL;
+    return type == R0MISSILE || type == R0BLUELASER || type == R0REDLASER || type == R0EMP ||
+           type == R0FIREBALL;
 }
 
 void Draw(Entity* e) {
@@ -63,7 +64,8 @@ void Bury(Entity* e) {
     }
     PlayTypeSound(e->type, SOUND_DIE, PositionalVolume(e->x, e->y));
     if (!(settings.auto_frameskip && fps <= 15)) DeathEffect(e);
-    if (!e->isanim && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID && e->remains != -1 && !WreckAt(e->x, e->y)) {
+    if (!e->isanim && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID && e->remains != -1 &&
+        !WreckAt(e->x, e->y)) {
         const EntityType* r = TypeAt(e->remains);
         if (r && r->sprite) {
             r->sprite->BindSpriteEntity(e);

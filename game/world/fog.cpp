@@ -114,17 +114,29 @@ template <typename Counts> int NeighbourMask(int cx, int cy, Counts counts) {
 }
 
 // Rounds toward minus infinity, as an arithmetic shift does.
-int FloorDiv16(int v) { return v >= 0 ? v / 16 : -((15 - v) / 16); }
-int Mod16(int v) { return v - FloorDiv16(v) * 16; }
+int FloorDiv16(int v) {
+    return v >= 0 ? v / 16 : -((15 - v) / 16);
+}
+int Mod16(int v) {
+    return v - FloorDiv16(v) * 16;
+}
 
 } // namespace
 
-int ShroudFrame(int neighbours) { return Tables().shroud[neighbours & 0xFF]; }
-int BlackFogFrame(int neighbours) { return Tables().black[neighbours & 0xFF]; }
+int ShroudFrame(int neighbours) {
+    return Tables().shroud[neighbours & 0xFF];
+}
+int BlackFogFrame(int neighbours) {
+    return Tables().black[neighbours & 0xFF];
+}
 
-uint8_t FogAt(int cx, int cy) { return FogCellAt(fog_grid, cx, cy); }
+uint8_t FogAt(int cx, int cy) {
+    return FogCellAt(fog_grid, cx, cy);
+}
 
-void ResetFog() { std::memset(fog_grid, FOG_UNEXPLORED, sizeof fog_grid); }
+void ResetFog() {
+    std::memset(fog_grid, FOG_UNEXPLORED, sizeof fog_grid);
+}
 
 void DemoteFog() {
     for (auto& row : fog_grid)
@@ -132,7 +144,9 @@ void DemoteFog() {
             if (cell != FOG_UNEXPLORED) cell = FOG_EXPLORED;
 }
 
-bool PlayerRadarWorking() { return player_account.has_radar && player_account.power >= 0; }
+bool PlayerRadarWorking() {
+    return player_account.has_radar && player_account.power >= 0;
+}
 
 void RevealFog() {
     if (!draw_frame) return;
@@ -168,7 +182,8 @@ void DrawFog() {
             const int tx = ox - shift_x, ty = oy - shift_y;
             // 2, 4. The shroud's frame from the visible neighbours.
             if (!radar)
-                fog_image1.SetFrame(ShroudFrame(NeighbourMask(cx, cy, [](uint8_t v) { return v == FOG_VISIBLE; })));
+                fog_image1.SetFrame(
+                    ShroudFrame(NeighbourMask(cx, cy, [](uint8_t v) { return v == FOG_VISIBLE; })));
             // 5. Explored: the shroud alone.
             if (c == FOG_EXPLORED) {
                 if (!no_shroud) {
@@ -179,7 +194,8 @@ void DrawFog() {
             }
             if (c != FOG_UNEXPLORED) continue;
             // 6. Unexplored: the black fog from the known neighbours, over the shroud unless they match.
-            const int black = BlackFogFrame(NeighbourMask(cx, cy, [](uint8_t v) { return v != FOG_UNEXPLORED; }));
+            const int black =
+                BlackFogFrame(NeighbourMask(cx, cy, [](uint8_t v) { return v != FOG_UNEXPLORED; }));
             fog_image0.SetFrame(black);
             if (!no_shroud && fog_image1.GetFrame() != black) {
                 fog_image1.SetPosition(tx, ty);

@@ -18,9 +18,13 @@
 
 namespace {
 
-bool Within(const Entity& n, const Entity& e, int r) { return std::abs(n.x - e.x) <= r && std::abs(n.y - e.y) <= r; }
+bool Within(const Entity& n, const Entity& e, int r) {
+    return std::abs(n.x - e.x) <= r && std::abs(n.y - e.y) <= r;
+}
 
-bool IsPlayerUnit(uint32_t id) { return id >= 1 && id <= 31999; }
+bool IsPlayerUnit(uint32_t id) {
+    return id >= 1 && id <= 31999;
+}
 
 bool Hostile(const Entity& n, const Entity& e) {
     return (IsPlayerUnit(n.id) && IsEnemyId(e.id)) || (IsEnemyId(n.id) && IsPlayerUnit(e.id));
@@ -30,7 +34,9 @@ bool SameSide(const Entity& a, const Entity& b) {
     return (a.id > PROJECTILE_ID && b.id > PROJECTILE_ID) || (a.id < PROJECTILE_ID && b.id < PROJECTILE_ID);
 }
 
-bool IsUpgrade(int type) { return type == UPGRADEHEALTH || type == UPGRADEAIR || type == UPGRADEGROUND; }
+bool IsUpgrade(int type) {
+    return type == UPGRADEHEALTH || type == UPGRADEAIR || type == UPGRADEGROUND;
+}
 
 bool TypeFlag(int type, uint8_t EntityType::*flag) {
     const EntityType* t = TypeAt(type);

@@ -17,15 +17,17 @@ namespace {
 struct Offset {
     int x, y;
 };
-const Offset kMissileBarrels[8][2] = {{{-10, 0}, {8, 0}},    {{-7, -2}, {8, -10}},  {{7, -13}, {7, 2}},
-                                      {{-4, -15}, {7, -10}}, {{-11, -10}, {7, -10}}, {{-12, -3}, {-5, -15}},
+const Offset kMissileBarrels[8][2] = {{{-10, 0}, {8, 0}},     {{-7, -2}, {8, -10}},   {{7, -13}, {7, 2}},
+                                      {{-4, -15}, {7, -10}},  {{-11, -10}, {7, -10}}, {{-12, -3}, {-5, -15}},
                                       {{-10, -11}, {-10, 8}}, {{-14, 0}, {-2, 8}}};
-const Offset kLaserBarrels[8][2] = {{{-10, 0}, {8, 0}},    {{-7, -2}, {8, -10}},  {{7, -15}, {7, 2}},
-                                    {{-4, -15}, {7, -10}}, {{-11, -10}, {7, -10}}, {{-12, -3}, {-5, -15}},
+const Offset kLaserBarrels[8][2] = {{{-10, 0}, {8, 0}},     {{-7, -2}, {8, -10}},   {{7, -15}, {7, 2}},
+                                    {{-4, -15}, {7, -10}},  {{-11, -10}, {7, -10}}, {{-12, -3}, {-5, -15}},
                                     {{-10, -11}, {-10, 8}}, {{-14, 0}, {-2, 8}}};
 
 // The ground height under a world point, on the height map's scale.
-int H(int x, int y) { return GroundHeight(x, y); }
+int H(int x, int y) {
+    return GroundHeight(x, y);
+}
 
 // A random point of the target's box for hit effects; a target of size 0 or 1 is hit at its centre.
 int Spread(int r, int size) {
@@ -35,12 +37,18 @@ int Spread(int r, int size) {
 
 int ProjectileType(int weapon) {
     switch (weapon) {
-    case WEAPONHOMINGMISSILE: return R0MISSILE;
-    case WEAPONHOMINGBLUELASER: return R0BLUELASER;
-    case WEAPONHOMINGEMP: return R0EMP;
-    case WEAPONHOMINGFIREBALL: return R0FIREBALL;
-    case WEAPONHOMINGREDLASER: return R0REDLASER;
-    default: return -1;
+    case WEAPONHOMINGMISSILE:
+        return R0MISSILE;
+    case WEAPONHOMINGBLUELASER:
+        return R0BLUELASER;
+    case WEAPONHOMINGEMP:
+        return R0EMP;
+    case WEAPONHOMINGFIREBALL:
+        return R0FIREBALL;
+    case WEAPONHOMINGREDLASER:
+        return R0REDLASER;
+    default:
+        return -1;
     }
 }
 
@@ -104,7 +112,8 @@ void FireWeapon(int x0, int y0, int x1, int y1, Entity* s, Entity* t) {
         const int type = s->weapontype == WEAPONMACHINEGUN    ? R0MACHINEGUN
                          : s->weapontype == WEAPONMACHINEGUN2 ? R0MACHINEGUN2
                                                               : R0EXPLOSION0;
-        shot = CreateEntity(&entity_list, type, t->x + Spread(r2, t->size), vy + Spread(r1, t->size), NEUTRAL_ID, 0);
+        shot = CreateEntity(&entity_list, type, t->x + Spread(r2, t->size), vy + Spread(r1, t->size),
+                            NEUTRAL_ID, 0);
         t->hit_points -= s->damage;
         if (s->weapontype == WEAPONHOWITZER) {
             PlayTypeSound(R0EXPLOSION0, SOUND_MOVE, PositionalVolume(s->x, s->y));
@@ -134,8 +143,8 @@ void FireWeapon(int x0, int y0, int x1, int y1, Entity* s, Entity* t) {
         const int facing = s->facing & 7;
         const Offset* barrels = missile ? kMissileBarrels[facing] : kLaserBarrels[facing];
         for (int k = 0; k < 2; ++k) {
-            Entity* p = Launch(missile ? R0MISSILE : R0REDLASER, mx + barrels[k].x, my + barrels[k].y, *t, x1, ty,
-                               s->damage >> 1);
+            Entity* p = Launch(missile ? R0MISSILE : R0REDLASER, mx + barrels[k].x, my + barrels[k].y, *t, x1,
+                               ty, s->damage >> 1);
             if (!p) continue;
             if (missile) {
                 p->flying = 1;
@@ -148,11 +157,12 @@ void FireWeapon(int x0, int y0, int x1, int y1, Entity* s, Entity* t) {
         break;
     }
     case WEAPONLASER:
-        ThickLine(x0 - camera_x - s->muzzle_x, sy - camera_y - s->muzzle_y, x1 - camera_x, ty - camera_y, 2, 255, 0,
-                  5);
+        ThickLine(x0 - camera_x - s->muzzle_x, sy - camera_y - s->muzzle_y, x1 - camera_x, ty - camera_y, 2,
+                  255, 0, 5);
         t->hit_points -= s->damage;
         break;
-    default: break;
+    default:
+        break;
     }
     // 6. The sound of the last shot made.
     if (shot) PlayTypeSound(shot->type, SOUND_SPAWN, PositionalVolume(x0, sy));

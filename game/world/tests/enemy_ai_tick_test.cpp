@@ -72,7 +72,8 @@ TEST_F(EnemyAiTick, AFullFactoryTakesNothingAndNothingIsPaid) {
 TEST_F(EnemyAiTick, ACompleteForceBecomesAWaveAtAPlayerBuilding) {
     Make(T_FACTORY, 300, 300, 1);
     enemy_ai.attack_force_size = 2;
-    for (int k = 0; k < 2; ++k) Make(T_TANK, 800 + 30 * k, 800, 40000 + k)->attack_mode = ATTACK_MODE_DEFENDING;
+    for (int k = 0; k < 2; ++k)
+        Make(T_TANK, 800 + 30 * k, 800, 40000 + k)->attack_mode = ATTACK_MODE_DEFENDING;
     ProductionCycle();
     EXPECT_EQ(enemy_ai.attack_force_size, 4);
     EXPECT_EQ(enemy_ai.target_x, 300);

@@ -28,7 +28,8 @@ protected:
         for (int k = 0; k < 16; ++k) picture_.palette[k] = static_cast<uint16_t>(0x0841 * (k + 8));
         // Two frames per facing, eight facings: frame f of facing d is palette index (d + f) % 16.
         for (int d = 0; d < 8; ++d)
-            for (int f = 0; f < 2; ++f) picture_.AddAlphaFrame(Solid(W, H, static_cast<uint8_t>((d * 2 + f) % 16)));
+            for (int f = 0; f < 2; ++f)
+                picture_.AddAlphaFrame(Solid(W, H, static_cast<uint8_t>((d * 2 + f) % 16)));
         picture_.AttachTo(sprite_, W, H, 2, true);
         sprite_.SetClip(0, 0, 240, 220);
         for (int k = 0; k < 8; ++k) sprite_.state_frames[k] = static_cast<uint8_t>(k % 2);
@@ -225,7 +226,8 @@ TEST_F(EntityDrawing, GoldenScene) {
         for (int x = 0; x < 256; ++x) height_map[y][x] = static_cast<uint16_t>((x * 3 + y * 2) % 60);
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x) shade_map[y][x] = static_cast<uint8_t>((x ^ y) & 7);
-    for (int k = 0; k < SCREEN_WIDTH * 220; ++k) screen_->back_buffer[k] = static_cast<uint16_t>(0x2104 + k % 7);
+    for (int k = 0; k < SCREEN_WIDTH * 220; ++k)
+        screen_->back_buffer[k] = static_cast<uint16_t>(0x2104 + k % 7);
     for (int d = 0; d < 8; ++d) {
         Place(30 + d * 25, 60);
         entity_.facing = d;

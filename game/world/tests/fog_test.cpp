@@ -185,7 +185,7 @@ TEST_F(FogDrawing, RadarRemovesTheShroudButNotTheBlack) {
     player_account.has_radar = 1;
     player_account.power = 0;
     DrawFog();
-    EXPECT_EQ(Pixel(8, 8), 0);                       // explored: nothing
+    EXPECT_EQ(Pixel(8, 8), 0); // explored: nothing
     EXPECT_EQ(Pixel(3 * 16 + 8, 3 * 16 + 8), black_.palette[13]);
     player_account.power = -1; // unpowered: the shroud is back
     DrawFog();

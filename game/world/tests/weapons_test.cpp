@@ -39,10 +39,10 @@ TEST_F(Weapons, UnpoweredBuildingsNeitherFireNorTurn) {
 TEST_F(Weapons, EachKindHitsWithItsDamage) {
     struct Case {
         int shooter_type;
-        int projectiles;      // made by the shot
+        int projectiles; // made by the shot
         int projectile_type;
         int projectile_damage;
-        int immediate;        // taken by the target at once
+        int immediate; // taken by the target at once
     } cases[] = {
         {T_TANK, 1, R0MISSILE, 12, 0},
         {T_DUALS, 2, R0MISSILE, 3, 0},

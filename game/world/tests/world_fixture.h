@@ -119,6 +119,7 @@ protected:
     }
     void TearDown() override {
         ResetEntityStore();
+        ResetEnemyAi(&enemy_ai);
         for (auto& slot : entity_types) slot = nullptr;
     }
     EntityType& Add(int slot, int resource) {
