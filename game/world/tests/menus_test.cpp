@@ -42,23 +42,6 @@ protected:
             saved_screen[i] = MakeRgb565(20 + y / 4, 30 + y / 5, 80 + y / 3);
         }
     }
-    void WriteMenuPictures() {
-        const uint16_t fill = MakeRgb565(30, 60, 110), ink = MakeRgb565(160, 230, 255);
-        const uint16_t lit = MakeRgb565(60, 140, 220);
-        for (const char* b : {"resume", "new", "load", "save", "options", "credits", "quit", "quitmain",
-                              "hibernate", "restart", "ok"}) {
-            std::string label = b;
-            for (char& c : label) c = static_cast<char>(c - 32);
-            WriteFile(std::string("\\main\\menu\\button.") + b + ".bbp",
-                      PlaceholderPicture(104, 20, fill, ink, label));
-            WriteFile(std::string("\\main\\menu\\button.") + b + ".active.bbp",
-                      PlaceholderPicture(104, 20, lit, 0xFFFF, label));
-        }
-        WriteFile("\\main\\interface\\checkbox.bbp", PlaceholderPicture(10, 10, 0, ink, ""));
-        WriteFile("\\main\\interface\\checkbox.checked.bbp", PlaceholderPicture(10, 10, lit, ink, "x"));
-        WriteFile("\\main\\menu\\savegameslot.bbp", PlaceholderPicture(54, 50, 0, ink, "", true, true));
-        WriteFile("\\main\\menu\\dialog.bbp", PlaceholderPicture(150, 100, fill, ink, ""));
-    }
     void Down(int x, int y) { MenuPenDown(nullptr, 0, MAKELPARAM(x, y)); }
     // A tap on what the current state's menu shows: drawn first (as the timer does), then down and up.
     void TapAt(int x, int y) {

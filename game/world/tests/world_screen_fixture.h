@@ -104,6 +104,24 @@ protected:
     void WriteWav(const std::string& device_name) {
         WriteFile(device_name, BuildWav16(22050, std::vector<int16_t>(64, 1000)));
     }
+    // Every picture the menus load, as labelled placeholders.
+    void WriteMenuPictures() {
+        const uint16_t fill = MakeRgb565(30, 60, 110), ink = MakeRgb565(160, 230, 255);
+        const uint16_t lit = MakeRgb565(60, 140, 220);
+        for (const char* b : {"resume", "new", "load", "save", "options", "credits", "quit", "quitmain",
+                              "hibernate", "restart", "ok"}) {
+            std::string label = b;
+            for (char& c : label) c = static_cast<char>(c - 32);
+            WriteFile(std::string("\\main\\menu\\button.") + b + ".bbp",
+                      PlaceholderPicture(104, 20, fill, ink, label));
+            WriteFile(std::string("\\main\\menu\\button.") + b + ".active.bbp",
+                      PlaceholderPicture(104, 20, lit, 0xFFFF, label));
+        }
+        WriteFile("\\main\\interface\\checkbox.bbp", PlaceholderPicture(10, 10, 0, ink, ""));
+        WriteFile("\\main\\interface\\checkbox.checked.bbp", PlaceholderPicture(10, 10, lit, ink, "x"));
+        WriteFile("\\main\\menu\\savegameslot.bbp", PlaceholderPicture(54, 50, 0, ink, "", true, true));
+        WriteFile("\\main\\menu\\dialog.bbp", PlaceholderPicture(150, 100, fill, ink, ""));
+    }
     // One timer tick of 30 ms: the clock first, then the call.
     template <typename Call> void Tick(Call call) {
         PlatformAdvanceClock(30);
