@@ -15,9 +15,10 @@ namespace {
 
 // The save games as the pages see them: thumbnails by slot.
 std::map<int, std::vector<uint16_t>> saved_slots;
+bool hibernation_writes = false;
 
 bool FakeWrite(int slot, const uint16_t* thumbnail, const char*) {
-    if (slot == HIBERNATION_SLOT) return false;
+    if (slot == HIBERNATION_SLOT && !hibernation_writes) return false;
     saved_slots[slot].assign(thumbnail, thumbnail + SLOT_THUMBNAIL_PIXELS);
     return true;
 }
@@ -35,6 +36,7 @@ protected:
     void SetUp() override {
         WorldScreenTest::SetUp();
         saved_slots.clear();
+        hibernation_writes = false;
         WriteMenuPictures();
         LoadMenuImages();
         for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) {
@@ -260,6 +262,27 @@ TEST_F(MenuTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
     TapAt(menu_x + 10, menu_y + 52 + 10);
     EXPECT_EQ(game_state, STATE_PLAYING);
     EXPECT_STREQ(message_text, "savegame #3 loaded");
+}
+
+TEST_F(MenuTest, HibernatingWritesTheSeventhSlotAndEndsTheRun) {
+    const SaveSlotCalls calls{FakeWrite, FakeRead, FakeThumbnail, saved_screen};
+    InstallSaveSlotCalls(&calls);
+    hibernation_writes = true;
+    game_state = STATE_INGAME_MENU;
+    int code = -1;
+    try {
+        TapRow(8);
+    } catch (const RunEnded& ended) {
+        code = ended.code;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(saved_slots.count(HIBERNATION_SLOT), 1u);
+    EXPECT_EQ(settings.hibernate, 1);
+    settings.hibernate = 0;
+    PlatformShutdown();
+    PlatformSetRegistryFile(folder_ + "/registry.txt");
+    LoadSettings();
+    EXPECT_EQ(settings.hibernate, 1); // the next start resumes the hibernated game
 }
 
 TEST_F(MenuTest, WithoutSaveGamesThePagesOpenButNothingIsSavedOrLoaded) {
