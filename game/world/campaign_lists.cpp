@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "flow_scripts.h"
 #include "flow_state.h"
 #include "handheld.h"
 #include "helpers.h"
@@ -23,11 +24,6 @@ int sequence_count = 0;
 char episode_number_text[EPISODE_NUMBER_TEXT_SIZE] = "0";
 
 namespace {
-
-const char MAIN_MENU_IN[] = "\\main\\menu\\main.script.in.txt";
-const char MAIN_MENU_OUT[] = "\\main\\menu\\main.script.out.txt";
-const char BRIEFING_IN[] = "\\main\\menu\\briefing.script.in.txt";
-const char BRIEFING_OUT[] = "\\main\\menu\\briefing.script.out.txt";
 
 // Copies a token into a field of `size` bytes; false (field untouched) when it does not fit.
 bool CopyField(char* field, int size, const char* token) {
@@ -130,7 +126,7 @@ int StartEpisode(int n) {
         current_episode = 0;
         if (episode_count > 0) LoadSequence(episodes[0].sequence);
         QueueClear(queue);
-        QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN, false);
+        QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
         QueuePush(queue, QUEUE_MENU, nullptr, false);
         return EPISODE_CAMPAIGN_OVER;
     }
@@ -155,23 +151,23 @@ int StartEpisode(int n) {
     // 4. The whole episode: out of the main menu, each entry, then the next episode and the way back.
     LoadSequence(e.sequence);
     QueueClear(queue);
-    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_OUT, false);
+    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
     for (int i = 0; i < sequence_count; ++i) {
         const char* name = sequence_entries[i].name;
         if (!sequence_entries[i].is_map) {
             QueuePush(queue, QUEUE_SCRIPT, name, false);
             continue;
         }
-        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_IN, false);
+        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, false);
         QueuePush(queue, QUEUE_BRIEFING, name, false);
-        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_OUT, false);
+        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_OUT_SCRIPT, false);
         QueuePush(queue, QUEUE_MISSION, name, false);
         QueuePush(queue, QUEUE_END_MISSION, name, false);
     }
     assert(n + 1 <= MAX_EPISODES);
     std::snprintf(episode_number_text, sizeof episode_number_text, "%u", static_cast<unsigned short>(n + 1));
     QueuePush(queue, QUEUE_EPISODE, episode_number_text, false);
-    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN, false);
+    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
     QueuePush(queue, QUEUE_MENU, nullptr, false);
     return EPISODE_STARTED;
 }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "briefing_screen.h"
+#include "flow_scripts.h"
 #include "flow_state.h"
 #include "frame_state.h"
 #include "image.h"
@@ -52,11 +53,8 @@ const int INGAME_ROWS[10] = {NO_BUTTON,        BUTTON_RESUME,  NO_BUTTON, BUTTON
                              BUTTON_LOAD,      BUTTON_OPTIONS, NO_BUTTON, BUTTON_RESTART,
                              BUTTON_HIBERNATE, BUTTON_QUITMAIN};
 
-const char MAIN_MENU_IN[] = "\\main\\menu\\main.script.in.txt";
-const char MAIN_MENU_OUT[] = "\\main\\menu\\main.script.out.txt";
-const char CREDITS[] = "\\main\\cutscene\\credits\\script.txt";
-const char BRIEFING_IN[] = "\\main\\menu\\briefing.script.in.txt";
 const char VERSION_TEXT[] = "VER 1.092";
+const char* const GAMMA_LABELS[3] = {"gamma: off", "gamma: low", "gamma: high"};
 
 Image button_images[BUTTON_COUNT];
 Image button_active_images[BUTTON_COUNT];
@@ -221,9 +219,9 @@ void TitleTap(int x, int y) {
         break;
     case BUTTON_CREDITS:
         QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT, false);
-        QueuePush(script_queue, QUEUE_SCRIPT, CREDITS, false);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_IN, false);
+        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
+        QueuePush(script_queue, QUEUE_SCRIPT, CREDITS_SCRIPT, false);
+        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
         QueuePush(script_queue, QUEUE_MENU, nullptr, false);
         game_state = STATE_NEXT;
         break;
@@ -231,7 +229,7 @@ void TitleTap(int x, int y) {
         settings.hibernate = 0;
         SaveSettings();
         QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT, false);
+        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
         game_state = STATE_NEXT;
         break;
     default:
@@ -258,7 +256,7 @@ void IngameTap(int x, int y) {
         std::snprintf(restart_folder, sizeof restart_folder, "%s", mission_folder);
         QueuePush(script_queue, QUEUE_MISSION, restart_folder, true);
         QueuePush(script_queue, QUEUE_BRIEFING, restart_folder, true);
-        QueuePush(script_queue, QUEUE_SCRIPT, BRIEFING_IN, true);
+        QueuePush(script_queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, true);
         game_state = STATE_NEXT;
         break;
     case BUTTON_HIBERNATE:
@@ -273,7 +271,7 @@ void IngameTap(int x, int y) {
         break;
     case BUTTON_QUITMAIN:
         QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_IN, false);
+        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
         QueuePush(script_queue, QUEUE_MENU, nullptr, false);
         menu_page = MENU_BUTTONS;
         game_state = STATE_NEXT;
@@ -312,10 +310,9 @@ void CycleGamma() {
     // A level the cycle does not know (only a changed registry value gives one) steps like "off", so the
     // option can always be changed.
     static const double values[3] = {1.0, 0.75, 0.5};
-    static const char* const labels[3] = {"gamma: off", "gamma: low", "gamma: high"};
     const int level = settings.gammalevel <= 2 ? (settings.gammalevel + 1) % 3 : 1;
     settings.gammalevel = static_cast<uint8_t>(level);
-    std::snprintf(gamma_label, sizeof gamma_label, "%s", labels[level]);
+    std::snprintf(gamma_label, sizeof gamma_label, "%s", GAMMA_LABELS[level]);
     settings.gammaadjust = level != 0 ? 1 : 0;
     if (!main_screen) return;
     main_screen->SetGamma(values[level]);
@@ -347,9 +344,8 @@ void LoadMenuImages() {
         }
     }
     // A level other than 0-2 shows as "off": the gamma it leaves is 1.0.
-    static const char* const labels[3] = {"gamma: off", "gamma: low", "gamma: high"};
     std::snprintf(gamma_label, sizeof gamma_label, "%s",
-                  labels[settings.gammalevel <= 2 ? settings.gammalevel : 0]);
+                  GAMMA_LABELS[settings.gammalevel <= 2 ? settings.gammalevel : 0]);
 }
 
 void DrawTitleMenu() {

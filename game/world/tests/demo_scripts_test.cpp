@@ -9,17 +9,14 @@
 #include <sstream>
 
 #include "campaign_lists.h"
+#include "flow_scripts.h"
 #include "world_screen_fixture.h"
 
 namespace {
 
-const char* const FLOW_SCRIPTS[] = {
-    "\\main\\cutscene\\title\\script.txt",         "\\main\\cutscene\\intro\\script.txt",
-    "\\main\\cutscene\\credits\\script.txt",       "\\main\\menu\\main.script.in.txt",
-    "\\main\\menu\\main.script.out.txt",           "\\main\\menu\\briefing.script.in.txt",
-    "\\main\\menu\\briefing.script.out.txt",       "\\main\\menu\\ingame.script.in.txt",
-    "\\main\\menu\\briefing.script.in.ingame.txt",
-};
+const char* const FLOW_SCRIPTS[] = {TITLE_SCRIPT,        INTRO_SCRIPT,         CREDITS_SCRIPT,
+                                    MAIN_MENU_IN_SCRIPT, MAIN_MENU_OUT_SCRIPT, BRIEFING_IN_SCRIPT,
+                                    BRIEFING_OUT_SCRIPT, INGAME_MENU_SCRIPT,   INGAME_BRIEFING_SCRIPT};
 
 class DemoScriptTest : public WorldScreenTest {
 protected:

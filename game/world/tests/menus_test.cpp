@@ -140,14 +140,9 @@ TEST_F(MenuTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
     for (int row : {1, 2, 3, 7, 8, 11, 12}) TapOption(row);
     TapOption(5); // a heading row: nothing
     TapOption(4); // gamma low
-    EXPECT_EQ(settings.explosions, 0);
-    EXPECT_EQ(settings.smoke, 0);
-    EXPECT_EQ(settings.trajectories, 0);
-    EXPECT_EQ(settings.effects, 0);
-    EXPECT_EQ(settings.music, 0);
-    EXPECT_EQ(settings.singletap, 1);
-    EXPECT_EQ(settings.showintro, 0);
-    EXPECT_EQ(settings.gammalevel, 1);
+    // Every option flipped; gamma at its first step.
+    const GameSettings expected{1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1};
+    EXPECT_EQ(std::memcmp(&settings, &expected, sizeof settings), 0);
     EXPECT_STREQ(gamma_label, "gamma: low");
     EXPECT_EQ(screen_->blitter, BlitAnyPitchGamma);
     TapRow(OK_ROW);
@@ -160,7 +155,6 @@ TEST_F(MenuTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
     PlatformSetEndRunHandler(ThrowRunEnded);
     settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0};
     LoadSettings();
-    const GameSettings expected{1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1};
     EXPECT_EQ(std::memcmp(&settings, &expected, sizeof settings), 0);
     LoadMenuImages();
     EXPECT_STREQ(gamma_label, "gamma: low");
