@@ -130,7 +130,8 @@ void DrawOptions() {
         const OptionRow o = OptionAt(row);
         if (!o.label) continue;
         const int y = menu_y + OPTION_ROW_HEIGHT * row;
-        DrawAt(*o.value ? checkbox_checked_image : checkbox_image, menu_x + 10, y);
+        DrawAt(checkbox_image, menu_x + 10, y);
+        if (*o.value) DrawAt(checkbox_checked_image, menu_x + 10, y); // the tick over the box
         s.DrawText(o.label, menu_x + 24, y + 3, MENU_LABEL_COLOR);
     }
     DrawOkButton();
