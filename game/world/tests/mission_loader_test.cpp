@@ -12,11 +12,15 @@
 
 #include "../../runtime/tests/screen_fixture.h"
 #include "enemy_ai.h"
+#include "enemy_ai_tick.h"
+#include "entity_update.h"
+#include "fog.h"
 #include "game_clock.h"
 #include "game_random.h"
 #include "map_pictures.h"
 #include "mission_file.h"
 #include "mission_folder_fixture.h"
+#include "selection.h"
 #include "terrain_render.h"
 #include "world_grids.h"
 
@@ -291,9 +295,13 @@ TEST_F(MissionReset, NothingOfTheLastMissionSurvives) {
     AddCondition(&win_conditions, 0, 0, 1, TRIGGER_DESTROY, 0, nullptr, 0, -1, -1, -1, -1, -1);
     AddCondition(&mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
     mission_events.countdown_end = 50;
+    fog_grid[3][4] = FOG_VISIBLE;
+    group_members[2][0] = 1;
+    selected_count = 2;
     radar_always_on = 1;
     scroll_left_key = action_key_held = dragging = 1;
     alert_timer = 150;
+    next_unit_type = TANK;
     ResetMissionState();
     EXPECT_EQ(entity_list, nullptr);
     EXPECT_EQ(player_account.amount, 0);
@@ -307,9 +315,13 @@ TEST_F(MissionReset, NothingOfTheLastMissionSurvives) {
     EXPECT_EQ(enemy_ai.attack_force_size, 8);
     EXPECT_EQ(enemy_ai.unit_types[3], 0);
     EXPECT_EQ(enemy_ai.rebuild_list, nullptr);
+    EXPECT_EQ(next_unit_type, -1);
     EXPECT_EQ(win_conditions.head, nullptr);
     EXPECT_EQ(mission_events.head, nullptr);
     EXPECT_EQ(mission_events.countdown_end, COUNTDOWN_OFF);
+    EXPECT_EQ(fog_grid[3][4], FOG_UNEXPLORED);
+    EXPECT_EQ(group_members[2][0], PROJECTILE_ID);
+    EXPECT_EQ(selected_count, 0);
     EXPECT_EQ(radar_always_on, 0);
     EXPECT_EQ(scroll_left_key + action_key_held + dragging, 0);
     EXPECT_EQ(alert_timer, 0);
