@@ -82,6 +82,7 @@ Entity* InsertEntityByLayer(Entity** list, int type) {
     if (!t) return nullptr;
     Entity* e = new (std::nothrow) Entity{};
     if (!e) return nullptr;
+    e->type = static_cast<int8_t>(type); // so the next insertion sees this one's layer
     InitWaypointStack(&e->coarse_path);
     InitWaypointStack(&e->fine_path);
     Entity* head = *list;

@@ -52,3 +52,24 @@ int HeightAt(int hx, int hy);
 int GroundHeight(int x, int y);
 int ShadeAt(int tx, int ty);    // clamped
 int TerrainRowAt(int tx, int ty); // clamped
+
+// Fog cell values (the fog grid itself belongs to the fog of war).
+constexpr uint8_t FOG_UNEXPLORED = 0;
+constexpr uint8_t FOG_EXPLORED = 15;
+constexpr uint8_t FOG_VISIBLE = 255;
+
+// Any 64x64 cell grid (occupancy, a path search's grid, fog): the cell inside, `outside` for a cell outside;
+// writes outside are dropped.
+uint8_t GridCellAt(const uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, uint8_t outside);
+void SetGridCell(uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, uint8_t value);
+// Blocked outside.
+inline uint8_t PathCellAt(const uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy) {
+    return GridCellAt(grid, cx, cy, CELL_BLOCKED);
+}
+// Unexplored outside.
+inline uint8_t FogCellAt(const uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy) {
+    return GridCellAt(grid, cx, cy, FOG_UNEXPLORED);
+}
+// The world picture at a world pixel: 0 outside the world; writes outside are dropped.
+uint16_t WorldPixelAt(int x, int y);
+void SetWorldPixel(int x, int y, uint16_t colour);
