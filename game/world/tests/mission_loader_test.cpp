@@ -4,6 +4,8 @@
 // refusals of damaged folders and the retry path when memory for the working pictures is short.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -320,6 +322,52 @@ TEST(TerrainSteps, ColumnsPaintUpwardsAndHideWhatLiesBehind) {
     EXPECT_EQ(beside >> 11, 0);
     // The hidden ground's row-map entries name the block's rows, not their own.
     EXPECT_GE(terrain_row_map[(800 - 30) >> 1][404 >> 1], 800);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint8_t> SourceFile(const std::string& relative) {
+    const std::string path = std::string(std::getenv("SOURCE_DIR")) + "/data/tessarin/" + relative;
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// The demo campaign's missions, their maps made by tessarin-map: each loads with a friendly entity, a win and
+// a lose condition, everything painted, and the grid as its map says wherever no building stands.
+TEST_F(MissionLoad, TheDemoMissionsLoad) {
+    for (const char* mission :
+         {"main/missions/mission1", "main/missions/mission2", "main/missions/mission3", "custom/custom1"}) {
+        std::string device = std::string("\\") + mission;
+        for (char& c : device) c = c == '/' ? '\\' : c;
+        for (const char* file : {"data.txt", "heightmap.tga", "texture.tga", "occupancy.tga"}) {
+            const std::vector<uint8_t> bytes = SourceFile(std::string(mission) + "/" + file);
+            ASSERT_FALSE(bytes.empty()) << mission << "/" << file;
+            WriteFile(device + "\\" + file, bytes);
+        }
+        PlatformClearMessageBoxes();
+        ASSERT_TRUE(LoadMission(device.c_str(), true)) << mission;
+        EXPECT_TRUE(PlatformMessageBoxes().empty());
+        EXPECT_NE(FindEntityById(1), nullptr) << mission;
+        EXPECT_NE(win_conditions.head, nullptr) << mission;
+        EXPECT_NE(lose_conditions.head, nullptr) << mission;
+        EXPECT_NE(mission_events.head, nullptr) << mission;
+        for (uint16_t p : world_image) ASSERT_NE(p, UNPAINTED) << mission;
+        int free_cells = 0;
+        for (auto& row : occupancy_grid)
+            for (uint8_t c : row) {
+                ASSERT_TRUE(c == CELL_FREE || c == CELL_BLOCKED || c == CELL_BUILDING);
+                free_cells += c == CELL_FREE;
+            }
+        EXPECT_GT(free_cells, 600) << mission;
+    }
 }
 
 } // namespace
