@@ -29,7 +29,6 @@ const char MISSION_NO_TYPE[] = "Entity without type in map";
 const char MISSION_NO_POSITION[] = "Entity without position in map";
 const char MISSION_TOO_MANY[] = "Too many entities in map";
 
-uint8_t radar_always_on = 0;
 const char* mission_name = nullptr;
 const char* mission_briefing = nullptr;
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "fog.h" // radar_always_on, which RADARALWAYSON sets
 #include "mission_rules.h"
 #include "tokenizer.h"
 
@@ -80,7 +81,6 @@ struct MissionPlan {
     std::vector<int> skipped_condition_lines;
 };
 
-extern uint8_t radar_always_on;
 extern const char* mission_name;
 extern const char* mission_briefing;
 

@@ -10,9 +10,12 @@
 #include <new>
 
 #include "enemy_ai.h"
+#include "enemy_ai_tick.h"
 #include "entity.h"
 #include "entity_type.h"
+#include "entity_update.h"
 #include "flow_state.h"
+#include "fog.h"
 #include "frame_state.h"
 #include "game_clock.h"
 #include "handheld.h"
@@ -22,6 +25,7 @@
 #include "mission_file.h"
 #include "mission_rules.h"
 #include "screen.h"
+#include "selection.h"
 #include "settings.h"
 #include "sound.h"
 #include "terrain_render.h"
@@ -192,14 +196,18 @@ void ResetMissionState() {
         if (type) type->available = 0;
     // 3.-4., 6. Entities, wrecks, ids, accounts and the enemy's levels.
     ResetEntityStore();
-    // 5. The enemy's settings.
+    // 5. The enemy's settings and the unit it was saving for.
     ResetEnemyAi(&enemy_ai);
-    // 7. The rules.
+    next_unit_type = -1;
+    // 7.-8. The rules, and the fog back to unexplored.
     ClearMissionRules();
-    // 9. Held input and the mission's flags.
+    ResetFog();
+    // 9.-10. Held input, the selection and the groups, and the mission's flags.
     scroll_up_key = scroll_down_key = scroll_left_key = scroll_right_key = 0;
     action_key_held = 0;
     dragging = 0;
     radar_always_on = 0;
+    selected_count = 0;
     alert_timer = 0;
+    ClearGroups();
 }

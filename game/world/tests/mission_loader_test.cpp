@@ -12,11 +12,16 @@
 
 #include "../../runtime/tests/runtime_fixture.h"
 #include "../../runtime/tests/screen_fixture.h"
+#include "enemy_ai.h"
+#include "enemy_ai_tick.h"
+#include "entity_update.h"
+#include "fog.h"
 #include "game_clock.h"
 #include "game_random.h"
 #include "mission_file.h"
 #include "mission_fixture.h"
 #include "picture_format.h"
+#include "selection.h"
 #include "terrain_render.h"
 #include "world_grids.h"
 
@@ -368,6 +373,59 @@ TEST_F(MissionLoad, TheDemoMissionsLoad) {
             }
         EXPECT_GT(free_cells, 600) << mission;
     }
+}
+
+} // namespace
+
+namespace {
+
+using MissionReset = MissionWorld;
+
+TEST_F(MissionReset, NothingOfTheLastMissionSurvives) {
+    Make(COMMAND, 100, 100, 1);
+    Make(TANK, 300, 300, 65000);
+    player_account.amount = enemy_account.amount = 500;
+    next_friendly_id = 9;
+    next_enemy_id = 64000;
+    types_[UPGRADEHEALTH].price = 999;
+    types_[UPGRADEHEALTH].level = types_[UPGRADEHEALTH].base_level = 4;
+    types_[TANK].available = 1;
+    enemy_ai.attack_force_size = 64;
+    enemy_ai.unit_types[3] = TANK;
+    AddRebuildEntry(FACTORY, 10, 10);
+    AddCondition(&win_conditions, 0, 0, 1, TRIGGER_DESTROY, 0, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
+    mission_events.countdown_end = 50;
+    fog_grid[3][4] = FOG_VISIBLE;
+    group_members[2][0] = 1;
+    selected_count = 2;
+    radar_always_on = 1;
+    scroll_left_key = action_key_held = dragging = 1;
+    alert_timer = 150;
+    next_unit_type = TANK;
+    ResetMissionState();
+    EXPECT_EQ(entity_list, nullptr);
+    EXPECT_EQ(player_account.amount, 0);
+    EXPECT_EQ(enemy_account.amount, 0);
+    EXPECT_EQ(next_friendly_id, 1u);
+    EXPECT_EQ(next_enemy_id, 65000u);
+    EXPECT_EQ(types_[UPGRADEHEALTH].price, 300);
+    EXPECT_EQ(types_[UPGRADEHEALTH].level, 1);
+    EXPECT_EQ(types_[UPGRADEHEALTH].base_level, 1);
+    EXPECT_EQ(types_[TANK].available, 0);
+    EXPECT_EQ(enemy_ai.attack_force_size, 8);
+    EXPECT_EQ(enemy_ai.unit_types[3], 0);
+    EXPECT_EQ(enemy_ai.rebuild_list, nullptr);
+    EXPECT_EQ(next_unit_type, -1);
+    EXPECT_EQ(win_conditions.head, nullptr);
+    EXPECT_EQ(mission_events.head, nullptr);
+    EXPECT_EQ(mission_events.countdown_end, COUNTDOWN_OFF);
+    EXPECT_EQ(fog_grid[3][4], FOG_UNEXPLORED);
+    EXPECT_EQ(group_members[2][0], PROJECTILE_ID);
+    EXPECT_EQ(selected_count, 0);
+    EXPECT_EQ(radar_always_on, 0);
+    EXPECT_EQ(scroll_left_key + action_key_held + dragging, 0);
+    EXPECT_EQ(alert_timer, 0);
 }
 
 } // namespace
