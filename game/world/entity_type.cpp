@@ -22,8 +22,9 @@
 EntityType* entity_types[ENTITY_TYPE_SLOTS];
 
 const char* const FIXED_TYPE_NAMES[FIXED_TYPE_SLOTS] = {
-    "R0MISSILE",     "R0MINERAL",  "R0MUTATING",    "R0EXPLOSION0", "R0SMOKE1",      "R0BLUELASER", "R0REDLASER",
-    "UPGRADEHEALTH", "UPGRADEAIR", "UPGRADEGROUND", "R0MACHINEGUN", "R0MACHINEGUN2", "R0EMP",       "R0FIREBALL",
+    "R0MISSILE",    "R0MINERAL",     "R0MUTATING",    "R0EXPLOSION0", "R0SMOKE1",
+    "R0BLUELASER",  "R0REDLASER",    "UPGRADEHEALTH", "UPGRADEAIR",   "UPGRADEGROUND",
+    "R0MACHINEGUN", "R0MACHINEGUN2", "R0EMP",         "R0FIREBALL",
 };
 
 namespace {
@@ -89,13 +90,12 @@ const TypeKey TYPE_KEYS[] = {
 const char* const LAYER_WORDS[] = {"LOWER", "MIDDLE", "HIGHER"};
 const char* const TARGET_WORDS[] = {"TARGETAIR", "TARGETGROUND", "TARGETALL"};
 const char* const WEAPON_WORDS[] = {
-    "WEAPONNONE",           "WEAPONMACHINEGUN", "WEAPONHOMINGMISSILE",  "WEAPONHOMINGBLUELASER",
-    "WEAPONHOMINGEMP",      "WEAPONHOMINGFIREBALL", "WEAPONHOWITZER",   "WEAPONHOMINGREDLASER",
-    "WEAPONDUALMISSILE",    "WEAPONLASER",      "WEAPONDUALLASER",      "WEAPONMACHINEGUN2",
+    "WEAPONNONE",        "WEAPONMACHINEGUN",     "WEAPONHOMINGMISSILE", "WEAPONHOMINGBLUELASER",
+    "WEAPONHOMINGEMP",   "WEAPONHOMINGFIREBALL", "WEAPONHOWITZER",      "WEAPONHOMINGREDLASER",
+    "WEAPONDUALMISSILE", "WEAPONLASER",          "WEAPONDUALLASER",     "WEAPONMACHINEGUN2",
 };
 
-template <size_t N>
-int WordIndex(const char* const (&words)[N], const char* token) {
+template <size_t N> int WordIndex(const char* const (&words)[N], const char* token) {
     for (size_t i = 0; i < N; ++i)
         if (std::strcmp(words[i], token) == 0) return static_cast<int>(i);
     return -1;
@@ -107,7 +107,9 @@ const TypeKey* FindKey(const char* token) {
     return nullptr;
 }
 
-int FixedSlotOf(const char* name) { return WordIndex(FIXED_TYPE_NAMES, name); }
+int FixedSlotOf(const char* name) {
+    return WordIndex(FIXED_TYPE_NAMES, name);
+}
 
 void FreeBuildList(BuildListNode* node) {
     while (node) {
@@ -203,7 +205,8 @@ bool TypeFileReader::ReadList() {
     const int begin_line = tokens_->Line();
     for (;;) {
         const char* token = tokens_->Next();
-        if (!token) return Fail(tokens_->Line(), "the file ends inside the type list begun at line %d", begin_line);
+        if (!token)
+            return Fail(tokens_->Line(), "the file ends inside the type list begun at line %d", begin_line);
         if (std::strcmp(token, "ENTITYLISTEND") == 0) break;
         if (std::strcmp(token, "item") != 0) {
             Note(tokens_->Line(), "'%s' in the type list skipped", token);
@@ -222,8 +225,8 @@ bool TypeFileReader::ReadList() {
         int slot = FixedSlotOf(name);
         if (slot < 0) {
             if (next_free_slot_ >= ENTITY_TYPE_SLOTS)
-                return Fail(line, "'%s' is one type too many: the table holds %d types besides the fixed %d", name,
-                            ENTITY_TYPE_SLOTS - FIXED_TYPE_SLOTS, FIXED_TYPE_SLOTS);
+                return Fail(line, "'%s' is one type too many: the table holds %d types besides the fixed %d",
+                            name, ENTITY_TYPE_SLOTS - FIXED_TYPE_SLOTS, FIXED_TYPE_SLOTS);
             slot = next_free_slot_++;
         }
         EntityType* t = new (std::nothrow) EntityType();
@@ -236,14 +239,17 @@ bool TypeFileReader::ReadList() {
     // Every fixed type is named by the game's code.
     for (int slot = 0; slot < FIXED_TYPE_SLOTS; ++slot) {
         if (!entity_types[slot])
-            return Fail(tokens_->Line(), "the fixed type '%s' is not in the type list", FIXED_TYPE_NAMES[slot]);
+            return Fail(tokens_->Line(), "the fixed type '%s' is not in the type list",
+                        FIXED_TYPE_NAMES[slot]);
     }
     return true;
 }
 
 bool TypeFileReader::ReadBlock(int begin_line) {
-    // Keys before the block's type fill a scratch record that is thrown away.
-    EntityType scratch;
+    // Keys before the block's type fill a scratch record that is thrown away, whichever way the block ends.
+    struct ScratchRecord : EntityType {
+        ~ScratchRecord() { FreeBuildList(buildlist); }
+    } scratch;
     TypeFileLines scratch_lines = {};
     EntityType* t = nullptr;
     for (;;) {
@@ -252,18 +258,19 @@ bool TypeFileReader::ReadBlock(int begin_line) {
         if (!token) return Fail(line, "the file ends inside the block begun at line %d", begin_line);
         if (std::strcmp(token, "ENTITYEND") == 0) {
             if (!t) return Fail(line, "the block begun at line %d names no type", begin_line);
-            FreeBuildList(scratch.buildlist);
             return true;
         }
         if (std::strcmp(token, "ENTITYBEGIN") == 0)
-            return Fail(line, "ENTITYBEGIN inside the block begun at line %d (its ENTITYEND is missing)", begin_line);
+            return Fail(line, "ENTITYBEGIN inside the block begun at line %d (its ENTITYEND is missing)",
+                        begin_line);
         if (std::strcmp(token, "type") == 0) {
             const char* name = Value(token, line, begin_line);
             if (!name) return false;
             const int slot = FindEntityType(name);
             if (slot < 0) return Fail(line, "the block names the type '%s', which is not listed", name);
             t = entity_types[slot];
-            if (type_lines[slot].block) Note(line, "a second block for '%s' (the first at line %d)", name, type_lines[slot].block);
+            if (type_lines[slot].block)
+                Note(line, "a second block for '%s' (the first at line %d)", name, type_lines[slot].block);
             type_lines[slot].block = begin_line;
             continue;
         }
@@ -273,11 +280,8 @@ bool TypeFileReader::ReadBlock(int begin_line) {
             continue;
         }
         if (!t) Note(line, "'%s' before the block's type is ignored", token);
-        const bool ok = ReadKey(*key, t ? t : &scratch, begin_line, t ? &type_lines[t->index] : &scratch_lines);
-        if (!ok) {
-            FreeBuildList(scratch.buildlist);
-            return false;
-        }
+        EntityType* target = t ? t : &scratch;
+        if (!ReadKey(*key, target, begin_line, t ? &type_lines[t->index] : &scratch_lines)) return false;
     }
 }
 
@@ -316,9 +320,10 @@ bool TypeFileReader::ReadKey(const TypeKey& key, EntityType* t, int block_line, 
         if (key.offset == offsetof(EntityType, image)) lines->image = key_line;
         if (key.offset == offsetof(EntityType, icon)) lines->icon = key_line;
         for (int s = 0; s < 5; ++s) {
-            static const size_t SOUNDS[5] = {offsetof(EntityType, soundselect), offsetof(EntityType, soundmove),
-                                             offsetof(EntityType, soundattack), offsetof(EntityType, sounddie),
-                                             offsetof(EntityType, soundspawn)};
+            static const size_t SOUNDS[5] = {
+                offsetof(EntityType, soundselect), offsetof(EntityType, soundmove),
+                offsetof(EntityType, soundattack), offsetof(EntityType, sounddie),
+                offsetof(EntityType, soundspawn)};
             if (key.offset == SOUNDS[s]) lines->sounds[s] = key_line;
         }
         return true;
@@ -375,14 +380,14 @@ bool TypeFileReader::ReadKey(const TypeKey& key, EntityType* t, int block_line, 
 }
 
 // Loads one picture of a type; false (after the box) for a damaged one.
-template <typename Picture>
-bool LoadTypePicture(const char* name, int line, Picture** out) {
+template <typename Picture> bool LoadTypePicture(const char* name, int line, Picture** out) {
     if (std::strcmp(name, "0") == 0) return true;
     Picture* picture = new (std::nothrow) Picture();
     if (!picture || !picture->Load(name, false)) {
         delete picture;
         char text[400];
-        std::snprintf(text, sizeof text, "The picture '%.200s' (%s, line %d) is damaged", name, TYPE_FILE_NAME, line);
+        std::snprintf(text, sizeof text, "The picture '%.200s' (%s, line %d) is damaged", name,
+                      TYPE_FILE_NAME, line);
         wchar_t* wide = ToWide(text);
         MessageBoxW(main_window, wide ? wide : L"", L"File damaged", GAME_BOX_STYLE);
         delete[] wide;
@@ -423,8 +428,8 @@ void FreeEntityTypes() {
     type_text = nullptr;
 }
 
-bool ParseEntityTypesNoted(const uint8_t* data, size_t size, char* error, size_t error_size, TypeFileNote note,
-                           void* user) {
+bool ParseEntityTypesNoted(const uint8_t* data, size_t size, char* error, size_t error_size,
+                           TypeFileNote note, void* user) {
     if (error && error_size) error[0] = '\0';
     FreeEntityTypes();
     type_text = new (std::nothrow) Tokenizer(data, size);
@@ -476,7 +481,8 @@ void LoadTypeSounds() {
     for (EntityType* t : entity_types) {
         if (!t) continue;
         const char* texts[5] = {t->soundselect, t->soundmove, t->soundattack, t->sounddie, t->soundspawn};
-        int* slots[5] = {&t->select_sample, &t->move_sample, &t->attack_sample, &t->die_sample, &t->spawn_sample};
+        int* slots[5] = {&t->select_sample, &t->move_sample, &t->attack_sample, &t->die_sample,
+                         &t->spawn_sample};
         for (int s = 0; s < 5; ++s)
             *slots[s] = texts[s] && std::strcmp(texts[s], "0") != 0 ? LoadSample(texts[s]) : NO_SAMPLE;
     }

@@ -132,8 +132,8 @@ bool LoadEntityTypes();
 bool ParseEntityTypes(const uint8_t* data, size_t size, char* error, size_t error_size);
 // ParseEntityTypes that also reports every word it skips (line, text) to `note` (which may be null).
 using TypeFileNote = void (*)(void* user, int line, const char* text);
-bool ParseEntityTypesNoted(const uint8_t* data, size_t size, char* error, size_t error_size, TypeFileNote note,
-                           void* user);
+bool ParseEntityTypesNoted(const uint8_t* data, size_t size, char* error, size_t error_size,
+                           TypeFileNote note, void* user);
 // Where the last parse found a slot's block and keys, 0 for what it did not find (the data checker's lines).
 struct TypeFileLines {
     int listed;

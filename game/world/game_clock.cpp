@@ -3,4 +3,6 @@
 
 #include "thread_services.h"
 
-uint32_t GameTicks() { return static_cast<uint32_t>(GetTickCount()); }
+uint32_t GameTicks() {
+    return static_cast<uint32_t>(GetTickCount());
+}

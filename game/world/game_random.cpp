@@ -3,7 +3,9 @@
 
 static uint32_t random_state = 1;
 
-void GameSeedRandom(uint32_t seed) { random_state = seed; }
+void GameSeedRandom(uint32_t seed) {
+    random_state = seed;
+}
 
 int GameRandom() {
     random_state = random_state * 214013u + 2531011u;

@@ -45,8 +45,8 @@ uint8_t& OptionByte(const StoredOption& option) {
 HKEY OpenSettingsKey() {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, SETTINGS_CLASS, REG_OPTION_NON_VOLATILE, 0, nullptr,
-                        &key, &disposition) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, SETTINGS_CLASS, REG_OPTION_NON_VOLATILE, 0,
+                        nullptr, &key, &disposition) != ERROR_SUCCESS)
         return nullptr;
     return key;
 }
@@ -57,7 +57,8 @@ uint8_t ReadOption(HKEY key, const StoredOption& option) {
     BYTE byte = 0;
     DWORD type = REG_NONE;
     DWORD size = 1;
-    if (RegQueryValueExW(key, option.name, nullptr, &type, &byte, &size) != ERROR_SUCCESS) return option.fallback;
+    if (RegQueryValueExW(key, option.name, nullptr, &type, &byte, &size) != ERROR_SUCCESS)
+        return option.fallback;
     if (type != REG_BINARY || size != 1 || byte > option.highest) return option.fallback;
     return byte;
 }

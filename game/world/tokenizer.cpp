@@ -20,7 +20,9 @@ Tokenizer::Tokenizer(const uint8_t* data, size_t size) {
     size_ = std::strlen(text_);
 }
 
-Tokenizer::~Tokenizer() { delete[] text_; }
+Tokenizer::~Tokenizer() {
+    delete[] text_;
+}
 
 void Tokenizer::SkipSeparators() {
     while (pos_ < size_ && IsTokenSeparator(text_[pos_])) {

@@ -29,7 +29,9 @@ struct SurfaceBufferRelease {
 };
 const SurfaceBufferRelease surface_buffer_release;
 
-int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+int Clamp(int v, int low, int high) {
+    return v < low ? low : v > high ? high : v;
+}
 
 } // namespace
 
@@ -65,10 +67,13 @@ int SampleHeight(int x, int y) {
     const int h10 = cx < 249 ? height_map[cy][cx + 1] : h00;
     const int h01 = cy < 249 ? height_map[cy + 1][cx] : h00;
     const int h11 = cx < 249 && cy < 249 ? height_map[cy + 1][cx + 1] : h00;
-    return (h11 * fx * fy + h10 * fx * (256 - fy) + h01 * (256 - fx) * fy + h00 * (256 - fx) * (256 - fy)) >> 18;
+    return (h11 * fx * fy + h10 * fx * (256 - fy) + h01 * (256 - fx) * fy + h00 * (256 - fx) * (256 - fy)) >>
+           18;
 }
 
-bool InGrid(int cx, int cy) { return cx >= 0 && cy >= 0 && cx < GRID_CELLS && cy < GRID_CELLS; }
+bool InGrid(int cx, int cy) {
+    return cx >= 0 && cy >= 0 && cx < GRID_CELLS && cy < GRID_CELLS;
+}
 
 uint8_t GridCellAt(const uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, uint8_t outside) {
     return InGrid(cx, cy) ? grid[cy][cx] : outside;
@@ -78,17 +83,25 @@ void SetGridCell(uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, uint8_t v
     if (InGrid(cx, cy)) grid[cy][cx] = value;
 }
 
-uint8_t OccupancyAt(int cx, int cy) { return GridCellAt(occupancy_grid, cx, cy, CELL_BLOCKED); }
+uint8_t OccupancyAt(int cx, int cy) {
+    return GridCellAt(occupancy_grid, cx, cy, CELL_BLOCKED);
+}
 
-void SetOccupancy(int cx, int cy, uint8_t value) { SetGridCell(occupancy_grid, cx, cy, value); }
+void SetOccupancy(int cx, int cy, uint8_t value) {
+    SetGridCell(occupancy_grid, cx, cy, value);
+}
 
 int HeightAt(int hx, int hy) {
     return height_map[Clamp(hy, 0, HEIGHT_CELLS - 1)][Clamp(hx, 0, HEIGHT_CELLS - 1)];
 }
 
-int GroundHeight(int x, int y) { return HeightAt(x >> 2, y >> 2); }
+int GroundHeight(int x, int y) {
+    return HeightAt(x >> 2, y >> 2);
+}
 
-int ShadeAt(int tx, int ty) { return shade_map[Clamp(ty, 0, TEXEL_CELLS - 1)][Clamp(tx, 0, TEXEL_CELLS - 1)]; }
+int ShadeAt(int tx, int ty) {
+    return shade_map[Clamp(ty, 0, TEXEL_CELLS - 1)][Clamp(tx, 0, TEXEL_CELLS - 1)];
+}
 
 int TerrainRowAt(int tx, int ty) {
     return terrain_row_map[Clamp(ty, 0, TEXEL_CELLS - 1)][Clamp(tx, 0, TEXEL_CELLS - 1)];

@@ -1,8 +1,8 @@
-// The world's geometry and the mission's terrain grids and pictures: fixed buffers that live for the whole run
-// and that the mission loader overwrites for each mission. Every read or write from game code goes through
-// the accessors below, which are exact inside a grid and never touch memory outside it: outside, occupancy and
-// path cells read as blocked and writes are dropped, fog reads as unexplored, height, shade and row lookups
-// clamp to the edge.
+// The world's geometry and the mission's terrain grids and pictures: fixed buffers that live for the whole
+// run and that the mission loader overwrites for each mission. Every read or write from game code goes
+// through the accessors below, which are exact inside a grid and never touch memory outside it: outside,
+// occupancy and path cells read as blocked and writes are dropped, fog reads as unexplored, height, shade and
+// row lookups clamp to the edge.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +50,7 @@ void SetOccupancy(int cx, int cy, uint8_t value); // dropped outside
 int HeightAt(int hx, int hy);
 // height_map at (x/4, y/4) of a world point, clamped: the ground height under an entity (divide by 4 for z).
 int GroundHeight(int x, int y);
-int ShadeAt(int tx, int ty);    // clamped
+int ShadeAt(int tx, int ty);      // clamped
 int TerrainRowAt(int tx, int ty); // clamped
 
 // Fog cell values (the fog grid itself belongs to the fog of war).

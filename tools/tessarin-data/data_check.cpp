@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform.h"
 #include "raster.h"
 
 namespace {
@@ -105,7 +104,8 @@ bool DataFolder::Read(const std::string& device_name, const std::string& named_i
     }
     if (case_only) {
         Report(named_in, named_at,
-               "the file '" + device_name + "' is on disk as '" + on_disk + "' (differs in letter case only)");
+               "the file '" + device_name + "' is on disk as '" + on_disk +
+                   "' (differs in letter case only)");
         return false;
     }
     // 2. The bytes.
@@ -124,17 +124,16 @@ std::vector<DataFinding> CheckDataFolder(const std::string& host_folder) {
 
 int TessarinDataMain(int argc, char** argv) {
     if (argc != 3 || std::strcmp(argv[1], "check") != 0) {
-        std::fprintf(stderr, "usage: tessarin-data check FOLDER\n"
-                             "  Checks the game's files below FOLDER (the program folder) with the game's readers;\n"
-                             "  prints FILE:LINE: finding for each and exits 1 when there is any.\n");
+        std::fprintf(stderr,
+                     "usage: tessarin-data check FOLDER\n"
+                     "  Checks the game's files below FOLDER (the program folder) with the game's readers;\n"
+                     "  prints FILE:LINE: finding for each and exits 1 when there is any.\n");
         return 2;
     }
     if (!IsDirectory(argv[2])) {
         std::fprintf(stderr, "tessarin-data: '%s' is not a folder\n", argv[2]);
         return 2;
     }
-    // The readers run in the headless layer: no window, no sound device.
-    PlatformShutdown();
     const std::vector<DataFinding> findings = CheckDataFolder(argv[2]);
     for (const DataFinding& f : findings) std::printf("%s:%d: %s\n", f.file.c_str(), f.line, f.text.c_str());
     std::printf("%zu finding%s in %s\n", findings.size(), findings.size() == 1 ? "" : "s", argv[2]);

@@ -48,7 +48,7 @@ bool RegisterDataCheck(const DataCheck& check);
 // By order.
 std::vector<DataCheck> RegisteredDataChecks();
 
-#define DATA_CHECK(name, order, function) \
+#define DATA_CHECK(name, order, function)                                                                    \
     static const bool data_check_registered_##name = RegisterDataCheck(DataCheck{#name, order, function})
 
 // Runs every check on the folder; the findings in the order found.

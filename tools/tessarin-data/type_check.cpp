@@ -23,7 +23,9 @@ bool IsProjectile(int slot) {
     return false;
 }
 
-bool IsUpgrade(int slot) { return slot == UPGRADEHEALTH || slot == UPGRADEAIR || slot == UPGRADEGROUND; }
+bool IsUpgrade(int slot) {
+    return slot == UPGRADEHEALTH || slot == UPGRADEAIR || slot == UPGRADEGROUND;
+}
 
 bool InSomeBuildList(int slot) {
     for (const EntityType* t : entity_types)
@@ -70,8 +72,8 @@ void CheckSprite(DataFolder& folder, const EntityType& t, int line) {
             std::snprintf(text, sizeof text, " has state frame %d of 0", k);
             folder.Report(TYPE_FILE_NAME, line, what + text);
         } else if (h.state_frames[k] > h.frame_count) {
-            std::snprintf(text, sizeof text, " has state frame %d at %d, beyond its %d frames", k, h.state_frames[k],
-                          h.frame_count);
+            std::snprintf(text, sizeof text, " has state frame %d at %d, beyond its %d frames", k,
+                          h.state_frames[k], h.frame_count);
             folder.Report(TYPE_FILE_NAME, line, what + text);
         }
     }
@@ -87,7 +89,9 @@ void CheckIcon(DataFolder& folder, const EntityType& t, int line) {
         spans.resize(PictureFrameTotal(h));
         ok = LocatePictureFrames(bytes.data(), bytes.size(), h, spans.data()) == PICTURE_OK;
     }
-    if (!ok) folder.Report(TYPE_FILE_NAME, line, std::string("the icon '") + t.icon + "' is not a picture the game reads");
+    if (!ok)
+        folder.Report(TYPE_FILE_NAME, line,
+                      std::string("the icon '") + t.icon + "' is not a picture the game reads");
 }
 
 void CheckSound(DataFolder& folder, const char* name, int line) {
@@ -96,7 +100,8 @@ void CheckSound(DataFolder& folder, const char* name, int line) {
     if (!folder.Read(name, TYPE_FILE_NAME, line, &bytes)) return;
     WavInfo info;
     if (ParseWav(bytes.data(), bytes.size(), &info) != WAV_OK)
-        folder.Report(TYPE_FILE_NAME, line, std::string("the sound '") + name + "' is not a sound the game plays");
+        folder.Report(TYPE_FILE_NAME, line,
+                      std::string("the sound '") + name + "' is not a sound the game plays");
 }
 
 void CheckTypeValues(DataFolder& folder, const EntityType& t, const TypeFileLines& lines) {
@@ -117,12 +122,14 @@ void CheckTypeValues(DataFolder& folder, const EntityType& t, const TypeFileLine
                       name + " is an animation of resource 0 frames");
     const int target_line = lines.weapontarget ? lines.weapontarget : line;
     if (t.cangather && t.weapontarget != TARGETALL)
-        folder.Report(TYPE_FILE_NAME, target_line, name + " gathers but is not TARGETALL (it could not mine)");
+        folder.Report(TYPE_FILE_NAME, target_line,
+                      name + " gathers but is not TARGETALL (it could not mine)");
     if (IsProjectile(slot) && t.weapontarget != TARGETALL)
-        folder.Report(TYPE_FILE_NAME, target_line, name + " is a projectile but not TARGETALL (it would never hit)");
+        folder.Report(TYPE_FILE_NAME, target_line,
+                      name + " is a projectile but not TARGETALL (it would never hit)");
     if (t.damage > 127 || t.damage < -128)
-        folder.Report(TYPE_FILE_NAME, line, name + " has damage " + std::to_string(t.damage) +
-                                                ", beyond the game's 8-bit damage");
+        folder.Report(TYPE_FILE_NAME, line,
+                      name + " has damage " + std::to_string(t.damage) + ", beyond the game's 8-bit damage");
 }
 
 void CheckTypes(DataFolder& folder) {

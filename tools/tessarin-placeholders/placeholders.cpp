@@ -43,7 +43,8 @@ Rgb ColourOf(const std::string& name) {
 }
 
 bool IsProjectile(int slot) {
-    return slot == R0MISSILE || slot == R0BLUELASER || slot == R0REDLASER || slot == R0EMP || slot == R0FIREBALL;
+    return slot == R0MISSILE || slot == R0BLUELASER || slot == R0REDLASER || slot == R0EMP ||
+           slot == R0FIREBALL;
 }
 
 SpriteLayout LayoutOf(const EntityType& t) {
@@ -106,13 +107,14 @@ Raster SpriteFrame(const SpriteLayout& l, Rgb base, int direction, int frame) {
             const double dx = x - c, dy = y - c;
             const bool inside = l.block ? true : dx * dx + dy * dy <= radius * radius;
             if (!inside) continue;
-            const bool border =
-                l.block ? (x == 0 || y == 0 || x == l.side - 1 || y == l.side - 1)
-                        : dx * dx + dy * dy > (radius - 1.5) * (radius - 1.5);
+            const bool border = l.block ? (x == 0 || y == 0 || x == l.side - 1 || y == l.side - 1)
+                                        : dx * dx + dy * dy > (radius - 1.5) * (radius - 1.5);
             if (site_low || site_high) {
                 const int filled_from = site_low ? l.side * 3 / 4 : l.side / 2;
-                if (border || (x + y) % 6 == 0) Put(r, x, y, edge, 255);
-                else if (y >= filled_from) Put(r, x, y, body, 255);
+                if (border || (x + y) % 6 == 0)
+                    Put(r, x, y, edge, 255);
+                else if (y >= filled_from)
+                    Put(r, x, y, body, 255);
                 continue;
             }
             Put(r, x, y, border ? edge : body, l.translucent);
@@ -139,7 +141,11 @@ Raster IconFrame(Rgb base) {
         for (int x = 0; x < SIDE; ++x) {
             const bool border = x == 0 || y == 0 || x == SIDE - 1 || y == SIDE - 1;
             const bool inner = x >= 5 && x < 15 && y >= 5 && y < 15;
-            Put(r, x, y, border ? Rgb{20, 60, 90} : inner ? base : Rgb{base.r / 2, base.g / 2, base.b / 2}, 255);
+            Put(r, x, y,
+                border  ? Rgb{20, 60, 90}
+                : inner ? base
+                        : Rgb{base.r / 2, base.g / 2, base.b / 2},
+                255);
         }
     return r;
 }
@@ -176,8 +182,7 @@ public:
         : folder_(folder), overwrite_(overwrite), report_(report), error_(error) {}
 
     // True when the file is there already (and kept) or `bytes` were made and written.
-    template <typename Make>
-    bool Write(const std::string& device_name, Make make) {
+    template <typename Make> bool Write(const std::string& device_name, Make make) {
         const std::string path = HostPath(folder_, device_name);
         if (!overwrite_ && FileExists(path)) {
             ++report_->kept;
@@ -198,7 +203,8 @@ public:
             const SpriteLayout l = LayoutOf(t);
             std::vector<Raster> frames;
             for (int d = 0; d < PICTURE_DIRECTIONS; ++d)
-                for (int f = 0; f < l.frames; ++f) frames.push_back(SpriteFrame(l, ColourOf(t.list_name), d, f));
+                for (int f = 0; f < l.frames; ++f)
+                    frames.push_back(SpriteFrame(l, ColourOf(t.list_name), d, f));
             PictureOptions o;
             o.alpha = true;
             o.eight_directions = true;
@@ -214,6 +220,26 @@ public:
         return Write(t.icon, [&](std::vector<uint8_t>* out) {
             PictureOptions o;
             return Encode({IconFrame(ColourOf(t.list_name))}, o, t.icon, out);
+        });
+    }
+
+    // A fog tile picture: 16 frames of 16x16 with alpha; frame 0 is the full tile, the edge and corner
+    // variants stand in as the same tile lighter.
+    bool FogTiles(const char* name, Rgb colour, int alpha) {
+        return Write(name, [&](std::vector<uint8_t>* out) {
+            std::vector<Raster> frames;
+            for (int f = 0; f < 16; ++f) {
+                Raster r;
+                r.width = r.height = 16;
+                r.rgba.assign(16 * 16 * 4, 0);
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x) Put(r, x, y, colour, f == 0 ? alpha : alpha * 2 / 3);
+                frames.push_back(r);
+            }
+            PictureOptions o;
+            o.alpha = true;
+            o.loop_last = 15;
+            return Encode(frames, o, name, out);
         });
     }
 
@@ -253,7 +279,8 @@ private:
 
 } // namespace
 
-bool WritePlaceholders(const std::string& folder, bool overwrite, PlaceholderReport* report, std::string* error) {
+bool WritePlaceholders(const std::string& folder, bool overwrite, PlaceholderReport* report,
+                       std::string* error) {
     // 1. The type file, by the game's reader.
     std::vector<uint8_t> bytes;
     const std::string type_file = HostPath(folder, TYPE_FILE_NAME);
@@ -277,6 +304,9 @@ bool WritePlaceholders(const std::string& folder, bool overwrite, PlaceholderRep
             ok = ok && writer.Sound(s);
     }
     FreeEntityTypes();
+    // 3. The fog tiles the world's surfaces load by their fixed names.
+    ok = ok && writer.FogTiles("\\main\\interface\\fow0.bbp", Rgb{0, 0, 0}, 255);
+    ok = ok && writer.FogTiles("\\main\\interface\\fow1.bbp", Rgb{0, 0, 0}, 128);
     return ok;
 }
 
@@ -288,9 +318,10 @@ int TessarinPlaceholdersMain(int argc, char** argv) {
         ++i;
     }
     if (i + 1 != argc) {
-        std::fprintf(stderr, "usage: tessarin-placeholders [--force] FOLDER\n"
-                             "  Writes a stand-in picture or sound for every name of FOLDER/main/entity/units.txt\n"
-                             "  that FOLDER lacks (--force: for every name).\n");
+        std::fprintf(stderr,
+                     "usage: tessarin-placeholders [--force] FOLDER\n"
+                     "  Writes a stand-in picture or sound for every name of FOLDER/main/entity/units.txt\n"
+                     "  that FOLDER lacks (--force: for every name).\n");
         return 2;
     }
     PlaceholderReport report;
