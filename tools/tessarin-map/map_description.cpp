@@ -3,6 +3,7 @@
 #include "map_description.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -67,13 +68,13 @@ std::string Usage(const KeySpec& spec) {
     return s;
 }
 
-// A decimal number of at most 10 digits (enough for every range above), no sign.
+// A decimal number without sign; one too long for 64 bits reads as the largest, which no range takes.
 bool ReadNumber(const std::string& token, int64_t* value) {
-    if (token.empty() || token.size() > 10) return false;
+    if (token.empty()) return false;
     int64_t v = 0;
     for (char c : token) {
         if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
+        v = v < INT64_MAX / 100 ? v * 10 + (c - '0') : INT64_MAX;
     }
     *value = v;
     return true;

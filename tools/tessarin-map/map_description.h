@@ -4,7 +4,8 @@
 // levels, the pixels the game raises the ground by (0-63; water lies at 0).
 //
 //   size W H                  required. The land: W x H pixels from the top-left corner (256-1024 each,
-//                             multiples of 16). Outside it, sea; a side on the world's edge has no coast.
+//                             multiples of 16). Outside it, sea; the coast wanders up to 64 pixels
+//                             either side of the land's edge; a side on the world's edge has no coast.
 //   seed N                    required. 0-4294967295: the same description and seed give the same maps.
 //   ground L                  level of the open land, 2-40 (default 10).
 //   roughness A               gentle undulation of the land, 0-12 levels up and down (default 3).
@@ -19,9 +20,12 @@
 //
 // Every X and Y is 0-1023. A spot (base, field) must lie wholly inside the land (X - R >= 0,
 // X + R <= W, the same for Y); it always wins over water and rock that reach into it. At most 64 features
-// (hill to cliff) and 32 spots. Anything else (an unknown key, a word where a number belongs, too few or
-// too many numbers, a number out of its range, size or seed twice or not at all) refuses the whole
-// description with the line it was found on.
+// (hill to cliff) and 32 spots. The outlines of water and rock are loose: they wobble by up to 10 pixels
+// and a line bends by up to a sixth of its length (at most 32), so a gap that must stay open needs that
+// much room more. A spot's flat ground blends into the land over 40 pixels around its disc; spots whose
+// blends meet share one level. Levels add up and stop at 63. Anything else (an unknown key, a word where a
+// number belongs, too few or too many numbers, a number out of its range, size or seed twice or not at all)
+// refuses the whole description with the line it was found on.
 #pragma once
 
 #include <cstdint>

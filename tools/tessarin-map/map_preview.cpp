@@ -11,7 +11,7 @@ namespace {
 
 // The game's height map value of a level: 4 x level, with level 0 read as 1.
 int GameHeight(const MapTerrain& t, int cx, int cy) {
-    const int level = t.levels[cy * HEIGHT_CELLS + cx];
+    const int level = t.levels[cy * MAP_HEIGHT_CELLS + cx];
     return level ? 4 * level : 1;
 }
 
@@ -38,19 +38,19 @@ void Put(Raster& r, int x, int y, int red, int green, int blue, int weight) {
 
 Raster RenderPreview(const MapDescription& description, const MapTerrain& terrain) {
     // 1. The loader's shading pass: each texel darkens the lower texels to its right within its height.
-    std::vector<int> shade(TEXELS * TEXELS, 0);
-    for (int ty = 0; ty < TEXELS; ++ty) {
-        for (int tx = 0; tx < TEXELS; ++tx) {
+    std::vector<int> shade(MAP_TEXELS * MAP_TEXELS, 0);
+    for (int ty = 0; ty < MAP_TEXELS; ++ty) {
+        for (int tx = 0; tx < MAP_TEXELS; ++tx) {
             const int h0 = SampleHeight(terrain, 2 * tx, 2 * ty);
-            for (int k = 1; tx + k < TEXELS && k < h0 - 1; ++k)
-                if (SampleHeight(terrain, 2 * tx + k, 2 * ty) <= h0 - 1) ++shade[ty * TEXELS + tx + k];
+            for (int k = 1; tx + k < MAP_TEXELS && k < h0 - 1; ++k)
+                if (SampleHeight(terrain, 2 * tx + k, 2 * ty) <= h0 - 1) ++shade[ty * MAP_TEXELS + tx + k];
         }
     }
     // 2. The shaded ground colours.
     Raster r;
-    r.width = r.height = TEXELS;
-    r.rgba.resize(TEXELS * TEXELS * 4);
-    for (int i = 0; i < TEXELS * TEXELS; ++i) {
+    r.width = r.height = MAP_TEXELS;
+    r.rgba.resize(MAP_TEXELS * MAP_TEXELS * 4);
+    for (int i = 0; i < MAP_TEXELS * MAP_TEXELS; ++i) {
         const uint16_t c = terrain.texture[static_cast<size_t>(i)];
         uint8_t* p = &r.rgba[static_cast<size_t>(i) * 4];
         p[0] = static_cast<uint8_t>(std::max(0, Red8(c) - shade[i]));
@@ -59,9 +59,9 @@ Raster RenderPreview(const MapDescription& description, const MapTerrain& terrai
         p[3] = 255;
     }
     // 3. Blocked cells hatched, 8 preview pixels a cell.
-    for (int y = 0; y < TEXELS; ++y)
-        for (int x = 0; x < TEXELS; ++x)
-            if (terrain.blocked[(y / 8) * OCCUPANCY_CELLS + x / 8] && (x + y) % 4 == 0)
+    for (int y = 0; y < MAP_TEXELS; ++y)
+        for (int x = 0; x < MAP_TEXELS; ++x)
+            if (terrain.blocked[(y / 8) * MAP_OCCUPANCY_CELLS + x / 8] && (x + y) % 4 == 0)
                 Put(r, x, y, 220, 30, 30, 150);
     // 4. The spots' rings.
     for (const MapSpot& s : description.spots) {

@@ -42,7 +42,9 @@ const char FORMAT[] =
     "  base X Y R             spot kept flat, passable and bare for a base, radius 32-200\n"
     "  field X Y R            spot kept flat and passable for mineral fields, radius 16-128\n"
     "Every X, Y is 0-1023; a spot must lie wholly inside the land and wins over water and rock reaching\n"
-    "into it. At most 64 features and 32 spots. Any fault refuses the description with its line number.\n";
+    "into it. At most 64 features and 32 spots. Outlines of water and rock wobble by up to 10 pixels and\n"
+    "lines bend by up to a sixth of their length (at most 32). Any fault refuses the description with its\n"
+    "line number.\n";
 
 bool ReadText(const std::string& path, std::string* text) {
     std::vector<uint8_t> bytes;
@@ -117,6 +119,6 @@ int TessarinMapMain(int argc, char** argv) {
     int blocked = 0;
     for (uint8_t b : terrain.blocked) blocked += b;
     std::printf("%s: heightmap, texture (%d colours), occupancy (%d of %d cells blocked)\n", folder.c_str(),
-                files.texture_colours, blocked, OCCUPANCY_CELLS * OCCUPANCY_CELLS);
+                files.texture_colours, blocked, MAP_OCCUPANCY_CELLS * MAP_OCCUPANCY_CELLS);
     return 0;
 }

@@ -46,6 +46,16 @@ const int MATERIAL_RGB[MATERIAL_COUNT][3] = {
 constexpr int SHADE_BASE = 140;
 constexpr int SHADE_STEP = 7;
 
+// The palette entry of a material at a shade, every channel capped below the unpainted white.
+uint16_t Colour(int material, int shade) {
+    assert(material >= 0 && material < MATERIAL_COUNT && shade >= 0 && shade < SHADES);
+    const int scale = SHADE_BASE + SHADE_STEP * shade;
+    int c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = std::min(MAP_TEXTURE_CHANNEL_MAX, MATERIAL_RGB[material][i] * scale / 256);
+    return MakeRgb565(c[0], c[1], c[2]);
+}
+
 struct Layers {
     uint32_t roughness, meadow, patches, brightness, texel, texel2, crag, waves, coast, shore;
     uint32_t outline_base; // + feature index
@@ -86,8 +96,8 @@ struct Bend {
 
 int FeatureDistance(int x, int y, const MapFeature& f, Bend bend = {0, 0}) {
     if (bend.amplitude) {
-        const int dx = SignedNoise(bend.seed, x, y, 128, 2) * bend.amplitude / (NOISE_ONE / 2);
-        const int dy = SignedNoise(bend.seed ^ 0xA5A5A5A5u, x, y, 128, 2) * bend.amplitude / (NOISE_ONE / 2);
+        const int dx = SignedNoise(bend.seed, x, y, 72, 2) * bend.amplitude / (NOISE_ONE / 2);
+        const int dy = SignedNoise(bend.seed ^ 0xA5A5A5A5u, x, y, 72, 2) * bend.amplitude / (NOISE_ONE / 2);
         x += dx;
         y += dy;
     }
@@ -131,22 +141,22 @@ public:
             for (int i = 0; i < GRID; ++i) grid_[static_cast<size_t>(j) * GRID + i] = Evaluate(2 * i, 2 * j);
         MapTerrain t;
         // 2. Heights: a cell takes its top-left point, which is where the game samples it.
-        t.levels.resize(HEIGHT_CELLS * HEIGHT_CELLS);
-        for (int cy = 0; cy < HEIGHT_CELLS; ++cy)
-            for (int cx = 0; cx < HEIGHT_CELLS; ++cx)
-                t.levels[cy * HEIGHT_CELLS + cx] = static_cast<uint8_t>(Level(At(2 * cx, 2 * cy)));
+        t.levels.resize(MAP_HEIGHT_CELLS * MAP_HEIGHT_CELLS);
+        for (int cy = 0; cy < MAP_HEIGHT_CELLS; ++cy)
+            for (int cx = 0; cx < MAP_HEIGHT_CELLS; ++cx)
+                t.levels[cy * MAP_HEIGHT_CELLS + cx] = static_cast<uint8_t>(Level(At(2 * cx, 2 * cy)));
         // 3. Ground colours, likewise one texel per point.
-        t.texture.resize(TEXELS * TEXELS);
-        for (int ty = 0; ty < TEXELS; ++ty)
-            for (int tx = 0; tx < TEXELS; ++tx) t.texture[ty * TEXELS + tx] = Texel(tx, ty);
+        t.texture.resize(MAP_TEXELS * MAP_TEXELS);
+        for (int ty = 0; ty < MAP_TEXELS; ++ty)
+            for (int tx = 0; tx < MAP_TEXELS; ++tx) t.texture[ty * MAP_TEXELS + tx] = Texel(tx, ty);
         // 4. Blocked cells: most of the cell's 4-px points blocked, and nothing that touches a spot.
-        t.blocked.resize(OCCUPANCY_CELLS * OCCUPANCY_CELLS);
-        for (int oy = 0; oy < OCCUPANCY_CELLS; ++oy) {
-            for (int ox = 0; ox < OCCUPANCY_CELLS; ++ox) {
+        t.blocked.resize(MAP_OCCUPANCY_CELLS * MAP_OCCUPANCY_CELLS);
+        for (int oy = 0; oy < MAP_OCCUPANCY_CELLS; ++oy) {
+            for (int ox = 0; ox < MAP_OCCUPANCY_CELLS; ++ox) {
                 int count = 0;
                 for (int j = 0; j < 4; ++j)
                     for (int i = 0; i < 4; ++i) count += Blocked(At(8 * ox + 1 + 2 * i, 8 * oy + 1 + 2 * j));
-                t.blocked[oy * OCCUPANCY_CELLS + ox] = count >= 8 && !TouchesSpot(ox, oy);
+                t.blocked[oy * MAP_OCCUPANCY_CELLS + ox] = count >= 8 && !TouchesSpot(ox, oy);
             }
         }
         return t;
@@ -316,9 +326,9 @@ private:
         // 1. Slope, in 1/256 level per pixel, and the light from the west that matches the game's shadows
         // (they fall towards +x).
         const Point& left = At(std::max(tx - 1, 0), ty);
-        const Point& right = At(std::min(tx + 1, TEXELS), ty);
+        const Point& right = At(std::min(tx + 1, MAP_TEXELS), ty);
         const Point& up = At(tx, std::max(ty - 1, 0));
-        const Point& down = At(tx, std::min(ty + 1, TEXELS));
+        const Point& down = At(tx, std::min(ty + 1, MAP_TEXELS));
         const int gx = (right.level - left.level) / 4, gy = (down.level - up.level) / 4;
         const int steep = std::abs(gx) + std::abs(gy);
         // Steep faces towards the viewer (falling to +y) are what the raised view shows of a cliff's front;
@@ -378,16 +388,6 @@ private:
         return Colour(m, Shade(brightness, dither));
     }
 
-public:
-    static uint16_t Colour(int material, int shade) {
-        const int scale = SHADE_BASE + SHADE_STEP * shade;
-        int c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = std::min(TEXTURE_CHANNEL_MAX, MATERIAL_RGB[material][i] * scale / 256);
-        return MakeRgb565(c[0], c[1], c[2]);
-    }
-
-private:
     const MapDescription& d_;
     Layers layers_{};
     std::vector<int> spot_level_;
@@ -414,21 +414,22 @@ MapTerrain MakeTerrain(const MapDescription& description) {
 }
 
 bool EncodeMapFiles(const MapTerrain& terrain, MapFiles* files, std::string* error) {
-    assert(terrain.levels.size() == HEIGHT_CELLS * HEIGHT_CELLS);
-    assert(terrain.texture.size() == TEXELS * TEXELS);
-    assert(terrain.blocked.size() == OCCUPANCY_CELLS * OCCUPANCY_CELLS);
+    assert(terrain.levels.size() == MAP_HEIGHT_CELLS * MAP_HEIGHT_CELLS);
+    assert(terrain.texture.size() == MAP_TEXELS * MAP_TEXELS);
+    assert(terrain.blocked.size() == MAP_OCCUPANCY_CELLS * MAP_OCCUPANCY_CELLS);
     TgaReport report;
     // 1. Heights as grey 4 x level: index and grey level are the same, the green component is the level.
     std::vector<uint8_t> grey(terrain.levels.size());
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(4 * terrain.levels[i]);
-    if (!EncodeTga(GreyRaster(HEIGHT_CELLS, grey), true, &files->heightmap, &report, error)) return false;
+    if (!EncodeTga(GreyRaster(MAP_HEIGHT_CELLS, grey), true, &files->heightmap, &report, error)) return false;
     // 2. Occupancy: black where blocked.
     grey.assign(terrain.blocked.size(), 0);
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = terrain.blocked[i] ? 0 : 255;
-    if (!EncodeTga(GreyRaster(OCCUPANCY_CELLS, grey), true, &files->occupancy, &report, error)) return false;
+    if (!EncodeTga(GreyRaster(MAP_OCCUPANCY_CELLS, grey), true, &files->occupancy, &report, error))
+        return false;
     // 3. Ground colours, exactly (the palette has at most 256 of them).
     Raster colour;
-    colour.width = colour.height = TEXELS;
+    colour.width = colour.height = MAP_TEXELS;
     colour.rgba.resize(terrain.texture.size() * 4);
     for (size_t i = 0; i < terrain.texture.size(); ++i) {
         const uint16_t c = terrain.texture[i];

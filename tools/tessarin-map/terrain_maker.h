@@ -11,17 +11,17 @@
 
 #include "map_description.h"
 
-constexpr int HEIGHT_CELLS = 256;   // heightmap.tga is 256 x 256
-constexpr int TEXELS = 512;         // texture.tga is 512 x 512
-constexpr int OCCUPANCY_CELLS = 64; // occupancy.tga is 64 x 64
+constexpr int MAP_HEIGHT_CELLS = 256;   // heightmap.tga is 256 x 256
+constexpr int MAP_TEXELS = 512;         // texture.tga is 512 x 512
+constexpr int MAP_OCCUPANCY_CELLS = 64; // occupancy.tga is 64 x 64
 // Every texture channel stays at or below this, so that no colour the game derives from a texel (with its
 // dither of up to 7 added) can become the white that marks unpainted world pixels.
-constexpr int TEXTURE_CHANNEL_MAX = 240;
+constexpr int MAP_TEXTURE_CHANNEL_MAX = 240;
 
 struct MapTerrain {
-    std::vector<uint8_t> levels;   // HEIGHT_CELLS^2, 0..MAP_MAX_LEVEL, rows top first
-    std::vector<uint16_t> texture; // TEXELS^2 RGB565, rows top first
-    std::vector<uint8_t> blocked;  // OCCUPANCY_CELLS^2, 1 where ground units may not go
+    std::vector<uint8_t> levels;   // MAP_HEIGHT_CELLS^2, 0..MAP_MAX_LEVEL, rows top first
+    std::vector<uint16_t> texture; // MAP_TEXELS^2 RGB565, rows top first
+    std::vector<uint8_t> blocked;  // MAP_OCCUPANCY_CELLS^2, 1 where ground units may not go
 };
 
 MapTerrain MakeTerrain(const MapDescription& description);

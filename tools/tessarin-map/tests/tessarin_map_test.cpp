@@ -53,9 +53,9 @@ protected:
             const char* name;
             int side;
             std::vector<uint16_t>* pixels;
-        } files[] = {{"heightmap.tga", HEIGHT_CELLS, &maps.heights},
-                     {"texture.tga", TEXELS, &maps.texture},
-                     {"occupancy.tga", OCCUPANCY_CELLS, &maps.occupancy}};
+        } files[] = {{"heightmap.tga", MAP_HEIGHT_CELLS, &maps.heights},
+                     {"texture.tga", MAP_TEXELS, &maps.texture},
+                     {"occupancy.tga", MAP_OCCUPANCY_CELLS, &maps.occupancy}};
         for (const auto& f : files) {
             std::vector<uint8_t> bytes;
             EXPECT_TRUE(ReadWholeFile(out + "/" + f.name, &bytes)) << f.name;
@@ -69,11 +69,11 @@ protected:
 
     // The game's height of a cell (4 x the green component, 0 read as 1) and its passability.
     static int GameHeight(const DecodedMaps& m, int cx, int cy) {
-        const int green = (m.heights[static_cast<size_t>(cy) * HEIGHT_CELLS + cx] >> 5) & 0x3F;
+        const int green = (m.heights[static_cast<size_t>(cy) * MAP_HEIGHT_CELLS + cx] >> 5) & 0x3F;
         return green ? 4 * green : 1;
     }
     static bool Passable(const DecodedMaps& m, int ox, int oy) {
-        return m.occupancy[static_cast<size_t>(oy) * OCCUPANCY_CELLS + ox] != 0;
+        return m.occupancy[static_cast<size_t>(oy) * MAP_OCCUPANCY_CELLS + ox] != 0;
     }
 
     // Everything the mission loader relies on, and what the description promises.
@@ -86,9 +86,9 @@ protected:
         std::vector<bool> seen(65536, false);
         int colours = 0;
         for (uint16_t c : m.texture) {
-            ASSERT_LE((c >> 8) & 0xF8, TEXTURE_CHANNEL_MAX);
-            ASSERT_LE((c >> 3) & 0xFC, TEXTURE_CHANNEL_MAX);
-            ASSERT_LE((c & 0x1F) << 3, TEXTURE_CHANNEL_MAX);
+            ASSERT_LE((c >> 8) & 0xF8, MAP_TEXTURE_CHANNEL_MAX);
+            ASSERT_LE((c >> 3) & 0xFC, MAP_TEXTURE_CHANNEL_MAX);
+            ASSERT_LE((c & 0x1F) << 3, MAP_TEXTURE_CHANNEL_MAX);
             colours += !seen[c];
             seen[c] = true;
         }
@@ -107,8 +107,8 @@ protected:
         // 3. Spots: every cell touching the disc passable, every height cell inside it at one height.
         for (const MapSpot& s : d.spots) {
             SCOPED_TRACE("spot of line " + std::to_string(s.line));
-            for (int oy = 0; oy < OCCUPANCY_CELLS; ++oy) {
-                for (int ox = 0; ox < OCCUPANCY_CELLS; ++ox) {
+            for (int oy = 0; oy < MAP_OCCUPANCY_CELLS; ++oy) {
+                for (int ox = 0; ox < MAP_OCCUPANCY_CELLS; ++ox) {
                     const double nx = std::min(std::max(s.x, 16 * ox), 16 * ox + 15) - s.x;
                     const double ny = std::min(std::max(s.y, 16 * oy), 16 * oy + 15) - s.y;
                     if (nx * nx + ny * ny <= s.radius * s.radius) {
@@ -117,8 +117,8 @@ protected:
                 }
             }
             int flat = -1;
-            for (int cy = 0; cy < HEIGHT_CELLS; ++cy) {
-                for (int cx = 0; cx < HEIGHT_CELLS; ++cx) {
+            for (int cy = 0; cy < MAP_HEIGHT_CELLS; ++cy) {
+                for (int cx = 0; cx < MAP_HEIGHT_CELLS; ++cx) {
                     if (std::hypot(4 * cx - s.x, 4 * cy - s.y) > s.radius) continue;
                     if (flat < 0) flat = GameHeight(m, cx, cy);
                     ASSERT_EQ(GameHeight(m, cx, cy), flat) << cx << "," << cy;
@@ -128,8 +128,8 @@ protected:
         }
         // 4. Water and rock: a cell well inside the outline (beyond its wobble) and clear of every spot is
         // blocked; so is the open sea.
-        for (int oy = 0; oy < OCCUPANCY_CELLS; ++oy) {
-            for (int ox = 0; ox < OCCUPANCY_CELLS; ++ox) {
+        for (int oy = 0; oy < MAP_OCCUPANCY_CELLS; ++oy) {
+            for (int ox = 0; ox < MAP_OCCUPANCY_CELLS; ++ox) {
                 const double cx = 16 * ox + 8, cy = 16 * oy + 8;
                 bool near_spot = false;
                 for (const MapSpot& s : d.spots) near_spot |= std::hypot(cx - s.x, cy - s.y) < s.radius + 40;
@@ -173,8 +173,8 @@ TEST_F(TessarinMapTest, MapsDecodeAndKeepTheDescriptionsPromises) {
     EXPECT_GT(GameHeight(m, 420 / 4, 120 / 4), 4 * (12 + 20));
     Raster preview;
     ASSERT_TRUE(ReadRaster(folder_ + "/preview.png", &preview, &error)) << error;
-    EXPECT_EQ(preview.width, TEXELS);
-    EXPECT_EQ(preview.height, TEXELS);
+    EXPECT_EQ(preview.width, MAP_TEXELS);
+    EXPECT_EQ(preview.height, MAP_TEXELS);
 }
 
 TEST_F(TessarinMapTest, TheSeedGivesTheSameBytesAndAnotherSeedOthers) {
@@ -186,7 +186,7 @@ TEST_F(TessarinMapTest, TheSeedGivesTheSameBytesAndAnotherSeedOthers) {
     // The same on every machine and library: the bytes' hash.
     uint64_t hash = 1469598103934665603ull;
     for (uint8_t byte : a) hash = (hash ^ byte) * 1099511628211ull;
-    EXPECT_EQ(hash, 0x9359f64e6dc92eb0ull) << std::hex << hash;
+    EXPECT_EQ(hash, 0x4b31abc55a09e9ebull) << std::hex << hash;
     std::string other = SMALL_MAP;
     other.replace(other.find("seed 77"), 7, "seed 78");
     ASSERT_EQ(Run({WriteDescription(other), folder_ + "/c"}), 0);
@@ -203,6 +203,7 @@ TEST_F(TessarinMapTest, FaultyDescriptionsAreRefusedWithTheirLine) {
         {"size 512 512\nseed 1\nhill 100 100 600 10\n", 3, "hill R 600 is outside 16-512"},
         {"size 512 512\nseed 1\nrocks 1024 100 20 10\n", 3, "rocks X 1024 is outside 0-1023"},
         {"size 512 512\nseed 4294967296\n", 2, "seed N 4294967296 is outside"},
+        {"size 512 512\nseed 1\nground 123456789012345678901234567890\n", 3, "ground L 1234567890"},
         {"size 512 512\r\nseed 1\r\nrocks 100 100 20 50\r\n", 3, "rocks H 50 is outside 4-40"},
         {"size 512 512\nseed 1\n\nbase 500 100 64\n", 4, "reaches outside the land"},
         {"base 230 100 64\nsize 256 256\nseed 3\n", 1, "reaches outside the land"},
