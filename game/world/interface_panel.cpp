@@ -64,9 +64,9 @@ bool IsUpgradeType(int type) {
 }
 
 void DrawTypePopup() {
-    // 1.-3. Rise over the first frames, sink after POPUP_CLOSING, close after 160.
+    // 1.-3. Rise 8 pixels a frame over nine frames, sink after POPUP_CLOSING, close after 160.
     const int n = ++popup_counter;
-    while (popup_slide < 71 && n > 7 && n < 20) popup_slide += 8;
+    if (popup_slide < 71 && n > 7 && n < 20) popup_slide += 8;
     if (n > POPUP_CLOSING && popup_slide > 0)
         popup_slide -= 8;
     else if (n > 160)
@@ -258,6 +258,15 @@ void DrawSelectionIcons() {
 }
 
 } // namespace
+
+void ResetPanelState() {
+    active_button = 0;
+    popup_visible = 0;
+    popup_type = popup_counter = popup_slide = 0;
+    power_blink = 0;
+    rally_cross = {-1, -1};
+    group_assign_mode = 0;
+}
 
 void LoadPanelImages() {
     Place(cross_image, "\\main\\interface\\cross.bbp", 0, 220);

@@ -25,6 +25,8 @@ extern int popup_counter;
 extern int popup_slide;
 extern int8_t power_blink;
 
+// No button pressed, no pop-up, no rally cross, group assignment off (a new mission, tests).
+void ResetPanelState();
 // Loads the panel's pictures (shared) and places them; once at start-up.
 void LoadPanelImages();
 void DrawRallyCross();
