@@ -16,3 +16,4 @@ inline double MicrosecondsSince(BenchClock::time_point start) {
 }
 
 int RunPathsBench(int argc, char** argv);
+int RunFrameBench(int argc, char** argv);

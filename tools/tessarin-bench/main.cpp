@@ -15,6 +15,8 @@ struct Bench {
 const Bench benches[] = {
     {"paths", "path planning on a 1024x1024 maze: 50 orders at once, boxed-in units, full maps",
      RunPathsBench},
+    {"frame", "whole game frames on the demo's second mission with 200 entities: [FRAMES] (1800)",
+     RunFrameBench},
 };
 
 int Usage() {
