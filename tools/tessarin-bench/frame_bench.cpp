@@ -1,175 +1,161 @@
-// tessarin-bench frame: whole game frames (terrain, fog, entity pass, panel, enemy AI, events, presenting)
-// on the demo's second mission filled up to 200 entities, headless. The demo data is read from the program
-// folder (build/bin, where the build copies it); the panel's pictures, which the demo does not ship yet, are
-// stood in for by plain blocks of their sizes in a temporary folder that also holds copies of the data.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// tessarin-bench frame [FOLDER]: the cost of one game frame's entity work on a loaded world: the type file
+// and its pictures from the program's folder (or FOLDER), hilly terrain, and 50, 200 and 500 mixed entities
+// of both sides (fighters in contact, harvesters working fields, buildings producing) around the camera. A
+// frame here is what the entity side of the game frame does on a drawn frame: the terrain view, the fog
+// demotion and reveal, the entity pass (movement, tasks, combat, drawing), and the fog tiles. Hit points are
+// raised so that the mix stays the same while it is measured. Figures are medians of wall-clock times per
+// frame. Then whole game frames on a demo mission (game_frame_bench.cpp).
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "benches.h"
 #include "entity.h"
 #include "entity_type.h"
-#include "flow_state.h"
+#include "entity_update.h"
+#include "fog.h"
 #include "frame_state.h"
-#include "game_frame.h"
+#include "game_clock.h"
 #include "game_random.h"
-#include "handheld.h"
-#include "interface_panel.h"
-#include "mission_loader.h"
-#include "picture_format.h"
+#include "gapi.h"
 #include "platform.h"
 #include "screen.h"
 #include "settings.h"
+#include "unit_tasks.h"
 #include "world_grids.h"
 
 namespace {
 
-bool ReadHost(const std::string& path, std::vector<uint8_t>* bytes) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        bytes->insert(bytes->end(), buffer, buffer + n);
-    std::fclose(f);
-    return true;
+constexpr int WARM_UP = 30;
+constexpr int MEASURED = 200;
+
+int Type(const char* name) {
+    const int t = FindEntityType(name);
+    if (t < 0) std::fprintf(stderr, "tessarin-bench: the type file lists no %s\n", name);
+    return t;
 }
 
-// Writes a device name ("\main\a.bbp") below the folder, making its folders.
-bool WriteHost(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::string path = folder;
-    for (char c : name) path += c == '\\' ? '/' : c;
-    for (size_t slash = folder.size() + 1; (slash = path.find('/', slash)) != std::string::npos; ++slash)
-        mkdir(path.substr(0, slash).c_str(), 0755);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+void Terrain() {
+    for (int y = 0; y < HEIGHT_CELLS; ++y)
+        for (int x = 0; x < HEIGHT_CELLS; ++x)
+            height_map[y][x] = static_cast<uint16_t>(60 + 40 * ((x / 16 + y / 24) % 3) + (x * y) % 7);
+    for (int k = 0; k < WORLD_SIZE * WORLD_SIZE; ++k)
+        world_image[k] = MakeRgb565(40 + k % 23, 90 + (k / WORLD_SIZE) % 31, 40);
+    for (int y = 0; y < TEXEL_CELLS; ++y)
+        for (int x = 0; x < TEXEL_CELLS; ++x) {
+            shade_map[y][x] = static_cast<uint8_t>((x + y) % 9);
+            terrain_row_map[y][x] = static_cast<uint16_t>(y * 2);
+        }
+    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
 }
 
-// A plain picture of `frames` frames of w x h in one colour.
-std::vector<uint8_t> Block(int w, int h, uint16_t colour, int frames = 1) {
-    PictureHeader header = {};
-    header.strip_width = static_cast<uint16_t>(w * frames);
-    header.height = static_cast<uint16_t>(h);
-    header.frame_count = static_cast<uint8_t>(frames);
-    header.loop_first = 1;
-    header.loop_last = static_cast<uint8_t>(frames);
-    header.palette[1] = colour;
-    std::vector<uint8_t> out(PICTURE_HEADER_SIZE);
-    WritePictureHeader(header, out.data());
-    for (int f = 0; f < frames; ++f) {
-        const uint32_t length = static_cast<uint32_t>(w * h);
-        for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(length >> (8 * b)));
-        out.insert(out.end(), length, 1);
+struct Mix {
+    int fighters[4];
+    int harvester, refinery, factory, field;
+};
+
+// `count` entities in a 480x440 area around the camera: two armies facing each other, harvesters between
+// their refineries and fields, and factories with full queues.
+void Populate(const Mix& m, int count) {
+    ResetEntityStore();
+    GameSeedRandom(7);
+    const int cx = 300, cy = 300;
+    int made = 0;
+    auto add = [&](int type, int x, int y, bool enemy) -> Entity* {
+        if (type < 0) return nullptr;
+        const uint32_t id = enemy ? TakeEnemyId() : TakeFriendlyId();
+        Entity* e = CreateEntity(&entity_list, type, x, y, id, 0);
+        if (e) {
+            e->hit_points = e->max_hit_points = 1000000;
+            ++made;
+        }
+        return e;
+    };
+    for (int side = 0; side < 2 && made < count; ++side) {
+        Entity* r = add(m.refinery, cx + (side ? 400 : 0), cy + 200, side);
+        Entity* f = add(m.factory, cx + (side ? 400 : 0), cy + 40, side);
+        if (f && f->production)
+            for (int k = 0; k < PRODUCTION_SLOTS; ++k) EnqueueProduction(f->production, m.fighters[0], 0);
+        (void)r;
     }
-    return out;
+    for (int k = 0; k < 6 && made < count; ++k) {
+        Entity* field = add(m.field, cx + 120 + 40 * k, cy + 360, false);
+        if (field) field->id = 0;
+    }
+    int k = 0;
+    while (made < count) {
+        const bool enemy = k % 2;
+        const int row = k / 2;
+        if (k % 10 == 9) {
+            Entity* h = add(m.harvester, cx + 100 + (row % 8) * 30, cy + 300, enemy);
+            if (h) NearestFreeField(h), h->load = -1;
+        } else {
+            const int type = m.fighters[(row / 3) % 4];
+            Entity* e =
+                add(type, cx + (enemy ? 260 : 60) + (row % 12) * 14, cy - 100 + (row / 12) * 14, enemy);
+            if (e) e->dest_x = e->x + (enemy ? -200 : 200);
+        }
+        ++k;
+    }
+    // Everything in sight: the fog reveal still runs over every entity.
+    for (auto& row : fog_grid)
+        for (uint8_t& c : row) c = FOG_VISIBLE;
 }
 
-int Fail(const std::string& folder, const char* what) {
-    std::fprintf(stderr, "frame: %s\n", what);
-    const std::string remove = "rm -rf '" + folder + "'";
-    if (std::system(remove.c_str()) != 0) std::fprintf(stderr, "frame: %s not removed\n", folder.c_str());
-    return 1;
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
 
 int RunFrameBench(int argc, char** argv) {
-    const int frames = argc > 0 ? std::atoi(argv[0]) : 1800;
-    // 1. A folder with the demo data and stand-ins for what it lacks.
-    const std::string data = PlatformProgramFolder();
-    char pattern[] = "/tmp/tessarin-bench-frame-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const std::string folder = pattern;
-    // The demo's main folder as the build made it (types, their pictures and sounds, missions, fog tiles).
-    const std::string copy = "cp -r '" + data + "/main' '" + folder + "/'";
-    std::vector<uint8_t> probe;
-    if (!ReadHost(data + "/main/entity/units.txt", &probe) || std::system(copy.c_str()) != 0) {
-        std::fprintf(stderr, "frame: no demo data in %s (build the data files first)\n", data.c_str());
-        return Fail(folder, "the demo data is missing");
-    }
-    struct Stand {
-        const char* name;
-        int w, h, frames;
-    } stands[] = {{"cross", 31, 31, 1},
-                  {"background", 240, 100, 1},
-                  {"resource", 22, 12, 1},
-                  {"panel.build", 80, 52, 1},
-                  {"icon.sd", 16, 9, 1},
-                  {"icon.cancel", 40, 14, 1},
-                  {"power", 22, 12, 1},
-                  {"infobox", 116, 80, 1},
-                  {"button.group1.active", 18, 11, 1},
-                  {"button.group2.active", 17, 11, 1},
-                  {"button.group3.active", 17, 11, 1},
-                  {"button.group4.active", 17, 11, 1},
-                  {"button.group5.active", 17, 11, 1},
-                  {"button.groupassign.active", 12, 21, 1},
-                  {"button.menu.active", 36, 13, 1},
-                  {"button.next", 14, 13, 1},
-                  {"button.next.active", 14, 13, 1},
-                  {"button.previous", 14, 13, 1},
-                  {"button.previous.active", 14, 13, 1},
-                  {"minimap.unpowered", 64, 64, 2}};
-    for (const Stand& s : stands)
-        if (!WriteHost(folder, std::string("\\main\\interface\\") + s.name + ".bbp",
-                       Block(s.w, s.h, 0x2945, s.frames)))
-            return Fail(folder, "cannot write the stand-in pictures");
-    if (!WriteHost(folder, LOADING_BACKGROUND, Block(240, 320, 0))) return Fail(folder, "cannot write");
-    PlatformSetProgramFolder(folder);
-    PlatformSetTickCount(1000000);
-
-    // 2. The game as start-up leaves it, and the mission.
+    if (argc > 0) PlatformSetProgramFolder(argv[0]);
     GXOpenDisplay(nullptr, GX_FULLSCREEN);
     main_screen = new Screen;
-    ScriptQueue queue = {nullptr};
-    script_queue = &queue;
-    GameSeedRandom(22);
-    if (!LoadEntityTypes()) return Fail(folder, "the type file is refused");
-    LoadPanelImages();
+    settings.smoke = settings.explosions = settings.trajectories = 1;
+    settings.effects = 0;
     CreateMissionSurfaces();
-    if (!LoadMission("\\main\\missions\\mission2", true)) return Fail(folder, "mission 2 does not load");
-    // 3. Up to 200 entities: player troopers at the river camp, enemy troopers and tanks by their base.
-    int count = 0;
-    for (const Entity* e = entity_list; e; e = e->next) ++count;
-    const int trooper = FindEntityType("TROOPER"), tank = FindEntityType("TANK");
-    for (int k = 0; count < 200; ++k, ++count) {
-        const bool player = k % 2 == 0;
-        const int x = player ? 120 + (k / 2 % 10) * 14 : 640 + (k / 2 % 10) * 14;
-        const int y = player ? 560 + (k / 20) * 14 : 300 + (k / 20) * 14;
-        const uint32_t id = player ? TakeFriendlyId() : TakeEnemyId();
-        CreateEntity(&entity_list, player ? trooper : (k % 6 == 1 ? tank : trooper), x, y, id,
-                     player ? ATTACK_MODE_NONE : ATTACK_MODE_DEFENDING);
+    if (!LoadEntityTypes()) return 1;
+    Mix m = {{Type("TROOPER"), Type("TANK"), Type("GUNSHIP"), Type("TROOPER")},
+             Type("HARVESTER"),
+             Type("COMMAND"),
+             Type("FACTORY"),
+             R0MINERAL};
+    for (int t : m.fighters)
+        if (t < 0) return 1;
+    Terrain();
+    world_view.SetPosition(-200, -200);
+    camera_x = camera_y = 200;
+    std::printf("frame: entity pass with drawing, fog and terrain view, median of %d frames\n", MEASURED);
+    for (int count : {50, 200, 500}) {
+        Populate(m, count);
+        std::vector<double> update, whole;
+        for (int f = 0; f < WARM_UP + MEASURED; ++f) {
+            const BenchClock::time_point start = BenchClock::now();
+            draw_frame = 1;
+            fps = 30;
+            world_view.Draw();
+            DemoteFog();
+            RevealFog();
+            frame_start_tick = GameTicks();
+            const BenchClock::time_point pass = BenchClock::now();
+            UpdateEntities();
+            const double pass_us = MicrosecondsSince(pass);
+            DrawFog();
+            if (f >= WARM_UP) {
+                update.push_back(pass_us);
+                whole.push_back(MicrosecondsSince(start));
+            }
+        }
+        int alive = 0;
+        for (const Entity* e = entity_list; e; e = e->next) ++alive;
+        std::printf("%4d entities (%d after the run): entity pass %.3f ms, frame %.3f ms\n", count, alive,
+                    Median(update) / 1000, Median(whole) / 1000);
     }
-    settings.auto_frameskip = 1;
-    game_state = STATE_PLAYING;
-
-    // 4. Frames of 30 ms game time each, timed one by one; the frame rate is held at 30 so every frame is
-    //    drawn (the case that costs most).
-    std::vector<double> times;
-    int played = 0;
-    for (; played < frames && game_state == STATE_PLAYING; ++played) {
-        PlatformAdvanceClock(30);
-        fps = 30;
-        const BenchClock::time_point start = BenchClock::now();
-        RunGameFrame();
-        times.push_back(MicrosecondsSince(start));
-    }
-    int left = 0;
-    for (const Entity* e = entity_list; e; e = e->next) ++left;
-    std::sort(times.begin(), times.end());
-    const double median = times.empty() ? 0 : times[times.size() / 2];
-    const double p95 = times.empty() ? 0 : times[times.size() * 95 / 100];
-    std::printf(
-        "game frame, demo mission 2 with 200 entities (%d left after %d frames, all drawn): median %.3f ms, "
-        "95th percentile %.3f ms, worst %.3f ms\n",
-        left, played, median / 1000, p95 / 1000, times.empty() ? 0 : times.back() / 1000);
-    std::printf("%.3f\n", median / 1000);
-    const std::string remove = "rm -rf '" + folder + "'";
-    return std::system(remove.c_str()) == 0 ? 0 : 1;
+    ResetEntityStore();
+    return RunWholeGameFrames(1800);
 }
