@@ -18,6 +18,7 @@
 #include "fog.h"
 #include "game_clock.h"
 #include "game_random.h"
+#include "map_pictures.h"
 #include "mission_file.h"
 #include "mission_fixture.h"
 #include "picture_format.h"
@@ -26,34 +27,6 @@
 #include "world_grids.h"
 
 namespace {
-
-// An 8-bit colour-mapped TGA of the given size: index -> (red, green, blue), pixels given top row first.
-std::vector<uint8_t> Tga(int w, int h, const std::vector<uint8_t>& indices, uint32_t (*colour)(int index)) {
-    std::vector<uint8_t> out(18, 0);
-    out[1] = 1;
-    out[2] = 1;
-    out[6] = 1; // 256 entries
-    out[7] = 24;
-    out[12] = static_cast<uint8_t>(w);
-    out[13] = static_cast<uint8_t>(w >> 8);
-    out[14] = static_cast<uint8_t>(h);
-    out[15] = static_cast<uint8_t>(h >> 8);
-    out[16] = 8;
-    for (int i = 0; i < 256; ++i) {
-        const uint32_t c = colour(i);
-        out.push_back(static_cast<uint8_t>(c));       // blue
-        out.push_back(static_cast<uint8_t>(c >> 8));  // green
-        out.push_back(static_cast<uint8_t>(c >> 16)); // red
-    }
-    for (int y = h - 1; y >= 0; --y)
-        out.insert(out.end(), indices.begin() + static_cast<long>(y) * w,
-                   indices.begin() + static_cast<long>(y + 1) * w);
-    return out;
-}
-
-uint32_t Grey(int i) {
-    return static_cast<uint32_t>(i << 16 | i << 8 | i);
-}
 
 // Ground colours: index i is a mix well below white.
 uint32_t Ground(int i) {
@@ -131,9 +104,9 @@ protected:
     }
     void WriteMaps(const std::vector<uint8_t>& occupancy) {
         const std::string m = MISSION;
-        WriteFile(m + "\\heightmap.tga", Tga(256, 256, HeightIndices(), Grey));
-        WriteFile(m + "\\texture.tga", Tga(512, 512, TextureIndices(), Ground));
-        WriteFile(m + "\\occupancy.tga", Tga(64, 64, occupancy, Grey));
+        WriteFile(m + "\\heightmap.tga", MapTga(256, 256, HeightIndices(), GreyColour));
+        WriteFile(m + "\\texture.tga", MapTga(512, 512, TextureIndices(), Ground));
+        WriteFile(m + "\\occupancy.tga", MapTga(64, 64, occupancy, GreyColour));
     }
     std::vector<std::string> Queue() const {
         std::vector<std::string> all;
