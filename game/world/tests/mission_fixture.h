@@ -66,6 +66,14 @@ private:
     EntityType types_[DEMO_TYPE_END];
 };
 
+// The queue as "kind:text" entries.
+inline std::vector<std::string> QueueTexts(const ScriptQueue& queue) {
+    std::vector<std::string> all;
+    for (const QueueEntry* e = queue.head; e; e = e->next)
+        all.push_back(std::to_string(e->kind) + ":" + (e->text ? e->text : "-"));
+    return all;
+}
+
 // A world with the demo types, an empty script queue and the clock at 1,000,000 ms; the mission starts now.
 class MissionWorld : public ::testing::Test {
 protected:
@@ -85,13 +93,7 @@ protected:
         game_state = STATE_IDLE;
         menu_page = MENU_BUTTONS;
     }
-    // The queue as "kind:text" entries.
-    std::vector<std::string> Queue() const {
-        std::vector<std::string> all;
-        for (const QueueEntry* e = queue_.head; e; e = e->next)
-            all.push_back(std::to_string(e->kind) + ":" + (e->text ? e->text : "-"));
-        return all;
-    }
+    std::vector<std::string> Queue() const { return QueueTexts(queue_); }
     void AdvanceSeconds(int s) { PlatformAdvanceClock(static_cast<DWORD>(s) * 1000); }
     Entity* Make(int type, int x, int y, uint32_t id) {
         return CreateEntity(&entity_list, type, x, y, id, 0);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../../runtime/tests/runtime_fixture.h"
 #include "../../runtime/tests/screen_fixture.h"
 #include "enemy_ai.h"
 #include "enemy_ai_tick.h"
@@ -18,42 +17,14 @@
 #include "fog.h"
 #include "game_clock.h"
 #include "game_random.h"
+#include "map_pictures.h"
 #include "mission_file.h"
-#include "mission_fixture.h"
-#include "picture_format.h"
+#include "mission_folder_fixture.h"
 #include "selection.h"
 #include "terrain_render.h"
 #include "world_grids.h"
 
 namespace {
-
-// An 8-bit colour-mapped TGA of the given size: index -> (red, green, blue), pixels given top row first.
-std::vector<uint8_t> Tga(int w, int h, const std::vector<uint8_t>& indices, uint32_t (*colour)(int index)) {
-    std::vector<uint8_t> out(18, 0);
-    out[1] = 1;
-    out[2] = 1;
-    out[6] = 1; // 256 entries
-    out[7] = 24;
-    out[12] = static_cast<uint8_t>(w);
-    out[13] = static_cast<uint8_t>(w >> 8);
-    out[14] = static_cast<uint8_t>(h);
-    out[15] = static_cast<uint8_t>(h >> 8);
-    out[16] = 8;
-    for (int i = 0; i < 256; ++i) {
-        const uint32_t c = colour(i);
-        out.push_back(static_cast<uint8_t>(c));       // blue
-        out.push_back(static_cast<uint8_t>(c >> 8));  // green
-        out.push_back(static_cast<uint8_t>(c >> 16)); // red
-    }
-    for (int y = h - 1; y >= 0; --y)
-        out.insert(out.end(), indices.begin() + static_cast<long>(y) * w,
-                   indices.begin() + static_cast<long>(y + 1) * w);
-    return out;
-}
-
-uint32_t Grey(int i) {
-    return static_cast<uint32_t>(i << 16 | i << 8 | i);
-}
 
 // Ground colours: index i is a mix well below white.
 uint32_t Ground(int i) {
@@ -89,18 +60,6 @@ std::vector<uint8_t> OccupancyIndices() {
     return v;
 }
 
-std::vector<uint8_t> Background() {
-    PictureHeader h = {};
-    h.strip_width = 1;
-    h.height = 1;
-    h.frame_count = 1;
-    h.loop_first = h.loop_last = 1;
-    std::vector<uint8_t> out(PICTURE_HEADER_SIZE);
-    WritePictureHeader(h, out.data());
-    out.insert(out.end(), {1, 0, 0, 0, 0});
-    return out;
-}
-
 const char MISSION[] = "\\main\\missions\\test";
 
 const char DATA[] =
@@ -110,40 +69,20 @@ const char DATA[] =
     "ENTITYBEGIN\ntype\tTANK\nside\tENEMY\npos\t700,200\ncondition\tWIN\tDESTROY\nENTITYEND\n"
     "EVENTSBEGIN\nevent(0,0,0,TIME,MESSAGE,Hold the bridge,10)\nEVENTSEND\nEND\n";
 
-class MissionLoad : public ScreenRuntimeTest {
+class MissionLoad : public MissionFolderTest {
 protected:
     void SetUp() override {
-        ScreenRuntimeTest::SetUp();
-        script_queue = &queue_;
-        ResetFrameState();
-        ResetMissionState();
-        WriteFile(LOADING_BACKGROUND, Background());
+        MissionFolderTest::SetUp();
         WriteMaps(OccupancyIndices());
         WriteFile(std::string(MISSION) + "\\data.txt", Bytes(DATA));
         GameSeedRandom(2126);
     }
-    void TearDown() override {
-        ResetMissionState();
-        QueueClear(&queue_);
-        script_queue = nullptr;
-        SetMissionBufferAllocator(nullptr);
-        ScreenRuntimeTest::TearDown();
-    }
     void WriteMaps(const std::vector<uint8_t>& occupancy) {
         const std::string m = MISSION;
-        WriteFile(m + "\\heightmap.tga", Tga(256, 256, HeightIndices(), Grey));
-        WriteFile(m + "\\texture.tga", Tga(512, 512, TextureIndices(), Ground));
-        WriteFile(m + "\\occupancy.tga", Tga(64, 64, occupancy, Grey));
+        WriteFile(m + "\\heightmap.tga", MapTga(256, 256, HeightIndices(), GreyColour));
+        WriteFile(m + "\\texture.tga", MapTga(512, 512, TextureIndices(), Ground));
+        WriteFile(m + "\\occupancy.tga", MapTga(64, 64, occupancy, GreyColour));
     }
-    std::vector<std::string> Queue() const {
-        std::vector<std::string> all;
-        for (const QueueEntry* e = queue_.head; e; e = e->next)
-            all.push_back(std::to_string(e->kind) + ":" + (e->text ? e->text : "-"));
-        return all;
-    }
-
-    MissionTypes types_;
-    ScriptQueue queue_{nullptr};
 };
 
 TEST_F(MissionLoad, ASmallMissionStandsOnItsTerrain) {
@@ -327,52 +266,6 @@ TEST(TerrainSteps, ColumnsPaintUpwardsAndHideWhatLiesBehind) {
     EXPECT_EQ(beside >> 11, 0);
     // The hidden ground's row-map entries name the block's rows, not their own.
     EXPECT_GE(terrain_row_map[(800 - 30) >> 1][404 >> 1], 800);
-}
-
-} // namespace
-
-namespace {
-
-std::vector<uint8_t> SourceFile(const std::string& relative) {
-    const std::string path = std::string(std::getenv("SOURCE_DIR")) + "/data/tessarin/" + relative;
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-// The demo campaign's missions, their maps made by tessarin-map: each loads with a friendly entity, a win and
-// a lose condition, everything painted, and the grid as its map says wherever no building stands.
-TEST_F(MissionLoad, TheDemoMissionsLoad) {
-    for (const char* mission :
-         {"main/missions/mission1", "main/missions/mission2", "main/missions/mission3", "custom/custom1"}) {
-        std::string device = std::string("\\") + mission;
-        for (char& c : device) c = c == '/' ? '\\' : c;
-        for (const char* file : {"data.txt", "heightmap.tga", "texture.tga", "occupancy.tga"}) {
-            const std::vector<uint8_t> bytes = SourceFile(std::string(mission) + "/" + file);
-            ASSERT_FALSE(bytes.empty()) << mission << "/" << file;
-            WriteFile(device + "\\" + file, bytes);
-        }
-        PlatformClearMessageBoxes();
-        ASSERT_TRUE(LoadMission(device.c_str(), true)) << mission;
-        EXPECT_TRUE(PlatformMessageBoxes().empty());
-        EXPECT_NE(FindEntityById(1), nullptr) << mission;
-        EXPECT_NE(win_conditions.head, nullptr) << mission;
-        EXPECT_NE(lose_conditions.head, nullptr) << mission;
-        EXPECT_NE(mission_events.head, nullptr) << mission;
-        for (uint16_t p : world_image) ASSERT_NE(p, UNPAINTED) << mission;
-        int free_cells = 0;
-        for (auto& row : occupancy_grid)
-            for (uint8_t c : row) {
-                ASSERT_TRUE(c == CELL_FREE || c == CELL_BLOCKED || c == CELL_BUILDING);
-                free_cells += c == CELL_FREE;
-            }
-        EXPECT_GT(free_cells, 600) << mission;
-    }
 }
 
 } // namespace

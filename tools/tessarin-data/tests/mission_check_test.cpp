@@ -10,24 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "../../../game/world/tests/map_pictures.h"
 #include "../../../game/world/tests/mission_fixture.h"
 #include "mission_check.h"
 
 namespace {
 
+// A square map of one index, whose palette entry is the grey `grey_of_index` (every other entry i is grey i).
 std::vector<uint8_t> Map(int size, uint8_t index, uint8_t grey_of_index) {
-    std::vector<uint8_t> out(18, 0);
-    out[1] = out[2] = out[6] = 1;
-    out[7] = 24;
-    out[12] = out[14] = static_cast<uint8_t>(size);
-    out[13] = out[15] = static_cast<uint8_t>(size >> 8);
-    out[16] = 8;
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t g = i == index ? grey_of_index : static_cast<uint8_t>(i);
-        out.insert(out.end(), {g, g, g});
-    }
-    out.insert(out.end(), static_cast<size_t>(size) * size, index);
-    return out;
+    return MapTga(size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size, index),
+                  [=](int i) { return GreyColour(i == index ? grey_of_index : i); });
 }
 
 class MissionCheck : public ::testing::Test {
@@ -56,9 +48,9 @@ protected:
         if (!maps) return;
         Write(folder + "/heightmap.tga", Map(256, 40, 40));
         Write(folder + "/texture.tga", Map(512, 3, 120));
-        std::vector<uint8_t> occupancy = Map(64, 255, 255);
-        for (int x = 0; x < 64; ++x) occupancy[18 + 768 + 63 * 64 + x] = 0; // the file's last row is the top
-        Write(folder + "/occupancy.tga", occupancy);
+        std::vector<uint8_t> occupancy(64 * 64, 255);
+        for (int x = 0; x < 64; ++x) occupancy[x] = 0;
+        Write(folder + "/occupancy.tga", MapTga(64, 64, occupancy, GreyColour));
     }
     std::vector<std::string> Findings(const std::string& mission) {
         DataFolder folder(root_);
