@@ -29,15 +29,10 @@ struct RebuildTeardown {
 } // namespace
 
 void InitEnemyAi(EnemyAi* ai) {
-    ClearRebuildList(ai);
-    for (int32_t& t : ai->unit_types) t = 0;
-    ai->attack_force_size = 8;
-    ai->target_x = ai->target_y = -1;
+    ResetEnemyAi(ai);
+    // Where the start differs from a mission reset.
     ai->wanted_gatherers = 0;
-    ai->gatherer_type = 0;
     ai->gatherer_count = 0;
-    ai->command_type = 0;
-    ai->build_period = 250;
     ai->defend_x = ai->defend_y = 0;
     GameSeedRandom(GameTicks());
 }

@@ -50,20 +50,37 @@ struct StoreTeardown {
 
 } // namespace
 
-void MarkBuildingCells(int x, int y) {
+namespace {
+
+// The 3x3 block of cells around the cell of (x, y): cells holding `from` become `to`; outside the grid
+// nothing happens.
+void ChangeBlock(int x, int y, uint8_t from, uint8_t to) {
     const int cx = x / CELL_PIXELS, cy = y / CELL_PIXELS;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (InGrid(cx + dx, cy + dy) && OccupancyAt(cx + dx, cy + dy) == CELL_FREE)
-                SetOccupancy(cx + dx, cy + dy, CELL_BUILDING);
+            if (InGrid(cx + dx, cy + dy) && OccupancyAt(cx + dx, cy + dy) == from)
+                SetOccupancy(cx + dx, cy + dy, to);
+}
+
+} // namespace
+
+void MarkBuildingCells(int x, int y) {
+    ChangeBlock(x, y, CELL_FREE, CELL_BUILDING);
 }
 
 void FreeBuildingCells(int x, int y) {
-    const int cx = x / CELL_PIXELS, cy = y / CELL_PIXELS;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (InGrid(cx + dx, cy + dy) && OccupancyAt(cx + dx, cy + dy) == CELL_BUILDING)
-                SetOccupancy(cx + dx, cy + dy, CELL_FREE);
+    ChangeBlock(x, y, CELL_BUILDING, CELL_FREE);
+}
+
+void ReleaseBuildingCells(const Entity* building) {
+    FreeBuildingCells(building->x, building->y);
+    const int cx = building->x / CELL_PIXELS, cy = building->y / CELL_PIXELS;
+    for (const Entity* other = entity_list; other; other = other->next) {
+        if (other == building || !other->isbuilding) continue;
+        const int ox = other->x / CELL_PIXELS, oy = other->y / CELL_PIXELS;
+        if (ox - cx <= 2 && cx - ox <= 2 && oy - cy <= 2 && cy - oy <= 2)
+            MarkBuildingCells(other->x, other->y);
+    }
 }
 
 int TypeSize(int type) {

@@ -12,12 +12,8 @@ constexpr uint32_t NEUTRAL_ID = 0;
 constexpr uint32_t FIRST_FRIENDLY_ID = 1;
 constexpr uint32_t PROJECTILE_ID = 32000;
 constexpr uint32_t FIRST_ENEMY_ID = 65000;
-inline bool IsPlayerId(uint32_t id) {
-    return id < PROJECTILE_ID;
-}
-inline bool IsEnemyId(uint32_t id) {
-    return id > PROJECTILE_ID;
-}
+inline bool IsPlayerId(uint32_t id) { return id < PROJECTILE_ID; }
+inline bool IsEnemyId(uint32_t id) { return id > PROJECTILE_ID; }
 
 constexpr int PRODUCTION_SLOTS = 6;
 
@@ -136,6 +132,10 @@ ResourceAccount& SideAccount(uint32_t id);
 // (placing), building cells become free (freeing). Cells outside the grid are skipped.
 void MarkBuildingCells(int x, int y);
 void FreeBuildingCells(int x, int y);
+// What a building's removal does to the grid: frees its block, then marks again the blocks of the other
+// buildings in entity_list that overlap it (neighbours share cells; a finished construction site gives way
+// to its building on the same cells).
+void ReleaseBuildingCells(const Entity* building);
 
 void ClearProductionQueue(ProductionQueue* queue);
 bool EnqueueProduction(ProductionQueue* queue, int type, int param);

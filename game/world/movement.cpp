@@ -21,12 +21,16 @@ namespace {
 
 // Projectiles and fields never unstick or walk out.
 bool IsInertType(int type) {
-    return type == R0MISSILE || type == R0MINERAL || type == R0BLUELASER || type == R0REDLASER ||
-           type == R0EMP || type == R0FIREBALL;
+    return IsProjectileType(type) || type == R0MINERAL;
 }
 
 bool StepFree(const Entity* e, int x, int y) {
     return IsPathStepFree(x, y, e->id, e->flying != 0);
+}
+
+// speed * d / len in 64 bits, so a waypoint far outside the world cannot overflow it.
+int Scaled(int speed, int d, int len) {
+    return static_cast<int>(static_cast<long long>(speed) * d / len);
 }
 
 } // namespace
@@ -136,13 +140,13 @@ void StepEntity(Entity* e) {
         return;
     }
     // 4. Moves without collision tests.
-    const int len = Distance(dx, dy) + 1;
+    const int len = WideDistance(dx, dy) + 1;
     const bool free_move = e->id == PROJECTILE_ID || e->ghost_move || (IsEnemyId(e->id) && e->cangather);
     bool move = free_move;
     // 5. The candidate step.
     if (!move) {
         const int s = e->speed == 1 ? 2 : e->speed;
-        move = StepFree(e, e->x + s * dx / len, e->y + s * dy / len);
+        move = StepFree(e, e->x + Scaled(s, dx, len), e->y + Scaled(s, dy, len));
     }
     if (!move) {
         // 6. Blocked: stop near the destination, else slide.
@@ -212,14 +216,14 @@ void StepEntity(Entity* e) {
     if (e->speed == 1) {
         e->half_step ^= 1;
         if (e->half_step) {
-            e->y += 2 * dy / len;
-            e->x += 2 * dx / len;
+            e->y += Scaled(2, dy, len);
+            e->x += Scaled(2, dx, len);
         } else {
             e->prev_x -= 1;
         }
     } else {
-        e->y += e->speed * dy / len;
-        e->x += e->speed * dx / len;
+        e->y += Scaled(e->speed, dy, len);
+        e->x += Scaled(e->speed, dx, len);
     }
     e->stuck_frames = 0;
 }

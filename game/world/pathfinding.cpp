@@ -1,11 +1,14 @@
 // Both searches are one depth-first walk (DepthFirst below) on an explicit stack of frames, each frame a
 // point with its eight directions in preference order and the index of the one being tried. A route is
-// reported the way a recursion would unwind it: a frame whose child succeeded through a direction other than
-// its first pushes the child's result and reports its own point instead, so the stack ends up holding the
-// points where the route turned, the nearest on top. Every entered cell is marked for the whole search,
-// which bounds a search by the number of cells. Before a search the entity list is condensed into what the
-// search tests (building corners for the coarse one, unit boxes for the fine one); the list does not change
-// while a search runs, so the results are those of testing the list itself.
+// reported the way a recursion would unwind it. The fine search keeps only the turns: a frame whose child
+// succeeded through a direction other than its first pushes the child's result and reports its own point
+// instead, so the stack holds the points where the route turned, the nearest on top. The coarse search
+// pushes every cell of the route instead, because the straight leg from one recorded turn to the next can
+// cut through the walls the route went round; smoothing then keeps only the corners a line of sight needs.
+// Every entered cell is marked for the whole search, which bounds a search by the number of cells. Before a
+// search the entity list is condensed into what the search tests (building corners for the coarse one, unit
+// boxes for the fine one); the list does not change while a search runs, so the results are those of
+// testing the list itself.
 #include "pathfinding.h"
 
 #include <cassert>
@@ -44,8 +47,9 @@ struct Frame {
 
 std::vector<Frame> frames; // reused by every search (the game runs on one thread)
 
-// One depth-first search. Search supplies: PathPoint goal; int scale (pixels per step); bool AtGoal(p);
-// bool Enter(p, depth) (the cell tests, marking the cell when they pass); void Push(p).
+// One depth-first search. Search supplies: PathPoint goal; int scale (pixels per step); bool every_step
+// (record every point of the route, not only the turns); bool AtGoal(p); bool Enter(p, depth) (the cell
+// tests, marking the cell when they pass); void Push(p).
 template <class Search> bool DepthFirst(Search& s, PathPoint start, int depth, PathPoint* first) {
     frames.clear();
     // 0 failed, 1 reached the goal, 2 opened a frame.
@@ -80,7 +84,7 @@ template <class Search> bool DepthFirst(Search& s, PathPoint start, int depth, P
         PathPoint r = q;
         while (!frames.empty()) {
             const Frame& g = frames.back();
-            if (g.next - 1 > 0) {
+            if (s.every_step || g.next - 1 > 0) {
                 s.Push(r);
                 r = g.p;
             }
@@ -95,6 +99,9 @@ template <class Search> bool DepthFirst(Search& s, PathPoint start, int depth, P
 struct Coarse {
     PathPoint goal;
     int scale = 1;
+    // Every cell of the route is recorded, not only the turns: the leg from a turn to the next recorded
+    // point would otherwise run straight past the cells the route went round.
+    bool every_step = true;
     Entity* e;
     // Cells whose corner (16 cx, 16 cy) lies in some building's box.
     uint8_t in_building[GRID_CELLS][GRID_CELLS];
@@ -128,6 +135,7 @@ struct Box {
 struct Fine {
     PathPoint goal;
     int scale = FINE_STEP;
+    bool every_step = false; // walked without collision tests: the turns are enough
     Entity* e;
     bool all_free = false;  // a projectile steps anywhere
     std::vector<Box> units; // the boxes IsPathStepFree tests for a ground mover
@@ -152,10 +160,10 @@ struct Fine {
         return true;
     }
     bool Enter(PathPoint p, int depth) {
-        if (p.x < 0 || p.x >= WORLD_SIZE || p.y < 0 || p.y >= WORLD_SIZE) return false;
-        if (!StepFree(p) || depth <= 0) return false;
+        // The cheap tests first; all must pass, so their order does not change the result.
+        if (p.x < 0 || p.x >= WORLD_SIZE || p.y < 0 || p.y >= WORLD_SIZE || depth <= 0) return false;
         uint8_t& cell = visited_grid[(p.y >> 3) * VISITED_CELLS + (p.x >> 3)];
-        if (cell != 0xFF) return false;
+        if (cell != 0xFF || !StepFree(p)) return false;
         cell = 0;
         return true;
     }
@@ -164,8 +172,33 @@ struct Fine {
 
 } // namespace
 
+namespace {
+
+constexpr int DISTANCE_SPAN = 16384; // Distance squares its arguments: beyond this they would overflow
+
+bool BeyondSpan(int dx, int dy) {
+    return dx > DISTANCE_SPAN || dx < -DISTANCE_SPAN || dy > DISTANCE_SPAN || dy < -DISTANCE_SPAN;
+}
+
+} // namespace
+
+int WideDistance(int dx, int dy) {
+    int shift = 0;
+    while (BeyondSpan(dx, dy)) {
+        dx /= 2;
+        dy /= 2;
+        ++shift;
+    }
+    const long long d = static_cast<long long>(Distance(dx, dy)) << shift;
+    return d > (1 << 30) ? (1 << 30) : static_cast<int>(d);
+}
+
 int DirectionOf(int dx, int dy) {
     if (dx == 0 && dy == 0) return NO_DIRECTION;
+    while (BeyondSpan(dx, dy)) { // only the ratio matters
+        dx /= 2;
+        dy /= 2;
+    }
     int d = Distance(dx, dy);
     if (d == 0) d = 1;
     const int ux = 5 * dx / d, uy = 5 * dy / d;

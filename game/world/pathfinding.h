@@ -27,6 +27,9 @@ extern uint8_t visited_grid[VISITED_CELLS * VISITED_CELLS];
 // Unit step (dx, dy) of direction 0-7: 0 south (0, +1), 2 east, 4 north, 6 west.
 extern const int8_t direction_step[8][2];
 
+// Distance, also for vectors whose squares would overflow (points far outside the world): there the
+// arguments are halved until they fit and the result doubled back, capped at 2^30.
+int WideDistance(int dx, int dy);
 // The direction of a vector, NO_DIRECTION for the zero vector.
 int DirectionOf(int dx, int dy);
 // The eight directions in the order the searches try them toward (x1, y1), the primary one first; returns
@@ -42,12 +45,13 @@ struct PathPoint {
 };
 
 // Depth-first search from cell `start` to cell `goal` over path_grid (which the caller fills), skipping cells
-// whose corner lies in a building. Pushes the turning points of the route onto the entity's coarse path
-// (pixel corners of cells, nearest on top) and returns the first one in `first`; false when the goal cannot
-// be reached within `depth` cells.
+// whose corner lies in a building. Pushes every cell of the route after the start onto the entity's coarse
+// path (pixel corners of cells, nearest on top; smoothing then drops what a line of sight skips) and returns
+// the start cell in `first`; false when the goal cannot be reached within `depth` cells.
 bool CoarseSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first);
 // The same in 10-pixel steps (pixel points) onto the fine path, testing steps against other units and
-// marking visited_grid; the goal is reached within 10 pixels on both axes.
+// marking visited_grid; the goal is reached within 10 pixels on both axes. Only the turning points of the
+// route are pushed (the fine path is walked without collision tests), and `first` is the nearest one.
 bool FineSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first);
 
 // Drops the nodes between two nodes whose line over `grid` is clear.

@@ -211,6 +211,28 @@ TEST_F(EntityStore, BuildingCellsAreClippedAtEveryEdgeAndCorner) {
     EXPECT_TRUE(ChangedCells(before).empty());
 }
 
+TEST_F(EntityStore, ARemovedBuildingLeavesItsNeighboursCellsBlocked) {
+    // Two buildings two cells apart share a column of cells; a site finished into its building shares all.
+    Entity* a = Create(FACTORY, 104, 104, 1); // cells 5..7
+    Entity* b = Create(FACTORY, 136, 104, 2); // cells 7..9
+    ReleaseBuildingCells(a);
+    EXPECT_EQ(occupancy_grid[6][5], CELL_FREE);
+    EXPECT_EQ(occupancy_grid[6][6], CELL_FREE);
+    EXPECT_EQ(occupancy_grid[6][7], CELL_BUILDING); // still b's
+    DeleteEntity(&entity_list, a);
+    ReleaseBuildingCells(b);
+    EXPECT_EQ(occupancy_grid[6][7], CELL_FREE);
+    DeleteEntity(&entity_list, b);
+    enemy_ai.gatherer_type = GATHERER;
+    Entity* site = PlaceConstructionSite(FACTORY, 300, 300);
+    ASSERT_NE(site, nullptr);
+    Create(FACTORY, site->x, site->y, site->id); // what completing the site does
+    site->hit_points = -1;
+    ReleaseBuildingCells(site); // the site is removed as a building
+    for (int cy = 17; cy <= 19; ++cy)
+        for (int cx = 17; cx <= 19; ++cx) EXPECT_EQ(occupancy_grid[cy][cx], CELL_BUILDING) << cx << "," << cy;
+}
+
 TEST_F(EntityStore, HitPointsFollowTheSidesHealthLevels) {
     const struct {
         int base, player_level, enemy_level;

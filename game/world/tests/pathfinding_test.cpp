@@ -43,6 +43,13 @@ TEST(Directions, VectorsMapToTheEightDirections) {
         {0, 0, NO_DIRECTION},
     };
     for (const auto& c : cases) EXPECT_EQ(DirectionOf(c.dx, c.dy), c.dir) << c.dx << "," << c.dy;
+    // Vectors far outside the world keep their direction and a distance without overflow.
+    EXPECT_EQ(DirectionOf(1 << 30, 1 << 30), 1);
+    EXPECT_EQ(DirectionOf(-2000000000, 5), 6);
+    EXPECT_EQ(WideDistance(3, 4), 5);
+    EXPECT_EQ(WideDistance(1000, 0), 1000);
+    EXPECT_EQ(WideDistance(100000, 0), 100000);
+    EXPECT_EQ(WideDistance(2000000000, -2000000000), 1 << 30);
     // Every other vector of the world's extent has a direction, and it points the right way.
     for (int dy = -200; dy <= 200; ++dy) {
         for (int dx = -200; dx <= 200; ++dx) {
@@ -122,12 +129,9 @@ bool ReferenceCoarse(PathPoint c, PathPoint g, Entity* e, int depth, PathPoint* 
     for (int i = 0; i < n; ++i) {
         PathPoint q = {c.x + direction_step[dirs[i]][0], c.y + direction_step[dirs[i]][1]}, rr;
         if (ReferenceCoarse(q, g, e, depth - 1, &rr)) {
-            if (i > 0) {
-                PushWaypoint(&e->coarse_path, 16 * rr.x, 16 * rr.y, -1);
-                *r = c;
-            } else {
-                *r = rr;
-            }
+            // Every cell of the route is recorded.
+            PushWaypoint(&e->coarse_path, 16 * rr.x, 16 * rr.y, -1);
+            *r = c;
             return true;
         }
     }
