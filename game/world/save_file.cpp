@@ -42,9 +42,7 @@ std::deque<std::string> loaded_texts;
 class Writer {
 public:
     explicit Writer(std::vector<uint8_t>* out) : out_(out) {}
-    bool ok() const { return ok_; }
     void Bytes(const void* data, size_t size) {
-        if (!ok_) return;
         const uint8_t* p = static_cast<const uint8_t*>(data);
         out_->insert(out_->end(), p, p + size);
     }
@@ -68,7 +66,6 @@ public:
 
 private:
     std::vector<uint8_t>* out_;
-    bool ok_ = true;
 };
 
 void Put(uint8_t* record, size_t offset, int32_t v) {
@@ -153,10 +150,10 @@ void WriteConditions(Writer& w, const ConditionList& list, bool messages) {
     for (const ConditionNode* n = list.head; n; n = n->next) {
         uint8_t r[SAVE_CONDITION_BYTES] = {};
         const bool text = messages && n->message;
-        const int32_t fields[][2] = {{0, text ? 1 : 0}, {4, n->x},          {8, n->y},        {20, n->threshold},
-                                     {24, n->count},    {28, n->subject},   {32, n->trigger}, {36, n->action},
-                                     {40, n->p1},       {44, n->p2},        {48, n->p3},      {52, n->p4},
-                                     {56, n->p5},       {60, n->next ? 1 : 0}};
+        const int32_t fields[][2] = {
+            {0, text ? 1 : 0}, {4, n->x},        {8, n->y},       {20, n->threshold},   {24, n->count},
+            {28, n->subject},  {32, n->trigger}, {36, n->action}, {40, n->p1},          {44, n->p2},
+            {48, n->p3},       {52, n->p4},      {56, n->p5},     {60, n->next ? 1 : 0}};
         for (const auto& f : fields) Put(r, static_cast<size_t>(f[0]), f[1]);
         r[64] = n->fired;
         w.Bytes(r, sizeof r);
@@ -194,7 +191,8 @@ public:
         const size_t start = at_;
         uint32_t length = 0;
         if (!Word(&length, what)) return false;
-        if (length < 1 || length > SAVE_TEXT_MAX) return FailAt(start, "%s has a bad length %u", what, length);
+        if (length < 1 || length > SAVE_TEXT_MAX)
+            return FailAt(start, "%s has a bad length %u", what, length);
         const uint8_t* p = Take(length, what);
         if (!p) return false;
         if (p[length - 1] != 0 || std::memchr(p, 0, length - 1))
@@ -351,18 +349,20 @@ bool ReadValues(Reader& r, SaveContents* out) {
 }
 
 bool EntityIsSound(const Entity& e) {
-    for (int32_t c : {e.x, e.y, e.z, e.lift, e.waypoint_x, e.waypoint_y, e.dest_x, e.dest_y, e.leg_goal_x,
-                      e.leg_goal_y, e.prev_x, e.prev_y, e.rally_x, e.rally_y, e.deferred_x, e.deferred_y,
-                      e.harvest_x, e.harvest_y, e.spawn_x, e.spawn_y, e.muzzle_x, e.muzzle_y})
+    for (int32_t c : {e.x,       e.y,       e.z,          e.lift,       e.waypoint_x, e.waypoint_y,
+                      e.dest_x,  e.dest_y,  e.leg_goal_x, e.leg_goal_y, e.prev_x,     e.prev_y,
+                      e.rally_x, e.rally_y, e.deferred_x, e.deferred_y, e.harvest_x,  e.harvest_y,
+                      e.spawn_x, e.spawn_y, e.muzzle_x,   e.muzzle_y})
         if (!IsCoord(c)) return false;
-    for (int32_t v : {e.hit_points, e.repair_timer, e.max_hit_points, e.load, e.damage, e.reloadtime,
-                      e.weapon_timer})
+    for (int32_t v :
+         {e.hit_points, e.repair_timer, e.max_hit_points, e.load, e.damage, e.reloadtime, e.weapon_timer})
         if (!IsValue(v)) return false;
     return IsType(e.type) && IsTypeOrNone(e.produce_type) && IsTypeOrNone(e.particle) &&
            IsTypeOrNone(e.remains) && (e.pending_build == 0 || IsType(e.pending_build)) &&
            InRange(e.facing, 0, 7) && InRange(e.speed, 0, WORLD_SIZE) && InRange(e.size, 0, WORLD_SIZE) &&
            InRange(e.range, 0, COORD_MAX) && InRange(e.viewrange, 0, COORD_MAX) &&
-           InRange(e.weapontype, WEAPONNONE, WEAPONMACHINEGUN2) && InRange(e.weapontarget, TARGETAIR, TARGETALL) &&
+           InRange(e.weapontype, WEAPONNONE, WEAPONMACHINEGUN2) &&
+           InRange(e.weapontarget, TARGETAIR, TARGETALL) &&
            InRange(e.attack_mode, ATTACK_MODE_NONE, ATTACK_MODE_ATTACKING) && e.id <= FIRST_ENEMY_ID &&
            e.stuck_frames <= static_cast<uint32_t>(VALUE_LIMIT);
 }
@@ -464,7 +464,8 @@ bool ReadEntity(Reader& r, SaveContents* out, bool first, bool* more) {
         const Waypoint w{Field(q, 0), Field(q, 4), Field(q, 8), nullptr};
         if (!IsCoord(w.x) || !IsCoord(w.y) || !IsCoord(w.z))
             return r.FailAt(at, "a path node lies out of range");
-        if (s.coarse_path.size() == SAVE_PATH_MAX) return r.FailAt(at, "a path is longer than the map allows");
+        if (s.coarse_path.size() == SAVE_PATH_MAX)
+            return r.FailAt(at, "a path is longer than the map allows");
         s.coarse_path.push_back(w);
         node = Field(q, 12) != 0;
     }
@@ -487,11 +488,12 @@ bool ReadQueue(Reader& r, SaveContents* out) {
         if (!InRange(q.kind, 0, QUEUE_KIND_LAST)) return r.FailAt(start, "a queue entry of unknown kind");
         if (q.has_text && !r.Text(&q.text, "a queue entry's text")) return false;
         // The kinds the flow reads a text of must have one; a folder must fit its buffer, an episode be one.
-        const bool needs_text = q.kind == QUEUE_SCRIPT || q.kind == QUEUE_MISSION || q.kind == QUEUE_BRIEFING ||
-                                q.kind == QUEUE_MESSAGE || q.kind == QUEUE_EPISODE;
+        const bool needs_text = q.kind == QUEUE_SCRIPT || q.kind == QUEUE_MISSION ||
+                                q.kind == QUEUE_BRIEFING || q.kind == QUEUE_MESSAGE ||
+                                q.kind == QUEUE_EPISODE;
         if (needs_text && !q.has_text) return r.FailAt(start, "a queue entry lacks its text");
-        const bool folder = q.kind == QUEUE_MISSION || q.kind == QUEUE_BRIEFING || q.kind == QUEUE_END_MISSION ||
-                            q.kind == QUEUE_PLAY;
+        const bool folder = q.kind == QUEUE_MISSION || q.kind == QUEUE_BRIEFING ||
+                            q.kind == QUEUE_END_MISSION || q.kind == QUEUE_PLAY;
         if (folder && q.text.size() >= static_cast<size_t>(MISSION_FOLDER_SIZE))
             return r.FailAt(start, "a queue entry's folder is too long");
         if (q.kind == QUEUE_EPISODE &&
@@ -568,7 +570,7 @@ const char* KeepText(const std::string& text, std::deque<std::string>* store) {
 
 } // namespace
 
-bool EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<uint8_t>* out) {
+void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<uint8_t>* out) {
     assert(thumbnail && folder && out);
     out->clear();
     Writer w(out);
@@ -582,9 +584,9 @@ bool EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
     w.Bytes(name, sizeof name);
     // 2. The enemy's record and rebuild list.
     for (int32_t t : enemy_ai.unit_types) w.Word(static_cast<uint32_t>(t));
-    for (int32_t v : {enemy_ai.attack_force_size, enemy_ai.target_x, enemy_ai.target_y, enemy_ai.wanted_gatherers,
-                      enemy_ai.gatherer_type, enemy_ai.gatherer_count, enemy_ai.command_type, enemy_ai.build_period,
-                      enemy_ai.defend_x, enemy_ai.defend_y})
+    for (int32_t v : {enemy_ai.attack_force_size, enemy_ai.target_x, enemy_ai.target_y,
+                      enemy_ai.wanted_gatherers, enemy_ai.gatherer_type, enemy_ai.gatherer_count,
+                      enemy_ai.command_type, enemy_ai.build_period, enemy_ai.defend_x, enemy_ai.defend_y})
         w.Word(static_cast<uint32_t>(v));
     w.Pointer(enemy_ai.rebuild_list);
     for (const RebuildEntry* r = enemy_ai.rebuild_list; r; r = r->next) {
@@ -672,7 +674,6 @@ bool EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
     WriteConditions(w, mission_events, true);
     // 8. Fog.
     w.Bytes(fog_grid, SAVE_FOG_BYTES);
-    return w.ok();
 }
 
 bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* error, size_t error_size) {
@@ -711,7 +712,8 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* er
         const uint8_t* p = r.Take(SAVE_NODE_BYTES, "a wreck");
         if (!p) return false;
         const Wreck k{Field(p, 0), Field(p, 4), Field(p, 8), nullptr};
-        if (!IsCoord(k.x) || !IsCoord(k.y) || !IsType(k.type)) return r.FailAt(at, "a wreck holds a bad value");
+        if (!IsCoord(k.x) || !IsCoord(k.y) || !IsType(k.type))
+            return r.FailAt(at, "a wreck holds a bad value");
         out->wrecks.push_back(k);
         more = Field(p, 12) != 0;
     }
@@ -780,8 +782,8 @@ bool ApplySaveContents(SaveContents& c) {
             if (!e->production) return false;
         }
         for (size_t i = s.coarse_path.size(); i-- > 0;) {
-            Waypoint* w = new (std::nothrow) Waypoint{s.coarse_path[i].x, s.coarse_path[i].y, s.coarse_path[i].z,
-                                                      e->coarse_path};
+            Waypoint* w = new (std::nothrow)
+                Waypoint{s.coarse_path[i].x, s.coarse_path[i].y, s.coarse_path[i].z, e->coarse_path};
             if (!w) return false;
             e->coarse_path = w;
         }

@@ -19,13 +19,13 @@
 #include "world_grids.h"
 
 // Offsets and sizes of the file's fixed part and records.
-constexpr size_t SAVE_FOLDER_OFFSET = THUMBNAIL_BYTES;                           // 4224
-constexpr size_t SAVE_AI_OFFSET = SAVE_FOLDER_OFFSET + MISSION_FOLDER_SIZE;      // 4374
+constexpr size_t SAVE_FOLDER_OFFSET = THUMBNAIL_BYTES;                      // 4224
+constexpr size_t SAVE_AI_OFFSET = SAVE_FOLDER_OFFSET + MISSION_FOLDER_SIZE; // 4374
 constexpr size_t SAVE_AI_BYTES = 84;
-constexpr size_t SAVE_REBUILD_OFFSET = SAVE_AI_OFFSET + SAVE_AI_BYTES;           // 4458
+constexpr size_t SAVE_REBUILD_OFFSET = SAVE_AI_OFFSET + SAVE_AI_BYTES; // 4458
 constexpr size_t SAVE_REBUILD_BYTES = 28;
 constexpr size_t SAVE_VALUE_WORDS = 18;
-constexpr size_t SAVE_GROUP_BYTES = GROUP_COUNT * GROUP_SIZE * 4;                 // 6000
+constexpr size_t SAVE_GROUP_BYTES = GROUP_COUNT * GROUP_SIZE * 4; // 6000
 constexpr size_t SAVE_ACCOUNT_BYTES = 12;
 constexpr size_t SAVE_ENTITY_BYTES = 308;
 constexpr size_t SAVE_QUEUE_BYTES = 56;
@@ -75,7 +75,7 @@ struct SavedQueueEntry {
 struct SaveContents {
     uint16_t thumbnail[THUMBNAIL_PIXELS];
     char folder[MISSION_FOLDER_SIZE];
-    EnemyAi ai; // rebuild_list null
+    EnemyAi ai;                        // rebuild_list null
     std::vector<RebuildEntry> rebuild; // next unused
     int32_t camera_x, camera_y;
     uint32_t next_enemy_id, next_friendly_id;
@@ -95,8 +95,8 @@ struct SaveContents {
 };
 
 // The running mission as file bytes, with the thumbnail (THUMBNAIL_PIXELS) and the mission folder. Retired
-// entities (completed construction sites awaiting removal) are left out. False only when memory ran out.
-bool EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<uint8_t>* out);
+// entities (completed construction sites awaiting removal) are left out.
+void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<uint8_t>* out);
 
 // Reads and checks a whole file. False, with `error` naming the first fault and its offset, when anything
 // is out of bounds, the file ends early or bytes follow its end; `out` is then unspecified.

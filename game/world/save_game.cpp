@@ -163,7 +163,8 @@ void MakeThumbnail() {
 bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
     // 1. The whole file in memory.
     std::vector<uint8_t> bytes;
-    bool ok = thumbnail && folder && EncodeSaveFile(thumbnail, folder, &bytes);
+    bool ok = thumbnail && folder;
+    if (ok) EncodeSaveFile(thumbnail, folder, &bytes);
     // 2. Through a temporary beside the slot (the folder made when missing), renamed over it when complete.
     const std::wstring path = ok ? SlotPath(slot) : std::wstring();
     if (!path.empty()) {

@@ -31,21 +31,22 @@ namespace {
 
 const char MISSION[] = "\\main\\missions\\saved";
 
-const char DATA[] = "MISSIONBEGIN\n\tname(Save test)\n\tbriefing(Hold on.)\n\tmappos(100,300)\nMISSIONEND\n"
-                    "TECHLISTBEGIN\n\titem(TROOPER)\n\titem(UPGRADEHEALTH)\nTECHLISTEND\n"
-                    "FRIENDLYRESOURCE(2000)\nENEMYRESOURCE(3000)\n"
-                    "ENEMYAIBEGIN\n\tcommandentity(COMMAND)\n\tgatheringentity(BUILDER)\n"
-                    "\tunittypes(0,TROOPER)\n\tunittypes(1,TANK)\n\tbuildfrequency(20)\nENEMYAIEND\n"
-                    "ENTITYBEGIN\n\ttype(COMMAND)\n\tside(FRIEND)\n\tname(Home)\n\tpos(200,600)\n"
-                    "\tcondition(LOSE,DESTROY)\nENTITYEND\n"
-                    "ENTITYBEGIN\n\ttype(FACTORY)\n\tside(FRIEND)\n\tpos(330,600)\nENTITYEND\n"
-                    "ENTITYBEGIN\n\ttype(TROOPER)\n\tside(FRIEND)\n\tpos(260,500)\nENTITYEND\n"
-                    "ENTITYBEGIN\n\ttype(TROOPER)\n\tside(FRIEND)\n\tpos(290,500)\nENTITYEND\n"
-                    "ENTITYBEGIN\n\ttype(TANK)\n\tside(ENEMY)\n\tpos(700,300)\n\tcondition(WIN,DESTROY)\nENTITYEND\n"
-                    "ENTITYBEGIN\n\ttype(TANK)\n\tside(ENEMY)\n\tpos(740,300)\nENTITYEND\n"
-                    "ENTITYBEGIN\n\ttype(COMMAND)\n\tside(ENEMY)\n\tpos(820,200)\nENTITYEND\n"
-                    "EVENTSBEGIN\n\tevent(0,0,0,TIME,MESSAGE,Hold the bridge,10)\n"
-                    "\tevent(400,400,0,ANYMOVETO,SPAWN,w,1,TANK,720,260,ENEMY,ATTACKING)\nEVENTSEND\nEND\n";
+const char DATA[] =
+    "MISSIONBEGIN\n\tname(Save test)\n\tbriefing(Hold on.)\n\tmappos(100,300)\nMISSIONEND\n"
+    "TECHLISTBEGIN\n\titem(TROOPER)\n\titem(UPGRADEHEALTH)\nTECHLISTEND\n"
+    "FRIENDLYRESOURCE(2000)\nENEMYRESOURCE(3000)\n"
+    "ENEMYAIBEGIN\n\tcommandentity(COMMAND)\n\tgatheringentity(BUILDER)\n"
+    "\tunittypes(0,TROOPER)\n\tunittypes(1,TANK)\n\tbuildfrequency(20)\nENEMYAIEND\n"
+    "ENTITYBEGIN\n\ttype(COMMAND)\n\tside(FRIEND)\n\tname(Home)\n\tpos(200,600)\n"
+    "\tcondition(LOSE,DESTROY)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(FACTORY)\n\tside(FRIEND)\n\tpos(330,600)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(TROOPER)\n\tside(FRIEND)\n\tpos(260,500)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(TROOPER)\n\tside(FRIEND)\n\tpos(290,500)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(TANK)\n\tside(ENEMY)\n\tpos(700,300)\n\tcondition(WIN,DESTROY)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(TANK)\n\tside(ENEMY)\n\tpos(740,300)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(COMMAND)\n\tside(ENEMY)\n\tpos(820,200)\nENTITYEND\n"
+    "EVENTSBEGIN\n\tevent(0,0,0,TIME,MESSAGE,Hold the bridge,10)\n"
+    "\tevent(400,400,0,ANYMOVETO,SPAWN,w,1,TANK,720,260,ENEMY,ATTACKING)\nEVENTSEND\nEND\n";
 
 uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -54,7 +55,8 @@ uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull)
 }
 
 uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                 static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
 void SetWord(std::vector<uint8_t>* b, size_t at, uint32_t v) {
@@ -101,7 +103,8 @@ protected:
     }
     Entity* Find(int type, uint32_t id_from, int nth = 0) {
         for (Entity* e = entity_list; e; e = e->next)
-            if (e->type == type && (id_from < PROJECTILE_ID ? IsPlayerId(e->id) : IsEnemyId(e->id)) && nth-- == 0)
+            if (e->type == type && (id_from < PROJECTILE_ID ? IsPlayerId(e->id) : IsEnemyId(e->id)) &&
+                nth-- == 0)
                 return e;
         return nullptr;
     }
@@ -149,7 +152,7 @@ protected:
     // Everything the file holds plus what a load derives (building cells, upgrade prices).
     uint64_t WorldHash() {
         std::vector<uint8_t> bytes;
-        EXPECT_TRUE(EncodeSaveFile(menu_thumbnail, mission_folder, &bytes));
+        EncodeSaveFile(menu_thumbnail, mission_folder, &bytes);
         uint64_t h = Fnv(bytes.data(), bytes.size());
         h = Fnv(occupancy_grid, sizeof occupancy_grid, h);
         for (int u : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR}) {
@@ -200,7 +203,8 @@ TEST_F(SaveGame, ALoadedGamePlaysOnAsTheSavedOneWould) {
     EXPECT_EQ(types_[UPGRADEHEALTH].price, 400);
     EXPECT_EQ(types_[TROOPER].available, 1); // the briefing part of the mission file
     EXPECT_STREQ(Find(COMMAND, 1)->name, "Home");
-    EXPECT_STREQ(mission_events.head->next ? mission_events.head->next->message : mission_events.head->message,
+    EXPECT_STREQ(mission_events.head->next ? mission_events.head->next->message
+                                           : mission_events.head->message,
                  "Hold the bridge");
     counters.Put();
     GameSeedRandom(99);
@@ -237,7 +241,7 @@ TEST_F(SaveGame, TheFileHasItsLayout) {
     OrderMove(300, 300, Find(TROOPER, 1));
     fog_grid[0][1] = FOG_EXPLORED;
     std::vector<uint8_t> b;
-    ASSERT_TRUE(EncodeSaveFile(menu_thumbnail, mission_folder, &b));
+    EncodeSaveFile(menu_thumbnail, mission_folder, &b);
     EXPECT_EQ(b[0], 0x34);
     EXPECT_EQ(b[1], 0x12);
     EXPECT_STREQ(reinterpret_cast<const char*>(&b[4224]), MISSION);
@@ -373,8 +377,8 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheGameGoesOn) {
         EXPECT_EQ(PlatformMessageBoxes().size(), 1u) << d.what;
     }
     // 3. A list whose every record says that another follows (the first entity, its queue and its name,
-    //    again and again to the end of the file); a folder without its end; a file with bytes after its end; a
-    //    thumbnail alone.
+    //    again and again to the end of the file); a folder without its end; a file with bytes after its end;
+    //    a thumbnail alone.
     ASSERT_EQ(Word(good, command + 292), 1u);
     const size_t blob = SAVE_ENTITY_BYTES + SAVE_QUEUE_BYTES + sizeof home;
     std::vector<uint8_t> runs(good.begin(), good.begin() + static_cast<long>(first));
@@ -441,7 +445,8 @@ TEST_F(SaveGame, ThumbnailsOfSlotsAndOfTheView) {
     const uint16_t row[5] = {0xF800, 0xF800, 0x07E0, 0x001F, 0xFFFF};
     for (int k = 0; k < 5; ++k) back[5 * SCREEN_WIDTH + 5 + k] = row[k];
     MakeThumbnail();
-    // r (248 + 248 + 0 + 0 + 248) / 5 = 148, g (0 + 0 + 252 + 0 + 252) / 5 = 100, b (0 + 0 + 0 + 248 + 248) / 5 = 99.
+    // r (248 + 248 + 0 + 0 + 248) / 5 = 148, g (0 + 0 + 252 + 0 + 252) / 5 = 100, b (0 + 0 + 0 + 248 + 248) /
+    // 5 = 99.
     EXPECT_EQ(menu_thumbnail[1 * THUMBNAIL_WIDTH + 1], (148 & 0xF8) << 8 | (100 & 0xFC) << 3 | 99 >> 3);
     EXPECT_EQ(menu_thumbnail[0], 0);
     // Through the menus' calls: a save, its thumbnail, a load.
