@@ -10,6 +10,7 @@
 #include "enemy_ai.h"
 #include "entity.h"
 #include "entity_type.h"
+#include "entity_update.h"
 #include "flow_state.h"
 #include "fog.h"
 #include "mission_loader.h"
