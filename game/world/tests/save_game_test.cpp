@@ -249,6 +249,8 @@ TEST_F(SaveGame, TheFileHasItsLayout) {
     EnqueueProduction(command->production, UPGRADEHEALTH, 300);
     OrderMove(300, 300, Find(TROOPER, 1));
     fog_grid[0][1] = FOG_EXPLORED;
+    mission_events.countdown_end = 900;
+    mission_events.countdown_result = ACTION_WIN;
     std::vector<uint8_t> b;
     EncodeSaveFile(menu_thumbnail, mission_folder, &b);
     EXPECT_EQ(b[0], 0x34);
@@ -303,11 +305,21 @@ TEST_F(SaveGame, TheFileHasItsLayout) {
     EXPECT_EQ(Word(b, e + 308 + 16), 0xFFFFFFFFu);
     EXPECT_EQ(Word(b, e + 308 + 56), 5u); // the name's length with its NUL
     EXPECT_STREQ(reinterpret_cast<const char*>(&b[e + 308 + 60]), "Home");
-    // The fog closes the file.
+    // The events' header with its countdown, its two nodes and the message; the fog closes the file.
+    const size_t events = b.size() - 4096 - 12 - 2 * 68 - 20;
+    EXPECT_EQ(Word(b, events), 1u);
+    EXPECT_EQ(Word(b, events + 4), 900u);
+    EXPECT_EQ(Word(b, events + 8), static_cast<uint32_t>(ACTION_WIN));
+    EXPECT_EQ(Word(b, events + 12 + 32), static_cast<uint32_t>(TRIGGER_ANYMOVETO));
+    EXPECT_EQ(Word(b, events + 12 + 60), 1u);
+    EXPECT_EQ(Word(b, events + 12 + 68 + 36), static_cast<uint32_t>(ACTION_MESSAGE));
+    EXPECT_EQ(Word(b, events + 12 + 68 + 60), 0u);
+    EXPECT_EQ(Word(b, events + 12 + 136), 16u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&b[events + 12 + 140]), "Hold the bridge");
     EXPECT_EQ(b[b.size() - 4096 + 1], FOG_EXPLORED);
     // The whole file, as the golden bytes of this mission.
     EXPECT_EQ(b.size(), 17388u);
-    EXPECT_EQ(Fnv(b.data(), b.size()), 9777365226323021512ull);
+    EXPECT_EQ(Fnv(b.data(), b.size()), 8773627693221217704ull);
     // And it reads back into the same.
     SaveContents c;
     char error[300];
