@@ -104,29 +104,28 @@ Shape Placed(const Placement& p, double mx, double my, double reach,
 } // namespace
 
 Shape Circle(const Placement& p, double mx, double my, double radius) {
-    return Placed(p, mx, my, radius, [=](double u, double v) { return std::hypot(u - mx, v - my) - radius; });
+    return Placed(p, mx, my, radius, [=](double u, double v) { return Len(u - mx, v - my) - radius; });
 }
 
 Shape Ellipse(const Placement& p, double mx, double my, double rx, double ry) {
     const double m = std::min(rx, ry);
-    return Placed(p, mx, my, std::max(rx, ry), [=](double u, double v) {
-        return (std::hypot((u - mx) / rx, (v - my) / ry) - 1) * m;
-    });
+    return Placed(p, mx, my, std::max(rx, ry),
+                  [=](double u, double v) { return (Len((u - mx) / rx, (v - my) / ry) - 1) * m; });
 }
 
 Shape Box(const Placement& p, double mx, double my, double half_w, double half_h, double round) {
-    return Placed(p, mx, my, std::hypot(half_w, half_h), [=](double u, double v) {
+    return Placed(p, mx, my, Len(half_w, half_h), [=](double u, double v) {
         const double qx = std::fabs(u - mx) - half_w + round, qy = std::fabs(v - my) - half_h + round;
-        return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - round;
+        return Len(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - round;
     });
 }
 
 Shape Capsule(const Placement& p, double ax, double ay, double bx, double by, double radius) {
-    const double reach = std::hypot(bx - ax, by - ay) / 2 + radius;
+    const double reach = Len(bx - ax, by - ay) / 2 + radius;
     return Placed(p, (ax + bx) / 2, (ay + by) / 2, reach, [=](double u, double v) {
         const double dx = bx - ax, dy = by - ay, len = dx * dx + dy * dy;
         const double t = len > 0 ? Clamp01(((u - ax) * dx + (v - ay) * dy) / len) : 0;
-        return std::hypot(u - ax - t * dx, v - ay - t * dy) - radius;
+        return Len(u - ax - t * dx, v - ay - t * dy) - radius;
     });
 }
 
@@ -138,7 +137,7 @@ Shape Polygon(const Placement& p, const std::vector<double>& xy) {
         cx += xy[2 * i] / n;
         cy += xy[2 * i + 1] / n;
     }
-    for (size_t i = 0; i < n; ++i) reach = std::max(reach, std::hypot(xy[2 * i] - cx, xy[2 * i + 1] - cy));
+    for (size_t i = 0; i < n; ++i) reach = std::max(reach, Len(xy[2 * i] - cx, xy[2 * i + 1] - cy));
     return Placed(p, cx, cy, reach, [xy, n](double u, double v) {
         // Distance to the nearest edge, negative inside (crossing count).
         double best = 1e9;
@@ -147,7 +146,7 @@ Shape Polygon(const Placement& p, const std::vector<double>& xy) {
             const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
             const double ex = xj - xi, ey = yj - yi, len = ex * ex + ey * ey;
             const double t = len > 0 ? Clamp01(((u - xi) * ex + (v - yi) * ey) / len) : 0;
-            best = std::min(best, std::hypot(u - xi - t * ex, v - yi - t * ey));
+            best = std::min(best, Len(u - xi - t * ex, v - yi - t * ey));
             if ((yi > v) != (yj > v) && u < xi + (v - yi) * ex / ey) inside = !inside;
         }
         return inside ? -best : best;
@@ -232,7 +231,8 @@ void Canvas::Blend(int sx, int sy, Colour c, double a, bool additive) {
         p[1] = static_cast<float>(std::min(255.0, p[1] + c.g * a));
         p[2] = static_cast<float>(std::min(255.0, p[2] + c.b * a));
         const double bright = std::max({c.r, c.g, c.b, 1.0}) / 255;
-        p[3] = static_cast<float>(std::max<double>(p[3] + (1 - p[3]) * a * bright, std::max({p[0], p[1], p[2]}) / 255.0));
+        p[3] = static_cast<float>(
+            std::max<double>(p[3] + (1 - p[3]) * a * bright, std::max({p[0], p[1], p[2]}) / 255.0));
         return;
     }
     p[0] = static_cast<float>(c.r * a + p[0] * (1 - a));
@@ -265,7 +265,7 @@ void Canvas::Paint(const Shape& shape, const Material& m) {
                     const double e = 0.3;
                     double gx = shape.distance(x + e, y) - shape.distance(x - e, y);
                     double gy = shape.distance(x, y + e) - shape.distance(x, y - e);
-                    const double gl = std::hypot(gx, gy);
+                    const double gl = Len(gx, gy);
                     if (gl > 1e-9) {
                         gx /= gl;
                         gy /= gl;

@@ -19,6 +19,10 @@ Colour Mix(Colour a, Colour b, double t);
 Colour Scale(Colour c, double f);
 Colour Add(Colour a, Colour b);
 double Clamp01(double v);
+// The length of (x, y); plain arithmetic, for speed (std::hypot guards against overflow we never meet).
+inline double Len(double x, double y) {
+    return __builtin_sqrt(x * x + y * y);
+}
 double Smooth(double edge0, double edge1, double v);
 // A deterministic value in 0..1 for an integer lattice point.
 double Hash(int x, int y, int seed);
@@ -50,8 +54,8 @@ Shape Ellipse(const Placement& p, double mx, double my, double rx, double ry);
 Shape Box(const Placement& p, double mx, double my, double half_w, double half_h, double round);
 Shape Capsule(const Placement& p, double ax, double ay, double bx, double by, double radius);
 Shape Polygon(const Placement& p, const std::vector<double>& xy); // x0, y0, x1, y1, ...
-Shape Offset(const Shape& s, double dx, double dy);                // moved on the canvas
-Shape Grow(const Shape& s, double by);                             // dilated (negative: eroded)
+Shape Offset(const Shape& s, double dx, double dy);               // moved on the canvas
+Shape Grow(const Shape& s, double by);                            // dilated (negative: eroded)
 Shape Union(const Shape& a, const Shape& b);
 Shape Subtract(const Shape& a, const Shape& b);
 

@@ -85,7 +85,8 @@ void Button(Canvas& c, double x, double y, double w, double h, const char* label
     const double glyph_top = narrow ? 1 : 2, glyph_h = narrow ? 5 : 7;
     (void)fm;
     const double ty = std::floor(y + (h - glyph_h) / 2 - glyph_top + (active ? 1 : 0));
-    CentredText(c, label, x + w / 2 + (active ? 0.5 : 0), ty, 1, active ? Colour{255, 255, 255} : LABEL, narrow);
+    CentredText(c, label, x + w / 2 + (active ? 0.5 : 0), ty, 1, active ? Colour{255, 255, 255} : LABEL,
+                narrow);
 }
 
 Raster ButtonPicture(int w, int h, const char* label, bool active, bool narrow) {
@@ -155,8 +156,11 @@ struct ButtonSpot {
 };
 
 // Group buttons 1-5 and the group-assign button, at their screen positions.
-const ButtonSpot GROUP_BUTTONS[] = {{3, 223, 18, 11, "1"},  {21, 223, 17, 11, "2"}, {39, 223, 17, 11, "3"},
-                                    {57, 223, 17, 11, "4"}, {75, 223, 17, 11, "5"}};
+const ButtonSpot GROUP_BUTTONS[] = {{3, 223, 18, 11, "1"},
+                                    {21, 223, 17, 11, "2"},
+                                    {39, 223, 17, 11, "3"},
+                                    {57, 223, 17, 11, "4"},
+                                    {75, 223, 17, 11, "5"}};
 const ButtonSpot ASSIGN_BUTTON = {95, 223, 12, 21, "+"};
 const ButtonSpot MENU_BUTTON = {0, 307, 36, 13, "menu"};
 const ButtonSpot BRIEF_BUTTON = {37, 307, 31, 13, "brief"};
@@ -195,7 +199,8 @@ Raster PanelBackground() {
     // 4. The buttons in their resting forms.
     for (const ButtonSpot& b : GROUP_BUTTONS) Button(c, b.x, b.y - 220, b.w, b.h, b.label, false, true);
     DrawAssign(c, ASSIGN_BUTTON.x, ASSIGN_BUTTON.y - 220, false);
-    Button(c, MENU_BUTTON.x, MENU_BUTTON.y - 220, MENU_BUTTON.w, MENU_BUTTON.h, MENU_BUTTON.label, false, true);
+    Button(c, MENU_BUTTON.x, MENU_BUTTON.y - 220, MENU_BUTTON.w, MENU_BUTTON.h, MENU_BUTTON.label, false,
+           true);
     Button(c, BRIEF_BUTTON.x, BRIEF_BUTTON.y - 220, BRIEF_BUTTON.w, BRIEF_BUTTON.h, BRIEF_BUTTON.label, false,
            true);
     // Rivets.
@@ -212,7 +217,8 @@ Raster ProductionPanel() {
     Canvas c(162, 56);
     Plate(c, 0, 0, 162, 56, Mix(PANEL, GLASS_DARK, 0.4), 3);
     for (int r = 0; r < 2; ++r)
-        for (int col = 0; col < 4; ++col) Well(c, 6 + 20 * col - 0.5, 5 + 20 * r - 0.5, 21, 21, GLASS_DARK, 1);
+        for (int col = 0; col < 4; ++col)
+            Well(c, 6 + 20 * col - 0.5, 5 + 20 * r - 0.5, 21, 21, GLASS_DARK, 1);
     for (int r = 0; r < 2; ++r)
         for (int col = 0; col < 3; ++col)
             Well(c, 99 + 21 * col - 0.5, 10 + 23 * r - 0.5, 21, 21, Colour{20, 30, 44}, 1);
@@ -407,7 +413,7 @@ void SoftGlow(Canvas& c, double x, double y, double radius, Colour colour, doubl
     Shape s = Circle(Screen(), x, y, radius);
     Material m = Glow(colour, 1);
     m.pattern = [=](double px, double py) {
-        const double t = 1 - Clamp01(std::hypot(px - x, py - y) / radius);
+        const double t = 1 - Clamp01(Len(px - x, py - y) / radius);
         return Scale(colour, strength * t * t);
     };
     c.Paint(s, m);
@@ -440,7 +446,8 @@ void Logo(Canvas& c, const char* text, double x, double y, double px, Colour fac
         const double gx = (sx - x) / px, gy = (sy - y) / px;
         const int cx = static_cast<int>(std::floor(gx)), cy = static_cast<int>(std::floor(gy));
         auto lit = [&](int i, int j) {
-            return i >= 0 && j >= 0 && i < n * 6 && GlyphPixel(FACE_SYSTEM, static_cast<wchar_t>(text[i / 6]), i % 6, j);
+            return i >= 0 && j >= 0 && i < n * 6 &&
+                   GlyphPixel(FACE_SYSTEM, static_cast<wchar_t>(text[i / 6]), i % 6, j);
         };
         const bool inside = lit(cx, cy);
         double best = 3;
@@ -448,7 +455,7 @@ void Logo(Canvas& c, const char* text, double x, double y, double px, Colour fac
             for (int i = cx - 3; i <= cx + 3; ++i) {
                 if (lit(i, j) == inside) continue;
                 const double qx = std::fabs(gx - i - 0.5) - 0.5, qy = std::fabs(gy - j - 0.5) - 0.5;
-                best = std::min(best, std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)));
+                best = std::min(best, Len(std::max(qx, 0.0), std::max(qy, 0.0)));
             }
         return (inside ? -best : best) * px - 0.15 * px;
     };
@@ -473,7 +480,8 @@ Raster MainBackdrop() {
     });
     Planet(c, 62, 118, 34);
     Ridges(c, 250, 240, 320);
-    for (int k = 0; k < 5; ++k) CrystalGlow(c, 20 + k * 47 + 9 * Hash(k, 1, 91), 292 + 14 * Hash(k, 2, 91), 5 + 3 * Hash(k, 3, 91));
+    for (int k = 0; k < 5; ++k)
+        CrystalGlow(c, 20 + k * 47 + 9 * Hash(k, 1, 91), 292 + 14 * Hash(k, 2, 91), 5 + 3 * Hash(k, 3, 91));
     Logo(c, "tessarin", 23, 14, 4, Colour{120, 200, 240});
     CentredText(c, "the crystal war", 120, 66, 1, Colour{190, 210, 230}, false);
     // The column where the title menu's buttons stand.
@@ -567,28 +575,45 @@ Raster CreditsBackdrop() {
 double FogCover(int frame, double x, double y) {
     const double n = 16.0;
     auto side = [n](double v) { return Smooth(0, n, v); };
-    auto corner = [n](double dx, double dy) { return Smooth(0, n, std::hypot(dx, dy)); };
+    auto corner = [n](double dx, double dy) { return Smooth(0, n, Len(dx, dy)); };
     const double north = side(y), south = side(n - y), west = side(x), east = side(n - x);
     const double se = corner(n - x, n - y), sw = corner(x, n - y), ne = corner(n - x, y), nw = corner(x, y);
     auto near = [](double v) { return Smooth(0, 8, v); };
     switch (frame) {
-    case 0: return 1;
-    case 1: return north;
-    case 2: return south;
-    case 3: return west;
-    case 4: return east;
-    case 5: return se;
-    case 6: return sw;
-    case 7: return ne;
-    case 8: return nw;
-    case 9: return south * east;
-    case 10: return south * west;
-    case 11: return north * east;
-    case 12: return north * west;
-    case 13: return near(y) * near(n - y) * near(x) * near(n - x);
-    case 14: return se * nw;
-    case 15: return ne * sw;
-    default: return 1;
+    case 0:
+        return 1;
+    case 1:
+        return north;
+    case 2:
+        return south;
+    case 3:
+        return west;
+    case 4:
+        return east;
+    case 5:
+        return se;
+    case 6:
+        return sw;
+    case 7:
+        return ne;
+    case 8:
+        return nw;
+    case 9:
+        return south * east;
+    case 10:
+        return south * west;
+    case 11:
+        return north * east;
+    case 12:
+        return north * west;
+    case 13:
+        return near(y) * near(n - y) * near(x) * near(n - x);
+    case 14:
+        return se * nw;
+    case 15:
+        return ne * sw;
+    default:
+        return 1;
     }
 }
 
@@ -602,8 +627,8 @@ std::vector<PictureSource> IconPictures() {
                   {"turret", 0.7, 0.5, 0},   {"harvester", 0.72, 0, 0},  {"builder", 0.85, 0, 0},
                   {"trooper", 1.0, 0, 0},    {"tank", 0.66, 0, 0},       {"gunship", 0.62, 0, 1}};
     for (const auto& m : models)
-        icons.push_back(Single(std::string("main/icons/") + m.name + ".bbp", ModelIcon(m.name, m.scale, m.dy, m.frame),
-                               Plain()));
+        icons.push_back(Single(std::string("main/icons/") + m.name + ".bbp",
+                               ModelIcon(m.name, m.scale, m.dy, m.frame), Plain()));
     const char* upgrades[] = {"upgradehealth", "upgradeair", "upgradeground"};
     for (int k = 0; k < 3; ++k)
         icons.push_back(Single(std::string("main/icons/") + upgrades[k] + ".bbp", UpgradeIcon(k), Plain()));
@@ -679,13 +704,15 @@ std::vector<PictureSource> MenuPictures() {
     const struct {
         const char* file;
         const char* label;
-    } buttons[] = {{"resume", "resume"},   {"new", "new game"},     {"load", "load game"},  {"save", "save game"},
-                   {"options", "options"}, {"credits", "credits"},  {"quit", "quit"},       {"quitmain", "main menu"},
-                   {"hibernate", "hibernate"}, {"restart", "restart"}, {"ok", "ok"}};
+    } buttons[] = {
+        {"resume", "resume"},       {"new", "new game"},    {"load", "load game"}, {"save", "save game"},
+        {"options", "options"},     {"credits", "credits"}, {"quit", "quit"},      {"quitmain", "main menu"},
+        {"hibernate", "hibernate"}, {"restart", "restart"}, {"ok", "ok"}};
     for (const auto& b : buttons)
         for (int active = 0; active < 2; ++active)
             p.push_back(Single(dir + "button." + b.file + (active ? ".active" : "") + ".bbp",
-                               ButtonPicture(MENU_BUTTON_W, MENU_BUTTON_H, b.label, active != 0, false), Plain()));
+                               ButtonPicture(MENU_BUTTON_W, MENU_BUTTON_H, b.label, active != 0, false),
+                               Plain()));
     p.push_back(Single(dir + "savegameslot.bbp", SaveSlot(), Plain()));
     p.push_back(Single(dir + "dialog.bbp", Dialog(), Plain()));
     p.push_back(Single(dir + "main.back.bbp", MainBackdrop(), Plain()));

@@ -1,7 +1,8 @@
 // Effects are short (under half a second) so the mixer's 64 sample slots hold them easily. The music is
-// four bars in A minor (Am, F, C, G) at 120 beats a minute: a bass on the beats, an arpeggio in eighths and
-// a soft pad, 8 seconds in all; every note fades in and out over a few milliseconds, so the end joins the
-// start when the stream loops. Noisy sounds pass a one-pole low-pass filter so they thud instead of hiss.
+// four bars in A minor (Am, F, C, G) at 125 beats a minute (an eighth is 240 ms, a whole number of samples,
+// so the voices end together): a bass on the beats, an arpeggio in eighths and a soft pad, 7.68 s in all;
+// every note fades in and out over a few milliseconds, so the end joins the start when the stream loops.
+// Noisy sounds pass a one-pole low-pass filter so they thud instead of hiss.
 #include "sounds.h"
 
 #include <algorithm>
@@ -30,7 +31,8 @@ bool Voice(const std::vector<std::string>& segments, std::vector<int16_t>* out, 
 }
 
 // Adds the voices sample by sample, each with its gain, and scales the sum into range.
-std::vector<int16_t> MixVoices(const std::vector<std::vector<int16_t>>& voices, const std::vector<double>& gains) {
+std::vector<int16_t> MixVoices(const std::vector<std::vector<int16_t>>& voices,
+                               const std::vector<double>& gains) {
     size_t n = 0;
     for (const auto& v : voices) n = std::max(n, v.size());
     std::vector<double> sum(n, 0.0);
@@ -74,13 +76,15 @@ bool Music(SoundFile* out, std::string* error) {
     const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}};
     std::vector<std::string> bass, arp, pad1, pad2, pad3;
     for (int bar = 0; bar < 4; ++bar) {
-        for (int beat = 0; beat < 4; ++beat) bass.push_back(Tone(roots[bar] + (beat == 2 ? 7 : 0), 500, 90, "triangle"));
+        for (int beat = 0; beat < 4; ++beat)
+            bass.push_back(Tone(roots[bar] + (beat == 2 ? 7 : 0), 480, 90, "triangle"));
         const int order[8] = {0, 1, 2, 1, 0, 2, 1, 2};
         for (int e = 0; e < 8; ++e)
-            arp.push_back(Tone(chords[bar][order[e]] + (e >= 4 && order[e] == 0 ? 12 : 0), 250, 60, "square"));
-        pad1.push_back(Tone(chords[bar][0] - 12, 2000, 70, "sine"));
-        pad2.push_back(Tone(chords[bar][1] - 12, 2000, 70, "sine"));
-        pad3.push_back(Tone(chords[bar][2] - 12, 2000, 70, "sine"));
+            arp.push_back(
+                Tone(chords[bar][order[e]] + (e >= 4 && order[e] == 0 ? 12 : 0), 240, 60, "square"));
+        pad1.push_back(Tone(chords[bar][0] - 12, 1920, 70, "sine"));
+        pad2.push_back(Tone(chords[bar][1] - 12, 1920, 70, "sine"));
+        pad3.push_back(Tone(chords[bar][2] - 12, 1920, 70, "sine"));
     }
     std::vector<std::vector<int16_t>> voices(5);
     const std::vector<std::string>* parts[5] = {&bass, &arp, &pad1, &pad2, &pad3};
@@ -96,27 +100,33 @@ bool Music(SoundFile* out, std::string* error) {
 
 bool MakeSounds(std::vector<SoundFile>* out, std::string* error) {
     // 1. The interface and the acknowledgements.
-    if (!Effect("bleep", {"tone:1320:35:55:square", "tone:1760:45:45:square"}, 6000, out, error)) return false;
-    if (!Effect("select", {"sweep:700:1400:60:55", Tone(84, 70, 50, "triangle")}, 0, out, error)) return false;
-    if (!Effect("move", {Tone(81, 60, 55, "triangle"), Tone(76, 90, 55, "triangle")}, 0, out, error)) return false;
-    if (!Effect("build", {Tone(72, 70, 45, "square"), Tone(76, 70, 45, "square"), Tone(79, 130, 45, "square")}, 5000,
+    if (!Effect("bleep", {"tone:1320:35:55:square", "tone:1760:45:45:square"}, 6000, out, error))
+        return false;
+    if (!Effect("select", {"sweep:700:1400:60:55", Tone(84, 70, 50, "triangle")}, 0, out, error))
+        return false;
+    if (!Effect("move", {Tone(81, 60, 55, "triangle"), Tone(76, 90, 55, "triangle")}, 0, out, error))
+        return false;
+    if (!Effect("build",
+                {Tone(72, 70, 45, "square"), Tone(76, 70, 45, "square"), Tone(79, 130, 45, "square")}, 5000,
                 out, error))
         return false;
     // 2. Weapons and explosions.
-    if (!Effect("fire", {"noise:22:95:3", "silence:30", "noise:22:90:5", "silence:30", "noise:22:85:7"}, 3500, out,
-                error))
+    if (!Effect("fire", {"noise:22:95:3", "silence:30", "noise:22:90:5", "silence:30", "noise:22:85:7"}, 3500,
+                out, error))
         return false;
     if (!Effect("laser", {"sweep:2600:260:200:70"}, 0, out, error)) return false;
     SoundFile missile;
     std::vector<int16_t> whoosh, hiss;
-    if (!Voice({"sweep:180:720:260:70"}, &whoosh, error) || !Voice({"noise:260:60:11"}, &hiss, error)) return false;
+    if (!Voice({"sweep:180:720:260:70"}, &whoosh, error) || !Voice({"noise:260:60:11"}, &hiss, error))
+        return false;
     LowPass(&hiss, 1800);
     missile.path = "main/sound/missile.wav";
     missile.samples = MixVoices({whoosh, hiss}, {0.6, 0.8});
     out->push_back(missile);
-    if (!Effect("explode",
-                {"noise:50:100:13", "noise:80:85:17", "noise:120:60:19", "noise:180:35:23", "noise:220:15:29"}, 900,
-                out, error))
+    if (!Effect(
+            "explode",
+            {"noise:50:100:13", "noise:80:85:17", "noise:120:60:19", "noise:180:35:23", "noise:220:15:29"},
+            900, out, error))
         return false;
     // 3. The music.
     SoundFile music;

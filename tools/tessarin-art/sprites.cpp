@@ -162,7 +162,8 @@ void Site(Canvas& c, const Placement& at, double hw, double hd, int stage, bool 
         for (int j = -1; j <= 1; j += 2) {
             const double gy = y + j * (hd - 2) - h;
             c.Paint(Capsule(p, -(hw - 2), gy, hw - 2, gy, 0.8), Solid(girder));
-            c.Paint(Capsule(p, -(hw - 2), gy + h * 0.5, hw - 2, gy + h * 0.5, 0.6), Solid(Scale(girder, 0.8)));
+            c.Paint(Capsule(p, -(hw - 2), gy + h * 0.5, hw - 2, gy + h * 0.5, 0.6),
+                    Solid(Scale(girder, 0.8)));
         }
         c.Paint(Capsule(p, -(hw - 2), y - (hd - 2) - h, -(hw - 2), y + (hd - 2) - h, 0.8), Solid(girder));
         c.Paint(Capsule(p, hw - 2, y - (hd - 2) - h, hw - 2, y + (hd - 2) - h, 0.8), Solid(girder));
@@ -322,12 +323,14 @@ void DrawCommand(Canvas& c, const Placement& at, int frame, const SideColours& s
     c.Paint(Circle(p, -8, -8, 5.5), dome);
     const double a = (frame % 2) * PI / 2 + (frame >= 2 ? PI / 4 : 0);
     c.Paint(Capsule(p, 9, -5, 9, -9, 0.9), Solid(DARK_STEEL));
-    c.Paint(Capsule(p, 9 - 5 * std::cos(a), -10 - 2 * std::sin(a), 9 + 5 * std::cos(a), -10 + 2 * std::sin(a), 1.6),
+    c.Paint(Capsule(p, 9 - 5 * std::cos(a), -10 - 2 * std::sin(a), 9 + 5 * std::cos(a), -10 + 2 * std::sin(a),
+                    1.6),
             Solid(STEEL));
     // Windows along the front wall and vents on the roof.
     for (int k = -3; k <= 3; ++k)
         if (k != 0 && k != -1 && k != 1)
-            c.Paint(Box(p, k * 4.6, 11.5, 1.5, 2, 0.3), Solid(frame % 2 ? Colour{250, 230, 150} : Colour{200, 190, 130}));
+            c.Paint(Box(p, k * 4.6, 11.5, 1.5, 2, 0.3),
+                    Solid(frame % 2 ? Colour{250, 230, 150} : Colour{200, 190, 130}));
     for (int k = 0; k < 3; ++k) c.Paint(Box(p, -2 + k * 4, -8, 1.2, 2.2, 0.4), Solid(DARK_STEEL));
     // The gate in the front wall, lit while the building works; lamps on the corners.
     const bool work = frame == 2 || frame == 3;
@@ -351,7 +354,8 @@ void DrawPowerPlant(Canvas& c, const Placement& at, int frame, const SideColours
     c.Paint(Circle(p, -8, -4, 4.2), Solid(Colour{50, 50, 52}));
     for (int k = 0; k < 3; ++k) {
         const double rise = (frame % 2) * 2 + k * 3.5;
-        c.Paint(Circle(p, -8 + (k % 2) * 1.5, -6 - rise, 2.6 + k * 0.8), Flat(Colour{235, 238, 240}, 0.35 - k * 0.08));
+        c.Paint(Circle(p, -8 + (k % 2) * 1.5, -6 - rise, 2.6 + k * 0.8),
+                Flat(Colour{235, 238, 240}, 0.35 - k * 0.08));
     }
     c.Paint(Capsule(p, -2, 2, 2, 2, 1), Solid(side.main));
 }
@@ -426,7 +430,8 @@ void Crystal(Canvas& c, const Placement& p, double x, double y, double w, double
         return Scale(CRYSTAL, shade * (t < 0.5 ? 1.15 : 0.7));
     };
     Shadow(c, p, Ellipse(p, x, y, w + 1, w * 0.6), 1);
-    c.Paint(Polygon(p, {x - w, y, x - w, y - h, x, y - h - w * 1.2, x + w, y - h, x + w, y, x, y + w * 0.6}), m);
+    c.Paint(Polygon(p, {x - w, y, x - w, y - h, x, y - h - w * 1.2, x + w, y - h, x + w, y, x, y + w * 0.6}),
+            m);
 }
 
 void DrawMineral(Canvas& c, const Placement& at, int frame, const SideColours& side) {
@@ -436,7 +441,9 @@ void DrawMineral(Canvas& c, const Placement& at, int frame, const SideColours& s
     rock.bevel = 3;
     rock.relief = 0.6;
     rock.outline = 0.4;
-    rock.pattern = [](double x, double y) { return Scale(Colour{112, 100, 86}, 0.8 + 0.35 * Noise(x * 0.6, y * 0.6, 3, 0)); };
+    rock.pattern = [](double x, double y) {
+        return Scale(Colour{112, 100, 86}, 0.8 + 0.35 * Noise(x * 0.6, y * 0.6, 3, 0));
+    };
     c.Paint(Ellipse(p, 0, 6, 13, 6), rock);
     c.Paint(Ellipse(p, -6, 4, 5, 3.5), rock);
     const double xs[] = {-7, 5, -1, 9, -3, 2};
@@ -461,7 +468,9 @@ void DrawWreck(Canvas& c, const Placement& at, int frame, const SideColours& sid
     c.Paint(Box(at, -7, 1, 2.4, 10, 1.5), Solid(Colour{40, 38, 36}));
     c.Paint(Box(at, 7.5, -1, 2.4, 8, 1.5), Solid(Colour{40, 38, 36}));
     Material hull = Solid(burnt);
-    hull.pattern = [](double x, double y) { return Scale(Colour{62, 56, 50}, 0.6 + 0.6 * Noise(x * 0.7, y * 0.7, 5, 0)); };
+    hull.pattern = [](double x, double y) {
+        return Scale(Colour{62, 56, 50}, 0.6 + 0.6 * Noise(x * 0.7, y * 0.7, 5, 0));
+    };
     c.Paint(Box(at, 0, 0.5, 5, 9.5, 2), hull);
     c.Paint(Circle(at, 2, 3, 4.5), Solid(Colour{50, 46, 42}));
     c.Paint(Circle(at, 2, 3, 1.6), Solid(Colour{20, 18, 16}));
@@ -504,11 +513,11 @@ void DrawExplosion(Canvas& c, const Placement& at, int frame, const SideColours&
     const double radius = (3 + 11 * std::sqrt(t)) * at.scale;
     const double heat = 1 - t;
     c.Fill([&](double x, double y, Colour* out, double* alpha) {
-        const double dx = x - at.cx, dy = y - at.cy, d = std::hypot(dx, dy);
+        const double dx = x - at.cx, dy = y - at.cy, d = Len(dx, dy);
         const double n = Noise(x * 0.35 + frame * 0.7, y * 0.35, 21, 0);
         const double edge = radius * (0.75 + 0.45 * n);
         if (d > edge) return;
-        const double k = d / edge;                 // 0 centre, 1 rim
+        const double k = d / edge; // 0 centre, 1 rim
         const double hot = Clamp01(heat * 1.4 - k * 0.8 + 0.2 * n);
         Colour col = Mix(Colour{150, 30, 10}, Colour{255, 150, 40}, hot * 1.6);
         col = Mix(col, Colour{255, 250, 210}, Clamp01(hot * 2 - 1));
@@ -519,7 +528,8 @@ void DrawExplosion(Canvas& c, const Placement& at, int frame, const SideColours&
         const double a = Hash(k, 0, 5) * 2 * PI, speed = 0.7 + 0.5 * Hash(k, 1, 5);
         const double r = (2 + 15 * t * speed);
         if (t > 0.85) break;
-        c.Paint(Circle(at, std::cos(a) * r, std::sin(a) * r, 1.0 * (1 - t) + 0.5), Glow(Colour{255, 210, 120}, 0.9));
+        c.Paint(Circle(at, std::cos(a) * r, std::sin(a) * r, 1.0 * (1 - t) + 0.5),
+                Glow(Colour{255, 210, 120}, 0.9));
     }
 }
 
@@ -528,7 +538,7 @@ void DrawSmoke(Canvas& c, const Placement& at, int frame, const SideColours& sid
     const double t = frame / 5.0;
     const double radius = (2.5 + 4.5 * t) * at.scale;
     c.Fill([&](double x, double y, Colour* out, double* alpha) {
-        const double d = std::hypot(x - at.cx, y - at.cy);
+        const double d = Len(x - at.cx, y - at.cy);
         const double n = Noise(x * 0.5 + frame * 0.4, y * 0.5 - frame * 0.6, 31, 0);
         const double edge = radius * (0.8 + 0.35 * n);
         if (d > edge) return;
@@ -588,7 +598,8 @@ void DrawFireball(Canvas& c, const Placement& at, int frame, const SideColours& 
     c.Paint(Circle(at, 0, -2.3, 2.2), Glow(Colour{255, 240, 170}, 0.9));
 }
 
-SpriteModel Unit(const char* name, int size, void (*draw)(Canvas&, const Placement&, int, const SideColours&)) {
+SpriteModel Unit(const char* name, int size,
+                 void (*draw)(Canvas&, const Placement&, int, const SideColours&)) {
     return SpriteModel{name, size, size, 5, UnitLayout(), true, true, false, draw};
 }
 

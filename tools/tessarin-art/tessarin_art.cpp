@@ -12,9 +12,9 @@
 #include "image.h"
 #include "interface_art.h"
 #include "palette.h"
+#include "picture_encoder.h"
 #include "png_writer.h"
 #include "screen.h"
-#include "picture_encoder.h"
 #include "sounds.h"
 #include "sprites.h"
 #include "wav_file.h"
@@ -220,8 +220,8 @@ ArtFile Mockup(const std::vector<ArtFile>& files) {
         const Image* im = image(std::string("main/entity/") + t.file + ".bbp");
         if (!im) continue;
         const int index = im->eight_directions ? im->frame_count * t.facing + t.frame : t.frame;
-        DrawFrame(s, *im, index, (t.x - im->frame_width / 2) * zoom, (t.y - im->frame_height / 2) * zoom, zoom,
-                  t.additive);
+        DrawFrame(s, *im, index, (t.x - im->frame_width / 2) * zoom, (t.y - im->frame_height / 2) * zoom,
+                  zoom, t.additive);
     }
     // 3. Fog: the shroud over the lower right, unexplored black in the corner.
     const Image* shroud = image("main/interface/fow1.bbp");
@@ -238,14 +238,15 @@ ArtFile Mockup(const std::vector<ArtFile>& files) {
     const struct {
         const char* file;
         int x, y;
-    } panel[] = {{"main/interface/background.bbp", 0, 220},    {"main/interface/button.group2.active.bbp", 21, 223},
-                 {"main/interface/panel.build.bbp", 78, 264},  {"main/icons/factory.bbp", 78, 241},
-                 {"main/icons/trooper.bbp", 84, 269},          {"main/icons/tank.bbp", 104, 269},
-                 {"main/icons/gunship.bbp", 124, 269},         {"main/icons/harvester.bbp", 144, 269},
-                 {"main/icons/upgradeground.bbp", 84, 289},    {"main/icons/tank.bbp", 177, 274},
-                 {"main/icons/trooper.bbp", 198, 274},         {"main/interface/icon.sd.bbp", 68, 311},
-                 {"main/interface/resource.bbp", 0, 0},        {"main/interface/power.bbp", 192, 0},
-                 {"main/interface/cross.bbp", 85, 115}};
+    } panel[] = {
+        {"main/interface/background.bbp", 0, 220},   {"main/interface/button.group2.active.bbp", 21, 223},
+        {"main/interface/panel.build.bbp", 78, 264}, {"main/icons/factory.bbp", 78, 241},
+        {"main/icons/trooper.bbp", 84, 269},         {"main/icons/tank.bbp", 104, 269},
+        {"main/icons/gunship.bbp", 124, 269},        {"main/icons/harvester.bbp", 144, 269},
+        {"main/icons/upgradeground.bbp", 84, 289},   {"main/icons/tank.bbp", 177, 274},
+        {"main/icons/trooper.bbp", 198, 274},        {"main/interface/icon.sd.bbp", 68, 311},
+        {"main/interface/resource.bbp", 0, 0},       {"main/interface/power.bbp", 192, 0},
+        {"main/interface/cross.bbp", 85, 115}};
     for (const auto& p : panel) {
         const Image* im = image(p.file);
         if (im) DrawFrame(s, *im, 0, p.x * zoom, p.y * zoom, zoom, false);
@@ -316,7 +317,8 @@ std::vector<ArtFile> ContactSheets(const std::vector<ArtFile>& files) {
             const int a = item->columns * (item->image.frame_width * zoom + 2) * item->rows *
                           (item->image.frame_height * zoom + 2);
             if (!part.empty() && area + a > limit) {
-                sheets.push_back(RenderSheet(base + std::to_string(sheets.size() + 1) + ".png", part, zoom, width));
+                sheets.push_back(
+                    RenderSheet(base + std::to_string(sheets.size() + 1) + ".png", part, zoom, width));
                 part.clear();
                 area = 0;
             }
@@ -324,7 +326,8 @@ std::vector<ArtFile> ContactSheets(const std::vector<ArtFile>& files) {
             area += a;
         }
         if (!part.empty())
-            sheets.push_back(RenderSheet(base + std::to_string(sheets.size() + 1) + ".png", part, zoom, width));
+            sheets.push_back(
+                RenderSheet(base + std::to_string(sheets.size() + 1) + ".png", part, zoom, width));
     };
     add("entities-", entities, 3, 1100, 700000);
     add("interface-", interface, 3, 1000, 800000);
