@@ -101,7 +101,7 @@ void IconTile(Canvas& c, Colour tint) {
     Material m = Solid(Mix(Colour{30, 40, 56}, tint, 0.25));
     m.bevel = 2.2;
     m.pattern = [tint](double x, double y) {
-        return Mix(Mix(Colour{54, 68, 90}, tint, 0.2), Colour{16, 20, 30}, (x + y) / 40);
+        return Mix(Mix(Colour{92, 108, 130}, tint, 0.2), Colour{34, 40, 54}, (x + y) / 40);
     };
     c.Paint(Rect(0, 0, ICON_SIZE, ICON_SIZE, 1.5), m);
 }
@@ -197,12 +197,12 @@ Raster PanelBackground() {
     c.Paint(Rect(64, 17, 1, 67, 0), Flat(ACCENT, 0.5));
     c.Paint(Rect(0, 82, 65, 1, 0), Flat(ACCENT, 0.5));
     // 4. The buttons in their resting forms.
-    for (const ButtonSpot& b : GROUP_BUTTONS) Button(c, b.x, b.y - 220, b.w, b.h, b.label, false, true);
+    for (const ButtonSpot& b : GROUP_BUTTONS) Button(c, b.x, b.y - 220, b.w, b.h, b.label, false, false);
     DrawAssign(c, ASSIGN_BUTTON.x, ASSIGN_BUTTON.y - 220, false);
     Button(c, MENU_BUTTON.x, MENU_BUTTON.y - 220, MENU_BUTTON.w, MENU_BUTTON.h, MENU_BUTTON.label, false,
-           true);
+           false);
     Button(c, BRIEF_BUTTON.x, BRIEF_BUTTON.y - 220, BRIEF_BUTTON.w, BRIEF_BUTTON.h, BRIEF_BUTTON.label, false,
-           true);
+           false);
     // Rivets.
     for (int k = 0; k < 4; ++k) {
         Material rivet = Solid(PANEL_LIGHT);
@@ -623,9 +623,9 @@ std::vector<PictureSource> IconPictures() {
         const char* name;
         double scale, dy;
         int frame;
-    } models[] = {{"command", 0.36, 0.5, 0}, {"powerplant", 0.46, 1, 0}, {"factory", 0.4, 1, 0},
-                  {"turret", 0.7, 0.5, 0},   {"harvester", 0.72, 0, 0},  {"builder", 0.85, 0, 0},
-                  {"trooper", 1.0, 0, 0},    {"tank", 0.66, 0, 0},       {"gunship", 0.62, 0, 1}};
+    } models[] = {{"command", 0.4, 0.5, 0}, {"powerplant", 0.52, 1, 0}, {"factory", 0.44, 1, 0},
+                  {"turret", 0.8, 0.5, 0},  {"harvester", 0.78, 0, 0},  {"builder", 1.0, 0, 0},
+                  {"trooper", 1.35, 0, 0},  {"tank", 0.74, 0, 0},       {"gunship", 0.7, 0, 1}};
     for (const auto& m : models)
         icons.push_back(Single(std::string("main/icons/") + m.name + ".bbp",
                                ModelIcon(m.name, m.scale, m.dy, m.frame), Plain()));
@@ -676,13 +676,13 @@ std::vector<PictureSource> PanelPictures() {
     for (int k = 0; k < 5; ++k) {
         const ButtonSpot& b = GROUP_BUTTONS[k];
         p.push_back(Single(dir + "button.group" + std::to_string(k + 1) + ".active.bbp",
-                           ButtonPicture(b.w, b.h, b.label, true, true), Plain()));
+                           ButtonPicture(b.w, b.h, b.label, true, false), Plain()));
     }
     Canvas assign(ASSIGN_BUTTON.w, ASSIGN_BUTTON.h);
     DrawAssign(assign, 0, 0, true);
     p.push_back(Single(dir + "button.groupassign.active.bbp", assign.Resolve(), Plain()));
     p.push_back(Single(dir + "button.menu.active.bbp",
-                       ButtonPicture(MENU_BUTTON.w, MENU_BUTTON.h, MENU_BUTTON.label, true, true), Plain()));
+                       ButtonPicture(MENU_BUTTON.w, MENU_BUTTON.h, MENU_BUTTON.label, true, false), Plain()));
     p.push_back(Single(dir + "button.next.bbp", Arrow(true, false), Plain()));
     p.push_back(Single(dir + "button.next.active.bbp", Arrow(true, true), Plain()));
     p.push_back(Single(dir + "button.previous.bbp", Arrow(false, false), Plain()));

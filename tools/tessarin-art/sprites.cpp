@@ -145,6 +145,15 @@ void Site(Canvas& c, const Placement& at, double hw, double hd, int stage, bool 
     };
     Shadow(c, p, Box(p, 0, y, hw, hd, 1), 1);
     c.Paint(Box(p, 0, y, hw, hd, 1), slab);
+    // The dug pit with its reinforcement.
+    Material pit = Solid(Colour{96, 84, 70});
+    pit.relief = -1;
+    pit.outline = 0;
+    c.Paint(Box(p, 0, y, hw - 3, hd - 3, 1), pit);
+    for (double gx = -hw + 5; gx < hw - 3; gx += 4)
+        c.Paint(Box(p, gx, y, 0.3, hd - 4, 0), Flat(Colour{190, 110, 50}, 0.9));
+    for (double gy = -hd + 5; gy < hd - 3; gy += 4)
+        c.Paint(Box(p, 0, y + gy, hw - 4, 0.3, 0), Flat(Colour{190, 110, 50}, 0.9));
     // Grid lines of the foundation.
     for (int i = -1; i <= 1; ++i) {
         c.Paint(Box(p, i * hw * 0.5, y, 0.35, hd - 1.5, 0), Flat(Scale(CONCRETE, 0.6), 0.8));
@@ -343,12 +352,6 @@ void DrawPowerPlant(Canvas& c, const Placement& at, int frame, const SideColours
     const Placement p = Upright(at);
     if (frame >= 4) return Site(c, at, 16, 13, frame - 4, frame == 4);
     Block(c, p, 0, 6, 17, 12, 3, CONCRETE, Scale(CONCRETE, 0.8), 2);
-    Block(c, p, 6, 7, 8, 7, 6, STEEL, DARK_STEEL, 1.5);
-    // The reactor core glows in the side's colour and pulses while it works.
-    const double pulse = frame == 2 ? 1.0 : frame == 3 ? 0.6 : frame == 1 ? 0.45 : 0.3;
-    c.Paint(Box(p, 6, 1, 5, 4, 1), Solid(Scale(side.dark, 0.8)));
-    c.Paint(Box(p, 6, 1, 3.5, 2.5, 1), Glow(side.light, 0.5 + 0.5 * pulse));
-    c.Paint(Circle(p, 6, 1, 5 + 2 * pulse), Glow(side.main, 0.25 * pulse));
     // A cooling tower with steam.
     Cylinder(c, p, -8, 8, 6, 12, Colour{190, 186, 176});
     c.Paint(Circle(p, -8, -4, 4.2), Solid(Colour{50, 50, 52}));
@@ -357,7 +360,20 @@ void DrawPowerPlant(Canvas& c, const Placement& at, int frame, const SideColours
         c.Paint(Circle(p, -8 + (k % 2) * 1.5, -6 - rise, 2.6 + k * 0.8),
                 Flat(Colour{235, 238, 240}, 0.35 - k * 0.08));
     }
-    c.Paint(Capsule(p, -2, 2, 2, 2, 1), Solid(side.main));
+    // The reactor: a drum with a ring in the side's colour around a core that pulses while it works.
+    const double pulse = frame == 2 ? 1.0 : frame == 3 ? 0.7 : frame == 1 ? 0.45 : 0.3;
+    Cylinder(c, p, 7, 10, 7, 7, STEEL);
+    Material ring = Solid(side.main);
+    ring.bevel = 1.5;
+    c.Paint(Circle(p, 7, 3, 5.6), ring);
+    c.Paint(Circle(p, 7, 3, 3.6), Solid(Scale(side.dark, 0.7)));
+    c.Paint(Circle(p, 7, 3, 2.8), Glow(side.light, 0.45 + 0.5 * pulse));
+    c.Paint(Circle(p, 7, 3, 1.3), Glow(Colour{255, 255, 255}, 0.6 + 0.4 * pulse));
+    c.Paint(Circle(p, 7, 3, 7 + 2 * pulse), Glow(side.main, 0.18 * pulse));
+    // A transformer with its cable.
+    Block(c, p, 13, 15, 3, 2.2, 3, DARK_STEEL, Scale(DARK_STEEL, 0.7), 0.5);
+    c.Paint(Capsule(p, -3, 4, 1.5, 5, 0.8), Solid(side.dark));
+    Lamp(c, p, 13, 11.5, HAZARD, frame % 2 == 0);
 }
 
 void DrawFactory(Canvas& c, const Placement& at, int frame, const SideColours& side) {
@@ -510,7 +526,7 @@ void DrawRedLaser(Canvas& c, const Placement& at, int frame, const SideColours& 
 void DrawExplosion(Canvas& c, const Placement& at, int frame, const SideColours& side) {
     (void)side;
     const double t = frame / 7.0;
-    const double radius = (3 + 11 * std::sqrt(t)) * at.scale;
+    const double radius = (4.5 + 12 * std::sqrt(t)) * at.scale;
     const double heat = 1 - t;
     c.Fill([&](double x, double y, Colour* out, double* alpha) {
         const double dx = x - at.cx, dy = y - at.cy, d = Len(dx, dy);
@@ -522,7 +538,7 @@ void DrawExplosion(Canvas& c, const Placement& at, int frame, const SideColours&
         Colour col = Mix(Colour{150, 30, 10}, Colour{255, 150, 40}, hot * 1.6);
         col = Mix(col, Colour{255, 250, 210}, Clamp01(hot * 2 - 1));
         *out = Scale(col, (0.3 + 0.7 * Clamp01(heat * 1.3)) * (1 - 0.6 * k * k));
-        *alpha = Smooth(0, edge * 0.45, edge - d) * std::pow(Clamp01(1.15 - t), 1.3);
+        *alpha = Smooth(0, edge * 0.3, edge - d) * std::pow(Clamp01(1.15 - t), 1.1);
     });
     for (int k = 0; k < 7; ++k) {
         const double a = Hash(k, 0, 5) * 2 * PI, speed = 0.7 + 0.5 * Hash(k, 1, 5);
@@ -536,15 +552,15 @@ void DrawExplosion(Canvas& c, const Placement& at, int frame, const SideColours&
 void DrawSmoke(Canvas& c, const Placement& at, int frame, const SideColours& side) {
     (void)side;
     const double t = frame / 5.0;
-    const double radius = (2.5 + 4.5 * t) * at.scale;
+    const double radius = (3 + 4.5 * t) * at.scale;
     c.Fill([&](double x, double y, Colour* out, double* alpha) {
         const double d = Len(x - at.cx, y - at.cy);
         const double n = Noise(x * 0.5 + frame * 0.4, y * 0.5 - frame * 0.6, 31, 0);
         const double edge = radius * (0.8 + 0.35 * n);
         if (d > edge) return;
-        const double shade = 70 + 70 * n + 30 * Clamp01((at.cx - x + at.cy - y) / radius);
+        const double shade = 110 + 70 * n + 40 * Clamp01((at.cx - x + at.cy - y) / radius);
         *out = Colour{shade, shade, shade * 1.02};
-        *alpha = Clamp01((edge - d) / (radius * 0.5)) * (0.75 - 0.6 * t);
+        *alpha = Clamp01((edge - d) / (radius * 0.45)) * (0.9 - 0.75 * t);
     });
 }
 
