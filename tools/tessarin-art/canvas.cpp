@@ -70,7 +70,6 @@ void Placement::ToModel(double x, double y, double* mx, double* my) const {
 }
 
 Placement Facing(double cx, double cy, int direction, double scale) {
-    constexpr double PI = 3.14159265358979323846;
     Placement p;
     p.cx = cx;
     p.cy = cy;

@@ -11,6 +11,8 @@
 
 #include "raster.h"
 
+constexpr double PI = 3.14159265358979323846;
+
 struct Colour {
     double r, g, b;
 };

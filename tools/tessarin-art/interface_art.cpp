@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
 const Colour PANEL{46, 54, 66};
 const Colour PANEL_LIGHT{92, 106, 124};
 const Colour GLASS_DARK{10, 16, 26};

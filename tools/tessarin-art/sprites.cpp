@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
 const Colour STEEL{150, 156, 162};
 const Colour DARK_STEEL{78, 84, 92};
 const Colour TREAD{46, 46, 44};

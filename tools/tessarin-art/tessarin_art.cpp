@@ -49,6 +49,15 @@ struct Sheet {
     uint8_t* At(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
+ArtFile SheetPng(const std::string& name, const Sheet& s) {
+    std::vector<std::vector<uint8_t>> rows;
+    for (int j = 0; j < s.height; ++j)
+        rows.emplace_back(s.rgb.begin() + static_cast<size_t>(j) * s.width * 3,
+                          s.rgb.begin() + static_cast<size_t>(j + 1) * s.width * 3);
+    const PngLayout layout{s.width, s.height, 8, 2, 0, {}, {}};
+    return ArtFile{name, EncodePngRows(layout, rows)};
+}
+
 void Label(Sheet& s, int x, int y, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i)
         for (int row = 0; row < 7; ++row)
@@ -158,12 +167,7 @@ ArtFile RenderSheet(const std::string& name, const std::vector<Item*>& items, in
                 DrawFrame(s, item.image, index, px, py, zoom, item.additive);
             }
     }
-    std::vector<std::vector<uint8_t>> rows;
-    for (int j = 0; j < s.height; ++j)
-        rows.emplace_back(s.rgb.begin() + static_cast<size_t>(j) * s.width * 3,
-                          s.rgb.begin() + static_cast<size_t>(j + 1) * s.width * 3);
-    const PngLayout layout{s.width, s.height, 8, 2, 0, {}, {}};
-    return ArtFile{name, EncodePngRows(layout, rows)};
+    return SheetPng(name, s);
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -251,12 +255,7 @@ ArtFile Mockup(const std::vector<ArtFile>& files) {
         const Image* im = image(p.file);
         if (im) DrawFrame(s, *im, 0, p.x * zoom, p.y * zoom, zoom, false);
     }
-    std::vector<std::vector<uint8_t>> rows;
-    for (int j = 0; j < s.height; ++j)
-        rows.emplace_back(s.rgb.begin() + static_cast<size_t>(j) * s.width * 3,
-                          s.rgb.begin() + static_cast<size_t>(j + 1) * s.width * 3);
-    const PngLayout layout{s.width, s.height, 8, 2, 0, {}, {}};
-    return ArtFile{"mockup.png", EncodePngRows(layout, rows)};
+    return SheetPng("mockup.png", s);
 }
 
 } // namespace
