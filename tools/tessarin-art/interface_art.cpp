@@ -201,12 +201,6 @@ Raster PanelBackground() {
            false);
     Button(c, BRIEF_BUTTON.x, BRIEF_BUTTON.y - 220, BRIEF_BUTTON.w, BRIEF_BUTTON.h, BRIEF_BUTTON.label, false,
            false);
-    // Rivets.
-    for (int k = 0; k < 4; ++k) {
-        Material rivet = Solid(PANEL_LIGHT);
-        rivet.bevel = 1.2;
-        c.Paint(Circle(Screen(), k < 2 ? 3 : 236, k % 2 ? 96 : 6, 1.2), rivet);
-    }
     return c.Resolve();
 }
 
@@ -455,7 +449,7 @@ void Logo(Canvas& c, const char* text, double x, double y, double px, Colour fac
                 const double qx = std::fabs(gx - i - 0.5) - 0.5, qy = std::fabs(gy - j - 0.5) - 0.5;
                 best = std::min(best, Len(std::max(qx, 0.0), std::max(qy, 0.0)));
             }
-        return (inside ? -best : best) * px - 0.15 * px;
+        return (inside ? -best : best) * px - 0.3 * px;
     };
     c.Paint(Offset(Grow(s, px * 0.3), px * 0.5, px * 0.7), Flat(Colour{0, 0, 0}, 0.6));
     c.Paint(Grow(s, px * 0.45), Glow(Scale(ACCENT, 0.6), 0.5));
@@ -480,7 +474,7 @@ Raster MainBackdrop() {
     Ridges(c, 250, 240, 320);
     for (int k = 0; k < 5; ++k)
         CrystalGlow(c, 20 + k * 47 + 9 * Hash(k, 1, 91), 292 + 14 * Hash(k, 2, 91), 5 + 3 * Hash(k, 3, 91));
-    Logo(c, "tessarin", 23, 14, 4, Colour{120, 200, 240});
+    Logo(c, "TESSARIN", 23, 14, 4, Colour{120, 200, 240});
     CentredText(c, "the crystal war", 120, 66, 1, Colour{190, 210, 230}, false);
     // The column where the title menu's buttons stand.
     c.Paint(Rect(114, 108, 116, 138, 4), Flat(Colour{4, 6, 16}, 0.45));
@@ -515,7 +509,7 @@ Raster IngameBackdrop() {
     m.opacity = 0.92;
     c.Paint(Rect(110, 24, 124, 212, 5), m);
     c.Paint(Rect(114, 28, 116, 204, 3), Flat(GLASS_DARK, 0.9));
-    Logo(c, "paused", 8, 40, 2, Colour{120, 200, 240});
+    Logo(c, "PAUSED", 8, 40, 2, Colour{120, 200, 240});
     return c.Resolve();
 }
 
@@ -551,6 +545,9 @@ Raster Scene(int which) {
         FindSpriteModel("r0mineral")->draw(c, Facing(200, 175, 4, 1.4), 1, NeutralColours());
         FindSpriteModel("harvester")->draw(c, Facing(165, 170, 2, 1.5), 3, PlayerColours());
         FindSpriteModel("tank")->draw(c, Facing(130, 185, 3, 1.6), 0, PlayerColours());
+        FindSpriteModel("turret")->draw(c, Facing(24, 176, 3, 1.4), 0, PlayerColours());
+        FindSpriteModel("gunship")->draw(c, Facing(186, 64, 2, 1.8), 1, PlayerColours());
+        FindSpriteModel("gunship")->draw(c, Facing(150, 40, 2, 1.3), 2, PlayerColours());
     }
     return c.Resolve();
 }
@@ -722,7 +719,7 @@ std::vector<PictureSource> MenuPictures() {
 std::vector<PictureSource> CutscenePictures() {
     std::vector<PictureSource> p;
     Canvas logo(200, 52, 3);
-    Logo(logo, "tessarin", 4, 0, 4, Colour{120, 200, 240});
+    Logo(logo, "TESSARIN", 4, 0, 4, Colour{120, 200, 240});
     p.push_back(Single("main/cutscene/title/logo.bbp", logo.Resolve(), WithAlpha()));
     for (int k = 0; k < 3; ++k)
         p.push_back(Single("main/cutscene/intro/intro" + std::to_string(k + 1) + ".bbp", Scene(k), Plain()));
