@@ -260,8 +260,8 @@ ArtFile Mockup(const std::vector<ArtFile>& files) {
 
 } // namespace
 
-bool MakeTessarinArt(std::vector<ArtFile>* files, std::string* error) {
-    // 1. Sprites, in the player's colours; the side-owned ones again in the enemy's.
+bool MakeSpriteFiles(std::vector<ArtFile>* files, std::string* error) {
+    // Sprites in the player's colours; the side-owned ones again in the enemy's.
     for (const SpriteModel& m : SpriteModels()) {
         PictureSource p{"main/entity/" + m.name + ".bbp", RenderSprite(m, PlayerColours()), m.options};
         if (!Encode(p, files, error)) return false;
@@ -269,15 +269,25 @@ bool MakeTessarinArt(std::vector<ArtFile>* files, std::string* error) {
         PictureSource e{"main/entity/" + m.name + ".enemy.bbp", RenderSprite(m, EnemyColours()), m.options};
         if (!Encode(e, files, error)) return false;
     }
-    // 2. Icons, fog, panel, menus and cutscenes.
+    return true;
+}
+
+bool MakeScreenFiles(std::vector<ArtFile>* files, std::string* error) {
     for (auto make : {IconPictures, FogPictures, PanelPictures, MenuPictures, CutscenePictures})
         for (const PictureSource& p : make())
             if (!Encode(p, files, error)) return false;
-    // 3. Sounds.
+    return true;
+}
+
+bool MakeSoundFiles(std::vector<ArtFile>* files, std::string* error) {
     std::vector<SoundFile> sounds;
     if (!MakeSounds(&sounds, error)) return false;
     for (const SoundFile& s : sounds) files->push_back(ArtFile{s.path, BuildWav16(SOUND_RATE, s.samples)});
     return true;
+}
+
+bool MakeTessarinArt(std::vector<ArtFile>* files, std::string* error) {
+    return MakeSpriteFiles(files, error) && MakeScreenFiles(files, error) && MakeSoundFiles(files, error);
 }
 
 std::vector<ArtFile> ContactSheets(const std::vector<ArtFile>& files) {

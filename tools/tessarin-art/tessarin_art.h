@@ -41,8 +41,12 @@ struct ArtFile {
     std::vector<uint8_t> bytes;
 };
 
-// Every file, in a fixed order; false with the reason when one cannot be made.
+// Every file, in a fixed order; false with the reason when one cannot be made. It is the three groups
+// below one after another, which the tests also take one at a time.
 bool MakeTessarinArt(std::vector<ArtFile>* files, std::string* error);
+bool MakeSpriteFiles(std::vector<ArtFile>* files, std::string* error); // main/entity
+bool MakeScreenFiles(std::vector<ArtFile>* files, std::string* error); // icons, interface, menus, cutscenes
+bool MakeSoundFiles(std::vector<ArtFile>* files, std::string* error);  // sounds and music
 // PNG contact sheets of the pictures among the files, as the game would show them (name, bytes).
 std::vector<ArtFile> ContactSheets(const std::vector<ArtFile>& files);
 // make-tessarin-art [--preview FOLDER] OUT_FOLDER

@@ -20,40 +20,57 @@
 
 namespace {
 
-class TessarinArtTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        files_ = new std::map<std::string, std::vector<uint8_t>>;
-        std::vector<ArtFile> made;
-        std::string error;
-        ASSERT_TRUE(MakeTessarinArt(&made, &error)) << error;
-        for (ArtFile& f : made) {
-            ASSERT_EQ(files_->count(f.path), 0u) << f.path << " made twice";
-            (*files_)[f.path] = std::move(f.bytes);
-        }
-    }
-    static void TearDownTestSuite() {
-        delete files_;
-        files_ = nullptr;
-    }
-    // The picture decoded by the game's reader, or null (with a failure) when it is missing or damaged.
-    static std::unique_ptr<Image> Load(const std::string& path) {
-        auto it = files_->find(path);
-        if (it == files_->end()) {
-            ADD_FAILURE() << path << " missing";
-            return nullptr;
-        }
-        auto image = std::make_unique<Image>();
-        if (!image->LoadBytes(it->second.data(), it->second.size())) {
-            ADD_FAILURE() << path << " does not decode";
-            return nullptr;
-        }
-        return image;
-    }
-    static std::map<std::string, std::vector<uint8_t>>* files_;
-};
+using FileMap = std::map<std::string, std::vector<uint8_t>>;
 
-std::map<std::string, std::vector<uint8_t>>* TessarinArtTest::files_ = nullptr;
+// Each group of files is made once per test program and only when a test asks for it.
+const FileMap& Group(bool (*make)(std::vector<ArtFile>*, std::string*)) {
+    static std::map<bool (*)(std::vector<ArtFile>*, std::string*), FileMap> made;
+    auto it = made.find(make);
+    if (it != made.end()) return it->second;
+    FileMap& files = made[make];
+    std::vector<ArtFile> list;
+    std::string error;
+    EXPECT_TRUE(make(&list, &error)) << error;
+    for (ArtFile& f : list) {
+        EXPECT_EQ(files.count(f.path), 0u) << f.path << " made twice";
+        files[f.path] = std::move(f.bytes);
+    }
+    return files;
+}
+
+const FileMap& Sprites() {
+    return Group(MakeSpriteFiles);
+}
+const FileMap& Screens() {
+    return Group(MakeScreenFiles);
+}
+const FileMap& Sounds() {
+    return Group(MakeSoundFiles);
+}
+FileMap All() {
+    FileMap all = Sprites();
+    for (const FileMap* group : {&Screens(), &Sounds()})
+        for (const auto& [path, bytes] : *group) {
+            EXPECT_EQ(all.count(path), 0u) << path << " made twice";
+            all[path] = bytes;
+        }
+    return all;
+}
+
+// The picture decoded by the game's reader, or null (with a failure) when it is missing or damaged.
+std::unique_ptr<Image> Load(const FileMap& files, const std::string& path) {
+    auto it = files.find(path);
+    if (it == files.end()) {
+        ADD_FAILURE() << path << " missing";
+        return nullptr;
+    }
+    auto image = std::make_unique<Image>();
+    if (!image->LoadBytes(it->second.data(), it->second.size())) {
+        ADD_FAILURE() << path << " does not decode";
+        return nullptr;
+    }
+    return image;
+}
 
 // One frame as straight RGBA, from the alpha pairs the game walks.
 Raster Pixels(const Image& image, int index) {
@@ -83,7 +100,8 @@ Raster Pixels(const Image& image, int index) {
     return r;
 }
 
-TEST_F(TessarinArtTest, EveryNameTheGameLoadsIsMade) {
+TEST(TessarinArt, EveryNameTheGameLoadsIsMadeAndEveryPictureDecodes) {
+    const FileMap files = All();
     const char* names[] = {"main/interface/cross.bbp",
                            "main/interface/background.bbp",
                            "main/interface/resource.bbp",
@@ -115,30 +133,27 @@ TEST_F(TessarinArtTest, EveryNameTheGameLoadsIsMade) {
                            "main/menu/main.back.bbp",
                            "main/sound/bleep.wav",
                            "main/music/theme.wav"};
-    for (const char* n : names) EXPECT_EQ(files_->count(n), 1u) << n;
+    for (const char* n : names) EXPECT_EQ(files.count(n), 1u) << n;
     for (const char* b : {"resume", "new", "load", "save", "options", "credits", "quit", "quitmain",
                           "hibernate", "restart"}) {
-        EXPECT_EQ(files_->count(std::string("main/menu/button.") + b + ".bbp"), 1u) << b;
-        EXPECT_EQ(files_->count(std::string("main/menu/button.") + b + ".active.bbp"), 1u) << b;
+        EXPECT_EQ(files.count(std::string("main/menu/button.") + b + ".bbp"), 1u) << b;
+        EXPECT_EQ(files.count(std::string("main/menu/button.") + b + ".active.bbp"), 1u) << b;
     }
     for (const char* type :
          {"r0missile",  "r0mineral",    "r0mutating",    "r0explosion0", "r0smoke1",   "r0bluelaser",
           "r0redlaser", "r0machinegun", "r0machinegun2", "r0emp",        "r0fireball", "command",
           "powerplant", "factory",      "turret",        "harvester",    "builder",    "trooper",
           "tank",       "gunship",      "wreck"})
-        EXPECT_EQ(files_->count(std::string("main/entity/") + type + ".bbp"), 1u) << type;
+        EXPECT_EQ(files.count(std::string("main/entity/") + type + ".bbp"), 1u) << type;
     for (const char* type : {"command", "powerplant", "factory", "turret", "harvester", "builder", "trooper",
                              "tank", "gunship", "upgradehealth", "upgradeair", "upgradeground"})
-        EXPECT_EQ(files_->count(std::string("main/icons/") + type + ".bbp"), 1u) << type;
-}
-
-TEST_F(TessarinArtTest, EveryPictureDecodesWithItsFramesInside) {
+        EXPECT_EQ(files.count(std::string("main/icons/") + type + ".bbp"), 1u) << type;
     int pictures = 0;
-    for (const auto& [path, bytes] : *files_) {
+    for (const auto& [path, bytes] : files) {
         if (path.size() < 4 || path.compare(path.size() - 4, 4, ".bbp") != 0) continue;
         SCOPED_TRACE(path);
         ++pictures;
-        std::unique_ptr<Image> image = Load(path);
+        std::unique_ptr<Image> image = Load(files, path);
         ASSERT_TRUE(image);
         EXPECT_GE(image->frame_count, 1);
         EXPECT_LE(image->frame_width, 240);
@@ -152,13 +167,14 @@ TEST_F(TessarinArtTest, EveryPictureDecodesWithItsFramesInside) {
     EXPECT_GT(pictures, 90);
 }
 
-TEST_F(TessarinArtTest, SpritesHoldEightFacingsAndTheirStateFrames) {
+TEST(TessarinArt, SpritesHoldEightFacingsWithMovingFiringAndSiteFrames) {
+    const FileMap& files = Sprites();
     for (const SpriteModel& model : SpriteModels())
         for (const char* variant : {"", ".enemy"}) {
             if (variant[0] && !model.sided) continue;
             const std::string path = "main/entity/" + model.name + variant + ".bbp";
             SCOPED_TRACE(path);
-            std::unique_ptr<Image> image = Load(path);
+            std::unique_ptr<Image> image = Load(files, path);
             ASSERT_TRUE(image);
             EXPECT_TRUE(image->eight_directions);
             EXPECT_TRUE(image->has_alpha);
@@ -170,20 +186,18 @@ TEST_F(TessarinArtTest, SpritesHoldEightFacingsAndTheirStateFrames) {
             EXPECT_LE(image->state_frames[0], image->state_frames[1]);
             EXPECT_LE(image->state_frames[2], image->state_frames[3]);
         }
-}
-
-TEST_F(TessarinArtTest, UnitsMoveAndFireAndBuildingsHaveTwoSiteFrames) {
+    // Units show movement and fire; buildings show two different construction-site frames.
     auto differ = [](const Image& image, int a, int b) {
         return Pixels(image, a).rgba != Pixels(image, b).rgba;
     };
     for (const char* unit : {"trooper", "tank", "harvester", "builder", "gunship"}) {
-        std::unique_ptr<Image> image = Load(std::string("main/entity/") + unit + ".bbp");
+        std::unique_ptr<Image> image = Load(files, std::string("main/entity/") + unit + ".bbp");
         ASSERT_TRUE(image);
         EXPECT_TRUE(differ(*image, image->state_frames[0], image->state_frames[1])) << unit << " moving";
         EXPECT_TRUE(differ(*image, image->file_loop_first, image->state_frames[2])) << unit << " firing";
     }
     for (const char* building : {"command", "powerplant", "factory", "turret", "r0mutating"}) {
-        std::unique_ptr<Image> image = Load(std::string("main/entity/") + building + ".bbp");
+        std::unique_ptr<Image> image = Load(files, std::string("main/entity/") + building + ".bbp");
         ASSERT_TRUE(image);
         EXPECT_EQ(image->state_frames[4], 4) << building;
         EXPECT_EQ(image->state_frames[5], 5) << building;
@@ -195,10 +209,10 @@ TEST_F(TessarinArtTest, UnitsMoveAndFireAndBuildingsHaveTwoSiteFrames) {
 }
 
 // The tank's muzzle flashes lie ahead of its centre in the direction the game means by each facing
-// (0 south, 2 east, 4 north, 6 west).
-TEST_F(TessarinArtTest, UnitsFaceTheGamesDirections) {
-    constexpr double PI = 3.14159265358979323846;
-    std::unique_ptr<Image> image = Load("main/entity/tank.bbp");
+// (0 south, 2 east, 4 north, 6 west), and the sides differ in colour.
+TEST(TessarinArt, UnitsFaceTheGamesDirectionsInTheirSidesColours) {
+    const FileMap& files = Sprites();
+    std::unique_ptr<Image> image = Load(files, "main/entity/tank.bbp");
     ASSERT_TRUE(image);
     for (int d = 0; d < PICTURE_DIRECTIONS; ++d) {
         const Raster idle = Pixels(*image, d * image->frame_count);
@@ -219,15 +233,13 @@ TEST_F(TessarinArtTest, UnitsFaceTheGamesDirections) {
         const double along = (sx * std::sin(d * PI / 4) + sy * std::cos(d * PI / 4)) / len;
         EXPECT_GT(along, 0.9) << "facing " << d;
     }
-}
-
-TEST_F(TessarinArtTest, ThePlayersSpritesAreBlueAndTheEnemysRed) {
+    // The player's sprites are blue and the enemy's red, measured over their opaque pixels.
     for (const SpriteModel& model : SpriteModels()) {
         if (!model.sided) continue;
         double balance[2] = {0, 0};
         for (int side = 0; side < 2; ++side) {
             std::unique_ptr<Image> image =
-                Load("main/entity/" + model.name + (side ? ".enemy" : "") + ".bbp");
+                Load(files, "main/entity/" + model.name + (side ? ".enemy" : "") + ".bbp");
             ASSERT_TRUE(image);
             const Raster r = Pixels(*image, 0);
             for (size_t i = 0; i < r.rgba.size(); i += 4)
@@ -240,10 +252,11 @@ TEST_F(TessarinArtTest, ThePlayersSpritesAreBlueAndTheEnemysRed) {
 
 // Fog tiles: 16 frames of 16x16; frame 0 covers the whole tile, and the others clear toward the sides
 // and corners whose neighbours are seen.
-TEST_F(TessarinArtTest, FogTilesClearTowardTheirSeenSides) {
+TEST(TessarinArt, FogTilesClearTowardTheirSeenSides) {
+    const FileMap& files = Screens();
     for (const char* name : {"main/interface/fow0.bbp", "main/interface/fow1.bbp"}) {
         SCOPED_TRACE(name);
-        std::unique_ptr<Image> fog = Load(name);
+        std::unique_ptr<Image> fog = Load(files, name);
         ASSERT_TRUE(fog);
         EXPECT_EQ(fog->frame_count, FOG_TILES);
         EXPECT_EQ(fog->frame_width, 16);
@@ -269,7 +282,8 @@ TEST_F(TessarinArtTest, FogTilesClearTowardTheirSeenSides) {
     }
 }
 
-TEST_F(TessarinArtTest, PanelPicturesFitWhereTheGameDrawsThem) {
+TEST(TessarinArt, PanelPicturesFitWhereTheGameDrawsThem) {
+    const FileMap& files = Screens();
     // (file, width, height): the areas the panel's taps test and its positions on the screen.
     const struct {
         const char* file;
@@ -288,14 +302,14 @@ TEST_F(TessarinArtTest, PanelPicturesFitWhereTheGameDrawsThem) {
                  {"main/menu/main.back.bbp", 240, 320},
                  {"main/interface/checkbox.bbp", 11, 11}};
     for (const auto& s : sizes) {
-        std::unique_ptr<Image> image = Load(s.file);
+        std::unique_ptr<Image> image = Load(files, s.file);
         ASSERT_TRUE(image);
         EXPECT_EQ(image->frame_width, s.w) << s.file;
         EXPECT_EQ(image->frame_height, s.h) << s.file;
     }
     // The active forms differ from the resting buttons the background shows at the same spot.
-    std::unique_ptr<Image> background = Load("main/interface/background.bbp");
-    std::unique_ptr<Image> pressed = Load("main/interface/button.group1.active.bbp");
+    std::unique_ptr<Image> background = Load(files, "main/interface/background.bbp");
+    std::unique_ptr<Image> pressed = Load(files, "main/interface/button.group1.active.bbp");
     ASSERT_TRUE(background && pressed);
     const Raster b = Pixels(*background, 0), p = Pixels(*pressed, 0);
     int differing = 0;
@@ -305,9 +319,10 @@ TEST_F(TessarinArtTest, PanelPicturesFitWhereTheGameDrawsThem) {
     EXPECT_GT(differing, p.width * p.height / 2);
 }
 
-TEST_F(TessarinArtTest, SoundsAreMonoPcmAndTheMusicLoopsOnABar) {
+TEST(TessarinArt, SoundsAreMonoPcmAndTheMusicLoopsOnABar) {
+    const FileMap& files = Sounds();
     int sounds = 0;
-    for (const auto& [path, bytes] : *files_) {
+    for (const auto& [path, bytes] : files) {
         if (path.size() < 4 || path.compare(path.size() - 4, 4, ".wav") != 0) continue;
         SCOPED_TRACE(path);
         ++sounds;
@@ -330,14 +345,15 @@ TEST_F(TessarinArtTest, SoundsAreMonoPcmAndTheMusicLoopsOnABar) {
 
 // The command writes every file, byte for byte what drawing everything again gives, and the preview's
 // contact sheets are PNG files our reader takes.
-TEST_F(TessarinArtTest, TheCommandWritesTheSameFilesEveryRun) {
+TEST(TessarinArt, TheCommandWritesTheSameFilesEveryRun) {
+    const FileMap files = All();
     char pattern[] = "/tmp/tessarin-art-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
     const std::string out = folder + "/out", preview = folder + "/preview";
     const char* args[] = {"make-tessarin-art", "--preview", preview.c_str(), out.c_str()};
     ASSERT_EQ(TessarinArtMain(4, const_cast<char**>(args)), 0);
-    for (const auto& [path, bytes] : *files_) {
+    for (const auto& [path, bytes] : files) {
         std::vector<uint8_t> written;
         ASSERT_TRUE(ReadWholeFile(out + "/" + path, &written)) << path;
         EXPECT_TRUE(written == bytes) << path << " differs between runs";
