@@ -54,18 +54,25 @@ void LowPass(std::vector<int16_t>* samples, double cutoff_hz) {
         y += alpha * (s - y);
         s = static_cast<int16_t>(std::lround(y));
     }
-    // Back to the level the segments asked for.
-    int peak = 1;
-    for (int16_t s : *samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-    for (int16_t& s : *samples) s = static_cast<int16_t>(s * 26000 / peak);
 }
 
-bool Effect(const std::string& name, const std::vector<std::string>& segments, double cutoff,
-            std::vector<SoundFile>* out, std::string* error) {
+// Scales the sound to the peak, through a soft clipper when `drive` is above 1 (louder without clicks).
+void Level(std::vector<int16_t>* samples, int peak_level, double drive) {
+    double peak = 1;
+    for (int16_t s : *samples) peak = std::max(peak, std::fabs(static_cast<double>(s)));
+    const double top = std::tanh(drive);
+    for (int16_t& s : *samples)
+        s = static_cast<int16_t>(std::lround(std::tanh(drive * s / peak) / top * peak_level));
+}
+
+// A sound effect: the segments, low-passed when `cutoff` is given, at a peak of `level`.
+bool Effect(const std::string& name, const std::vector<std::string>& segments, double cutoff, int level,
+            double drive, std::vector<SoundFile>* out, std::string* error) {
     SoundFile f;
     f.path = "main/sound/" + name + ".wav";
     if (!Voice(segments, &f.samples, error)) return false;
     if (cutoff > 0) LowPass(&f.samples, cutoff);
+    Level(&f.samples, level, drive);
     out->push_back(std::move(f));
     return true;
 }
@@ -91,6 +98,7 @@ bool Music(SoundFile* out, std::string* error) {
     for (int k = 0; k < 5; ++k)
         if (!Voice(*parts[k], &voices[k], error)) return false;
     LowPass(&voices[1], 2500);
+    Level(&voices[1], 26000, 1);
     out->path = "main/music/theme.wav";
     out->samples = MixVoices(voices, {0.55, 0.22, 0.18, 0.18, 0.18});
     return true;
@@ -100,33 +108,35 @@ bool Music(SoundFile* out, std::string* error) {
 
 bool MakeSounds(std::vector<SoundFile>* out, std::string* error) {
     // 1. The interface and the acknowledgements.
-    if (!Effect("bleep", {"tone:1320:35:55:square", "tone:1760:45:45:square"}, 6000, out, error))
+    if (!Effect("bleep", {"tone:1320:35:55:square", "tone:1760:45:45:square"}, 6000, 15000, 1, out, error))
         return false;
-    if (!Effect("select", {"sweep:700:1400:60:55", Tone(84, 70, 50, "triangle")}, 0, out, error))
+    if (!Effect("select", {"sweep:700:1400:60:55", Tone(84, 70, 50, "triangle")}, 0, 16000, 1, out, error))
         return false;
-    if (!Effect("move", {Tone(81, 60, 55, "triangle"), Tone(76, 90, 55, "triangle")}, 0, out, error))
+    if (!Effect("move", {Tone(81, 60, 55, "triangle"), Tone(76, 90, 55, "triangle")}, 0, 16000, 1, out,
+                error))
         return false;
     if (!Effect("build",
                 {Tone(72, 70, 45, "square"), Tone(76, 70, 45, "square"), Tone(79, 130, 45, "square")}, 5000,
-                out, error))
+                15000, 1, out, error))
         return false;
     // 2. Weapons and explosions.
     if (!Effect("fire", {"noise:22:95:3", "silence:30", "noise:22:90:5", "silence:30", "noise:22:85:7"}, 3500,
-                out, error))
+                26000, 2, out, error))
         return false;
-    if (!Effect("laser", {"sweep:2600:260:200:70"}, 0, out, error)) return false;
+    if (!Effect("laser", {"sweep:2600:260:200:70"}, 0, 22000, 1, out, error)) return false;
     SoundFile missile;
     std::vector<int16_t> whoosh, hiss;
     if (!Voice({"sweep:180:720:260:70"}, &whoosh, error) || !Voice({"noise:260:60:11"}, &hiss, error))
         return false;
     LowPass(&hiss, 1800);
+    Level(&hiss, 26000, 1);
     missile.path = "main/sound/missile.wav";
     missile.samples = MixVoices({whoosh, hiss}, {0.6, 0.8});
     out->push_back(missile);
     if (!Effect(
             "explode",
             {"noise:50:100:13", "noise:80:85:17", "noise:120:60:19", "noise:180:35:23", "noise:220:15:29"},
-            900, out, error))
+            900, 30000, 3, out, error))
         return false;
     // 3. The music.
     SoundFile music;
