@@ -652,7 +652,7 @@ std::vector<SpriteModel> MakeModels() {
     m.push_back(Building("turret", 24, 26, true, DrawTurret));
     m.push_back(Unit("harvester", 30, DrawHarvester));
     m.push_back(Unit("builder", 22, DrawBuilder));
-    m.push_back(Unit("trooper", 16, DrawTrooper));
+    m.push_back(Unit("trooper", 20, DrawTrooper));
     m.push_back(Unit("tank", 30, DrawTank));
     m.push_back(Unit("gunship", 30, DrawGunship));
     SpriteModel wreck = Effect("wreck", 28, 1, 1, true, false, DrawWreck);
