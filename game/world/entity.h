@@ -1,0 +1,140 @@
+// The entity store: every object on the map in one singly linked list kept in drawing-layer order, the
+// record's companions (production queue, waypoint stacks, animation state, wrecks), the two sides' resource
+// accounts, entity ids, creation with its effects on power, radar and occupancy, and hit points and damage
+// scaled by upgrade levels.
+#pragma once
+
+#include <cstdint>
+
+// Entity ids: 0 neutral or effect; the player's from 1 up; every projectile PROJECTILE_ID; the enemy's from
+// FIRST_ENEMY_ID down.
+constexpr uint32_t NEUTRAL_ID = 0;
+constexpr uint32_t FIRST_FRIENDLY_ID = 1;
+constexpr uint32_t PROJECTILE_ID = 32000;
+constexpr uint32_t FIRST_ENEMY_ID = 65000;
+inline bool IsPlayerId(uint32_t id) { return id < PROJECTILE_ID; }
+inline bool IsEnemyId(uint32_t id) { return id > PROJECTILE_ID; }
+
+constexpr int PRODUCTION_SLOTS = 6;
+
+enum AttackMode { ATTACK_MODE_NONE = 0, ATTACK_MODE_DEFENDING = 1, ATTACK_MODE_ATTACKING = 2 };
+
+struct Waypoint {
+    int32_t x, y, z; // z -1 for path nodes
+    Waypoint* next;
+};
+
+struct Wreck {
+    int32_t x, y, type;
+    Wreck* next;
+};
+
+struct ProductionSlot {
+    int32_t type; // -1 empty
+    int32_t param;
+};
+
+struct ProductionQueue {
+    int32_t progress;
+    int32_t build_time; // 0 when idle
+    ProductionSlot slots[PRODUCTION_SLOTS];
+};
+
+struct AnimState {
+    int32_t a, b;
+    uint8_t c;
+};
+
+struct ResourceAccount {
+    int32_t amount;
+    int32_t power;
+    uint8_t has_radar;
+};
+
+struct Entity {
+    int32_t x, y;
+    int32_t z;
+    int32_t lift;
+    int32_t waypoint_x, waypoint_y;
+    int32_t dest_x, dest_y;
+    int32_t leg_goal_x, leg_goal_y;
+    int32_t prev_x, prev_y;
+    int32_t rally_x, rally_y;
+    int32_t deferred_x, deferred_y;
+    int32_t hit_points;
+    int32_t repair_timer;
+    int32_t max_hit_points;
+    int32_t load;
+    const char* name;
+    int32_t harvest_x, harvest_y;
+    uint8_t cangather;
+    uint8_t harvesting;
+    uint8_t isanim;
+    uint8_t half_step;
+    uint8_t ghost_move;
+    int32_t produce_type;
+    uint32_t stuck_frames;
+    int32_t spawn_x, spawn_y;
+    int8_t type;
+    uint8_t selected;
+    uint8_t replanned;
+    int32_t facing;
+    int32_t speed;
+    uint32_t id;
+    int32_t size;
+    uint8_t flying;
+    int32_t damage;
+    int32_t range;
+    int32_t viewrange;
+    uint8_t isbuilding, canbuild;
+    uint32_t target_id;
+    uint8_t canattack;
+    int32_t particle;
+    int32_t remains;
+    uint8_t hold_target;
+    int32_t weapontype, weapontarget;
+    int32_t muzzle_x, muzzle_y;
+    int32_t reloadtime;
+    int32_t weapon_timer;
+    uint8_t smoke_timer;
+    Waypoint* coarse_path;
+    Waypoint* fine_path;
+    ProductionQueue* production;
+    Entity* next;
+    AnimState* anim;
+    int32_t attack_mode;
+    int8_t pending_build;
+};
+
+extern Entity* entity_list;
+extern Wreck* wreck_list;
+extern ResourceAccount player_account, enemy_account;
+extern uint32_t next_friendly_id, next_enemy_id;
+extern int enemy_health_level, enemy_ground_level, enemy_air_level;
+
+// Creates, inserts by layer and initialises an entity; null when the type is not listed or no memory is left.
+Entity* CreateEntity(Entity** list, int type, int x, int y, uint32_t id, int attack_mode);
+Entity* InsertEntityByLayer(Entity** list, int type);
+// Unlinks `e` (which must be in the list), releases it and returns the entity that followed it.
+Entity* DeleteEntity(Entity** list, Entity* e);
+// Releases the entity's paths and, with bit 0 of `flags`, the entity (its queue and animation state too).
+void DestroyEntity(Entity* e, int flags);
+int EntityHitPoints(int type, uint32_t id);
+int EntityDamage(int type, uint32_t id);
+
+void ClearProductionQueue(ProductionQueue* queue);
+bool EnqueueProduction(ProductionQueue* queue, int type, int param);
+int DequeueProduction(ProductionQueue* queue, int index);
+
+void InitWaypointStack(Waypoint** head);
+void PushWaypoint(Waypoint** head, int x, int y, int z);
+void PopWaypoint(Waypoint** head, int* x, int* y);
+void ClearWaypoints(Waypoint** head);
+
+// The next id of a side, or 0 when the side's range is used up (the counter does not move then).
+uint32_t TakeFriendlyId();
+uint32_t TakeEnemyId();
+// The entity with an id, null when none (ids 0 and PROJECTILE_ID are not unique: the first found).
+Entity* FindEntityById(uint32_t id);
+// Releases every entity and wreck, zeroes both accounts, enemy levels to 1, id counters to their starts.
+void ResetEntityStore();

@@ -1,0 +1,121 @@
+// Entity types: the 100-slot table filled once from "\main\entity\units.txt". The first fourteen slots have
+// fixed meanings the code names directly; other listed types follow from slot 14 in list order. Texts point
+// into the type file's text, which the loader keeps for the whole run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class EntitySprite;
+class Image;
+
+constexpr int ENTITY_TYPE_SLOTS = 100;
+constexpr int FIXED_TYPE_SLOTS = 14;
+constexpr int NO_SAMPLE = -1;
+
+enum FixedType {
+    R0MISSILE = 0,
+    R0MINERAL = 1,
+    R0MUTATING = 2, // construction site
+    R0EXPLOSION0 = 3,
+    R0SMOKE1 = 4,
+    R0BLUELASER = 5,
+    R0REDLASER = 6,
+    UPGRADEHEALTH = 7,
+    UPGRADEAIR = 8,
+    UPGRADEGROUND = 9,
+    R0MACHINEGUN = 10,
+    R0MACHINEGUN2 = 11,
+    R0EMP = 12,
+    R0FIREBALL = 13,
+};
+
+enum Layer { LAYER_LOWER = 0, LAYER_MIDDLE = 1, LAYER_HIGHER = 2 };
+enum WeaponTarget { TARGETAIR = 0, TARGETGROUND = 1, TARGETALL = 2 };
+enum WeaponType {
+    WEAPONNONE = 0,
+    WEAPONMACHINEGUN = 1,
+    WEAPONHOMINGMISSILE = 2,
+    WEAPONHOMINGBLUELASER = 3,
+    WEAPONHOMINGEMP = 4,
+    WEAPONHOMINGFIREBALL = 5,
+    WEAPONHOWITZER = 6,
+    WEAPONHOMINGREDLASER = 7,
+    WEAPONDUALMISSILE = 8,
+    WEAPONLASER = 9,
+    WEAPONDUALLASER = 10,
+    WEAPONMACHINEGUN2 = 11,
+};
+// Events of PlayTypeSound.
+enum TypeSoundEvent { SOUND_MOVE = 0, SOUND_ATTACK = 1, SOUND_DIE = 2, SOUND_SPAWN = 3, SOUND_SELECT = 4 };
+
+struct BuildListNode {
+    int type; // type index
+    BuildListNode* next;
+};
+
+struct EntityType {
+    const char* name = nullptr;
+    const char* description = nullptr;
+    int price = 0;
+    int base_price = 0;
+    int powerdrain = 0;
+    int level = 0;
+    int base_level = 0;
+    const char* image = nullptr;
+    const char* icon = nullptr;
+    int select_sample = NO_SAMPLE, move_sample = NO_SAMPLE, attack_sample = NO_SAMPLE, die_sample = NO_SAMPLE,
+        spawn_sample = NO_SAMPLE;
+    int remains = 0;
+    const char* soundselect = "0";
+    const char* soundmove = "0";
+    const char* soundattack = "0";
+    const char* sounddie = "0";
+    const char* soundspawn = "0";
+    EntitySprite* sprite = nullptr;
+    Image* icon_image = nullptr;
+    int dieentity = 0;
+    int index = 0;
+    const char* list_name = nullptr;
+    int layerpos = 0;
+    uint8_t available = 0;
+    uint8_t canrefine = 0;
+    uint8_t isradar = 0;
+    uint8_t cansmoke = 0;
+    uint8_t canattack = 0;
+    uint8_t canbuild = 0;
+    int particle = 0;
+    uint8_t cangather = 0;
+    int damage = 0;
+    int firerange = 0;
+    uint8_t flying = 0;
+    uint8_t isanim = 0;
+    uint8_t isfireeffect = 0;
+    uint8_t isbuilding = 0;
+    int radius = 0;
+    int range = 0;
+    int viewrange = 0;
+    int reloadtime = 0;
+    int resource = 0;
+    int speed = 0;
+    int weapontarget = 0;
+    int weapontype = 0;
+    BuildListNode* buildlist = nullptr;
+};
+
+extern EntityType* entity_types[ENTITY_TYPE_SLOTS];
+
+// The type at an index, null for an index outside the table or an empty slot.
+EntityType* TypeAt(int index);
+
+// Frees an earlier load, empties the table, reads and parses "\main\entity\units.txt". False (with a message
+// box naming the file and line, as the caller decides) when the file is damaged.
+bool LoadEntityTypes();
+// Parses type-file text (the loader's core, also used by the data checker and tests). On failure `error`
+// holds the message with its line.
+bool ParseEntityTypes(const uint8_t* data, size_t size, char* error, size_t error_size);
+// The lowest slot whose list name equals `list_name`, -1 when none.
+int FindEntityType(const char* list_name);
+void LoadTypeSounds();
+// volume 0-255.
+void PlayTypeSound(int type, int event, int volume);

@@ -1,0 +1,12 @@
+// The game's own random numbers: the handheld C library's rand/srand, 15-bit output (0..32767), which the
+// terrain variation, the weapon spread and the AI rely on. One sequence for the whole game, seeded by start-up
+// from the tick count and by tests with a fixed value.
+#pragma once
+
+#include <cstdint>
+
+constexpr int GAME_RAND_MAX = 32767;
+
+void GameSeedRandom(uint32_t seed);
+// 0 .. GAME_RAND_MAX.
+int GameRandom();

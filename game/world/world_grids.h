@@ -1,0 +1,54 @@
+// The world's geometry and the mission's terrain grids and pictures: fixed buffers that live for the whole run
+// and that the mission loader overwrites for each mission. Every read or write from game code goes through
+// the accessors below, which are exact inside a grid and never touch memory outside it: outside, occupancy and
+// path cells read as blocked and writes are dropped, fog reads as unexplored, height, shade and row lookups
+// clamp to the edge.
+#pragma once
+
+#include <cstdint>
+
+#include "image.h"
+
+constexpr int WORLD_SIZE = 1024;
+constexpr int HEIGHT_CELLS = 256; // 4-pixel height cells
+constexpr int TEXEL_CELLS = 512;  // 2-pixel texture texels
+constexpr int GRID_CELLS = 64;    // 16-pixel occupancy, path and fog cells
+constexpr int CELL_PIXELS = 16;
+constexpr int VIEW_WIDTH = 240;
+constexpr int VIEW_HEIGHT = 220;
+constexpr int MISSION_FOLDER_SIZE = 150;
+
+// Occupancy cell values.
+constexpr uint8_t CELL_FREE = 0xFF;
+constexpr uint8_t CELL_BLOCKED = 0;
+constexpr uint8_t CELL_BUILDING = 15;
+
+extern uint16_t height_map[HEIGHT_CELLS][HEIGHT_CELLS];
+extern uint8_t occupancy_grid[GRID_CELLS][GRID_CELLS];
+extern uint16_t world_image[WORLD_SIZE * WORLD_SIZE];
+extern uint8_t shade_map[TEXEL_CELLS][TEXEL_CELLS];
+extern uint16_t terrain_row_map[TEXEL_CELLS][TEXEL_CELLS];
+extern uint16_t minimap_pixels[GRID_CELLS * GRID_CELLS];
+extern char mission_folder[MISSION_FOLDER_SIZE];
+
+extern Image minimap_view;
+extern Image world_view;
+extern Image fog_image0;
+extern Image fog_image1;
+
+void CreateMissionSurfaces();
+
+// Bilinear height at a world point, 0-63 (a quarter of the height map's scale); the last seven cells of each
+// edge are flat.
+int SampleHeight(int x, int y);
+
+// Checked access. Cell coordinates (not pixels) unless the name says Pixel.
+bool InGrid(int cx, int cy);
+uint8_t OccupancyAt(int cx, int cy);              // CELL_BLOCKED outside
+void SetOccupancy(int cx, int cy, uint8_t value); // dropped outside
+// height_map value at (cx, cy), clamped to the edge.
+int HeightAt(int hx, int hy);
+// height_map at (x/4, y/4) of a world point, clamped: the ground height under an entity (divide by 4 for z).
+int GroundHeight(int x, int y);
+int ShadeAt(int tx, int ty);    // clamped
+int TerrainRowAt(int tx, int ty); // clamped
