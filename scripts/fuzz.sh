@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 4)
 mode=${1:-4000}
-TARGETS="library picture tga sound sgf"
+TARGETS="library picture tga sound sgf types"
 
 # 1. The tools that make the seeds, and the fuzz targets.
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -62,6 +62,11 @@ printf '(;GM[2]FF[4]\nSZ[8]\nAB[e4][d5]\nAW[d4][e5]\nPL[B]\nAP[CERavik:1.0]\n;B[
 printf '(;GM[2]FF[4]C[note \\] here]PB[A]PW[B]RE[B+12]KM[0];B[f5];W[tt](;B[d6]TL[3.5])(;B[];W[c3]))' \
   >"$seeds/sgf/other.sgf"
 printf '(;GaMe[2];Black[f5]EX[d6]V[B+2.5]BM[1]DE[-3];W[e6:f6]N[x\\\\]' >"$seeds/sgf/odd.sgf"
+
+# The shipped type file and a small one with every kind of key.
+cp data/tessarin/main/entity/units.txt "$seeds/types/units.txt"
+printf 'ENTITYLISTBEGIN\titem(B)\titem(R0MISSILE)\tENTITYLISTEND\nENTITYBEGIN\ttype(B)\tprice(5)\tcanattack(1)\tremains(0)\tlayerpos(HIGHER)\tweapontype(WEAPONLASER)\tbuildlist(2,B,B)\tENTITYEND\nEND\n' \
+  >"$seeds/types/small.txt"
 
 # 3. Runs.
 for t in $TARGETS; do

@@ -1,17 +1,27 @@
 // Entity types: the 100-slot table filled once from "\main\entity\units.txt". The first fourteen slots have
 // fixed meanings the code names directly; other listed types follow from slot 14 in list order. Texts point
 // into the type file's text, which the loader keeps for the whole run.
+//
+// The reader refuses, with the line: a file without the list or ending inside the list or a block, a fixed
+// name missing from the list, a name listed twice, more than 86 names besides the fixed ones, a number that
+// is not a decimal integer (a blank counts: "price, 100" is refused), a block naming no listed type or none
+// at all, ENTITYBEGIN inside a block, and a type reference (particle, remains, dieentity, buildlist) naming
+// a type that is not listed. "0" as a reference means none (-1), the file's word for none as for pictures
+// and sounds; a record that the file does not give a reference keeps none. Words it skips (unknown keys,
+// keys before a block's type, unknown layer, target or weapon words, stray words) are reported to a note
+// callback for the data checker and otherwise tolerated.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "sound.h" // NO_SAMPLE
 
 class EntitySprite;
 class Image;
 
 constexpr int ENTITY_TYPE_SLOTS = 100;
 constexpr int FIXED_TYPE_SLOTS = 14;
-constexpr int NO_SAMPLE = -1;
 
 enum FixedType {
     R0MISSILE = 0,
@@ -55,18 +65,18 @@ struct BuildListNode {
 };
 
 struct EntityType {
-    const char* name = nullptr;
-    const char* description = nullptr;
+    const char* name = "";
+    const char* description = "";
     int price = 0;
     int base_price = 0;
     int powerdrain = 0;
     int level = 0;
     int base_level = 0;
-    const char* image = nullptr;
-    const char* icon = nullptr;
+    const char* image = "0";
+    const char* icon = "0";
     int select_sample = NO_SAMPLE, move_sample = NO_SAMPLE, attack_sample = NO_SAMPLE, die_sample = NO_SAMPLE,
         spawn_sample = NO_SAMPLE;
-    int remains = 0;
+    int remains = -1;
     const char* soundselect = "0";
     const char* soundmove = "0";
     const char* soundattack = "0";
@@ -74,7 +84,7 @@ struct EntityType {
     const char* soundspawn = "0";
     EntitySprite* sprite = nullptr;
     Image* icon_image = nullptr;
-    int dieentity = 0;
+    int dieentity = -1;
     int index = 0;
     const char* list_name = nullptr;
     int layerpos = 0;
@@ -84,7 +94,7 @@ struct EntityType {
     uint8_t cansmoke = 0;
     uint8_t canattack = 0;
     uint8_t canbuild = 0;
-    int particle = 0;
+    int particle = -1;
     uint8_t cangather = 0;
     int damage = 0;
     int firerange = 0;
@@ -105,15 +115,40 @@ struct EntityType {
 
 extern EntityType* entity_types[ENTITY_TYPE_SLOTS];
 
+constexpr char TYPE_FILE_NAME[] = "\\main\\entity\\units.txt";
+// The list names of the fixed slots, in slot order.
+extern const char* const FIXED_TYPE_NAMES[FIXED_TYPE_SLOTS];
+
+// The fixed projectile types weapons fire: R0MISSILE, R0BLUELASER, R0REDLASER, R0EMP, R0FIREBALL.
+bool IsProjectileType(int index);
 // The type at an index, null for an index outside the table or an empty slot.
 EntityType* TypeAt(int index);
 
-// Frees an earlier load, empties the table, reads and parses "\main\entity\units.txt". False (with a message
-// box naming the file and line, as the caller decides) when the file is damaged.
+// Frees an earlier load, empties the table, reads and parses "\main\entity\units.txt", then loads every
+// type's icon and sprite as shared pictures. False, after a message box naming the file and line, when the
+// file or one of its pictures is damaged; the caller decides what follows (start-up quits). A missing file
+// ends the run inside LoadFile.
 bool LoadEntityTypes();
-// Parses type-file text (the loader's core, also used by the data checker and tests). On failure `error`
-// holds the message with its line.
+// Parses type-file text into the table (the loader's core, also used by the data checker and tests; it loads
+// no pictures). On failure `error` holds the message with its line ("line 12: ...") and the table is empty.
 bool ParseEntityTypes(const uint8_t* data, size_t size, char* error, size_t error_size);
+// ParseEntityTypes that also reports every word it skips (line, text) to `note` (which may be null).
+using TypeFileNote = void (*)(void* user, int line, const char* text);
+bool ParseEntityTypesNoted(const uint8_t* data, size_t size, char* error, size_t error_size,
+                           TypeFileNote note, void* user);
+// Where the last parse found a slot's block and keys, 0 for what it did not find (the data checker's lines).
+struct TypeFileLines {
+    int listed;
+    int block;
+    int image;
+    int icon;
+    int resource;
+    int weapontarget;
+    int sounds[5]; // select, move, attack, die, spawn
+};
+const TypeFileLines* TypeLinesAt(int index);
+// Frees the records, build lists, sprites, icons and text of the last load and empties the table.
+void FreeEntityTypes();
 // The lowest slot whose list name equals `list_name`, -1 when none.
 int FindEntityType(const char* list_name);
 void LoadTypeSounds();

@@ -1,6 +1,6 @@
 // The game's own random numbers: the handheld C library's rand/srand, 15-bit output (0..32767), which the
-// terrain variation, the weapon spread and the AI rely on. One sequence for the whole game, seeded by start-up
-// from the tick count and by tests with a fixed value.
+// terrain variation, the weapon spread and the AI rely on. One sequence for the whole game, seeded by
+// start-up from the tick count and by tests with a fixed value.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-// The world's geometry and the mission's terrain grids and pictures: fixed buffers that live for the whole run
-// and that the mission loader overwrites for each mission. Every read or write from game code goes through
-// the accessors below, which are exact inside a grid and never touch memory outside it: outside, occupancy and
-// path cells read as blocked and writes are dropped, fog reads as unexplored, height, shade and row lookups
-// clamp to the edge.
+// The world's geometry and the mission's terrain grids and pictures: fixed buffers that live for the whole
+// run and that the mission loader overwrites for each mission. Every read or write from game code goes
+// through the accessors below, which are exact inside a grid and never touch memory outside it: outside,
+// occupancy and path cells read as blocked and writes are dropped, fog reads as unexplored, height, shade and
+// row lookups clamp to the edge.
 #pragma once
 
 #include <cstdint>
@@ -50,5 +50,26 @@ void SetOccupancy(int cx, int cy, uint8_t value); // dropped outside
 int HeightAt(int hx, int hy);
 // height_map at (x/4, y/4) of a world point, clamped: the ground height under an entity (divide by 4 for z).
 int GroundHeight(int x, int y);
-int ShadeAt(int tx, int ty);    // clamped
+int ShadeAt(int tx, int ty);      // clamped
 int TerrainRowAt(int tx, int ty); // clamped
+
+// Fog cell values (the fog grid itself belongs to the fog of war).
+constexpr uint8_t FOG_UNEXPLORED = 0;
+constexpr uint8_t FOG_EXPLORED = 15;
+constexpr uint8_t FOG_VISIBLE = 255;
+
+// Any 64x64 cell grid (occupancy, a path search's grid, fog): the cell inside, `outside` for a cell outside;
+// writes outside are dropped.
+uint8_t GridCellAt(const uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, uint8_t outside);
+void SetGridCell(uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, uint8_t value);
+// Blocked outside.
+inline uint8_t PathCellAt(const uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy) {
+    return GridCellAt(grid, cx, cy, CELL_BLOCKED);
+}
+// Unexplored outside.
+inline uint8_t FogCellAt(const uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy) {
+    return GridCellAt(grid, cx, cy, FOG_UNEXPLORED);
+}
+// The world picture at a world pixel: 0 outside the world; writes outside are dropped.
+uint16_t WorldPixelAt(int x, int y);
+void SetWorldPixel(int x, int y, uint16_t colour);

@@ -1,0 +1,6 @@
+// tessarin-placeholders: see TessarinPlaceholdersMain.
+#include "placeholders.h"
+
+int main(int argc, char** argv) {
+    return TessarinPlaceholdersMain(argc, argv);
+}
