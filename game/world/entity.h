@@ -12,8 +12,12 @@ constexpr uint32_t NEUTRAL_ID = 0;
 constexpr uint32_t FIRST_FRIENDLY_ID = 1;
 constexpr uint32_t PROJECTILE_ID = 32000;
 constexpr uint32_t FIRST_ENEMY_ID = 65000;
-inline bool IsPlayerId(uint32_t id) { return id < PROJECTILE_ID; }
-inline bool IsEnemyId(uint32_t id) { return id > PROJECTILE_ID; }
+inline bool IsPlayerId(uint32_t id) {
+    return id < PROJECTILE_ID;
+}
+inline bool IsEnemyId(uint32_t id) {
+    return id > PROJECTILE_ID;
+}
 
 constexpr int PRODUCTION_SLOTS = 6;
 
@@ -121,6 +125,18 @@ Entity* DeleteEntity(Entity** list, Entity* e);
 void DestroyEntity(Entity* e, int flags);
 int EntityHitPoints(int type, uint32_t id);
 int EntityDamage(int type, uint32_t id);
+// Half the frame width of the type's sprite; 0 for a type without a sprite or an unlisted type.
+int TypeSize(int type);
+// The account of an id's side: the enemy's for ids above PROJECTILE_ID, else the player's (0 and 32000 too).
+ResourceAccount& SideAccount(uint32_t id);
+// A building's 3x3 block of occupancy cells around the cell of (x, y): free cells become building cells
+// (placing), building cells become free (freeing). Cells outside the grid are skipped.
+void MarkBuildingCells(int x, int y);
+void FreeBuildingCells(int x, int y);
+// What a building's removal does to the grid: frees its block, then marks again the blocks of the other
+// buildings in entity_list that overlap it (neighbours share cells; a finished construction site gives way
+// to its building on the same cells).
+void ReleaseBuildingCells(const Entity* building);
 
 void ClearProductionQueue(ProductionQueue* queue);
 bool EnqueueProduction(ProductionQueue* queue, int type, int param);

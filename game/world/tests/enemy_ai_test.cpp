@@ -1,0 +1,93 @@
+// The enemy's record at start and after a mission reset, its rebuild list, and construction sites: what a
+// site takes from the builder type and from the building it becomes, its id and power, and clean failure.
+#include <gtest/gtest.h>
+
+#include "map_fixture.h"
+
+namespace {
+
+using EnemyRecord = MapTest;
+
+TEST_F(EnemyRecord, StartAndResetValues) {
+    EnemyAi ai = {};
+    InitEnemyAi(&ai);
+    EXPECT_EQ(ai.attack_force_size, 8);
+    EXPECT_EQ(ai.target_x, -1);
+    EXPECT_EQ(ai.target_y, -1);
+    EXPECT_EQ(ai.wanted_gatherers, 0);
+    EXPECT_EQ(ai.build_period, 250);
+    EXPECT_EQ(ai.defend_x, 0);
+    EXPECT_EQ(ai.rebuild_list, nullptr);
+    ai.unit_types[3] = 17;
+    ai.wanted_gatherers = 3;
+    ai.gatherer_type = 15;
+    ai.command_type = 14;
+    ai.gatherer_count = 5;
+    ai.defend_x = 300;
+    ai.attack_force_size = 32;
+    ResetEnemyAi(&ai);
+    EXPECT_EQ(ai.unit_types[3], 0);
+    EXPECT_EQ(ai.wanted_gatherers, 8);
+    EXPECT_EQ(ai.gatherer_type, 0);
+    EXPECT_EQ(ai.command_type, 0);
+    EXPECT_EQ(ai.attack_force_size, 8);
+    EXPECT_EQ(ai.gatherer_count, 5); // kept
+    EXPECT_EQ(ai.defend_x, 300);     // kept; the mission loader clears it
+    enemy_ai.defend_x = enemy_ai.defend_y = 7;
+    ClearDefendPoint();
+    EXPECT_EQ(enemy_ai.defend_x, -1);
+    EXPECT_EQ(enemy_ai.defend_y, -1);
+}
+
+TEST_F(EnemyRecord, RebuildEntriesGoToTheHeadAndResetEmptiesTheList) {
+    AddRebuildEntry(FACTORY, 100, 200);
+    AddRebuildEntry(RADAR, 300, 400);
+    ASSERT_NE(enemy_ai.rebuild_list, nullptr);
+    EXPECT_EQ(enemy_ai.rebuild_list->type, RADAR);
+    EXPECT_EQ(enemy_ai.rebuild_list->attempts, 0);
+    ASSERT_NE(enemy_ai.rebuild_list->next, nullptr);
+    EXPECT_EQ(enemy_ai.rebuild_list->next->x, 100);
+    EXPECT_EQ(enemy_ai.rebuild_list->next->next, nullptr);
+    ResetEnemyAi(&enemy_ai);
+    EXPECT_EQ(enemy_ai.rebuild_list, nullptr);
+}
+
+TEST_F(EnemyRecord, ASiteIsTheBuilderTypeTurnedIntoTheBuildingsSite) {
+    enemy_ai.gatherer_type = GATHERER;
+    Entity* site = PlaceConstructionSite(FACTORY, 300, 310);
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->id, 65000u);
+    EXPECT_EQ(next_enemy_id, 64999u);
+    EXPECT_EQ(site->type, R0MUTATING);
+    EXPECT_EQ(site->produce_type, FACTORY);
+    EXPECT_EQ(site->isbuilding, 1);
+    EXPECT_EQ(site->hit_points, 1);
+    EXPECT_EQ(site->max_hit_points, 500); // the building's resource
+    EXPECT_EQ(site->x, 300);
+    EXPECT_EQ(site->y, 310);
+    EXPECT_EQ(site->waypoint_x, 300);
+    EXPECT_EQ(site->waypoint_y, 310);
+    EXPECT_EQ(site->cangather, 1); // the rest is the builder type's
+    EXPECT_EQ(site->speed, 2);
+    EXPECT_EQ(site->size, 5);
+    // Its power is the site type's, so removing it as a site leaves the balance as it was before.
+    EXPECT_EQ(enemy_account.power, types_[R0MUTATING].powerdrain);
+    EXPECT_EQ(player_account.power, 0);
+}
+
+TEST_F(EnemyRecord, NoSiteWhenTheEnemysIdsAreUsedUpOrTypesAreMissing) {
+    enemy_ai.gatherer_type = GATHERER;
+    next_enemy_id = PROJECTILE_ID;
+    EXPECT_EQ(PlaceConstructionSite(FACTORY, 300, 300), nullptr);
+    EXPECT_EQ(next_enemy_id, PROJECTILE_ID);
+    EXPECT_EQ(entity_list, nullptr);
+    next_enemy_id = FIRST_ENEMY_ID;
+    EXPECT_EQ(PlaceConstructionSite(TEST_TYPES, 300, 300), nullptr);
+    enemy_ai.gatherer_type = -1;
+    EXPECT_EQ(PlaceConstructionSite(FACTORY, 300, 300), nullptr);
+    EXPECT_EQ(next_enemy_id, FIRST_ENEMY_ID);
+    EXPECT_EQ(entity_list, nullptr);
+    EXPECT_EQ(enemy_account.power, 0);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+// tessarin-bench SUBCOMMAND: runs one bench and prints its figures, one per line.
+#include <cstdio>
+#include <cstring>
+
+#include "benches.h"
+
+namespace {
+
+struct Bench {
+    const char* name;
+    const char* what;
+    int (*run)(int argc, char** argv);
+};
+
+const Bench benches[] = {
+    {"paths", "path planning on a 1024x1024 maze: 50 orders at once, boxed-in units, full maps",
+     RunPathsBench},
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: tessarin-bench SUBCOMMAND\n");
+    for (const Bench& b : benches) std::fprintf(stderr, "  %-8s %s\n", b.name, b.what);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    for (const Bench& b : benches)
+        if (std::strcmp(argv[1], b.name) == 0) return b.run(argc - 2, argv + 2);
+    return Usage();
+}
