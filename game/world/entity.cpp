@@ -263,7 +263,8 @@ int EntityDamage(int type, uint32_t id) {
         else
             value = base;
     }
-    return static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
+    // Kept whole: cut to a byte, a well upgraded weapon (220 becomes -36) would heal its target.
+    return value;
 }
 
 void ClearProductionQueue(ProductionQueue* queue) {

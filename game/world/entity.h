@@ -108,6 +108,9 @@ struct Entity {
     AnimState* anim;
     int32_t attack_mode;
     int8_t pending_build;
+    // A completed construction site: the entity pass removes it without the death path (no effect, wreck,
+    // sound, power change or freed cells, which now belong to its building).
+    uint8_t retired;
 };
 
 extern Entity* entity_list;

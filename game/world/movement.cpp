@@ -129,13 +129,11 @@ void StepEntity(Entity* e) {
             e->waypoint_y = e->y;
             if (e->pending_build != 0) {
                 const int type = e->pending_build;
-                if (PlaceConstructionSite(type, e->dest_x, e->dest_y)) {
-                    const EntityType* t = TypeAt(type);
-                    enemy_account.amount -= t ? t->price : 0;
+                // The site was paid for when the builder was sent (the enemy pays once).
+                if (PlaceConstructionSite(type, e->dest_x, e->dest_y))
                     e->hit_points = -1;
-                } else {
-                    e->pending_build = 0; // no site could be made: the order lapses, nothing is paid
-                }
+                else
+                    e->pending_build = 0; // no site could be made: the order lapses
             }
         }
         if (e->pending_build == 0 && e->ghost_move == 1) e->ghost_move = 0;

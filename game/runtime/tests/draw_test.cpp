@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "screen_dump.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -21,20 +22,7 @@ Points LitPoints(const Screen& s) {
 }
 
 // With DUMP_DIR set, a test's picture is written there as a PPM for a look.
-void Dump(const Screen& s, const char* name) {
-    const char* dir = std::getenv("DUMP_DIR");
-    if (!dir) return;
-    FILE* f = std::fopen((std::string(dir) + "/" + name + ".ppm").c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P6 240 320 255\n");
-    for (uint16_t p : s.back_buffer) {
-        const unsigned char rgb[3] = {static_cast<unsigned char>((p >> 11) << 3),
-                                      static_cast<unsigned char>(((p >> 5) & 63) << 2),
-                                      static_cast<unsigned char>((p & 31) << 3)};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
-}
+void Dump(const Screen& s, const char* name) { DumpRgb565(s.back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, name); }
 
 TEST_F(ScreenTest, PixelsOutsideTheScreenOrViewportAreSkipped) {
     s().SetViewport(10, 20);

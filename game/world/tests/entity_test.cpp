@@ -270,9 +270,9 @@ TEST_F(EntityStore, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
         {5, false, 3, 1, 1, 1, 1, 7},       // below 10: one point per level above 1
         {5, false, 1, 1, 1, 1, 1, 5},       //
         {9, false, 0, 1, 1, 1, 1, 8},       // level 0 loses one
-        {200, false, 2, 1, 1, 1, 1, -36},   // 220 in eight bits
+        {200, false, 2, 1, 1, 1, 1, 220},   // whole, never cut to eight bits
         {127, false, 1, 1, 1, 1, 1, 127},   //
-        {120, false, 2, 1, 1, 1, 1, -124},  // 132
+        {120, false, 2, 1, 1, 1, 1, 132},   //
         {20, true, 1, 3, 1, 1, 1, 24},      // flyers use the air level
         {20, true, 3, 1, 1, 1, 0, 20},      // id 0 uses the player's rule
         {5, false, 3, 1, 3, 3, 65000, 5},   // the enemy's small damage never grows

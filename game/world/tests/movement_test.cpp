@@ -372,14 +372,14 @@ TEST_F(Movement, BuilderArrivingPlacesItsSite) {
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->x, 300);
     EXPECT_EQ(site->y, 310);
-    EXPECT_EQ(enemy_account.amount, 700);
+    EXPECT_EQ(enemy_account.amount, 1000); // paid when the builder was sent, not again here
     EXPECT_EQ(b->hit_points, -1);
-    // When no site can be made (the enemy's ids are used up) nothing is paid and the builder lives on.
+    // When no site can be made (the enemy's ids are used up) the builder lives on.
     Entity* c = Create(GATHERER, 400, 400, 64000);
     c->pending_build = FACTORY;
     next_enemy_id = PROJECTILE_ID;
     StepEntity(c);
-    EXPECT_EQ(enemy_account.amount, 700);
+    EXPECT_EQ(enemy_account.amount, 1000);
     EXPECT_GT(c->hit_points, 0);
     EXPECT_EQ(c->pending_build, 0);
 }

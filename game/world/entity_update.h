@@ -1,0 +1,26 @@
+// The one pass over the entity list that every game frame makes: movement, deferred orders within the frame
+// budget, tasks and combat, drawing what the player can see, particles and smoke, and the removal of the dead
+// with their effects, sounds, wrecks and bookkeeping.
+#pragma once
+
+#include <cstdint>
+
+struct Entity;
+
+struct RallyCross {
+    int x, y; // -1 when none
+};
+// The rally point of the selected producer, shown in the next frame (set here, drawn and cleared by the
+// interface panel).
+extern RallyCross rally_cross;
+// Entities the player has selected (kept by the selection, lowered here when a selected entity dies).
+extern int selected_count;
+extern uint32_t smoke_counter;
+
+void UpdateEntities();
+void ClampToWorld(Entity* e);
+void DeathEffect(Entity* e);
+bool SmokeWanted(const Entity* e);
+void EmitSmoke(Entity* e);
+// The fog test of the entity pass: the player sees this entity now.
+bool EntityVisible(const Entity* e);

@@ -1,0 +1,42 @@
+// The player's commands: the key and pen handlers of play only record state (the game frame applies it once
+// per drawn frame), selection by tap, rectangle and group, orders to move, attack, harvest or set a rally
+// point, and the drag rectangle and edge-scroll signs.
+#pragma once
+
+#include <cstdint>
+
+constexpr int GROUP_COUNT = 5;
+constexpr int GROUP_SIZE = 300; // ids, ending with PROJECTILE_ID: at most 299 members
+constexpr uint32_t OPEN_GROUND_ID = 65001;
+constexpr uint16_t TINT_COLOUR = 0x94BF;
+
+extern uint32_t group_members[GROUP_COUNT][GROUP_SIZE];
+extern int last_tap_x, last_tap_y;
+extern uint32_t pen_down_tick;
+extern uint8_t drag_allowed;
+// The panel's group buttons: set while the next group tap assigns rather than recalls.
+extern uint8_t group_assign_mode;
+
+// Handlers of play (the flow passes the window message's parameters).
+void GameKeyDown(int key);
+void GameKeyUp(int key);
+void GamePenDown(uint32_t lparam);
+void GamePenUp(uint32_t lparam);
+void GamePenMove(uint32_t lparam);
+bool IsNearLastTap();
+
+void SelectAtPen();
+void SelectInRectangle(int x0, int y0, int x1, int y1);
+void IssueOrder();
+// Groups 1 to 5; other numbers do nothing.
+void AssignGroup(int group);
+void SelectGroup(int group);
+// Every group empty (the mission reset).
+void ClearGroups();
+
+void DrawDragRectangle();
+void DrawViewFrame();
+// The half-blend of a pixel with the tint.
+inline uint16_t TintPixel(uint16_t p) {
+    return static_cast<uint16_t>(((TINT_COLOUR >> 1) & 0x7BEF) + ((p >> 1) & 0x7BEF));
+}

@@ -1,0 +1,97 @@
+// The entity pass: removal of the dead with its bookkeeping (radar, wrecks, power, cells), smoke, and the
+// world's edges.
+#include <gtest/gtest.h>
+
+#include "world_fixture.h"
+
+namespace {
+
+class Update : public WorldTest {};
+
+TEST_F(Update, ARadarDyingBesideAnotherKeepsTheRadar) {
+    Entity* a = Make(T_REFINERY, 200, 200, 1);
+    Make(T_REFINERY, 600, 600, 2);
+    EXPECT_EQ(player_account.has_radar, 1);
+    a->hit_points = 0;
+    UpdateEntities();
+    EXPECT_FALSE(Alive(a));
+    EXPECT_EQ(player_account.has_radar, 1);
+    EXPECT_EQ(player_account.power, -5);
+}
+
+TEST_F(Update, TheLastRadarTakesTheRadarWithIt) {
+    Entity* a = Make(T_REFINERY, 200, 200, 1);
+    Make(T_REFINERY, 600, 600, 40000); // the enemy's does not count
+    a->hit_points = 0;
+    UpdateEntities();
+    EXPECT_EQ(player_account.has_radar, 0);
+}
+
+TEST_F(Update, DeathFreesABuildingsCellsAndLeavesOneWreckPerSpot) {
+    Entity* b = Make(T_FACTORY, 304, 304, 1);
+    EXPECT_EQ(occupancy_grid[19][19], CELL_BUILDING);
+    occupancy_grid[18][18] = CELL_BLOCKED; // terrain stays blocked
+    b->hit_points = 0;
+    UpdateEntities();
+    EXPECT_EQ(occupancy_grid[19][19], CELL_FREE);
+    EXPECT_EQ(occupancy_grid[18][18], CELL_BLOCKED);
+    for (int k = 0; k < 2; ++k) {
+        Entity* t = Make(T_TANK, 500, 500, 2 + k);
+        t->hit_points = 0;
+        UpdateEntities();
+    }
+    int wrecks = 0;
+    for (const Wreck* w = wreck_list; w; w = w->next) ++wrecks;
+    EXPECT_EQ(wrecks, 1);
+}
+
+TEST_F(Update, DeathEffectsFollowTheOptions) {
+    settings.explosions = 0;
+    Entity* t = Make(T_TANK, 500, 500, 2);
+    t->hit_points = 0;
+    UpdateEntities();
+    EXPECT_EQ(Count(R0EXPLOSION0), 0);
+    settings.explosions = 1;
+    fps = 10; // too slow for effects
+    t = Make(T_TANK, 500, 500, 3);
+    t->hit_points = 0;
+    UpdateEntities();
+    EXPECT_EQ(Count(R0EXPLOSION0), 0);
+}
+
+TEST_F(Update, SmokeOnlyBelowHalfEveryEleventhCall) {
+    Entity* t = Make(T_TANK, 500, 500, 2);
+    t->hit_points = t->max_hit_points / 2;
+    for (int k = 0; k < 30; ++k) EmitSmoke(t);
+    EXPECT_EQ(Count(R0SMOKE1), 0);
+    t->hit_points -= 1;
+    t->smoke_timer = 0;
+    for (int k = 0; k < 22; ++k) EmitSmoke(t);
+    EXPECT_EQ(Count(R0SMOKE1), 2);
+}
+
+TEST_F(Update, EffectsRunOutAndVanish) {
+    Entity* fx = Make(R0EXPLOSION0, 500, 500, 0);
+    Frames(5);
+    EXPECT_TRUE(Alive(fx));
+    Frames(1);
+    EXPECT_FALSE(Alive(fx));
+}
+
+TEST_F(Update, ClampKeepsMoversInsideTheWorld) {
+    Entity* t = Make(T_TANK, 500, 500, 2);
+    t->x = 5;
+    t->y = 1015;
+    t->waypoint_x = t->waypoint_y = 0;
+    ClampToWorld(t);
+    EXPECT_EQ(t->x, 15);
+    EXPECT_EQ(t->y, 1005);
+    EXPECT_EQ(t->waypoint_x, 15);
+    EXPECT_EQ(t->waypoint_y, -15);
+    Entity* f = Make(T_FLYER, 500, 500, 3);
+    f->y = 50;
+    ClampToWorld(f);
+    EXPECT_EQ(f->y, 80);
+}
+
+} // namespace

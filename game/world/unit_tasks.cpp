@@ -1,0 +1,328 @@
+// Unit tasks. The combat visit walks the entity list once and the first case that applies ends it, as the
+// rules were tuned that way (the first hostile in list order becomes the target). Completed sites are retired
+// quietly (the entity pass removes them without the death path), so a finished building keeps its cells,
+// its power and its silence.
+#include "unit_tasks.h"
+
+#include <cstdlib>
+
+#include "enemy_ai.h"
+#include "entity.h"
+#include "entity_type.h"
+#include "frame_state.h"
+#include "helpers.h"
+#include "movement.h"
+#include "passability.h"
+#include "weapons.h"
+#include "world_grids.h"
+
+namespace {
+
+bool Within(const Entity& n, const Entity& e, int r) {
+    return std::abs(n.x - e.x) <= r && std::abs(n.y - e.y) <= r;
+}
+
+bool IsPlayerUnit(uint32_t id) {
+    return id >= 1 && id <= 31999;
+}
+
+bool Hostile(const Entity& n, const Entity& e) {
+    return (IsPlayerUnit(n.id) && IsEnemyId(e.id)) || (IsEnemyId(n.id) && IsPlayerUnit(e.id));
+}
+
+bool SameSide(const Entity& a, const Entity& b) {
+    return (a.id > PROJECTILE_ID && b.id > PROJECTILE_ID) || (a.id < PROJECTILE_ID && b.id < PROJECTILE_ID);
+}
+
+bool IsUpgrade(int type) {
+    return type == UPGRADEHEALTH || type == UPGRADEAIR || type == UPGRADEGROUND;
+}
+
+bool TypeFlag(int type, uint8_t EntityType::*flag) {
+    const EntityType* t = TypeAt(type);
+    return t && t->*flag;
+}
+
+// A hit on a building: an enemy building calls the defence to the shooter; a player's raises the alert.
+void BuildingHit(const Entity& target, const Entity& shooter, bool alert) {
+    if (!target.isbuilding) return;
+    if (IsEnemyId(target.id)) {
+        enemy_ai.defend_x = shooter.x;
+        enemy_ai.defend_y = shooter.y;
+    } else if (alert) {
+        alert_timer = 150;
+    }
+}
+
+// Case 2 of the visit (and the only case of ground- and air-only weapons): acquire, fire or keep the target.
+// Returns true when the visit stops.
+bool FightStep(Entity& e, Entity& n, bool all_targets) {
+    const int r = e.range;
+    if (e.target_id == 0) {
+        if (Within(n, e, r)) {
+            e.target_id = n.id;
+            return true;
+        }
+        return false;
+    }
+    if (n.id != e.target_id) return false;
+    if (Within(n, e, r)) {
+        FireWeapon(e.x, e.y, n.x, n.y, &e, &n);
+        BuildingHit(n, e, all_targets && e.hold_target);
+        if (e.hold_target) {
+            e.waypoint_x = e.x;
+            e.waypoint_y = e.y;
+        }
+        return true;
+    }
+    if (e.hold_target) {
+        if (e.weapontarget == TARGETAIR) {
+            e.waypoint_x = n.x;
+            e.waypoint_y = n.y;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Case 3: mining, unloading, repairing. Returns true when the visit stops.
+bool WorkStep(Entity& e, Entity& n) {
+    const int r = e.range;
+    if (!e.cangather) return false;
+    // Mining: never more than the field holds.
+    if (n.type == R0MINERAL && e.harvesting && Within(n, e, r) && e.harvest_x != -1) {
+        const int before = e.weapon_timer++;
+        if (before == e.reloadtime) {
+            const int take = n.hit_points < e.damage ? (n.hit_points > 0 ? n.hit_points : 0) : e.damage;
+            n.hit_points -= take;
+            e.load += take;
+            e.weapon_timer = 0;
+        }
+        return true;
+    }
+    // Unloading at a refinery of the same side, only with a field to go back to.
+    if (TypeFlag(n.type, &EntityType::canrefine) && !e.harvesting && Within(n, e, r + REFINERY_REACH) &&
+        SameSide(n, e) && e.harvest_x != -1) {
+        ResourceAccount& account = e.id < PROJECTILE_ID ? player_account : enemy_account;
+        account.amount += e.load;
+        e.load = -1;
+        e.prev_x -= 10;
+        return true;
+    }
+    // Repairing the player's damaged buildings, a point every 21st frame for a Tessarin.
+    if (n.isbuilding && n.hit_points < n.max_hit_points && !e.harvesting && Within(n, e, n.size + r) &&
+        n.id > 0 && n.id < PROJECTILE_ID && e.id < PROJECTILE_ID) {
+        if (n.id == e.target_id) {
+            const int before = e.repair_timer++;
+            if (before >= REPAIR_PERIOD) {
+                // The counter starts over whether or not the player could pay, so the gatherer keeps working.
+                e.repair_timer = 0;
+                if (player_account.amount > 1) {
+                    n.hit_points += 1;
+                    player_account.amount -= 1;
+                }
+            }
+        } else if (e.target_id == 0) {
+            e.target_id = n.id;
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Entity* CompleteConstruction(Entity* site) {
+    Entity* b = CreateEntity(&entity_list, site->produce_type, site->x, site->y, site->id, 0);
+    site->hit_points = -1;
+    site->retired = 1;
+    if (b && site->selected) {
+        b->selected = 1;
+        site->selected = 0;
+    }
+    return b;
+}
+
+void ApplyUpgrade(uint32_t id, int upgrade) {
+    const bool player = id < PROJECTILE_ID;
+    for (Entity* n = entity_list; n; n = n->next) {
+        const bool side = player ? (n->id > 0 && n->id < PROJECTILE_ID) : n->id > PROJECTILE_ID;
+        if (!side) continue;
+        if (upgrade == UPGRADEHEALTH) {
+            // A site's maximum is its completion value, not hit points.
+            if (n->type == R0MUTATING) continue;
+            const int now = EntityHitPoints(n->type, id);
+            n->hit_points += now - n->max_hit_points;
+            n->max_hit_points = now;
+        } else if ((upgrade == UPGRADEAIR || upgrade == UPGRADEGROUND) && n->canattack) {
+            n->damage = EntityDamage(n->type, id);
+        }
+    }
+}
+
+Entity* SpawnProduct(int type, int x, int y, uint32_t id, int attack_mode) {
+    if (IsUpgrade(type)) {
+        EntityType* t = TypeAt(type);
+        if (!t) return nullptr;
+        // The side that bought it gains the level.
+        if (id < PROJECTILE_ID) {
+            t->level += 1;
+        } else if (type == UPGRADEHEALTH) {
+            ++enemy_health_level;
+        } else if (type == UPGRADEAIR) {
+            ++enemy_air_level;
+        } else {
+            ++enemy_ground_level;
+        }
+        if (id < PROJECTILE_ID)
+            SetMessage("%s", type == UPGRADEHEALTH ? "health/armour upgraded"
+                             : type == UPGRADEAIR  ? "air weapons upgraded"
+                                                   : "ground weapons upgraded");
+        ApplyUpgrade(id, type);
+        PlayTypeSound(type, SOUND_SPAWN, PositionalVolume(x, y));
+        return nullptr;
+    }
+    Entity* p = CreateEntity(&entity_list, type, x - 60, y - 60, id, attack_mode);
+    if (!p) return nullptr;
+    UnstickEntity(p);
+    p->waypoint_x = p->x;
+    p->waypoint_y = p->y;
+    return p;
+}
+
+bool NearestFreeField(Entity* e) {
+    const Entity* best = nullptr;
+    int best_distance = 0;
+    for (const Entity* f = entity_list; f; f = f->next) {
+        if (f->type != R0MINERAL) continue;
+        bool taken = false;
+        for (const Entity* g = entity_list; g && !taken; g = g->next)
+            taken = g->cangather && g->harvesting && g->harvest_x == f->x && g->harvest_y == f->y;
+        if (taken) continue;
+        const int d = Distance(f->x - e->x, f->y - e->y);
+        if (!best || d < best_distance) {
+            best = f;
+            best_distance = d;
+        }
+    }
+    if (!best) return false;
+    e->harvest_x = best->x;
+    e->harvest_y = best->y;
+    return true;
+}
+
+bool SendToRefinery(Entity* e) {
+    const Entity* best = nullptr;
+    int best_distance = 0;
+    for (const Entity* n = entity_list; n; n = n->next) {
+        if (!TypeFlag(n->type, &EntityType::canrefine) || !SameSide(*n, *e)) continue;
+        const int d = Distance(n->x - e->x, n->y - e->y);
+        if (!best || d < best_distance) {
+            best = n;
+            best_distance = d;
+        }
+    }
+    if (!best) return false;
+    OrderMove(best->x, best->y, e);
+    Waypoint* last = e->coarse_path;
+    while (last && last->next) last = last->next;
+    if (last) {
+        last->x = best->x;
+        last->y = best->y;
+    } else {
+        e->waypoint_x = best->x;
+        e->waypoint_y = best->y;
+    }
+    return true;
+}
+
+void UpdateEntityTasks(Entity* e) {
+    // 1. A site grows a point a frame until complete.
+    if (e->type == R0MUTATING) {
+        if (e->retired) return;
+        e->hit_points += 1;
+        if (e->hit_points >= e->max_hit_points) CompleteConstruction(e);
+        return;
+    }
+    // 2. The gathering cycle.
+    if (e->cangather) {
+        if (IsEnemyId(e->id) && e->harvesting) {
+            bool field = false;
+            for (const Entity* n = entity_list; n && !field; n = n->next)
+                field = n->type == R0MINERAL && n->x == e->harvest_x && n->y == e->harvest_y;
+            if (!field && NearestFreeField(e)) OrderMove(e->harvest_x, e->harvest_y, e);
+        }
+        if (e->load >= GATHERER_FULL_LOAD && e->harvesting) {
+            SendToRefinery(e);
+            e->harvesting = 0;
+            return;
+        }
+        if (e->load < 0 && e->harvest_x != -1) {
+            OrderMove(e->harvest_x, e->harvest_y, e);
+            e->load = 0;
+            e->harvesting = 1;
+        }
+        return;
+    }
+    // 3. The production queue.
+    if (!(e->canbuild && e->isbuilding) || !e->production) return;
+    ProductionQueue& q = *e->production;
+    ProductionSlot& slot = q.slots[0];
+    if (slot.type != -1 && q.progress == 0 && q.build_time == 0) {
+        const int frames = IsUpgrade(slot.type) ? slot.param : EntityHitPoints(slot.type, e->id);
+        q.build_time = frames > 0 ? frames : 1; // nothing is built in no time
+    } else if (q.build_time > q.progress) {
+        q.progress += 1;
+    } else if (q.build_time == q.progress && q.build_time != 0) {
+        q.progress = q.build_time = 0;
+        const uint32_t id = IsEnemyId(e->id) ? TakeEnemyId() : TakeFriendlyId();
+        const int type = slot.type;
+        if (IsUpgrade(type)) {
+            SpawnProduct(type, e->x, e->y, id != 0 ? id : e->id, 0);
+        } else if (id != 0) {
+            Entity* p = SpawnProduct(type, e->x, e->y, id, slot.param & 0xFF);
+            if (p && IsPlayerId(e->id) && e->rally_x != -1)
+                OrderMove(e->rally_x, e->rally_y + SampleHeight(e->rally_x, e->rally_y), p);
+        }
+        DequeueProduction(&q, 0);
+    }
+}
+
+void UpdateEntityCombat(Entity* e) {
+    if (e->weapontarget == TARGETALL) {
+        for (Entity* n = entity_list; n; n = n->next) {
+            // 1. A projectile hits its target in range, or homes on it.
+            if (e->id == PROJECTILE_ID) {
+                if (n->id != e->target_id) continue;
+                if (Within(*n, *e, e->range)) {
+                    n->hit_points -= e->damage;
+                    e->hit_points = -1;
+                    BuildingHit(*n, *e, true);
+                } else {
+                    e->waypoint_x = n->x;
+                    e->waypoint_y = n->y;
+                }
+                return;
+            }
+            // 2. A fighter against a hostile.
+            if (Hostile(*n, *e) && !e->cangather) {
+                if (FightStep(*e, *n, true)) return;
+                continue;
+            }
+            // 3. Gatherers' work.
+            if (WorkStep(*e, *n)) return;
+        }
+    } else if (e->weapontarget == TARGETGROUND || e->weapontarget == TARGETAIR) {
+        const bool air = e->weapontarget == TARGETAIR;
+        if (!e->cangather) {
+            for (Entity* n = entity_list; n; n = n->next) {
+                if (!Hostile(*n, *e) || (n->flying != 0) != air) continue;
+                if (FightStep(*e, *n, false)) return;
+            }
+        }
+    }
+    // The visit found nothing to do.
+    e->hold_target = 0;
+    e->target_id = 0;
+    if (e->id == PROJECTILE_ID) e->hit_points = -1;
+}
