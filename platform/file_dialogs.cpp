@@ -1,7 +1,7 @@
-// The file chooser. Its folder is listed when it opens and again when the type changes; names are device
-// names under the program folder (file_services.h), so the chooser never reaches outside it. What the
-// caller passes in lpstrFile is read only up to nMaxFile characters, and the answer is written only when it
-// fits.
+// The file chooser. Its folder is listed when it opens, when the type changes and when another folder is
+// entered; names are device names under the program folder (file_services.h), so the chooser never reaches
+// outside it. What the caller passes in lpstrFile is read only up to nMaxFile characters, and the answer is
+// written only when it fits.
 #include "file_dialogs.h"
 
 #include <dirent.h>
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,21 @@ constexpr RECT FIELD_RECT{40, 252, 236, 268};
 constexpr RECT OK_RECT{120, 282, 170, 302};
 constexpr RECT CANCEL_RECT{180, 282, 236, 302};
 constexpr int VISIBLE_ROWS = (LIST_RECT.bottom - LIST_RECT.top - 4) / ROW_HEIGHT;
+constexpr int WHEEL_ROWS = 3; // rows a notch of the wheel scrolls
+// The entry that leads to the folder above (none at the root).
+constexpr wchar_t PARENT_ENTRY[] = L"..";
 
 std::atomic<DWORD> extended_error{0};
 
 struct Filter {
     std::wstring name;
     std::vector<std::wstring> patterns;
+};
+
+// A line of the list: a file, or a folder to enter (the folder above included).
+struct Entry {
+    std::wstring name;
+    bool folder;
 };
 
 struct Chooser {
@@ -46,7 +56,7 @@ struct Chooser {
     std::wstring default_extension;
     std::vector<Filter> filters;
     size_t filter = 0;
-    std::vector<std::wstring> files;
+    std::vector<Entry> files; // the folders first, then the files of the filter's type
     int selected = -1;
     int top = 0;
     std::wstring field;
@@ -60,8 +70,9 @@ bool Inside(const RECT& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-// Glob with * and ?, letter case ignored.
+// Glob with * and ?, letter case ignored. "*.*" is every file, with a dot in its name or without.
 bool Matches(const std::wstring& name, const std::wstring& pattern) {
+    if (pattern == L"*.*") return true;
     const std::wstring n = FoldCase(name), p = FoldCase(pattern);
     size_t i = 0, j = 0, star = std::wstring::npos, mark = 0;
     while (i < n.size()) {
@@ -104,10 +115,23 @@ std::vector<Filter> ReadFilters(LPCWSTR text) {
     return filters;
 }
 
-bool IsFile(const std::wstring& device_name) {
+bool HasMode(const std::wstring& device_name, mode_t kind) {
     const std::string host = DeviceToHostPath(device_name.c_str());
     struct stat st;
-    return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !host.empty() && stat(host.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+bool IsFile(const std::wstring& device_name) {
+    return HasMode(device_name, S_IFREG);
+}
+
+bool IsFolder(const std::wstring& device_name) {
+    return HasMode(device_name, S_IFDIR);
+}
+
+// The text a line of the list shows: a folder's name ends in a backslash.
+std::wstring EntryText(const Entry& e) {
+    return e.folder ? e.name + L"\\" : e.name;
 }
 
 void ListFiles(Chooser& c) {
@@ -117,20 +141,44 @@ void ListFiles(Chooser& c) {
     const std::string host = DeviceToHostPath(c.folder.c_str());
     DIR* dir = host.empty() ? nullptr : opendir(host.c_str());
     if (!dir) return;
+    std::vector<Entry> folders, files;
     while (dirent* entry = readdir(dir)) {
         const std::wstring name = WideFromUtf8(entry->d_name);
-        if (name == L"." || name == L".." || !IsFile(c.folder + name)) continue;
+        // A backslash in a host name cannot be part of a device name.
+        if (name == L"." || name == L".." || name.find(L'\\') != std::wstring::npos) continue;
+        if (IsFolder(c.folder + name)) {
+            folders.push_back(Entry{name, true});
+            continue;
+        }
+        if (!IsFile(c.folder + name)) continue;
         for (const std::wstring& pattern : c.filters[c.filter].patterns)
             if (Matches(name, pattern)) {
-                c.files.push_back(name);
+                files.push_back(Entry{name, false});
                 break;
             }
     }
     closedir(dir);
-    std::sort(c.files.begin(), c.files.end(), [](const std::wstring& a, const std::wstring& b) {
-        const std::wstring fa = FoldCase(a), fb = FoldCase(b);
-        return fa != fb ? fa < fb : a < b;
-    });
+    const auto by_name = [](const Entry& a, const Entry& b) {
+        const std::wstring fa = FoldCase(a.name), fb = FoldCase(b.name);
+        return fa != fb ? fa < fb : a.name < b.name;
+    };
+    std::sort(folders.begin(), folders.end(), by_name);
+    std::sort(files.begin(), files.end(), by_name);
+    if (c.folder != L"\\") c.files.push_back(Entry{PARENT_ENTRY, true});
+    c.files.insert(c.files.end(), folders.begin(), folders.end());
+    c.files.insert(c.files.end(), files.begin(), files.end());
+}
+
+// Into a folder of the list, or up to the folder above; the list is read again.
+void Enter(Chooser& c, const Entry& e) {
+    assert(e.folder);
+    if (e.name == PARENT_ENTRY) {
+        const size_t cut = c.folder.find_last_of(L'\\', c.folder.size() - 2);
+        c.folder = cut == std::wstring::npos ? L"\\" : c.folder.substr(0, cut + 1);
+    } else {
+        c.folder += e.name + L"\\";
+    }
+    ListFiles(c);
 }
 
 RECT RowRect(int row) {
@@ -157,7 +205,7 @@ void Paint(const Chooser& c, HDC dc) {
         if (k == c.selected) FillRect(dc, &line, navy);
         SetTextColor(dc, k == c.selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
         line.left += 2;
-        DrawTextW(dc, c.files[static_cast<size_t>(k)].c_str(), -1, &line,
+        DrawTextW(dc, EntryText(c.files[static_cast<size_t>(k)]).c_str(), -1, &line,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }
     SetTextColor(dc, RGB(0, 0, 0));
@@ -188,7 +236,7 @@ void Redraw(const Chooser& c) {
 void Select(Chooser& c, int k) {
     if (k < 0 || k >= static_cast<int>(c.files.size())) return;
     c.selected = k;
-    c.field = c.files[static_cast<size_t>(k)];
+    if (!c.files[static_cast<size_t>(k)].folder) c.field = c.files[static_cast<size_t>(k)].name;
     if (k < c.top) c.top = k;
     if (k >= c.top + VISIBLE_ROWS) c.top = k - VISIBLE_ROWS + 1;
 }
@@ -242,6 +290,7 @@ void OnRelease(Chooser& c, int x, int y) {
         if (!Inside(RowRect(row), x, y)) continue;
         const int k = c.top + row;
         if (k >= static_cast<int>(c.files.size())) return;
+        if (c.files[static_cast<size_t>(k)].folder) return Enter(c, c.files[static_cast<size_t>(k)]);
         if (k == c.selected) return Confirm(c);
         return Select(c, k);
     }
@@ -251,6 +300,9 @@ void OnKey(Chooser& c, WPARAM key) {
     switch (key) {
     case VK_RETURN:
     case VK_APP4:
+        // A folder chosen with the arrows is entered; otherwise the name in the field is taken.
+        if (c.selected >= 0 && c.files[static_cast<size_t>(c.selected)].folder)
+            return Enter(c, c.files[static_cast<size_t>(c.selected)]);
         return Confirm(c);
     case VK_ESCAPE:
         c.done = true;
@@ -280,6 +332,12 @@ LRESULT ChooserProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_KEYDOWN:
         OnKey(*c, wparam);
         break;
+    case WM_MOUSEWHEEL: {
+        // Whole notches; a turn away from the user shows the rows above.
+        const int delta = static_cast<int16_t>(HIWORD(wparam));
+        Scroll(*c, -delta / WHEEL_DELTA * WHEEL_ROWS);
+        break;
+    }
     case WM_CHAR:
         if (wparam >= 0x20 && wparam != 0x7F && c->field.size() < MAX_FIELD)
             c->field += static_cast<wchar_t>(wparam);
@@ -295,8 +353,8 @@ ModalSurface Describe(const Chooser& c) {
     ModalSurface s{MODAL_FILE_CHOOSER, Utf8FromWide(c.title), {}, Utf8FromWide(c.field)};
     s.controls.push_back(layer::ControlOf(L"Type: " + c.filters[c.filter].name, TYPE_RECT, 0, false));
     for (int row = 0; row < VISIBLE_ROWS && c.top + row < static_cast<int>(c.files.size()); ++row)
-        s.controls.push_back(layer::ControlOf(c.files[static_cast<size_t>(c.top + row)], RowRect(row), 0,
-                                              c.top + row == c.selected));
+        s.controls.push_back(layer::ControlOf(EntryText(c.files[static_cast<size_t>(c.top + row)]),
+                                              RowRect(row), 0, c.top + row == c.selected));
     s.controls.push_back(layer::ControlOf(L"Up", UP_RECT, 0, false));
     s.controls.push_back(layer::ControlOf(L"Down", DOWN_RECT, 0, false));
     s.controls.push_back(layer::ControlOf(L"OK", OK_RECT, IDOK, false));

@@ -1,8 +1,11 @@
 // The open and save file dialogs, as a small chooser of the layer's own drawn over the screen: the title,
-// the folder, the file type (a tap cycles the filter's types), a list of the folder's files of that type
-// (in name order, letter case ignored), a name field, and "OK" and "Cancel". A tap on a file puts its
-// name into the field, a second tap on it confirms; typed characters edit the field (Backspace deletes),
-// Return or the start key confirms, Escape cancels. The folder is lpstrInitialDir, else the device's root.
+// the folder, the file type (a tap cycles the filter's types), a list of the folder's sub-folders (each
+// name ending in a backslash, ".." first for the folder above) and of its files of that type (each group in
+// name order, letter case ignored; "*.*" is every file), a name field, and "OK" and "Cancel". A tap on a
+// folder enters it; a tap on a file puts its name into the field, a second tap on it confirms; the wheel
+// and "Up"/"Down" scroll the list; typed characters edit the field (Backspace deletes), Return or the
+// start key confirms (or enters a folder chosen with the arrow keys), Escape cancels. The folder is
+// lpstrInitialDir, else the device's root; the chooser never leaves the root.
 // A name without an extension gets the default one; a name with \ / : * ? " < > | in it is refused with a
 // message box. Opening with OFN_FILEMUSTEXIST asks again for a missing file, saving with
 // OFN_OVERWRITEPROMPT asks before an existing file is replaced.

@@ -15,6 +15,7 @@
 
 #include "layer.h"
 #include "platform.h"
+#include "replace_file.h"
 #include "thread_services.h"
 #include "wide_text.h"
 
@@ -157,15 +158,31 @@ FILE* _wfopen(const wchar_t* device_name, const wchar_t* mode) {
     return OpenDeviceFile(Utf8FromWide(device_name).c_str(), host_mode.c_str());
 }
 
+FILE* CreateDeviceTemporary(const wchar_t* to_name, std::wstring* temporary) {
+    if (!to_name) return nullptr;
+    const std::string target = Utf8FromWide(to_name);
+    std::string host, suffix;
+    FILE* file = CreateTemporaryAt(
+        [&](const std::string& next) { return DeviceToHostPath(HostNameBeside(target, next, '\\').c_str()); },
+        &host, &suffix);
+    if (file) *temporary = WideFromUtf8(HostNameBeside(target, suffix, '\\'));
+    return file;
+}
+
 bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name) {
     const std::string from = DeviceToHostPath(from_name);
     const std::string to = DeviceToHostPath(to_name);
     if (from.empty() || to.empty() || !IsRegularFile(from)) return false;
+    // An existing file the user may not write stays as it is, as it would under a direct write: the rename
+    // needs only the folder's permission and would replace it anyway.
+    if (access(to.c_str(), F_OK) == 0 && access(to.c_str(), W_OK) != 0) return false;
     const int fd = open(from.c_str(), O_RDONLY);
     if (fd < 0) return false;
     const bool synced = fsync(fd) == 0;
     close(fd);
-    return synced && rename(from.c_str(), to.c_str()) == 0;
+    const bool replaced = synced && rename(from.c_str(), to.c_str()) == 0;
+    if (replaced) ForgetTemporary(from);
+    return replaced;
 }
 
 BOOL DeleteFileW(LPCWSTR name) {
@@ -175,6 +192,7 @@ BOOL DeleteFileW(LPCWSTR name) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
+    ForgetTemporary(path);
     if (!S_ISREG(st.st_mode) || unlink(path.c_str()) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

@@ -29,6 +29,11 @@ std::string DeviceToHostPath(const wchar_t* device_name);
 FILE* OpenDeviceFile(const char* device_name, const char* mode);
 // The C library's wide fopen: a device name and a mode ("r", "wt", "a", ...; text and binary are the same).
 FILE* _wfopen(const wchar_t* device_name, const wchar_t* mode);
+// A new file beside the device name to_name, open for writing its replacement; its device name in
+// *temporary. The name is unique to this writer and fits beside any legal name (replace_file.h). Null when
+// it cannot be created. Finish with ReplaceDeviceFile, or DeleteFileW on failure.
+FILE* CreateDeviceTemporary(const wchar_t* to_name, std::wstring* temporary);
 // Puts the file from_name in the place of to_name in one step, after its data is on the disk: to_name is
-// either the old file or the new one, never a mixture. False (from_name left) when that cannot be done.
+// either the old file or the new one, never a mixture. False (from_name left) when that cannot be done, and
+// when to_name exists but the user may not write it (as a direct write would fail).
 bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name);

@@ -24,6 +24,7 @@ public:
     bool PumpsOnThisThread() const override { return false; }
     void Pump() override {}
     int ShowMessageBox(const MessageBoxRecord& box) override { return layer::NextScriptedAnswer(box); }
+    PlatformWindowState WindowState() const override { return PlatformWindowState{0, 0, 0}; }
 };
 
 } // namespace

@@ -19,6 +19,7 @@ namespace {
 
 std::mutex lock_mutex;
 std::string lock_folder;
+std::string fallback_folder; // empty: ravik-tessarin-<uid> in $TMPDIR or /tmp
 std::string held_name;
 int held_fd = -1;
 volatile sig_atomic_t raise_requested = 0;
@@ -33,6 +34,14 @@ std::string FolderLocked() {
     const std::string registry = PlatformRegistryFile();
     const size_t slash = registry.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : registry.substr(0, slash);
+}
+
+// The folder a lock goes to when the first one cannot be used: one of our own in the temporary folder.
+std::string FallbackLocked() {
+    if (!fallback_folder.empty()) return fallback_folder;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
+    return base + "/ravik-tessarin-" + std::to_string(static_cast<long>(geteuid()));
 }
 
 // Makes the folder and its parents (mode 0700); false when that fails.
@@ -56,16 +65,31 @@ void SignalHolder(int fd) {
     if (pid > 1 && pid != static_cast<long>(getpid())) kill(static_cast<pid_t>(pid), SIGUSR1);
 }
 
+// The lock file opened in the folder, or -1 when the folder cannot be made or the file cannot be opened.
+// A shared folder (the fallback in the temporary folder) counts only when it is a real folder of ours that
+// no one else may write.
+int OpenLockFile(const std::string& folder, const std::string& name, bool shared_parent) {
+    if (!MakeFolders(folder)) return -1;
+    if (shared_parent) {
+        struct stat st;
+        if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+            (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return -1;
+    }
+    return open((folder + "/" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
 } // namespace
 
 InstanceLockResult PlatformAcquireInstanceLock(const std::string& name) {
     std::lock_guard<std::mutex> guard(lock_mutex);
     if (held_fd >= 0 && held_name == name) return INSTANCE_LOCK_HELD;
-    const std::string folder = FolderLocked();
-    if (!MakeFolders(folder)) return INSTANCE_LOCK_NO_FOLDER;
-    const std::string path = folder + "/" + name + ".lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // 1. The lock file, in the lock folder or, when that cannot be used, in the fallback folder. Every copy
+    // tries the folders in the same order, so two copies meet in the same file.
+    int fd = OpenLockFile(FolderLocked(), name, false);
+    if (fd < 0) fd = OpenLockFile(FallbackLocked(), name, true);
     if (fd < 0) return INSTANCE_LOCK_NO_FOLDER;
+    // 2. Locked, or held by another copy.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool taken = errno == EWOULDBLOCK;
         if (taken) SignalHolder(fd);
@@ -98,6 +122,11 @@ void PlatformReleaseInstanceLock() {
 void PlatformSetInstanceLockFolder(const std::string& host_folder) {
     std::lock_guard<std::mutex> guard(lock_mutex);
     lock_folder = host_folder;
+}
+
+void PlatformSetInstanceLockFallback(const std::string& host_folder) {
+    std::lock_guard<std::mutex> guard(lock_mutex);
+    fallback_folder = host_folder;
 }
 
 std::string PlatformInstanceLockFolder() {

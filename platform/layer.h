@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "interface_host.h"
 #include "platform.h"
@@ -34,6 +35,7 @@ public:
     virtual bool PumpsOnThisThread() const = 0;
     virtual void Pump() = 0;
     virtual int ShowMessageBox(const MessageBoxRecord& box) = 0;
+    virtual PlatformWindowState WindowState() const = 0;
 };
 
 Backend& ActiveBackend();
@@ -57,6 +59,8 @@ constexpr DWORD VIRTUAL_CLOCK_START = 1000000;
 // Events from a backend (or the headless Inject calls).
 void DeliverPen(PenAction action, int x, int y);
 void DeliverKey(int virtual_key, bool down);
+// A turn of the wheel (WHEEL_DELTA a notch), to the window keys go to.
+void DeliverWheel(int delta);
 void DeliverFocus(bool gained);
 void DeliverClose();
 // Wakes every thread waiting in GetMessageW (after the clock moved, say).
@@ -71,6 +75,11 @@ int NextScriptedAnswer(const MessageBoxRecord& box);
 // the window's client coordinates; TakeUpdateArea hands it out once (BeginPaint) and clears it.
 bool WindowScreenRect(HWND window, RECT* rect);
 HBRUSH WindowBackground(HWND window);
+// The icon of the window's class (null when it has none).
+HICON WindowIcon(HWND window);
+// An icon resource as 32-bit ARGB pixels (its transparent pixels with alpha 0), rows packed; false when the
+// icon is not one of the program's resources.
+bool IconPixels(HICON icon, int* width, int* height, std::vector<uint32_t>* argb);
 bool TakeUpdateArea(HWND window, RECT* area, bool* erase);
 void InvalidateWindowArea(HWND window, const RECT* area, bool erase);
 // Shows the GDI's screen surface through the backend.

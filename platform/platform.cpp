@@ -99,6 +99,10 @@ void PlatformShutdown() {
     virtual_ticks.store(layer::VIRTUAL_CLOCK_START);
 }
 
+PlatformWindowState PlatformWindow() {
+    return layer::ActiveBackend().WindowState();
+}
+
 PlatformBackend PlatformActiveBackend() {
     return layer::ActiveBackend().Kind();
 }

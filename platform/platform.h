@@ -25,8 +25,17 @@ enum PlatformBackend { PLATFORM_HEADLESS = 0, PLATFORM_SDL = 1 };
 
 struct PlatformOptions {
     PlatformBackend backend = PLATFORM_HEADLESS;
-    int scale = 0; // SDL window scale factor; 0 picks the largest that fits the desktop
+    int scale = 0; // SDL window scale factor, held to what the desktop shows; 0 picks the largest that fits
 };
+
+// The SDL window as it came up: its whole scale factor and the size of the icon it was given (0 without).
+// All zero while no window shows (and headless).
+struct PlatformWindowState {
+    int scale;
+    int icon_width;
+    int icon_height;
+};
+PlatformWindowState PlatformWindow();
 
 // Reads PLATFORM_BACKEND ("sdl" or "headless") and PLATFORM_SCALE from the environment over the defaults.
 PlatformOptions PlatformOptionsFromEnvironment(PlatformOptions defaults);
@@ -53,6 +62,9 @@ void PlatformSetModuleName(const std::string& name);
 // ~/.config when that is unset.
 void PlatformSetRegistryFile(const std::string& host_path);
 std::string PlatformRegistryFile();
+// Names the registry store has compared in its lookups since the program started (tests check that a
+// large store loads in linear time).
+uint64_t PlatformRegistryNameComparisons();
 
 // Headless clock.
 void PlatformSetTickCount(DWORD ms);
@@ -63,6 +75,9 @@ void PlatformAdvanceClock(DWORD ms);
 enum PenAction { PEN_DOWN, PEN_MOVE, PEN_UP };
 void PlatformInjectPen(PenAction action, int x, int y);
 void PlatformInjectKey(int virtual_key, bool down);
+// A turn of the mouse wheel (WHEEL_DELTA a notch, positive away from the user) as WM_MOUSEWHEEL, to the same
+// window keys go to.
+void PlatformInjectWheel(int delta);
 // Typed characters, one WM_CHAR each, to the same window keys go to.
 void PlatformInjectText(const std::wstring& text);
 // Focus loss makes no window the foreground window and posts WM_KILLFOCUS; gain restores the display window

@@ -7,23 +7,31 @@
 //
 // a key line in brackets, then value lines: the quoted name (backslash escapes '"' and '\'), the type in
 // decimal and the bytes in hex. Lines that do not parse are skipped; a value line before any key is dropped.
+// Keys and values are found through hash tables of their folded names, so loading is linear in the file. A
+// file that exists but cannot be read whole (a read error, more than 16 MB) is said so once on stderr, reads
+// as an empty store and is never written over.
 #include "registry.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "layer.h"
 #include "platform.h"
+#include "replace_file.h"
 #include "wide_text.h"
 
 namespace {
@@ -36,13 +44,30 @@ struct Value {
     std::vector<BYTE> data;
 };
 
+// Every name compared by the store's lookups, for tests that check a load stays linear in the file.
+std::atomic<uint64_t> name_comparisons{0};
+
+// Lookups by the folded name, so a store of many keys or values loads in linear time.
+struct FoldedEqual {
+    bool operator()(const std::string& a, const std::string& b) const {
+        name_comparisons.fetch_add(1, std::memory_order_relaxed);
+        return a == b;
+    }
+};
+using NameIndex = std::unordered_map<std::string, size_t, std::hash<std::string>, FoldedEqual>;
+
 struct Key {
     std::string path;
     std::vector<Value> values;
+    NameIndex value_index; // folded name -> place in values
 };
 
 struct Store {
     std::vector<Key> keys;
+    NameIndex key_index; // folded path -> place in keys
+    // False when the file exists but could not be read whole: the store is then empty (the programs run on
+    // their defaults) and is never written back, so what could not be read is not lost.
+    bool whole = true;
 };
 
 struct OpenKey {
@@ -112,29 +137,69 @@ bool PlainName(const std::string& text) {
 }
 
 Key* FindKey(Store& store, const std::string& path) {
-    const std::string folded = FoldCase(path);
-    for (Key& k : store.keys)
-        if (FoldCase(k.path) == folded) return &k;
-    return nullptr;
+    const auto found = store.key_index.find(FoldCase(path));
+    return found == store.key_index.end() ? nullptr : &store.keys[found->second];
+}
+
+// A key not yet in the store; pointers to keys are invalid afterwards.
+Key* AddKey(Store& store, const std::string& path) {
+    store.key_index.emplace(FoldCase(path), store.keys.size());
+    store.keys.push_back(Key{path, {}, {}});
+    return &store.keys.back();
 }
 
 Value* FindValue(Key& key, const std::string& name) {
-    const std::string folded = FoldCase(name);
-    for (Value& v : key.values)
-        if (FoldCase(v.name) == folded) return &v;
-    return nullptr;
+    const auto found = key.value_index.find(FoldCase(name));
+    return found == key.value_index.end() ? nullptr : &key.values[found->second];
+}
+
+// A value whose name the key does not hold yet.
+void AddValue(Key& key, Value v) {
+    key.value_index.emplace(FoldCase(v.name), key.values.size());
+    key.values.push_back(std::move(v));
+}
+
+// Said once for each file, on the first call that finds it unreadable.
+void ReportUnreadable(const std::string& file, const char* why) {
+    static std::set<std::string> reported;
+    if (!reported.insert(file).second) return;
+    std::fprintf(stderr,
+                 "Settings file %s %s; it is left as it is, and the defaults are used without being kept.\n",
+                 file.c_str(), why);
 }
 
 Store Load(const std::string& file) {
+    // 1. The whole file, or nothing: a store read only in part would lose the rest at the next write.
     Store store;
     FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return store;
+    if (!f) {
+        if (errno != ENOENT && errno != ENOTDIR) { // else there is no store yet
+            store.whole = false;
+            ReportUnreadable(file, "cannot be read");
+        }
+        return store;
+    }
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_size) > MAX_STORE_BYTES) {
+        std::fclose(f);
+        store.whole = false;
+        ReportUnreadable(file, "is larger than 16 MB");
+        return store;
+    }
     std::string text;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < MAX_STORE_BYTES)
+    while (text.size() <= MAX_STORE_BYTES && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
         text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed || text.size() > MAX_STORE_BYTES) {
+        store.whole = false;
+        ReportUnreadable(file, failed ? "cannot be read" : "is larger than 16 MB");
+        return store;
+    }
+    // 2. Its lines.
     Key* current = nullptr;
     size_t start = 0;
     while (start < text.size()) {
@@ -146,17 +211,14 @@ Store Load(const std::string& file) {
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             const std::string path = line.substr(1, line.size() - 2);
             current = FindKey(store, path);
-            if (!current) {
-                store.keys.push_back(Key{path, {}});
-                current = &store.keys.back();
-            }
+            if (!current) current = AddKey(store, path);
         } else if (!line.empty() && line.front() == '"' && current) {
             Value v;
             if (!ParseValueLine(line, &v)) continue;
             if (Value* old = FindValue(*current, v.name))
-                *old = v;
+                *old = std::move(v); // a name given twice: the later line wins
             else
-                current->values.push_back(v);
+                AddValue(*current, std::move(v));
         }
     }
     return store;
@@ -190,20 +252,20 @@ void MakeFolders(const std::string& file) {
 }
 
 bool Save(const std::string& file, const Store& store) {
+    if (!store.whole) return false;
     MakeFolders(file);
-    const std::string temp = file + ".tmp." + std::to_string(getpid());
     const std::string text = Format(store);
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), file.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return WriteHostFileReplacing(file, text.data(), text.size());
+}
+
+// One line on stderr, the first time a store cannot be written, so the user learns where the settings
+// could not be kept (the calls' callers mostly go on without them). Called with registry_mutex held.
+void ReportUnkept(const std::string& file, int error) {
+    static std::string reported;
+    if (reported == file) return;
+    reported = file;
+    std::fprintf(stderr, "settings could not be kept in %s: %s\n", file.c_str(),
+                 error != 0 ? std::strerror(error) : "write failed");
 }
 
 // Holds the process mutex and the file lock while a call reads, changes and writes the store.
@@ -219,7 +281,12 @@ public:
         if (fd_ >= 0) close(fd_); // releases the lock
     }
     Store& store() { return store_; }
-    bool Commit() { return Save(file_, store_); }
+    bool Commit() {
+        errno = 0;
+        if (Save(file_, store_)) return true;
+        ReportUnkept(file_, errno);
+        return false;
+    }
 
 private:
     std::lock_guard<std::mutex> lock_;
@@ -281,6 +348,10 @@ void ResetRegistryLocation() {
 }
 } // namespace layer
 
+uint64_t PlatformRegistryNameComparisons() {
+    return name_comparisons.load();
+}
+
 void PlatformSetRegistryFile(const std::string& host_path) {
     std::lock_guard<std::mutex> lock(registry_mutex);
     registry_file = host_path;
@@ -305,7 +376,7 @@ LONG RegCreateKeyExW(HKEY root, LPCWSTR sub_key, DWORD, LPWSTR, DWORD, REGSAM, v
         for (size_t slash = path.find('\\');; slash = path.find('\\', slash + 1)) {
             const std::string prefix = slash == std::string::npos ? path : path.substr(0, slash);
             if (prefix.find('\\') != std::string::npos && !FindKey(store, prefix)) {
-                store.keys.push_back(Key{prefix, {}});
+                AddKey(store, prefix);
                 created = true;
             }
             if (slash == std::string::npos) break;
@@ -362,8 +433,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
     Key* k = FindKey(access.store(), path);
     if (!k) {
         // The key was removed from the file behind this handle: bring it back.
-        access.store().keys.push_back(Key{path, {}});
-        k = &access.store().keys.back();
+        k = AddKey(access.store(), path);
     }
     const std::string value_name = Utf8FromWide(name);
     Value v{value_name, type, std::vector<BYTE>(data, data + size)};
@@ -371,7 +441,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
         v.name = old->name;
         *old = v;
     } else {
-        k->values.push_back(v);
+        AddValue(*k, v);
     }
     return access.Commit() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }

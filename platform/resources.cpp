@@ -28,9 +28,32 @@ bool ValidBitmap(const ResourceBitmap* b) {
            b->indices && b->palette_size > 0 && b->palette_size <= 256;
 }
 
+// The picture of an icon handle. LoadIconW hands out the resource number with bit 12 set.
+const ResourceBitmap* IconBitmap(HICON icon) {
+    const uintptr_t v = reinterpret_cast<uintptr_t>(icon);
+    if (!(v & 0x1000)) return nullptr;
+    const ResourceEntry* e = layer::FindResourceEntry(nullptr, RES_ICON, static_cast<int>(v & 0xFFF));
+    const ResourceBitmap* b = e ? static_cast<const ResourceBitmap*>(e->data) : nullptr;
+    return ValidBitmap(b) ? b : nullptr;
+}
+
 } // namespace
 
 namespace layer {
+
+bool IconPixels(HICON icon, int* width, int* height, std::vector<uint32_t>* argb) {
+    const ResourceBitmap* b = IconBitmap(icon);
+    if (!b) return false;
+    *width = b->width;
+    *height = b->height;
+    argb->assign(static_cast<size_t>(b->width) * b->height, 0);
+    for (size_t i = 0; i < argb->size(); ++i) {
+        const int index = b->indices[i];
+        if (index == b->transparent_index) continue;
+        (*argb)[i] = 0xFF000000u | (index < b->palette_size ? b->palette[index] & 0xFFFFFFu : 0u);
+    }
+    return true;
+}
 
 bool IsResourceEntry(const ResourceEntry* entry) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(entry);
@@ -134,12 +157,8 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
 }
 
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
-    // LoadIconW hands out the resource number with bit 12 set.
-    const uintptr_t v = reinterpret_cast<uintptr_t>(icon);
-    if (!(v & 0x1000)) return FALSE;
-    const ResourceEntry* e = layer::FindResourceEntry(nullptr, RES_ICON, static_cast<int>(v & 0xFFF));
-    const ResourceBitmap* b = e ? static_cast<const ResourceBitmap*>(e->data) : nullptr;
-    if (!ValidBitmap(b)) return FALSE;
+    const ResourceBitmap* b = IconBitmap(icon);
+    if (!b) return FALSE;
     layer::DrawImage(dc, x, y, layer::PixelsOf(*b), layer::TRANSPARENT_PIXEL);
     return TRUE;
 }

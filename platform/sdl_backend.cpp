@@ -83,17 +83,18 @@ public:
     bool VirtualClock() const override { return false; }
     void Sleep(DWORD ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-    void DisplayWindowCreated(HWND, const std::string& title) override {
+    void DisplayWindowCreated(HWND window, const std::string& title) override {
         if (window_ || std::this_thread::get_id() != thread_) return;
-        int scale = scale_;
-        if (scale <= 0) {
-            SDL_Rect bounds;
-            scale = 1;
-            if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
-                const int fit = std::min(bounds.w / W, bounds.h / H);
-                if (fit > scale) scale = fit;
-            }
-        }
+        // 1. The scale: the one asked for, but never more than the desktop shows whole; none asked for, the
+        // largest that fits. A desktop smaller than the screen still gets scale 1.
+        int fit = scale_ > 0 ? scale_ : 1;
+        SDL_Rect bounds;
+        if (SDL_GetDisplayUsableBounds(0, &bounds) == 0)
+            fit = std::max(1, std::min(bounds.w / W, bounds.h / H));
+        const int scale = scale_ > 0 ? std::min(scale_, fit) : fit;
+        if (scale < scale_)
+            std::fprintf(stderr, "window scale %d does not fit the desktop (%dx%d): using %d\n", scale_,
+                         bounds.w, bounds.h, scale);
         scale_in_use_ = scale;
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
                                    H * scale, SDL_WINDOW_SHOWN);
@@ -101,6 +102,8 @@ public:
             std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
             return;
         }
+        // 2. The icon of the window's class.
+        SetIcon(layer::WindowIcon(window));
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_)
@@ -116,6 +119,7 @@ public:
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
+        icon_width_ = icon_height_ = 0;
     }
 
     void Raise() override {
@@ -154,6 +158,11 @@ public:
             case SDL_MOUSEMOTION:
                 layer::DeliverPen(PEN_MOVE, Unscale(e.motion.x), Unscale(e.motion.y));
                 break;
+            case SDL_MOUSEWHEEL: {
+                const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                layer::DeliverWheel(notches * WHEEL_DELTA);
+                break;
+            }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (int vk = VirtualKeyOf(e.key.keysym.sym)) layer::DeliverKey(vk, e.type == SDL_KEYDOWN);
@@ -212,7 +221,25 @@ public:
         return answer < 0 ? closed : answer;
     }
 
+    PlatformWindowState WindowState() const override {
+        if (!window_) return PlatformWindowState{0, 0, 0};
+        return PlatformWindowState{scale_in_use_, icon_width_, icon_height_};
+    }
+
 private:
+    void SetIcon(HICON icon) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> argb;
+        if (!icon || !layer::IconPixels(icon, &width, &height, &argb)) return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4,
+                                                                  SDL_PIXELFORMAT_ARGB8888);
+        if (!surface) return;
+        SDL_SetWindowIcon(window_, surface); // SDL keeps its own copy
+        SDL_FreeSurface(surface);
+        icon_width_ = width;
+        icon_height_ = height;
+    }
+
     int Unscale(int v) const { return v < 0 ? -1 - (-1 - v) / scale_in_use_ : v / scale_in_use_; }
 
     void Render() {
@@ -227,6 +254,8 @@ private:
     std::thread::id thread_;
     int scale_ = 0;
     int scale_in_use_ = 1;
+    int icon_width_ = 0;
+    int icon_height_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

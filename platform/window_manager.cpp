@@ -55,6 +55,7 @@ struct WindowRecord {
     HWND parent = nullptr;
     bool destroying = false;
     HBRUSH background = nullptr;
+    HICON icon = nullptr;
     // Painting: the area to paint (client coordinates) and whether a WM_PAINT for it waits to be taken.
     bool has_update = false;
     RECT update{};
@@ -66,6 +67,7 @@ struct ClassRecord {
     std::wstring name;
     WNDPROC proc;
     HBRUSH background;
+    HICON icon;
 };
 
 struct WindowManager {
@@ -374,6 +376,15 @@ void DeliverKey(int virtual_key, bool down) {
     PostToWindowLocked(target, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtual_key), lparam);
 }
 
+void DeliverWheel(int delta) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    if (wm.boxes_up > 0 || delta == 0) return;
+    const HWND target = InputTargetLocked();
+    delta = Clamp(delta, -32768, 32767);
+    const WPARAM wparam = static_cast<WPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(delta)) << 16);
+    if (target) PostToWindowLocked(target, WM_MOUSEWHEEL, wparam, 0);
+}
+
 void DeliverChar(wchar_t c) {
     std::lock_guard<std::mutex> lock(wm.mutex);
     if (wm.boxes_up > 0) return;
@@ -387,6 +398,12 @@ bool WindowScreenRect(HWND window, RECT* rect) {
     if (!w || !rect) return false;
     *rect = w->rect;
     return true;
+}
+
+HICON WindowIcon(HWND window) {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    const WindowRecord* w = FindWindowLocked(window);
+    return w ? w->icon : nullptr;
 }
 
 HBRUSH WindowBackground(HWND window) {
@@ -500,8 +517,8 @@ ATOM RegisterClassW(const WNDCLASSW* window_class) {
     const std::wstring name = FoldCase(std::wstring(window_class->lpszClassName));
     for (const ClassRecord& c : wm.classes)
         if (FoldCase(c.name) == name) return 0;
-    wm.classes.push_back(
-        ClassRecord{window_class->lpszClassName, window_class->lpfnWndProc, window_class->hbrBackground});
+    wm.classes.push_back(ClassRecord{window_class->lpszClassName, window_class->lpfnWndProc,
+                                     window_class->hbrBackground, window_class->hIcon});
     return static_cast<ATOM>(0xC000 + wm.classes.size());
 }
 
@@ -514,12 +531,13 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
     HWND window = nullptr;
     WNDPROC proc = nullptr;
     HBRUSH background = nullptr;
+    HICON icon = nullptr;
     bool display = false;
     {
         std::lock_guard<std::mutex> lock(wm.mutex);
         const std::wstring folded = FoldCase(std::wstring(class_name));
         for (const ClassRecord& c : wm.classes)
-            if (FoldCase(c.name) == folded) proc = c.proc, background = c.background;
+            if (FoldCase(c.name) == folded) proc = c.proc, background = c.background, icon = c.icon;
         if (!proc) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
@@ -535,6 +553,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
         w.visible = (style & WS_VISIBLE) != 0;
         w.parent = parent;
         w.background = background;
+        w.icon = icon;
         window = Handle(key);
         if (w.visible) InvalidateLocked(window, w, nullptr, true);
         if (!parent && !wm.display) wm.display = window, display = true;
@@ -859,6 +878,9 @@ void PlatformInjectPen(PenAction action, int x, int y) {
 }
 void PlatformInjectKey(int virtual_key, bool down) {
     layer::DeliverKey(virtual_key, down);
+}
+void PlatformInjectWheel(int delta) {
+    layer::DeliverWheel(delta);
 }
 void PlatformInjectText(const std::wstring& text) {
     for (wchar_t c : text) layer::DeliverChar(c);

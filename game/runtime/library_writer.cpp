@@ -115,7 +115,7 @@ bool PackLibrary(const std::vector<LibraryInput>& members, int directory_mode, i
             *error = "member '" + m.name + "' cannot be stored";
             return false;
         }
-        if (data.size() + stored.size() > 0xFFFFFFFFu - 0x20000u) {
+        if (data.size() + stored.size() > LIBRARY_MAX_DATA_BYTES) {
             *error = "the library would pass 4 GiB";
             return false;
         }

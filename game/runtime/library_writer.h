@@ -14,6 +14,9 @@ enum PackMode {
     PACK_ZLIB = 2,
 };
 
+// The members' stored bytes together: offsets are 32 bits, and the header and directory come first.
+constexpr uint64_t LIBRARY_MAX_DATA_BYTES = 0xFFFFFFFFu - 0x20000u;
+
 struct LibraryInput {
     std::string name;
     std::vector<uint8_t> data;

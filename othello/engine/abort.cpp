@@ -3,6 +3,8 @@
 // else runs on the searching thread, inside the searches, so the callback must be short.
 #include "abort.h"
 
+#include <algorithm>
+
 AnalysedMove analysis_list[ANALYSIS_LIST_SIZE];
 int analysis_count = 0;
 
@@ -44,10 +46,14 @@ void ResetReportCache() {
 MoveEvaluation ConvertEvaluation(Assessment assessment) {
     MoveEvaluation evaluation{KIND_NONE, 0.0, 0, 0};
     switch (assessment.category) {
-    case CAT_MIDGAME:
+    case CAT_MIDGAME: {
+        // A midgame value is a disc difference: the evaluation's estimate can pass the disc range, but a
+        // reported value is held inside it (the search itself works with the unbounded score).
         evaluation.kind = KIND_MIDGAME;
-        evaluation.value = assessment.score / 128.0;
+        const double discs = assessment.score / 128.0;
+        evaluation.value = std::min(MIDGAME_VALUE_LIMIT, std::max(-MIDGAME_VALUE_LIMIT, discs));
         break;
+    }
     case CAT_EXACT:
     case CAT_WLD:
         evaluation.kind = assessment.category == CAT_EXACT ? KIND_EXACT : KIND_WLD;

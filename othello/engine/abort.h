@@ -42,6 +42,9 @@ void PollAbort();
 void ReportAnalysisUpdates();
 // Every square of the report cache back to "nothing reported" (depth 0, CAT_UNSET).
 void ResetReportCache();
+// A midgame value in discs never passes the disc range.
+constexpr double MIDGAME_VALUE_LIMIT = 64.0;
+// The assessment as the front end sees it; a midgame value is held inside +-MIDGAME_VALUE_LIMIT.
 MoveEvaluation ConvertEvaluation(Assessment assessment);
 int AnalysedMoveCount();
 // Copies entry i of the analysis list; returns 0 (and leaves out untouched) when i is not an entry.

@@ -5,15 +5,18 @@
 // range-checked rather than left to scanf.
 #include "bookfile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fatal.h"
+#include "filewrite.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ const char kTrailingData[] = "Book file has data after its last record";
 const char kTooMany[] = "Book file announces too many positions";
 const char kReadFailed[] = "Could not read database file";
 const char kWriteFailed[] = "Could not write database file";
+const char kDuplicate[] = "Book file holds one position twice: records";
 
 std::vector<unsigned char> ReadWholeFile(const char* path) {
     FILE* file = std::fopen(path, "r");
@@ -43,8 +47,19 @@ std::vector<unsigned char> ReadWholeFile(const char* path) {
     FatalError("Bad record %d in book file '%s'\n", record, path);
 }
 
-// Replaces the book in memory by the checked records.
-void InstallBook(const std::vector<BookPosition>& records) {
+// Replaces the book in memory by the checked records. Two records of one position are a damaged file:
+// lookups could only ever find one of them, and the index would probe past every copy on each insert.
+// Sorting the codes finds them in n log n, before the index is built.
+void InstallBook(const std::vector<BookPosition>& records, const char* path) {
+    std::vector<std::pair<uint64_t, int>> codes(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        codes[i] = {static_cast<uint64_t>(static_cast<uint32_t>(records[i].code1)) << 32 |
+                        static_cast<uint32_t>(records[i].code2),
+                    static_cast<int>(i)};
+    std::sort(codes.begin(), codes.end());
+    for (size_t i = 1; i < codes.size(); ++i)
+        if (codes[i].first == codes[i - 1].first)
+            FatalError("%s %d and %d in '%s'\n", kDuplicate, codes[i - 1].second, codes[i].second, path);
     const int count = static_cast<int>(records.size());
     book_position_count = 0;
     ReserveBookPositions(count + 1000);
@@ -115,19 +130,11 @@ private:
 // Writes a book file through a temporary file beside it, renamed over the target only once every byte
 // has been written and the file closed.
 template <typename WriteBody> void WriteBookFile(const char* path, const char* mode, WriteBody write_body) {
-    const std::string temporary = std::string(path) + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), mode);
+    std::string temporary;
+    FILE* file = CreateTemporaryBeside(path, mode, &temporary);
     if (file == nullptr) FatalError("%s '%s'\n", kCreateFailed, path);
     const bool written = write_body(file);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(temporary.c_str());
-        FatalError("%s '%s'\n", kWriteFailed, path);
-    }
-    if (std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
-        FatalError("%s '%s'\n", kWriteFailed, path);
-    }
+    if (!FinishTemporary(file, temporary, path, written)) FatalError("%s '%s'\n", kWriteFailed, path);
 }
 
 } // namespace
@@ -175,7 +182,7 @@ void ReadBookBinary(const char* path) {
     }
     if (std::fgetc(file.get()) != EOF) FatalError("%s '%s'\n", kTrailingData, path);
     if (std::ferror(file.get())) FatalError("%s '%s'\n", kReadFailed, path);
-    InstallBook(records);
+    InstallBook(records, path);
 }
 
 void ReadBookText(const char* path) {
@@ -222,7 +229,7 @@ void ReadBookText(const char* path) {
         records.push_back(position);
     }
     if (!tokens.AtEnd()) FatalError("%s '%s'\n", kTrailingData, path);
-    InstallBook(records);
+    InstallBook(records, path);
 }
 
 void WriteBookBinary(const char* path) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "board.h"
+#include "filewrite.h"
 #include "gamedb_search.h"
 #include "openingtree.h"
 #include "scratchboard.h"
@@ -55,19 +56,8 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>* data) {
 }
 
 // Writes bytes to a temporary beside path and renames it over path.
-int WriteFileReplacing(const char* path, const std::vector<unsigned char>& bytes) {
-    const std::string temporary = std::string(path) + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return DB_CANNOT_WRITE;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path) == 0;
-    if (!ok) {
-        std::remove(temporary.c_str());
-        return DB_CANNOT_WRITE;
-    }
-    return DB_OK;
+int WriteDatabaseFile(const char* path, const std::vector<unsigned char>& bytes) {
+    return WriteFileReplacing(path, bytes.data(), bytes.size()) ? DB_OK : DB_CANNOT_WRITE;
 }
 
 // ---- Boards ----
@@ -281,7 +271,7 @@ int WriteGameFileData(const char* path, const DatabaseHeader& header, const std:
     EncodeDatabaseHeader(written, bytes.data());
     for (size_t i = 0; i < games.size(); ++i)
         EncodeStoredGame(games[i], bytes.data() + DB_HEADER_BYTES + i * GAME_RECORD_BYTES);
-    return WriteFileReplacing(path, bytes);
+    return WriteDatabaseFile(path, bytes);
 }
 
 int WriteNameFileData(const char* path, const DatabaseHeader& header, const std::vector<std::string>& names,
@@ -299,7 +289,7 @@ int WriteNameFileData(const char* path, const DatabaseHeader& header, const std:
             return DB_BAD_NAME;
         std::memcpy(bytes.data() + DB_HEADER_BYTES + i * record_bytes, name.data(), name.size());
     }
-    return WriteFileReplacing(path, bytes);
+    return WriteDatabaseFile(path, bytes);
 }
 
 // ---- Replaying moves ----

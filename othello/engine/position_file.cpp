@@ -1,6 +1,7 @@
 // The position-file reader reads byte by byte so that no line length, missing line or stray byte (a NUL,
 // a carriage return, binary data) can leave a square or the side undefined: line 1 is consumed to its
-// end whatever its length, so line 2 is always the file's second line.
+// end whatever its length, so line 2 is always the file's second line. A UTF-8 byte-order mark at the
+// start is not part of the squares.
 #include "position_file.h"
 
 #include <cstdio>
@@ -14,18 +15,28 @@ int ReadPositionFile(const char* path, int board_cells[100], int* side, char* ba
     for (int i = 0; i < 100; ++i) board_cells[i] = SQ_BORDER;
     for (int row = 1; row <= 8; ++row)
         for (int column = 1; column <= 8; ++column) board_cells[10 * row + column] = SQ_EMPTY;
-    // Line 1: the squares.
-    int c;
+    // Line 1: the squares, after a UTF-8 byte-order mark if an editor put one first. Bytes that only
+    // begin like the mark are squares like any other.
     int k = 0;
-    while ((c = std::fgetc(file)) != EOF && c != '\n') {
-        if (k >= 64) continue;
+    auto take_square = [&](int c) {
+        if (k >= 64) return;
         const int square = 10 * (k / 8 + 1) + k % 8 + 1;
         if (c == 'X' || c == '*')
             board_cells[square] = SQ_BLACK;
         else if (c == 'O' || c == '0')
             board_cells[square] = SQ_WHITE;
         ++k;
+    };
+    static const int kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
+    int c = std::fgetc(file);
+    int marked = 0;
+    while (marked < 3 && c == kByteOrderMark[marked]) {
+        ++marked;
+        c = std::fgetc(file);
     }
+    if (marked < 3)
+        for (int i = 0; i < marked; ++i) take_square(kByteOrderMark[i]);
+    for (; c != EOF && c != '\n'; c = std::fgetc(file)) take_square(c);
     // Line 2: the side to move.
     c = c == EOF ? EOF : std::fgetc(file);
     const bool failed = std::ferror(file) != 0;

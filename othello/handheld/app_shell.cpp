@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board_drawing.h"
+#include "fatal_relay.h"
 #include "sgf_game.h"
 #include "view_calls.h"
 
@@ -64,7 +65,8 @@ bool CreateBoardWindow(HINSTANCE instance, int show) {
         SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
         return false;
     }
-    // 3. The window; WM_CREATE makes the menu bar and the view.
+    // 3. The window; WM_CREATE makes the menu bar and the view. The engine's fatal errors end the run here.
+    InstallFatalRelay();
     RegisterBoardWindowClass(instance, class_name);
     HWND window = CreateWindowExW(0, class_name, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
@@ -162,6 +164,9 @@ LRESULT BoardWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     case WM_ENGINE_RESULT:
         if (main_view) ViewEngineResult(main_view, wparam, lparam);
+        return 0;
+    case WM_ENGINE_FATAL:
+        EndRunOnRelayedFatal();
         return 0;
     default:
         return DefWindowProcW(window, message, wparam, lparam);

@@ -27,7 +27,9 @@ constexpr int MENU_BAR_DESCRIPTION = 102;
 constexpr int DIALOG_ABOUT = 103;
 constexpr int ACCELERATORS_PROGRAM = 3;
 constexpr int SHELL_TEXT_SIZE = 100;
-constexpr int FILE_NAME_SIZE = 260;
+// Room for the longest answer the file chooser gives (its folder, a typed name of up to 255 characters and
+// the extension), so a name too long for the disk still reaches the save and is reported as a failure.
+constexpr int FILE_NAME_SIZE = 1024;
 
 // Creates the window and runs the loop; returns the quit message's code, 0 when no window was made.
 int RavikWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR command_line, int show);

@@ -6,11 +6,14 @@
 
 #include <cstring>
 
+#include "fatal_relay.h"
+
 namespace {
 
 constexpr DWORD STARTUP_PAUSE_MS = 500;
 constexpr DWORD MINIMUM_ANSWER_MS = 300;
-constexpr int NO_REQUEST = -2; // newest_id when the last request was cancelled
+constexpr int NO_REQUEST = -2;       // newest_id when the last request was cancelled
+constexpr DWORD FATAL_CHECK_MS = 20; // how often StopWorker looks for a fatal error while it waits
 
 // The worker whose analysis is running on this thread (the engine's callback has only an int of user data).
 thread_local EngineWorker* analysis_worker = nullptr;
@@ -92,7 +95,8 @@ void EngineWorker::StopWorker() {
             running_aborted = true;
         }
     }
-    WaitForSingleObject(thread_handle, INFINITE);
+    // A worker stopped by a fatal error never ends: its error ends the run from here.
+    while (WaitForSingleObject(thread_handle, FATAL_CHECK_MS) == WAIT_TIMEOUT) EndRunOnRelayedFatal();
     CloseHandle(thread_handle);
     thread_handle = nullptr;
     thread_id = 0;
@@ -125,7 +129,8 @@ DWORD EngineWorker::WorkerThreadEntry(void* worker) {
 
 void EngineWorker::WorkerMain() {
     // 1.-3. Pause, build the engine, start a game. Requests posted meanwhile wait in the queue, which
-    // exists from the moment the thread has its id.
+    // exists from the moment the thread has its id. A fatal error of the engine goes to the window.
+    RelayFatalErrorsTo(result_window);
     Sleep(STARTUP_PAUSE_MS);
     Engine* built = data_folder.empty() ? new Engine() : new Engine(data_folder.c_str());
     {

@@ -23,6 +23,13 @@ bool WriteMoves(FILE* file, const MoveList& moves) {
     return std::fputs(")\n", file) >= 0;
 }
 
+// 0-7 for a letter a-h of either case, else -1.
+int LetterIndex(char c) {
+    if (c >= 'a' && c <= 'h') return c - 'a';
+    if (c >= 'A' && c <= 'H') return c - 'A';
+    return -1;
+}
+
 void ShowLoadError(BoardView* view, const wchar_t* path, const wchar_t* text) {
     ModalScope modal(view);
     const std::wstring message = path ? std::wstring(path) + text : std::wstring(text);
@@ -33,8 +40,8 @@ void ShowLoadError(BoardView* view, const wchar_t* path, const wchar_t* text) {
 
 bool WriteSgfFile(const MoveList& moves, const wchar_t* path) {
     assert(moves.count >= 0 && moves.count <= MOVE_LIST_SIZE);
-    const std::wstring temporary = std::wstring(path) + L".tmp";
-    FILE* file = _wfopen(temporary.c_str(), L"wt");
+    std::wstring temporary;
+    FILE* file = CreateDeviceTemporary(path, &temporary);
     if (!file) return false;
     bool written = WriteMoves(file, moves);
     written = std::fflush(file) == 0 && written;
@@ -49,19 +56,20 @@ SgfReadResult ReadSgfFile(MoveList* moves, const wchar_t* path) {
     SgfReader reader{};
     reader.file = _wfopen(path, L"r");
     if (!reader.file) return SGF_READ_NO_FILE;
-    // 2. Its result does not matter: whatever was collected is used.
+    // 2. Whatever was collected is used, even when the file goes on after it; but a file without a game
+    // tree holds no game at all.
     ReadSgf(&reader);
     std::fclose(reader.file);
+    if (reader.trees == 0) return SGF_READ_CORRUPT;
     // 3. Each pair to a square.
     bool corrupt = false;
     moves->count = 0;
     for (int i = 0; i < reader.move_count && reader.moves[2 * i] != 0; ++i) {
-        char letter = reader.moves[2 * i];
-        const char digit = reader.moves[2 * i + 1];
-        if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-        if (letter < 'A' || letter > 'H' || digit < '1' || digit > '8') corrupt = true;
-        moves->entries[moves->count++] =
-            MoveRecord{static_cast<uint8_t>(letter - 'A'), static_cast<uint8_t>(digit - '1'), 0};
+        const int x = LetterIndex(reader.moves[2 * i]);
+        const char row = reader.moves[2 * i + 1];
+        const int y = row >= '1' && row <= '8' ? row - '1' : LetterIndex(row);
+        if (x < 0 || y < 0) corrupt = true;
+        moves->entries[moves->count++] = MoveRecord{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0};
     }
     return corrupt ? SGF_READ_CORRUPT : SGF_READ_OK;
 }

@@ -16,7 +16,8 @@ bool WriteSgfFile(const MoveList& moves, const wchar_t* path);
 enum SgfReadResult {
     SGF_READ_OK = 0,
     SGF_READ_NO_FILE = 1, // the file cannot be opened
-    SGF_READ_CORRUPT = 2, // some main-line move is not a square from A1 to H8 (letter in either case)
+    SGF_READ_CORRUPT = 2, // no game tree, or some main-line move is not a square from A1 to H8 (letter in
+                          // either case)
 };
 // The main line's moves, at most 60, in file order, with color 0 (the replay gives the colours).
 SgfReadResult ReadSgfFile(MoveList* moves, const wchar_t* path);
@@ -24,6 +25,7 @@ SgfReadResult ReadSgfFile(MoveList* moves, const wchar_t* path);
 // Loads a game into the view. The file's moves are replayed on a board of their own first: only a game
 // that replays whole replaces the one in play (through the view's own replay, which rebuilds the board and
 // the colours, and shows "Game Over" for a finished game); otherwise the game in play is kept and one box
-// says why: the path with ": File Not Found.", "SGF File Corrupt." for a move off the board, or the path
+// says why: the path with ": File Not Found.", "SGF File Corrupt." for a file without a game tree or a move
+// off the board, or the path
 // with ": The loaded game is invalid." for an illegal move. True when the game was replaced.
 bool LoadGame(BoardView* view, const wchar_t* path);

@@ -141,12 +141,12 @@ bool Text(SgfReader* r) {
     return count > 0;
 }
 
-// A letter and a digit.
+// A letter and a digit (ours, "f5"), or two letters, column then row, as other programs write ("fe").
 bool Stone(SgfReader* r, MoveValue* out) {
     if (!IsUpper(r->ch) && !IsLower(r->ch)) return false;
     const char letter = static_cast<char>(r->ch);
     NextChar(r);
-    if (!IsDigit(r->ch)) {
+    if (!IsDigit(r->ch) && !IsLower(r->ch)) {
         ReportParseError(r, "Expecting digit in Stone");
         return false;
     }
@@ -168,7 +168,7 @@ bool Move(SgfReader* r, MoveValue* out) {
             *out = MoveValue{MOVE_PASS, 0, 0};
             return true;
         }
-        if (!IsDigit(r->ch)) {
+        if (!IsDigit(r->ch) && !IsLower(r->ch)) {
             ReportParseError(r, "Expecting digit in Stone");
             return false;
         }
@@ -304,6 +304,7 @@ bool GameTree(SgfReader* r) {
         r->abandoned = 1;
         return false;
     }
+    if (r->depth == 0) ++r->trees;
     ++r->depth;
     NextChar(r);
     Sequence(r);
@@ -327,6 +328,7 @@ void ParseCollection(SgfReader* r) {
     r->move_count = 0;
     while (r->ch != END)
         if (!GameTree(r)) break;
+    if (r->trees == 0) ReportParseError(r, "Expecting GameTree in Collection");
     r->moves[2 * r->move_count] = 0;
 }
 
@@ -364,5 +366,5 @@ bool ReadSgf(SgfReader* reader) {
     assert(reader->file);
     NextChar(reader);
     ParseCollection(reader);
-    return reader->ch == END;
+    return reader->ch == END && reader->trees > 0;
 }

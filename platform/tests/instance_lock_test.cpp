@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,10 +23,12 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
         PlatformSetInstanceLockFolder(folder_ + "/runtime/sub");
+        PlatformSetInstanceLockFallback(folder_ + "/fallback");
     }
     void TearDown() override {
         PlatformReleaseInstanceLock();
         PlatformSetInstanceLockFolder("");
+        PlatformSetInstanceLockFallback("");
         ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
     }
     std::string folder_;
@@ -51,9 +54,24 @@ TEST_F(InstanceLockTest, OneHolderAtATime) {
     EXPECT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_HELD);
 }
 
-TEST_F(InstanceLockTest, AFolderThatCannotBeMadeRunsWithoutALock) {
+// A lock folder that cannot be made (a file stands in its path) sends the lock to the fallback folder, where
+// a second copy meets it; only when neither can be used does the program run without a lock.
+TEST_F(InstanceLockTest, AnUnusableFolderFallsBackAndOnlyNoFolderAtAllRunsWithoutALock) {
     std::ofstream(folder_ + "/file") << "x";
     PlatformSetInstanceLockFolder(folder_ + "/file/sub");
+    ASSERT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_HELD);
+    const int other = open((folder_ + "/fallback/prog.lock").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0); // held there
+    PlatformReleaseInstanceLock();
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_RUNNING); // the second copy finds it
+    close(other);
+
+    // A fallback folder others may write is not ours to trust.
+    ASSERT_EQ(chmod((folder_ + "/fallback").c_str(), 0777), 0);
+    EXPECT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_NO_FOLDER);
+    PlatformSetInstanceLockFallback(folder_ + "/file/other");
     EXPECT_EQ(PlatformAcquireInstanceLock("prog"), INSTANCE_LOCK_NO_FOLDER);
 }
 

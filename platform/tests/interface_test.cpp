@@ -214,9 +214,9 @@ class ChooserTest : public InterfaceTest {
 protected:
     void SetUp() override {
         InterfaceTest::SetUp();
-        for (const char* name : {"b.sgf", "A.SGF", "notes.txt", "c.Sgf"})
+        for (const char* name : {"b.sgf", "A.SGF", "notes.txt", "c.Sgf", "README"})
             std::ofstream(folder_ + "/" + name) << "x";
-        mkdir((folder_ + "/games.sgf").c_str(), 0777); // a folder is not a file
+        mkdir((folder_ + "/games.sgf").c_str(), 0777); // a folder is listed as one, whatever its name
     }
     BOOL Choose(bool saving, DWORD flags, DWORD buffer_size = 260) {
         buffer_.assign(buffer_size, 0);
@@ -257,7 +257,7 @@ TEST_F(ChooserTest, SaveTakesATypedNameWithTheDefaultExtension) {
     });
     EXPECT_TRUE(Choose(true, OFN_OVERWRITEPROMPT));
     EXPECT_EQ(Chosen(), "\\game1.SGF");
-    EXPECT_EQ(listed, (std::vector<std::string>{"A.SGF", "b.sgf", "c.Sgf"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"games.sgf\\", "A.SGF", "b.sgf", "c.Sgf"}));
 }
 
 TEST_F(ChooserTest, ReplacingAFileIsAskedAndRefusedUntilConfirmed) {
@@ -300,7 +300,53 @@ TEST_F(ChooserTest, OpenAsksAgainForAMissingFileAndOtherTypesListEverything) {
     EXPECT_EQ(Chosen(), "\\notes.txt");
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
     EXPECT_EQ(PlatformMessageBoxes()[0].text, "missing.SGF\nFile not found.");
-    EXPECT_EQ(all, (std::vector<std::string>{"A.SGF", "b.sgf", "c.Sgf", "notes.txt"}));
+    // "*.*" lists the name without a dot too.
+    EXPECT_EQ(all,
+              (std::vector<std::string>{"games.sgf\\", "A.SGF", "b.sgf", "c.Sgf", "notes.txt", "README"}));
+}
+
+TEST_F(ChooserTest, FoldersAreEnteredAndLeftAndTheWheelScrollsTheList) {
+    for (int i = 0; i < 20; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "g%02d.sgf", i);
+        std::ofstream(folder_ + "/games.sgf/" + name) << "x";
+    }
+    std::vector<std::vector<std::string>> seen;
+    PlatformSetModalScript([&](const ModalSurface& s) {
+        seen.push_back(Files(s));
+        switch (seen.size()) {
+        case 1:
+            PlatformTapControl(s, "games.sgf\\");
+            break;
+        case 2:
+            PlatformInjectWheel(-WHEEL_DELTA); // a notch towards the user: three rows further down
+            break;
+        case 3:
+            PlatformInjectWheel(4 * WHEEL_DELTA); // back up, and no further than the top
+            break;
+        case 4:
+            PlatformTapControl(s, "..\\");
+            break;
+        case 5:
+            PlatformTapControl(s, "games.sgf\\");
+            break;
+        case 6:
+            PlatformTapControl(s, "g05.sgf");
+            PlatformTapControl(s, "g05.sgf");
+            break;
+        }
+    });
+    EXPECT_TRUE(Choose(false, OFN_FILEMUSTEXIST));
+    EXPECT_EQ(Chosen(), "\\games.sgf\\g05.sgf");
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0].front(), "games.sgf\\"); // the root has no folder above
+    ASSERT_GE(seen[1].size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(seen[1].begin(), seen[1].begin() + 3),
+              (std::vector<std::string>{"..\\", "g00.sgf", "g01.sgf"}));
+    EXPECT_EQ(seen[2].front(), "g02.sgf");
+    EXPECT_EQ(seen[3].front(), "..\\");
+    EXPECT_EQ(seen[4], seen[0]);
+    EXPECT_TRUE(PlatformMessageBoxes().empty());
 }
 
 TEST_F(ChooserTest, CancelBadNamesAndShortBuffersAreNotAnswers) {

@@ -133,14 +133,77 @@ TEST_F(LayerTest, RegistryWriteThatCannotBeStoredIsReportedAndLeavesTheOldFile) 
     std::ofstream(folder_ + "/blocked") << "file";
     PlatformSetRegistryFile(folder_ + "/blocked/registry.txt");
     const DWORD v = 1;
+    testing::internal::CaptureStderr();
     EXPECT_NE(RegSetValueExW(key, L"x_marks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
               ERROR_SUCCESS);
     HKEY other;
     EXPECT_NE(
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Other", 0, nullptr, 0, 0, nullptr, &other, nullptr),
         ERROR_SUCCESS);
+    // One line says where the settings could not be kept, however many writes fail.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "settings could not be kept in " + folder_ + "/blocked/registry.txt: Not a directory\n");
     EXPECT_EQ(ReadAll(folder_ + "/blocked"), "file");
     RegCloseKey(key);
+}
+
+// A store of many keys, and a key of many values: every lookup goes through a hash of the folded name, so
+// reading the file compares no more than one name per line.
+TEST_F(LayerTest, RegistryLoadsALargeFileInLinearTime) {
+    constexpr int COUNT = 2000;
+    mkdir((folder_ + "/config").c_str(), 0777);
+    {
+        std::ofstream out(PlatformRegistryFile());
+        for (int i = 0; i < COUNT; ++i)
+            out << "[HKEY_CURRENT_USER\\Software\\Key" << i << "]\n\"v\"=4:01000000\n";
+        out << "[HKEY_CURRENT_USER\\Software\\Values]\n";
+        for (int i = 0; i < COUNT; ++i) out << "\"value" << i << "\"=4:02000000\n";
+    }
+    const uint64_t before = PlatformRegistryNameComparisons();
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"software\\KEY1999", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Values", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, L"VALUE1999", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(v, 2u);
+    RegCloseKey(key);
+    // Three loads of 2 * COUNT + 1 lines: at most one comparison per line read (a search through the keys
+    // read so far would make about COUNT * COUNT).
+    EXPECT_LT(PlatformRegistryNameComparisons() - before, 3u * (2 * COUNT + 1));
+}
+
+// A store the layer cannot read whole is kept as it is: the programs run on their defaults, nothing they
+// change is written over it, and stderr says so once.
+TEST_F(LayerTest, RegistryFileAboveSixteenMegabytesIsNeverWrittenBack) {
+    const std::string file = PlatformRegistryFile();
+    mkdir((folder_ + "/config").c_str(), 0777);
+    {
+        std::ofstream out(file);
+        out << "[HKEY_LOCAL_MACHINE\\Software\\Ravik]\n\"defFunc\"=4:03000000\n";
+        out << "[HKEY_LOCAL_MACHINE\\Software\\Big]\n\"blob\"=3:" << std::string(17u << 20, 'a') << "\n";
+        out << "[HKEY_LOCAL_MACHINE\\Software\\Tail]\n\"last\"=4:01000000\n";
+    }
+    // Replacing or rewriting the file would change its inode, size or time.
+    struct stat before, after;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    testing::internal::CaptureStderr();
+    HKEY key;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_NE(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Settings file " + file + " is larger than 16 MB; it is left as it is"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("Settings file", said.find("Settings file") + 1), std::string::npos) << said;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 TEST_F(LayerTest, RegistryLivesUnderTheUsersConfigurationFolder) {

@@ -3,11 +3,13 @@
 // SDL video cannot start.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "layer_fixture.h"
+#include "test_resources.h"
 
 namespace {
 
@@ -72,6 +74,10 @@ TEST_F(LayerTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_z;
     Push(key);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2; // two notches towards the user
+    Push(wheel);
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
@@ -79,7 +85,7 @@ TEST_F(LayerTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
     std::vector<MSG> got;
     for (const MSG& m : Drain())
         if (m.message != WM_SETFOCUS) got.push_back(m); // the window may have got the focus on showing
-    ASSERT_EQ(got.size(), 5u);
+    ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0].message, WM_LBUTTONDOWN);
     EXPECT_EQ(got[0].lParam, MAKELPARAM(20, 30));
     EXPECT_EQ(got[1].message, WM_MOUSEMOVE);
@@ -87,7 +93,9 @@ TEST_F(LayerTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
     EXPECT_EQ(got[2].message, WM_LBUTTONUP);
     EXPECT_EQ(got[3].message, WM_KEYDOWN);
     EXPECT_EQ(got[3].wParam, static_cast<WPARAM>(VK_APP1));
-    EXPECT_EQ(got[4].message, WM_KILLFOCUS);
+    EXPECT_EQ(got[4].message, WM_MOUSEWHEEL);
+    EXPECT_EQ(static_cast<int16_t>(HIWORD(got[4].wParam)), -2 * WHEEL_DELTA);
+    EXPECT_EQ(got[5].message, WM_KILLFOCUS);
     EXPECT_EQ(GetForegroundWindow(), nullptr);
 
     // Under a real display PLATFORM_SHOW_MS keeps the window up for a look or a screenshot.
@@ -106,6 +114,40 @@ TEST_F(LayerTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
     for (const MSG& m : Drain()) closed = closed || m.message == WM_CLOSE;
     EXPECT_TRUE(closed);
     EXPECT_TRUE(DestroyWindow(window));
+}
+
+// The window is never larger than the desktop shows whole: a scale asked for is held to the largest that
+// fits, and with none asked for that is the scale. The window carries its class's icon.
+TEST_F(LayerTest, SdlWindowFitsTheDesktopAndCarriesTheProgramsIcon) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video here";
+    SDL_Rect bounds;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &bounds), 0);
+    SDL_Quit();
+    const int fit = std::max(1, std::min(bounds.w / 240, bounds.h / 320));
+    for (const int asked : {0, 1, fit + 1, 16}) {
+        SCOPED_TRACE(asked);
+        PlatformOptions options;
+        options.backend = PLATFORM_SDL;
+        options.scale = asked;
+        ASSERT_TRUE(PlatformStartup(options));
+        PlatformSetProgramFolder(folder_);
+        PlatformUseResources(&test_resources::TABLE);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PlainProc;
+        wc.lpszClassName = L"Probe";
+        wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(101));
+        RegisterClassW(&wc);
+        HWND window = CreateWindowExW(0, L"Probe", L"Probe", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        const PlatformWindowState state = PlatformWindow();
+        EXPECT_EQ(state.scale, asked == 0 ? fit : std::min(asked, fit));
+        EXPECT_EQ(state.icon_width, 4);
+        EXPECT_EQ(state.icon_height, 4);
+        EXPECT_TRUE(DestroyWindow(window));
+        EXPECT_EQ(PlatformWindow().scale, 0);
+        PlatformShutdown();
+    }
 }
 
 } // namespace

@@ -1,28 +1,7 @@
-// Dispatch on the file's first bytes, and the file helpers every tool uses.
+// Dispatch on the file's first bytes.
 #include "raster.h"
 
-#include <cstdio>
 #include <cstring>
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out->clear();
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->insert(out->end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
-}
 
 bool DecodeRaster(const std::vector<uint8_t>& bytes, Raster* out, std::string* error) {
     static const uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -36,10 +15,7 @@ bool DecodeRaster(const std::vector<uint8_t>& bytes, Raster* out, std::string* e
 
 bool ReadRaster(const std::string& path, Raster* out, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes)) {
-        *error = "cannot read " + path;
-        return false;
-    }
+    if (!ReadInputFile(path, MAX_RASTER_FILE_BYTES, &bytes, error)) return false;
     if (!DecodeRaster(bytes, out, error)) {
         *error = path + ": " + *error;
         return false;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "asset_files.h"
+
 struct Raster {
     int width = 0;
     int height = 0;
@@ -21,6 +23,9 @@ struct Raster {
 // The largest pictures the readers accept.
 constexpr int MAX_RASTER_SIDE = 16384;
 constexpr uint64_t MAX_RASTER_PIXELS = 1u << 24;
+// The largest picture file read: the samples of the largest picture at 16 bits in 4 channels, and an eighth
+// more for row filters, chunk framing and the deflate stream's own overhead.
+constexpr uint64_t MAX_RASTER_FILE_BYTES = MAX_RASTER_PIXELS * 8 + MAX_RASTER_PIXELS;
 
 bool ReadRaster(const std::string& path, Raster* out, std::string* error);
 bool DecodeRaster(const std::vector<uint8_t>& bytes, Raster* out, std::string* error);
@@ -28,7 +33,3 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Raster* out, std::string* erro
 bool DecodePnm(const std::vector<uint8_t>& bytes, Raster* out, std::string* error);
 // The part of the picture from (x, y) of the size.
 Raster Crop(const Raster& source, int x, int y, int width, int height);
-
-// Whole files, for the tools.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out);
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "asset_files.h"
 #include "library_format.h"
 #include "library_writer.h"
-#include "raster.h"
 
 namespace {
 
@@ -26,6 +26,12 @@ const char USAGE[] =
     "                 --tree DIR  every file below DIR, in name order, named '\\' + its path below DIR\n"
     "       blbtool list LIB.blb\n"
     "       blbtool extract LIB.blb FOLDER [NAME...]\n";
+
+// Inputs no library could take: a member (or all of them) beyond the library's data, a list file longer
+// than one line of a full-length name and path for each entry the directory can hold, and a library file
+// beyond its header, directory and data.
+constexpr uint64_t MAX_LIST_BYTES = static_cast<uint64_t>(LIBRARY_MAX_DIRECTORY_ENTRIES) * (64 + 4096 + 2);
+constexpr uint64_t MAX_LIBRARY_FILE_BYTES = LIBRARY_HEADER_SIZE + 0xFFFFull + LIBRARY_MAX_DATA_BYTES;
 
 int Usage() {
     std::fputs(USAGE, stderr);
@@ -53,20 +59,14 @@ bool AddMember(const std::string& name, const std::string& path, std::vector<Lib
                std::string* error) {
     LibraryInput m;
     m.name = name;
-    if (!ReadWholeFile(path, &m.data)) {
-        *error = "cannot read " + path;
-        return false;
-    }
+    if (!ReadInputFile(path, LIBRARY_MAX_DATA_BYTES, &m.data, error)) return false;
     members->push_back(std::move(m));
     return true;
 }
 
 bool AddList(const std::string& list, std::vector<LibraryInput>* members, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(list, &bytes)) {
-        *error = "cannot read " + list;
-        return false;
-    }
+    if (!ReadInputFile(list, MAX_LIST_BYTES, &bytes, error)) return false;
     const size_t slash = list.rfind('/');
     const std::string base = slash == std::string::npos ? "" : list.substr(0, slash + 1);
     std::string text(bytes.begin(), bytes.end());
@@ -159,10 +159,7 @@ int Pack(int argc, char** argv) {
 // Reads a library with the game's checks; false with the reason.
 bool ReadLibrary(const std::string& path, std::vector<uint8_t>* bytes, LibraryHeader* header,
                  std::vector<LibraryMember>* members, std::string* error) {
-    if (!ReadWholeFile(path, bytes)) {
-        *error = "cannot read " + path;
-        return false;
-    }
+    if (!ReadInputFile(path, MAX_LIBRARY_FILE_BYTES, bytes, error)) return false;
     int result = ParseLibraryHeader(bytes->data(), bytes->size(), header);
     if (result == LIBRARY_OK) {
         const uint64_t start = LIBRARY_HEADER_SIZE;

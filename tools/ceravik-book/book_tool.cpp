@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "bookplay.h"
 #include "bookwalk.h"
 #include "fatal.h"
+#include "filelock.h"
 #include "filewrite.h"
 #include "gamedb.h"
 #include "gamelist.h"
@@ -217,6 +219,25 @@ void SetUp(const Options& options, const std::string& book) {
     SetUpBookEngine(folder.c_str(), options.hash_bits);
 }
 
+// Locks of the books this command writes, held from before the book is read until the command ends,
+// so two commands never change one book at once.
+std::vector<std::unique_ptr<FileChangeLock>> held_locks;
+
+bool LockForChange(const std::string& path, FILE* err) {
+    held_locks.push_back(std::make_unique<FileChangeLock>());
+    std::string error;
+    if (held_locks.back()->Acquire(path, &error)) return true;
+    std::fprintf(err, "ceravik-book: %s\n", error.c_str());
+    return false;
+}
+
+// SetUp for a command that writes the book back (or to --out).
+bool SetUpForChange(const Options& options, const std::string& book, FILE* err) {
+    if (!LockForChange(options.out.empty() ? book : options.out, err)) return false;
+    SetUp(options, book);
+    return true;
+}
+
 void SaveBook(const Options& options, const std::string& book, FILE* out) {
     const std::string& target = options.out.empty() ? book : options.out;
     WriteBookBinary(target.c_str());
@@ -311,7 +332,7 @@ int RunGameList(const Options& options, FILE* out, FILE* err) {
 int RunImport(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 3) return Usage(err);
     const std::string& book = options.positional[1];
-    SetUp(options, book);
+    if (!SetUpForChange(options, book, err)) return 1;
     SetFinalSolveEmpties(static_cast<int>(options.solve));
     const int before = book_position_count;
     AddGameListToBook(options.positional[2].c_str(), static_cast<int>(options.lines),
@@ -325,7 +346,7 @@ int RunImport(const Options& options, FILE* out, FILE* err) {
 int RunEvaluate(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 2) return Usage(err);
     const std::string& book = options.positional[1];
-    SetUp(options, book);
+    if (!SetUpForChange(options, book, err)) return 1;
     if (options.depth > 0) SetAltSearchDepth(static_cast<int>(options.depth));
     if (options.batch >= 0) SetBookBatch(static_cast<int>(options.batch));
     SetBookShard(static_cast<int>(options.shard[0]), static_cast<int>(options.shard[1]));
@@ -350,7 +371,7 @@ int RunEvaluate(const Options& options, FILE* out, FILE* err) {
 int RunJoin(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() < 3) return Usage(err);
     const std::string& book = options.positional[1];
-    SetUp(options, book);
+    if (!SetUpForChange(options, book, err)) return 1;
     std::vector<BookPosition> joined(book_positions, book_positions + book_position_count);
     int taken = 0;
     for (size_t p = 2; p < options.positional.size(); ++p) {
@@ -385,7 +406,7 @@ int RunJoin(const Options& options, FILE* out, FILE* err) {
 int RunMinimax(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 2) return Usage(err);
     const std::string& book = options.positional[1];
-    SetUp(options, book);
+    if (!SetUpForChange(options, book, err)) return 1;
     MinimaxBook();
     SaveBook(options, book, out);
     return 0;
@@ -393,6 +414,7 @@ int RunMinimax(const Options& options, FILE* out, FILE* err) {
 
 int RunCompress(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 3) return Usage(err);
+    if (!LockForChange(options.positional[2], err)) return 1;
     SetUp(options, options.positional[1]);
     WriteCompressedBook(options.positional[2].c_str());
     std::fprintf(out, "compressed book written to %s\n", options.positional[2].c_str());
@@ -403,6 +425,7 @@ int RunExpand(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 3) return Usage(err);
     Options fresh = options;
     fresh.fresh = true;
+    if (!LockForChange(options.positional[2], err)) return 1;
     SetUp(fresh, options.positional[2]);
     ExpandCompressedBook(options.positional[1].c_str(), options.positional[2].c_str());
     std::fprintf(out, "book written to %s\n", options.positional[2].c_str());
@@ -412,7 +435,7 @@ int RunExpand(const Options& options, FILE* out, FILE* err) {
 int RunMerge(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 4) return Usage(err);
     const std::string& book = options.positional[1];
-    SetUp(options, book);
+    if (!SetUpForChange(options, book, err)) return 1;
     const int status =
         MergeSolvedPositions(options.positional[2].c_str(), options.positional[3].c_str(), out, err);
     if (status != 0) {
@@ -442,7 +465,7 @@ int RunLearn(const Options& options, FILE* out, FILE* err) {
         return 2;
     }
     const std::string& book = options.positional[1];
-    SetUp(options, book);
+    if (!SetUpForChange(options, book, err)) return 1;
     if (!options.out.empty()) book_path = options.out;
     const int before = book_position_count;
     AddGameToBookFile(static_cast<int>(moves.size()), moves.data(), static_cast<int>(options.cutoff),
@@ -564,5 +587,6 @@ int RunBookTool(int argc, char** argv, FILE* out, FILE* err) {
         status = Usage(err);
     SetBookProgressHook(nullptr);
     progress.stream = nullptr;
+    held_locks.clear();
     return status;
 }

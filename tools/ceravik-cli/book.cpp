@@ -4,10 +4,12 @@
 //   book to-binary IN OUT    text book to the binary form
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "book.h"
 #include "bookfile.h"
 #include "commands.h"
+#include "filelock.h"
 
 namespace {
 
@@ -19,6 +21,17 @@ int Usage() {
 }
 
 int RunBook(int argc, char** argv) {
+    const bool known =
+        (argc == 3 && std::strcmp(argv[1], "new") == 0) ||
+        (argc == 4 && (std::strcmp(argv[1], "to-text") == 0 || std::strcmp(argv[1], "to-binary") == 0));
+    if (!known) return Usage();
+    // The book written is locked until the command ends, as every book tool does.
+    FileChangeLock lock;
+    std::string error;
+    if (!lock.Acquire(argv[argc - 1], &error)) {
+        std::fprintf(stderr, "ceravik-cli: %s\n", error.c_str());
+        return 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "new") == 0) {
         ClearBookPositions();
         WriteBookBinary(argv[2]);

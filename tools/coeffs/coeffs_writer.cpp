@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "eval.h"
+#include "filewrite.h"
 
 StoredStage EmptyStoredStage(int stage) {
     StoredStage result;
@@ -123,19 +125,13 @@ std::string WriteCoefficientFile(const std::string& path, const std::vector<Stor
         }
     }
     // 2. Compressed into a temporary file, then renamed over the target.
-    const std::string temporary = path + ".part";
-    gzFile file = gzopen(temporary.c_str(), "wb9");
-    if (file == nullptr) return "cannot create " + temporary;
-    bool written =
-        gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size())) == static_cast<int>(bytes.size());
-    bool closed = gzclose(file) == Z_OK;
-    if (!written || !closed) {
-        remove(temporary.c_str());
-        return "cannot write " + temporary;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        remove(temporary.c_str());
-        return "cannot replace " + path;
-    }
+    std::string temporary;
+    FILE* file = CreateTemporaryBeside(path, "wb", &temporary);
+    if (file == nullptr) return "cannot create a temporary file beside " + path;
+    gzFile packed = gzdopen(dup(fileno(file)), "wb9");
+    bool written = packed != nullptr && gzwrite(packed, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+                                            static_cast<int>(bytes.size());
+    written = packed != nullptr && gzclose(packed) == Z_OK && written;
+    if (!FinishTemporary(file, temporary, path, written)) return "cannot write " + path;
     return "";
 }

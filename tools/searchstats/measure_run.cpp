@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cutplan.h"
+#include "filewrite.h"
 #include "tournament_collection.h"
 
 namespace {
@@ -138,18 +139,6 @@ int Measure(const RunSettings& s, const std::vector<SamplePosition>& todo) {
     return failed;
 }
 
-bool WriteFileReplacing(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    FILE* out = std::fopen(temporary.c_str(), "w");
-    if (out == nullptr) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int RunMeasurement(const RunSettings& s) {
@@ -164,7 +153,7 @@ int RunMeasurement(const RunSettings& s) {
     const std::string settings_path = s.run + "/settings.txt";
     const std::string old_settings = ReadText(settings_path);
     if (old_settings.empty()) {
-        if (!WriteFileReplacing(settings_path, settings)) {
+        if (!WriteFileReplacing(settings_path, settings.data(), settings.size())) {
             std::fprintf(stderr, "measure-search-stats: cannot write %s\n", settings_path.c_str());
             return 1;
         }
@@ -211,7 +200,7 @@ int RunMeasurement(const RunSettings& s) {
            << "-60 as one), endgame cells within " << s.cell.endgame_window << "; at least "
            << s.cell.min_samples << " differences a cell. a = mean, c = sigma, in discs.\n";
     const std::string text = MeasuredCellsText(all, s.cell, PlanDeepDepths(), header.str());
-    if (!WriteFileReplacing(s.cells, text)) {
+    if (!WriteFileReplacing(s.cells, text.data(), text.size())) {
         std::fprintf(stderr, "measure-search-stats: cannot write %s\n", s.cells.c_str());
         return 1;
     }

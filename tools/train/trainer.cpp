@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "coeffs.h"
+#include "filewrite.h"
 #include "pattern_features.h"
 
 namespace {
@@ -182,8 +183,8 @@ uint64_t FitKey(const FitData& data, const StagePlan& plan, const FitSettings& s
 }
 
 bool SaveCheckpoint(const std::string& path, uint64_t key, const CgState& state) {
-    const std::string temporary = path + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
+    std::string temporary;
+    FILE* file = CreateTemporaryBeside(path, "wb", &temporary);
     if (file == nullptr) return false;
     const uint64_t size = state.x.size();
     bool ok = std::fwrite(CHECKPOINT_MAGIC, 1, 8, file) == 8 && std::fwrite(&key, sizeof key, 1, file) == 1 &&
@@ -192,10 +193,7 @@ bool SaveCheckpoint(const std::string& path, uint64_t key, const CgState& state)
               std::fwrite(&state.rz, sizeof state.rz, 1, file) == 1;
     for (const std::vector<double>* v : {&state.x, &state.r, &state.p})
         ok = ok && std::fwrite(v->data(), sizeof(double), v->size(), file) == v->size();
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return FinishTemporary(file, temporary, path, ok);
 }
 
 // False (state untouched) when there is no checkpoint for this key and size.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board.h"
+#include "filewrite.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ void DecodeTrainingRecord(const unsigned char* bytes, TrainingRecord* record) {
 }
 
 std::string WriteTrainingSet(const std::string& path, const std::vector<TrainingRecord>& records) {
-    const std::string temporary = path + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return "cannot create " + temporary;
+    std::string temporary;
+    FILE* file = CreateTemporaryBeside(path, "wb", &temporary);
+    if (file == nullptr) return "cannot create a temporary file beside " + path;
     unsigned char header[TRAINING_HEADER_BYTES];
     std::memcpy(header, MAGIC, 4);
     PutLittle(header + 4, VERSION, 4);
@@ -84,15 +85,7 @@ std::string WriteTrainingSet(const std::string& path, const std::vector<Training
             EncodeTrainingRecord(records[start + i], block.data() + i * TRAINING_RECORD_BYTES);
         written = std::fwrite(block.data(), 1, block.size(), file) == block.size();
     }
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(temporary.c_str());
-        return "cannot write " + temporary;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return "cannot replace " + path;
-    }
+    if (!FinishTemporary(file, temporary, path, written)) return "cannot write " + path;
     return "";
 }
 

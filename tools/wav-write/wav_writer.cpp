@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "raster.h"
+#include "asset_files.h"
 #include "wav_file.h"
 
 namespace {
@@ -22,6 +22,8 @@ const char USAGE[] =
     "  raw:FILE                                          16-bit little-endian mono samples at the rate\n";
 
 constexpr double PI = 3.14159265358979323846;
+// A WAV file's sizes are 32 bits: its data chunk, behind the 36 bytes before it, holds at most this much.
+constexpr uint64_t MAX_WAV_DATA_BYTES = 0xFFFFFFFFu - 36u;
 
 std::vector<std::string> Split(const std::string& text) {
     std::vector<std::string> parts;
@@ -69,7 +71,9 @@ bool Synthesize(const std::vector<std::string>& segments, int rate, int fade_ms,
         };
         if (kind == "raw") {
             std::vector<uint8_t> bytes;
-            if (p.size() != 2 || !ReadWholeFile(p[1], &bytes) || bytes.size() % 2) return bad();
+            if (p.size() != 2) return bad();
+            if (!ReadInputFile(p[1], MAX_WAV_DATA_BYTES - 2 * out->size(), &bytes, error)) return false;
+            if (bytes.size() % 2) return bad();
             for (size_t i = 0; i < bytes.size(); i += 2)
                 out->push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
             continue;
@@ -98,6 +102,10 @@ bool Synthesize(const std::vector<std::string>& segments, int rate, int fade_ms,
         if (!ok) return bad();
         // 2. Its samples, with the fades.
         const long n = std::lround(ms * rate / 1000.0);
+        if (2 * (out->size() + static_cast<uint64_t>(n)) > MAX_WAV_DATA_BYTES) {
+            *error = "the sound is too long for a WAV file";
+            return false;
+        }
         const long fade = std::min(static_cast<long>(fade_ms) * rate / 1000, n / 2);
         double phase = 0;
         for (long i = 0; i < n; ++i) {

@@ -61,7 +61,10 @@ TEST(ConvertEvaluation, Table) {
     const Case cases[] = {
         {CAT_MIDGAME, -200, 0, KIND_MIDGAME, -1.5625, 0},
         {CAT_MIDGAME, 256, 1, KIND_MIDGAME, 2.0, 0}, // a book move
-        {CAT_EXACT, -200, 0, KIND_EXACT, 0.0, -1},   // truncated toward zero
+        {CAT_MIDGAME, 8192, 0, KIND_MIDGAME, 64.0, 0},
+        {CAT_MIDGAME, 11649, 0, KIND_MIDGAME, 64.0, 0}, // an estimate past the disc range
+        {CAT_MIDGAME, -10688, 0, KIND_MIDGAME, -64.0, 0},
+        {CAT_EXACT, -200, 0, KIND_EXACT, 0.0, -1}, // truncated toward zero
         {CAT_EXACT, 200, 0, KIND_EXACT, 0.0, 1},
         {CAT_EXACT, -8192, 0, KIND_EXACT, 0.0, -64},
         {CAT_WLD, 128, 0, KIND_WLD, 0.0, 1},

@@ -2,6 +2,7 @@
 // which must end with a clear text and leave the book in memory and on disk as it was.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "book_fixture.h"
 #include "bookfile.h"
 #include "bookplay.h"
+#include "filewrite.h"
+#include "folder_entries.h"
 #include "score.h"
 
 using book_fixture::BookTest;
@@ -203,6 +206,9 @@ TEST_F(BookFileTest, DamagedBinaryBooksAreRefusedWhole) {
         {"zero move", BinaryBook(2718, 2818, 1, {zero_move}), "Bad record 0"},
         {"far move", BinaryBook(2718, 2818, 1, {far_move}), "Bad record 0"},
         {"negative code", BinaryBook(2718, 2818, 1, {negative_code}), "Bad record 0"},
+        {"one position twice",
+         BinaryBook(2718, 2818, 4, {kGoodRecords[0], kGoodRecords[1], kGoodRecords[2], kGoodRecords[1]}),
+         "Book file holds one position twice: records 1 and 3 in '"},
     };
     FillBook();
     const std::vector<BookPosition> before = Records();
@@ -236,6 +242,8 @@ TEST_F(BookFileTest, DamagedTextBooksAreRefusedWhole) {
          "has data after its last record"},
         {"negative count", "2718\n2818\n-3\n", "announces too many positions"},
         {"huge count", "2718\n2818\n99999999999999\n", "announces too many positions"},
+        {"one position twice", "2718\n2818\n2\n1 2 3 4 -1 6 1\n1 2 5 6 -1 7 1\n",
+         "holds one position twice: records 0 and 1"},
     };
     FillBook();
     const std::vector<BookPosition> before = Records();
@@ -255,19 +263,56 @@ TEST_F(BookFileTest, DamagedTextBooksAreRefusedWhole) {
 
 TEST_F(BookFileTest, AFailedWriteLeavesTheOldBookInPlace) {
     FillBook();
-    const std::string path = Path("kept.bin");
+    const std::string folder = Path("kept");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/kept.bin";
+    paths_.insert(paths_.begin(), path);
     WriteBookBinary(path.c_str());
     const Bytes before = ReadBytes(path);
 
-    // The temporary file cannot be created: the old book stays untouched.
-    const std::string temporary = path + ".tmp";
-    ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
-    paths_.push_back(temporary);
-    AddBookPosition(99, 99, 0);
-    EXPECT_FATAL(WriteBookBinary(path.c_str()), "Could not create database file '");
-    EXPECT_FATAL(WriteBookText(path.c_str()), "Could not create database file '");
+    // A write cut short by a file size limit: the old book stays, and no temporary file is left.
+    for (int i = 0; i < 2000; ++i) AddBookPosition(100 + i, 100 + i, 0);
+    struct rlimit limit, small;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    small = limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string binary = test_support::FatalTextOf([&] { WriteBookBinary(path.c_str()); });
+    const std::string text = test_support::FatalTextOf([&] { WriteBookText(path.c_str()); });
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_NE(binary.find("Could not write database file '"), std::string::npos) << binary;
+    EXPECT_NE(text.find("Could not write database file '"), std::string::npos) << text;
     EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(folder_entries::FolderEntries(folder), std::vector<std::string>{"kept.bin"});
 
     EXPECT_FATAL(WriteBookBinary(TempPath("no/such/folder/book.bin").c_str()),
                  "Could not create database file");
+}
+
+// Target names up to the folder's limit of 255 bytes work; the temporary name is cut to fit beside them.
+TEST_F(BookFileTest, LongBookNamesAreWrittenAndTemporaryNamesNeverCollide) {
+    FillBook();
+    const std::string folder = Path("long");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/" + std::string(251, 'b') + ".bin";
+    paths_.insert(paths_.begin(), path);
+    WriteBookBinary(path.c_str());
+    ClearBookPositions();
+    ReadBookBinary(path.c_str());
+    EXPECT_EQ(book_position_count, 4);
+    EXPECT_EQ(folder_entries::FolderEntries(folder),
+              std::vector<std::string>{path.substr(folder.size() + 1)});
+
+    std::string first, second;
+    FILE* a = CreateTemporaryBeside(path, "wb", &first);
+    FILE* b = CreateTemporaryBeside(path, "wb", &second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_LE(first.size() - folder.size() - 1, 255u);
+    EXPECT_EQ(first.compare(0, folder.size() + 1, folder + "/"), 0);
+    EXPECT_FALSE(FinishTemporary(a, first, path, false)); // a failed writer removes its own file only
+    EXPECT_TRUE(FinishTemporary(b, second, path, true));
+    EXPECT_EQ(folder_entries::FolderEntries(folder),
+              std::vector<std::string>{path.substr(folder.size() + 1)});
 }

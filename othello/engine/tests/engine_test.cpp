@@ -108,6 +108,30 @@ TEST_F(EngineInterfaceTest, APassIsReportedAsSuch) {
     EXPECT_EQ(evaluation.kind, KIND_PASS);
 }
 
+// White to move with 11 empties: the shallow evaluation estimates far more than the 62 discs White wins by.
+// The move chosen stays the search's; the values reported stay inside the disc range.
+TEST_F(EngineInterfaceTest, MidgameValuesStayInsideTheDiscRange) {
+    BoardGrid grid;
+    GridOfText("OOOOOOOOOOOXOOOOOXOOOOOO-XOOOOOOXXXXOOOOXX---OOOX--XXXXX---O-OO-", grid);
+    engine().SetLevel(1, 1, 1, 0);
+    MoveEvaluation evaluation{};
+    const BestMove move = engine().ComputeBestMove(grid, &evaluation, CELL_WHITE);
+    EXPECT_EQ(10 * (move.row + 1) + move.col + 1, 88); // h8, the solver's move too
+    EXPECT_EQ(evaluation.kind, KIND_MIDGAME);
+    EXPECT_EQ(evaluation.value, 64.0);
+    reported.clear();
+    engine().EvaluateAllMoves(grid, CELL_WHITE, Record, 77);
+    ASSERT_FALSE(reported.empty());
+    bool at_limit = false;
+    for (const auto& [square, e] : reported) {
+        SCOPED_TRACE(square);
+        if (e.kind != KIND_MIDGAME) continue;
+        EXPECT_LE(std::abs(e.value), 64.0);
+        at_limit = at_limit || std::abs(e.value) == 64.0;
+    }
+    EXPECT_TRUE(at_limit) << "no estimate reached the limit: the position no longer shows the fault";
+}
+
 TEST_F(EngineInterfaceTest, TheShippedBookValuesTheFourFirstMovesAlike) {
     BoardGrid grid;
     GridOfText(test_support::START_POSITION, grid);

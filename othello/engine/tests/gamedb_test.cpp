@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_entries.h"
 #include "gamedb_fixture.h"
 
 using gamedb_fixture::GameDatabaseTest;
@@ -93,7 +94,7 @@ TEST_F(GameDatabaseTest, FilesRoundTripThroughWritersAndReaders) {
     games.push_back(GameOf("f5f5", -5, 3000, -1, 200)); // kept as stored, however wrong
     const std::string path = Path("round.wtb");
     gamedb_fixture::WriteGames(path, games, 1999);
-    EXPECT_FALSE(gamedb_fixture::FileExists(path + ".tmp"));
+    EXPECT_TRUE(folder_entries::TemporariesBeside(path).empty());
     EXPECT_EQ(ReadBytes(path).size(),
               static_cast<size_t>(DB_HEADER_BYTES + GAME_RECORD_BYTES * games.size()));
 

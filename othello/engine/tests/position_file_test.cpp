@@ -81,6 +81,25 @@ TEST(PositionFile, LineLengthsAndLineEnds) {
     EXPECT_EQ(r.cells[11], SQ_BLACK);
     EXPECT_EQ(r.cells[12], SQ_EMPTY);
     EXPECT_EQ(r.cells[13], SQ_EMPTY);
+    // A UTF-8 byte-order mark before the squares is skipped; only a whole mark at the very start is one.
+    const struct {
+        const char* name;
+        std::string prefix;
+        int a1;
+    } marks[] = {
+        {"mark", "\xEF\xBB\xBF", SQ_EMPTY},
+        {"mark then disc", "\xEF\xBB\xBFX", SQ_BLACK},
+        {"part of a mark", "\xEF\xBB", SQ_EMPTY},
+    };
+    for (const auto& row : marks) {
+        r = ReadBytes(row.prefix + start.substr(row.a1 == SQ_BLACK ? 1 : 0) + "\nW\n");
+        ASSERT_EQ(r.code, POSITION_FILE_OK) << row.name;
+        EXPECT_EQ(r.side, SQ_WHITE) << row.name;
+        EXPECT_EQ(r.cells[11], row.a1) << row.name;
+        const int shift = row.name == std::string("part of a mark") ? 2 : 0;
+        EXPECT_EQ(r.cells[44 + shift], SQ_WHITE) << row.name;
+        EXPECT_EQ(r.cells[45 + shift], SQ_BLACK) << row.name;
+    }
 }
 
 TEST(PositionFile, BadFiles) {

@@ -15,11 +15,16 @@ int main() {
         std::fprintf(stderr, "ceravik: no display (PLATFORM_BACKEND=headless runs without one)\n");
         return 1;
     }
-    if (PlatformAcquireInstanceLock("ceravik") == INSTANCE_LOCK_RUNNING) {
+    const InstanceLockResult lock = PlatformAcquireInstanceLock("ceravik");
+    if (lock == INSTANCE_LOCK_RUNNING) {
         std::fprintf(stderr, "ceravik: already running\n");
         PlatformShutdown();
         return 0;
     }
+    if (lock == INSTANCE_LOCK_NO_FOLDER)
+        std::fprintf(stderr,
+                     "ceravik: no folder takes the lock file (%s): a second copy would not be noticed\n",
+                     PlatformInstanceLockFolder().c_str());
     PlatformUseResources(&ceravik_resources);
     const int code = RavikWinMain(nullptr, nullptr, nullptr, SW_SHOW);
     PlatformReleaseInstanceLock();

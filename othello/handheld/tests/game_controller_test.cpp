@@ -3,6 +3,7 @@
 // line and the practice values, modal boxes, the level table with its fallback, the end of a game (draws
 // included), the move list's bounds, golden hashes of the painted board, and a stress test of requests
 // posted faster than the engine answers.
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -166,6 +167,30 @@ TEST_F(ControllerTest, PracticeModeShowsAValueOnEveryLegalSquare) {
     });
     EXPECT_GT(view_->worker.RunCount(REQUEST_EVALUATE_ALL), 0);
     EXPECT_EQ(view_->worker.RunCount(REQUEST_BEST_MOVE), 0);
+}
+
+// White to move with 11 empties, winning by 62: level 1's shallow estimates pass the disc range, and the
+// values practice mode shows stay inside it.
+TEST_F(ControllerTest, PracticeValuesStayInsideTheDiscRange) {
+    OpenAt(COMMAND_PRACTICE);
+    PumpUntilQuiet();
+    SetBoard("OOOOOOOOOOOXOOOOOXOOOOOO-XOOOOOOXXXXOOOOXX---OOOX--XXXXX---O-OO-", CELL_WHITE);
+    auto midgame_values = [&] {
+        std::vector<double> values;
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y)
+                if (view_->evaluations[x][y].kind == KIND_MIDGAME)
+                    values.push_back(view_->evaluations[x][y].value);
+        return values;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return !midgame_values().empty(); }));
+    PumpUntilQuiet();
+    bool at_limit = false;
+    for (const double v : midgame_values()) {
+        EXPECT_LE(std::abs(v), 64.0);
+        at_limit = at_limit || std::abs(v) == 64.0;
+    }
+    EXPECT_TRUE(at_limit) << "no estimate reached the limit: the position no longer shows the fault";
 }
 
 // ---- Take-backs -------------------------------------------------------------------------------------------

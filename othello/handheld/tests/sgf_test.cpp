@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_entries.h"
 #include "platform.h"
 #include "sgf_game.h"
 #include "sgf_reader.h"
@@ -85,8 +87,15 @@ TEST(SgfReader, InputsOfEveryKindGiveTheirMovesAndReports) {
         Reports reports;
     };
     const std::vector<Case> cases = {
-        {"empty", "", "", {}},
-        {"text before the tree", "junk(;B[f5])", "", {}},
+        {"empty", "", "", {"Expecting GameTree in Collection"}},
+        {"text before the tree", "junk(;B[f5])", "", {"Expecting GameTree in Collection"}},
+        {"byte-order mark before the tree", "\xEF\xBB\xBF(;B[f5])", "", {"Expecting GameTree in Collection"}},
+        {"UTF-16",
+         std::string("\xFF\xFE(\0;\0B\0[\0f\0"
+                     "5\0]\0)\0",
+                     18),
+         "",
+         {"Expecting GameTree in Collection"}},
         {"main line only, letters as written", "(;B[f5](;W[d6])(;W[f6]))", "f5d6", {}},
         {"second game tree ignored", "(;B[f5])(;B[d3])", "f5", {}},
         {"blanks between tokens", " (\n; B [ f 5 ]\t;W[d\r\n6] )", "f5d6", {}},
@@ -103,6 +112,7 @@ TEST(SgfReader, InputsOfEveryKindGiveTheirMovesAndReports) {
          {"Cannot parse ValueType", "Expecting ] in PropValue"}},
         {"empty text", "(;PB[];B[f5])", "f5", {"Cannot parse ValueType"}},
         {"coordinates off the board are kept for the loader", "(;B[z9];W[i1])", "z9i1", {}},
+        {"two letters, column then row", "(;AB[dd][ee];B[fe];W[ff];B[te])", "feffte", {}},
         {"a move without its digit",
          "(;B[f];W[d6])",
          "??d6",
@@ -230,15 +240,50 @@ TEST_F(SgfFileTest, ReadingChecksTheSquaresAndLogsBesideTheProgram) {
     ASSERT_EQ(read.count, 2);
     EXPECT_EQ(read.entries[0].x, 2);
     EXPECT_EQ(read.entries[0].y, 3);
-    for (const char* bad : {"(;B[c4];W[i3])", "(;B[c4];W[e0])", "(;B[c4];W[e9])", "(;B[f])"}) {
+    for (const char* bad : {"(;B[c4];W[i3])", "(;B[c4];W[e0])", "(;B[c4];W[e9])", "(;B[f])", "junk"}) {
         Write("bad.sgf", bad);
         EXPECT_EQ(ReadSgfFile(&read, L"\\bad.sgf"), SGF_READ_CORRUPT) << bad;
     }
     EXPECT_EQ(Contents("debug.log"),
               "Parse error on line 1, column 6:  Expecting digit in Stone\nLast character read: ]\n"
-              "Parse error on line 1, column 6:  Cannot parse ValueType\nLast character read: ]\n");
+              "Parse error on line 1, column 6:  Cannot parse ValueType\nLast character read: ]\n"
+              "Parse error on line 1, column 1:  Expecting GameTree in Collection\nLast character read: j\n");
     mkdir((folder_ + "/folder.sgf").c_str(), 0777);
     EXPECT_EQ(ReadSgfFile(&read, L"\\folder.sgf"), SGF_READ_NO_FILE);
+}
+
+// Ours gives the row as a digit, other programs as a second letter; both name the same squares.
+TEST_F(SgfFileTest, BothMoveFormsReadToTheSameSquares) {
+    const struct {
+        const char* text;
+        const char* squares; // null: refused as corrupt
+    } cases[] = {
+        {"(;B[f5];W[f6];B[e6])", "f5f6e6"},
+        {"(;B[fe];W[ff];B[ef])", "f5f6e6"},
+        {"(;B[Fe];W[F6];B[ef])", "f5f6e6"},
+        {"(;GM[2]FF[4]SZ[8]AB[ed][de]AW[dd][ee]PL[B];B[fe];W[ff])", "f5f6"},
+        {"(;B[a1];W[h8];B[aa];W[hh])", "a1h8a1h8"},
+        {"(;B[fe];W[fi])", nullptr},
+        {"(;B[ie])", nullptr},
+        {"(;B[fE])", nullptr},
+        {"(;B[ta])", nullptr},
+    };
+    for (const auto& c : cases) {
+        Write("form.sgf", c.text);
+        MoveList read{};
+        const SgfReadResult result = ReadSgfFile(&read, L"\\form.sgf");
+        if (!c.squares) {
+            EXPECT_EQ(result, SGF_READ_CORRUPT) << c.text;
+            continue;
+        }
+        ASSERT_EQ(result, SGF_READ_OK) << c.text;
+        std::string squares;
+        for (int i = 0; i < read.count; ++i) {
+            squares += char('a' + read.entries[i].x);
+            squares += char('1' + read.entries[i].y);
+        }
+        EXPECT_EQ(squares, c.squares) << c.text;
+    }
 }
 
 TEST_F(SgfFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
@@ -256,12 +301,38 @@ TEST_F(SgfFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_FALSE(written);
     EXPECT_EQ(Contents("game.sgf"), old);
-    EXPECT_FALSE(std::ifstream(folder_ + "/game.sgf.tmp").good());
+    EXPECT_TRUE(folder_entries::TemporariesBeside(folder_ + "/game.sgf").empty());
     // A folder of that name, or a folder that does not exist, cannot be written to.
     mkdir((folder_ + "/folder.sgf").c_str(), 0777);
     EXPECT_FALSE(WriteSgfFile(Game("f5"), L"\\folder.sgf"));
-    EXPECT_FALSE(std::ifstream(folder_ + "/folder.sgf.tmp").good());
+    EXPECT_TRUE(folder_entries::TemporariesBeside(folder_ + "/folder.sgf").empty());
     EXPECT_FALSE(WriteSgfFile(Game("f5"), L"\\nowhere\\game.sgf"));
+}
+
+// A game file the user may not write (mode 444) is not replaced, though the folder would allow the rename.
+// The save runs in a child process, as an ordinary user when the tests run as root (root may write anything).
+TEST_F(SgfFileTest, AReadOnlyGameFileIsNotReplaced) {
+    ASSERT_TRUE(WriteSgfFile(Game("f5d6"), L"\\game.sgf"));
+    const std::string old = Contents("game.sgf");
+    ASSERT_EQ(chmod((folder_ + "/game.sgf").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const bool written = WriteSgfFile(Game("f5f6"), L"\\game.sgf");
+        _exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save replaced a read-only file (1) or could not drop root (3)";
+    EXPECT_EQ(Contents("game.sgf"), old);
+    EXPECT_FALSE(std::ifstream(folder_ + "/game.sgf.tmp").good());
+    // Made writable again, the same save goes through.
+    ASSERT_EQ(chmod((folder_ + "/game.sgf").c_str(), 0644), 0);
+    EXPECT_TRUE(WriteSgfFile(Game("f5f6"), L"\\game.sgf"));
+    EXPECT_NE(Contents("game.sgf"), old);
 }
 
 } // namespace

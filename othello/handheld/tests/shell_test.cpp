@@ -17,6 +17,7 @@
 #include "app_shell.h"
 #include "board.h"
 #include "ceravik_resources.h"
+#include "folder_entries.h"
 #include "gamedb.h"
 #include "platform.h"
 #include "sgf_game.h"
@@ -251,6 +252,67 @@ TEST_F(ShellTest, AFailedSaveSaysSoWithThePath) {
     EXPECT_EQ(boxes.back().owner, window_);
 }
 
+// A file name may take the folder's whole 255 bytes (the temporary file's name is cut to fit beside it);
+// a longer one fails with the same message as any failed save.
+TEST_F(ShellTest, SaveNamesUpToTheFolderLimitAreSavedAndLongerOnesSaySo) {
+    TapSquare(5, 4);
+    const struct {
+        size_t typed; // characters typed; ".SGF" is added
+        bool saved;
+    } cases[] = {{247, true}, {251, true}, {252, false}, {255, false}};
+    for (const auto& c : cases) {
+        const std::wstring name(c.typed, L'n');
+        PlatformClearMessageBoxes();
+        Choose("Save...", name);
+        const std::string host_name = std::string(c.typed, 'n') + ".SGF";
+        EXPECT_EQ(std::ifstream(folder_ + "/" + host_name).good(), c.saved) << c.typed;
+        if (c.saved) {
+            EXPECT_TRUE(Boxes().empty()) << c.typed;
+        } else {
+            EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: Failed to save: \\" + host_name}) << c.typed;
+        }
+        EXPECT_TRUE(folder_entries::TemporariesBeside(folder_ + "/" + host_name).empty()) << c.typed;
+    }
+}
+
+// The folder of a death test's child run, which ends in exit(): removed then.
+std::string child_folder;
+void RemoveChildFolder() {
+    if (std::system(("rm -rf '" + child_folder + "'").c_str()) != 0) std::fputs("folder left\n", stderr);
+}
+
+// The engine fails on its worker thread (an empty book.bin beside the program): the window thread shows the
+// "Fatal Error" box and the run ends with status 1, however far the window thread has got by then. The run
+// goes in a child process; the headless box script writes each box to stderr there.
+TEST(ShellFatalError, TheWorkersFatalErrorShowsItsBoxAndEndsTheRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char pattern[] = "/tmp/shell-fatal-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    std::ofstream(folder + "/book.bin").close();
+    symlink((std::string(TEST_SOURCE_DIR) + "/data/coeffs2.bin").c_str(), (folder + "/coeffs2.bin").c_str());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EXIT(
+            {
+                child_folder = folder; // the child's own: it runs the test from its start
+                std::atexit(RemoveChildFolder);
+                PlatformShutdown();
+                PlatformSetProgramFolder(folder);
+                PlatformSetRegistryFile(folder + "/registry.txt");
+                PlatformUseResources(&ceravik_resources);
+                PlatformSetMessageBoxObserver([](const MessageBoxRecord& box) {
+                    std::fprintf(stderr, "[box %s: %s]\n", box.caption.c_str(), box.text.c_str());
+                });
+                RavikWinMain(nullptr, nullptr, nullptr, SW_SHOW);
+                std::fprintf(stderr, "the run went on\n");
+                std::_Exit(7);
+            },
+            ::testing::ExitedWithCode(1),
+            "\\[box Fatal Error: Book file ends before its last record '.*book.bin'");
+    }
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+}
+
 // A finished game from random legal moves (some of them after a pass).
 MoveList RandomFinishedGame(unsigned seed, int* passes) {
     std::mt19937 random(seed);
@@ -313,6 +375,14 @@ TEST_F(ShellTest, AFileThatDoesNotReplayLeavesTheGameInPlayWithOneMessage) {
         {"binary garbage", std::string("(;B[\xff\x00\x01]\x80\x81", 10), "Error: SGF File Corrupt.", 0},
         {"huge nesting", std::string(50000, '('), "", 0},
         {"truncated", "(;GM[2]FF[4];B[f5];W[d6];B[c", "Error: SGF File Corrupt.", 0},
+        {"empty file", "", "Error: SGF File Corrupt.", 0},
+        {"no game tree", "this is not a game", "Error: SGF File Corrupt.", 0},
+        {"UTF-16",
+         std::string("\xFF\xFE(\0;\0B\0[\0f\0"
+                     "5\0]\0)\0",
+                     18),
+         "Error: SGF File Corrupt.", 0},
+        {"byte-order mark before the tree", "\xEF\xBB\xBF(;B[f5];W[d6])", "Error: SGF File Corrupt.", 0},
         {"cut after a move", "(;GM[2]FF[4];B[f5];W[d6]", "", 2},
         {"other programs' properties, passes as tt",
          "(;GM[2]FF[4]PB[Black]PW[White]C[first \\] "

@@ -2,13 +2,22 @@
 // with every row filter, Netpbm P5/P6/P7, damaged files refused; and palettes, exact or reduced.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include "asset_files.h"
+#include "folder_entries.h"
 #include "palette.h"
 #include "png_writer.h"
 #include "raster.h"
+#include "replace_file.h"
 #include "screen.h"
 
 namespace {
@@ -176,6 +185,96 @@ TEST(Palette, ManyColoursAreReducedToNearEntriesAndNeverToTheKey) {
         const int dr = Red8(c) - Red8(chosen), dg = Green8(c) - Green8(chosen), db = Blue8(c) - Blue8(chosen);
         EXPECT_LT(dr * dr + dg * dg + db * db, 48 * 48) << c;
     }
+}
+
+class AssetFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/asset-files-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0); }
+    std::string folder_;
+};
+
+TEST_F(AssetFilesTest, InputsPastTheirLimitAreRefusedWithoutBeingReadWhole) {
+    const std::string path = folder_ + "/input";
+    ASSERT_TRUE(WriteWholeFile(path, std::vector<uint8_t>(1000, 7)));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(ReadInputFile(path, 1000, &bytes, &error)) << error;
+    EXPECT_EQ(bytes.size(), 1000u);
+    EXPECT_FALSE(ReadInputFile(path, 999, &bytes, &error));
+    EXPECT_EQ(error, path + " is larger than 999 bytes");
+    // A device that never ends is read only to the limit.
+    EXPECT_FALSE(ReadInputFile("/dev/zero", 1 << 20, &bytes, &error));
+    EXPECT_EQ(error, "/dev/zero is larger than 1048576 bytes");
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(ReadInputFile(folder_ + "/missing", 10, &bytes, &error));
+    EXPECT_EQ(error, "cannot read " + folder_ + "/missing");
+}
+
+// A write cut short (here by a file size limit, as by a full disk) keeps the old file and leaves nothing
+// else in the folder.
+TEST_F(AssetFilesTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    const std::string path = folder_ + "/out.bin";
+    std::ofstream(path) << "old";
+    rlimit saved, small;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteWholeFile(path, std::vector<uint8_t>(100000, 1));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_FALSE(written);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(path, &bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
+    EXPECT_EQ(folder_entries::FolderEntries(folder_), std::vector<std::string>{"out.bin"});
+    EXPECT_TRUE(WriteWholeFile(path, {'n', 'e', 'w'}));
+    ASSERT_TRUE(ReadWholeFile(path, &bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
+    EXPECT_EQ(folder_entries::FolderEntries(folder_), std::vector<std::string>{"out.bin"});
+}
+
+// An interrupt during a write removes the temporary file before the program ends.
+TEST_F(AssetFilesTest, AnInterruptedWriteLeavesNoTemporary) {
+    const std::string path = folder_ + "/out.bin";
+    std::ofstream(path) << "old";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string temporary;
+        FILE* file = CreateHostTemporary(path, &temporary);
+        if (!file || std::fputs("part of the new file", file) < 0 || std::fflush(file) != 0) _exit(2);
+        raise(SIGINT);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(folder_entries::FolderEntries(folder_), std::vector<std::string>{"out.bin"});
+}
+
+#if !defined(__has_feature)
+#define __has_feature(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || __has_feature(address_sanitizer) || \
+    __has_feature(thread_sanitizer)
+#define ALLOCATION_FAILURE_TEST DISABLED_AllocationFailureEndsTheToolWithExitStatusOne
+#else
+#define ALLOCATION_FAILURE_TEST AllocationFailureEndsTheToolWithExitStatusOne
+#endif
+// (The sanitizers' allocators refuse such a size their own way, before the handler.)
+TEST(AssetFilesDeathTest, ALLOCATION_FAILURE_TEST) {
+    EXPECT_EXIT(
+        {
+            ExitOnAllocationFailure("asset-tool");
+            std::vector<uint8_t> huge(static_cast<size_t>(1) << 62);
+            std::fprintf(stderr, "%d\n", huge[0]);
+        },
+        ::testing::ExitedWithCode(1), "asset-tool: out of memory");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // every kind of failure (a failed merge leaves the book file as it was).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include "book.h"
 #include "book_tool.h"
 #include "bookfile.h"
+#include "filelock.h"
+#include "filewrite.h"
 #include "gamedb.h"
 
 namespace {
@@ -104,8 +107,10 @@ protected:
         ASSERT_EQ(WriteGameFileData(database_.c_str(), header, games), DB_OK);
     }
     void TearDown() override {
-        for (const std::string& path : {database_, list_, book_, compressed_, expanded_, script_, result_})
+        for (const std::string& path : {database_, list_, book_, compressed_, expanded_, script_, result_}) {
             std::remove(path.c_str());
+            std::remove(NameBeside(path, ".lock").c_str());
+        }
     }
     std::string database_ = TemporaryPath("WTH_2000.wtb");
     std::string list_ = TemporaryPath("games.list");
@@ -179,6 +184,51 @@ TEST_F(BookToolTest, FailedMergeLeavesTheBookAsItWas) {
     ASSERT_EQ(run.status, 0) << run.err;
     ReadBookBinary(book_.c_str());
     EXPECT_EQ(book_positions[0].flags & BOOK_FLAG_EXACT, BOOK_FLAG_EXACT);
+}
+
+// Another process is changing the book (it holds the book's lock, as every writing command does from
+// reading the book to writing it): a second writer fails at once with a clear reason and changes nothing,
+// and once the first is done the book can be changed again.
+TEST_F(BookToolTest, ASecondWriterOfOneBookFailsAndLosesNothing) {
+    ASSERT_EQ(Tool({"gamelist", "--out", list_, database_}).status, 0);
+    ASSERT_EQ(Tool({"import", "--new", "--cutoff", "50", book_, list_}).status, 0);
+    const std::string before = ReadText(book_);
+    int locked[2], finish[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        FileChangeLock lock;
+        std::string error;
+        const char answer = lock.Acquire(book_, &error) ? 'y' : 'n';
+        char done;
+        if (write(locked[1], &answer, 1) != 1 || read(finish[0], &done, 1) != 1) _exit(2);
+        _exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(read(locked[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"minimax", book_},
+                                                 {"import", book_, list_},
+                                                 {"learn", book_, "f5d6"},
+                                                 {"expand", compressed_, book_},
+                                                 {"minimax", "--out", book_, book_}}) {
+        const ToolRun run = Tool(args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_NE(run.err.find("ceravik-book: " + book_ + " is being changed by another program"),
+                  std::string::npos)
+            << args[0] << ": " << run.err;
+    }
+    EXPECT_EQ(ReadText(book_), before);
+    EXPECT_EQ(Tool({"info", book_}).status, 0); // reading needs no lock
+    ASSERT_EQ(write(finish[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {locked[0], locked[1], finish[0], finish[1]}) close(fd);
+    const ToolRun run = Tool({"minimax", book_});
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST_F(BookToolTest, UsageAndDataErrors) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db_tool.h"
+#include "folder_entries.h"
 #include "gamedb_fixture.h"
 
 using gamedb_fixture::GameOf;
@@ -100,7 +101,7 @@ TEST_F(DatabaseToolTest, SortWritesTheGamesInOrderThroughATemporary) {
     ToolRun run = Tool({"sort", "--out", sorted, "--sort", "6", players_, games_});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.LastLine(), "wrote 13 games to " + sorted);
-    EXPECT_FALSE(gamedb_fixture::FileExists(sorted + ".tmp"));
+    EXPECT_TRUE(folder_entries::TemporariesBeside(sorted).empty());
     GameFileData data;
     ASSERT_EQ(ReadGameFileData(sorted.c_str(), &data), DB_OK);
     ASSERT_EQ(data.games.size(), games.size());

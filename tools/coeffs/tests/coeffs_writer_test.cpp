@@ -12,6 +12,8 @@
 #include "coeffs.h"
 #include "coeffs_writer.h"
 #include "eval.h"
+#include "folder_entries.h"
+#include "folder_entries.h"
 #include "pattern.h"
 #include "test_stages.h"
 
@@ -139,7 +141,7 @@ TEST(CoefficientWriter, RefusesWhatTheEngineCannotUse) {
         std::string problem = WriteCoefficientFile(path, c.stages);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
         EXPECT_FALSE(FileExists(path)) << c.name;
-        EXPECT_FALSE(FileExists(path + ".part")) << c.name;
+        EXPECT_TRUE(folder_entries::TemporariesBeside(path).empty()) << c.name;
     }
     EXPECT_EQ(CheckStoredStages({good}), "");
     EXPECT_LE(EvaluationBound(good), MAX_EVALUATION_BOUND);

@@ -1,10 +1,12 @@
 // wav-write round trips: the files the command writes load as samples in the game's mixer and, mixed at
 // full volume on the null device, give back the synthesised values.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "folder_entries.h"
 #include "mixer.h"
 #include "raster.h"
 #include "runtime_fixture.h"
@@ -77,6 +79,27 @@ TEST_F(WavWriteTest, RawPcmIsTakenAsItIs) {
     std::string error;
     ASSERT_TRUE(Synthesize({"raw:" + folder_ + "/in.pcm"}, 22050, 5, &out, &error));
     EXPECT_EQ(out, (std::vector<int16_t>{1, 32767, -32768}));
+}
+
+// The command writes through a temporary file: when the disk (here a file size limit) cuts the write
+// short, it fails with exit status 1 and the old file is kept.
+TEST_F(WavWriteTest, AFailedWriteKeepsTheOldFile) {
+    const std::string path = folder_ + "/fx.wav";
+    ASSERT_EQ(Run({path, "tone:440:10"}), 0);
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(ReadWholeFile(path, &before));
+    rlimit saved, small;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int status = Run({path, "tone:440:1000"});
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(status, 1);
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(ReadWholeFile(path, &after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(folder_entries::FolderEntries(folder_), std::vector<std::string>{"fx.wav"});
 }
 
 TEST_F(WavWriteTest, BadSegmentsAreRefused) {

@@ -1,0 +1,104 @@
+// The mission file "data.txt": the enemy AI's settings, the camera's start, the music, the player's
+// technology list, both sides' starting Tessarin, every entity on the map with the conditions attached to it,
+// and the events. A file is read in two steps: ParseMissionText checks the whole text and describes it in a
+// MissionPlan, and only a plan without faults is applied to the world, so a damaged file never leaves a
+// half-loaded mission behind. Every type name, index and number is checked while parsing; the first fault
+// gives a message naming the file and the line.
+//
+// Texts of the world (entity names, event messages, the mission's name and briefing) point into the plan's
+// copy of the file, which each reader keeps until it reads its next file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fog.h" // radar_always_on, which RADARALWAYSON sets
+#include "mission_rules.h"
+#include "tokenizer.h"
+
+enum Side { SIDE_FRIEND = 0, SIDE_ENEMY = 1, SIDE_NEUTRAL = 2 };
+
+constexpr int MISSION_ERROR_SIZE = 400;
+constexpr int MAP_COORD_MAX = 1023;
+
+// The messages of a refused file (the first line of the error text).
+extern const char MISSION_BAD_TYPE[];    // "Invalid entityname in map"
+extern const char MISSION_BAD_NUMBER[];  // a number that is not one, or outside its range
+extern const char MISSION_BAD_INDEX[];   // an enemy unit-type index outside 0-9
+extern const char MISSION_CUT_EVENT[];   // an event line that ends before its last value
+extern const char MISSION_CUT_SECTION[]; // the text ends inside a section
+extern const char MISSION_NO_TYPE[];     // an entity block before any type was named
+extern const char MISSION_NO_POSITION[]; // an entity block before any position was given
+extern const char MISSION_TOO_MANY[];    // more entities of a side than it has ids
+
+struct MissionEntity {
+    int line;
+    int type;
+    int side;
+    int x, y;
+    const char* name; // null: the type's name stays
+    bool win_destroy;
+    bool win_moveto;
+    int win_x, win_y;
+    bool lose_destroy;
+    bool has_resource;
+    int resource;
+    int mode; // the attack mode an enemy entity is created with
+    bool disabled;
+};
+
+struct MissionEvent {
+    int line;
+    ConditionNode node; // the node's fields as the event adds it (next and fired unused)
+};
+
+// A value a section may set; unset values leave the world's as the mission reset made them.
+struct MissionSetting {
+    bool set = false;
+    int value = 0;
+};
+
+// What a mission file says, in file order where order matters.
+struct MissionPlan {
+    std::unique_ptr<Tokenizer> text; // owns every text below
+    MissionSetting command_type, gatherer_type, attack_force_size, wanted_gatherers, build_period;
+    MissionSetting unit_types[10];
+    const char* music = nullptr;
+    bool has_mappos = false;
+    int mappos_x = 0, mappos_y = 0;
+    const char* name = nullptr;
+    const char* briefing = nullptr;
+    bool radar_always_on = false;
+    std::vector<int> tech_items;
+    MissionSetting friendly_resource, enemy_resource;
+    std::vector<MissionEntity> entities;
+    std::vector<MissionEvent> events;
+    // Events that add nothing (an unknown trigger or action, a spawn after TIME, a countdown without WIN or
+    // LOSE) and entity conditions that are not understood: the game skips them, the checker reports them.
+    std::vector<int> skipped_event_lines;
+    std::vector<int> skipped_condition_lines;
+};
+
+extern const char* mission_name;
+extern const char* mission_briefing;
+
+// Parses the text of a mission file called `file_name` (for the messages). False, with `error` holding the
+// message and the file and line, at the first fault.
+bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, MissionPlan* plan, char* error,
+                      size_t error_size);
+
+// Applies a plan to the world after the mission reset: the AI's settings, camera, music, technology,
+// resources, entities with their conditions, and events. False when memory ran out part way (the caller
+// resets the mission state again).
+bool ApplyMissionPlan(MissionPlan& plan);
+
+// The whole file for a new mission. False after a box "Syntax error" with the fault, its file and line, or
+// "Error" when memory ran out; the world may then hold part of the mission and the caller resets it.
+bool ParseMissionFile(const char* file_name);
+// Only the briefing part (music, name, briefing with its line breaks and commas, technology list) for a
+// saved game, whose save file supplies everything else. False as ParseMissionFile.
+bool ParseMissionBriefing(const char* file_name);
+// Shows the box of a refused mission file (owner main_window, title "Syntax error").
+void ShowMissionError(const char* error);

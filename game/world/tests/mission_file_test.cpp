@@ -1,0 +1,259 @@
+// The mission file: a table of files with the outcome each must give (accepted, or refused with its message
+// and line), then what an accepted file does to the world, including the reader's remembered values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "enemy_ai.h"
+#include "mission_file.h"
+#include "mission_fixture.h"
+
+namespace {
+
+using MissionFile = MissionWorld;
+
+struct Parsed {
+    bool ok;
+    std::string message; // first line of the error
+    int line;
+};
+
+// Test texts are written with blanks between values, which the mission file does not separate by: each
+// blank becomes a tab and each '_' a blank (the blank inside a text such as a message).
+std::string Tabs(std::string text) {
+    for (char& c : text) c = c == ' ' ? '\t' : c == '_' ? ' ' : c;
+    return text;
+}
+
+Parsed Parse(const std::string& written, MissionPlan* plan) {
+    const std::string text = Tabs(written);
+    char error[MISSION_ERROR_SIZE];
+    const bool ok = ParseMissionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                     "m\\data.txt", plan, error, sizeof error);
+    Parsed p{ok, "", 0};
+    if (!ok) {
+        const std::string e = error;
+        p.message = e.substr(0, e.find('\n'));
+        const size_t at = e.rfind(" line ");
+        EXPECT_NE(e.find("'m\\data.txt' line "), std::string::npos) << e;
+        p.line = at == std::string::npos ? -1 : std::stoi(e.substr(at + 6));
+    }
+    return p;
+}
+
+const char GOOD[] = "MISSIONBEGIN\nmusic \\main\\music\\theme.wav\nmappos 100 100\nname First_light\n"
+                    "briefing Go.\\nNow*\nMISSIONEND\n"
+                    "ENTITYBEGIN\ntype COMMAND\nside FRIEND\npos 200 200\ncondition LOSE DESTROY\nENTITYEND\n"
+                    "ENTITYBEGIN\ntype TANK\nside ENEMY\npos 800 800\ncondition WIN DESTROY\nENTITYEND\n"
+                    "EVENTSBEGIN\nevent 0 0 0 TIME MESSAGE Hold_on 30\nEVENTSEND\nEND\n";
+
+TEST_F(MissionFile, TableOfFilesAndTheirOutcomes) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message; // null: accepted
+        int line;
+    } cases[] = {
+        {"good", GOOD, nullptr, 0},
+        {"empty file", "", nullptr, 0},
+        {"no mission or enemy section", "ENTITYBEGIN\ntype TROOPER\npos 5 5\nENTITYEND\n", nullptr, 0},
+        {"no win condition (the checker's concern)",
+         "ENTITYBEGIN\ntype TROOPER\nside FRIEND\npos 5 5\nENTITYEND\n", nullptr, 0},
+        {"no friendly entity (the checker's concern)",
+         "ENTITYBEGIN\ntype TANK\nside ENEMY\npos 5 5\ncondition WIN DESTROY\nENTITYEND\n", nullptr, 0},
+        {"text after END is not read", "END\nENTITYBEGIN\ntype NOSUCH\n", nullptr, 0},
+        {"unknown words are skipped", "HELLO\nENTITYBEGIN\ncolour red\ntype TANK\npos 5 5\nENTITYEND\n",
+         nullptr, 0},
+        {"section not closed", "ENTITYBEGIN\ntype TANK\npos 5 5\n", MISSION_CUT_SECTION, 3},
+        {"enemy section not closed", "ENEMYAIBEGIN\nattackforces", MISSION_CUT_SECTION, 2},
+        {"unknown entity type", "ENTITYBEGIN\ntype TANKK\nENTITYEND\n", MISSION_BAD_TYPE, 2},
+        {"unknown command building", "ENEMYAIBEGIN\ncommandentity HQ\nENEMYAIEND\n", MISSION_BAD_TYPE, 2},
+        {"unknown gatherer", "ENEMYAIBEGIN\n\ngatheringentity MINER\nENEMYAIEND\n", MISSION_BAD_TYPE, 3},
+        {"unknown unit type", "ENEMYAIBEGIN\nunittypes 3 LASERTANK\nENEMYAIEND\n", MISSION_BAD_TYPE, 2},
+        {"unit type index past 9", "ENEMYAIBEGIN\nunittypes 10 TANK\nENEMYAIEND\n", MISSION_BAD_INDEX, 2},
+        {"unit type index negative", "ENEMYAIBEGIN\nunittypes -1 TANK\nENEMYAIEND\n", MISSION_BAD_INDEX, 2},
+        {"unknown technology", "TECHLISTBEGIN\nitem TANK\nitem NUKE\nTECHLISTEND\n", MISSION_BAD_TYPE, 3},
+        {"unknown event type", "EVENTSBEGIN\nevent 1 1 SUB TYPECOUNT WIN w 0\nEVENTSEND\n", MISSION_BAD_TYPE,
+         2},
+        {"unknown spawn type", "EVENTSBEGIN\nevent 1 1 TANK TYPECOUNT SPAWN w 0 UFO 5 5 FRIEND\nEVENTSEND\n",
+         MISSION_BAD_TYPE, 2},
+        {"position not a number", "ENTITYBEGIN\ntype TANK\npos 5 five\nENTITYEND\n", MISSION_BAD_NUMBER, 3},
+        {"position off the map", "ENTITYBEGIN\ntype TANK\npos 1024 5\nENTITYEND\n", MISSION_BAD_NUMBER, 3},
+        {"negative Tessarin", "FRIENDLYRESOURCE -5\n", MISSION_BAD_NUMBER, 1},
+        {"Tessarin not a number", "ENEMYRESOURCE 1e5\n", MISSION_BAD_NUMBER, 1},
+        {"no hit points", "ENTITYBEGIN\ntype TANK\npos 5 5\nresource 0\nENTITYEND\n", MISSION_BAD_NUMBER, 4},
+        {"enemy count not a number", "ENEMYAIBEGIN\nattackforces 8x\nENEMYAIEND\n", MISSION_BAD_NUMBER, 2},
+        {"event seconds not a number", "EVENTSBEGIN\nevent 1 1 TANK TIME WIN w soon\nEVENTSEND\n",
+         MISSION_BAD_NUMBER, 2},
+        {"countdown seconds negative",
+         "EVENTSBEGIN\nevent 1 1 TANK TIME TIMECOUNTDOWN w 5 LOSE -60\nEVENTSEND\n", MISSION_BAD_NUMBER, 2},
+        {"MOVETO point off the map",
+         "ENTITYBEGIN\ntype TANK\npos 5 5\ncondition WIN MOVETO 5 -1\nENTITYEND\n", MISSION_BAD_NUMBER, 4},
+        {"first block without a type", "ENTITYBEGIN\npos 5 5\nENTITYEND\n", MISSION_NO_TYPE, 3},
+        {"first block without a position", "ENTITYBEGIN\ntype TANK\nENTITYEND\n", MISSION_NO_POSITION, 3},
+        {"TYPECOUNT before any type", "EVENTSBEGIN\nevent 1 1 0 TYPECOUNT WIN w 0\nEVENTSEND\n",
+         MISSION_NO_TYPE, 2},
+        {"message cut off by the section's end", "EVENTSBEGIN\nevent 1 1 TANK TIME MESSAGE\nEVENTSEND\n",
+         MISSION_CUT_EVENT, 3},
+        {"message cut off by the next event",
+         "EVENTSBEGIN\nevent 1 1 TANK ANYMOVETO MESSAGE\nevent 1 1 0 TIME WIN w 5\nEVENTSEND\n",
+         MISSION_CUT_EVENT, 3},
+        {"message without its seconds", "EVENTSBEGIN\nevent 1 1 TANK TIME MESSAGE hi\nEVENTSEND\n",
+         MISSION_CUT_EVENT, 3},
+        {"spawn without its side", "EVENTSBEGIN\nevent 1 1 TANK ANYMOVETO SPAWN w 3 TANK 10 10\nEVENTSEND\n",
+         MISSION_CUT_EVENT, 3},
+        {"enemy spawn without its mode",
+         "EVENTSBEGIN\nevent 1 1 TANK ANYMOVETO SPAWN w 3 TANK 10 10 ENEMY\nEVENTSEND\n", MISSION_CUT_EVENT,
+         3},
+        {"event at the end of the text", "EVENTSBEGIN\nevent 1 1 TANK", MISSION_CUT_EVENT, 2},
+        {"unknown trigger adds nothing", "EVENTSBEGIN\nevent 1 1 TANK SOMETIME WIN w 5\nEVENTSEND\n", nullptr,
+         0},
+    };
+    for (const Case& c : cases) {
+        MissionPlan plan;
+        const Parsed p = Parse(c.text, &plan);
+        if (!c.message) {
+            EXPECT_TRUE(p.ok) << c.what << ": " << p.message << " at " << p.line;
+        } else {
+            EXPECT_FALSE(p.ok) << c.what;
+            EXPECT_EQ(p.message, c.message) << c.what;
+            EXPECT_EQ(p.line, c.line) << c.what;
+        }
+    }
+}
+
+TEST_F(MissionFile, EventLinesBecomeTheirNodes) {
+    MissionPlan plan;
+    const std::string text = "ENTITYBEGIN\ntype TURRET\nside ENEMY\npos 10 10\nENTITYEND\n"
+                             "EVENTSBEGIN\n"
+                             "event 500 500 0 ANYMOVETO TIMECOUNTDOWN w 7 LOSE 60\n"
+                             "event 0 0 0 TYPECOUNT MESSAGE Turrets_down 0 extra\n"
+                             "event 0 0 0 TIME WIN w 300\n"
+                             "event 0 0 0 TIME SPAWN w 5 TANK 10 10 FRIEND\n"
+                             "event 0 0 0 TIME TIMECOUNTDOWN w 5 DRAW 60\n"
+                             "event 0 0 0 TIME DANCE\n"
+                             "event 40 50 0 ANYMOVETO SPAWN w 1 TANK 60 70 ENEMY ATTACKING\n"
+                             "event 0 0 0 TYPECOUNT SPAWN w 2 TROOPER 80 90 ENEMY HOLD\n"
+                             "event 0 0 0 TIME KILLCOUNTDOWN w 9\n"
+                             "EVENTSEND\n";
+    ASSERT_TRUE(Parse(text, &plan).ok);
+    ASSERT_EQ(plan.events.size(), 6u);
+    EXPECT_EQ(plan.skipped_event_lines, (std::vector<int>{10, 11, 12}));
+    struct Expect {
+        int trigger, action, x, y, subject, n, p1, p2, p3, p4, p5;
+    } expected[] = {
+        {TRIGGER_ANYMOVETO, ACTION_TIMECOUNTDOWN, 500, 500, 0, 0, ACTION_LOSE, 60, -1, -1, -1},
+        {TRIGGER_TYPECOUNT, ACTION_MESSAGE, 0, 0, TURRET, 0, -1, -1, -1, -1, -1},
+        {TRIGGER_TIME, ACTION_WIN, 0, 0, 0, 300, -1, -1, -1, -1, -1},
+        {TRIGGER_ANYMOVETO, ACTION_SPAWN, 40, 50, 0, 0, TANK, 60, 70, SPAWN_ENEMY, ATTACK_MODE_ATTACKING},
+        // The spawn after ANYMOVETO made TANK the remembered type; the one after TYPECOUNT does not.
+        {TRIGGER_TYPECOUNT, ACTION_SPAWN, 0, 0, TANK, 2, TROOPER, 80, 90, SPAWN_ENEMY, ATTACK_MODE_DEFENDING},
+        {TRIGGER_TIME, ACTION_KILLCOUNTDOWN, 0, 0, 0, 9, -1, -1, -1, -1, -1},
+    };
+    for (size_t i = 0; i < plan.events.size(); ++i) {
+        const ConditionNode& n = plan.events[i].node;
+        const Expect& e = expected[i];
+        EXPECT_EQ((std::vector<int>{n.trigger, n.action, n.x, n.y, n.subject, n.threshold, n.count, n.p1,
+                                    n.p2, n.p3, n.p4, n.p5}),
+                  (std::vector<int>{e.trigger, e.action, e.x, e.y, e.subject, e.n, e.n, e.p1, e.p2, e.p3,
+                                    e.p4, e.p5}))
+            << "event " << i;
+    }
+    EXPECT_STREQ(plan.events[1].node.message, "Turrets down");
+}
+
+TEST_F(MissionFile, AnAcceptedFileFillsTheWorld) {
+    const std::string text =
+        "ENEMYAIBEGIN\ncommandentity COMMAND\ngatheringentity BUILDER\nattackforces 4\ngatheringunits 2\n"
+        "buildfrequency 100\nunittypes 0 TANK\nunittypes 9 GUNSHIP\nENEMYAIEND\n"
+        "MISSIONBEGIN\nmappos 1000 1000\nMISSIONEND\nRADARALWAYSON\n"
+        "TECHLISTBEGIN\nitem TROOPER\nitem POWERPLANT\nTECHLISTEND\nFRIENDLYRESOURCE 1500\nENEMYRESOURCE "
+        "900\n"
+        // A friendly block's mode passes on to the next enemy block.
+        "ENTITYBEGIN\ntype COMMAND\nside FRIEND\npos 150 150\nmode ATTACKING\ncondition LOSE "
+        "DESTROY\nENTITYEND\n"
+        "ENTITYBEGIN\ntype TROOPER\npos 180 150\nname Sergeant_Ko\nresource 55\ncondition WIN MOVETO 900 "
+        "900\n"
+        "disabled\nENTITYEND\n"
+        "ENTITYBEGIN\ntype FACTORY\nside ENEMY\npos 800 800\nENTITYEND\n"
+        "ENTITYBEGIN\ntype COMMAND\nside ENEMY\npos 850 800\ncondition WIN DESTROY\nmode "
+        "DEFENDING\nENTITYEND\n"
+        "ENTITYBEGIN\npos 860 700\nENTITYEND\n" // the same type and side again
+        "ENTITYBEGIN\ntype R0MINERAL\nside NONE\npos 500 500\nresource 8000\nENTITYEND\n"
+        "EVENTSBEGIN\nevent 0 0 0 TIME WIN w 300\nevent 0 0 0 TIME MESSAGE hi 5\nEVENTSEND\n";
+    MissionPlan plan;
+    ASSERT_TRUE(Parse(text, &plan).ok);
+    ASSERT_TRUE(ApplyMissionPlan(plan));
+    EXPECT_EQ(enemy_ai.command_type, COMMAND);
+    EXPECT_EQ(enemy_ai.gatherer_type, BUILDER);
+    EXPECT_EQ(enemy_ai.attack_force_size, 4);
+    EXPECT_EQ(enemy_ai.wanted_gatherers, 2);
+    EXPECT_EQ(enemy_ai.build_period, 100);
+    EXPECT_EQ(enemy_ai.unit_types[0], TANK);
+    EXPECT_EQ(enemy_ai.unit_types[5], 0);
+    EXPECT_EQ(enemy_ai.unit_types[9], GUNSHIP);
+    EXPECT_EQ(camera_x, 784);
+    EXPECT_EQ(camera_y, 804);
+    EXPECT_EQ(radar_always_on, 1);
+    for (int t = 0; t < DEMO_TYPE_END; ++t)
+        EXPECT_EQ(types_[t].available, t == TROOPER || t == POWERPLANT) << t;
+    EXPECT_EQ(player_account.amount, 1500);
+    EXPECT_EQ(enemy_account.amount, 900);
+    // Entities: ids by side, modes only for the enemy, the trooper disabled and named.
+    Entity* hq = FindEntityById(1);
+    Entity* trooper = FindEntityById(2);
+    Entity* factory = FindEntityById(65000);
+    Entity* enemy_hq = FindEntityById(64999);
+    Entity* second = FindEntityById(64998);
+    ASSERT_TRUE(hq && trooper && factory && enemy_hq && second);
+    EXPECT_EQ(hq->attack_mode, ATTACK_MODE_NONE);
+    EXPECT_EQ(factory->attack_mode, ATTACK_MODE_ATTACKING);
+    EXPECT_EQ(enemy_hq->attack_mode, ATTACK_MODE_DEFENDING);
+    EXPECT_EQ(second->attack_mode, ATTACK_MODE_NONE);
+    EXPECT_EQ(second->type, COMMAND);
+    EXPECT_EQ(trooper->speed, 0);
+    EXPECT_EQ(trooper->canattack, 0);
+    EXPECT_STREQ(trooper->name, "Sergeant Ko");
+    EXPECT_EQ(trooper->hit_points, 55);
+    EXPECT_EQ(trooper->max_hit_points, 55);
+    int minerals = 0;
+    for (const Entity* e = entity_list; e; e = e->next)
+        if (e->type == R0MINERAL) {
+            ++minerals;
+            EXPECT_EQ(e->id, 0u);
+            EXPECT_EQ(e->hit_points, 8000);
+        }
+    EXPECT_EQ(minerals, 1);
+    // The enemy rebuilds its buildings except the one that is a win target (newest entry first).
+    std::vector<std::vector<int>> rebuild;
+    for (const RebuildEntry* r = enemy_ai.rebuild_list; r; r = r->next)
+        rebuild.push_back({r->type, r->x, r->y});
+    EXPECT_EQ(rebuild, (std::vector<std::vector<int>>{{COMMAND, 860, 700}, {FACTORY, 800, 800}}));
+    // Conditions: newest first.
+    ASSERT_NE(win_conditions.head, nullptr);
+    EXPECT_EQ(win_conditions.head->trigger, TRIGGER_DESTROY);
+    EXPECT_EQ(win_conditions.head->subject, 64999);
+    ASSERT_NE(win_conditions.head->next, nullptr);
+    EXPECT_EQ(win_conditions.head->next->trigger, TRIGGER_MOVETO);
+    EXPECT_EQ(win_conditions.head->next->subject, 2);
+    EXPECT_EQ(win_conditions.head->next->x, 900);
+    ASSERT_NE(lose_conditions.head, nullptr);
+    EXPECT_EQ(lose_conditions.head->subject, 1);
+    EXPECT_EQ(lose_conditions.head->next, nullptr);
+    ASSERT_NE(mission_events.head, nullptr);
+    EXPECT_EQ(mission_events.head->action, ACTION_MESSAGE);
+    EXPECT_EQ(mission_events.head->next->action, ACTION_WIN);
+    EXPECT_EQ(mission_events.head->next->threshold, 300);
+}
+
+TEST_F(MissionFile, MapposNearTheCornerPutsTheCameraAtTheOrigin) {
+    MissionPlan plan;
+    ASSERT_TRUE(Parse("MISSIONBEGIN\nmappos 100 100\nMISSIONEND\n", &plan).ok);
+    camera_x = camera_y = 55;
+    ASSERT_TRUE(ApplyMissionPlan(plan));
+    EXPECT_EQ(camera_x, 0);
+    EXPECT_EQ(camera_y, 0);
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+// Loading mission folders headless: a program folder of the test's own with the loading background, a Screen
+// over the headless display, the demo types filled by hand and a script queue; the world reset around each
+// test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../../runtime/tests/runtime_fixture.h"
+#include "mission_fixture.h"
+#include "picture_format.h"
+
+class MissionFolderTest : public ScreenRuntimeTest {
+protected:
+    void SetUp() override {
+        ScreenRuntimeTest::SetUp();
+        script_queue = &queue_;
+        ResetFrameState();
+        ResetMissionState();
+        WriteFile(LOADING_BACKGROUND, Background());
+    }
+    void TearDown() override {
+        ResetMissionState();
+        QueueClear(&queue_);
+        script_queue = nullptr;
+        SetMissionBufferAllocator(nullptr);
+        ScreenRuntimeTest::TearDown();
+    }
+    std::vector<std::string> Queue() const { return QueueTexts(queue_); }
+    // A 1x1 picture.
+    static std::vector<uint8_t> Background() {
+        PictureHeader h = {};
+        h.strip_width = 1;
+        h.height = 1;
+        h.frame_count = 1;
+        h.loop_first = h.loop_last = 1;
+        std::vector<uint8_t> out(PICTURE_HEADER_SIZE);
+        WritePictureHeader(h, out.data());
+        out.insert(out.end(), {1, 0, 0, 0, 0});
+        return out;
+    }
+
+    MissionTypes types_;
+    ScriptQueue queue_{nullptr};
+};
