@@ -1,0 +1,57 @@
+// The campaign: a list of episodes, each with its own resource library (so an episode can be installed
+// later) and a sequence file naming, in order, the missions and cutscenes it plays. The episode list is read
+// once at start-up; a sequence when its episode starts. Both files are parsed and freed at once: every text
+// is copied into a fixed field, and a title or name too long for its field refuses its line (reported with
+// the file and line) instead of being cut into a name that means something else.
+#pragma once
+
+constexpr int MAX_EPISODES = 10;
+constexpr int MAX_SEQUENCE_ENTRIES = 100;
+constexpr int EPISODE_TITLE_SIZE = 32;
+constexpr int EPISODE_NAME_SIZE = 64; // library and sequence file names
+constexpr int SEQUENCE_NAME_SIZE = 64;
+constexpr int EPISODE_NUMBER_TEXT_SIZE = 8;
+constexpr int LIBRARY_MESSAGE_SIZE = 1000;
+
+extern const char EPISODES_FILE[];
+
+struct Episode {
+    char title[EPISODE_TITLE_SIZE];
+    char library[EPISODE_NAME_SIZE];  // as OpenLibrary takes it
+    char sequence[EPISODE_NAME_SIZE]; // read through LoadFile
+    unsigned char present;            // the library is open
+};
+
+struct SequenceEntry {
+    int is_map; // 1 a mission folder, 0 a cutscene script
+    char name[SEQUENCE_NAME_SIZE];
+};
+
+extern Episode episodes[MAX_EPISODES];
+extern int episode_count;
+extern int current_episode;
+extern SequenceEntry sequence_entries[MAX_SEQUENCE_ENTRIES];
+extern int sequence_count;
+// The decimal number of the next episode: the text of the entry that closes an episode.
+extern char episode_number_text[EPISODE_NUMBER_TEXT_SIZE];
+
+// Reads "\main\episodes.txt" (`episode` title library sequence lines up to END), then opens every episode's
+// library in list order and keeps the result in `present`; current_episode := 0. Lines past the tenth
+// episode are ignored. False when a line was refused (the good lines are kept).
+bool LoadEpisodes();
+// Replaces the sequence with the file's `map` folder and `cutscene` script lines, in file order (at most
+// 100). False when a line was refused (the good lines are kept).
+bool LoadSequence(const char* file_name);
+
+enum EpisodeStart {
+    EPISODE_STARTED = 0,         // the queue holds the whole episode
+    EPISODE_CAMPAIGN_OVER = 1,   // past the last episode: the queue holds the main-menu script and the menu
+    EPISODE_LIBRARY_MISSING = 2, // the box was shown and the queue emptied: the caller ends the run
+};
+// The flow's step for a QUEUE_EPISODE entry of number n: fills script_queue with the episode's briefings,
+// missions and cutscenes (or the way back to the title menu), or, when its library still does not open,
+// shows the "Library not found" box. The queue's texts point at literals, sequence_entries and
+// episode_number_text, which stay until the next episode step. A number below 0 counts as past the end.
+int StartEpisode(int n);
+// The text of the "Library not found" box for a library name, bounded to `size`.
+void FormatLibraryMessage(const char* library, char* out, int size);

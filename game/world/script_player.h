@@ -1,0 +1,86 @@
+// Scripts: the title, the cutscenes, the way into and out of the menus and the briefing are text files that
+// declare texts, images and sounds and then list drawing commands. CompileScript turns a file into a flat
+// array of command records, expanding the macro commands (fades, moves) into plain records, so that playing
+// needs no arithmetic; TickScript plays records on each timer tick until an update or a sleep.
+//
+// A script is refused, with its file and line, when it has an unknown command, a bad or missing number, a
+// slot number outside its table, a section without its end word, no SCRIPTBEGIN section, more records than
+// the table holds or a sleep longer than MAX_SCRIPT_SLEEP_MS: the flow then goes straight on to its next
+// entry, so a bad script never plays half a picture or waits without end. Texts are copied out of the file,
+// so nothing points into a file that a later load frees.
+#pragma once
+
+#include <cstdint>
+
+#include "image.h"
+#include "screen.h"
+
+enum ScriptOpcode {
+    OP_UPDATE = 0,    // present, next record, end of the tick
+    OP_SLEEP = 1,     // wait duration_ms, then the next record
+    OP_CLEAR = 2,     // fill the back buffer with the colour
+    OP_PLAYMUSIC = 3, // when the music option is on
+    OP_STOPMUSIC = 4,
+    OP_PAUSEMUSIC = 5,
+    OP_SOUND = 6,    // sound slot `index`, when the effects option is on
+    OP_COLOR = 7,    // text colour
+    OP_TEXT = 8,     // text slot `index` at (x, y)
+    OP_IMAGE = 9,    // image slot `index` at (x, y) with opacity `alpha`, then animate it
+    OP_SAVE = 10,    // back buffer -> saved_screen
+    OP_RESTORE = 11, // saved_screen -> back buffer
+    OP_NOP = 12,
+    OP_END = 13,
+};
+
+struct ScriptCommand {
+    int opcode;
+    int r, g, b;
+    int index;
+    int duration_ms;
+    int x, y;
+    int alpha;
+};
+
+struct ImageRegion {
+    int left, top, width, height;
+};
+
+constexpr int MAX_SCRIPT_COMMANDS = 10000;
+constexpr int MAX_SCRIPT_TEXTS = 100;
+constexpr int MAX_SCRIPT_IMAGES = 16;
+constexpr int MAX_SCRIPT_SOUNDS = 32;
+constexpr int MAX_SCRIPT_SLEEP_MS = 60000;
+// Numbers of a script lie within this magnitude (so interpolation cannot overflow).
+constexpr int MAX_SCRIPT_NUMBER = 1000000;
+constexpr int8_t SCRIPT_SOUND_EMPTY = -2; // NO_SAMPLE (-1) marks a sound that did not load
+
+extern ScriptCommand script_commands[MAX_SCRIPT_COMMANDS];
+extern int script_command_count;
+extern int script_pc;
+extern uint8_t script_running;
+extern uint8_t script_sleeping;
+extern uint8_t script_can_skip;
+extern char* script_texts[MAX_SCRIPT_TEXTS]; // owned copies
+extern Image* script_images[MAX_SCRIPT_IMAGES];
+extern int8_t script_sounds[MAX_SCRIPT_SOUNDS];
+extern ImageRegion image_region;
+extern uint16_t script_text_color; // kept from one script to the next
+// The last saved picture; the menus and the briefing screen draw on it.
+extern uint16_t saved_screen[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+// Compiles the file and starts it (STATE_SCRIPT); a refused script leaves nothing loaded and selects
+// STATE_NEXT. True when the script plays.
+bool CompileScript(const char* file_name);
+// One timer tick of the script.
+void TickScript();
+// Ends the script at once and hands over to the next queue entry.
+void SkipScript();
+// A key or tap during a script: skips it when its settings allow. True when it was skipped.
+bool ScriptSkipInput();
+// Frees the script's images, texts and sounds and returns the settings to their defaults.
+void ResetScript();
+// Copies saved_screen into the back buffer: the backdrop of the menus and the briefing.
+void DrawSavedScreen();
+// The value at step k of n from s to e, as the macros record it: s - trunc(k * d) with d = (s - e) / n in
+// single precision; n <= 0 gives s.
+int InterpolateStep(int s, int e, int n, int k);
