@@ -1,0 +1,54 @@
+// The interface panel below the map view and the two read-outs at the top: background, minimap with dots and
+// the view rectangle, pressed buttons, Tessarin and power, the selection's information and build options, the
+// pop-up box of a build type, and the rally cross on the map. The layout of the build list, the production
+// slots and the selection icons is kept here once, so that what the panel draws is what its taps hit.
+#pragma once
+
+#include <cstdint>
+
+struct Entity;
+
+constexpr int PANEL_TOP = 220;
+constexpr int MINIMAP_TOP = 238;
+constexpr int MULTI_ICONS = 14;       // icons of a multiple selection, 7 a row
+constexpr int BUILD_LIST_ENTRIES = 8; // two rows of 4: a third row would sit under the bottom buttons
+constexpr int POPUP_CLOSING = 150;    // pop-up counter from which the box sinks away
+
+constexpr uint16_t PANEL_HEADING = 0x9FE1;
+constexpr uint16_t PANEL_TEXT = 0x1D3B;
+constexpr uint16_t PANEL_BAR_BACK = 0x13B3;
+
+extern int active_button; // 1-5 group buttons, 6 menu button, 0 none
+extern uint8_t popup_visible;
+extern int popup_type;
+extern int popup_counter;
+extern int popup_slide;
+extern int8_t power_blink;
+
+// No button pressed, no pop-up, no rally cross, group assignment off (a new mission, tests).
+void ResetPanelState();
+// Loads the panel's pictures (shared) and places them; once at start-up.
+void LoadPanelImages();
+void DrawRallyCross();
+void DrawPanel();
+
+// A build-list entry as the panel lays it out: its type and the top-left corner of its 20x20 icon.
+struct BuildEntry {
+    int type;
+    int x, y;
+};
+// The entries of E's build list that the mission makes available (types that are not listed are skipped),
+// in list order, 4 a row, at most BUILD_LIST_ENTRIES; returns their number.
+int LayOutBuildList(const Entity& e, BuildEntry entries[BUILD_LIST_ENTRIES]);
+// The build entry whose icon holds the screen point, -1 when none.
+int BuildEntryAt(const BuildEntry* entries, int count, int x, int y);
+// The production slot (0-5) whose icon holds the screen point, -1 when none.
+int ProductionSlotAt(int x, int y);
+// The multiple-selection icon (0-13) that holds the screen point, -1 when none.
+int SelectionIconAt(int x, int y);
+// The single selected entity, null when not exactly one is selected.
+Entity* SingleSelected();
+// An upgrade's price at a level: each level costs a third more than the one before (300, 400, 533, ...).
+int UpgradePrice(int base_price, int level);
+// The minimap pixel of a world point (flyers drawn 64 pixels higher, others by their ground height).
+void MinimapDot(int x, int y, bool flying, int* mx, int* my);
