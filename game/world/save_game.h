@@ -16,3 +16,8 @@ void MakeThumbnail();
 // Writes the running mission into the slot (1-7) with the thumbnail and the mission folder (150 bytes); true
 // when the file was written completely.
 bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder);
+
+constexpr int SAVE_SLOT_HIBERNATE = 7;
+// Restores the game saved in the slot (1-7): the mission, its entities and the script queue; true when it
+// loaded.
+bool ReadSaveFile(int slot);
