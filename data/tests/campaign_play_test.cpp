@@ -3,7 +3,8 @@
 // test, and the window's messages are pumped one 30 ms tick at a time. The player is the test: it taps the
 // title menu and the briefings, selects its army with a drag of the stylus and orders it with a double tap,
 // or, as the scripted player of mission 2, buys harvesters and an army through the production queues. A
-// mission is won or lost by the game's own rules. DUMP_DIR=folder writes the screens it stops at as PNGs.
+// mission is won or lost by the game's own rules. DUMP_DIR=folder writes the screens it stops at as PNGs;
+// CAMPAIGN_TRACE=1 prints the state of play every few seconds (for tuning the missions).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,8 +29,10 @@
 #include "menus.h"
 #include "mission_loader.h"
 #include "mission_rules.h"
+#include "movement.h"
 #include "png_writer.h"
 #include "script_player.h"
+#include "unit_tasks.h"
 #include "world_grids.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +46,12 @@ constexpr int BRIEFING_START_X = 120, BRIEFING_START_Y = 300;
 constexpr char MISSION1[] = "\\main\\missions\\mission1";
 constexpr char MISSION2[] = "\\main\\missions\\mission2";
 constexpr int STAGING_X = 370, STAGING_Y = 320; // mission 1: where the army gathers
+constexpr int ARMY_SIZE = 14;                   // mission 2: the scripted player attacks with this many
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
 constexpr int FRAMES_PER_MINUTE = 60000 / GAME_TICK_MS;
 
 int Type(const char* name) {
@@ -60,7 +69,8 @@ int Count(bool enemy, const char* type_name) {
 Entity* First(bool enemy, const char* type_name) {
     const int type = Type(type_name);
     for (Entity* e = entity_list; e; e = e->next)
-        if (e->type == type && IsEnemyId(e->id) == enemy && e->id != NEUTRAL_ID && e->hit_points > 0) return e;
+        if (e->type == type && IsEnemyId(e->id) == enemy && e->id != NEUTRAL_ID && e->hit_points > 0)
+            return e;
     return nullptr;
 }
 
@@ -238,10 +248,8 @@ protected:
         for (int i = 0; i < n && !ended_; ++i) Tick();
     }
     // The message dialog that ends a mission, answered.
-    bool Finished(const char* expected) {
-        if (game_state != STATE_DIALOG) return false;
-        EXPECT_NE(std::strstr(dialog_text, expected), nullptr) << dialog_text;
-        return true;
+    static bool Finished(const char* expected) {
+        return game_state == STATE_DIALOG && std::strstr(dialog_text, expected);
     }
 
     static std::string folder_;
@@ -277,24 +285,24 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
         Look(target->x, target->y);
         Order(target->x - camera_x, target->y - target->z - camera_y);
         if (round == 6) Shot("campaign-04-attack");
-        for (int k = 0; k < 10 && getenv("CAMPAIGN_TRACE"); ++k) {
-            Ticks(30);
-            for (const Entity* e = entity_list; e; e = e->next)
-                if (e->canattack && e->id) std::printf(" %s#%u(%d,%d)hp%d t%u", TypeAt(e->type)->list_name, e->id, e->x, e->y, e->hit_points, e->target_id);
-            std::printf("\n");
-        }
         RunUntil([] { return game_state != STATE_PLAYING; }, 300);
         if (std::getenv("CAMPAIGN_TRACE"))
             std::printf("round %d t=%lds troopers %d/%d turrets %d plants %d state %d\n", round,
-                        (ticks_ - start) * GAME_TICK_MS / 1000, Count(false, "TROOPER"), Count(true, "ETROOPER"),
-                        Count(true, "ETURRET"), Count(true, "EPOWERPLANT"), game_state);
+                        (ticks_ - start) * GAME_TICK_MS / 1000, Count(false, "TROOPER"),
+                        Count(true, "ETROOPER"), Count(true, "ETURRET"), Count(true, "EPOWERPLANT"),
+                        game_state);
     }
-    ASSERT_TRUE(RunUntil([this] { return Finished("acomplished"); }, 2000)) << "not won; " << LastBox();
+    ASSERT_TRUE(RunUntil([] { return Finished("acomplished"); }, 2000)) << "not won; " << LastBox();
     std::printf("mission 1 won after %ld s of game time\n", (ticks_ - start) * GAME_TICK_MS / 1000);
     Shot("campaign-05-won");
     // 3. The episode goes on: the next briefing is mission 2's.
-    Tap(DIALOG_OK_X, DIALOG_OK_Y);
-    ASSERT_TRUE(RunUntil([] { return game_state == STATE_BRIEFING; }, 3000)) << LastBox();
+    for (int i = 0; i < 5 && game_state == STATE_DIALOG; ++i) {
+        Ticks(10);
+        Tap(DIALOG_OK_X, DIALOG_OK_Y);
+        Ticks(2);
+    }
+    ASSERT_TRUE(RunUntil([] { return game_state == STATE_BRIEFING; }, 3000))
+        << LastBox() << " state " << game_state << " " << dialog_text;
     EXPECT_STREQ(mission_folder, MISSION2);
     Ticks(20);
     Shot("campaign-06-briefing2");
@@ -305,7 +313,6 @@ TEST_F(CampaignPlayTest, MissionTwosEnemyGathersProducesAndAttacksAnIdlePlayer) 
     ASSERT_FALSE(HasFatalFailure());
     const int enemy_units = Count(true, "ETROOPER") + Count(true, "ETANK");
     bool gathered = false, produced = false, attacked = false;
-    const int start_amount = enemy_account.amount;
     const Entity* base = First(false, "COMMAND");
     ASSERT_NE(base, nullptr);
     const int base_x = base->x, base_y = base->y;
@@ -321,6 +328,13 @@ TEST_F(CampaignPlayTest, MissionTwosEnemyGathersProducesAndAttacksAnIdlePlayer) 
             }
             if (Count(true, "ETROOPER") + Count(true, "ETANK") + Count(true, "EGUNSHIP") > enemy_units)
                 produced = true;
+            if (std::getenv("CAMPAIGN_TRACE") && ticks_ % 333 == 0) {
+                std::printf("t=%lds enemy $%d troopers %d tanks %d | player $%d cmd hp %d units %d\n",
+                            ticks_ * GAME_TICK_MS / 1000, enemy_account.amount, Count(true, "ETROOPER"),
+                            Count(true, "ETANK"), player_account.amount,
+                            First(false, "COMMAND") ? First(false, "COMMAND")->hit_points : -1,
+                            Count(false, "TROOPER") + Count(false, "TANK"));
+            }
             if (attacked && ticks_ % 200 == 0) {
                 Look(base_x, base_y);
                 Shot("campaign-07-attacked");
@@ -331,11 +345,79 @@ TEST_F(CampaignPlayTest, MissionTwosEnemyGathersProducesAndAttacksAnIdlePlayer) 
     EXPECT_TRUE(gathered);
     EXPECT_TRUE(produced);
     EXPECT_TRUE(attacked);
-    EXPECT_GT(enemy_account.amount + 1, 0);
-    (void)start_amount;
     ASSERT_TRUE(lost) << "the idle player still stands after 30 minutes";
-    EXPECT_TRUE(Finished("mission failed"));
+    const long lost_at = ticks_;
+    EXPECT_TRUE(RunUntil([] { return Finished("mission failed"); }, 100)) << game_state;
+    ticks_ = lost_at;
     std::printf("mission 2 lost by an idle player after %ld s of game time\n", ticks_ * GAME_TICK_MS / 1000);
+}
+
+// The scripted player of mission 2: harvesters first, then an army from the factory, kept at home until it is
+// big enough, then sent at the enemy's factory and headquarters by the same orders a player taps.
+TEST_F(CampaignPlayTest, MissionTwoIsWonByAScriptedPlayerThatBuildsHarvestersAndAnArmy) {
+    if (SANITIZED_BUILD) GTEST_SKIP() << "a whole mission of play: Release builds only";
+    StartMission(MISSION2);
+    ASSERT_FALSE(HasFatalFailure());
+    const int harvester = Type("HARVESTER"), trooper = Type("TROOPER"), tank = Type("TANK");
+    // Queues one item at the first own building of the type when its queue is short and the money is there.
+    auto buy = [](const char* building, int type, int queued_limit) {
+        Entity* b = First(false, building);
+        if (!b || !b->production || player_account.amount < TypeAt(type)->price) return;
+        int queued = 0;
+        for (const ProductionSlot& slot : b->production->slots) queued += slot.type >= 0;
+        if (queued >= queued_limit) return;
+        if (EnqueueProduction(b->production, type, TypeAt(type)->price))
+            player_account.amount -= TypeAt(type)->price;
+    };
+    const long start = ticks_;
+    int wave = 0;
+    const bool over = RunUntil(
+        [&] {
+            if (ticks_ % 30 != 0) return game_state != STATE_PLAYING;
+            // 1. The economy: four harvesters, each sent back to a field when it stands idle.
+            int harvesters = 0;
+            for (Entity* e = entity_list; e; e = e->next) {
+                if (e->type != harvester || !IsPlayerId(e->id) || e->id == NEUTRAL_ID) continue;
+                ++harvesters;
+                if (!e->harvesting && e->load == 0 && NearestFreeField(e)) {
+                    OrderMove(e->harvest_x, e->harvest_y, e);
+                    e->harvesting = 1;
+                }
+            }
+            if (harvesters < 4) buy("COMMAND", harvester, 1);
+            // 2. The army: tanks with troopers beside them.
+            if (harvesters >= 3) buy("FACTORY", (ticks_ / 30) % 3 == 0 ? trooper : tank, 2);
+            std::vector<Entity*> army;
+            for (Entity* e = entity_list; e; e = e->next)
+                if (IsPlayerId(e->id) && e->id != NEUTRAL_ID && (e->type == trooper || e->type == tank))
+                    army.push_back(e);
+            if (std::getenv("CAMPAIGN_TRACE") && ticks_ % 990 == 0)
+                std::printf("t=%lds $%d harvesters %d army %zu wave %d | enemy $%d units %d cmd %d fac %d\n",
+                            (ticks_ - start) * GAME_TICK_MS / 1000, player_account.amount, harvesters,
+                            army.size(), wave, enemy_account.amount,
+                            Count(true, "ETROOPER") + Count(true, "ETANK"), Count(true, "ECOMMAND"),
+                            Count(true, "EFACTORY"));
+            // 3. The attack, once the army is big enough: all of it, at what must be destroyed.
+            if (army.size() >= static_cast<size_t>(ARMY_SIZE) && (ticks_ / 30) % 20 == 0) {
+                Entity* target = First(true, "EFACTORY");
+                if (!target) target = First(true, "ECOMMAND");
+                if (target) {
+                    for (Entity* e = entity_list; e; e = e->next) e->selected = 0;
+                    for (Entity* e : army) e->selected = 1;
+                    selected_count = static_cast<int>(army.size());
+                    Look(target->x, target->y);
+                    Order(target->x - camera_x, target->y - target->z - camera_y);
+                    if (wave++ == 3) Shot("campaign-08-assault");
+                }
+            }
+            return game_state != STATE_PLAYING;
+        },
+        40 * FRAMES_PER_MINUTE);
+    ASSERT_TRUE(over) << "mission 2 still runs after 40 minutes";
+    const long won_at = ticks_;
+    ASSERT_TRUE(RunUntil([] { return Finished("acomplished"); }, 100)) << "lost: " << dialog_text;
+    std::printf("mission 2 won by the scripted player after %ld s of game time\n",
+                (won_at - start) * GAME_TICK_MS / 1000);
 }
 
 } // namespace
