@@ -45,8 +45,9 @@ Rgb ColourOf(const std::string& name) {
 SpriteLayout LayoutOf(const EntityType& t) {
     SpriteLayout l;
     const int slot = t.index;
-    if (t.isbuilding && slot != R0MUTATING) {
-        // Idle lights 0-1, moving 0-1, working 2-3, construction site 4 and 5.
+    if (t.isbuilding) {
+        // Idle lights 0-1, moving 0-1, working 2-3, construction site 4 and 5 (the construction site's own
+        // picture has the same layout, so that its entities get a building's size).
         l.side = 48;
         l.frames = 6;
         l.loop_last = 1;
