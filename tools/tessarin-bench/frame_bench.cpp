@@ -4,7 +4,7 @@
 // frame here is what the entity side of the game frame does on a drawn frame: the terrain view, the fog
 // demotion and reveal, the entity pass (movement, tasks, combat, drawing), and the fog tiles. Hit points are
 // raised so that the mix stays the same while it is measured. Figures are medians of wall-clock times per
-// frame.
+// frame. Then whole game frames on a demo mission (game_frame_bench.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -157,5 +157,5 @@ int RunFrameBench(int argc, char** argv) {
                     Median(update) / 1000, Median(whole) / 1000);
     }
     ResetEntityStore();
-    return 0;
+    return RunWholeGameFrames(1800);
 }
