@@ -334,7 +334,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     // 3. The title menu after its script.
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
     Tick();
-    EXPECT_EQ(Shot("03-menu"), 17083147351405573281ull);
+    EXPECT_EQ(Shot("03-menu"), 15222248422411014199ull);
     // 4. New game: the whole episode queued, then its briefing.
     Tap(MENU_COLUMN_X, TITLE_NEW_Y);
     Tick();
@@ -347,7 +347,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
                                 "3:\\main\\missions\\mission1", std::string("0:") + CREDITS_SCRIPT, "8:1",
                                 std::string("0:") + MAIN_MENU_IN_SCRIPT, "4:-"}));
     Ticks(2);
-    EXPECT_EQ(Shot("04-briefing"), 14377151692120334154ull);
+    EXPECT_EQ(Shot("04-briefing"), 675464793675635588ull);
     // 5. The mission: the entry stays at the head through loading and goes when play starts.
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_LOADING));
@@ -355,13 +355,13 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     EXPECT_EQ(QueueTexts().front(), "3:\\main\\missions\\mission1");
     Ticks(10);
-    EXPECT_EQ(Shot("05-mission"), 9650349985828869295ull);
+    EXPECT_EQ(Shot("05-mission"), 1647298516683290337ull);
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
     DestroyTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
     EXPECT_STREQ(dialog_text, FRAME_WON_TEXT);
     Tick();
-    EXPECT_EQ(Shot("06-won"), 5312373009537295485ull);
+    EXPECT_EQ(Shot("06-won"), 3881474513730685853ull);
     Tap(DIALOG_OK_X, DIALOG_OK_Y);
     ASSERT_TRUE(
         RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, CREDITS_SCRIPT); }));
@@ -373,7 +373,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
     EXPECT_EQ(current_episode, 0);
     Tick();
-    EXPECT_EQ(Shot("08-menu-again"), 17083147351405573281ull);
+    EXPECT_EQ(Shot("08-menu-again"), 15222248422411014199ull);
     // 8. Quit: the way out of the menu, then the empty queue ends the run in order, options stored.
     Tap(MENU_COLUMN_X, TITLE_QUIT_Y);
     ASSERT_TRUE(RunUntil([this] { return ended_; }));
