@@ -47,7 +47,12 @@ constexpr char MISSION1[] = "\\main\\missions\\mission1";
 constexpr char MISSION2[] = "\\main\\missions\\mission2";
 constexpr int STAGING_X = 370, STAGING_Y = 320; // mission 1: where the army gathers
 constexpr int ARMY_SIZE = 14;                   // mission 2: the scripted player attacks with this many
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CAMPAIGN_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(CAMPAIGN_SANITIZED)
 constexpr bool SANITIZED_BUILD = true;
 #else
 constexpr bool SANITIZED_BUILD = false;
