@@ -1,5 +1,6 @@
 #!/bin/sh
-# The two entry points of the README: `run` installs, builds and starts the Othello program CERavik; `test` installs,
+# The entry points of the README: `run` installs, builds and starts the Othello program CERavik; `tessarin` the
+# same for the strategy game Tessarin (further arguments go to it, e.g. '\custom\custom1'); `test` installs,
 # builds and runs the whole test suite, then again under AddressSanitizer and UBSan (a Debug build at -O1:
 # asserts on, quick to compile), then the sound mixer's and the engine worker's tests under ThreadSanitizer
 # (the worker's own tests and the board view's tests of results racing requests), then each fuzz target
@@ -8,6 +9,7 @@ set -eu
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 4)
 mode=${1:-run}
+[ $# -gt 0 ] && shift
 # The board view and engine worker tests that run under ThreadSanitizer.
 HANDHELD_TSAN_TESTS='WorkerTest*:HeldWorkerTest*:ControllerTest.Stress*:ControllerTest.AnAnswerStopped*:ControllerTest.UnderABox*'
 sh scripts/install-deps.sh
@@ -16,6 +18,9 @@ cmake --build build -j"$JOBS"
 case "$mode" in
   run)
     exec build/bin/ceravik
+    ;;
+  tessarin)
+    exec build/bin/tessarin "$@"
     ;;
   test)
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -31,7 +36,7 @@ case "$mode" in
     sh scripts/fuzz.sh
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|tessarin [MISSION]|test" >&2
     exit 2
     ;;
 esac

@@ -40,9 +40,9 @@ protected:
     }
     // Full-screen backdrops are 240x320; the rest are smaller.
     static int Side(const std::string& name, int axis) {
-        const bool full = name.find("background") != std::string::npos ||
-                          name.find("briefing") != std::string::npos ||
-                          name.find("ingame") != std::string::npos;
+        const bool full =
+            name.find("background") != std::string::npos || name.find(".back.") != std::string::npos ||
+            name.find("briefing") != std::string::npos || name.find("ingame") != std::string::npos;
         if (full) return axis ? SCREEN_HEIGHT : SCREEN_WIDTH;
         if (name.find("title.bbp") != std::string::npos) return axis ? 60 : 200;
         if (name.find("planet") != std::string::npos) return 160;

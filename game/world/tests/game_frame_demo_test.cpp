@@ -33,14 +33,15 @@ std::vector<uint8_t> SourceBytes(const std::string& relative) {
     return HostBytes(std::string(std::getenv("SOURCE_DIR")) + "/data/tessarin/" + relative);
 }
 
-// The program folder the build fills (build/bin beside build/tests), where tessarin-map makes the maps.
+// The staging folder the build fills before it packs the libraries (build/tessarin-data beside build/tests),
+// where tessarin-map makes the maps.
 std::string BuiltProgramFolder() {
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) return "";
     std::string path(exe, static_cast<size_t>(n));
     path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/bin";
+    return path.substr(0, path.rfind('/')) + "/tessarin-data";
 }
 
 class DemoMission : public ScreenRuntimeTest {

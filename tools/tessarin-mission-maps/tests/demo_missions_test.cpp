@@ -24,7 +24,28 @@ std::string SourceText(const std::string& relative) {
 
 using DemoMissions = MissionFolderTest;
 
+// The enemy's variants of the demo types (ECOMMAND ... EGUNSHIP), which the missions place for the enemy: the
+// player's records under the variant names, in the slots after the demo types.
+struct EnemyVariants {
+    static constexpr int COUNT = GUNSHIP - COMMAND + 1;
+    EnemyVariants() {
+        for (int i = 0; i < COUNT; ++i) {
+            names_[i] = std::string("E") + entity_types[COMMAND + i]->list_name;
+            records_[i] = *entity_types[COMMAND + i];
+            records_[i].list_name = names_[i].c_str();
+            records_[i].index = DEMO_TYPE_END + i;
+            entity_types[DEMO_TYPE_END + i] = &records_[i];
+        }
+    }
+    ~EnemyVariants() {
+        for (int i = 0; i < COUNT; ++i) entity_types[DEMO_TYPE_END + i] = nullptr;
+    }
+    std::string names_[COUNT];
+    EntityType records_[COUNT];
+};
+
 TEST_F(DemoMissions, EachLoadsOnTheMapsTheToolMakes) {
+    const EnemyVariants variants;
     for (const char* name : {"mission1", "mission2", "mission3", "custom1"}) {
         const std::string folder = std::string(name).rfind("custom", 0) == 0
                                        ? std::string("\\custom\\") + name

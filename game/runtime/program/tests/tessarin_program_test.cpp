@@ -1,0 +1,388 @@
+// The game as a player meets it, headless, on a small data set that the suite makes once with the project's
+// tools: the pictures and sounds of make-tessarin-art, the checked-in scripts, type file and missions, the
+// maps of tessarin-map and an episode library of one mission and the credits packed like blbtool packs.
+// The shell's window and start run in the test, and the test pumps the window's messages one 30 ms tick
+// at a time, so every step of the flow can be looked at; golden hashes of the back buffer are taken at
+// each stop (DUMP_DIR=folder writes them as PNG files to look at). The program itself runs as a child for
+// what only the whole process shows: its exit code, its output and the one-copy lock.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../tests/runtime_fixture.h"
+#include "../../tests/screen_fixture.h"
+#include "application_flow.h"
+#include "asset_files.h"
+#include "campaign_lists.h"
+#include "entity.h"
+#include "flow_scripts.h"
+#include "flow_state.h"
+#include "frame_state.h"
+#include "game_frame.h"
+#include "game_shell.h"
+#include "instance_lock.h"
+#include "library_writer.h"
+#include "main_window.h"
+#include "map_tool.h"
+#include "menus.h"
+#include "mission_loader.h"
+#include "mission_rules.h"
+#include "png_writer.h"
+#include "save_game.h"
+#include "save_slot_calls.h"
+#include "script_player.h"
+#include "settings.h"
+#include "start_up.h"
+#include "tessarin_art.h"
+#include "wav_file.h"
+#include "world_grids.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points of the screens the test taps.
+constexpr int TITLE_NEW_Y = 124, TITLE_QUIT_Y = 229, MENU_COLUMN_X = 170;
+constexpr int DIALOG_OK_X = 130, DIALOG_OK_Y = 157;
+constexpr int PANEL_MENU_X = 15, PANEL_MENU_Y = 313;
+constexpr int INGAME_HIBERNATE_Y = 192;
+
+const char EPISODE_SEQUENCE[] = "Test episode: one mission, then the credits.\n"
+                                "map(\\main\\missions\\mission1)\n"
+                                "cutscene(\\main\\cutscene\\credits\\script.txt)\nEND\n";
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(WriteWholeFile(path.string(), bytes)) << path;
+}
+
+// A picture of one colour for a script's name that the art does not draw.
+std::vector<uint8_t> PlainPicture(int w, int h) {
+    PictureHeader header = {};
+    header.strip_width = static_cast<uint16_t>(w);
+    header.height = static_cast<uint16_t>(h);
+    header.frame_count = 1;
+    header.loop_first = header.loop_last = 1;
+    header.palette[1] = MakeRgb565(40, 70, 120);
+    std::vector<uint8_t> out(PICTURE_HEADER_SIZE);
+    WritePictureHeader(header, out.data());
+    const uint32_t n = static_cast<uint32_t>(w * h);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    out.insert(out.end(), n, 1);
+    return out;
+}
+
+std::string HostPathOf(const std::string& folder, const std::string& device_name) {
+    std::string path = folder;
+    for (char c : device_name) path += c == '\\' ? '/' : c;
+    return path;
+}
+
+// The save calls of the menus, writing through the save games when they exist and otherwise keeping the
+// mission folder in the slot's file, which the stand-in reader restores by loading that mission.
+bool TestWriteSave(int slot, const uint16_t* thumbnail, const char* folder) {
+    if (WriteSaveFile(slot, thumbnail, folder)) return true;
+    char* path = ProgramFilePath(("\\savegames\\save" + std::to_string(slot) + ".sav").c_str());
+    std::ofstream out(path, std::ios::binary);
+    delete[] path;
+    out << folder;
+    return out.good();
+}
+
+bool TestReadSave(int slot) {
+    char* path = ProgramFilePath(("\\savegames\\save" + std::to_string(slot) + ".sav").c_str());
+    std::ifstream in(path, std::ios::binary);
+    delete[] path;
+    std::string folder;
+    if (!std::getline(in, folder) || folder.empty()) return false;
+    std::snprintf(mission_folder, sizeof mission_folder, "%s", folder.c_str());
+    return LoadMission(mission_folder, true);
+}
+
+const SaveSlotCalls TEST_SAVE_CALLS = {TestWriteSave, TestReadSave, nullptr, menu_thumbnail};
+
+class TessarinProgramTest : public ::testing::Test {
+protected:
+    // 1. The data set, once for the suite.
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/tessarin-program-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        std::vector<ArtFile> art;
+        std::string error;
+        ASSERT_TRUE(MakeTessarinArt(&art, &error)) << error;
+        for (const ArtFile& f : art) WriteBytes(fs::path(folder_) / f.path, f.bytes);
+        const fs::path data = fs::path(TEST_SOURCE_DIR) / "data" / "tessarin";
+        for (const char* part : {"main", "custom"})
+            fs::copy(data / part, fs::path(folder_) / part,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        // Pictures and sounds the scripts name that the art does not make.
+        static const std::regex named(R"((\\main\\[^,()\t\r\n]+\.(bbp|wav)))");
+        for (const char* scripts : {"main/menu", "main/cutscene"})
+            for (const auto& entry : fs::recursive_directory_iterator(fs::path(folder_) / scripts)) {
+                if (entry.path().extension() != ".txt") continue;
+                std::ifstream in(entry.path());
+                std::stringstream text;
+                text << in.rdbuf();
+                const std::string s = text.str();
+                for (std::sregex_iterator i(s.begin(), s.end(), named), end; i != end; ++i) {
+                    const std::string host = HostPathOf(folder_, (*i)[1]);
+                    if (fs::exists(host)) continue;
+                    const bool full = host.find("background") != std::string::npos ||
+                                      host.find("briefing") != std::string::npos ||
+                                      host.find("ingame") != std::string::npos;
+                    WriteBytes(host, (*i)[2] == "wav" ? BuildWav16(22050, std::vector<int16_t>(64, 500))
+                                     : full           ? PlainPicture(SCREEN_WIDTH, SCREEN_HEIGHT)
+                                                      : PlainPicture(120, 60));
+                }
+            }
+        // The maps of the two missions the tests play.
+        for (const char* name : {"mission1", "custom1"}) {
+            const std::string out = folder_ + (name[0] == 'c' ? "/custom/" : "/main/missions/") + name;
+            const int code = RunMain(TessarinMapMain, "tessarin-map",
+                                     {(data / "maps" / (std::string(name) + ".txt")).string(), out});
+            ASSERT_EQ(code, 0) << name;
+        }
+        // The episode's library.
+        std::vector<uint8_t> library;
+        ASSERT_TRUE(PackLibrary({{"\\episode1\\sequence.txt", Bytes(EPISODE_SEQUENCE)}}, PACK_AUTO, PACK_AUTO,
+                                &library, &error))
+            << error;
+        WriteBytes(fs::path(folder_) / "episode1.blb", library);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    void SetUp() override {
+        PlatformShutdown();
+        PlatformSetProgramFolder(folder_);
+        PlatformSetRegistryFile(folder_ + "/registry.txt");
+        fs::remove(folder_ + "/registry.txt");
+        fs::remove_all(folder_ + "/savegames");
+        previous_handler_ = PlatformSetEndRunHandler(ThrowRunEnded);
+        InstallSaveSlotCalls(&TEST_SAVE_CALLS);
+    }
+    void TearDown() override {
+        EndRun();
+        InstallSaveSlotCalls(nullptr);
+        PlatformSetEndRunHandler(previous_handler_);
+        PlatformShutdown();
+    }
+
+    // 2. A run: the game's state as a fresh process has it, the window and the start.
+    void Start(const wchar_t* command_line) {
+        EndRun();
+        PlatformShutdown();
+        PlatformSetProgramFolder(folder_);
+        PlatformSetRegistryFile(folder_ + "/registry.txt");
+        PlatformSetTickCount(500000);
+        ResetScript();
+        ResetFrameState();
+        ResetMissionState();
+        game_state = STATE_IDLE;
+        menu_page = MENU_BUTTONS;
+        pressed_row = 0;
+        flow_paused = false;
+        ended_ = false;
+        end_code_ = -1;
+        ASSERT_TRUE(CreateGameWindow(nullptr, SW_SHOW));
+        std::wstring line = command_line;
+        try {
+            StartGameShell(&line[0]);
+        } catch (const RunEnded& end) {
+            Ended(end.code);
+        }
+    }
+    void Ended(int code) {
+        ended_ = true;
+        end_code_ = code;
+    }
+    // The end of a run that did not end by itself, and the screen the window made.
+    void EndRun() {
+        if (main_window && IsWindow(main_window)) {
+            try {
+                DestroyWindow(main_window);
+            } catch (const RunEnded&) {
+            }
+        }
+        main_window = nullptr;
+        delete main_screen;
+        main_screen = nullptr;
+    }
+    // The window's messages until none waits; the run may end inside.
+    void Pump() {
+        MSG m;
+        try {
+            while (!ended_ && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                if (m.message == WM_QUIT) break;
+                DispatchMessageW(&m);
+            }
+        } catch (const RunEnded& end) {
+            Ended(end.code);
+        }
+    }
+    // One game timer period.
+    void Tick() {
+        PlatformAdvanceClock(GAME_TICK_MS);
+        Pump();
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n && !ended_; ++i) Tick();
+    }
+    bool RunUntil(const std::function<bool()>& done, int limit = 3000) {
+        for (int i = 0; i < limit && !ended_ && !done(); ++i) Tick();
+        return done();
+    }
+    bool RunUntilState(int state, int limit = 3000) {
+        return RunUntil([=] { return game_state == state; }, limit);
+    }
+    void Tap(int x, int y) {
+        PlatformInjectPen(PEN_DOWN, x, y);
+        Pump();
+        PlatformInjectPen(PEN_UP, x, y);
+        Pump();
+    }
+    void Key(int key) {
+        PlatformInjectKey(key, true);
+        PlatformInjectKey(key, false);
+        Pump();
+    }
+    static std::vector<std::string> QueueTexts() {
+        std::vector<std::string> all;
+        for (const QueueEntry* e = script_queue ? script_queue->head : nullptr; e; e = e->next)
+            all.push_back(std::to_string(e->kind) + ":" + (e->text ? e->text : "-"));
+        return all;
+    }
+    // The back buffer's hash, and a PNG of it under DUMP_DIR.
+    static uint64_t Shot(const std::string& name) {
+        const char* dir = std::getenv("DUMP_DIR");
+        if (dir && *dir) {
+            Raster r;
+            r.width = SCREEN_WIDTH;
+            r.height = SCREEN_HEIGHT;
+            r.rgba.resize(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4);
+            for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) {
+                const uint16_t p = main_screen->back_buffer[i];
+                r.rgba[4 * i] = static_cast<uint8_t>((p >> 8) & 0xF8);
+                r.rgba[4 * i + 1] = static_cast<uint8_t>((p >> 3) & 0xFC);
+                r.rgba[4 * i + 2] = static_cast<uint8_t>((p << 3) & 0xF8);
+                r.rgba[4 * i + 3] = 255;
+            }
+            WriteWholeFile(std::string(dir) + "/" + name + ".png", EncodePng(r, 0));
+        }
+        return HashBackBuffer(*main_screen);
+    }
+    // The registry's stored option, or -1.
+    static int StoredOption(const char* name) {
+        std::ifstream in(folder_ + "/registry.txt");
+        std::string line;
+        const std::string key = std::string("\"") + name + "\"=3:";
+        while (std::getline(in, line))
+            if (line.compare(0, key.size(), key) == 0) return std::stoi(line.substr(key.size()), nullptr, 16);
+        return -1;
+    }
+    static std::string LastBox() {
+        const auto boxes = PlatformMessageBoxes();
+        return boxes.empty() ? "" : boxes.back().caption + "|" + boxes.back().text;
+    }
+    // Every entity the win conditions wait for is shot down.
+    static void DestroyTargets() {
+        for (ConditionNode* n = win_conditions.head; n; n = n->next)
+            if (n->trigger == TRIGGER_DESTROY)
+                if (Entity* e = FindEntityById(static_cast<uint32_t>(n->subject))) e->hit_points = 0;
+    }
+
+    static std::string folder_;
+    EndRunHandler previous_handler_ = nullptr;
+    bool ended_ = false;
+    int end_code_ = -1;
+};
+
+std::string TessarinProgramTest::folder_;
+
+TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAndQuits) {
+    // 1. The start: the loading text and the title sequence queued.
+    Start(L"");
+    ASSERT_FALSE(ended_) << LastBox();
+    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(QueueTexts(),
+              (std::vector<std::string>{std::string("0:") + TITLE_SCRIPT, std::string("0:") + INTRO_SCRIPT,
+                                        std::string("0:") + MAIN_MENU_IN_SCRIPT, "4:-"}));
+    EXPECT_EQ(Shot("01-loading"), 11951320981447593859ull);
+    // 2. The title cutscene, then its skip and the intro's.
+    ASSERT_TRUE(
+        RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, TITLE_SCRIPT); }));
+    Ticks(40);
+    EXPECT_EQ(Shot("02-title"), 16014063803171052781ull);
+    Key(VK_RETURN);
+    ASSERT_TRUE(
+        RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, INTRO_SCRIPT); }));
+    Tap(120, 160);
+    // 3. The title menu after its script.
+    ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
+    Tick();
+    EXPECT_EQ(Shot("03-menu"), 15222248422411014199ull);
+    // 4. New game: the whole episode queued, then its briefing.
+    Tap(MENU_COLUMN_X, TITLE_NEW_Y);
+    Tick();
+    Tick();
+    EXPECT_EQ(current_episode, 0);
+    ASSERT_TRUE(RunUntilState(STATE_BRIEFING));
+    EXPECT_STREQ(mission_folder, "\\main\\missions\\mission1");
+    EXPECT_EQ(QueueTexts(), (std::vector<std::string>{
+                                std::string("0:") + BRIEFING_OUT_SCRIPT, "1:\\main\\missions\\mission1",
+                                "3:\\main\\missions\\mission1", std::string("0:") + CREDITS_SCRIPT, "8:1",
+                                std::string("0:") + MAIN_MENU_IN_SCRIPT, "4:-"}));
+    Ticks(2);
+    EXPECT_EQ(Shot("04-briefing"), 675464793675635588ull);
+    // 5. The mission: the entry stays at the head through loading and goes when play starts.
+    Tap(120, 300);
+    ASSERT_TRUE(RunUntilState(STATE_LOADING));
+    EXPECT_EQ(QueueTexts().front(), "5:\\main\\missions\\mission1");
+    ASSERT_TRUE(RunUntilState(STATE_PLAYING));
+    EXPECT_EQ(QueueTexts().front(), "3:\\main\\missions\\mission1");
+    Ticks(10);
+    EXPECT_EQ(Shot("05-mission"), 1647298516683290337ull);
+    // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
+    DestroyTargets();
+    ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
+    EXPECT_STREQ(dialog_text, FRAME_WON_TEXT);
+    Tick();
+    EXPECT_EQ(Shot("06-won"), 3881474513730685853ull);
+    Tap(DIALOG_OK_X, DIALOG_OK_Y);
+    ASSERT_TRUE(
+        RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, CREDITS_SCRIPT); }));
+    EXPECT_EQ(mission_folder[0], '\0');
+    Ticks(30);
+    EXPECT_EQ(Shot("07-credits"), 11511857441622519935ull);
+    // 7. The end of the episode: past the last one, the title menu again.
+    Key(VK_RETURN);
+    ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
+    EXPECT_EQ(current_episode, 0);
+    Tick();
+    EXPECT_EQ(Shot("08-menu-again"), 15222248422411014199ull);
+    // 8. Quit: the way out of the menu, then the empty queue ends the run in order, options stored.
+    Tap(MENU_COLUMN_X, TITLE_QUIT_Y);
+    ASSERT_TRUE(RunUntil([this] { return ended_; }));
+    EXPECT_EQ(end_code_, 0);
+    EXPECT_EQ(Shot("09-end"), HashPixels(std::vector<uint16_t>(SCREEN_WIDTH * SCREEN_HEIGHT, 0).data(),
+                                         SCREEN_WIDTH * SCREEN_HEIGHT));
+    EXPECT_FALSE(PlatformDisplayState().display_open);
+    EXPECT_EQ(StoredOption("showintro"), 1);
+    EXPECT_TRUE(PlatformMessageBoxes().empty()) << LastBox();
+}
+
+} // namespace
