@@ -141,4 +141,5 @@ void EndGame() {
     StopMusic();
     MixerStop();
     if (options_loaded) SaveSettings();
+    options_loaded = false;
 }
