@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 4)
 mode=${1:-4000}
-TARGETS="library picture tga sound sgf types"
+TARGETS="library picture tga sound sgf types save"
 
 # 1. The tools that make the seeds, and the fuzz targets.
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -67,6 +67,10 @@ printf '(;GaMe[2];Black[f5]EX[d6]V[B+2.5]BM[1]DE[-3];W[e6:f6]N[x\\\\]' >"$seeds/
 cp data/tessarin/main/entity/units.txt "$seeds/types/units.txt"
 printf 'ENTITYLISTBEGIN\titem(B)\titem(R0MISSILE)\tENTITYLISTEND\nENTITYBEGIN\ttype(B)\tprice(5)\tcanattack(1)\tremains(0)\tlayerpos(HIGHER)\tweapontype(WEAPONLASER)\tbuildlist(2,B,B)\tENTITYEND\nEND\n' \
   >"$seeds/types/small.txt"
+
+# A save of a small busy mission, written by the save target itself with the game's writer.
+FUZZ_SAVE_SEED="$seeds/save/busy.sav" build-fuzz/bin/fuzz_save -runs=0 >/dev/null 2>&1
+[ -s "$seeds/save/busy.sav" ]
 
 # 3. Runs.
 for t in $TARGETS; do

@@ -12,12 +12,8 @@ constexpr uint32_t NEUTRAL_ID = 0;
 constexpr uint32_t FIRST_FRIENDLY_ID = 1;
 constexpr uint32_t PROJECTILE_ID = 32000;
 constexpr uint32_t FIRST_ENEMY_ID = 65000;
-inline bool IsPlayerId(uint32_t id) {
-    return id < PROJECTILE_ID;
-}
-inline bool IsEnemyId(uint32_t id) {
-    return id > PROJECTILE_ID;
-}
+inline bool IsPlayerId(uint32_t id) { return id < PROJECTILE_ID; }
+inline bool IsEnemyId(uint32_t id) { return id > PROJECTILE_ID; }
 
 constexpr int PRODUCTION_SLOTS = 6;
 

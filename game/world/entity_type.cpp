@@ -5,6 +5,7 @@
 // text stays in the kept Tokenizer, since the records point into it.
 #include "entity_type.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -216,6 +217,7 @@ bool TypeFileReader::ReadList() {
         const char* name = tokens_->Next();
         if (!name) return Fail(line, "the file ends after 'item'");
         const size_t length = std::strlen(name);
+        assert(length > 0); // runs of separators collapse: no empty tokens
         if (name[0] == ' ' || name[length - 1] == ' ')
             return Fail(line, "the list name '%s' begins or ends with a blank", name);
         const int earlier = FindEntityType(name);
@@ -398,6 +400,11 @@ template <typename Picture> bool LoadTypePicture(const char* name, int line, Pic
 }
 
 } // namespace
+
+bool IsProjectileType(int index) {
+    return index == R0MISSILE || index == R0BLUELASER || index == R0REDLASER || index == R0EMP ||
+           index == R0FIREBALL;
+}
 
 EntityType* TypeAt(int index) {
     return index >= 0 && index < ENTITY_TYPE_SLOTS ? entity_types[index] : nullptr;

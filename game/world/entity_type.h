@@ -119,6 +119,8 @@ constexpr char TYPE_FILE_NAME[] = "\\main\\entity\\units.txt";
 // The list names of the fixed slots, in slot order.
 extern const char* const FIXED_TYPE_NAMES[FIXED_TYPE_SLOTS];
 
+// The fixed projectile types weapons fire: R0MISSILE, R0BLUELASER, R0REDLASER, R0EMP, R0FIREBALL.
+bool IsProjectileType(int index);
 // The type at an index, null for an index outside the table or an empty slot.
 EntityType* TypeAt(int index);
 

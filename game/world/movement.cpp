@@ -21,8 +21,7 @@ namespace {
 
 // Projectiles and fields never unstick or walk out.
 bool IsInertType(int type) {
-    return type == R0MISSILE || type == R0MINERAL || type == R0BLUELASER || type == R0REDLASER ||
-           type == R0EMP || type == R0FIREBALL;
+    return IsProjectileType(type) || type == R0MINERAL;
 }
 
 bool StepFree(const Entity* e, int x, int y) {

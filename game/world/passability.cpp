@@ -1,7 +1,7 @@
 // The tests walk the whole entity list each call: the list is the one place entities live, and the searches
 // that call these in loops keep their own prepared copies (pathfinding.cpp). The free-spot scans try the
-// same points in the same order as a plain scan would, but never test a point twice and end once a ring lies
-// wholly outside the world, so a full map costs a bounded scan.
+// same points in the same order as a plain scan would, but end once a ring lies wholly outside the world,
+// and the unstick scan never tests a point twice, so a full map costs a bounded scan.
 #include "passability.h"
 
 #include <cstdlib>
@@ -96,21 +96,10 @@ void FindFreeSpot(int* x, int* y, uint32_t id) {
         if (x0 - r <= 0 && x0 + r >= WORLD_SIZE && y0 - r <= 0 && y0 + r >= WORLD_SIZE) return;
         for (int side = 0; side < 4; ++side) {
             for (int j = -k; j <= k; ++j) {
-                int cx, cy;
-                switch (side) {
-                case 0:
-                    cx = x0 + 10 * j, cy = y0 - r;
-                    break; // top
-                case 1:
-                    cx = x0 + r, cy = y0 + 10 * j;
-                    break; // right
-                case 2:
-                    cx = x0 + 10 * j, cy = y0 + r;
-                    break; // bottom
-                default:
-                    cx = x0 - r, cy = y0 + 10 * j;
-                    break; // left
-                }
+                // Sides in order: top (x0 + 10j, y0 - r), right (x0 + r, y0 + 10j), bottom (x0 + 10j, y0 +
+                // r), left (x0 - r, y0 + 10j).
+                const int cx = side % 2 == 0 ? x0 + 10 * j : side == 1 ? x0 + r : x0 - r;
+                const int cy = side % 2 == 1 ? y0 + 10 * j : side == 0 ? y0 - r : y0 + r;
                 if (InWorld(cx, cy) && IsSpotFree(cx, cy, id, false)) {
                     *x = cx;
                     *y = cy;

@@ -1,23 +1,52 @@
-// What the game frame and the panel need of the save games: the thumbnail of the map view and a save of the
-// running mission into a slot. The save-games module defines these; until it is linked in, save_game_stub.cpp
-// supplies weak stand-ins that make an empty thumbnail and write nothing (and say so).
+// Save games: seven slot files under the program's folder ("\savegames\save1.sav" ... "save7.sav"), each a
+// thumbnail of the map view followed by the running mission. Slots 1 to 6 belong to the menus' save and
+// load pages (6 also takes the automatic save of a won mission), slot 7 holds the hibernated game that the
+// next start restores once. A save is written through a temporary file that replaces the slot only when it
+// is complete, so a failed save keeps the old one; a load reads and checks the whole file before the running
+// mission is touched, so a damaged file changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+constexpr int THUMBNAIL_WIDTH = 48;
+constexpr int THUMBNAIL_HEIGHT = 44;
 constexpr int THUMBNAIL_BYTES = 4224; // 48x44 RGB565 pixels
+constexpr int THUMBNAIL_PIXELS = THUMBNAIL_BYTES / 2;
 constexpr int SAVE_SLOT_AUTO = 6;
+constexpr int SAVE_SLOT_HIBERNATE = 7;
+constexpr int SAVE_NAME_SIZE = 32;
+
+// What the player is told when a slot cannot be written or read (a box titled "Save game").
+extern const char SAVE_FAILED_TEXT[];
+extern const char LOAD_FAILED_TEXT[];
 
 // The picture the in-game menu and the automatic save store with a save.
-extern uint16_t menu_thumbnail[THUMBNAIL_BYTES / 2];
+extern uint16_t menu_thumbnail[THUMBNAIL_PIXELS];
 
-// Fills menu_thumbnail from the map view of the back buffer.
+// Fills menu_thumbnail from the map view of the back buffer (every fifth row, five pixels averaged).
 void MakeThumbnail();
-// Writes the running mission into the slot (1-7) with the thumbnail and the mission folder (150 bytes); true
-// when the file was written completely.
-bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder);
 
-constexpr int SAVE_SLOT_HIBERNATE = 7;
-// Restores the game saved in the slot (1-7): the mission, its entities and the script queue; true when it
-// loaded.
+// The slot's file name below the program's folder: slots 1-6 name their file, every other number slot 7's.
+void SaveSlotName(int slot, char* name, size_t size);
+
+// Writes the running mission into the slot with the thumbnail (THUMBNAIL_PIXELS) and the mission folder
+// (MISSION_FOLDER_SIZE bytes, NUL-terminated within them). True when the whole file stands in the slot;
+// false, with the slot's old file kept and a box shown, when anything failed.
+bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder);
+// Restores the slot's game: the file is read and checked whole, then the mission's terrain is loaded again
+// and the saved state replaces the running mission. True when the game was restored (game_state
+// STATE_IDLE; the caller sets the next). A missing file returns false with nothing changed; a damaged one
+// also shows a box first.
 bool ReadSaveFile(int slot);
+// Reads a save file without showing boxes (start-up's hibernation restore falls back to the title quietly).
+bool ReadSaveFileQuietly(int slot);
+
+// The slot's thumbnail as a new THUMBNAIL_PIXELS buffer owned by the caller (delete[]); every pixel
+// COLOR_KEY when the slot has no readable thumbnail. Null only when no memory is left.
+uint16_t* ReadSlotThumbnail(int slot);
+// The same into the caller's THUMBNAIL_PIXELS; false (pixels COLOR_KEY) when the slot has none.
+bool ReadSlotThumbnailInto(int slot, uint16_t* pixels);
+
+// Hands the functions above to the menus' save and load pages (save_slot_calls.h); start-up calls it once.
+void InstallSaveGames();

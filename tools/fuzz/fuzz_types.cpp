@@ -1,6 +1,7 @@
 // A type file from the fuzzer, through the game's tokeniser and type reader with a note callback, and the
 // table it leaves walked the way the game walks it (references and build lists index the table).
 #include <cstdint>
+#include <initializer_list>
 
 #include "entity_type.h"
 

@@ -16,3 +16,7 @@ inline double MicrosecondsSince(BenchClock::time_point start) {
 }
 
 int RunPathsBench(int argc, char** argv);
+// [FOLDER]: the program folder to load the type file and pictures from (default: the program's own).
+int RunFrameBench(int argc, char** argv);
+// Whole game frames on the demo's second mission with 200 entities (the end of the frame bench).
+int RunWholeGameFrames(int frames);

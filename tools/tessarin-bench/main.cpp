@@ -15,6 +15,10 @@ struct Bench {
 const Bench benches[] = {
     {"paths", "path planning on a 1024x1024 maze: 50 orders at once, boxed-in units, full maps",
      RunPathsBench},
+    {"frame",
+     "one frame's entity work with drawing on a loaded world: 50, 200 and 500 mixed entities; whole game "
+     "frames on demo mission 2 with 200",
+     RunFrameBench},
 };
 
 int Usage() {

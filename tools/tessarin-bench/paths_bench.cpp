@@ -241,7 +241,7 @@ int RunPathsBench(int, char**) {
         for (int i = 0; i < crowd; ++i)
             CreateEntity(&entity_list, BENCH_UNIT, 250 + rng.Next(300), 250 + rng.Next(300), TakeFriendlyId(),
                          0);
-        TimeFinePath("past the crowd", crowd, g, 220, 580);
+        TimeFinePath("past a crowd of", crowd, g, 220, 580);
     }
 
     // 6. The worst fine search: a waypoint ringed by units, so every reachable step within the depth is

@@ -13,15 +13,8 @@
 
 namespace {
 
-const int PROJECTILE_TYPES[] = {R0MISSILE, R0BLUELASER, R0REDLASER, R0EMP, R0FIREBALL};
 // State frames the game's drawing uses: moving, working, the construction site's two.
 constexpr int USED_STATE_FRAMES = 6;
-
-bool IsProjectile(int slot) {
-    for (int p : PROJECTILE_TYPES)
-        if (p == slot) return true;
-    return false;
-}
 
 bool IsUpgrade(int slot) {
     return slot == UPGRADEHEALTH || slot == UPGRADEAIR || slot == UPGRADEGROUND;
@@ -113,7 +106,7 @@ void CheckTypeValues(DataFolder& folder, const EntityType& t, const TypeFileLine
     // and construction sites count to it, and the panel divides by it.
     const bool needs_resource = !IsUpgrade(slot) && slot != R0MUTATING && !t.isanim &&
                                 (t.isbuilding || t.canbuild || t.canattack || t.cangather || t.speed > 0 ||
-                                 slot == R0MINERAL || IsProjectile(slot) || InSomeBuildList(slot));
+                                 slot == R0MINERAL || IsProjectileType(slot) || InSomeBuildList(slot));
     if (needs_resource && t.resource <= 0)
         folder.Report(TYPE_FILE_NAME, lines.resource ? lines.resource : line,
                       name + " has resource " + std::to_string(t.resource) + ", which the game divides by");
@@ -124,7 +117,7 @@ void CheckTypeValues(DataFolder& folder, const EntityType& t, const TypeFileLine
     if (t.cangather && t.weapontarget != TARGETALL)
         folder.Report(TYPE_FILE_NAME, target_line,
                       name + " gathers but is not TARGETALL (it could not mine)");
-    if (IsProjectile(slot) && t.weapontarget != TARGETALL)
+    if (IsProjectileType(slot) && t.weapontarget != TARGETALL)
         folder.Report(TYPE_FILE_NAME, target_line,
                       name + " is a projectile but not TARGETALL (it would never hit)");
     if (t.damage > 127 || t.damage < -128)

@@ -42,16 +42,12 @@ Rgb ColourOf(const std::string& name) {
                64 + static_cast<int>((h >> 16) & 0x7F)};
 }
 
-bool IsProjectile(int slot) {
-    return slot == R0MISSILE || slot == R0BLUELASER || slot == R0REDLASER || slot == R0EMP ||
-           slot == R0FIREBALL;
-}
-
 SpriteLayout LayoutOf(const EntityType& t) {
     SpriteLayout l;
     const int slot = t.index;
-    if (t.isbuilding && slot != R0MUTATING) {
-        // Idle lights 0-1, moving 0-1, working 2-3, construction site 4 and 5.
+    if (t.isbuilding) {
+        // Idle lights 0-1, moving 0-1, working 2-3, construction site 4 and 5 (the construction site's own
+        // picture has the same layout, so that its entities get a building's size).
         l.side = 48;
         l.frames = 6;
         l.loop_last = 1;
@@ -65,7 +61,7 @@ SpriteLayout LayoutOf(const EntityType& t) {
         l.frames = l.frames < 1 ? 1 : l.frames > 8 ? 8 : l.frames;
         l.loop_last = l.frames - 1;
         if (slot == R0SMOKE1) l.translucent = 128;
-    } else if (IsProjectile(slot)) {
+    } else if (IsProjectileType(slot)) {
         l.side = 8;
         l.frames = 1;
     } else if (slot == R0MINERAL) {

@@ -59,6 +59,43 @@ inline std::vector<uint8_t> SolidPicture(int w, int h, std::vector<uint16_t> col
     return out;
 }
 
+// The panel's pictures and the two fog tile pictures, each a bordered block of its own colour.
+template <typename Write> void WritePanelPictures(Write write) {
+    struct Picture {
+        const char* name;
+        int w, h;
+        std::vector<uint16_t> colours;
+        int frames;
+    };
+    const Picture pictures[] = {
+        {"cross", 31, 31, {0xF81F}, 1},
+        {"background", 240, 100, {0x2945}, 1},
+        {"resource", 22, 12, {0x8400}, 1},
+        {"panel.build", 80, 52, {0x3186}, 1},
+        {"icon.sd", 16, 9, {0xC000}, 1},
+        {"icon.cancel", 40, 14, {0xC300}, 1},
+        {"power", 22, 12, {0x0410}, 1},
+        {"infobox", 116, 80, {0x18C3}, 1},
+        {"button.group1.active", 18, 11, {0x07E0}, 1},
+        {"button.group2.active", 17, 11, {0x07E0}, 1},
+        {"button.group3.active", 17, 11, {0x07E0}, 1},
+        {"button.group4.active", 17, 11, {0x07E0}, 1},
+        {"button.group5.active", 17, 11, {0x07E0}, 1},
+        {"button.groupassign.active", 12, 21, {0xFFE0}, 1},
+        {"button.menu.active", 36, 13, {0x07FF}, 1},
+        {"button.next", 14, 13, {0x4208}, 1},
+        {"button.next.active", 14, 13, {0x4208}, 1},
+        {"button.previous", 14, 13, {0x4208}, 1},
+        {"button.previous.active", 14, 13, {0x4208}, 1},
+        {"minimap.unpowered", 64, 64, {0x2104, 0x4208}, 2},
+        {"fow0", 16, 16, {0x0000}, FOG_TILE_FRAMES},
+        {"fow1", 16, 16, {0x0000}, FOG_TILE_FRAMES},
+    };
+    for (const Picture& p : pictures)
+        write(std::string("\\main\\interface\\") + p.name + ".bbp",
+              SolidPicture(p.w, p.h, p.colours, 0x8410, p.frames, 4));
+}
+
 // The entity becomes the only one selected.
 inline void SelectOnly(Entity* e) {
     for (Entity* n = entity_list; n; n = n->next) n->selected = 0;
@@ -101,39 +138,8 @@ protected:
     }
 
     void WritePictures() {
-        struct Picture {
-            const char* name;
-            int w, h;
-            std::vector<uint16_t> colours;
-            int frames;
-        };
-        const Picture pictures[] = {
-            {"cross", 31, 31, {0xF81F}, 1},
-            {"background", 240, 100, {0x2945}, 1},
-            {"resource", 22, 12, {0x8400}, 1},
-            {"panel.build", 80, 52, {0x3186}, 1},
-            {"icon.sd", 16, 9, {0xC000}, 1},
-            {"icon.cancel", 40, 14, {0xC300}, 1},
-            {"power", 22, 12, {0x0410}, 1},
-            {"infobox", 116, 80, {0x18C3}, 1},
-            {"button.group1.active", 18, 11, {0x07E0}, 1},
-            {"button.group2.active", 17, 11, {0x07E0}, 1},
-            {"button.group3.active", 17, 11, {0x07E0}, 1},
-            {"button.group4.active", 17, 11, {0x07E0}, 1},
-            {"button.group5.active", 17, 11, {0x07E0}, 1},
-            {"button.groupassign.active", 12, 21, {0xFFE0}, 1},
-            {"button.menu.active", 36, 13, {0x07FF}, 1},
-            {"button.next", 14, 13, {0x4208}, 1},
-            {"button.next.active", 14, 13, {0x4208}, 1},
-            {"button.previous", 14, 13, {0x4208}, 1},
-            {"button.previous.active", 14, 13, {0x4208}, 1},
-            {"minimap.unpowered", 64, 64, {0x2104, 0x4208}, 2},
-            {"fow0", 16, 16, {0x0000}, FOG_TILE_FRAMES},
-            {"fow1", 16, 16, {0x0000}, FOG_TILE_FRAMES},
-        };
-        for (const Picture& p : pictures)
-            WriteFile(std::string("\\main\\interface\\") + p.name + ".bbp",
-                      SolidPicture(p.w, p.h, p.colours, 0x8410, p.frames, 4));
+        WritePanelPictures(
+            [this](const std::string& name, const std::vector<uint8_t>& bytes) { WriteFile(name, bytes); });
     }
     // Terrain in diagonal bands, and the minimap as its cells' corners.
     void PaintWorld() {

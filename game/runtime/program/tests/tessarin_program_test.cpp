@@ -91,28 +91,6 @@ std::string HostPathOf(const std::string& folder, const std::string& device_name
     return path;
 }
 
-std::string SlotFile(int slot) {
-    return DeviceToHostPath(("\\savegames\\save" + std::to_string(slot) + ".sav").c_str());
-}
-
-// The save calls of the menus, writing through the save games when they exist and otherwise keeping the
-// mission folder in the slot's file, which the stand-in reader restores by loading that mission.
-bool TestWriteSave(int slot, const uint16_t* thumbnail, const char* folder) {
-    if (WriteSaveFile(slot, thumbnail, folder)) return true;
-    std::ofstream out(SlotFile(slot), std::ios::binary);
-    out << folder;
-    return out.good();
-}
-
-bool TestReadSave(int slot) {
-    std::ifstream in(SlotFile(slot), std::ios::binary);
-    std::string folder;
-    if (!std::getline(in, folder) || folder.empty()) return false;
-    std::snprintf(mission_folder, sizeof mission_folder, "%s", folder.c_str());
-    return LoadMission(mission_folder, true);
-}
-
-const SaveSlotCalls TEST_SAVE_CALLS = {TestWriteSave, TestReadSave, nullptr, menu_thumbnail};
 
 class TessarinProgramTest : public ::testing::Test {
 protected:
@@ -175,7 +153,6 @@ protected:
         fs::remove(folder_ + "/registry.txt");
         fs::remove_all(folder_ + "/savegames");
         previous_handler_ = PlatformSetEndRunHandler(ThrowRunEnded);
-        InstallSaveSlotCalls(&TEST_SAVE_CALLS);
     }
     void TearDown() override {
         EndRun();
