@@ -229,6 +229,13 @@ protected:
     bool RunUntilState(int state, int limit = 3000) {
         return RunUntil([=] { return game_state == state; }, limit);
     }
+    // The demo's custom mission from the command line, past its briefing into play.
+    bool PlayCustomMission() {
+        Start(L"\\custom\\custom1");
+        if (!RunUntilState(STATE_BRIEFING)) return false;
+        Tap(120, 300);
+        return RunUntilState(STATE_PLAYING);
+    }
     void Tap(int x, int y) {
         PlatformInjectPen(PEN_DOWN, x, y);
         Pump();
@@ -367,10 +374,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
 
 TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     // 1. A custom mission played, then hibernated from the in-game menu: the run ends in order.
-    Start(L"\\custom\\custom1");
-    ASSERT_TRUE(RunUntilState(STATE_BRIEFING));
-    Tap(120, 300);
-    ASSERT_TRUE(RunUntilState(STATE_PLAYING));
+    ASSERT_TRUE(PlayCustomMission());
     Ticks(4);
     PlatformInjectPen(PEN_DOWN, PANEL_MENU_X, PANEL_MENU_Y);
     Ticks(2);
@@ -498,10 +502,7 @@ TEST_F(TessarinProgramTest, TooLittleMemoryRefusesTheStartBeforeTheGame) {
 }
 
 TEST_F(TessarinProgramTest, FocusLossStopsTheFlowAndTheMissionClock) {
-    Start(L"\\custom\\custom1");
-    ASSERT_TRUE(RunUntilState(STATE_BRIEFING));
-    Tap(120, 300);
-    ASSERT_TRUE(RunUntilState(STATE_PLAYING));
+    ASSERT_TRUE(PlayCustomMission());
     Ticks(40);
     const uint32_t seconds = MissionSeconds();
     const uint64_t picture = HashBackBuffer(*main_screen);
