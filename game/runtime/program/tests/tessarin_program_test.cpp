@@ -31,6 +31,7 @@
 #include "flow_state.h"
 #include "frame_state.h"
 #include "game_frame.h"
+#include "game_random.h"
 #include "game_shell.h"
 #include "instance_lock.h"
 #include "library_writer.h"
@@ -90,7 +91,6 @@ std::string HostPathOf(const std::string& folder, const std::string& device_name
     for (char c : device_name) path += c == '\\' ? '/' : c;
     return path;
 }
-
 
 class TessarinProgramTest : public ::testing::Test {
 protected:
@@ -169,6 +169,7 @@ protected:
         PlatformSetProgramFolder(folder_);
         PlatformSetRegistryFile(folder_ + "/registry.txt");
         PlatformSetTickCount(500000);
+        GameSeedRandom(1); // the C library's first state, as a new process has it
         ResetScript();
         ResetFrameState();
         ResetMissionState();
@@ -393,7 +394,7 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     EXPECT_STREQ(mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);
-    EXPECT_EQ(Shot("10-restored"), 17432389342138879370ull);
+    EXPECT_EQ(Shot("10-restored"), 1533433026694115317ull);
     // 3. The one after shows the title again.
     Start(L"");
     EXPECT_EQ(game_state, STATE_NEXT);
