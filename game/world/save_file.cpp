@@ -563,6 +563,12 @@ void CountUpgradeOrders(int counts[3]) {
     }
 }
 
+// The mission's time: while the in-game menu is open the clock stands at the moment it opened, as resuming
+// will have it.
+uint32_t MissionElapsed() {
+    return game_state == STATE_INGAME_MENU ? paused_elapsed : GameTicks() - mission_start_tick;
+}
+
 const char* KeepText(const std::string& text, std::deque<std::string>* store) {
     store->push_back(text);
     return store->back().c_str();
@@ -602,7 +608,7 @@ void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
                                 static_cast<int32_t>(next_enemy_id),
                                 static_cast<int32_t>(next_friendly_id),
                                 selected_count,
-                                static_cast<int32_t>(GameTicks() - mission_start_tick),
+                                static_cast<int32_t>(MissionElapsed()),
                                 health ? health->level : 1,
                                 ground ? ground->level : 1,
                                 air ? air->level : 1,

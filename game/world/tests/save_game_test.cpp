@@ -218,6 +218,15 @@ TEST_F(SaveGame, TheClockGoesOnFromTheSavedTime) {
     PlatformAdvanceClock(500000);
     ASSERT_TRUE(ReadSaveFile(SAVE_SLOT_AUTO));
     EXPECT_EQ(MissionSeconds(), 90u);
+    // Saved from the in-game menu after half a minute in it: the menu's time does not count.
+    game_state = STATE_PLAYING;
+    PlatformAdvanceClock(10000);
+    paused_elapsed = TicksSince(mission_start_tick);
+    game_state = STATE_INGAME_MENU;
+    PlatformAdvanceClock(30000);
+    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(ReadSaveFile(2));
+    EXPECT_EQ(MissionSeconds(), 100u);
     // Slots outside 1-6 are the hibernation slot's file.
     char name[SAVE_NAME_SIZE];
     SaveSlotName(0, name, sizeof name);
@@ -400,9 +409,13 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheGameGoesOn) {
     uint16_t pixels[THUMBNAIL_PIXELS];
     EXPECT_TRUE(ReadSlotThumbnailInto(2, pixels));
     EXPECT_EQ(pixels[0], 0x1234);
-    // 4. A missing slot: nothing changes and nothing is said.
+    // 4. A missing slot: nothing changes and nothing is said. A damaged hibernation slot read at start-up
+    //    says nothing either (the title follows).
     PlatformClearMessageBoxes();
     EXPECT_FALSE(ReadSaveFile(4));
+    EXPECT_FALSE(ReadSaveFileQuietly(SAVE_SLOT_HIBERNATE));
+    WriteSlot(SAVE_SLOT_HIBERNATE, thumbnail);
+    EXPECT_FALSE(ReadSaveFileQuietly(SAVE_SLOT_HIBERNATE));
     EXPECT_TRUE(PlatformMessageBoxes().empty());
     EXPECT_EQ(WorldHash(), before);
     // 5. A save whose mission folder has gone.
