@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 JOBS=$(nproc 2>/dev/null || echo 4)
 mode=${1:-4000}
-TARGETS="library picture tga sound sgf types save"
+TARGETS="library picture tga sound sgf types save mission"
 
 # 1. The tools that make the seeds, and the fuzz targets.
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -71,6 +71,10 @@ printf 'ENTITYLISTBEGIN\titem(B)\titem(R0MISSILE)\tENTITYLISTEND\nENTITYBEGIN\tt
 # A save of a small busy mission, written by the save target itself with the game's writer.
 FUZZ_SAVE_SEED="$seeds/save/busy.sav" build-fuzz/bin/fuzz_save -runs=0 >/dev/null 2>&1
 [ -s "$seeds/save/busy.sav" ]
+# The demo missions' files.
+for f in data/tessarin/main/missions/*/data.txt data/tessarin/custom/*/data.txt; do
+  cp "$f" "$seeds/mission/$(basename "$(dirname "$f")").txt"
+done
 
 # 3. Runs.
 for t in $TARGETS; do

@@ -486,12 +486,6 @@ std::unique_ptr<MissionPlan> ReadPlan(const char* file_name) {
     return nullptr;
 }
 
-void ShowBox(const char* text, const wchar_t* title) {
-    wchar_t* wide = ToWide(text);
-    MessageBoxW(main_window, wide ? wide : L"", title, GAME_BOX_STYLE);
-    delete[] wide;
-}
-
 } // namespace
 
 bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, MissionPlan* plan, char* error,
@@ -543,7 +537,7 @@ bool ParseMissionFile(const char* file_name) {
     full_plan = ReadPlan(file_name);
     if (!full_plan) return false;
     if (ApplyMissionPlan(*full_plan)) return true;
-    ShowBox("Not enough memory for the mission", L"Error");
+    ShowMissionBox("Not enough memory for the mission", L"Error");
     return false;
 }
 
@@ -560,6 +554,12 @@ bool ParseMissionBriefing(const char* file_name) {
     return true;
 }
 
+void ShowMissionBox(const char* text, const wchar_t* title) {
+    wchar_t* wide = ToWide(text);
+    MessageBoxW(main_window, wide ? wide : L"", title, GAME_BOX_STYLE);
+    delete[] wide;
+}
+
 void ShowMissionError(const char* error) {
-    ShowBox(error, L"Syntax error");
+    ShowMissionBox(error, L"Syntax error");
 }

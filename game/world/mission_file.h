@@ -100,5 +100,7 @@ bool ParseMissionFile(const char* file_name);
 // Only the briefing part (music, name, briefing with its line breaks and commas, technology list) for a
 // saved game, whose save file supplies everything else. False as ParseMissionFile.
 bool ParseMissionBriefing(const char* file_name);
-// Shows the box of a refused mission file (owner main_window, title "Syntax error").
+// A box of the game (owner main_window) about a mission that cannot be played.
+void ShowMissionBox(const char* text, const wchar_t* title);
+// The box of a refused mission file (title "Syntax error").
 void ShowMissionError(const char* error);

@@ -19,7 +19,6 @@
 #include "frame_state.h"
 #include "game_clock.h"
 #include "handheld.h"
-#include "helpers.h"
 #include "image.h"
 #include "main_window.h"
 #include "mission_file.h"
@@ -63,12 +62,6 @@ void Text(const char* text, int x, int y, int colour) {
     if (main_screen) main_screen->DrawText(text, x, y, colour);
 }
 
-void Box(const char* text, const wchar_t* title) {
-    wchar_t* wide = ToWide(text);
-    MessageBoxW(main_window, wide ? wide : L"", title, GAME_BOX_STYLE);
-    delete[] wide;
-}
-
 // Both working pictures, retrying while memory is short; a picture got in an earlier attempt is kept.
 void AllocateWorkingPictures() {
     for (int attempt = 1;; ++attempt) {
@@ -79,7 +72,7 @@ void AllocateWorkingPictures() {
             FreeWorkingPictures();
             game_state = STATE_IDLE;
             QueueClear(script_queue);
-            Box(OUT_OF_MEMORY_TEXT, L"Error");
+            ShowMissionBox(OUT_OF_MEMORY_TEXT, L"Error");
             QuitGame(1);
         }
         Text("Memory short, trying to allocate...", 10, 200, 0xFFFF);
@@ -120,7 +113,7 @@ bool MapsRead(const char* height_name, const char* texture_name, const char* occ
     if (!bad) return true;
     char text[NAME_SIZE + 64];
     std::snprintf(text, sizeof text, "Could not read the map picture\n'%s'", bad);
-    Box(text, L"File damaged");
+    ShowMissionBox(text, L"File damaged");
     return false;
 }
 
@@ -142,7 +135,7 @@ bool LoadMission(const char* folder, bool full) {
     }
     // 3. The four file names.
     if (!folder || std::strlen(folder) >= static_cast<size_t>(MISSION_FOLDER_SIZE)) {
-        Box("The mission folder's name is too long", L"Error");
+        ShowMissionBox("The mission folder's name is too long", L"Error");
         return Abandon();
     }
     char height_name[NAME_SIZE], texture_name[NAME_SIZE], occupancy_name[NAME_SIZE], data_name[NAME_SIZE];

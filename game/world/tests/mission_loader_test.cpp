@@ -181,6 +181,12 @@ TEST_F(MissionLoad, ADamagedFolderGoesBackToTheMenu) {
         TearDown();
     }
     SetUp(); // the fixture's own TearDown follows
+    // A folder name longer than the game keeps is refused before any file is read.
+    PlatformClearMessageBoxes();
+    EXPECT_FALSE(LoadMission(("\\main\\" + std::string(150, 'm')).c_str(), true));
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformMessageBoxes()[0].text, "The mission folder's name is too long");
+    EXPECT_EQ(game_state, STATE_NEXT);
 }
 
 int failures_left = 0;

@@ -8,6 +8,7 @@
 
 #include "../../runtime/tests/screen_fixture.h"
 #include "mission_fixture.h"
+#include "mission_folder_fixture.h"
 
 namespace {
 
@@ -192,21 +193,16 @@ TEST_F(MissionRules, NodesFromAFileAreActedOnOnlyWhenSound) {
     EXPECT_EQ(entity_list, nullptr);
 }
 
-class Countdown : public MissionWorld {
+// The countdown draws: the rules over a world with a screen.
+class Countdown : public MissionFolderTest {
 protected:
     void SetUp() override {
-        MissionWorld::SetUp();
-        GXOpenDisplay(nullptr, GX_FULLSCREEN);
-        screen_.reset(new Screen);
-        main_screen = screen_.get();
+        MissionFolderTest::SetUp();
+        PlatformSetTickCount(1000000);
+        mission_start_tick = 1000000;
+        game_state = STATE_PLAYING;
     }
-    void TearDown() override {
-        main_screen = nullptr;
-        screen_.reset();
-        PlatformShutdown();
-        MissionWorld::TearDown();
-    }
-    std::unique_ptr<Screen> screen_;
+    void AdvanceSeconds(int s) { PlatformAdvanceClock(static_cast<DWORD>(s) * 1000); }
 };
 
 TEST_F(Countdown, ShowsTheClockAndEndsTheMissionWhenItRunsOut) {
