@@ -8,7 +8,6 @@
 #include "entity.h"
 #include "entity_type.h"
 #include "frame_state.h"
-#include "game_clock.h"
 #include "game_random.h"
 #include "movement.h"
 #include "unit_tasks.h"
@@ -134,7 +133,7 @@ void SendGroup(int x, int y, int mode) {
         if (!IsEnemyId(n->id) || n->attack_mode != mode) continue;
         if (leader && std::abs(n->x - leader_x) < 100 && std::abs(n->y - leader_y) < 100) {
             SharePath(n, leader);
-        } else if (TicksSince(frame_start_tick) < static_cast<uint32_t>(FRAME_BUDGET_MS)) {
+        } else if (PathBudgetLeft()) {
             OrderMove(x, y, n);
             leader = n;
             leader_x = n->x;

@@ -11,7 +11,6 @@
 #include "entity_type.h"
 #include "fog.h"
 #include "frame_state.h"
-#include "game_clock.h"
 #include "movement.h"
 #include "settings.h"
 #include "unit_tasks.h"
@@ -73,12 +72,8 @@ void Bury(Entity* e) {
         }
         wreck_list = new Wreck{e->x, e->y, e->remains, wreck_list};
     }
-    if (e->isbuilding) {
-        const int cx = e->x / CELL_PIXELS, cy = e->y / CELL_PIXELS;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (OccupancyAt(cx + dx, cy + dy) == CELL_BUILDING) SetOccupancy(cx + dx, cy + dy, CELL_FREE);
-    }
+    // A building gives its cells back, but not those a neighbouring building shares.
+    if (e->isbuilding) ReleaseBuildingCells(e);
 }
 
 } // namespace
@@ -158,7 +153,7 @@ void UpdateEntities() {
         if (e->deferred_x != -1) {
             if (ordered && std::abs(e->x - ordered_x) < 40 && std::abs(e->y - ordered_y) < 40) {
                 SharePath(e, ordered);
-            } else if (TicksSince(frame_start_tick) < static_cast<uint32_t>(FRAME_BUDGET_MS)) {
+            } else if (PathBudgetLeft()) {
                 OrderMove(e->deferred_x, e->deferred_y, e);
                 ordered = e;
                 ordered_x = e->x;

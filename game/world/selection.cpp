@@ -264,7 +264,7 @@ void IssueOrder() {
             OrderMove(gx, open_ground ? oy + H4(ox, oy) : ty, e);
         } else if (leader && std::abs(e->x - leader_x) < radius && std::abs(e->y - leader_y) < radius) {
             SharePath(e, leader);
-        } else if (TicksSince(frame_start_tick) < static_cast<uint32_t>(FRAME_BUDGET_MS)) {
+        } else if (PathBudgetLeft()) {
             OrderMove(gx, gy, e);
             leader = e;
             leader_x = e->x;

@@ -45,6 +45,16 @@ TEST_F(Update, DeathFreesABuildingsCellsAndLeavesOneWreckPerSpot) {
     EXPECT_EQ(wrecks, 1);
 }
 
+TEST_F(Update, ADeadBuildingKeepsTheCellsItsNeighbourShares) {
+    Entity* a = Make(T_FACTORY, 304, 304, 1);
+    Make(T_FACTORY, 336, 304, 2); // two cells to the right: the blocks share a column
+    a->hit_points = 0;
+    UpdateEntities();
+    EXPECT_EQ(occupancy_grid[19][18], CELL_FREE);
+    EXPECT_EQ(occupancy_grid[19][20], CELL_BUILDING);
+    EXPECT_EQ(occupancy_grid[19][21], CELL_BUILDING);
+}
+
 TEST_F(Update, DeathEffectsFollowTheOptions) {
     settings.explosions = 0;
     Entity* t = Make(T_TANK, 500, 500, 2);
