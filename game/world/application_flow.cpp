@@ -187,9 +187,12 @@ void StartScriptQueue() {
 void OnTimer(HWND, WPARAM, LPARAM) {
     // A tick delivered while a step is still running (a message box dispatching the queue) is dropped.
     if (tick_running) return;
-    tick_running = true;
+    // Cleared however the step is left (a test's end-of-run handler unwinds through it).
+    struct RunningStep {
+        RunningStep() { tick_running = true; }
+        ~RunningStep() { tick_running = false; }
+    } step;
     FlowTick();
-    tick_running = false;
 }
 
 void OnKeyDown(HWND, WPARAM w_param, LPARAM) {

@@ -118,12 +118,13 @@ void StartGame(const wchar_t* command_line) {
     CreateBriefingImage();
     StartScriptQueue();
     LoadTypeSounds();
+    InstallSaveGames();
     bleep_sample = LoadSample("\\main\\sound\\bleep.wav");
     // 7. The first thing to run: a hibernated game (restored once), else a custom mission, else the title.
     if (settings.hibernate == 1) {
         settings.hibernate = 0;
         SaveSettings();
-        if (ReadSaveFile(SAVE_SLOT_HIBERNATE)) {
+        if (ReadSaveFileQuietly(SAVE_SLOT_HIBERNATE)) {
             SetMessage("%s", HIBERNATION_MESSAGE);
             game_state = STATE_PLAYING;
         } else {
@@ -141,4 +142,5 @@ void EndGame() {
     StopMusic();
     MixerStop();
     if (options_loaded) SaveSettings();
+    options_loaded = false;
 }

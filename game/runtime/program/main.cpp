@@ -4,28 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "desktop_program.h"
 #include "game_shell.h"
-#include "instance_lock.h"
 #include "platform.h"
 #include "wide_text.h"
 
 int main(int argc, char** argv) {
-    PlatformOptions defaults;
-    defaults.backend = PLATFORM_SDL;
-    if (!PlatformStartup(PlatformOptionsFromEnvironment(defaults))) {
-        std::fprintf(stderr, "tessarin: no display (PLATFORM_BACKEND=headless runs without one)\n");
-        return 1;
-    }
-    const InstanceLockResult lock = PlatformAcquireInstanceLock("tessarin");
-    if (lock == INSTANCE_LOCK_RUNNING) {
-        std::fprintf(stderr, "tessarin: already running\n");
-        PlatformShutdown();
-        return 0;
-    }
-    if (lock == INSTANCE_LOCK_NO_FOLDER)
-        std::fprintf(stderr,
-                     "tessarin: no folder takes the lock file (%s): a second copy would not be noticed\n",
-                     PlatformInstanceLockFolder().c_str());
+    const DesktopStart start = StartDesktopProgram("tessarin");
+    if (start != DESKTOP_RUN) return start == DESKTOP_NO_DISPLAY ? 1 : 0;
     // Headless, nobody sees a box: its caption and text go to the error output as well.
     if (PlatformActiveBackend() == PLATFORM_HEADLESS)
         PlatformSetMessageBoxObserver([](const MessageBoxRecord& box) {
@@ -35,7 +21,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
     std::wstring command_line = WideFromUtf8(line);
     const int code = TessarinWinMain(nullptr, nullptr, &command_line[0], SW_SHOW);
-    PlatformReleaseInstanceLock();
-    PlatformShutdown();
+    EndDesktopProgram();
     return code;
 }

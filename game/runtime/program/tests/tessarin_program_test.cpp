@@ -26,10 +26,12 @@
 #include "asset_files.h"
 #include "campaign_lists.h"
 #include "entity.h"
+#include "file_services.h"
 #include "flow_scripts.h"
 #include "flow_state.h"
 #include "frame_state.h"
 #include "game_frame.h"
+#include "game_random.h"
 #include "game_shell.h"
 #include "instance_lock.h"
 #include "library_writer.h"
@@ -46,6 +48,7 @@
 #include "start_up.h"
 #include "tessarin_art.h"
 #include "wav_file.h"
+#include "wide_text.h"
 #include "world_grids.h"
 
 namespace fs = std::filesystem;
@@ -88,29 +91,6 @@ std::string HostPathOf(const std::string& folder, const std::string& device_name
     for (char c : device_name) path += c == '\\' ? '/' : c;
     return path;
 }
-
-// The save calls of the menus, writing through the save games when they exist and otherwise keeping the
-// mission folder in the slot's file, which the stand-in reader restores by loading that mission.
-bool TestWriteSave(int slot, const uint16_t* thumbnail, const char* folder) {
-    if (WriteSaveFile(slot, thumbnail, folder)) return true;
-    char* path = ProgramFilePath(("\\savegames\\save" + std::to_string(slot) + ".sav").c_str());
-    std::ofstream out(path, std::ios::binary);
-    delete[] path;
-    out << folder;
-    return out.good();
-}
-
-bool TestReadSave(int slot) {
-    char* path = ProgramFilePath(("\\savegames\\save" + std::to_string(slot) + ".sav").c_str());
-    std::ifstream in(path, std::ios::binary);
-    delete[] path;
-    std::string folder;
-    if (!std::getline(in, folder) || folder.empty()) return false;
-    std::snprintf(mission_folder, sizeof mission_folder, "%s", folder.c_str());
-    return LoadMission(mission_folder, true);
-}
-
-const SaveSlotCalls TEST_SAVE_CALLS = {TestWriteSave, TestReadSave, nullptr, menu_thumbnail};
 
 class TessarinProgramTest : public ::testing::Test {
 protected:
@@ -173,7 +153,6 @@ protected:
         fs::remove(folder_ + "/registry.txt");
         fs::remove_all(folder_ + "/savegames");
         previous_handler_ = PlatformSetEndRunHandler(ThrowRunEnded);
-        InstallSaveSlotCalls(&TEST_SAVE_CALLS);
     }
     void TearDown() override {
         EndRun();
@@ -183,12 +162,14 @@ protected:
     }
 
     // 2. A run: the game's state as a fresh process has it, the window and the start.
-    void Start(const wchar_t* command_line) {
+    void Start(const wchar_t* command_line, int64_t free_memory = -1) {
         EndRun();
         PlatformShutdown();
+        if (free_memory >= 0) PlatformSetAvailableMemory(free_memory);
         PlatformSetProgramFolder(folder_);
         PlatformSetRegistryFile(folder_ + "/registry.txt");
         PlatformSetTickCount(500000);
+        GameSeedRandom(1); // the C library's first state, as a new process has it
         ResetScript();
         ResetFrameState();
         ResetMissionState();
@@ -248,6 +229,13 @@ protected:
     }
     bool RunUntilState(int state, int limit = 3000) {
         return RunUntil([=] { return game_state == state; }, limit);
+    }
+    // The demo's custom mission from the command line, past its briefing into play.
+    bool PlayCustomMission() {
+        Start(L"\\custom\\custom1");
+        if (!RunUntilState(STATE_BRIEFING)) return false;
+        Tap(120, 300);
+        return RunUntilState(STATE_PLAYING);
     }
     void Tap(int x, int y) {
         PlatformInjectPen(PEN_DOWN, x, y);
@@ -383,6 +371,215 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     EXPECT_FALSE(PlatformDisplayState().display_open);
     EXPECT_EQ(StoredOption("showintro"), 1);
     EXPECT_TRUE(PlatformMessageBoxes().empty()) << LastBox();
+}
+
+TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
+    // 1. A custom mission played, then hibernated from the in-game menu: the run ends in order.
+    ASSERT_TRUE(PlayCustomMission());
+    Ticks(4);
+    PlatformInjectPen(PEN_DOWN, PANEL_MENU_X, PANEL_MENU_Y);
+    Ticks(2);
+    PlatformInjectPen(PEN_UP, PANEL_MENU_X, PANEL_MENU_Y);
+    ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 200));
+    Tick();
+    Tap(MENU_COLUMN_X, INGAME_HIBERNATE_Y);
+    ASSERT_TRUE(ended_) << message_text;
+    EXPECT_EQ(end_code_, 0);
+    EXPECT_EQ(StoredOption("hibernate"), 1);
+    // 2. The next start is in play with the message, and has cleared the flag.
+    Start(L"");
+    ASSERT_FALSE(ended_) << LastBox();
+    EXPECT_EQ(game_state, STATE_PLAYING);
+    EXPECT_STREQ(message_text, HIBERNATION_MESSAGE);
+    EXPECT_STREQ(mission_folder, "\\custom\\custom1");
+    EXPECT_EQ(StoredOption("hibernate"), 0);
+    Ticks(3);
+    EXPECT_EQ(Shot("10-restored"), 1533433026694115317ull);
+    // 3. The one after shows the title again.
+    Start(L"");
+    EXPECT_EQ(game_state, STATE_NEXT);
+    ASSERT_FALSE(QueueTexts().empty());
+    EXPECT_EQ(QueueTexts().front(), std::string("0:") + TITLE_SCRIPT);
+}
+
+TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {
+    Start(L"");
+    settings.hibernate = 1;
+    SaveSettings();
+    ASSERT_FALSE(fs::exists(folder_ + "/savegames/save7.sav"));
+    Start(L"\\custom\\custom1");
+    EXPECT_EQ(game_state, STATE_NEXT);
+    ASSERT_FALSE(QueueTexts().empty());
+    EXPECT_EQ(QueueTexts().front(), std::string("0:") + TITLE_SCRIPT);
+    EXPECT_EQ(StoredOption("hibernate"), 0);
+}
+
+TEST_F(TessarinProgramTest, TheCommandLineNamesACustomMissionOnlyInItsOwnForm) {
+    struct Case {
+        const wchar_t* line;
+        const char* folder; // null: refused
+    };
+    const Case cases[] = {
+        {L"\\custom\\custom1", "\\custom\\custom1"},
+        {L"/custom/custom1", "\\custom\\custom1"},
+        {L"\\custom\\custom1\\", "\\custom\\custom1"},
+        {L"\\custom\\set\\two", "\\custom\\set\\two"},
+        {L"\\Custom\\custom1", nullptr},
+        {L"custom\\custom1", nullptr},
+        {L"/Custom/custom1", nullptr},
+        {L"\\custom\\", nullptr},
+        {L"\\custom\\..\\main\\missions\\mission1", nullptr},
+        {L"/custom/./custom1", nullptr},
+        {L"\\custom\\caf\u00e9", nullptr},
+        {L"", nullptr},
+    };
+    for (const Case& c : cases) {
+        char* folder = CustomMissionOf(c.line);
+        if (c.folder)
+            EXPECT_STREQ(folder, c.folder) << Utf8FromWide(c.line);
+        else
+            EXPECT_EQ(folder, nullptr) << Utf8FromWide(c.line) << " -> " << folder;
+        delete[] folder;
+    }
+    const std::wstring too_long = L"\\custom\\" + std::wstring(MISSION_FOLDER_SIZE, L'a');
+    EXPECT_EQ(CustomMissionOf(too_long.c_str()), nullptr);
+    // The accepted form replaces the title sequence; a refused one leaves it.
+    Start(L"/custom/custom1");
+    const std::string folder = "\\custom\\custom1";
+    EXPECT_EQ(QueueTexts(),
+              (std::vector<std::string>{std::string("0:") + BRIEFING_IN_SCRIPT, "2:" + folder,
+                                        std::string("0:") + BRIEFING_OUT_SCRIPT, "1:" + folder, "3:" + folder,
+                                        std::string("0:") + MAIN_MENU_IN_SCRIPT, "4:-"}));
+    Start(L"\\Custom\\custom1");
+    ASSERT_FALSE(QueueTexts().empty());
+    EXPECT_EQ(QueueTexts().front(), std::string("0:") + TITLE_SCRIPT);
+}
+
+TEST_F(TessarinProgramTest, AMissingFileEndsTheRunWithTheBoxNamingIt) {
+    Start(L"\\custom\\nosuch");
+    ASSERT_TRUE(RunUntil([this] { return ended_; }, 200));
+    EXPECT_NE(end_code_, 0);
+    EXPECT_EQ(LastBox(), "File not found|Could not find the file\n'\\custom\\nosuch\\data.txt'");
+    EXPECT_EQ(game_state, STATE_IDLE);
+    EXPECT_EQ(StoredOption("music"), 1); // the options were stored on the way out
+}
+
+TEST_F(TessarinProgramTest, AMissingEpisodeLibraryEndsTheRunWithItsBoxAtNewGame) {
+    fs::rename(folder_ + "/episode1.blb", folder_ + "/episode1.away");
+    Start(L"");
+    ASSERT_FALSE(ended_) << LastBox();
+    Key(VK_RETURN);
+    ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
+    Tick();
+    Tap(MENU_COLUMN_X, TITLE_NEW_Y);
+    RunUntil([this] { return ended_; }, 20);
+    fs::rename(folder_ + "/episode1.away", folder_ + "/episode1.blb");
+    ASSERT_TRUE(ended_);
+    EXPECT_NE(end_code_, 0);
+    char text[LIBRARY_MESSAGE_SIZE];
+    FormatLibraryMessage("\\episode1.blb", text, sizeof text);
+    const auto boxes = PlatformMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().caption + "|" + boxes.front().text, std::string("Library not found|") + text);
+    EXPECT_NE(std::string(text).find("File missing: '\\episode1.blb'"), std::string::npos);
+}
+
+TEST_F(TessarinProgramTest, TooLittleMemoryRefusesTheStartBeforeTheGame) {
+    for (const int64_t free_bytes : {8500000ll, 8500001ll}) {
+        fs::remove(folder_ + "/registry.txt");
+        Start(L"", free_bytes);
+        if (free_bytes == 8500000) {
+            ASSERT_TRUE(ended_);
+            EXPECT_EQ(end_code_, 0);
+            EXPECT_EQ(LastBox(),
+                      "Error|Not enough program memory, please free up about 8.5 megabytes and try again");
+            // Neither the sound layer nor the game started: no options were read, so none were stored.
+            EXPECT_FALSE(fs::exists(folder_ + "/registry.txt"));
+        } else {
+            EXPECT_FALSE(ended_) << LastBox();
+            EXPECT_EQ(game_state, STATE_NEXT);
+        }
+    }
+}
+
+TEST_F(TessarinProgramTest, FocusLossStopsTheFlowAndTheMissionClock) {
+    ASSERT_TRUE(PlayCustomMission());
+    Ticks(40);
+    const uint32_t seconds = MissionSeconds();
+    const uint64_t picture = HashBackBuffer(*main_screen);
+    const int frames = PlatformDisplayState().frames_shown;
+    // 1. Away for a minute: nothing runs, the display is suspended.
+    PlatformInjectFocus(false);
+    Ticks(2000);
+    EXPECT_TRUE(PlatformDisplayState().suspended);
+    EXPECT_EQ(PlatformDisplayState().frames_shown, frames);
+    EXPECT_EQ(HashBackBuffer(*main_screen), picture);
+    EXPECT_EQ(game_state, STATE_PLAYING);
+    // 2. Back: play goes on, and the mission clock has not counted the time away.
+    PlatformInjectFocus(true);
+    Ticks(2);
+    EXPECT_FALSE(PlatformDisplayState().suspended);
+    EXPECT_GT(PlatformDisplayState().frames_shown, frames);
+    EXPECT_LE(MissionSeconds(), seconds + 1);
+}
+
+TEST_F(TessarinProgramTest, TicksCoalesceAndNoBoxRunsAStepInsideAnother) {
+    Start(L"");
+    Key(VK_RETURN);
+    ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
+    Tick();
+    // 1. Three seconds late: one step, not a hundred.
+    int frames = PlatformDisplayState().frames_shown;
+    PlatformAdvanceClock(3000);
+    Pump();
+    EXPECT_EQ(PlatformDisplayState().frames_shown, frames + 1);
+    // 2. A tick delivered while a box is up does nothing.
+    int inside = -1;
+    PlatformSetMessageBoxObserver([&](const MessageBoxRecord&) {
+        const int before = PlatformDisplayState().frames_shown;
+        SendMessageW(main_window, WM_TIMER, GAME_TIMER_ID, 0);
+        inside = PlatformDisplayState().frames_shown - before;
+    });
+    fs::rename(folder_ + "/episode1.blb", folder_ + "/episode1.away");
+    episodes[0].present = 0;
+    Tap(MENU_COLUMN_X, TITLE_NEW_Y);
+    RunUntil([this] { return ended_; }, 20);
+    fs::rename(folder_ + "/episode1.away", folder_ + "/episode1.blb");
+    PlatformSetMessageBoxObserver(nullptr);
+    EXPECT_TRUE(ended_);
+    EXPECT_EQ(inside, 0);
+}
+
+// The program itself, as a child process over the data set.
+int RunProgram(const std::string& folder, const std::string& argument, std::string* output) {
+    const std::string copy = folder + "/tessarin";
+    fs::copy_file(TESSARIN_PROGRAM, copy, fs::copy_options::overwrite_existing);
+    const std::string command = "cd '" + folder + "' && XDG_CONFIG_HOME='" + folder +
+                                "/config' XDG_RUNTIME_DIR='" + folder +
+                                "/run' PLATFORM_BACKEND=headless ./tessarin " + argument + " 2>&1";
+    fs::create_directories(folder + "/run");
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512];
+    output->clear();
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) *output += buffer;
+    const int status = pipe ? pclose(pipe) : -1;
+    fs::remove(copy);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(TessarinProgramTest, TheProgramEndsNonZeroAfterAFatalBoxAndRunsOnce) {
+    std::string output;
+    EXPECT_EQ(RunProgram(folder_, "/custom/nosuch", &output), 1);
+    EXPECT_NE(output.find("File not found: Could not find the file\n'\\custom\\nosuch\\data.txt'"),
+              std::string::npos)
+        << output;
+    // 2. A copy that runs holds the lock: the new one ends at once.
+    setenv("XDG_RUNTIME_DIR", (folder_ + "/run").c_str(), 1);
+    PlatformSetInstanceLockFolder(folder_ + "/run");
+    ASSERT_EQ(PlatformAcquireInstanceLock("tessarin"), INSTANCE_LOCK_HELD);
+    EXPECT_EQ(RunProgram(folder_, "/custom/nosuch", &output), 0);
+    EXPECT_NE(output.find("already running"), std::string::npos) << output;
+    PlatformReleaseInstanceLock();
 }
 
 } // namespace
