@@ -127,22 +127,9 @@ void PickTarget() {
 }
 
 void SendGroup(int x, int y, int mode) {
-    const Entity* leader = nullptr;
-    int leader_x = 0, leader_y = 0;
-    for (Entity* n = entity_list; n; n = n->next) {
-        if (!IsEnemyId(n->id) || n->attack_mode != mode) continue;
-        if (leader && std::abs(n->x - leader_x) < 100 && std::abs(n->y - leader_y) < 100) {
-            SharePath(n, leader);
-        } else if (PathBudgetLeft()) {
-            OrderMove(x, y, n);
-            leader = n;
-            leader_x = n->x;
-            leader_y = n->y;
-        } else {
-            n->deferred_x = x;
-            n->deferred_y = y;
-        }
-    }
+    GroupOrder group;
+    for (Entity* n = entity_list; n; n = n->next)
+        if (IsEnemyId(n->id) && n->attack_mode == mode) OrderGroupMember(&group, n, x, y, 100);
 }
 
 void ProductionCycle() {

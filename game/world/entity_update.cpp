@@ -140,8 +140,7 @@ void EmitSmoke(Entity* e) {
 }
 
 void UpdateEntities() {
-    Entity* ordered = nullptr;
-    int ordered_x = 0, ordered_y = 0;
+    GroupOrder ordered;
     Entity* e = entity_list;
     while (e) {
         // 1. Movement.
@@ -150,16 +149,7 @@ void UpdateEntities() {
             StepEntity(e);
         }
         // 2. A deferred order: share a path planned this frame nearby, plan while the budget lasts, or wait.
-        if (e->deferred_x != -1) {
-            if (ordered && std::abs(e->x - ordered_x) < 40 && std::abs(e->y - ordered_y) < 40) {
-                SharePath(e, ordered);
-            } else if (PathBudgetLeft()) {
-                OrderMove(e->deferred_x, e->deferred_y, e);
-                ordered = e;
-                ordered_x = e->x;
-                ordered_y = e->y;
-            }
-        }
+        if (e->deferred_x != -1) OrderGroupMember(&ordered, e, e->deferred_x, e->deferred_y, 40);
         // 3. Tasks.
         if (e->cangather || e->isbuilding || e->type == R0MUTATING) UpdateEntityTasks(e);
         if (e->hit_points > 0) {
@@ -187,7 +177,7 @@ void UpdateEntities() {
         }
         // 5. The dead.
         Bury(e);
-        if (ordered == e) ordered = nullptr;
+        if (ordered.leader == e) ordered.leader = nullptr;
         e = DeleteEntity(&entity_list, e);
     }
 }

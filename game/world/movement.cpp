@@ -49,6 +49,18 @@ bool PathBudgetLeft() {
     return TicksSince(frame_start_tick) < static_cast<uint32_t>(FRAME_BUDGET_MS);
 }
 
+void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius) {
+    if (group->leader && std::abs(e->x - group->x) < radius && std::abs(e->y - group->y) < radius) {
+        SharePath(e, group->leader);
+    } else if (PathBudgetLeft()) {
+        OrderMove(x, y, e);
+        *group = {e, e->x, e->y};
+    } else {
+        e->deferred_x = x;
+        e->deferred_y = y;
+    }
+}
+
 bool HasArrived(const Entity* e) {
     const int ax = std::abs(e->dest_x - e->x), ay = std::abs(e->dest_y - e->y);
     return (!e->cangather && ax <= 60 && ay <= 60) || (ax <= 30 && ay <= 30);

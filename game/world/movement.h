@@ -20,3 +20,13 @@ int FaceWaypoint(Entity* e);
 // True while less than FRAME_BUDGET_MS have passed on the game clock since the frame started: a full plan
 // (OrderMove) may still be started in this frame; later orders wait as deferred orders.
 bool PathBudgetLeft();
+
+// The member of a group order that got the last full plan, and where it stood after planning.
+struct GroupOrder {
+    const Entity* leader = nullptr;
+    int x = 0, y = 0;
+};
+// One member of a group order to (x, y): within `radius` (strictly, on both axes) of the last fully planned
+// member it shares that plan; otherwise it plans while the frame's budget lasts and becomes that member;
+// otherwise the order waits as a deferred order.
+void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius);

@@ -220,8 +220,7 @@ void IssueOrder() {
     const bool tflying = target && target->flying;
     const bool open_ground = tid == OPEN_GROUND_ID;
     OrderSounds sounds;
-    const Entity* leader = nullptr;
-    int leader_x = 0, leader_y = 0;
+    GroupOrder group;
     // 2. Every selected entity of the player.
     for (Entity* e = entity_list; e; e = e->next) {
         if (!e->selected || e->id >= PROJECTILE_ID) continue;
@@ -260,19 +259,10 @@ void IssueOrder() {
         const int gx = open_ground ? ox : tx;
         const int gy = open_ground ? oy + H4(ox, oy) : ty;
         const int radius = open_ground ? 40 : 100;
-        if (e->flying) {
-            OrderMove(gx, open_ground ? oy + H4(ox, oy) : ty, e);
-        } else if (leader && std::abs(e->x - leader_x) < radius && std::abs(e->y - leader_y) < radius) {
-            SharePath(e, leader);
-        } else if (PathBudgetLeft()) {
+        if (e->flying)
             OrderMove(gx, gy, e);
-            leader = e;
-            leader_x = e->x;
-            leader_y = e->y;
-        } else {
-            e->deferred_x = gx;
-            e->deferred_y = gy;
-        }
+        else
+            OrderGroupMember(&group, e, gx, gy, radius);
         if (!open_ground) {
             if (e->hold_target) {
                 e->dest_x = tx;
