@@ -2,7 +2,6 @@
 // rebuild of a lost building waits one production cycle per attempt.
 #include "enemy_ai_tick.h"
 
-#include <cstdlib>
 
 #include "enemy_ai.h"
 #include "entity.h"

@@ -3,7 +3,6 @@
 // one, after its movement and tasks have run once more.
 #include "entity_update.h"
 
-#include <cstdlib>
 
 #include "entity.h"
 #include "entity_drawing.h"
