@@ -31,6 +31,7 @@
 #include "mission_rules.h"
 #include "movement.h"
 #include "png_writer.h"
+#include "screen_png.h"
 #include "script_player.h"
 #include "unit_tasks.h"
 #include "world_grids.h"
@@ -203,20 +204,7 @@ protected:
         camera_y = std::min(std::max(y - 110, 0), WORLD_SIZE - 220);
     }
     static void Shot(const std::string& name) {
-        const char* dir = std::getenv("DUMP_DIR");
-        if (!dir || !*dir || !main_screen) return;
-        Raster r;
-        r.width = SCREEN_WIDTH;
-        r.height = SCREEN_HEIGHT;
-        r.rgba.resize(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4);
-        for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) {
-            const uint16_t p = main_screen->back_buffer[i];
-            r.rgba[4 * i] = static_cast<uint8_t>((p >> 8) & 0xF8);
-            r.rgba[4 * i + 1] = static_cast<uint8_t>((p >> 3) & 0xFC);
-            r.rgba[4 * i + 2] = static_cast<uint8_t>((p << 3) & 0xF8);
-            r.rgba[4 * i + 3] = 255;
-        }
-        WriteWholeFile(std::string(dir) + "/" + name + ".png", EncodePng(r, 0));
+        if (main_screen) DumpRgb565Png(main_screen->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, name);
     }
     static std::string LastBox() {
         const auto boxes = PlatformMessageBoxes();

@@ -1,7 +1,7 @@
 // The world's screen tests (scripts, menus, briefings, campaign lists): the runtime's headless fixture with
 // a Screen, the script, menu and queue globals back at their start values, placeholder pictures and sounds
 // written into the test's program folder, a headless tick of the game timer, and a dump of the back buffer
-// as PNG when FRAME_DUMP_DIR is set (for looking at a frame by eye).
+// as PNG when DUMP_DIR is set (for looking at a frame by eye).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "png_writer.h"
 #include "refused_line.h"
 #include "save_slot_calls.h"
+#include "screen_png.h"
 #include "script_player.h"
 #include "settings.h"
 #include "sound.h"
@@ -134,22 +135,9 @@ protected:
             all.push_back(std::to_string(e->kind) + ":" + (e->text ? e->text : "-"));
         return all;
     }
-    // The back buffer as FRAME_DUMP_DIR/<name>.png when that variable is set.
+    // The back buffer as DUMP_DIR/<name>.png when that variable is set.
     void DumpFrame(const std::string& name) const {
-        const char* dir = std::getenv("FRAME_DUMP_DIR");
-        if (!dir || !*dir) return;
-        Raster r;
-        r.width = SCREEN_WIDTH;
-        r.height = SCREEN_HEIGHT;
-        r.rgba.resize(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4);
-        for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) {
-            const uint16_t p = screen_->back_buffer[i];
-            r.rgba[4 * i] = static_cast<uint8_t>((p >> 8) & 0xF8);
-            r.rgba[4 * i + 1] = static_cast<uint8_t>((p >> 3) & 0xFC);
-            r.rgba[4 * i + 2] = static_cast<uint8_t>((p << 3) & 0xF8);
-            r.rgba[4 * i + 3] = 255;
-        }
-        WriteWholeFile(std::string(dir) + "/" + name + ".png", EncodePng(r, 0));
+        DumpRgb565Png(screen_->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, name);
     }
 
     ScriptQueue queue_{nullptr};

@@ -41,6 +41,7 @@
 #include "mission_loader.h"
 #include "mission_rules.h"
 #include "png_writer.h"
+#include "screen_png.h"
 #include "save_game.h"
 #include "save_slot_calls.h"
 #include "script_player.h"
@@ -256,21 +257,7 @@ protected:
     }
     // The back buffer's hash, and a PNG of it under DUMP_DIR.
     static uint64_t Shot(const std::string& name) {
-        const char* dir = std::getenv("DUMP_DIR");
-        if (dir && *dir) {
-            Raster r;
-            r.width = SCREEN_WIDTH;
-            r.height = SCREEN_HEIGHT;
-            r.rgba.resize(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4);
-            for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) {
-                const uint16_t p = main_screen->back_buffer[i];
-                r.rgba[4 * i] = static_cast<uint8_t>((p >> 8) & 0xF8);
-                r.rgba[4 * i + 1] = static_cast<uint8_t>((p >> 3) & 0xFC);
-                r.rgba[4 * i + 2] = static_cast<uint8_t>((p << 3) & 0xF8);
-                r.rgba[4 * i + 3] = 255;
-            }
-            WriteWholeFile(std::string(dir) + "/" + name + ".png", EncodePng(r, 0));
-        }
+        DumpRgb565Png(main_screen->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, name);
         return HashBackBuffer(*main_screen);
     }
     // The registry's stored option, or -1.
