@@ -1,9 +1,9 @@
 // tessarin-bench frame [FOLDER]: the cost of one game frame's entity work on a loaded world: the type file
-// and its pictures from the program's folder (or FOLDER), hilly terrain, and 50, 200 and 500 mixed entities
-// of both sides (fighters in contact, harvesters working fields, buildings producing) around the camera. A
-// frame here is what the entity side of the game frame does on a drawn frame: the terrain view, the fog
-// demotion and reveal, the entity pass (movement, tasks, combat, drawing), and the fog tiles. Hit points are
-// raised so that the mix stays the same while it is measured. Figures are medians of wall-clock times per
+// and its pictures from the build's staged data folder (or FOLDER), hilly terrain, and 50, 200 and 500 mixed
+// entities of both sides (fighters in contact, harvesters working fields, buildings producing) around the
+// camera. A frame here is what the entity side of the game frame does on a drawn frame: the terrain view, the
+// fog demotion and reveal, the entity pass (movement, tasks, combat, drawing), and the fog tiles. Hit points
+// are raised so that the mix stays the same while it is measured. Figures are medians of wall-clock times per
 // frame. Then whole game frames on a demo mission (game_frame_bench.cpp).
 #include <algorithm>
 #include <cstdint>
@@ -113,7 +113,17 @@ double Median(std::vector<double> v) {
 } // namespace
 
 int RunFrameBench(int argc, char** argv) {
-    if (argc > 0) PlatformSetProgramFolder(argv[0]);
+    // The program folder ships the data packed in libraries; the build's staging folder beside it holds the
+    // same files loose, which is what the bench reads unless given a folder.
+    if (argc > 0) {
+        PlatformSetProgramFolder(argv[0]);
+    } else {
+        const std::string staged = PlatformProgramFolder() + "/../tessarin-data";
+        if (std::FILE* f = std::fopen((staged + "/main/entity/units.txt").c_str(), "rb")) {
+            std::fclose(f);
+            PlatformSetProgramFolder(staged);
+        }
+    }
     GXOpenDisplay(nullptr, GX_FULLSCREEN);
     main_screen = new Screen;
     settings.smoke = settings.explosions = settings.trajectories = 1;
