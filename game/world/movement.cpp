@@ -9,6 +9,7 @@
 
 #include "enemy_ai.h"
 #include "entity.h"
+#include "entity_index.h"
 #include "entity_type.h"
 #include "frame_state.h"
 #include "game_clock.h"
@@ -109,6 +110,7 @@ void OrderMove(int x, int y, Entity* e) {
             e->ghost_move = 1;
             PushWaypoint(&e->fine_path, e->x, e->y, -1);
             e->x = stood_x, e->y = stood_y, e->z = stood_z, e->lift = stood_lift;
+            IndexMoved(e);
         }
     }
     // 5.
@@ -205,6 +207,7 @@ void StepEntity(Entity* e) {
             }
         }
         // 7. Stuck: a player's unit re-plans around the others after 50 frames.
+        IndexMoved(e);
         FaceWaypoint(e);
         if (e->x == e->prev_x && e->y == e->prev_y && !e->flying) {
             const uint32_t before = e->stuck_frames++;
@@ -237,6 +240,7 @@ void StepEntity(Entity* e) {
         e->y += Scaled(e->speed, dy, len);
         e->x += Scaled(e->speed, dx, len);
     }
+    IndexMoved(e);
     e->stuck_frames = 0;
 }
 

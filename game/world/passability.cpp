@@ -1,12 +1,14 @@
-// The tests walk the whole entity list each call: the list is the one place entities live, and the searches
-// that call these in loops keep their own prepared copies (pathfinding.cpp). The free-spot scans try the
-// same points in the same order as a plain scan would, but end once a ring lies wholly outside the world,
-// and the unstick scan never tests a point twice, so a full map costs a bounded scan.
+// The tests look at the entities near the point through the entity index while it is armed (the buckets
+// their boxes can reach, by the largest box any entity has) and walk the whole list otherwise; both test the
+// same conditions on the same fields, so they agree. The free-spot scans try the same points in the same
+// order as a plain scan would, but end once a ring lies wholly outside the world, and the unstick scan never
+// tests a point twice, so a full map costs a bounded scan.
 #include "passability.h"
 
 #include <cstdlib>
 
 #include "entity.h"
+#include "entity_index.h"
 #include "entity_type.h"
 #include "world_grids.h"
 
@@ -30,8 +32,19 @@ bool BlocksFlyingStep(const Entity* e, uint32_t id) {
     return e->flying && e->id != id && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID;
 }
 
+// IsPathStepFree through the index: only units block (ids other than 0 and PROJECTILE_ID).
+bool IndexedStepFree(int x, int y, uint32_t id, bool flying) {
+    const int64_t half = flying ? IndexMaxHalf() : IndexMaxUnitHalf();
+    return !IndexVisit(SIDE_UNITS, x - half, y - half, x + half, y + half, [&](const Entity* e) {
+        return (flying ? BlocksFlyingStep(e, id) : BlocksGroundStep(e, id)) &&
+               InBox(x, y, e->x, e->y, e->size + 5);
+    });
+}
+
 bool StepFree(int x, int y, uint32_t id, bool flying, bool claims) {
     if (id == PROJECTILE_ID) return true;
+    // Claimed goals are not positions: that test (once per stuck unit and order) walks the list.
+    if (!claims && IndexArmed()) return IndexedStepFree(x, y, id, flying);
     for (const Entity* e = entity_list; e; e = e->next) {
         const int half = e->size + 5;
         if (flying) {
@@ -63,6 +76,20 @@ bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
     // Terrain first: it is the cheapest test and the result does not depend on the order.
     if (OccupancyAt(x >> 4, y >> 4) != CELL_FREE) return false;
     const int corner_x = x & ~15, corner_y = y & ~15;
+    if (IndexArmed()) {
+        // Buildings of any side by the cell corner, other units by the point.
+        const int64_t h = IndexMaxHalf(), u = IndexMaxUnitHalf();
+        if (IndexVisit(SIDE_ALL, corner_x - h, corner_y - h, corner_x + h, corner_y + h,
+                       [&](const Entity* e) {
+                           return e->isbuilding && !e->flying && !e->isanim && e->type != R0MINERAL &&
+                                  e->id != id && InBox(corner_x, corner_y, e->x, e->y, e->size + 5);
+                       }))
+            return false;
+        return !IndexVisit(SIDE_UNITS, x - u, y - u, x + u, y + u, [&](const Entity* e) {
+            return !e->isbuilding && !e->flying && !e->isanim && e->type != R0MINERAL && e->id != id &&
+                   InBox(x, y, e->x, e->y, e->size + 5);
+        });
+    }
     for (const Entity* e = entity_list; e; e = e->next) {
         if (e->flying || e->isanim || e->type == R0MINERAL) continue;
         const int half = e->size + 5;
@@ -77,6 +104,12 @@ bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
 }
 
 bool IsClearOfBuildings(int x, int y) {
+    if (IndexArmed()) {
+        const int64_t h = IndexMaxHalf();
+        return !IndexVisit(SIDE_ALL, x - h, y - h, x + h, y + h, [&](const Entity* e) {
+            return e->isbuilding && InBox(x, y, e->x, e->y, e->size);
+        });
+    }
     for (const Entity* e = entity_list; e; e = e->next)
         if (e->isbuilding && InBox(x, y, e->x, e->y, e->size)) return false;
     return true;
@@ -125,6 +158,7 @@ void UnstickEntity(Entity* e) {
                 if (InWorld(px, py) && IsSpotFree(px, py, e->id, flying) && IsClearOfBuildings(px, py)) {
                     e->x = px;
                     e->y = py;
+                    IndexMoved(e);
                     return;
                 }
             }

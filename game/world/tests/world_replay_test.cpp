@@ -4,7 +4,9 @@
 // produce and send its waves. A hash of the whole world (every entity field with its paths and queue, the
 // accounts, grids, fog, AI record and counters) is taken every 100 frames and compared with the hashes in
 // world_replay_hashes.txt, so a change meant to keep the game's results (a faster search, another store)
-// is shown to keep them. A change of the game's behaviour or of the demo data changes the hashes on purpose:
+// is shown to keep them. The same game is also played with every test walking the entity list instead of
+// asking the entity index, and the two must agree after every frame, also after a re-recording. A change of
+// the game's behaviour or of the demo data changes the recorded hashes on purpose:
 // WORLD_REPLAY_RECORD=1 writes the file afresh from the run; WORLD_REPLAY_TRACE=1 prints the state of
 // play every 100 frames (for checking that a re-recorded replay still fights, produces and lasts).
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 
 #include "enemy_ai.h"
 #include "enemy_ai_tick.h"
+#include "entity_index.h"
 #include "game_frame.h"
 #include "game_random.h"
 #include "panel_fixture.h"
@@ -183,6 +186,7 @@ protected:
         QueueClear(&queue_);
         script_queue = nullptr;
         game_state = STATE_IDLE;
+        entity_index_enabled = true;
         static std::vector<ImageCacheEntry*> kept;
         kept.push_back(image_cache);
         image_cache = outer_cache_;
@@ -315,8 +319,13 @@ protected:
     ImageCacheEntry* outer_cache_ = nullptr;
 };
 
-TEST_F(WorldReplayTest, ALongGameKeepsItsRecordedWorldHashes) {
+TEST_F(WorldReplayTest, ALongGameKeepsItsRecordedHashesAndMatchesTheListWalkEveryFrame) {
+    // 1. The reference: every test walks the entity list.
     int deaths = 0, products = 0;
+    entity_index_enabled = false;
+    const std::vector<uint64_t> walked = Play(&deaths, &products);
+    entity_index_enabled = true;
+    // 2. The game as it plays, with the entity index.
     const std::vector<uint64_t> hashes = Play(&deaths, &products);
     std::printf("%zu frames, %d deaths, %d produced, %s\n", hashes.size(), deaths, products,
                 queue_.head && queue_.head->text ? queue_.head->text : "-");
@@ -324,7 +333,12 @@ TEST_F(WorldReplayTest, ALongGameKeepsItsRecordedWorldHashes) {
     ASSERT_EQ(hashes.size(), static_cast<size_t>(REPLAY_FRAMES));
     EXPECT_GE(deaths, 30);
     EXPECT_GE(products, 5);
+    // 3. The same world after every frame, whatever the recorded hashes say.
+    ASSERT_EQ(walked.size(), hashes.size());
+    const size_t parted = std::mismatch(walked.begin(), walked.end(), hashes.begin()).first - walked.begin();
+    ASSERT_EQ(parted, walked.size()) << "the index and the list walk part after frame " << parted + 1;
 
+    // 4. The recorded hashes.
     if (const char* record = std::getenv("WORLD_REPLAY_RECORD"); record && *record == '1') {
         FILE* f = std::fopen(HashFile().c_str(), "w");
         ASSERT_NE(f, nullptr) << HashFile();
@@ -340,7 +354,10 @@ TEST_F(WorldReplayTest, ALongGameKeepsItsRecordedWorldHashes) {
     while (std::fscanf(f, "%d %" SCNx64, &frame, &recorded) == 2) {
         ASSERT_GE(frame, 1);
         ASSERT_LE(frame, REPLAY_FRAMES);
-        EXPECT_EQ(hashes[static_cast<size_t>(frame - 1)], recorded) << "after frame " << frame;
+        EXPECT_EQ(hashes[static_cast<size_t>(frame - 1)], recorded)
+            << "after frame " << frame << ": the game plays differently from the recording (the index agrees "
+            << "with the list walk); a change of behaviour or of the demo data re-records with "
+            << "WORLD_REPLAY_RECORD=1";
         ++compared;
     }
     std::fclose(f);
