@@ -69,12 +69,14 @@ void FillOccupancyGrid(const uint16_t* occupancy_pixels) {
 void ShadeTexture(uint16_t* texture_pixels) {
     // 1. Count, for every texel, the higher points towards -x whose shadow reaches it.
     std::memset(shade_map, 0, sizeof shade_map);
-    for (int ty = 0; ty < TEXEL_CELLS; ++ty)
+    for (int ty = 0; ty < TEXEL_CELLS; ++ty) {
+        const HeightRow heights(2 * ty);
         for (int tx = 0; tx < TEXEL_CELLS; ++tx) {
-            const int h0 = SampleHeight(2 * tx, 2 * ty);
+            const int h0 = heights.At(2 * tx);
             for (int k = 1; tx + k < TEXEL_CELLS && k < h0 - 1; ++k)
-                if (SampleHeight(2 * tx + k, 2 * ty) <= h0 - 1) ++shade_map[ty][tx + k];
+                if (heights.At(2 * tx + k) <= h0 - 1) ++shade_map[ty][tx + k];
         }
+    }
     // 2. Darken each texel's components by its count.
     for (int ty = 0; ty < TEXEL_CELLS; ++ty)
         for (int tx = 0; tx < TEXEL_CELLS; ++tx) {
@@ -116,8 +118,9 @@ void PreRenderWorld(const uint16_t* texture_pixels) {
     }
     // 3. Rows from the bottom up, each point a column raised by its height.
     for (int y = WORLD_SIZE - 1; y >= 0; --y) {
+        const HeightRow heights(y);
         for (int x = 0; x < WORLD_SIZE; ++x) {
-            const int h = SampleHeight(x, y);
+            const int h = heights.At(x);
             const uint16_t c = SampleTexture(texture_pixels, x, y);
             PaintColumn(texture_pixels, x, y, h, c, y == WORLD_SIZE - 1);
         }
