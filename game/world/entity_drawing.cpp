@@ -53,6 +53,15 @@ template <typename Visit> void WalkFrame(const EntitySprite& s, const ImageFrame
     const int fw = s.frame_width, fh = s.frame_height;
     if (fw <= 0 || fh <= 0 || !s.palette) return;
     const long total = static_cast<long>(fw) * fh;
+    // The pixel p = r * fw + c, its column and row kept as it advances.
+    int c = 0, r = 0;
+    auto advance = [&](int n) {
+        c += n;
+        if (c >= fw) {
+            r += c / fw;
+            c %= fw;
+        }
+    };
     if (frame.alpha) {
         long p = 0;
         for (uint32_t k = 0; k < frame.length && p < total; ++k) {
@@ -60,19 +69,33 @@ template <typename Visit> void WalkFrame(const EntitySprite& s, const ImageFrame
             if (a == ALPHA_CONTROL) {
                 if (index == INDEX_END) break;
                 p += index;
+                advance(index);
                 continue;
             }
-            visit(static_cast<int>(p % fw), static_cast<int>(p / fw), index, a);
+            visit(c, r, index, a);
             ++p;
+            advance(1);
         }
         return;
     }
     const long held = std::min<long>(total, frame.length);
-    for (long p = 0; p < held; ++p) {
+    for (long p = 0; p < held; ++p, advance(1)) {
         const uint8_t index = frame.indices[p];
         if (s.color_keyed && s.palette[index] == COLOR_KEY) continue;
-        visit(static_cast<int>(p % fw), static_cast<int>(p / fw), index, 0);
+        visit(c, r, index, 0);
     }
+}
+
+// The terrain lookups of one sprite row, made once per row: the rows of the terrain row map and of the shade
+// map that the row's pixels read, and (for a flyer's shadow) its ground heights.
+struct RowLookups {
+    int r = -1;
+    const uint16_t* terrain_row = nullptr; // the row map at (top + r - z)
+    const uint8_t* shade_row = nullptr;    // the shade map at (top + r)
+};
+
+int TexelIndex(int world) {
+    return std::clamp(FloorHalf(world), 0, TEXEL_CELLS - 1);
 }
 
 // The palette colour over a background: opaque, or added to stored_alpha/256 of the background per channel
@@ -208,10 +231,19 @@ void DrawEntity(EntitySprite& s) {
     const bool fire = type && type->isfireeffect;
     uint16_t* back = main_screen->back_buffer;
     if (frame) {
+        RowLookups row;
+        HeightRow ground(0, 0, 0);
         WalkFrame(s, *frame, [&](int c, int r, uint8_t pal, uint8_t a) {
+            if (r != row.r) {
+                row.r = r;
+                row.terrain_row = terrain_row_map[TexelIndex(top + r - z)];
+                row.shade_row = shade_map[TexelIndex(top + r)];
+                if (e.flying) ground.Fill(top + r, left, left + fw - 1);
+            }
             const int px = sx + c, py = sy + r - z;
+            const int tx = TexelIndex(left + c);
             bool draw = InsideView(px, py);
-            if (draw && !e.flying && RowAt(left + c, top + r - z) >= top + fh) draw = false;
+            if (draw && !e.flying && row.terrain_row[tx] >= top + fh) draw = false;
             if (fire) {
                 if (!draw) return;
                 uint16_t& d = back[py * SCREEN_WIDTH + px];
@@ -221,14 +253,14 @@ void DrawEntity(EntitySprite& s) {
             }
             if (draw) {
                 Channels sc = Split(s.palette[pal]);
-                if (s.shaded) sc = Darken(sc, 2 * ShadeAtWorld(left + c, top + r));
+                if (s.shaded) sc = Darken(sc, 2 * row.shade_row[tx]);
                 uint16_t& d = back[py * SCREEN_WIDTH + px];
                 d = Mix(sc, d, a);
             }
             if (e.flying) {
-                const int h = Sample(left + c, top + r);
+                const int h = ground.At(left + c);
                 const int qx = sx + c, qy = sy + r - h;
-                if (InsideView(qx, qy) && RowAt(left + c, top + r - h) < top + fh) {
+                if (InsideView(qx, qy) && terrain_row_map[TexelIndex(top + r - h)][tx] < top + fh) {
                     uint16_t& d = back[qy * SCREEN_WIDTH + qx];
                     const Channels dc = Split(d);
                     d = MakeRgb565(std::max(0, dc.r - 20), std::max(0, dc.g - 20), std::max(0, dc.b - 20));
