@@ -30,7 +30,19 @@
 
 namespace {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define REPLAY_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(REPLAY_SANITIZED)
+// Under the sanitizers the game runs ten times slower: the first third of the replay (two waves, the first
+// fights and products) is played and compared there.
+constexpr int REPLAY_FRAMES = 1000;
+#else
 constexpr int REPLAY_FRAMES = 3000;
+#endif
+constexpr int FULL_REPLAY_FRAMES = 3000;
 constexpr int HASH_EVERY = 100;
 constexpr char MISSION[] = "\\main\\missions\\mission2";
 
@@ -331,8 +343,8 @@ TEST_F(WorldReplayTest, ALongGameKeepsItsRecordedHashesAndMatchesTheListWalkEver
                 queue_.head && queue_.head->text ? queue_.head->text : "-");
     // The replay is worth its frames: it fights, produces and lasts.
     ASSERT_EQ(hashes.size(), static_cast<size_t>(REPLAY_FRAMES));
-    EXPECT_GE(deaths, 30);
-    EXPECT_GE(products, 5);
+    EXPECT_GE(deaths, REPLAY_FRAMES / 100);
+    EXPECT_GE(products, REPLAY_FRAMES / 600);
     // 3. The same world after every frame, whatever the recorded hashes say.
     ASSERT_EQ(walked.size(), hashes.size());
     const size_t parted = std::mismatch(walked.begin(), walked.end(), hashes.begin()).first - walked.begin();
@@ -340,9 +352,11 @@ TEST_F(WorldReplayTest, ALongGameKeepsItsRecordedHashesAndMatchesTheListWalkEver
 
     // 4. The recorded hashes.
     if (const char* record = std::getenv("WORLD_REPLAY_RECORD"); record && *record == '1') {
+        if (REPLAY_FRAMES != FULL_REPLAY_FRAMES)
+            GTEST_SKIP() << "a sanitized build plays a part only: record from a Release build";
         FILE* f = std::fopen(HashFile().c_str(), "w");
         ASSERT_NE(f, nullptr) << HashFile();
-        for (int frame = HASH_EVERY - 1; frame < REPLAY_FRAMES; frame += HASH_EVERY)
+        for (int frame = HASH_EVERY - 1; frame < FULL_REPLAY_FRAMES; frame += HASH_EVERY)
             std::fprintf(f, "%d %016" PRIx64 "\n", frame + 1, hashes[static_cast<size_t>(frame)]);
         ASSERT_EQ(std::fclose(f), 0);
         GTEST_SKIP() << "recorded " << HashFile();
@@ -353,7 +367,7 @@ TEST_F(WorldReplayTest, ALongGameKeepsItsRecordedHashesAndMatchesTheListWalkEver
     uint64_t recorded = 0;
     while (std::fscanf(f, "%d %" SCNx64, &frame, &recorded) == 2) {
         ASSERT_GE(frame, 1);
-        ASSERT_LE(frame, REPLAY_FRAMES);
+        if (frame > REPLAY_FRAMES) break;
         EXPECT_EQ(hashes[static_cast<size_t>(frame - 1)], recorded)
             << "after frame " << frame << ": the game plays differently from the recording (the index agrees "
             << "with the list walk); a change of behaviour or of the demo data re-records with "
