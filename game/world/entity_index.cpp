@@ -7,6 +7,7 @@
 // any test that plays frames.
 #include "entity_index.h"
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 #include <limits>
@@ -14,7 +15,7 @@
 #include "entity.h"
 
 bool entity_index_enabled = true;
-std::vector<Entity*> index_buckets[INDEX_SIDES][INDEX_CELLS * INDEX_CELLS];
+std::vector<Entity*> index_buckets[INDEX_GROUPS][INDEX_CELLS * INDEX_CELLS];
 
 namespace {
 
@@ -31,10 +32,11 @@ struct IdSlot {
 struct IndexState {
     bool armed = false;
     uint32_t generation = 0;
+    uint64_t version = 0;
     Entity* tail = nullptr;
-    int max_half = 0, max_unit_half = 0;
-    std::vector<int> used; // buckets (side * BUCKETS + cell) that received entries in this build, once each
-    std::vector<uint8_t> listed = std::vector<uint8_t>(INDEX_SIDES * BUCKETS, 0); // in `used`
+    int max_unit_half = 0, max_building_half = 0;
+    std::vector<int> used; // buckets (group * BUCKETS + cell) that received entries in this build, once each
+    std::vector<uint8_t> listed = std::vector<uint8_t>(INDEX_GROUPS * BUCKETS, 0); // in `used`
     std::vector<IdSlot> ids = std::vector<IdSlot>(ID_TABLE_SIZE, IdSlot{nullptr, 0, 0});
 };
 
@@ -52,8 +54,15 @@ std::vector<Entity*>& BucketAt(int key) {
     return index_buckets[key / BUCKETS][key % BUCKETS];
 }
 
+// 0 the player's ids, 1 the enemy's, 2 the rest; buildings in the groups 3 to 5.
+int GroupOf(const Entity* e) {
+    const uint32_t id = e->id;
+    const int side = id >= FIRST_FRIENDLY_ID && id < PROJECTILE_ID ? 0 : id > PROJECTILE_ID ? 1 : 2;
+    return e->isbuilding ? side + 3 : side;
+}
+
 int KeyOf(const Entity* e) {
-    return SideOfId(e->id) * BUCKETS + IndexCellOf(e->y) * INDEX_CELLS + IndexCellOf(e->x);
+    return GroupOf(e) * BUCKETS + IndexCellOf(e->y) * INDEX_CELLS + IndexCellOf(e->x);
 }
 
 void BucketAdd(Entity* e) {
@@ -95,9 +104,8 @@ void IdRemove(Entity* e) {
 }
 
 void NoteHalf(const Entity* e) {
-    const int half = e->size + 5;
-    if (half > state.max_half) state.max_half = half;
-    if (!e->isbuilding && half > state.max_unit_half) state.max_unit_half = half;
+    int& max = e->isbuilding ? state.max_building_half : state.max_unit_half;
+    if (e->size + 5 > max) max = e->size + 5;
 }
 
 void Add(Entity* e) {
@@ -112,6 +120,7 @@ void Label() {
 }
 
 void Rebuild() {
+    ++state.version;
     if (++state.generation == 0) state.generation = 1;
     for (int key : state.used) {
         BucketAt(key).clear();
@@ -119,7 +128,7 @@ void Rebuild() {
     }
     state.used.clear();
     state.tail = nullptr;
-    state.max_half = state.max_unit_half = 0;
+    state.max_unit_half = state.max_building_half = 0;
     Entity* prev = nullptr;
     for (Entity* e = entity_list; e; e = e->next) {
         e->index_generation = state.generation;
@@ -144,8 +153,8 @@ bool IndexMatchesList() {
         if (e->index_cell != KeyOf(e) || e->index_slot < 0) return false;
         const std::vector<Entity*>& bucket = BucketAt(e->index_cell);
         if (static_cast<size_t>(e->index_slot) >= bucket.size() || bucket[e->index_slot] != e) return false;
-        if (e->index_id != e->id || e->size + 5 > state.max_half) return false;
-        if (!e->isbuilding && e->size + 5 > state.max_unit_half) return false;
+        if (e->index_id != e->id) return false;
+        if (e->size + 5 > (e->isbuilding ? state.max_building_half : state.max_unit_half)) return false;
         if (InIdTable(e->id)) {
             const IdSlot& slot = state.ids[e->id];
             if (slot.generation != state.generation || slot.count == 0) return false;
@@ -177,13 +186,14 @@ bool IndexArmed() {
     return state.armed;
 }
 
-int SideOfId(uint32_t id) {
-    if (id >= FIRST_FRIENDLY_ID && id < PROJECTILE_ID) return 0;
-    return id > PROJECTILE_ID ? 1 : 2;
+int GroupsOfSide(uint32_t id) {
+    if (id >= FIRST_FRIENDLY_ID && id < PROJECTILE_ID) return PLAYER_UNITS | PLAYER_BUILDINGS;
+    return id > PROJECTILE_ID ? ENEMY_UNITS | ENEMY_BUILDINGS : OTHER_UNITS | OTHER_BUILDINGS;
 }
 
 void IndexLinked(Entity* e, Entity* prev) {
     if (!state.armed) return;
+    ++state.version;
     e->index_generation = state.generation;
     e->index_prev = prev;
     Entity* next = e->next;
@@ -211,6 +221,7 @@ void IndexLinked(Entity* e, Entity* prev) {
 
 bool IndexUnlinking(Entity* e, Entity** prev) {
     if (!Indexed(e)) return false;
+    ++state.version;
     *prev = e->index_prev;
     if (e->next) e->next->index_prev = e->index_prev;
     if (state.tail == e) state.tail = e->index_prev;
@@ -226,6 +237,7 @@ void IndexCleared() {
 
 void IndexMoved(Entity* e) {
     if (!Indexed(e)) return;
+    ++state.version;
     if (KeyOf(e) != e->index_cell) {
         BucketRemove(e);
         BucketAdd(e);
@@ -241,12 +253,16 @@ Entity* IndexTail() {
     return state.tail;
 }
 
-int IndexMaxHalf() {
-    return state.max_half;
-}
-
 int IndexMaxUnitHalf() {
     return state.max_unit_half;
+}
+
+int IndexMaxBuildingHalf() {
+    return state.max_building_half;
+}
+
+int IndexMaxHalf() {
+    return std::max(state.max_unit_half, state.max_building_half);
 }
 
 Entity* IndexEntityWithId(uint32_t id, bool* known) {
@@ -261,6 +277,10 @@ Entity* IndexEntityWithId(uint32_t id, bool* known) {
     }
     *known = slot.entity != nullptr;
     return slot.entity;
+}
+
+uint64_t IndexVersion() {
+    return state.version;
 }
 
 bool IndexBefore(const Entity* a, const Entity* b) {

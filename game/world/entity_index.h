@@ -1,14 +1,16 @@
 // The entity store's index: buckets of 32x32 world pixels for each side (the player's ids, the enemy's, and
-// the rest: neutral objects, effects and projectiles), a label per entity that orders entity_list, each
-// entity's predecessor and the list's tail, and a table from id to entity. With it the tests that used to
-// walk the whole list for every unit (the step test, the place tests, the combat visit) look only at the
-// buckets their box covers, and inserting at the tail or deleting no longer walks the list.
+// the rest: neutral objects, effects and projectiles), buildings apart from the rest, a label per entity
+// that orders entity_list, each entity's predecessor and the list's tail, and a table from id to entity. With
+// it the tests that used to walk the whole list for every unit (the step test, the place tests, the combat
+// visit) look only at the buckets their box covers, and inserting at the tail or deleting no longer walks the
+// list.
 //
 // The index answers exactly what the list walk answers: a bucket holds every entity whose position lies in
 // it, a query tests the same conditions on the same fields, and "the first in list order" is the candidate
 // with the smallest label. It is trusted only while armed: the outermost IndexScope rebuilds it from
 // entity_list in O(N), and the game code inside the scope keeps it current: the store links, unlinks and
-// clears through it, and whatever moves an entity, changes its id or its size calls IndexMoved. Outside a
+// clears through it, and whatever moves an entity, changes its id, its size or its building flag calls
+// IndexMoved. Outside a
 // scope (tests that set positions by hand, the loaders) every query walks the list, and so does everything
 // while entity_index_enabled is false, which is the reference the replay test compares the index with.
 #pragma once
@@ -41,20 +43,34 @@ void IndexLinked(Entity* e, Entity* prev);
 bool IndexUnlinking(Entity* e, Entity** prev);
 // entity_list was emptied.
 void IndexCleared();
-// The entity's position, id or size may have changed.
+// The entity's position, id, size or building flag may have changed.
 void IndexMoved(Entity* e);
 
 // The last entity of entity_list (armed only).
 Entity* IndexTail();
 
-// Sides of the buckets, as a mask.
-enum IndexSides { SIDE_PLAYER = 1, SIDE_ENEMY = 2, SIDE_OTHER = 4, SIDE_UNITS = 3, SIDE_ALL = 7 };
-int SideOfId(uint32_t id);
+// Groups of the buckets, as a mask: by side (ids 1 to 31999, above 32000, and the rest) and by the building
+// flag ("units" are all the others: units, fields, effects, projectiles).
+enum IndexGroups {
+    PLAYER_UNITS = 1,
+    ENEMY_UNITS = 2,
+    OTHER_UNITS = 4,
+    PLAYER_BUILDINGS = 8,
+    ENEMY_BUILDINGS = 16,
+    OTHER_BUILDINGS = 32,
+    SIDED_UNITS = PLAYER_UNITS | ENEMY_UNITS,
+    SIDED_GROUPS = SIDED_UNITS | PLAYER_BUILDINGS | ENEMY_BUILDINGS,
+    ALL_BUILDINGS = PLAYER_BUILDINGS | ENEMY_BUILDINGS | OTHER_BUILDINGS,
+    ALL_GROUPS = 63,
+};
+// The groups of an id's side (units and buildings).
+int GroupsOfSide(uint32_t id);
 
-// The largest half box (size + 5) of any indexed entity, and of any that was not a building when it was last
-// indexed: every box any test looks at lies within this much of its entity's position.
-int IndexMaxHalf();
+// The largest half box (size + 5) of the indexed units, of the buildings, and of both: every box any test
+// looks at lies within this much of its entity's position.
 int IndexMaxUnitHalf();
+int IndexMaxBuildingHalf();
+int IndexMaxHalf();
 
 // Calls visit(entity) for every indexed entity of the sides whose position may lie in [x0, x1] x [y0, y1]
 // (whole buckets: the caller tests the positions), until visit returns true. The visit must not create,
@@ -67,6 +83,10 @@ bool IndexVisit(int sides, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visit
 // walks the list; null with *known true when none has it.
 Entity* IndexEntityWithId(uint32_t id, bool* known);
 
+// A count that changes whenever the armed index does (an entity linked, unlinked, moved, resized, renamed, or
+// a new build): a search may keep what it found while the count stands.
+uint64_t IndexVersion();
+
 // List order of two indexed entities.
 bool IndexBefore(const Entity* a, const Entity* b);
 
@@ -78,9 +98,9 @@ bool IndexMatchesList();
 
 constexpr int INDEX_CELL_SHIFT = 5; // 32-pixel buckets
 constexpr int INDEX_CELLS = 32;     // per axis
-constexpr int INDEX_SIDES = 3;
+constexpr int INDEX_GROUPS = 6;
 
-extern std::vector<Entity*> index_buckets[INDEX_SIDES][INDEX_CELLS * INDEX_CELLS];
+extern std::vector<Entity*> index_buckets[INDEX_GROUPS][INDEX_CELLS * INDEX_CELLS];
 
 inline int IndexCellOf(int64_t v) {
     if (v < 0) return 0;
@@ -89,16 +109,15 @@ inline int IndexCellOf(int64_t v) {
 }
 
 template <class Visit>
-bool IndexVisit(int sides, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visit visit) {
+bool IndexVisit(int groups, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visit visit) {
     if (x0 > x1 || y0 > y1) return false;
     const int cx0 = IndexCellOf(x0), cx1 = IndexCellOf(x1), cy0 = IndexCellOf(y0), cy1 = IndexCellOf(y1);
-    for (int side = 0; side < INDEX_SIDES; ++side) {
-        if (!(sides & (1 << side))) continue;
+    for (int group = 0; group < INDEX_GROUPS; ++group) {
+        if (!(groups & (1 << group))) continue;
         for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                for (Entity* e : index_buckets[side][cy * INDEX_CELLS + cx])
+            for (int cx = cx0; cx <= cx1; ++cx)
+                for (Entity* e : index_buckets[group][cy * INDEX_CELLS + cx])
                     if (visit(e)) return true;
-            }
     }
     return false;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "entity.h"
+#include "entity_index.h"
 #include "helpers.h"
 #include "movement.h"
 #include "passability.h"
@@ -106,17 +107,26 @@ struct Coarse {
     // Cells whose corner (16 cx, 16 cy) lies in some building's box.
     uint8_t in_building[GRID_CELLS][GRID_CELLS];
 
+    void MarkBuilding(const Entity* b) {
+        const int s = b->size;
+        for (int cy = (b->y - s) / CELL_PIXELS - 1; cy <= (b->y + s) / CELL_PIXELS + 1; ++cy)
+            for (int cx = (b->x - s) / CELL_PIXELS - 1; cx <= (b->x + s) / CELL_PIXELS + 1; ++cx)
+                if (InGrid(cx, cy) && std::abs(CELL_PIXELS * cx - b->x) <= s &&
+                    std::abs(CELL_PIXELS * cy - b->y) <= s)
+                    in_building[cy][cx] = 1;
+    }
     void MarkBuildings() {
         std::memset(in_building, 0, sizeof in_building);
-        for (const Entity* b = entity_list; b; b = b->next) {
-            if (!b->isbuilding) continue;
-            const int s = b->size;
-            for (int cy = (b->y - s) / CELL_PIXELS - 1; cy <= (b->y + s) / CELL_PIXELS + 1; ++cy)
-                for (int cx = (b->x - s) / CELL_PIXELS - 1; cx <= (b->x + s) / CELL_PIXELS + 1; ++cx)
-                    if (InGrid(cx, cy) && std::abs(CELL_PIXELS * cx - b->x) <= s &&
-                        std::abs(CELL_PIXELS * cy - b->y) <= s)
-                        in_building[cy][cx] = 1;
+        if (IndexArmed()) {
+            // Only the buildings, wherever they stand.
+            IndexVisit(ALL_BUILDINGS, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, [&](const Entity* b) {
+                MarkBuilding(b);
+                return false;
+            });
+            return;
         }
+        for (const Entity* b = entity_list; b; b = b->next)
+            if (b->isbuilding) MarkBuilding(b);
     }
     bool AtGoal(PathPoint c) const { return c.x == goal.x && c.y == goal.y; }
     bool Enter(PathPoint c, int depth) {

@@ -147,20 +147,22 @@ bool WorkStep(Entity& e, Entity& n) {
     return false;
 }
 
-// The first entity in list order among the indexed ones of the sides within `reach` of e that pass the
+// The first entity in list order among the indexed ones of the groups within `reach` of e that pass the
 // test: where the list walk would stop.
-template <class Test> Entity* FirstNear(const Entity& e, int sides, int64_t reach, Test test) {
+template <class Test> Entity* FirstNear(const Entity& e, int groups, int64_t reach, Test test) {
     Entity* first = nullptr;
-    IndexVisit(sides, e.x - reach, e.y - reach, e.x + reach, e.y + reach, [&](Entity* n) {
+    IndexVisit(groups, e.x - reach, e.y - reach, e.x + reach, e.y + reach, [&](Entity* n) {
         if ((!first || IndexBefore(n, first)) && test(*n)) first = n;
         return false;
     });
     return first;
 }
 
-// The sides whose entities are hostile to e: the other side's ids, none for neutral ids and projectiles.
-int HostileSides(const Entity& e) {
-    return IsPlayerUnit(e.id) ? SIDE_ENEMY : IsEnemyId(e.id) ? SIDE_PLAYER : 0;
+// The groups whose entities are hostile to e: the other side's, none for neutral ids and projectiles.
+int HostileGroups(const Entity& e) {
+    return IsPlayerUnit(e.id) ? ENEMY_UNITS | ENEMY_BUILDINGS
+           : IsEnemyId(e.id)  ? PLAYER_UNITS | PLAYER_BUILDINGS
+                              : 0;
 }
 
 enum Visit { VISIT_STOPPED, VISIT_NOTHING, VISIT_UNKNOWN };
@@ -190,17 +192,18 @@ Visit IndexedCombat(Entity* e) {
     // 3. A gatherer's work (a gatherer never fights; with a ground or air weapon it does nothing).
     if (e->cangather) {
         if (!all) return VISIT_NOTHING;
-        const int64_t reach = static_cast<int64_t>(e->range) + std::max(REFINERY_REACH, IndexMaxHalf());
-        Entity* n = FirstNear(*e, SIDE_ALL, reach, [&](const Entity& n) { return WorkApplies(*e, n); });
+        const int64_t reach =
+            static_cast<int64_t>(e->range) + std::max(REFINERY_REACH, IndexMaxBuildingHalf());
+        Entity* n = FirstNear(*e, ALL_GROUPS, reach, [&](const Entity& n) { return WorkApplies(*e, n); });
         if (!n) return VISIT_NOTHING;
         WorkStep(*e, *n);
         return VISIT_STOPPED;
     }
     // 2. A fighter: a new target is the first hostile in range; a held one is the entity with its id.
-    const int sides = HostileSides(*e);
+    const int groups = HostileGroups(*e);
     auto kind = [&](const Entity& n) { return all || (n.flying != 0) == air; };
     if (e->target_id == 0) {
-        Entity* n = FirstNear(*e, sides, e->range,
+        Entity* n = FirstNear(*e, groups, e->range,
                               [&](const Entity& n) { return kind(n) && Within(n, *e, e->range); });
         if (!n) return VISIT_NOTHING;
         FightStep(*e, *n, all);
@@ -336,7 +339,7 @@ void UpdateEntityTasks(Entity* e) {
             bool field = false;
             if (IndexArmed())
                 field =
-                    IndexVisit(SIDE_ALL, e->harvest_x, e->harvest_y, e->harvest_x, e->harvest_y, at_field);
+                    IndexVisit(ALL_GROUPS, e->harvest_x, e->harvest_y, e->harvest_x, e->harvest_y, at_field);
             else
                 for (const Entity* n = entity_list; n && !field; n = n->next) field = at_field(n);
             if (!field && NearestFreeField(e)) OrderMove(e->harvest_x, e->harvest_y, e);

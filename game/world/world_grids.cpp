@@ -88,27 +88,12 @@ void HeightRow::Fill(int y, int first, int last) {
     }
 }
 
-int HeightRow::At(int x) const {
-    x = Clamp(x, 0, WORLD_SIZE - 1);
-    const int cx = x >> 2, fx = 64 * (x & 3);
-    assert(cx >= first_cell_ && cx <= last_cell_);
-    return (fx * right_[cx] + (256 - fx) * left_[cx]) >> 18;
-}
-
-bool InGrid(int cx, int cy) {
-    return cx >= 0 && cy >= 0 && cx < GRID_CELLS && cy < GRID_CELLS;
-}
-
 uint8_t GridCellAt(const uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, uint8_t outside) {
     return InGrid(cx, cy) ? grid[cy][cx] : outside;
 }
 
 void SetGridCell(uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, uint8_t value) {
     if (InGrid(cx, cy)) grid[cy][cx] = value;
-}
-
-uint8_t OccupancyAt(int cx, int cy) {
-    return GridCellAt(occupancy_grid, cx, cy, CELL_BLOCKED);
 }
 
 void SetOccupancy(int cx, int cy, uint8_t value) {

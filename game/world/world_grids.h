@@ -5,6 +5,7 @@
 // row lookups clamp to the edge.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "image.h"
@@ -49,7 +50,12 @@ public:
     explicit HeightRow(int y, int first = 0, int last = WORLD_SIZE - 1) { Fill(y, first, last); }
     // Makes it the row y's, for the points first..last.
     void Fill(int y, int first, int last);
-    int At(int x) const;
+    int At(int x) const {
+        x = x < 0 ? 0 : x > WORLD_SIZE - 1 ? WORLD_SIZE - 1 : x;
+        const int cx = x >> 2, fx = 64 * (x & 3);
+        assert(cx >= first_cell_ && cx <= last_cell_);
+        return (fx * right_[cx] + (256 - fx) * left_[cx]) >> 18;
+    }
 
 private:
     int left_[HEIGHT_CELLS];  // per cell: its own column's height blended down the row
@@ -57,9 +63,14 @@ private:
     int first_cell_ = 0, last_cell_ = -1;
 };
 
-// Checked access. Cell coordinates (not pixels) unless the name says Pixel.
-bool InGrid(int cx, int cy);
-uint8_t OccupancyAt(int cx, int cy);              // CELL_BLOCKED outside
+// Checked access. Cell coordinates (not pixels) unless the name says Pixel. The two the searches ask for
+// every cell they enter are inline.
+inline bool InGrid(int cx, int cy) {
+    return cx >= 0 && cy >= 0 && cx < GRID_CELLS && cy < GRID_CELLS;
+}
+inline uint8_t OccupancyAt(int cx, int cy) { // CELL_BLOCKED outside
+    return InGrid(cx, cy) ? occupancy_grid[cy][cx] : CELL_BLOCKED;
+}
 void SetOccupancy(int cx, int cy, uint8_t value); // dropped outside
 // height_map value at (cx, cy), clamped to the edge.
 int HeightAt(int hx, int hy);

@@ -1,8 +1,8 @@
 // The entity index against the list walk it stands in for: random crowds of every kind of entity (units and
 // flyers of both sides, buildings, fields, effects, projectiles), with sizes from none to a building's and
-// places on bucket edges and outside the world, probed by the step and place tests with the index armed and
-// not; the same crowds played for frames both ways; and the list order the index keeps through insertions at
-// every layer and deletions anywhere.
+// places on bucket edges and outside the world, probed by the step and place tests and the free-spot search
+// with the index armed and not; the same crowds played for frames both ways; and the list order the index
+// keeps through insertions at every layer and deletions anywhere.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -98,8 +98,8 @@ protected:
     }
 };
 
-TEST_F(EntityIndexTest, StepAndPlaceTestsAnswerAsTheListWalk) {
-    int differences = 0, blocked = 0, probes = 0;
+TEST_F(EntityIndexTest, StepAndPlaceTestsAndFreeSpotsAnswerAsTheListWalk) {
+    int differences = 0, blocked = 0, probes = 0, moved_spots = 0;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         Crowd(seed, 60 * static_cast<int>(seed));
         std::vector<uint32_t> ids = {NEUTRAL_ID, PROJECTILE_ID, 12345};
@@ -107,11 +107,12 @@ TEST_F(EntityIndexTest, StepAndPlaceTestsAnswerAsTheListWalk) {
         std::mt19937 rng(seed * 77);
         for (int k = 0; k < 3000; ++k) {
             const int x = static_cast<int>(rng() % 1160) - 70, y = static_cast<int>(rng() % 1160) - 70;
-            const uint32_t id = ids[rng() % ids.size()];
+            const uint32_t id = ids[rng() % ids.size()], other = ids[rng() % ids.size()];
             const bool flying = rng() % 3 == 0;
-            bool plain[5], indexed[5];
+            const bool spots = k % 10 == 0;
+            int plain[9], indexed[9];
             for (int armed = 0; armed < 2; ++armed) {
-                bool* r = armed ? indexed : plain;
+                int* r = armed ? indexed : plain;
                 std::unique_ptr<IndexScope> scope(armed ? new IndexScope : nullptr);
                 ASSERT_EQ(IndexArmed(), armed == 1);
                 r[0] = IsPathStepFree(x, y, id, flying);
@@ -119,18 +120,26 @@ TEST_F(EntityIndexTest, StepAndPlaceTestsAnswerAsTheListWalk) {
                 r[2] = IsSpotFree(x, y, id, flying);
                 r[3] = IsClearOfBuildings(x, y);
                 r[4] = IsSpotFree(x & ~15, y & ~15, id, false);
+                // The nearest free spot for one id, then for another from the same point (which the index
+                // may answer from the first scan).
+                int fx = x, fy = y, gx = x, gy = y;
+                if (spots) {
+                    FindFreeSpot(&fx, &fy, id);
+                    FindFreeSpot(&gx, &gy, other);
+                }
+                r[5] = fx, r[6] = fy, r[7] = gx, r[8] = gy;
             }
-            for (int t = 0; t < 5; ++t) {
-                differences += plain[t] != indexed[t];
-                blocked += !plain[t];
-            }
+            for (int t = 0; t < 9; ++t) differences += plain[t] != indexed[t];
+            for (int t = 0; t < 5; ++t) blocked += !plain[t];
+            moved_spots += plain[5] != x || plain[6] != y;
             probes += 5;
         }
     }
     EXPECT_EQ(differences, 0);
-    // Both answers are common, so the probes test something.
+    // Both answers are common, and spots were searched for, so the probes test something.
     EXPECT_GT(blocked, probes / 10);
     EXPECT_LT(blocked, probes * 9 / 10);
+    EXPECT_GT(moved_spots, 100);
 }
 
 TEST_F(EntityIndexTest, CrowdsPlayTheSameFramesWithAndWithoutTheIndex) {
