@@ -51,14 +51,16 @@ bool PathBudgetLeft() {
 }
 
 void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius) {
-    if (group->leader && std::abs(e->x - group->x) < radius && std::abs(e->y - group->y) < radius) {
-        SharePath(e, group->leader);
-    } else if (PathBudgetLeft()) {
-        OrderMove(x, y, e);
-        *group = {e, e->x, e->y};
-    } else {
+    // Past the budget a member neither plans nor shares: a share unsticks the member and copies the plan,
+    // and a wave asks that of hundreds of units in one frame. It waits with a deferred order instead.
+    if (!PathBudgetLeft()) {
         e->deferred_x = x;
         e->deferred_y = y;
+    } else if (group->leader && std::abs(e->x - group->x) < radius && std::abs(e->y - group->y) < radius) {
+        SharePath(e, group->leader);
+    } else {
+        OrderMove(x, y, e);
+        *group = {e, e->x, e->y};
     }
 }
 
