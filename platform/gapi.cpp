@@ -32,7 +32,7 @@ struct Display {
     PlatformDisplayCounters counters{};
     // The frame last shown, rows packed; its own lock, which GXEndDraw holds while the backend shows it.
     std::mutex shown_mutex;
-    std::vector<uint16_t> shown = std::vector<uint16_t>(static_cast<size_t>(W) * H, 0);
+    std::vector<uint16_t> shown; // made at the first GXEndDraw
 };
 
 Display& display = *new Display;
@@ -79,7 +79,7 @@ void ResetDisplay() {
     std::lock_guard<std::mutex> lock(display.mutex);
     display.open = display.input_open = display.suspended = false;
     display.viewport_set = false;
-    std::fill(display.shown.begin(), display.shown.end(), 0);
+    display.shown.clear();
     display.counters = PlatformDisplayCounters{};
     LayOutLocked(2, 2 * W, true);
 }
@@ -108,6 +108,7 @@ int GXEndDraw() {
         ++display.counters.end_draw;
         if (!display.open || display.suspended) return 0;
         ++display.counters.frames_shown;
+        if (display.shown.empty()) display.shown.assign(static_cast<size_t>(W) * H, 0);
         int first = 0, last = H; // rows [first, last)
         if (display.viewport_set) {
             first = std::clamp(display.counters.viewport_top, 0, H);
@@ -196,7 +197,7 @@ uint16_t PlatformDisplayPixel(int x, int y) {
 uint16_t PlatformShownPixel(int x, int y) {
     if (x < 0 || x >= W || y < 0 || y >= H) return 0;
     std::lock_guard<std::mutex> lock(display.shown_mutex);
-    return display.shown[static_cast<size_t>(y) * W + x];
+    return display.shown.empty() ? 0 : display.shown[static_cast<size_t>(y) * W + x];
 }
 
 PlatformDisplayCounters PlatformDisplayState() {

@@ -15,7 +15,7 @@
 #include "entity.h"
 
 bool entity_index_enabled = true;
-std::vector<Entity*> index_buckets[INDEX_GROUPS][INDEX_CELLS * INDEX_CELLS];
+IndexBuckets* index_buckets = nullptr;
 
 namespace {
 
@@ -36,11 +36,19 @@ struct IndexState {
     Entity* tail = nullptr;
     int max_unit_half = 0, max_building_half = 0;
     std::vector<int> used; // buckets (group * BUCKETS + cell) that received entries in this build, once each
-    std::vector<uint8_t> listed = std::vector<uint8_t>(INDEX_GROUPS * BUCKETS, 0); // in `used`
-    std::vector<IdSlot> ids = std::vector<IdSlot>(ID_TABLE_SIZE, IdSlot{nullptr, 0, 0});
+    std::vector<uint8_t> listed; // in `used`
+    std::vector<IdSlot> ids;
 };
 
-IndexState& state = *new IndexState; // outlives the store's teardown at exit
+// Outlives the store's teardown at exit; its tables come with the first build.
+IndexState& state = *new IndexState;
+
+void MakeTables() {
+    if (index_buckets) return;
+    index_buckets = new IndexBuckets;
+    state.listed.assign(INDEX_GROUPS * BUCKETS, 0);
+    state.ids.assign(ID_TABLE_SIZE, IdSlot{nullptr, 0, 0});
+}
 
 bool Indexed(const Entity* e) {
     return state.armed && e->index_generation == state.generation;
@@ -51,7 +59,7 @@ bool InIdTable(uint32_t id) {
 }
 
 std::vector<Entity*>& BucketAt(int key) {
-    return index_buckets[key / BUCKETS][key % BUCKETS];
+    return index_buckets->cells[key / BUCKETS][key % BUCKETS];
 }
 
 // 0 the player's ids, 1 the enemy's, 2 the rest; buildings in the groups 3 to 5.
@@ -120,6 +128,7 @@ void Label() {
 }
 
 void Rebuild() {
+    MakeTables();
     ++state.version;
     if (++state.generation == 0) state.generation = 1;
     for (int key : state.used) {

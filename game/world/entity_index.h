@@ -100,7 +100,11 @@ constexpr int INDEX_CELL_SHIFT = 5; // 32-pixel buckets
 constexpr int INDEX_CELLS = 32;     // per axis
 constexpr int INDEX_GROUPS = 6;
 
-extern std::vector<Entity*> index_buckets[INDEX_GROUPS][INDEX_CELLS * INDEX_CELLS];
+// Made at the first build (a program or test that never arms the index never pays for it).
+struct IndexBuckets {
+    std::vector<Entity*> cells[INDEX_GROUPS][INDEX_CELLS * INDEX_CELLS];
+};
+extern IndexBuckets* index_buckets;
 
 inline int IndexCellOf(int64_t v) {
     if (v < 0) return 0;
@@ -116,7 +120,7 @@ bool IndexVisit(int groups, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visi
         if (!(groups & (1 << group))) continue;
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
-                for (Entity* e : index_buckets[group][cy * INDEX_CELLS + cx])
+                for (Entity* e : index_buckets->cells[group][cy * INDEX_CELLS + cx])
                     if (visit(e)) return true;
     }
     return false;
