@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,6 +45,20 @@ inline std::string WriteTemporaryFile(const std::string& name, const std::vector
     std::string problem = WriteCoefficientFile(path, stages);
     EXPECT_EQ(problem, "");
     return path;
+}
+
+// The bytes of the coefficient file the writer makes of the stages.
+inline std::vector<uint8_t> FileBytes(const std::vector<StoredStage>& stages) {
+    const std::string path = WriteTemporaryFile("stages", stages);
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    return bytes;
 }
 
 } // namespace test_stages
