@@ -59,6 +59,18 @@ void BuildingHit(const Entity& target, const Entity& shooter, bool alert) {
     }
 }
 
+// Case 1 of the visit: a projectile at its target hits it, else it homes on it.
+void ProjectileStep(Entity& e, Entity& n) {
+    if (Within(n, e, e.range)) {
+        n.hit_points -= e.damage;
+        e.hit_points = -1;
+        BuildingHit(n, e, true);
+    } else {
+        e.waypoint_x = n.x;
+        e.waypoint_y = n.y;
+    }
+}
+
 // Case 2 of the visit (and the only case of ground- and air-only weapons): acquire, fire or keep the target.
 // Returns true when the visit stops.
 bool FightStep(Entity& e, Entity& n, bool all_targets) {
@@ -179,14 +191,7 @@ Visit IndexedCombat(Entity* e) {
         Entity* n = IndexEntityWithId(e->target_id, &known);
         if (!known) return VISIT_UNKNOWN;
         if (!n) return VISIT_NOTHING;
-        if (Within(*n, *e, e->range)) {
-            n->hit_points -= e->damage;
-            e->hit_points = -1;
-            BuildingHit(*n, *e, true);
-        } else {
-            e->waypoint_x = n->x;
-            e->waypoint_y = n->y;
-        }
+        ProjectileStep(*e, *n);
         return VISIT_STOPPED;
     }
     // 3. A gatherer's work (a gatherer never fights; with a ground or air weapon it does nothing).
@@ -392,14 +397,7 @@ void UpdateEntityCombat(Entity* e) {
             // 1. A projectile hits its target in range, or homes on it.
             if (e->id == PROJECTILE_ID) {
                 if (n->id != e->target_id) continue;
-                if (Within(*n, *e, e->range)) {
-                    n->hit_points -= e->damage;
-                    e->hit_points = -1;
-                    BuildingHit(*n, *e, true);
-                } else {
-                    e->waypoint_x = n->x;
-                    e->waypoint_y = n->y;
-                }
+                ProjectileStep(*e, *n);
                 return;
             }
             // 2. A fighter against a hostile.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "coeffs_writer.h"
+#include "made_once.h"
 
 namespace test_stages {
 
@@ -51,12 +52,7 @@ inline std::string WriteTemporaryFile(const std::string& name, const std::vector
 inline std::vector<uint8_t> FileBytes(const std::vector<StoredStage>& stages) {
     const std::string path = WriteTemporaryFile("stages", stages);
     std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
+    EXPECT_TRUE(made_once::ReadAll(path, &bytes)) << path;
     std::remove(path.c_str());
     return bytes;
 }

@@ -27,6 +27,7 @@
 #include "game_random.h"
 #include "panel_fixture.h"
 #include "passability.h"
+#include "staged_data.h"
 
 namespace {
 
@@ -45,17 +46,6 @@ constexpr int REPLAY_FRAMES = 3000;
 constexpr int FULL_REPLAY_FRAMES = 3000;
 constexpr int HASH_EVERY = 100;
 constexpr char MISSION[] = "\\main\\missions\\mission2";
-
-// The staging folder the build fills before it packs the libraries (build/tessarin-data beside
-// build/tests).
-std::string StagedDataFolder() {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/tessarin-data";
-}
 
 std::string HashFile() {
     return std::string(std::getenv("SOURCE_DIR")) + "/game/world/tests/world_replay_hashes.txt";
