@@ -226,7 +226,9 @@ Entity* DeleteEntity(Entity** list, Entity* e) {
     Entity* following = e->next;
     Entity* prev = nullptr;
     if (list == &entity_list && IndexUnlinking(e, &prev)) {
-        (prev ? prev->next : *list) = following;
+        Entity*& link = prev ? prev->next : *list;
+        assert(link == e);
+        link = following;
         ReleaseEntity(e);
         return following;
     }

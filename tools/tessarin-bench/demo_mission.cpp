@@ -16,6 +16,7 @@
 #include "benches.h"
 #include "enemy_ai_tick.h"
 #include "entity.h"
+#include "entity_index.h"
 #include "entity_type.h"
 #include "entity_update.h"
 #include "flow_state.h"
@@ -114,7 +115,9 @@ bool StartDemoMission(const char* folder, int entities) {
     smoke_counter = 0;
     GameSeedRandom(22);
     if (!LoadMission(folder, true)) return false;
-    // The armies, in turns, wherever a unit may stand (flyers stand among flyers only).
+    // The armies, in turns, wherever a unit may stand (flyers stand among flyers only). The place tests ask
+    // the entity index, as in play.
+    const IndexScope indexed;
     std::vector<Spot> spots[2] = {SpotsNearest(PLAYER_ARMY), SpotsNearest(ENEMY_ARMY)};
     size_t next[2][2] = {{0, 0}, {0, 0}}; // [side][flying]
     int count = EntityCount();
