@@ -176,8 +176,7 @@ protected:
         ASSERT_EQ(symlink(staged.c_str(), (folder_ + "/main").c_str()), 0);
         // Pictures of the same names that earlier tests of the process cached are not these: the replay
         // loads its own, into a cache of its own that outlives the test (images keep pointing into it).
-        outer_cache_ = image_cache;
-        image_cache = nullptr;
+        outer_cache_ = TakeImageCache();
         ASSERT_TRUE(LoadEntityTypes());
         LoadPanelImages();
         CreateMissionSurfaces();
@@ -189,9 +188,9 @@ protected:
         script_queue = nullptr;
         game_state = STATE_IDLE;
         entity_index_enabled = true;
-        static std::vector<ImageCacheEntry*> kept;
-        kept.push_back(image_cache);
-        image_cache = outer_cache_;
+        static auto* kept = new std::vector<ImageCacheList>; // the images point into them
+        kept->push_back(TakeImageCache());
+        RestoreImageCache(outer_cache_);
         ScreenRuntimeTest::TearDown();
     }
 
@@ -318,7 +317,7 @@ protected:
     }
 
     ScriptQueue queue_{nullptr};
-    ImageCacheEntry* outer_cache_ = nullptr;
+    ImageCacheList outer_cache_ = {nullptr, nullptr};
 };
 
 TEST_F(WorldReplayTest, ALongGameKeepsItsRecordedHashesAndMatchesTheListWalkEveryFrame) {
