@@ -97,9 +97,10 @@ bool MakeProgramTestData(const std::string& source_data, const std::string& fold
                 const bool full = host.find("background") != std::string::npos ||
                                   host.find("briefing") != std::string::npos ||
                                   host.find("ingame") != std::string::npos;
-                if (!WriteBytes(host, (*i)[2] == "wav" ? BuildWav16(22050, std::vector<int16_t>(64, 500))
-                                      : full           ? PlainPicture(SCREEN_WIDTH, SCREEN_HEIGHT)
-                                                       : PlainPicture(120, 60),
+                if (!WriteBytes(host,
+                                (*i)[2] == "wav" ? BuildWav16(22050, std::vector<int16_t>(64, 500))
+                                : full           ? PlainPicture(SCREEN_WIDTH, SCREEN_HEIGHT)
+                                                 : PlainPicture(120, 60),
                                 error))
                     return false;
             }
