@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets of the game's file readers and of the Othello program's SGF reader with clang
-# (in build-fuzz, with ASan and UBSan), makes seed files with our own asset tools (built in build), and runs each target.
+# (in build-fuzz, with ASan and UBSan, every UBSan report fatal, and asserts on), makes seed files with our
+# own asset tools (built in build), and runs each target.
 #   sh scripts/fuzz.sh          a fixed number of inputs per target (CI)
 #   sh scripts/fuzz.sh 200000   that many inputs per target
 #   sh scripts/fuzz.sh long     ten minutes per target, keeping what it finds in build-fuzz/corpus
@@ -87,7 +88,7 @@ for t in $TARGETS; do
     limit=-runs=$mode
   fi
   echo "fuzz_$t ($limit)"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     build-fuzz/bin/fuzz_$t "$limit" -max_len=65536 -timeout=10 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" "$seeds/$t" \
     2>"build-fuzz/fuzz_$t.log" || { tail -50 "build-fuzz/fuzz_$t.log"; exit 1; }
   grep -E "^stat::number_of_executed_units|^Done" "build-fuzz/fuzz_$t.log" | tr '\n' ' '
