@@ -60,7 +60,7 @@ TEST_F(MissionFile, OnlyAnEntityOfAnUnlistedTypeRefusesTheFile) {
         {"unknown entity type", "ENTITYBEGIN\ntype TANKK\nENTITYEND\n", 2},
         {"after a good block", std::string(GOOD).substr(0, std::strlen(GOOD) - 4) +
                                    "ENTITYBEGIN\nside ENEMY\ntype _TANK\nENTITYEND\n",
-         18},
+         24},
     };
     for (const auto& c : cases) {
         MissionPlan plan;
@@ -169,8 +169,11 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
              EXPECT_TRUE(p.entities[0].win_moveto);
              EXPECT_EQ(p.entities[0].win_y, -1);
          }},
-        {"first block without a type or a position places nothing",
-         "ENTITYBEGIN\npos 5 5\nENTITYEND\nENTITYBEGIN\ntype TANK\nENTITYEND\n", nothing_placed},
+        // A first block without a type places nothing; the next one without a position takes the one
+        // read last.
+        {"first block without a type places nothing",
+         "ENTITYBEGIN\npos 5 5\nENTITYEND\nENTITYBEGIN\ntype TANK\nENTITYEND\n", entity(TANK, SIDE_NEUTRAL, 5, 5)},
+        {"first block without a position places nothing", "ENTITYBEGIN\ntype TANK\nENTITYEND\n", nothing_placed},
         // An unlisted type on an event line becomes the remembered type -1, and the next block that names
         // none places nothing; TYPECOUNT of it counts nothing.
         {"unlisted event and spawn types are -1",
@@ -237,7 +240,9 @@ TEST_F(MissionFile, EventLinesBecomeTheirNodes) {
                              "EVENTSEND\n";
     ASSERT_TRUE(Parse(text, &plan).ok);
     ASSERT_EQ(plan.events.size(), 6u);
-    EXPECT_EQ(plan.notes.size(), 3u); // the three lines that add nothing
+    std::vector<int> noted;
+    for (const MissionNote& n : plan.notes) noted.push_back(n.line);
+    EXPECT_EQ(noted, (std::vector<int>{8, 10, 11, 12})); // the word after a line's values, three lines adding nothing
     struct Expect {
         int trigger, action, x, y, subject, n, p1, p2, p3, p4, p5;
     } expected[] = {
