@@ -100,8 +100,9 @@ bool LoadSequence(const char* file_name) {
         if (sequence_count >= MAX_SEQUENCE_ENTRIES) continue;
         SequenceEntry& e = sequence_entries[sequence_count++];
         if (!CopyField(e.name, sizeof e.name, name))
-            ReportRefusedLine(file_name, t.Line(), is_map ? "map folder cut to 63 characters"
-                                                          : "cutscene name cut to 63 characters");
+            ReportRefusedLine(file_name, t.Line(),
+                              is_map ? "map folder cut to 63 characters"
+                                     : "cutscene name cut to 63 characters");
         e.is_map = is_map ? 1 : 0;
     }
     return clean;

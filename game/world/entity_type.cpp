@@ -230,7 +230,8 @@ void TypeFileReader::ReadList() {
         const size_t length = std::strlen(name);
         assert(length > 0); // runs of separators collapse: no empty tokens
         if (name[0] == ' ' || name[length - 1] == ' ')
-            Note(line, "the list name '%s' begins or ends with a blank (the blank is part of the name)", name);
+            Note(line, "the list name '%s' begins or ends with a blank (the blank is part of the name)",
+                 name);
         // 1. Its slot: a fixed one, else the next free one. A fixed name given again has its slot already;
         // another name given again takes a slot of its own that no name finds.
         int slot = FixedSlotOf(name);
@@ -240,7 +241,8 @@ void TypeFileReader::ReadList() {
         if (slot >= 0 && entity_types[slot]) continue;
         if (slot < 0) {
             if (next_free_slot_ >= ENTITY_TYPE_SLOTS) {
-                Note(line, "'%s' is one type too many (the table holds %d types besides the fixed %d): skipped",
+                Note(line,
+                     "'%s' is one type too many (the table holds %d types besides the fixed %d): skipped",
                      name, ENTITY_TYPE_SLOTS - FIXED_TYPE_SLOTS, FIXED_TYPE_SLOTS);
                 continue;
             }
@@ -316,7 +318,8 @@ int TypeFileReader::Number(const TypeKey& key, const char* token) {
     const int read = ReadNumber(token, &exact);
     const int held = HoldTo(read, key.low, key.high);
     if (!exact) Note(tokens_->Line(), "'%s' reads '%s' as %d", key.word, token, read);
-    if (held != read) Note(tokens_->Line(), "'%s' of %d is held to %d (%d to %d)", key.word, read, held, key.low, key.high);
+    if (held != read)
+        Note(tokens_->Line(), "'%s' of %d is held to %d (%d to %d)", key.word, read, held, key.low, key.high);
     return held;
 }
 

@@ -28,7 +28,7 @@ const char* mission_briefing = nullptr;
 
 namespace {
 
-constexpr int COUNT_MAX = 1000000; // counts, seconds, periods
+constexpr int COUNT_MAX = 1000000;  // counts, seconds, periods
 constexpr int FRIENDLY_IDS = 31999; // 1 .. 31999
 constexpr int ENEMY_IDS = 33000;    // 65000 down to 32001
 // The view is 240x220; mappos is its centre.
@@ -285,7 +285,8 @@ private:
         // At the block's end: what it omitted is what was read last. A first block without a type or a
         // position has nothing to place (an event's unlisted type is remembered as none too).
         if (type_ < 0 || !has_position_) {
-            Note(type_ < 0 ? "an entity without a type is not placed" : "an entity without a position is not placed");
+            Note(type_ < 0 ? "an entity without a type is not placed"
+                           : "an entity without a position is not placed");
             return true;
         }
         e.type = type_;

@@ -1,9 +1,9 @@
 // The game's option bytes and their registry values. Each option is one REG_BINARY byte under one key; the
 // table below holds, per byte, the value name and how a read is taken: an option that is on by default is on
 // when the read fails or its byte is 1, one that is off by default is on only when the read succeeds and its
-// byte is 1, and the gamma level is its byte as read (0 when the read fails). Every read asks for one byte and
-// ignores the value's type, so a value of any other size fails the read. A gamma level the game does not offer
-// (3 or more) leaves the gamma table alone and is written back as it was read.
+// byte is 1, and the gamma level is its byte as read (0 when the read fails). Every read asks for one byte
+// and ignores the value's type, so a value of any other size fails the read. A gamma level the game does not
+// offer (3 or more) leaves the gamma table alone and is written back as it was read.
 #include "settings.h"
 
 #include <cstddef>

@@ -70,12 +70,14 @@ void CheckCampaign(DataFolder& folder) {
     for (const ListLine& l : lines) {
         static const size_t SIZES[3] = {EPISODE_TITLE_SIZE, EPISODE_NAME_SIZE, EPISODE_NAME_SIZE};
         static const char* const WHAT[3] = {"the title", "the library name", "the sequence name"};
-        for (size_t i = 0; i < l.texts.size(); ++i) WarnCut(folder, EPISODES_FILE, l.line, l.texts[i], SIZES[i], WHAT[i]);
+        for (size_t i = 0; i < l.texts.size(); ++i)
+            WarnCut(folder, EPISODES_FILE, l.line, l.texts[i], SIZES[i], WHAT[i]);
     }
     if (lines.size() > static_cast<size_t>(MAX_EPISODES))
         folder.Warn(EPISODES_FILE, lines[MAX_EPISODES].line, "episodes past the 10th are ignored");
     LoadEpisodes();
-    if (episode_count == 0) folder.Warn(EPISODES_FILE, 0, "the list holds no episode: New game has none to play");
+    if (episode_count == 0)
+        folder.Warn(EPISODES_FILE, 0, "the list holds no episode: New game has none to play");
     // 2. Each episode's library and sequence.
     for (int i = 0; i < episode_count && i < static_cast<int>(lines.size()); ++i) {
         const Episode& e = episodes[i];

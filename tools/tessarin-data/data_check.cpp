@@ -116,7 +116,8 @@ bool DataFolder::Read(const std::string& device_name, const std::string& named_i
         for (int i = 0; i < library_entry_count; ++i)
             if (SameIgnoringCase(library_entries[i].name, device_name)) {
                 Report(named_in, named_at,
-                       "the file '" + device_name + "' in '" + library_entries[i].library + "' cannot be read");
+                       "the file '" + device_name + "' in '" + library_entries[i].library +
+                           "' cannot be read");
                 return false;
             }
     }

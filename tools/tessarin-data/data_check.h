@@ -5,8 +5,8 @@
 // file, a type file without a fixed type, a mission naming an unlisted entity type) or would play it wrongly;
 // what the game's tolerant readers accept but a mission maker should hear about (skipped words, numbers read
 // loosely or held to their range, names cut to their field, references that are not listed) is a warning,
-// which does not fail the check. Each kind of game file has its own check in a file of its own that registers itself with one
-// line at namespace scope:
+// which does not fail the check. Each kind of game file has its own check in a file of its own that registers
+// itself with one line at namespace scope:
 //
 //     DATA_CHECK(types, 10, CheckTypes);
 //

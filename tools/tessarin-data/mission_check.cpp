@@ -1,6 +1,7 @@
 // The mission check reads each file with the game's own reader and decoder, so an error here is a refusal or
-// a wrong play in the game and a warning what the tolerant reader took loosely; what only the checker asks for (a friendly entity, a win condition, free ground
-// under ground entities) is checked on the reader's plan, before anything would be placed.
+// a wrong play in the game and a warning what the tolerant reader took loosely; what only the checker asks
+// for (a friendly entity, a win condition, free ground under ground entities) is checked on the reader's
+// plan, before anything would be placed.
 #include "mission_check.h"
 
 #include <dirent.h>

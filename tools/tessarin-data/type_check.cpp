@@ -1,6 +1,7 @@
 // The type file's check: the file read and parsed by the game's reader (its refusal is an error, every word
-// it skips or number it reads loosely a warning), then every type's pictures and sounds read and decoded by the game's readers, and
-// the values the game divides by or relies on. The table stays loaded for the checks that follow.
+// it skips or number it reads loosely a warning), then every type's pictures and sounds read and decoded by
+// the game's readers, and the values the game divides by or relies on. The table stays loaded for the checks
+// that follow.
 #include <cstdio>
 #include <cstring>
 #include <string>

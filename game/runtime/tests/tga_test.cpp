@@ -70,10 +70,10 @@ TEST_F(TgaTest, OnlyTheLengthIsCheckedTheHeaderIsNotRead) {
         const char* what;
         std::vector<uint8_t> bytes;
     } loaded[] = {
-        {"identification field", with(0, 4)},   {"no colour map", with(1, 0)},
-        {"true colour", with(2, 2)},            {"run-length coded", with(2, 9)},
-        {"16-bit map entries", with(7, 16)},    {"16-bit pixels", with(16, 16)},
-        {"other width", with(12, 4)},           {"other height", with(14, 1)},
+        {"identification field", with(0, 4)}, {"no colour map", with(1, 0)},
+        {"true colour", with(2, 2)},          {"run-length coded", with(2, 9)},
+        {"16-bit map entries", with(7, 16)},  {"16-bit pixels", with(16, 16)},
+        {"other width", with(12, 4)},         {"other height", with(14, 1)},
         {"top-left origin", with(17, 0x20)},
     };
     for (const auto& c : loaded) {

@@ -150,7 +150,8 @@ TEST_F(TypeFileTest, EachMissingFixedNameIsRefused) {
         {"no list", "ENTITYBEGIN\ntype(TANK)\nENTITYEND\nEND\n",
          "line 4: the fixed type 'R0MISSILE' is not in the type list"},
         {"empty file", "", "line 1: the fixed type 'R0MISSILE' is not in the type list"},
-        {"the list after END", "END\n" + Join(GoodLines()), "line 1: the fixed type 'R0MISSILE' is not in the type list"},
+        {"the list after END", "END\n" + Join(GoodLines()),
+         "line 1: the fixed type 'R0MISSILE' is not in the type list"},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse(c.text);
@@ -182,7 +183,8 @@ TEST_F(TypeFileTest, LooseFilesLoadWithTheValuesTheFormatGives) {
         // Numbers as atoi reads them; flags 1 only for the number 1.
         {"not a number", WithLine(22, "\tprice(abc)"), [&] { EXPECT_EQ(tank()->price, 0); }},
         {"number with letters", WithLine(22, "\tprice(60o)"), [&] { EXPECT_EQ(tank()->price, 60); }},
-        {"blank after a comma in a number", WithLine(22, "\tprice, 600"), [&] {
+        {"blank after a comma in a number", WithLine(22, "\tprice, 600"),
+         [&] {
              EXPECT_EQ(tank()->price, 600);
              EXPECT_EQ(tank()->base_price, 600);
          }},
@@ -193,35 +195,43 @@ TEST_F(TypeFileTest, LooseFilesLoadWithTheValuesTheFormatGives) {
         {"unlisted particle", WithLine(24, "\tparticle(R0SMOKE)"), [&] { EXPECT_EQ(tank()->particle, -1); }},
         {"unlisted dieentity", WithLine(25, "\tdieentity(-1)"), [&] { EXPECT_EQ(tank()->dieentity, -1); }},
         {"unlisted build list entries", WithLine(29, "\tbuildlist(3, WRECK,TANKS,0)"),
-         [&] { EXPECT_EQ(BuildList(tank()), (std::vector<int>{-1, -1, -1})); }},
-        {"build list count beyond its names", WithLine(29, "\tbuildlist(3,WRECK,TANK)"), [&] {
+         [&] {
+             EXPECT_EQ(BuildList(tank()), (std::vector<int>{-1, -1, -1}));
+         }},
+        {"build list count beyond its names", WithLine(29, "\tbuildlist(3,WRECK,TANK)"),
+         [&] {
              // ENTITYEND is read as the third name; the block then runs to the end of the text.
              EXPECT_EQ(BuildList(tank()), (std::vector<int>{15, 14, -1}));
              EXPECT_EQ(tank()->price, 600);
          }},
         // Names with blanks are names of their own.
-        {"blank after a comma in the list", WithLine(16, "\titem, TANK"), [&] {
+        {"blank after a comma in the list", WithLine(16, "\titem, TANK"),
+         [&] {
              EXPECT_STREQ(tank()->list_name, " TANK");
              EXPECT_EQ(tank()->price, 0); // its block names TANK, which is not listed
          }},
         {"blank after a comma in a type", WithLine(20, "\ttype, TANK"), [&] { EXPECT_EQ(tank()->price, 0); }},
         {"block naming no listed type", WithLine(20, "\ttype(TANKS)"), [&] { EXPECT_EQ(tank()->price, 0); }},
-        {"block naming no type", WithLine(20, "\tname(x)"), [&] {
+        {"block naming no type", WithLine(20, "\tname(x)"),
+         [&] {
              EXPECT_STREQ(tank()->name, "");
              EXPECT_EQ(tank()->price, 0);
          }},
         // Repeated and surplus names.
-        {"name listed twice", WithLine(17, "\titem(TANK)"), [&] {
+        {"name listed twice", WithLine(17, "\titem(TANK)"),
+         [&] {
              EXPECT_EQ(FindEntityType("TANK"), 14);
              ASSERT_NE(TypeAt(15), nullptr); // a slot no name finds
              EXPECT_EQ(TypeAt(15)->price, 0);
              EXPECT_EQ(tank()->remains, -1); // WRECK is no longer listed
          }},
-        {"fixed name listed twice", WithLine(17, "\titem(R0EMP)"), [&] {
+        {"fixed name listed twice", WithLine(17, "\titem(R0EMP)"),
+         [&] {
              EXPECT_EQ(FindEntityType("R0EMP"), R0EMP);
              EXPECT_EQ(TypeAt(15), nullptr);
          }},
-        {"87 types besides the fixed ones", Join(one_too_many), [&] {
+        {"87 types besides the fixed ones", Join(one_too_many),
+         [&] {
              EXPECT_EQ(FindEntityType("ONEMORE"), -1);
              EXPECT_STREQ(TypeAt(99)->list_name, "EXTRA83");
          }},
@@ -229,12 +239,16 @@ TEST_F(TypeFileTest, LooseFilesLoadWithTheValuesTheFormatGives) {
         {"truncated in the list", good.substr(0, good.find("item(TANK)")),
          [&] { EXPECT_EQ(tank(), nullptr); }},
         {"truncated in a block", good.substr(0, good.find("ENTITYEND")),
-         [&] { EXPECT_EQ(BuildList(tank()), (std::vector<int>{15, 14})); }},
-        {"truncated after a key", good.substr(0, good.find("600")), [&] {
+         [&] {
+             EXPECT_EQ(BuildList(tank()), (std::vector<int>{15, 14}));
+         }},
+        {"truncated after a key", good.substr(0, good.find("600")),
+         [&] {
              EXPECT_STREQ(tank()->name, "Heavy tank");
              EXPECT_EQ(tank()->price, 0);
          }},
-        {"missing ENTITYEND", WithLine(30, "ENTITYBEGIN"), [&] { EXPECT_EQ(tank()->layerpos, LAYER_MIDDLE); }},
+        {"missing ENTITYEND", WithLine(30, "ENTITYBEGIN"),
+         [&] { EXPECT_EQ(tank()->layerpos, LAYER_MIDDLE); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,8 +282,9 @@ TEST_F(TypeFileTest, NumbersAreHeldToTheirRanges) {
             std::string value;
             int expected;
         } values[] = {
-            {"2147483647", f.high},  {"-2147483648", f.low},      {"99999999999999", f.high},
-            {"-99999999999999", f.low}, {std::to_string(f.high), f.high}, {std::to_string(f.high + 1), f.high},
+            {"2147483647", f.high},           {"-2147483648", f.low},
+            {"99999999999999", f.high},       {"-99999999999999", f.low},
+            {std::to_string(f.high), f.high}, {std::to_string(f.high + 1), f.high},
             {std::to_string(f.low), f.low},
         };
         for (const auto& v : values) {
@@ -451,10 +466,11 @@ TEST_F(TypeLoaderTest, ARefusedFileOrADamagedPictureEndsTheRunWithItsBox) {
         code = ended.code;
     }
     EXPECT_EQ(code, 1);
-    ExpectFatalBox([] { LoadEntityTypes(); },
-                   "Could not read the file\n'\\main\\entity\\units.txt'\nline 30: the fixed type 'R0MISSILE' "
-                   "is not in the type list",
-                   "File damaged");
+    ExpectFatalBox(
+        [] { LoadEntityTypes(); },
+        "Could not read the file\n'\\main\\entity\\units.txt'\nline 30: the fixed type 'R0MISSILE' "
+        "is not in the type list",
+        "File damaged");
     EXPECT_EQ(TypeAt(R0MINERAL), nullptr);
 
     WriteFile("\\main\\entity\\broken.bbp", Bytes("not a picture"));

@@ -58,8 +58,9 @@ TEST_F(MissionFile, OnlyAnEntityOfAnUnlistedTypeRefusesTheFile) {
         int line;
     } cases[] = {
         {"unknown entity type", "ENTITYBEGIN\ntype TANKK\nENTITYEND\n", 2},
-        {"after a good block", std::string(GOOD).substr(0, std::strlen(GOOD) - 4) +
-                                   "ENTITYBEGIN\nside ENEMY\ntype _TANK\nENTITYEND\n",
+        {"after a good block",
+         std::string(GOOD).substr(0, std::strlen(GOOD) - 4) +
+             "ENTITYBEGIN\nside ENEMY\ntype _TANK\nENTITYEND\n",
          24},
     };
     for (const auto& c : cases) {
@@ -77,9 +78,9 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
     auto entity = [](int type, int side, int x, int y) {
         return [=](const MissionPlan& p) {
             ASSERT_EQ(p.entities.size(), 1u);
-            EXPECT_EQ((std::vector<int>{p.entities[0].type, p.entities[0].side, p.entities[0].x,
-                                        p.entities[0].y}),
-                      (std::vector<int>{type, side, x, y}));
+            EXPECT_EQ(
+                (std::vector<int>{p.entities[0].type, p.entities[0].side, p.entities[0].x, p.entities[0].y}),
+                (std::vector<int>{type, side, x, y}));
         };
     };
     auto nothing_placed = [](const MissionPlan& p) {
@@ -91,7 +92,8 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
         std::string text;
         Check check;
     } cases[] = {
-        {"good", GOOD, [](const MissionPlan& p) {
+        {"good", GOOD,
+         [](const MissionPlan& p) {
              EXPECT_EQ(p.entities.size(), 2u);
              EXPECT_EQ(p.events.size(), 1u);
              EXPECT_TRUE(p.notes.empty()) << p.notes[0].text;
@@ -142,8 +144,9 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
          }},
         {"zero hit points", "ENTITYBEGIN\ntype TANK\npos 5 5\nresource 0\nENTITYEND\n",
          [](const MissionPlan& p) { EXPECT_EQ(p.entities.at(0).resource, 0); }},
-        {"enemy counts held", "ENEMYAIBEGIN\nattackforces 8x\ngatheringunits -3\nbuildfrequency 2147483647\n"
-                              "ENEMYAIEND\n",
+        {"enemy counts held",
+         "ENEMYAIBEGIN\nattackforces 8x\ngatheringunits -3\nbuildfrequency 2147483647\n"
+         "ENEMYAIEND\n",
          [](const MissionPlan& p) {
              EXPECT_EQ(p.attack_force_size.value, 8);
              EXPECT_EQ(p.wanted_gatherers.value, 0);
@@ -154,8 +157,9 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
              EXPECT_EQ(p.mappos_x, 0);
              EXPECT_EQ(p.mappos_y, MAP_COORD_MAX);
          }},
-        {"countdown seconds held", "EVENTSBEGIN\nevent 1 1 TANK TIME TIMECOUNTDOWN w 5 LOSE -60\n"
-                                   "event 1 1 0 TIME TIMECOUNTDOWN w 5 WIN 2147483647\nEVENTSEND\n",
+        {"countdown seconds held",
+         "EVENTSBEGIN\nevent 1 1 TANK TIME TIMECOUNTDOWN w 5 LOSE -60\n"
+         "event 1 1 0 TIME TIMECOUNTDOWN w 5 WIN 2147483647\nEVENTSEND\n",
          [](const MissionPlan& p) {
              ASSERT_EQ(p.events.size(), 2u);
              EXPECT_EQ(p.events[0].node.p2, 0);
@@ -163,7 +167,8 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
          }},
         {"event seconds as atoi reads them", "EVENTSBEGIN\nevent 1 1 TANK TIME WIN w soon\nEVENTSEND\n",
          [](const MissionPlan& p) { EXPECT_EQ(p.events.at(0).node.threshold, 0); }},
-        {"MOVETO point off the map", "ENTITYBEGIN\ntype TANK\npos 5 5\ncondition WIN MOVETO 5 -1\nENTITYEND\n",
+        {"MOVETO point off the map",
+         "ENTITYBEGIN\ntype TANK\npos 5 5\ncondition WIN MOVETO 5 -1\nENTITYEND\n",
          [](const MissionPlan& p) {
              ASSERT_EQ(p.entities.size(), 1u);
              EXPECT_TRUE(p.entities[0].win_moveto);
@@ -172,8 +177,10 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
         // A first block without a type places nothing; the next one without a position takes the one
         // read last.
         {"first block without a type places nothing",
-         "ENTITYBEGIN\npos 5 5\nENTITYEND\nENTITYBEGIN\ntype TANK\nENTITYEND\n", entity(TANK, SIDE_NEUTRAL, 5, 5)},
-        {"first block without a position places nothing", "ENTITYBEGIN\ntype TANK\nENTITYEND\n", nothing_placed},
+         "ENTITYBEGIN\npos 5 5\nENTITYEND\nENTITYBEGIN\ntype TANK\nENTITYEND\n",
+         entity(TANK, SIDE_NEUTRAL, 5, 5)},
+        {"first block without a position places nothing", "ENTITYBEGIN\ntype TANK\nENTITYEND\n",
+         nothing_placed},
         // An unlisted type on an event line becomes the remembered type -1, and the next block that names
         // none places nothing; TYPECOUNT of it counts nothing.
         {"unlisted event and spawn types are -1",
@@ -219,9 +226,9 @@ TEST_F(MissionFile, WhatIsReadLooselyIsNotedWithItsLine) {
                     .ok);
     std::vector<std::string> notes;
     for (const MissionNote& n : plan.notes) notes.push_back(std::to_string(n.line) + ": " + n.text);
-    EXPECT_EQ(notes, (std::vector<std::string>{"1: 'HELLO' skipped", "3: the type 'NUKE' is not listed",
-                                               "5: ' 5' is read as 5", "7: an incomplete event line adds nothing",
-                                               "11: the text ends inside a section"}));
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "1: 'HELLO' skipped", "3: the type 'NUKE' is not listed", "5: ' 5' is read as 5",
+                         "7: an incomplete event line adds nothing", "11: the text ends inside a section"}));
 }
 
 TEST_F(MissionFile, EventLinesBecomeTheirNodes) {
@@ -242,7 +249,8 @@ TEST_F(MissionFile, EventLinesBecomeTheirNodes) {
     ASSERT_EQ(plan.events.size(), 6u);
     std::vector<int> noted;
     for (const MissionNote& n : plan.notes) noted.push_back(n.line);
-    EXPECT_EQ(noted, (std::vector<int>{8, 10, 11, 12})); // the word after a line's values, three lines adding nothing
+    EXPECT_EQ(noted, (std::vector<int>{8, 10, 11,
+                                       12})); // the word after a line's values, three lines adding nothing
     struct Expect {
         int trigger, action, x, y, subject, n, p1, p2, p3, p4, p5;
     } expected[] = {

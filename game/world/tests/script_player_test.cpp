@@ -202,8 +202,9 @@ TEST_F(ScriptTest, WordsNumbersAndSlotsAreReadAsTheFormatReadsThem) {
         std::vector<std::string> out;
         for (int i = 0; i < script_command_count; ++i) {
             const ScriptCommand& c = script_commands[i];
-            out.push_back(std::to_string(c.opcode) + ":" + std::to_string(c.index) + "," + std::to_string(c.x) +
-                          "," + std::to_string(c.y) + "," + std::to_string(c.duration_ms));
+            out.push_back(std::to_string(c.opcode) + ":" + std::to_string(c.index) + "," +
+                          std::to_string(c.x) + "," + std::to_string(c.y) + "," +
+                          std::to_string(c.duration_ms));
         }
         return out;
     };

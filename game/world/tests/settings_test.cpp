@@ -121,9 +121,7 @@ TEST_F(SettingsTest, TheGammaLevelSetsTheGammaAndTheFlagIsReadAsStored) {
         int flag_stored;
         double gamma; // 0.3: the table as it was
     } cases[] = {
-        {0, 1, 1.0},
-        {1, 0, 0.75},
-        {2, 1, 0.5},
+        {0, 1, 1.0},   {1, 0, 0.75}, {2, 1, 0.5},
         {3, 1, 0.3}, // a level the game never offers: the gamma table stays, the level is written back
         {200, 0, 0.3},
     };

@@ -63,7 +63,8 @@ protected:
     std::vector<std::string> Findings() {
         std::vector<std::string> out;
         for (const DataFinding& f : CheckDataFolder(folder_))
-            out.push_back(f.file + ":" + std::to_string(f.line) + ": " + (f.warning ? "warning: " : "") + f.text);
+            out.push_back(f.file + ":" + std::to_string(f.line) + ": " + (f.warning ? "warning: " : "") +
+                          f.text);
         return out;
     }
     // Replaces the first `from` after "type(TYPE)" in the type file; the line it was on.
@@ -91,8 +92,9 @@ protected:
 };
 
 TEST_F(DataCheckTest, TheShippedTypeFileWithItsPlaceholdersIsClean) {
-    EXPECT_EQ(Findings(), std::vector<std::string>{
-                              "\\main\\episodes.txt:0: warning: the list holds no episode: New game has none to play"});
+    EXPECT_EQ(Findings(),
+              std::vector<std::string>{
+                  "\\main\\episodes.txt:0: warning: the list holds no episode: New game has none to play"});
     EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_}), 0);
     // The game's loader takes every picture: sprites of eight directions with their construction frames.
     ASSERT_TRUE(LoadEntityTypes());
@@ -125,7 +127,7 @@ TEST_F(DataCheckTest, LibrariesAreReadTheWayTheGameMountsThem) {
     const std::string long_title(40, 'E');
     WriteFile("\\main\\episodes.txt", Bytes("episode(" + long_title + ",\\ep1.blb,\\ep1\\seq.txt)\nEND\n"));
     pack("\\ep1.blb", {{"\\ep1\\seq.txt", Bytes("map(\\ep1\\m1)\ncutscene(\\ep1\\intro.txt)\n")},
-                         {"\\ep1\\m1\\data.txt", Bytes("ENTITYBEGIN\ntype(DRAGON)\nENTITYEND\n")}});
+                       {"\\ep1\\m1\\data.txt", Bytes("ENTITYBEGIN\ntype(DRAGON)\nENTITYEND\n")}});
     const std::vector<std::string> found = Findings();
     auto has = [&](const std::string& finding) {
         return std::find(found.begin(), found.end(), finding) != found.end();
@@ -139,9 +141,9 @@ TEST_F(DataCheckTest, LibrariesAreReadTheWayTheGameMountsThem) {
     // A loose type file wins over the library's.
     WriteFile(TYPE_FILE_NAME, Bytes("ENTITYLISTBEGIN\nENTITYLISTEND\n"));
     const std::vector<std::string> loose = Findings();
-    EXPECT_NE(std::find(loose.begin(), loose.end(),
-                        T + "2: the fixed type 'R0MISSILE' is not in the type list"),
-              loose.end());
+    EXPECT_NE(
+        std::find(loose.begin(), loose.end(), T + "2: the fixed type 'R0MISSILE' is not in the type list"),
+        loose.end());
 }
 
 class DataCheckBadCases : public DataCheckTest {
@@ -158,7 +160,6 @@ struct BadCase {
     // Damages the folder; returns the finding expected (one of those reported).
     std::function<std::string(DataCheckBadCases&)> damage;
 };
-
 
 TEST_F(DataCheckBadCases, EachDamageGivesItsFindingWithFileAndLine) {
     const BadCase cases[] = {
