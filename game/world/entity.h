@@ -133,7 +133,7 @@ int EntityDamage(int type, uint32_t id);
 int ClampWorldCoordinate(int v);
 // Tessarin added to (or, negative, taken from) an account, held to ACCOUNT_MAX either way, so harvests and
 // refunds can never carry an account past the 32-bit range, however many fields a mission holds.
-constexpr int ACCOUNT_MAX = 1000000000;
+constexpr int ACCOUNT_MAX = 100000000;
 void AddTessarin(ResourceAccount& account, int64_t amount);
 // The same for the power balance (the sum of the side's powerdrain).
 void AddPower(ResourceAccount& account, int64_t drain);

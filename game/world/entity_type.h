@@ -16,9 +16,9 @@
 // entities can hold, so the save reader's bounds follow them.
 //
 //   field        range                 field        range
-//   price        0 .. 1,000,000        range        0 .. 4,096
-//   level        0 .. 64               firerange    0 .. 4,096
-//   powerdrain   -10,000 .. 10,000     viewrange    0 .. 4,096
+//   price        0 .. 1,000,000        range        0 .. 2,048
+//   level        0 .. 64               firerange    0 .. 2,048
+//   powerdrain   -10,000 .. 10,000     viewrange    0 .. 2,048
 //   damage       0 .. 10,000           radius       0 .. 512
 //   resource     0 .. 1,000,000        reloadtime   0 .. 100,000
 //   speed        0 .. 255
@@ -39,7 +39,7 @@ constexpr int TYPE_POWERDRAIN_MAX = 10000;
 constexpr int TYPE_DAMAGE_MAX = 10000;
 constexpr int TYPE_RESOURCE_MAX = 1000000;
 constexpr int TYPE_SPEED_MAX = 255;
-constexpr int TYPE_RANGE_MAX = 4096; // range, firerange and viewrange
+constexpr int TYPE_RANGE_MAX = 2048; // range, firerange and viewrange: past the world's diagonal
 constexpr int TYPE_RADIUS_MAX = 512;
 constexpr int TYPE_RELOAD_MAX = 100000;
 constexpr int FIXED_TYPE_SLOTS = 14;

@@ -216,7 +216,8 @@ private:
     }
 
     bool ReadPoint(int* x, int* y) {
-        return ReadNumber(INT_MIN, INT_MAX, x) && ReadNumber(INT_MIN, INT_MAX, y);
+        return ReadNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, x) &&
+               ReadNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, y);
     }
 
     bool Condition(MissionEntity* e) {
@@ -365,7 +366,9 @@ private:
         node.p1 = node.p2 = node.p3 = node.p4 = node.p5 = -1;
         // 1. The point and the type (remembered for the next entity block).
         int x = 0, y = 0;
-        if (!NeedNumber(INT_MIN, INT_MAX, &x) || !NeedNumber(INT_MIN, INT_MAX, &y)) return Incomplete();
+        if (!NeedNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, &x) ||
+            !NeedNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, &y))
+            return Incomplete();
         x_ = x;
         y_ = y;
         has_position_ = true;
@@ -424,7 +427,8 @@ private:
             const char* spawn_type = Need();
             if (!spawn_type) return Incomplete();
             node.p1 = Type(spawn_type);
-            if (!NeedNumber(INT_MIN, INT_MAX, &node.p2) || !NeedNumber(INT_MIN, INT_MAX, &node.p3))
+            if (!NeedNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, &node.p2) ||
+                !NeedNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, &node.p3))
                 return Incomplete();
             const char* side = Need();
             if (!side) return Incomplete();

@@ -12,7 +12,9 @@
 //
 // Numbers are held to what their use carries: Tessarin to 0..ACCOUNT_MAX, hit points to
 // 0..HIT_POINTS_MAX, the enemy's counts and period and the countdown's seconds to 0..1,000,000, mappos to
-// the world (0..1023); positions stay as written and are clamped into the world where entities are made.
+// the world (0..1023), and every other point (entity positions, goals, event points, spawns) to
+// MISSION_COORD_MIN..MISSION_COORD_MAX: a point held there lies where it lay, inside the world or more
+// than 100 pixels outside it, and entities are clamped into the world where they are made.
 //
 // Texts of the world (entity names, event messages, the mission's name and briefing) point into the plan's
 // copy of the file, which each reader keeps until it reads its next file.
@@ -32,6 +34,8 @@ enum Side { SIDE_FRIEND = 0, SIDE_ENEMY = 1, SIDE_NEUTRAL = 2 };
 
 constexpr int MISSION_ERROR_SIZE = 400;
 constexpr int MAP_COORD_MAX = 1023;
+constexpr int MISSION_COORD_MIN = -1024;
+constexpr int MISSION_COORD_MAX = 2048;
 
 // The message of a refused file (the first line of the error text).
 extern const char MISSION_BAD_TYPE[]; // "Invalid entityname in map"

@@ -127,9 +127,17 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
          entity(TANK, SIDE_NEUTRAL, 5, 7)},
         {"position not a number", "ENTITYBEGIN\ntype TANK\npos five 5\nENTITYEND\n",
          entity(TANK, SIDE_NEUTRAL, 0, 5)},
-        {"positions stay as written (creation clamps them)",
-         "ENTITYBEGIN\ntype TANK\npos 1024 -2147483648\nENTITYEND\n",
-         entity(TANK, SIDE_NEUTRAL, 1024, INT_MIN)},
+        // Points are held to where they still lie outside the world (creation clamps entities into it).
+        {"positions held", "ENTITYBEGIN\ntype TANK\npos 1024 -2147483648\nENTITYEND\n",
+         entity(TANK, SIDE_NEUTRAL, 1024, MISSION_COORD_MIN)},
+        {"event points held",
+         "EVENTSBEGIN\nevent 2147483647 -5000 TANK ANYMOVETO SPAWN w 1 TANK 99999 -99999 FRIEND\nEVENTSEND\n",
+         [](const MissionPlan& p) {
+             const ConditionNode& n = p.events.at(0).node;
+             EXPECT_EQ((std::vector<int>{n.x, n.y, n.p2, n.p3}),
+                       (std::vector<int>{MISSION_COORD_MAX, MISSION_COORD_MIN, MISSION_COORD_MAX,
+                                         MISSION_COORD_MIN}));
+         }},
         {"Tessarin held to the account", "FRIENDLYRESOURCE -5\nENEMYRESOURCE 99999999999\n",
          [](const MissionPlan& p) {
              EXPECT_EQ(p.friendly_resource.value, 0);
