@@ -173,6 +173,14 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
              EXPECT_EQ(p.events[0].node.p2, 0);
              EXPECT_EQ(p.events[1].node.p2, 1000000);
          }},
+        {"event numbers at the extremes",
+         "EVENTSBEGIN\nevent 0 0 0 TIME WIN w 99999999999\nevent 0 0 TANK TYPECOUNT LOSE w -99999999999\n"
+         "EVENTSEND\n",
+         [](const MissionPlan& p) {
+             ASSERT_EQ(p.events.size(), 2u);
+             EXPECT_EQ(p.events[0].node.threshold, INT_MAX);
+             EXPECT_EQ(p.events[1].node.count, INT_MIN);
+         }},
         {"event seconds as atoi reads them", "EVENTSBEGIN\nevent 1 1 TANK TIME WIN w soon\nEVENTSEND\n",
          [](const MissionPlan& p) { EXPECT_EQ(p.events.at(0).node.threshold, 0); }},
         {"MOVETO point off the map",
@@ -224,6 +232,25 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
         ASSERT_TRUE(p.ok) << p.message << " at " << p.line;
         c.check(plan);
     }
+}
+
+// A saved game reads only the briefing part: what the rest of the file says, refusals included, is not read.
+TEST_F(MissionFile, TheBriefingPartIsAllASavedGameReads) {
+    MissionPlan plan;
+    const std::string text = Tabs("ENTITYBEGIN\ntype DRAGON\nENTITYEND\nMISSIONBEGIN\nname First_light\n"
+                                  "briefing Go.\\nNow*\nMISSIONEND\nTECHLISTBEGIN\nitem TANK\nTECHLISTEND\n"
+                                  "FRIENDLYRESOURCE 500\nEVENTSBEGIN\nevent 1 1 TANK TIME WIN w 5\nEVENTSEND\n");
+    char error[MISSION_ERROR_SIZE];
+    ASSERT_TRUE(ParseMissionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "m\\data.txt",
+                                 &plan, error, sizeof error, true))
+        << error;
+    EXPECT_STREQ(plan.name, "First light");
+    EXPECT_STREQ(plan.briefing, "Go.\\nNow*"); // edited in place when applied
+    EXPECT_EQ(plan.tech_items, std::vector<int>{TANK});
+    EXPECT_TRUE(plan.entities.empty());
+    EXPECT_TRUE(plan.events.empty());
+    EXPECT_FALSE(plan.friendly_resource.set);
+    EXPECT_TRUE(plan.notes.empty());
 }
 
 TEST_F(MissionFile, WhatIsReadLooselyIsNotedWithItsLine) {
