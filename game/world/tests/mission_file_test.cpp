@@ -237,9 +237,10 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
 // A saved game reads only the briefing part: what the rest of the file says, refusals included, is not read.
 TEST_F(MissionFile, TheBriefingPartIsAllASavedGameReads) {
     MissionPlan plan;
-    const std::string text = Tabs("ENTITYBEGIN\ntype DRAGON\nENTITYEND\nMISSIONBEGIN\nname First_light\n"
-                                  "briefing Go.\\nNow*\nMISSIONEND\nTECHLISTBEGIN\nitem TANK\nTECHLISTEND\n"
-                                  "FRIENDLYRESOURCE 500\nEVENTSBEGIN\nevent 1 1 TANK TIME WIN w 5\nEVENTSEND\n");
+    const std::string text =
+        Tabs("ENTITYBEGIN\ntype DRAGON\nENTITYEND\nMISSIONBEGIN\nname First_light\n"
+             "briefing Go.\\nNow*\nMISSIONEND\nTECHLISTBEGIN\nitem TANK\nTECHLISTEND\n"
+             "FRIENDLYRESOURCE 500\nEVENTSBEGIN\nevent 1 1 TANK TIME WIN w 5\nEVENTSEND\n");
     char error[MISSION_ERROR_SIZE];
     ASSERT_TRUE(ParseMissionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "m\\data.txt",
                                  &plan, error, sizeof error, true))
