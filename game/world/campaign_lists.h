@@ -1,8 +1,8 @@
 // The campaign: a list of episodes, each with its own resource library (so an episode can be installed
 // later) and a sequence file naming, in order, the missions and cutscenes it plays. The episode list is read
 // once at start-up; a sequence when its episode starts. Both files are parsed and freed at once: every text
-// is copied into a fixed field, and a title or name too long for its field refuses its line (reported with
-// the file and line) instead of being cut into a name that means something else.
+// is copied into a fixed field and cut to fit it (31 and 63 characters); a cut is reported with the file and
+// line, and the line is kept.
 #pragma once
 
 constexpr int MAX_EPISODES = 10;
@@ -37,10 +37,10 @@ extern char episode_number_text[EPISODE_NUMBER_TEXT_SIZE];
 
 // Reads "\main\episodes.txt" (`episode` title library sequence lines up to END), then opens every episode's
 // library in list order and keeps the result in `present`; current_episode := 0. Lines past the tenth
-// episode are ignored. False when a line was refused (the good lines are kept).
+// episode are ignored. False when the text ended inside a line (the lines before it are kept).
 bool LoadEpisodes();
 // Replaces the sequence with the file's `map` folder and `cutscene` script lines, in file order (at most
-// 100). False when a line was refused (the good lines are kept).
+// 100). False when the text ended inside a line (the lines before it are kept).
 bool LoadSequence(const char* file_name);
 
 enum EpisodeStart {

@@ -104,7 +104,7 @@ bool WorkStep(Entity& e, Entity& n) {
     if (TypeFlag(n.type, &EntityType::canrefine) && !e.harvesting && Within(n, e, r + REFINERY_REACH) &&
         SameSide(n, e) && e.harvest_x != -1) {
         ResourceAccount& account = e.id < PROJECTILE_ID ? player_account : enemy_account;
-        account.amount += e.load;
+        AddTessarin(account, e.load);
         e.load = -1;
         e.prev_x -= 10;
         return true;

@@ -451,6 +451,30 @@ TEST_F(TessarinProgramTest, AMissingFileEndsTheRunWithTheBoxNamingIt) {
     EXPECT_EQ(StoredOption("music"), 1); // the options were stored on the way out
 }
 
+TEST_F(TessarinProgramTest, ARefusedTypeFileEndsTheStartWithItsBoxAndStatusOne) {
+    // The shipped type file without its fixed type R0EMP: the title must not come up over an empty table.
+    const std::string path = folder_ + "/main/entity/units.txt";
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    const std::string shipped = text.str();
+    std::string refused = shipped;
+    const size_t at = refused.find("item(R0EMP)");
+    ASSERT_NE(at, std::string::npos);
+    refused.replace(at, 11, "item(R0EMX)");
+    WriteBytes(path, Bytes(refused));
+    Start(L"");
+    WriteBytes(path, Bytes(shipped));
+    ASSERT_TRUE(ended_);
+    EXPECT_EQ(end_code_, 1);
+    EXPECT_EQ(LastBox().substr(0, 67),
+              "File damaged|Could not read the file\n'\\main\\entity\\units.txt'\nline ");
+    EXPECT_NE(LastBox().find("the fixed type 'R0EMP' is not in the type list"), std::string::npos);
+    EXPECT_EQ(game_state, STATE_IDLE);
+    EXPECT_EQ(PlatformMessageBoxes().size(), 1u);
+}
+
 TEST_F(TessarinProgramTest, AMissingEpisodeLibraryEndsTheRunWithItsBoxAtNewGame) {
     fs::rename(folder_ + "/episode1.blb", folder_ + "/episode1.away");
     Start(L"");
