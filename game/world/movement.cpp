@@ -71,6 +71,8 @@ void OrderMove(int x, int y, Entity* e) {
     ClearWaypoints(&e->coarse_path);
     ClearWaypoints(&e->fine_path);
     const bool inert = IsInertType(e->type);
+    bool walk_out = false;
+    int stood_x = 0, stood_y = 0, stood_z = 0, stood_lift = 0;
     if (e->flying) {
         // 2. Flyers go straight; the destination is on the ground under the point.
         if (!inert && !IsSpotFree(e->x, e->y, e->id, true)) UnstickEntity(e);
@@ -81,8 +83,6 @@ void OrderMove(int x, int y, Entity* e) {
     } else {
         // 3. A free goal; a unit standing on a blocked cell walks out to a free spot first.
         FindFreeSpot(&x, &y, e->id);
-        bool walk_out = false;
-        int stood_x = 0, stood_y = 0, stood_z = 0, stood_lift = 0;
         if (!inert) {
             if (IsPathStepFree(e->x, e->y, e->id, false) && OccupancyAt(e->x >> 4, e->y >> 4) != CELL_FREE) {
                 walk_out = true;
@@ -104,16 +104,16 @@ void OrderMove(int x, int y, Entity* e) {
             e->dest_x = x;
             e->dest_y = y;
         }
-        // 6. The walk-out: from where the unit stood to the free spot, without collision tests.
-        if (walk_out) {
-            e->ghost_move = 1;
-            PushWaypoint(&e->fine_path, e->x, e->y, -1);
-            e->x = stood_x, e->y = stood_y, e->z = stood_z, e->lift = stood_lift;
-        }
     }
-    // 5.
+    // 5. Facing the first waypoint (from the free spot, for a unit that walks out).
     FaceWaypoint(e);
     e->deferred_x = -1;
+    // 6. The walk-out: from where the unit stood to the free spot, without collision tests.
+    if (walk_out) {
+        e->ghost_move = 1;
+        PushWaypoint(&e->fine_path, e->x, e->y, -1);
+        e->x = stood_x, e->y = stood_y, e->z = stood_z, e->lift = stood_lift;
+    }
 }
 
 void StepEntity(Entity* e) {

@@ -346,6 +346,7 @@ TEST_F(Movement, AUnitOnABlockedCellWalksOutToAFreeSpot) {
     });
     Entity* e = Create(UNIT, 40, 24, 1); // in the wall
     const int z = e->z;
+    e->facing = 0;
     OrderMove(8, 56, e);
     EXPECT_EQ(e->ghost_move, 1);
     EXPECT_EQ(e->x, 40); // back where it stood, to walk out without collision tests
@@ -358,6 +359,9 @@ TEST_F(Movement, AUnitOnABlockedCellWalksOutToAFreeSpot) {
     EXPECT_EQ(e->waypoint_x, 28); // the plan starts there
     EXPECT_EQ(e->waypoint_y, 12);
     EXPECT_EQ(e->dest_x, 8);
+    // It faced its first waypoint from the free spot, before it was set back: a zero vector keeps the facing
+    // (from where it stood the waypoint lies up and left, direction 5).
+    EXPECT_EQ(e->facing, 0);
 }
 
 TEST_F(Movement, BuilderArrivingPlacesItsSite) {
