@@ -140,11 +140,15 @@ void StepEntity(Entity* e) {
             e->waypoint_y = e->y;
             if (e->pending_build != 0) {
                 const int type = e->pending_build;
-                // The site was paid for when the builder was sent (the enemy pays once).
-                if (PlaceConstructionSite(type, e->dest_x, e->dest_y))
+                // The enemy paid when it sent the builder and pays again for the site, never below zero.
+                if (PlaceConstructionSite(type, e->dest_x, e->dest_y)) {
+                    const EntityType* t = TypeAt(type);
+                    const int price = t && t->price > 0 ? t->price : 0;
+                    enemy_account.amount = enemy_account.amount > price ? enemy_account.amount - price : 0;
                     e->hit_points = -1;
-                else
-                    e->pending_build = 0; // no site could be made: the order lapses
+                } else {
+                    e->pending_build = 0; // no site could be made: the order lapses, nothing is paid
+                }
             }
         }
         if (e->pending_build == 0 && e->ghost_move == 1) e->ghost_move = 0;

@@ -376,9 +376,18 @@ TEST_F(Movement, BuilderArrivingPlacesItsSite) {
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->x, 300);
     EXPECT_EQ(site->y, 310);
-    EXPECT_EQ(enemy_account.amount, 1000); // paid when the builder was sent, not again here
+    EXPECT_EQ(enemy_account.amount, 700); // the site's price, paid again on arrival
     EXPECT_EQ(b->hit_points, -1);
-    // When no site can be made (the enemy's ids are used up) the builder lives on.
+    // Short of the price, the enemy pays what it has and no more.
+    enemy_account.amount = 120;
+    Entity* poor = Create(GATHERER, 600, 600, 64990);
+    poor->pending_build = FACTORY;
+    poor->dest_x = poor->dest_y = 640;
+    StepEntity(poor);
+    EXPECT_NE(FindEntityById(64998), nullptr);
+    EXPECT_EQ(enemy_account.amount, 0);
+    // When no site can be made (the enemy's ids are used up) the builder lives on and nothing is paid.
+    enemy_account.amount = 1000;
     Entity* c = Create(GATHERER, 400, 400, 64000);
     c->pending_build = FACTORY;
     next_enemy_id = PROJECTILE_ID;
