@@ -28,6 +28,37 @@ bool StepFree(const Entity* e, int x, int y) {
     return IsPathStepFree(x, y, e->id, e->flying != 0);
 }
 
+// The move ends where the unit stands: no paths, no waypoint ahead, no destination claimed.
+void StopWhereItStands(Entity* e) {
+    ClearWaypoints(&e->coarse_path);
+    ClearWaypoints(&e->fine_path);
+    e->waypoint_x = e->dest_x = e->x;
+    e->waypoint_y = e->dest_y = e->y;
+    e->stuck_frames = 0;
+}
+
+// Step 7 of a blocked step: a frame without movement counts. After 50 of them a player's unit re-plans its
+// leg with the fine search and walks it without collision tests (a gatherer every time, any other unit once
+// per leg and only toward a waypoint no one stands on or heads for); a unit that may not re-plan stops there,
+// so it never waits for ever for a unit that does not move.
+void CountBlockedFrame(Entity* e) {
+    if (e->x != e->prev_x || e->y != e->prev_y || e->flying) return;
+    const uint32_t before = e->stuck_frames++;
+    if (before < 50 || !IsPlayerId(e->id)) return;
+    if (e->cangather) {
+        PlanFinePath(e);
+        e->ghost_move = 1;
+        e->stuck_frames = 0;
+    } else if (e->replanned == 0 && IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, false)) {
+        PlanFinePath(e);
+        e->replanned = 1;
+        e->ghost_move = 1;
+        e->stuck_frames = 0;
+    } else {
+        StopWhereItStands(e);
+    }
+}
+
 // speed * d / len in 64 bits, so a waypoint far outside the world cannot overflow it.
 int Scaled(int speed, int d, int len) {
     return static_cast<int>(static_cast<long long>(speed) * d / len);
@@ -165,8 +196,12 @@ void StepEntity(Entity* e) {
         move = StepFree(e, e->x + Scaled(s, dx, len), e->y + Scaled(s, dy, len));
     }
     if (!move) {
-        // 6. Blocked: stop near the destination, else slide.
-        if (HasArrived(e)) return;
+        // 6. Blocked: near the destination no slide is tried, but the frame still counts as blocked (step 7),
+        //    so a unit held up there by a standing unit re-plans or stops instead of waiting for ever.
+        if (HasArrived(e)) {
+            CountBlockedFrame(e);
+            return;
+        }
         const int speed = e->speed;
         int side = 0; // 1 to 4: a waypoint shift
         if (dy > 0 && dx >= -5 && dx <= 5) {
@@ -208,24 +243,9 @@ void StepEntity(Entity* e) {
                 e->stuck_frames = 0;
             }
         }
-        // 7. Stuck: a player's unit re-plans around the others after 50 frames.
+        // 7.
         FaceWaypoint(e);
-        if (e->x == e->prev_x && e->y == e->prev_y && !e->flying) {
-            const uint32_t before = e->stuck_frames++;
-            if (before >= 50 && IsPlayerId(e->id)) {
-                if (e->cangather) {
-                    PlanFinePath(e);
-                    e->ghost_move = 1;
-                    e->stuck_frames = 0;
-                } else if (e->replanned == 0 &&
-                           IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, false)) {
-                    PlanFinePath(e);
-                    e->replanned = 1;
-                    e->ghost_move = 1;
-                    e->stuck_frames = 0;
-                }
-            }
-        }
+        CountBlockedFrame(e);
         return;
     }
     // 8. Move (y before x); a speed-1 unit moves 2 pixels every other frame.

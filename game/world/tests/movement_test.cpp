@@ -282,18 +282,52 @@ TEST_F(Movement, ArrivalToleranceHoldsOnlyWhenBlocked) {
         e->dest_y = 100 - (c.dest_x - 100); // both axes at the same distance
         EXPECT_EQ(HasArrived(e), c.arrived) << c.type << " " << c.dest_x;
     }
-    // Blocked within the tolerance: the unit stops without sliding; free: it goes on to its waypoint.
+    // Blocked within the tolerance: the unit tries no slide, but the frame counts as blocked; free: it goes
+    // on to its waypoint.
     ResetEntityStore();
     Entity* e = Heading(Create(UNIT, 100, 100, 1), 130, 100);
     Create(UNIT, 111, 100, 2);
     StepEntity(e);
     EXPECT_EQ(e->x, 100);
     EXPECT_EQ(e->waypoint_y, 100);
-    EXPECT_EQ(e->stuck_frames, 0u);
+    EXPECT_EQ(e->stuck_frames, 1u);
     ResetEntityStore();
     e = Heading(Create(UNIT, 100, 100, 1), 130, 100);
     StepEntity(e);
     EXPECT_EQ(e->x, 101);
+}
+
+// A player's unit held up by a unit that stands still never waits for ever: after 50 blocked frames it
+// re-plans around it and reaches its goal, or, when its waypoint is taken (another unit stands there or
+// heads there), it stops where it is and shows as idle. Near its destination as well as far from it.
+TEST_F(Movement, AUnitBlockedByAStandingUnitArrivesOrStops) {
+    const struct {
+        int dest_x;
+        bool taken; // a standing unit's box covers the waypoint
+    } cases[] = {{150, false}, {400, false}, {150, true}, {400, true}};
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        Entity* e = Heading(Create(UNIT, 100, 100, 1), c.dest_x, 100);
+        e->waypoint_x = 150;       // the leg ahead ends at (150, 100)
+        Create(UNIT, 111, 100, 2); // idle, in the way
+        Create(UNIT, 100, 111, 3); // where the slide would go
+        if (c.taken) Create(UNIT, 155, 100, 4);
+        int frame = 0;
+        for (; frame < 400 && !(e->x == e->waypoint_x && e->y == e->waypoint_y && !e->fine_path); ++frame)
+            StepEntity(e);
+        const std::string label = std::to_string(c.dest_x) + (c.taken ? " taken" : " free");
+        ASSERT_LT(frame, 400) << label << ": still waiting";
+        if (c.taken) {
+            EXPECT_EQ(frame, 51) << label;
+            EXPECT_EQ(e->x, 100) << label;
+            EXPECT_EQ(e->dest_x, 100) << label; // the order is over
+            EXPECT_EQ(e->coarse_path, nullptr) << label;
+        } else {
+            EXPECT_NEAR(e->x, 150, 14) << label; // the fine path ends within 10 of it, reached within 4
+            EXPECT_EQ(e->ghost_move, 0) << label;
+        }
+        EXPECT_EQ(e->stuck_frames, 0u) << label;
+    }
 }
 
 TEST_F(Movement, BlockedUnitsSlideAroundTheBlocker) {
