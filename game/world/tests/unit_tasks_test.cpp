@@ -1,13 +1,42 @@
-// Unit tasks in a small headless world: the whole gathering cycle, a factory queue to its rally point, a
-// construction site completing into its building, upgrades by side, and the rules' corner cases.
+// Unit tasks in a small headless world: the whole gathering cycle, a factory queue to its rally point,
+// produced buildings and units clear of what stands there, a construction site completing into its building,
+// upgrades by side, and the rules' corner cases.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "entity_sprite.h"
 
 #include "unit_tasks.h"
 #include "world_fixture.h"
 
 namespace {
 
-class Tasks : public WorldTest {};
+class Tasks : public WorldTest {
+protected:
+    // Gives the type a picture `width` pixels wide: its entities' boxes are half that.
+    void SetWidth(int type, int width) {
+        sprites_.push_back(std::make_unique<EntitySprite>());
+        sprites_.back()->frame_width = width;
+        types_[type].sprite = sprites_.back().get();
+    }
+    // Runs the factory's queue until `n` more entities of `type` stand in the world; returns the last.
+    Entity* Produce(Entity* factory, int type, int n) {
+        const int before = Count(type);
+        for (int k = 0; k < 10000 && Count(type) < before + n; ++k) UpdateEntityTasks(factory);
+        Entity* last = nullptr;
+        for (Entity* e = entity_list; e; e = e->next)
+            if (e->type == type && (!last || e->id > last->id)) last = e;
+        return last;
+    }
+    std::vector<std::unique_ptr<EntitySprite>> sprites_;
+};
+
+bool BoxesTouch(const Entity& a, int a_half, const Entity& b, int b_half) {
+    return std::abs(a.x - b.x) <= a_half + b_half && std::abs(a.y - b.y) <= a_half + b_half;
+}
 
 TEST_F(Tasks, HarvesterCycleCreditsItsSide) {
     Entity* refinery = Make(T_REFINERY, 200, 200, 1);
@@ -88,6 +117,63 @@ TEST_F(Tasks, FactoryProducesOnThe302ndUpdateAndWalksToTheRallyPoint) {
     EXPECT_EQ(tank->dest_x, 600);
     EXPECT_EQ(f->production->slots[0].type, -1);
     EXPECT_EQ(f->production->build_time, 0);
+}
+
+// A building bought at a command centre: the spot 60 up and left of it is taken by a tank, and the second
+// building must not land on the first. Each comes up at the nearest spot of the rings around that spot where
+// its square touches no building, unit or field and its block of cells is free, and claims that block.
+TEST_F(Tasks, ProducedBuildingsStandClearOfBuildingsAndUnitsAndClaimTheirCells) {
+    SetWidth(T_REFINERY, 56);
+    SetWidth(T_FACTORY, 40);
+    SetWidth(T_TURRET, 24);
+    SetWidth(T_TANK, 20);
+    for (int t : {T_FACTORY, T_TURRET}) types_[t].radius = 24;
+    Entity* command = Make(T_REFINERY, 400, 400, TakeFriendlyId());
+    Entity* tank = Make(T_TANK, 340, 340, TakeFriendlyId());
+    Entity* field = Make(R0MINERAL, 300, 300, 0);
+    SetWidth(R0MINERAL, 20);
+    field->size = 10;
+    EnqueueProduction(command->production, T_FACTORY, 0);
+    EnqueueProduction(command->production, T_TURRET, 0);
+    Entity* factory = Produce(command, T_FACTORY, 1);
+    Entity* turret = Produce(command, T_TURRET, 1);
+    ASSERT_NE(factory, nullptr);
+    ASSERT_NE(turret, nullptr);
+    // Ring 4 is the first clear of the tank's box (its size 10 + 5 and the square's 24), and the field takes
+    // the first four points of its top side. The turret then finds the rest of that side and the right side
+    // touching the factory's box (size 20) or the command centre's (28), and takes the bottom side's first.
+    EXPECT_EQ(factory->x, 340);
+    EXPECT_EQ(factory->y, 300);
+    EXPECT_EQ(turret->x, 300);
+    EXPECT_EQ(turret->y, 380);
+    const Entity* buildings[] = {command, factory, turret};
+    for (const Entity* b : {factory, turret}) {
+        EXPECT_FALSE(BoxesTouch(*b, 24, *tank, tank->size + 5)) << b->x << "," << b->y;
+        EXPECT_FALSE(BoxesTouch(*b, 24, *field, field->size + 5)) << b->x << "," << b->y;
+        for (const Entity* other : buildings)
+            if (other != b) EXPECT_FALSE(BoxesTouch(*b, 24, *other, other->size)) << b->x << "," << b->y;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                EXPECT_EQ(OccupancyAt(b->x / 16 + dx, b->y / 16 + dy), CELL_BUILDING);
+        EXPECT_EQ(b->waypoint_x, b->x);
+    }
+    EXPECT_EQ(OccupancyAt(340 / 16, 340 / 16), CELL_FREE); // nothing claims the spot the tank holds
+    // A unit made where a building stands is moved off it.
+    DeleteEntity(&entity_list, tank);
+    Make(T_TURRET, 340, 340, TakeFriendlyId());
+    EnqueueProduction(command->production, T_TANK, 0);
+    Entity* made = Produce(command, T_TANK, 1);
+    ASSERT_NE(made, nullptr);
+    for (const Entity* b = entity_list; b; b = b->next)
+        if (b->isbuilding) EXPECT_FALSE(BoxesTouch(*made, 0, *b, b->size)) << made->x << "," << made->y;
+    EXPECT_EQ(OccupancyAt(made->x / 16, made->y / 16), CELL_FREE);
+    // With no free block anywhere the building comes up where it always did.
+    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    EnqueueProduction(command->production, T_FACTORY, 0);
+    Entity* last = Produce(command, T_FACTORY, 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->x, 340);
+    EXPECT_EQ(last->y, 340);
 }
 
 TEST_F(Tasks, NothingIsBuiltInNoTime) {
