@@ -1,8 +1,8 @@
 // Orders and steps on small drawn maps: the planned route (its points and that each leg has line of sight),
 // a walk along it that never enters blocked terrain, and the cases where planning must fail or move the goal:
 // a closed room, a goal inside a wall, a unit boxed in, a target at or past the world's edge. Then the
-// step rules: slides, the re-plan of a stuck player's unit, speed 1, arrival, path sharing, and the
-// enemy builder's arrival.
+// step rules: slides, the re-plan of a stuck player's unit or its stop when it may not re-plan, speed 1,
+// arrival, path sharing, and the enemy builder's arrival with its second payment.
 #include <gtest/gtest.h>
 
 #include <cstdio>
