@@ -459,6 +459,41 @@ TEST_F(SaveGame, AFailedWriteKeepsTheOldSave) {
     EXPECT_TRUE(folder_entries::TemporariesBeside(HostPath("\\savegames\\save3.sav")).empty());
 }
 
+// The size bound is one the writer keeps too: a game too big to load is not written (its box says so and
+// the old save stays), and a file past it gets the box of a save that cannot be loaded.
+TEST_F(SaveGame, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
+    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    const std::vector<uint8_t> old = SlotFile(3);
+    const std::string huge(SAVE_FILE_MAX, 'n');
+    Find(COMMAND, 1)->name = huge.c_str();
+    PlatformClearMessageBoxes();
+    EXPECT_FALSE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    Find(COMMAND, 1)->name = nullptr;
+    EXPECT_EQ(SlotFile(3), old);
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformMessageBoxes()[0].text, SAVE_FAILED_TEXT);
+    std::vector<uint8_t> large = old;
+    large.resize(SAVE_FILE_MAX + 1);
+    WriteSlot(4, large);
+    const uint64_t before = WorldHash();
+    PlatformClearMessageBoxes();
+    EXPECT_FALSE(ReadSaveFile(4));
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformMessageBoxes()[0].text, LOAD_FAILED_TEXT);
+    EXPECT_EQ(WorldHash(), before);
+}
+
+// The AUTO slot holds the game in progress from a save into it until a saved game is loaded.
+TEST_F(SaveGame, TheAutoSlotIsCurrentFromItsSaveToTheNextLoad) {
+    auto_slot_current = false;
+    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
+    EXPECT_FALSE(auto_slot_current);
+    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, mission_folder));
+    EXPECT_TRUE(auto_slot_current);
+    ASSERT_TRUE(ReadSaveFile(2));
+    EXPECT_FALSE(auto_slot_current);
+}
+
 TEST_F(SaveGame, ThumbnailsOfSlotsAndOfTheView) {
     uint16_t* missing = ReadSlotThumbnail(5);
     ASSERT_NE(missing, nullptr);
