@@ -239,6 +239,29 @@ protected:
         Tap(120, 300);
         return RunUntilState(STATE_PLAYING);
     }
+    // A new run from the title menu's new game up to the first briefing.
+    bool NewGameToBriefing() {
+        Start(L"");
+        Key(VK_RETURN);
+        if (!RunUntilState(STATE_TITLE_MENU)) return false;
+        Tick();
+        Tap(MENU_COLUMN_X, TITLE_NEW_Y);
+        return RunUntilState(STATE_BRIEFING);
+    }
+    // A panel button held and let go, as a finger does.
+    void PanelButton(int x) {
+        PlatformInjectPen(PEN_DOWN, x, PANEL_MENU_Y);
+        Ticks(2);
+        PlatformInjectPen(PEN_UP, x, PANEL_MENU_Y);
+    }
+    // Hibernation from the in-game menu, which ends the run.
+    void Hibernate() {
+        PanelButton(PANEL_MENU_X);
+        ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 200));
+        Tick();
+        Tap(MENU_COLUMN_X, INGAME_HIBERNATE_Y);
+        ASSERT_TRUE(ended_) << message_text;
+    }
     void Tap(int x, int y) {
         PlatformInjectPen(PEN_DOWN, x, y);
         Pump();
@@ -365,13 +388,8 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     // 1. A custom mission played, then hibernated from the in-game menu: the run ends in order.
     ASSERT_TRUE(PlayCustomMission());
     Ticks(4);
-    PlatformInjectPen(PEN_DOWN, PANEL_MENU_X, PANEL_MENU_Y);
-    Ticks(2);
-    PlatformInjectPen(PEN_UP, PANEL_MENU_X, PANEL_MENU_Y);
-    ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 200));
-    Tick();
-    Tap(MENU_COLUMN_X, INGAME_HIBERNATE_Y);
-    ASSERT_TRUE(ended_) << message_text;
+    Hibernate();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(end_code_, 0);
     EXPECT_EQ(StoredOption("hibernate"), 1);
     // 2. The next start is in play with the message, and has cleared the flag.
@@ -404,12 +422,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Ticks(4);
     ASSERT_TRUE(SlotWriteSave(2, mission_folder));
     // 2. Another run: mission 1's briefing seen last, then the save loaded as the load page loads it.
-    Start(L"");
-    Key(VK_RETURN);
-    ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
-    Tick();
-    Tap(MENU_COLUMN_X, TITLE_NEW_Y);
-    ASSERT_TRUE(RunUntilState(STATE_BRIEFING));
+    ASSERT_TRUE(NewGameToBriefing());
     Tick();
     ASSERT_TRUE(mission_name);
     EXPECT_NE(mission_name, name);
@@ -420,9 +433,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Ticks(2);
     // 3. The page, opened from the panel's briefing button.
     auto open_briefing = [this] {
-        PlatformInjectPen(PEN_DOWN, PANEL_BRIEFING_X, PANEL_MENU_Y);
-        Ticks(2);
-        PlatformInjectPen(PEN_UP, PANEL_BRIEFING_X, PANEL_MENU_Y);
+        PanelButton(PANEL_BRIEFING_X);
         return RunUntil([] { return game_state == STATE_INGAME_MENU && menu_page == MENU_BRIEFING; }, 300);
     };
     ASSERT_TRUE(open_briefing());
@@ -439,13 +450,8 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     // 4. Hibernated from the mission, restored by a fresh start (which has read no briefing).
     Tap(120, 160); // any tap resumes
     ASSERT_EQ(game_state, STATE_PLAYING);
-    PlatformInjectPen(PEN_DOWN, PANEL_MENU_X, PANEL_MENU_Y);
-    Ticks(2);
-    PlatformInjectPen(PEN_UP, PANEL_MENU_X, PANEL_MENU_Y);
-    ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 200));
-    Tick();
-    Tap(MENU_COLUMN_X, INGAME_HIBERNATE_Y);
-    ASSERT_TRUE(ended_);
+    Hibernate();
+    ASSERT_FALSE(HasFatalFailure());
     mission_name = mission_briefing = nullptr; // as a new process has them
     Start(L"");
     ASSERT_EQ(game_state, STATE_PLAYING);
@@ -551,12 +557,7 @@ TEST_F(TessarinProgramTest, TheBoxesOfTheCampaignTellWhatHappened) {
     std::ofstream(list) << "episode(One,\\episode1.blb,\\episode1\\sequence.txt)\n"
                            "episode(Two,\\episode2.blb,\\episode2\\sequence.txt)\nEND\n";
     // 1. The episode played to its end: won, the credits, then the next episode's library is missing.
-    Start(L"");
-    Key(VK_RETURN);
-    ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
-    Tick();
-    Tap(MENU_COLUMN_X, TITLE_NEW_Y);
-    ASSERT_TRUE(RunUntilState(STATE_BRIEFING));
+    ASSERT_TRUE(NewGameToBriefing());
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     DestroyTargets();
