@@ -604,13 +604,17 @@ TEST_F(SaveGame, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
             EXPECT_FALSE(ParseSaveFile(b.data(), b.size(), &c, error, sizeof error)) << f.what << " " << past;
         }
     }
-    // All at once, loaded and played on, drawn and with the panel of the selected unit.
+    // All at once, loaded and played on, drawn and with the panel of the selected unit (which, with every
+    // byte at its highest, is also a building as large as the map).
     for (const bool high : {false, true}) {
         std::vector<uint8_t> b = good;
         for (const Field& f : fields) put(&b, f, high ? f.high : f.low);
         WriteSlot(2, b);
         ASSERT_TRUE(ReadSaveFile(2)) << (high ? "high" : "low");
         game_state = STATE_PLAYING;
+        // The player orders the selection somewhere: a path is planned around every building there is.
+        for (Entity* e = entity_list; e; e = e->next)
+            if (e->selected) OrderMove(500, 500, e);
         for (int i = 0; i < 60 && game_state == STATE_PLAYING; ++i) {
             RunGameFrame();
             PlatformAdvanceClock(30);
