@@ -1,13 +1,13 @@
 // The save file's layout, written and read one field at a time at the offsets of its records, so the file
 // is the same on every machine whatever the size of our pointers and structures. Pointer words are 0 or 1
 // and reserved bytes are 0. The reader takes the file as untrusted: a record is only read when the bytes
-// are there, every list ends because every element consumes bytes of a bounded file, and every value that
-// indexes a table, names a type or a side, or places something on the map is checked before it is kept.
+// are there, every list ends because every element consumes bytes of a bounded file, and every number is
+// held to the range its uses can carry, a range that holds whatever the game itself writes there (the
+// tables below), so the game loads every save it makes.
 #include "save_file.h"
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,10 @@
 // The save file's bytes: raw 32-bit little-endian records in a fixed order, with pointer words that only
 // say whether more follows. The live structures are 64-bit and hold real pointers, so every record is
 // written and read field by field, never copied whole. Reading is a separate step from using: ParseSaveFile
-// checks every count, length, index, type, side, position and list link of the whole file into a
-// SaveContents, and only contents that passed are applied to the world (ApplySaveContents), so a damaged
-// file never leaves a half-loaded mission behind.
+// checks every length, list link and number of the whole file into a SaveContents (a number only where a
+// use of it could overflow, loop for long or run out of bounds, and never tighter than the game writes
+// it), and only contents that passed are applied to the world (ApplySaveContents), so a damaged file never
+// leaves a half-loaded mission behind.
 #pragma once
 
 #include <cstddef>
