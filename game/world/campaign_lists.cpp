@@ -12,6 +12,7 @@
 #include "helpers.h"
 #include "library.h"
 #include "refused_line.h"
+#include "save_game.h"
 #include "tokenizer.h"
 
 const char EPISODES_FILE[] = "\\main\\episodes.txt";
@@ -108,12 +109,14 @@ bool LoadSequence(const char* file_name) {
     return clean;
 }
 
-void FormatLibraryMessage(const char* library, char* out, int size) {
+void FormatLibraryMessage(const char* library, bool game_saved, char* out, int size) {
     if (!out || size <= 0) return;
-    std::snprintf(out, static_cast<size_t>(size),
-                  "The library containing your next mission can't be found. Make sure you have installed it. "
-                  "Your game has been saved in the AUTO savegame-slot. Install the library, then load your "
-                  "saved game.\n\nFile missing: '%s'",
+    std::snprintf(out, static_cast<size_t>(size), "%s%s\n\nFile missing: '%s'",
+                  "The library containing your next mission can't be found. Make sure you have installed it.",
+                  game_saved
+                      ? " Your game has been saved in the AUTO savegame-slot. Install the library, then "
+                        "load your saved game."
+                      : "",
                   library ? library : "");
 }
 
@@ -135,7 +138,7 @@ int StartEpisode(int n) {
     // 3. Still missing: the box, and nothing of the episode is queued.
     if (!e.present) {
         char text[LIBRARY_MESSAGE_SIZE];
-        FormatLibraryMessage(e.library, text, sizeof text);
+        FormatLibraryMessage(e.library, auto_slot_current, text, sizeof text);
         wchar_t* wide = ToWide(text);
         MessageBoxW(nullptr, wide ? wide : L"", L"Library not found",
                     MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);

@@ -53,5 +53,6 @@ enum EpisodeStart {
 // shows the "Library not found" box. The queue's texts point at literals, sequence_entries and
 // episode_number_text, which stay until the next episode step. A number below 0 counts as past the end.
 int StartEpisode(int n);
-// The text of the "Library not found" box for a library name, bounded to `size`.
-void FormatLibraryMessage(const char* library, char* out, int size);
+// The text of the "Library not found" box for a library name, bounded to `size`. It tells of the game saved
+// in the AUTO slot only when `game_saved` (the slot holds the game that came this far, auto_slot_current).
+void FormatLibraryMessage(const char* library, bool game_saved, char* out, int size);

@@ -114,6 +114,10 @@ extern Wreck* wreck_list;
 extern ResourceAccount player_account, enemy_account;
 extern uint32_t next_friendly_id, next_enemy_id;
 extern int enemy_health_level, enemy_ground_level, enemy_air_level;
+// The highest upgrade level of either side (and the highest purchase level of the panel): levels start at 1
+// and rise by one an upgrade up to here, so the hit points, damage and prices computed from them stay
+// within their arithmetic, however long a mission runs or however cheap an upgrade is.
+constexpr int UPGRADE_LEVEL_MAX = 64;
 
 // Creates, inserts by layer and initialises an entity; null when the type is not listed or no memory is left.
 Entity* CreateEntity(Entity** list, int type, int x, int y, uint32_t id, int attack_mode);

@@ -80,7 +80,7 @@ void Produce(Entity& e, int type) {
     if (!EnqueueProduction(e.production, type, t->price)) return; // the queue is full
     AddTessarin(player_account, -static_cast<int64_t>(t->price));
     if (IsUpgradeType(type)) {
-        t->base_level += 1;
+        if (t->base_level < UPGRADE_LEVEL_MAX) t->base_level += 1;
         t->price = UpgradePrice(t->base_price, t->base_level);
     }
 }

@@ -173,16 +173,12 @@ Entity* SpawnProduct(int type, int x, int y, uint32_t id, int attack_mode) {
     if (IsUpgrade(type)) {
         EntityType* t = TypeAt(type);
         if (!t) return nullptr;
-        // The side that bought it gains the level.
-        if (id < PROJECTILE_ID) {
-            t->level += 1;
-        } else if (type == UPGRADEHEALTH) {
-            ++enemy_health_level;
-        } else if (type == UPGRADEAIR) {
-            ++enemy_air_level;
-        } else {
-            ++enemy_ground_level;
-        }
+        // The side that bought it gains the level, up to the highest.
+        int& level = id < PROJECTILE_ID      ? t->level
+                     : type == UPGRADEHEALTH ? enemy_health_level
+                     : type == UPGRADEAIR    ? enemy_air_level
+                                             : enemy_ground_level;
+        if (level < UPGRADE_LEVEL_MAX) level += 1;
         if (id < PROJECTILE_ID)
             SetMessage("%s", type == UPGRADEHEALTH ? "health/armour upgraded"
                              : type == UPGRADEAIR  ? "air weapons upgraded"
