@@ -110,7 +110,7 @@ TEST_F(EntityIndexTest, StepAndPlaceTestsAndFreeSpotsAnswerAsTheListWalk) {
             const uint32_t id = ids[rng() % ids.size()], other = ids[rng() % ids.size()];
             const bool flying = rng() % 3 == 0;
             const bool spots = k % 10 == 0;
-            int plain[9], indexed[9];
+            int plain[11], indexed[11];
             for (int armed = 0; armed < 2; ++armed) {
                 int* r = armed ? indexed : plain;
                 std::unique_ptr<IndexScope> scope(armed ? new IndexScope : nullptr);
@@ -128,8 +128,11 @@ TEST_F(EntityIndexTest, StepAndPlaceTestsAndFreeSpotsAnswerAsTheListWalk) {
                     FindFreeSpot(&gx, &gy, other);
                 }
                 r[5] = fx, r[6] = fy, r[7] = gx, r[8] = gy;
+                // Where a produced building may come up.
+                r[9] = IsBuildingSpotClear(x, y, 8 + static_cast<int>(k % 3) * 8);
+                r[10] = IsBuildingSpotClear(x & ~15, y & ~15, 20);
             }
-            for (int t = 0; t < 9; ++t) differences += plain[t] != indexed[t];
+            for (int t = 0; t < 11; ++t) differences += plain[t] != indexed[t];
             for (int t = 0; t < 5; ++t) blocked += !plain[t];
             moved_spots += plain[5] != x || plain[6] != y;
             probes += 5;
