@@ -40,7 +40,8 @@ public:
 
 Backend& ActiveBackend();
 Backend* MakeHeadlessBackend();
-Backend* MakeSdlBackend();
+// Null when the program does not link the SDL part (platform_sdl).
+Backend* MakeSdlBackend() __attribute__((weak));
 
 // Threads made by CreateThread: the id and queue exist before the thread runs; the new thread adopts the id,
 // and its queue goes as soon as its routine returns.

@@ -192,13 +192,13 @@ bool MixerStart(int rate, MixerDevice device) {
     }
     const bool want_sdl = device == MIXER_DEVICE_SDL ||
                           (device == MIXER_DEVICE_AUTO && PlatformActiveBackend() == PLATFORM_SDL);
-    if (want_sdl && layer::OpenAudioDevice(m.rate)) m.device = true;
+    if (want_sdl && layer::OpenAudioDevice && layer::OpenAudioDevice(m.rate)) m.device = true;
     return m.device;
 }
 
 void MixerStop() {
     MixerState& m = State();
-    if (m.device.exchange(false)) layer::CloseAudioDevice();
+    if (m.device.exchange(false) && layer::CloseAudioDevice) layer::CloseAudioDevice();
 }
 
 bool MixerHasDevice() {

@@ -68,6 +68,7 @@ PlatformOptions PlatformOptionsFromEnvironment(PlatformOptions defaults) {
 bool PlatformStartup(const PlatformOptions& options) {
     PlatformShutdown();
     if (options.backend == PLATFORM_HEADLESS) return true;
+    if (!layer::MakeSdlBackend) return false; // the program has no SDL part
     layer::Backend* sdl = layer::MakeSdlBackend();
     if (!sdl->Start(options)) {
         delete sdl;

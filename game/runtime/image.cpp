@@ -141,6 +141,17 @@ bool Image::Load(const char* name, bool private_copy) {
     return true;
 }
 
+ImageCacheList TakeImageCache() {
+    const ImageCacheList taken = {image_cache, image_cache_tail};
+    image_cache = image_cache_tail = nullptr;
+    return taken;
+}
+
+void RestoreImageCache(ImageCacheList list) {
+    image_cache = list.head;
+    image_cache_tail = list.tail;
+}
+
 bool Image::LoadBytes(const uint8_t* bytes, size_t size) {
     Clear();
     return Decode(bytes, size);

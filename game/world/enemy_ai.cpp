@@ -7,6 +7,7 @@
 #include <new>
 
 #include "entity.h"
+#include "entity_index.h"
 #include "entity_type.h"
 #include "game_clock.h"
 #include "game_random.h"
@@ -80,5 +81,6 @@ Entity* PlaceConstructionSite(int type, int x, int y) {
     site->max_hit_points = building->resource;
     site->waypoint_x = site->x;
     site->waypoint_y = site->y;
+    IndexMoved(site);
     return site;
 }

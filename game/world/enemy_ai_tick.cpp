@@ -5,6 +5,7 @@
 
 #include "enemy_ai.h"
 #include "entity.h"
+#include "entity_index.h"
 #include "entity_type.h"
 #include "frame_state.h"
 #include "game_random.h"
@@ -200,6 +201,7 @@ void RebuildStructures() {
 }
 
 void TickEnemyAi() {
+    const IndexScope indexed;
     // 1. Gatherers.
     ManageGatherers();
     // 2. Production and rebuilding.

@@ -6,6 +6,7 @@
 
 #include "entity.h"
 #include "entity_drawing.h"
+#include "entity_index.h"
 #include "entity_sprite.h"
 #include "entity_type.h"
 #include "fog.h"
@@ -101,6 +102,7 @@ void ClampToWorld(Entity* e) {
             e->y = 1005;
             e->waypoint_y -= 15;
         }
+        IndexMoved(e);
         return;
     }
     if (e->y < 80) {
@@ -110,6 +112,7 @@ void ClampToWorld(Entity* e) {
         e->y = 1005;
         e->waypoint_y -= 15;
     }
+    IndexMoved(e);
 }
 
 void DeathEffect(Entity* e) {
@@ -139,6 +142,7 @@ void EmitSmoke(Entity* e) {
 }
 
 void UpdateEntities() {
+    const IndexScope indexed;
     GroupOrder ordered;
     Entity* e = entity_list;
     while (e) {

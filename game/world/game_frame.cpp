@@ -8,6 +8,7 @@
 
 #include "enemy_ai_tick.h"
 #include "entity.h"
+#include "entity_index.h"
 #include "entity_update.h"
 #include "flow_state.h"
 #include "fog.h"
@@ -187,6 +188,8 @@ void GameFrameInput() {
 }
 
 void RunGameFrame() {
+    // The whole frame keeps the entity index current, so its parts share one build of it.
+    const IndexScope indexed;
     // 1. Key scrolling.
     const int s = scroll_step;
     if (scroll_up_key && camera_y >= s) camera_y -= s;

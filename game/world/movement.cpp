@@ -9,6 +9,7 @@
 
 #include "enemy_ai.h"
 #include "entity.h"
+#include "entity_index.h"
 #include "entity_type.h"
 #include "frame_state.h"
 #include "game_clock.h"
@@ -81,14 +82,16 @@ bool PathBudgetLeft() {
 }
 
 void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius) {
-    if (group->leader && std::abs(e->x - group->x) < radius && std::abs(e->y - group->y) < radius) {
-        SharePath(e, group->leader);
-    } else if (PathBudgetLeft()) {
-        OrderMove(x, y, e);
-        *group = {e, e->x, e->y};
-    } else {
+    // Past the budget a member neither plans nor shares: a share unsticks the member and copies the plan,
+    // and a wave asks that of hundreds of units in one frame. It waits with a deferred order instead.
+    if (!PathBudgetLeft()) {
         e->deferred_x = x;
         e->deferred_y = y;
+    } else if (group->leader && std::abs(e->x - group->x) < radius && std::abs(e->y - group->y) < radius) {
+        SharePath(e, group->leader);
+    } else {
+        OrderMove(x, y, e);
+        *group = {e, e->x, e->y};
     }
 }
 
@@ -144,6 +147,7 @@ void OrderMove(int x, int y, Entity* e) {
         e->ghost_move = 1;
         PushWaypoint(&e->fine_path, e->x, e->y, -1);
         e->x = stood_x, e->y = stood_y, e->z = stood_z, e->lift = stood_lift;
+        IndexMoved(e);
     }
 }
 
@@ -244,6 +248,7 @@ void StepEntity(Entity* e) {
             }
         }
         // 7.
+        IndexMoved(e);
         FaceWaypoint(e);
         CountBlockedFrame(e);
         return;
@@ -261,6 +266,7 @@ void StepEntity(Entity* e) {
         e->y += Scaled(e->speed, dy, len);
         e->x += Scaled(e->speed, dx, len);
     }
+    IndexMoved(e);
     e->stuck_frames = 0;
 }
 

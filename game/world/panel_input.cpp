@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "entity.h"
+#include "entity_index.h"
 #include "entity_type.h"
 #include "entity_update.h"
 #include "flow_state.h"
@@ -118,6 +119,7 @@ void PlaceSite(Entity& e, int type) {
     e.cangather = 0;
     e.harvesting = 0;
     e.size = t->radius;
+    IndexMoved(&e);
     e.max_hit_points = EntityHitPoints(type, 10);
     e.waypoint_x = e.x;
     e.waypoint_y = e.y;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "entity.h"
+#include "entity_index.h"
 #include "entity_type.h"
 #include "entity_update.h"
 #include "frame_state.h"
@@ -212,6 +213,7 @@ void SelectGroup(int group) {
 }
 
 void IssueOrder() {
+    const IndexScope indexed;
     // 1. The target under the pen, or open ground.
     const int ox = PenWorldX(), oy = PenWorldY();
     const Entity* target = EntityAt(ox, oy, 0);

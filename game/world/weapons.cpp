@@ -4,6 +4,7 @@
 #include "weapons.h"
 
 #include "entity.h"
+#include "entity_index.h"
 #include "entity_type.h"
 #include "frame_state.h"
 #include "game_random.h"
@@ -135,6 +136,7 @@ void FireWeapon(int x0, int y0, int x1, int y1, Entity* s, Entity* t) {
             } else {
                 shot->y += H(x0, sy) / 4;
             }
+            IndexMoved(shot);
         }
         break;
     case WEAPONDUALMISSILE:
@@ -152,6 +154,7 @@ void FireWeapon(int x0, int y0, int x1, int y1, Entity* s, Entity* t) {
             } else {
                 p->y += H(x0, sy) / 4;
             }
+            IndexMoved(p);
             shot = p;
         }
         break;

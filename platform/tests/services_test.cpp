@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <fstream>
+#include <vector>
 
 #include "layer_fixture.h"
 
@@ -63,6 +64,52 @@ TEST_F(LayerTest, DisplayLayoutsAddressEveryPixelInsideTheFrameMemory) {
         for (int y = 0; y < 320; y += 319)
             for (int x = 0; x < 240; x += 239)
                 EXPECT_EQ(PlatformDisplayPixel(x, y), x * 100 + y + 1) << l.x_pitch << " " << l.y_pitch;
+    }
+}
+
+TEST_F(LayerTest, EndDrawShowsTheViewportsRowsOfTheMemoryInEveryLayout) {
+    const struct { int x_pitch, y_pitch; } layouts[] = {{2, 480}, {2, 512}, {-640, 2}, {4, 960}, {2, -480}};
+    for (const auto& l : layouts) {
+        PlatformShutdown(); // a fresh display: no viewport set, nothing shown yet
+        PlatformSetDisplayLayout(l.x_pitch, l.y_pitch, true);
+        GXOpenDisplay(nullptr, 0);
+        auto paint = [&](int salt) {
+            auto* origin = static_cast<uint16_t*>(GXBeginDraw());
+            for (int y = 0; y < 320; ++y)
+                for (int x = 0; x < 240; ++x)
+                    origin[x * (l.x_pitch / 2) + y * (l.y_pitch / 2)] =
+                        static_cast<uint16_t>(x + 240 * y + salt);
+        };
+        auto shown_rows = [&](int salt) {
+            std::vector<int> rows;
+            for (int y = 0; y < 320; ++y) {
+                bool all = true;
+                for (int x = 0; x < 240; ++x)
+                    all = all && PlatformShownPixel(x, y) == static_cast<uint16_t>(x + 240 * y + salt);
+                if (all) rows.push_back(y);
+            }
+            return rows;
+        };
+        // Before any viewport every row is shown.
+        paint(1);
+        GXEndDraw();
+        EXPECT_EQ(shown_rows(1).size(), 320u) << l.x_pitch << " " << l.y_pitch;
+        // One row while the pre-render draws its progress bar; the rest stays as shown.
+        GXSetViewport(158, 1, 0, 0);
+        paint(2);
+        GXEndDraw();
+        EXPECT_EQ(shown_rows(2), std::vector<int>{158});
+        EXPECT_EQ(shown_rows(1).size(), 319u);
+        // A viewport past the bottom shows the rows down to it.
+        GXSetViewport(310, 50, 0, 0);
+        paint(3);
+        GXEndDraw();
+        EXPECT_EQ(shown_rows(3).size(), 10u);
+        EXPECT_EQ(shown_rows(3).front(), 310);
+        GXSetViewport(0, 320, 0, 0);
+        paint(4);
+        GXEndDraw();
+        EXPECT_EQ(shown_rows(4).size(), 320u);
     }
 }
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "coeffs_writer.h"
+#include "made_once.h"
 
 namespace test_stages {
 
@@ -44,6 +46,15 @@ inline std::string WriteTemporaryFile(const std::string& name, const std::vector
     std::string problem = WriteCoefficientFile(path, stages);
     EXPECT_EQ(problem, "");
     return path;
+}
+
+// The bytes of the coefficient file the writer makes of the stages.
+inline std::vector<uint8_t> FileBytes(const std::vector<StoredStage>& stages) {
+    const std::string path = WriteTemporaryFile("stages", stages);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(made_once::ReadAll(path, &bytes)) << path;
+    std::remove(path.c_str());
+    return bytes;
 }
 
 } // namespace test_stages

@@ -241,6 +241,27 @@ TEST(TerrainSteps, BlackCellsBlockAndOthersPass) {
         for (uint8_t c : row) ASSERT_EQ(c, CELL_FREE);
 }
 
+TEST(TerrainSteps, ATextureRowSamplesItsRowAsSampleTextureDoesWithTheSameDraws) {
+    std::vector<uint16_t> texture(512 * 512);
+    uint32_t seed = 3;
+    for (uint16_t& p : texture) {
+        seed = seed * 1103515245u + 12345u;
+        p = static_cast<uint16_t>(seed >> 8);
+    }
+    // Even and odd rows, the last texel row, every column up to the right edge.
+    for (int y : {0, 1, 2, 517, 1020, 1021, 1022, 1023}) {
+        GameSeedRandom(77);
+        std::vector<uint16_t> sampled;
+        for (int x = 0; x < WORLD_SIZE; ++x) sampled.push_back(SampleTexture(texture.data(), x, y));
+        const int next = GameRandom();
+        GameSeedRandom(77);
+        const TextureRow row(texture.data(), y);
+        for (int x = 0; x < WORLD_SIZE; ++x)
+            ASSERT_EQ(row.At(x), sampled[static_cast<size_t>(x)]) << x << ", " << y;
+        EXPECT_EQ(GameRandom(), next) << "one draw a sample";
+    }
+}
+
 TEST(TerrainSteps, ColumnsPaintUpwardsAndHideWhatLiesBehind) {
     // Flat ground of height 0: every point paints exactly its own pixel, and each row-map entry holds the
     // upper of its two rows.

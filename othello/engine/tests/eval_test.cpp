@@ -8,6 +8,7 @@
 
 #include "coeffs.h"
 #include "eval.h"
+#include "made_once.h"
 #include "pattern.h"
 #include "score.h"
 #include "test_stages.h"
@@ -87,10 +88,10 @@ protected:
         BuildLineTables();
         // Listed 8, 13 and 41: stage 12 shares 13's set, 11 is blended, 40 shares 41's, 42 .. 58 blend
         // towards 60, and stages below 8 use 8's.
-        std::string path =
-            test_stages::WriteTemporaryFile("evaluation", test_stages::RandomStages({8, 13, 41}, 77));
+        const std::string path = made_once::File("evaluation-coeffs-8-13-41-seed77.bin", [] {
+            return test_stages::FileBytes(test_stages::RandomStages({8, 13, 41}, 77));
+        });
         LoadPatternWeightsFrom(path.c_str(), nullptr);
-        remove(path.c_str());
     }
 };
 

@@ -23,6 +23,7 @@
 #include "eval.h"
 #include "flip.h"
 #include "hash.h"
+#include "made_once.h"
 #include "midgame.h"
 #include "pattern.h"
 #include "random.h"
@@ -117,14 +118,16 @@ struct SearchState {
 
 class MidgameSearch : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { SetUpEngine(test_stages::RandomStages({0, 12, 30, 45}, 5)); }
-    // The engine tables the search reads, with the given coefficients.
-    static void SetUpEngine(const std::vector<StoredStage>& stages) {
+    static void SetUpTestSuite() {
+        SetUpEngine(made_once::File("midgame-coeffs-0-12-30-45-seed5.bin", [] {
+            return test_stages::FileBytes(test_stages::RandomStages({0, 12, 30, 45}, 5));
+        }));
+    }
+    // The engine tables the search reads, with the coefficients of the file (made once per executable).
+    static void SetUpEngine(const std::string& coefficients) {
         InitMoveTables();
         BuildLineTables();
-        std::string path = test_stages::WriteTemporaryFile("midgame_coeffs.bin", stages);
-        LoadPatternWeightsFrom(path.c_str(), nullptr);
-        std::remove(path.c_str());
+        LoadPatternWeightsFrom(coefficients.c_str(), nullptr);
         InitCutPlans();
     }
     void SetUp() override {
@@ -243,7 +246,8 @@ TEST_F(MidgameSearch, CutPlansNeedPlyPlusShallowDepthOfEight) {
 class SelectiveMidgameSearch : public MidgameSearch {
 protected:
     static void SetUpTestSuite() {
-        SetUpEngine(BootstrapStages());
+        SetUpEngine(made_once::File("bootstrap-coeffs.bin",
+                                    [] { return test_stages::FileBytes(BootstrapStages()); }));
         LoadPatternWeightsFrom((test_support::DataFolder() + "coeffs2.bin").c_str(), nullptr);
     }
 };
