@@ -1,12 +1,12 @@
 // The display behind the game API. Its memory follows a layout (pitches in bytes) so tests can stand in for
 // the handhelds whose displays are padded, turned or mirrored; by default it is 240x320 packed rows, a DRAM
 // buffer shown on every GXEndDraw. Showing a frame reads the memory back through the layout into packed rows.
-#include "gapi.h"
+#include "platform/gapi.h"
 
 #include <mutex>
 #include <vector>
 
-#include "layer.h"
+#include "platform/layer.h"
 
 namespace {
 

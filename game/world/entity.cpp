@@ -3,14 +3,14 @@
 // from two counters that never leave their side's range, so a full side fails cleanly instead of handing out
 // a projectile's or the other side's id. A building's 3x3 occupancy block goes through the grid accessors, so
 // a building at the world's edge is clipped to the grid.
-#include "entity.h"
+#include "game/world/entity.h"
 
 #include <cassert>
 #include <new>
 
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "world_grids.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/world_grids.h"
 
 Entity* entity_list = nullptr;
 Wreck* wreck_list = nullptr;

@@ -2,13 +2,13 @@
 // that call these in loops keep their own prepared copies (pathfinding.cpp). The free-spot scans try the
 // same points in the same order as a plain scan would, but end once a ring lies wholly outside the world,
 // and the unstick scan never tests a point twice, so a full map costs a bounded scan.
-#include "passability.h"
+#include "game/world/passability.h"
 
 #include <cstdlib>
 
-#include "entity.h"
-#include "entity_type.h"
-#include "world_grids.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

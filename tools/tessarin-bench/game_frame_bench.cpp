@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "benches.h"
-#include "entity.h"
-#include "entity_type.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "game_frame.h"
-#include "game_random.h"
-#include "handheld.h"
-#include "interface_panel.h"
-#include "mission_loader.h"
-#include "picture_format.h"
-#include "platform.h"
-#include "screen.h"
-#include "settings.h"
-#include "world_grids.h"
+#include "game/runtime/picture_format.h"
+#include "game/runtime/screen.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_frame.h"
+#include "game/world/game_random.h"
+#include "game/world/interface_panel.h"
+#include "game/world/mission_loader.h"
+#include "game/world/settings.h"
+#include "game/world/world_grids.h"
+#include "platform/handheld.h"
+#include "platform/platform.h"
+#include "tools/tessarin-bench/benches.h"
 
 namespace {
 
