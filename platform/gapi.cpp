@@ -4,14 +4,14 @@
 // shown frame of packed rows the display keeps, and only the rows of the viewport, as a handheld refreshes
 // only those: the game narrows the viewport to a single row while its terrain pre-render presents after every
 // world row, so a present stays as cheap as the rows it changes. Rows of a packed layout are copied whole.
-#include "gapi.h"
+#include "platform/gapi.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
-#include "layer.h"
+#include "platform/layer.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "interface_host.h"
-#include "platform.h"
-#include "window_manager.h"
+#include "platform/interface_host.h"
+#include "platform/platform.h"
+#include "platform/window_manager.h"
 
 namespace layer {
 

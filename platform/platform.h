@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 enum PlatformBackend { PLATFORM_HEADLESS = 0, PLATFORM_SDL = 1 };
 
@@ -124,4 +124,4 @@ PlatformDisplayCounters PlatformDisplayState();
 void PlatformSetAvailableMemory(int64_t bytes);
 
 // The screen the GDI paints, menus and dialogs of the layer, and the headless script for them.
-#include "interface_host.h"
+#include "platform/interface_host.h"

@@ -3,14 +3,14 @@
 // a private picture frees exactly those even after the game has changed frame_count, and so that drawing
 // an index that is not a frame draws nothing. Raw and paletted pictures are drawn over row spans clipped
 // once per call; alpha frames walk their run pairs.
-#include "image.h"
+#include "game/runtime/image.h"
 
 #include <cassert>
 #include <cstring>
 #include <new>
 
-#include "library.h"
-#include "screen.h"
+#include "game/runtime/library.h"
+#include "game/runtime/screen.h"
 
 uint8_t clamp_table[512];
 ImageCacheEntry* image_cache = nullptr;

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "picture_format.h"
+#include "game/runtime/picture_format.h"
 
 // One decoded frame: its L index bytes and, for alpha pictures, its L alpha bytes stored inverted
 // (255 - alpha, so 255 marks a control pair and 0 an opaque pixel).

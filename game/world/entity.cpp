@@ -5,15 +5,15 @@
 // a building at the world's edge is clipped to the grid. While the entity index is armed, entity_list is
 // linked, unlinked and emptied through it (entity_index.h), and it knows the tail and every entity's
 // predecessor, so neither an insertion at the tail nor a deletion walks the list.
-#include "entity.h"
+#include "game/world/entity.h"
 
 #include <cassert>
 #include <new>
 
-#include "entity_index.h"
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "world_grids.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/world_grids.h"
 
 Entity* entity_list = nullptr;
 Wreck* wreck_list = nullptr;

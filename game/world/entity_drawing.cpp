@@ -2,17 +2,17 @@
 // needs its own world position: the terrain row map hides ground units behind hills, the shade map darkens
 // them, and a flyer's shadow falls on the ground below each of its pixels. One walker serves both encodings:
 // run-encoded frames with alpha, and plain index frames with an optional colour key.
-#include "entity_drawing.h"
+#include "game/world/entity_drawing.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "entity.h"
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "screen.h"
-#include "settings.h"
-#include "world_grids.h"
+#include "game/runtime/screen.h"
+#include "game/world/entity.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/settings.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

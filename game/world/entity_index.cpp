@@ -5,14 +5,14 @@
 // left, the whole list is labelled afresh in O(N). Builds with asserts check the whole index against the
 // list when the outermost scope ends, so a place that moves an entity without telling the index shows up in
 // any test that plays frames.
-#include "entity_index.h"
+#include "game/world/entity_index.h"
 
 #include <algorithm>
 #include <cassert>
 #include <exception>
 #include <limits>
 
-#include "entity.h"
+#include "game/world/entity.h"
 
 bool entity_index_enabled = true;
 IndexBuckets* index_buckets = nullptr;

@@ -1,5 +1,5 @@
 // The game's random numbers (skeleton).
-#include "game_random.h"
+#include "game/world/game_random.h"
 
 uint32_t game_random_state = 1;
 

@@ -2,21 +2,21 @@
 // free moves, the candidate step, the slides, the stuck counter) reads as one story. Ground plans go through
 // pathfinding.cpp; every grid read and write goes through the checked accessors, so an order point or a
 // position anywhere in or out of the world is safe.
-#include "movement.h"
+#include "game/world/movement.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "enemy_ai.h"
-#include "entity.h"
-#include "entity_index.h"
-#include "entity_type.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "helpers.h"
-#include "passability.h"
-#include "pathfinding.h"
-#include "world_grids.h"
+#include "game/runtime/helpers.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
+#include "game/world/passability.h"
+#include "game/world/pathfinding.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 // same conditions on the same fields, so they agree. The free-spot scans try the same points in the same
 // order as a plain scan would, but end once a ring lies wholly outside the world, and the unstick scan never
 // tests a point twice, so a full map costs a bounded scan.
-#include "passability.h"
+#include "game/world/passability.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "entity.h"
-#include "entity_index.h"
-#include "entity_type.h"
-#include "world_grids.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

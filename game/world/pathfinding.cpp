@@ -9,7 +9,7 @@
 // search the entity list is condensed into what the search tests (building corners for the coarse one, unit
 // boxes for the fine one); the list does not change while a search runs, so the results are those of
 // testing the list itself.
-#include "pathfinding.h"
+#include "game/world/pathfinding.h"
 
 #include <algorithm>
 
@@ -18,11 +18,11 @@
 #include <cstring>
 #include <vector>
 
-#include "entity.h"
-#include "entity_index.h"
-#include "helpers.h"
-#include "movement.h"
-#include "passability.h"
+#include "game/runtime/helpers.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/movement.h"
+#include "game/world/passability.h"
 
 uint8_t path_grid[GRID_CELLS][GRID_CELLS];
 uint8_t visited_grid[VISITED_CELLS * VISITED_CELLS];

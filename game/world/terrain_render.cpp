@@ -1,14 +1,14 @@
 // The pre-render walks the world from the bottom row up, so nearer ground is painted first and a column
 // stops at the first pixel already painted: what lies behind a taller, nearer point stays hidden without a
 // depth buffer. The order of the texture samples is fixed, because each one draws a random number.
-#include "terrain_render.h"
+#include "game/world/terrain_render.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "game_random.h"
-#include "screen.h"
-#include "world_grids.h"
+#include "game/runtime/screen.h"
+#include "game/world/game_random.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

@@ -5,21 +5,21 @@
 // tell (ids that several entities share) is walked as before. Completed sites are retired
 // quietly (the entity pass removes them without the death path), so a finished building keeps its cells,
 // its power and its silence.
-#include "unit_tasks.h"
+#include "game/world/unit_tasks.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "enemy_ai.h"
-#include "entity.h"
-#include "entity_index.h"
-#include "entity_type.h"
-#include "frame_state.h"
-#include "helpers.h"
-#include "movement.h"
-#include "passability.h"
-#include "weapons.h"
-#include "world_grids.h"
+#include "game/runtime/helpers.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/frame_state.h"
+#include "game/world/movement.h"
+#include "game/world/passability.h"
+#include "game/world/weapons.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cassert>
 #include <cstdint>
 
-#include "image.h"
+#include "game/runtime/image.h"
 
 constexpr int WORLD_SIZE = 1024;
 constexpr int HEIGHT_CELLS = 256; // 4-pixel height cells

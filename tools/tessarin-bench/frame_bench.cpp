@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "benches.h"
-#include "entity.h"
-#include "entity_type.h"
-#include "entity_update.h"
-#include "fog.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "game_random.h"
-#include "gapi.h"
-#include "platform.h"
-#include "screen.h"
-#include "settings.h"
-#include "unit_tasks.h"
-#include "world_grids.h"
+#include "game/runtime/screen.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/entity_update.h"
+#include "game/world/fog.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
+#include "game/world/game_random.h"
+#include "game/world/settings.h"
+#include "game/world/unit_tasks.h"
+#include "game/world/world_grids.h"
+#include "platform/gapi.h"
+#include "platform/platform.h"
+#include "tools/tessarin-bench/benches.h"
 
 namespace {
 

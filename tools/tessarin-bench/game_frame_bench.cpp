@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "benches.h"
-#include "enemy_ai.h"
-#include "enemy_ai_tick.h"
-#include "entity.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "game_frame.h"
-#include "platform.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/enemy_ai_tick.h"
+#include "game/world/entity.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_frame.h"
+#include "platform/platform.h"
+#include "tools/tessarin-bench/benches.h"
 
 namespace {
 

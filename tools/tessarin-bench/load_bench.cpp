@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "application_flow.h"
-#include "benches.h"
-#include "flow_scripts.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "game_random.h"
-#include "game_shell.h"
-#include "library.h"
-#include "main_window.h"
-#include "menus.h"
-#include "mission_loader.h"
-#include "platform.h"
-#include "script_player.h"
-#include "settings.h"
+#include "game/runtime/game_shell.h"
+#include "game/runtime/library.h"
+#include "game/runtime/main_window.h"
+#include "game/world/application_flow.h"
+#include "game/world/flow_scripts.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_random.h"
+#include "game/world/menus.h"
+#include "game/world/mission_loader.h"
+#include "game/world/script_player.h"
+#include "game/world/settings.h"
+#include "platform/platform.h"
+#include "tools/tessarin-bench/benches.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "benches.h"
+#include "tools/tessarin-bench/benches.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "entity_index.h"
-#include "movement.h"
-#include "passability.h"
-#include "unit_tasks.h"
-#include "world_fixture.h"
+#include "game/world/entity_index.h"
+#include "game/world/movement.h"
+#include "game/world/passability.h"
+#include "game/world/tests/world_fixture.h"
+#include "game/world/unit_tasks.h"
 
 namespace {
 

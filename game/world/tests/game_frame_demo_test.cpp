@@ -11,11 +11,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "enemy_ai.h"
-#include "game_frame.h"
-#include "game_random.h"
-#include "panel_fixture.h"
-#include "staged_data.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/game_frame.h"
+#include "game/world/game_random.h"
+#include "game/world/tests/panel_fixture.h"
+#include "game/world/tests/staged_data.h"
 
 namespace {
 

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "../../runtime/tests/screen_fixture.h"
-#include "enemy_ai.h"
-#include "enemy_ai_tick.h"
-#include "entity_update.h"
-#include "fog.h"
-#include "game_clock.h"
-#include "game_random.h"
-#include "map_pictures.h"
-#include "mission_file.h"
-#include "mission_folder_fixture.h"
-#include "selection.h"
-#include "terrain_render.h"
-#include "world_grids.h"
+#include "game/runtime/tests/screen_fixture.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/enemy_ai_tick.h"
+#include "game/world/entity_update.h"
+#include "game/world/fog.h"
+#include "game/world/game_clock.h"
+#include "game/world/game_random.h"
+#include "game/world/mission_file.h"
+#include "game/world/selection.h"
+#include "game/world/terrain_render.h"
+#include "game/world/tests/map_pictures.h"
+#include "game/world/tests/mission_folder_fixture.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "map_fixture.h"
-#include "movement.h"
-#include "passability.h"
-#include "platform.h"
+#include "game/world/movement.h"
+#include "game/world/passability.h"
+#include "game/world/tests/map_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "../../runtime/tests/runtime_fixture.h"
-#include "picture_format.h"
-#include "world_grids.h"
+#include "game/runtime/picture_format.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "enemy_ai.h"
-#include "enemy_ai_tick.h"
-#include "entity_index.h"
-#include "game_frame.h"
-#include "game_random.h"
-#include "panel_fixture.h"
-#include "passability.h"
-#include "staged_data.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/enemy_ai_tick.h"
+#include "game/world/entity_index.h"
+#include "game/world/game_frame.h"
+#include "game/world/game_random.h"
+#include "game/world/passability.h"
+#include "game/world/tests/panel_fixture.h"
+#include "game/world/tests/staged_data.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <map>
 #include <memory>
 
-#include "image.h"
-#include "interface_art.h"
-#include "made_once.h"
-#include "raster.h"
-#include "sprites.h"
-#include "tessarin_art.h"
-#include "wav_file.h"
+#include "game/runtime/image.h"
+#include "platform/wav_file.h"
+#include "tests/made_once.h"
+#include "tools/common/asset_input/raster.h"
+#include "tools/tessarin-art/interface_art.h"
+#include "tools/tessarin-art/sprites.h"
+#include "tools/tessarin-art/tessarin_art.h"
 
 namespace {
 

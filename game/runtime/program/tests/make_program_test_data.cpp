@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "program_test_data.h"
+#include "game/runtime/program/tests/program_test_data.h"
 
 namespace fs = std::filesystem;
 

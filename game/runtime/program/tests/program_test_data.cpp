@@ -2,7 +2,7 @@
 // over it, stand-ins for the pictures and sounds the scripts name that the art does not draw (plain blocks,
 // full-screen ones for backgrounds and briefings), the maps of the two missions the tests play, and the
 // episode's library.
-#include "program_test_data.h"
+#include "game/runtime/program/tests/program_test_data.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,13 +10,13 @@
 #include <sstream>
 #include <vector>
 
-#include "asset_files.h"
-#include "library_writer.h"
-#include "map_tool.h"
-#include "picture_format.h"
-#include "screen.h"
-#include "tessarin_art.h"
-#include "wav_file.h"
+#include "game/runtime/library_writer.h"
+#include "game/runtime/picture_format.h"
+#include "game/runtime/screen.h"
+#include "platform/wav_file.h"
+#include "tools/common/asset_input/asset_files.h"
+#include "tools/tessarin-art/tessarin_art.h"
+#include "tools/tessarin-map/map_tool.h"
 
 namespace fs = std::filesystem;
 
