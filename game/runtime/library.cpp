@@ -11,11 +11,11 @@
 
 #include "game/runtime/helpers.h"
 #include "game/runtime/main_window.h"
-#include "game/world/flow_state.h"
 #include "platform/handheld.h"
 
 LibraryEntry library_entries[MAX_LIBRARY_ENTRIES];
 int library_entry_count = 0;
+StopFlowHook stop_flow_hook = nullptr;
 
 namespace {
 
@@ -84,7 +84,7 @@ bool ReadExactly(FILE* file, uint8_t* target, size_t size) {
 
 [[noreturn]] void FileFailure(const char* format, const char* name, const wchar_t* title) {
     // 1. Nothing more of the flow runs.
-    game_state = STATE_IDLE;
+    if (stop_flow_hook) stop_flow_hook();
     // 2. The box, owned by the game window.
     char text[MAX_NAME_IN_BOX + 64];
     std::snprintf(text, sizeof text, format, static_cast<int>(MAX_NAME_IN_BOX), name ? name : "");

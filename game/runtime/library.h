@@ -37,6 +37,11 @@ bool OpenMainLibrary();
 // False, with nothing appended, when the file does not open, is not a library, has a damaged directory or
 // would push the entries past MAX_LIBRARY_ENTRIES.
 bool OpenLibrary(const char* name);
+// Called first when a missing or damaged file ends the run, so that nothing more of the game's flow runs
+// before the box; the game installs it at its start. Null: nothing to stop.
+using StopFlowHook = void (*)();
+extern StopFlowHook stop_flow_hook;
+
 // The named file; never returns without it. A missing file shows "Could not find the file\n'<name>'"
 // (title "File not found"), a damaged one "Could not read the file\n'<name>'" (title "File damaged"), and
 // the run ends with a non-zero exit code.

@@ -51,6 +51,10 @@ void InitSound() {
     music_name = nullptr;
 }
 
+void StopSound() {
+    MixerStop();
+}
+
 int LoadSample(const char* name) {
     if (!name) return NO_SAMPLE;
     // 1. Already loaded: one more use of the same slot.

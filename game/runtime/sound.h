@@ -29,6 +29,8 @@ extern LoadedFile music_file;
 
 // Starts the mixer at 22050 Hz and empties the sample table (freeing what an earlier start loaded).
 void InitSound();
+// Stops the mixer at the end of the run.
+void StopSound();
 // The slot of the sample of that name, loading it into the highest free slot the first time. NO_SAMPLE
 // when the table is full or the file is not a sound the mixer plays.
 int LoadSample(const char* name);

@@ -4,11 +4,11 @@
 // its rules and events are run once, as the game frame would.
 #include <cstdint>
 
-#include "game/world/entity.h"
-#include "game/world/entity_type.h"
-#include "game/world/mission_file.h"
-#include "game/world/mission_loader.h"
-#include "game/world/mission_rules.h"
+#include "game/world/mission/mission_file.h"
+#include "game/world/mission/mission_loader.h"
+#include "game/world/rules/mission_rules.h"
+#include "game/world/sim/entity.h"
+#include "game/world/sim/entity_type.h"
 #include "tools/fuzz/shipped_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

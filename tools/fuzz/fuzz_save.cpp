@@ -9,17 +9,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/world/enemy_ai.h"
-#include "game/world/enemy_ai_tick.h"
-#include "game/world/entity.h"
-#include "game/world/entity_type.h"
-#include "game/world/entity_update.h"
-#include "game/world/flow_state.h"
-#include "game/world/fog.h"
-#include "game/world/mission_loader.h"
-#include "game/world/mission_rules.h"
-#include "game/world/save_file.h"
-#include "game/world/selection.h"
+#include "game/world/flow/flow_state.h"
+#include "game/world/mission/mission_loader.h"
+#include "game/world/rules/enemy_ai.h"
+#include "game/world/rules/enemy_ai_tick.h"
+#include "game/world/rules/fog.h"
+#include "game/world/rules/mission_rules.h"
+#include "game/world/save/save_file.h"
+#include "game/world/sim/entity.h"
+#include "game/world/sim/entity_type.h"
+#include "game/world/sim/entity_update.h"
+#include "game/world/view/selection.h"
 #include "tools/fuzz/shipped_types.h"
 
 namespace {

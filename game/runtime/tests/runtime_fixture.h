@@ -15,7 +15,6 @@
 
 #include "game/runtime/library.h"
 #include "game/runtime/screen.h"
-#include "game/world/flow_state.h"
 #include "platform/handheld.h"
 #include "platform/platform.h"
 
@@ -35,6 +34,12 @@ inline std::string Text(const LoadedFile& file) {
     return std::string(reinterpret_cast<const char*>(file.data), file.size);
 }
 
+// Set by the flow-stop hook the fixture installs: a fatal file error must stop the game's flow first.
+inline bool flow_stopped = false;
+inline void RecordFlowStop() {
+    flow_stopped = true;
+}
+
 class RuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +52,8 @@ protected:
         PlatformSetRegistryFile(folder_ + "/registry.txt");
         previous_ = PlatformSetEndRunHandler(ThrowRunEnded);
         library_entry_count = 0;
-        game_state = STATE_SCRIPT;
+        flow_stopped = false;
+        stop_flow_hook = RecordFlowStop;
     }
     void TearDown() override {
         PlatformSetEndRunHandler(previous_);
@@ -88,13 +94,16 @@ protected:
             code = ended.code;
         }
         EXPECT_NE(code, 0);
-        EXPECT_EQ(game_state, STATE_IDLE);
+        EXPECT_TRUE(FlowStopped());
         const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, text);
         EXPECT_EQ(boxes[0].caption, title);
         EXPECT_EQ(boxes[0].type, 0x50040u);
     }
+
+    // Whether the fatal path stopped the game's flow; the world's fixtures look at the flow itself.
+    virtual bool FlowStopped() const { return flow_stopped; }
 
     std::string folder_;
     EndRunHandler previous_ = nullptr;

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "game/world/enemy_ai.h"
-#include "game/world/entity.h"
-#include "game/world/entity_sprite.h"
-#include "game/world/entity_type.h"
-#include "game/world/frame_state.h"
-#include "game/world/pathfinding.h"
-#include "game/world/world_grids.h"
+#include "game/world/movement/pathfinding.h"
+#include "game/world/rules/enemy_ai.h"
+#include "game/world/rules/world_grids.h"
+#include "game/world/sim/entity.h"
+#include "game/world/sim/entity_type.h"
+#include "game/world/view/entity_sprite.h"
+#include "game/world/view/frame_state.h"
 
 // Test type slots past the fixed ones.
 enum TestType { UNIT = 14, GATHERER = 15, FACTORY = 16, FLYER = 17, RADAR = 18, SLOW = 19, TEST_TYPES = 20 };

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "game/world/entity.h"
-#include "game/world/entity_type.h"
-#include "game/world/flow_state.h"
-#include "game/world/frame_state.h"
-#include "game/world/mission_loader.h"
-#include "game/world/mission_rules.h"
+#include "game/world/flow/flow_state.h"
+#include "game/world/mission/mission_loader.h"
+#include "game/world/rules/mission_rules.h"
+#include "game/world/sim/entity.h"
+#include "game/world/sim/entity_type.h"
+#include "game/world/view/frame_state.h"
 #include "platform/platform.h"
 
 enum DemoType {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "game/runtime/picture_format.h"
-#include "game/runtime/tests/runtime_fixture.h"
+#include "game/world/tests/flow_fixture.h"
 #include "game/world/tests/mission_fixture.h"
 
-class MissionFolderTest : public ScreenRuntimeTest {
+class MissionFolderTest : public WorldScreenRuntimeTest {
 protected:
     void SetUp() override {
-        ScreenRuntimeTest::SetUp();
+        WorldScreenRuntimeTest::SetUp();
         script_queue = &queue_;
         ResetFrameState();
         ResetMissionState();
@@ -24,7 +24,7 @@ protected:
         QueueClear(&queue_);
         script_queue = nullptr;
         SetMissionBufferAllocator(nullptr);
-        ScreenRuntimeTest::TearDown();
+        WorldScreenRuntimeTest::TearDown();
     }
     std::vector<std::string> Queue() const { return QueueTexts(queue_); }
     // A 1x1 picture.

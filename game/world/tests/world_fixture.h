@@ -8,15 +8,15 @@
 #include <cstring>
 #include <deque>
 
-#include "game/world/enemy_ai.h"
-#include "game/world/entity.h"
-#include "game/world/entity_type.h"
-#include "game/world/entity_update.h"
-#include "game/world/fog.h"
-#include "game/world/frame_state.h"
-#include "game/world/game_random.h"
-#include "game/world/settings.h"
-#include "game/world/world_grids.h"
+#include "game/world/rules/enemy_ai.h"
+#include "game/world/rules/fog.h"
+#include "game/world/rules/game_random.h"
+#include "game/world/rules/world_grids.h"
+#include "game/world/save/settings.h"
+#include "game/world/sim/entity.h"
+#include "game/world/sim/entity_type.h"
+#include "game/world/sim/entity_update.h"
+#include "game/world/view/frame_state.h"
 
 enum TestType {
     T_REFINERY = 20, // command building: refines, builds, radar

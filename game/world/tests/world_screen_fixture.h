@@ -13,15 +13,15 @@
 #include "game/runtime/image.h"
 #include "game/runtime/picture_format.h"
 #include "game/runtime/sound.h"
-#include "game/runtime/tests/runtime_fixture.h"
 #include "game/runtime/tests/screen_fixture.h"
-#include "game/world/flow_state.h"
-#include "game/world/frame_state.h"
-#include "game/world/menus.h"
-#include "game/world/refused_line.h"
-#include "game/world/save_slot_calls.h"
-#include "game/world/script_player.h"
-#include "game/world/settings.h"
+#include "game/world/flow/flow_state.h"
+#include "game/world/flow/menus.h"
+#include "game/world/flow/script_player.h"
+#include "game/world/mission/refused_line.h"
+#include "game/world/save/save_slot_calls.h"
+#include "game/world/save/settings.h"
+#include "game/world/tests/flow_fixture.h"
+#include "game/world/view/frame_state.h"
 #include "platform/platform.h"
 #include "platform/wav_file.h"
 #include "tests/screen_png.h"
@@ -68,10 +68,10 @@ inline std::vector<uint8_t> PlaceholderPicture(int w, int h, uint16_t fill, uint
     return out;
 }
 
-class WorldScreenTest : public ScreenRuntimeTest {
+class WorldScreenTest : public WorldScreenRuntimeTest {
 protected:
     void SetUp() override {
-        ScreenRuntimeTest::SetUp();
+        WorldScreenRuntimeTest::SetUp();
         settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0};
         InitSound();
         ResetScript();
@@ -96,7 +96,7 @@ protected:
         QueueClear(&queue_);
         script_queue = nullptr;
         InitSound();
-        ScreenRuntimeTest::TearDown();
+        WorldScreenRuntimeTest::TearDown();
     }
 
     void WriteText(const std::string& device_name, const std::string& text) {

@@ -1,0 +1,66 @@
+// The application flow's shared state: the flow state, the menu page and the script queue, the game's plan
+// of what comes next. Many modules push entries and pick the next state; only the flow consumes the queue.
+#pragma once
+
+enum GameState {
+    STATE_IDLE = 0,
+    STATE_SCRIPT = 1,
+    STATE_PLAYING = 2,
+    STATE_TITLE_MENU = 3,
+    STATE_INGAME_MENU = 4,
+    STATE_LOADING = 5,
+    STATE_NEXT = 6,
+    STATE_BRIEFING = 7,
+    STATE_DIALOG = 8,
+};
+
+enum QueueKind {
+    QUEUE_SCRIPT = 0,      // script file to compile and play
+    QUEUE_MISSION = 1,     // mission folder to load and play
+    QUEUE_BRIEFING = 2,    // mission folder whose briefing to show
+    QUEUE_END_MISSION = 3, // mission folder (not read)
+    QUEUE_MENU = 4,        // no text
+    QUEUE_PLAY = 5,        // mission folder (written by the flow, not read)
+    QUEUE_INGAME_MENU = 6, // no text
+    QUEUE_MESSAGE = 7,     // message for the dialog
+    QUEUE_EPISODE = 8,     // episode number in decimal ("0" is the first)
+};
+
+enum MenuPage {
+    MENU_BUTTONS = 0,
+    MENU_OPTIONS = 1,
+    MENU_SAVE_SLOTS = 2,
+    MENU_LOAD_SLOTS = 3,
+    MENU_BRIEFING = 4
+};
+
+// The entry refers to its text and does not own it: callers pass literals, global buffers, sequence entries
+// or long-lived heap texts.
+struct QueueEntry {
+    int kind;
+    const char* text;
+    QueueEntry* next;
+};
+
+// The last entry is kept beside the first, so an entry goes to the end in one step whatever the queue's
+// length (a saved game may hold a long queue).
+struct ScriptQueue {
+    QueueEntry* head;
+    QueueEntry* tail = nullptr; // the last entry; null when the queue is empty
+};
+
+extern int game_state;
+// Nothing more of the flow runs: the state goes idle. StartGame hands it to the runtime, which calls it
+// before the box of a file that is missing or damaged.
+void StopFlow();
+extern int menu_page;
+// Created by StartScriptQueue; null before.
+extern ScriptQueue* script_queue;
+
+// A new entry, at the head when at_front is set or the queue is empty, else behind the last entry. Null (and
+// the queue unchanged) when no memory is left.
+QueueEntry* QueuePush(ScriptQueue* queue, int kind, const char* text, bool at_front);
+// Unlinks and frees the entry; a null entry, or one not in the queue, changes nothing.
+void QueueRemove(ScriptQueue* queue, QueueEntry* entry);
+// Frees every entry.
+void QueueClear(ScriptQueue* queue);

@@ -1,0 +1,74 @@
+// The script queue's operations: order of pushes at either end, removal (including what must not be
+// removed) and clearing. Leaks would show under the sanitizer build.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/world/flow/flow_state.h"
+
+namespace {
+
+std::vector<std::string> Texts(const ScriptQueue& q) {
+    std::vector<std::string> all;
+    for (const QueueEntry* e = q.head; e; e = e->next) all.push_back(e->text ? e->text : "-");
+    return all;
+}
+
+TEST(ScriptQueue, PushesGoToTheEndOrTheFront) {
+    ScriptQueue q{nullptr};
+    QueueEntry* first = QueuePush(&q, QUEUE_SCRIPT, "title", false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(q.head, first); // at the end of an empty queue: the head
+    QueuePush(&q, QUEUE_MENU, nullptr, false);
+    QueueEntry* front = QueuePush(&q, QUEUE_MESSAGE, "mission accomplished", true);
+    EXPECT_EQ(q.head, front);
+    EXPECT_EQ(front->kind, QUEUE_MESSAGE);
+    QueuePush(&q, QUEUE_EPISODE, "1", false);
+    EXPECT_EQ(Texts(q), (std::vector<std::string>{"mission accomplished", "title", "-", "1"}));
+    QueueClear(&q);
+    EXPECT_EQ(q.head, nullptr);
+    EXPECT_EQ(QueuePush(nullptr, QUEUE_MENU, nullptr, false), nullptr);
+}
+
+TEST(ScriptQueue, RemoveUnlinksOnlyAnEntryOfTheQueue) {
+    ScriptQueue q{nullptr};
+    QueueEntry* a = QueuePush(&q, QUEUE_SCRIPT, "a", false);
+    QueueEntry* b = QueuePush(&q, QUEUE_MISSION, "b", false);
+    QueuePush(&q, QUEUE_END_MISSION, "c", false);
+    QueueRemove(&q, nullptr);
+    EXPECT_EQ(Texts(q), (std::vector<std::string>{"a", "b", "c"}));
+    ScriptQueue other{nullptr};
+    QueueEntry* stranger = QueuePush(&other, QUEUE_PLAY, "x", false);
+    QueueRemove(&q, stranger); // not in this queue: nothing happens
+    EXPECT_EQ(Texts(q), (std::vector<std::string>{"a", "b", "c"}));
+    QueueRemove(&q, b);
+    EXPECT_EQ(Texts(q), (std::vector<std::string>{"a", "c"}));
+    QueueRemove(&q, a);
+    EXPECT_EQ(Texts(q), (std::vector<std::string>{"c"}));
+    // Removing the last entry, alone or behind others, leaves the end where pushes go right.
+    QueueRemove(&q, q.head);
+    QueuePush(&q, QUEUE_SCRIPT, "d", false);
+    QueueEntry* e = QueuePush(&q, QUEUE_SCRIPT, "e", false);
+    QueueRemove(&q, e);
+    QueuePush(&q, QUEUE_SCRIPT, "f", false);
+    EXPECT_EQ(Texts(q), (std::vector<std::string>{"d", "f"}));
+    QueueClear(&q);
+    QueuePush(&q, QUEUE_SCRIPT, "g", true);
+    QueuePush(&q, QUEUE_SCRIPT, "h", false);
+    EXPECT_EQ(Texts(q), (std::vector<std::string>{"g", "h"}));
+    QueueClear(&q);
+    QueueClear(&q); // clearing an empty queue changes nothing
+    EXPECT_EQ(q.head, nullptr);
+    QueueClear(&other);
+}
+
+TEST(FlowState, StartsIdleWithTheButtonsPageAndNoQueue) {
+    EXPECT_EQ(game_state, STATE_IDLE);
+    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    EXPECT_EQ(script_queue, nullptr);
+    EXPECT_EQ(STATE_DIALOG, 8);
+    EXPECT_EQ(QUEUE_EPISODE, 8);
+}
+
+} // namespace

@@ -1,0 +1,349 @@
+// Mission loading: the terrain steps on hand-made grids (heights, occupancy, columns that paint and hide),
+// then a small mission folder written in the test (three TGA maps and a data.txt) loaded headless, with
+// golden hashes of the pre-rendered world and the minimap and the grids checked against the maps; the
+// refusals of damaged folders and the retry path when memory for the working pictures is short.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/runtime/tests/screen_fixture.h"
+#include "game/world/mission/mission_file.h"
+#include "game/world/rules/enemy_ai.h"
+#include "game/world/rules/enemy_ai_tick.h"
+#include "game/world/rules/fog.h"
+#include "game/world/rules/game_clock.h"
+#include "game/world/rules/game_random.h"
+#include "game/world/rules/world_grids.h"
+#include "game/world/sim/entity_update.h"
+#include "game/world/tests/map_pictures.h"
+#include "game/world/tests/mission_folder_fixture.h"
+#include "game/world/view/selection.h"
+#include "game/world/view/terrain_render.h"
+
+namespace {
+
+// Ground colours: index i is a mix well below white.
+uint32_t Ground(int i) {
+    return static_cast<uint32_t>((40 + i % 7 * 20) << 16 | (90 + i % 5 * 25) << 8 | (30 + i % 3 * 40));
+}
+
+// A hill in the middle of a plain (grey levels are 4 x height), the ground in stripes, and a blocked band.
+std::vector<uint8_t> HeightIndices() {
+    std::vector<uint8_t> v(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int d = std::abs(x - 128) + std::abs(y - 128);
+            v[y * 256 + x] = static_cast<uint8_t>(d < 40 ? 40 + (40 - d) * 5 : 40);
+        }
+    return v;
+}
+
+std::vector<uint8_t> TextureIndices() {
+    std::vector<uint8_t> v(512 * 512);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) v[y * 512 + x] = static_cast<uint8_t>((x / 24 + y / 40) % 11);
+    return v;
+}
+
+bool BlockedCell(int cx, int cy) {
+    return cy == 30 && cx > 10; // a wall with a gap on the left
+}
+
+std::vector<uint8_t> OccupancyIndices() {
+    std::vector<uint8_t> v(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) v[y * 64 + x] = BlockedCell(x, y) ? 0 : 255;
+    return v;
+}
+
+const char MISSION[] = "\\main\\missions\\test";
+
+const char DATA[] =
+    "MISSIONBEGIN\nmappos\t600,500\nname\tTest run\nbriefing\tGo north.\\nMind the wall*\n"
+    "MISSIONEND\nTECHLISTBEGIN\nitem\tTROOPER\nTECHLISTEND\nFRIENDLYRESOURCE\t800\n"
+    "ENTITYBEGIN\ntype\tCOMMAND\nside\tFRIEND\npos\t200,600\ncondition\tLOSE\tDESTROY\nENTITYEND\n"
+    "ENTITYBEGIN\ntype\tTANK\nside\tENEMY\npos\t700,200\ncondition\tWIN\tDESTROY\nENTITYEND\n"
+    "EVENTSBEGIN\nevent(0,0,0,TIME,MESSAGE,Hold the bridge,10)\nEVENTSEND\nEND\n";
+
+class MissionLoad : public MissionFolderTest {
+protected:
+    void SetUp() override {
+        MissionFolderTest::SetUp();
+        WriteMaps(OccupancyIndices());
+        WriteFile(std::string(MISSION) + "\\data.txt", Bytes(DATA));
+        GameSeedRandom(2126);
+    }
+    void WriteMaps(const std::vector<uint8_t>& occupancy) {
+        const std::string m = MISSION;
+        WriteFile(m + "\\heightmap.tga", MapTga(256, 256, HeightIndices(), GreyColour));
+        WriteFile(m + "\\texture.tga", MapTga(512, 512, TextureIndices(), Ground));
+        WriteFile(m + "\\occupancy.tga", MapTga(64, 64, occupancy, GreyColour));
+    }
+};
+
+TEST_F(MissionLoad, ASmallMissionStandsOnItsTerrain) {
+    ASSERT_TRUE(LoadMission(MISSION, true));
+    EXPECT_TRUE(PlatformMessageBoxes().empty());
+    // Grids against the maps: heights 4 x (grey >> 2), cells blocked where the picture is black, and the
+    // command building's 3x3 cells taken.
+    const std::vector<uint8_t> heights = HeightIndices();
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(height_map[y][x], 4 * (heights[y * 256 + x] >> 2)) << x << "," << y;
+    for (int cy = 0; cy < 64; ++cy)
+        for (int cx = 0; cx < 64; ++cx) {
+            const bool building = std::abs(cx - 200 / 16) <= 1 && std::abs(cy - 600 / 16) <= 1;
+            const uint8_t want = BlockedCell(cx, cy) ? CELL_BLOCKED : building ? CELL_BUILDING : CELL_FREE;
+            ASSERT_EQ(occupancy_grid[cy][cx], want) << cx << "," << cy;
+        }
+    // The world picture: everything painted, the minimap its cells' corners, both as the golden pictures.
+    for (uint16_t p : world_image) ASSERT_NE(p, UNPAINTED);
+    for (int j = 0; j < 64; ++j)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(minimap_pixels[j * 64 + i], world_image[16 * j * 1024 + 16 * i]);
+    EXPECT_EQ(HashPixels(world_image, WORLD_SIZE * WORLD_SIZE), 6383575465045220864ull);
+    EXPECT_EQ(HashPixels(minimap_pixels, GRID_CELLS * GRID_CELLS), 9350189619958552106ull);
+    EXPECT_EQ(HashPixels(&terrain_row_map[0][0], TEXEL_CELLS * TEXEL_CELLS), 17607439809909273904ull);
+    // The hill throws a shadow towards +x: the texel right of the summit is darker than the one left of it.
+    EXPECT_GT(shade_map[256][300], 0);
+    EXPECT_EQ(shade_map[256][200], 0);
+    // The mission itself.
+    EXPECT_EQ(camera_x, 480);
+    EXPECT_EQ(camera_y, 390);
+    EXPECT_EQ(player_account.amount, 800);
+    EXPECT_EQ(types_[TROOPER].available, 1);
+    ASSERT_NE(FindEntityById(1), nullptr);
+    ASSERT_NE(FindEntityById(65000), nullptr);
+    EXPECT_EQ(FindEntityById(1)->z, height_map[600 / 4][200 / 4] / 4);
+    ASSERT_NE(mission_events.head, nullptr);
+    EXPECT_STREQ(mission_events.head->message, "Hold the bridge");
+    EXPECT_EQ(mission_start_tick, GameTicks());
+    EXPECT_EQ(world_view.GetPixels(), world_image);
+    EXPECT_EQ(minimap_view.GetPixels(), minimap_pixels);
+    EXPECT_EQ(main_screen->view_first_row, 0);
+    EXPECT_EQ(main_screen->view_rows, SCREEN_HEIGHT);
+    // The same folder and seed give the same world again; a new load leaves nothing of the last.
+    const uint64_t first = HashPixels(world_image, WORLD_SIZE * WORLD_SIZE);
+    FindEntityById(1)->hit_points = 3;
+    GameSeedRandom(2126);
+    ASSERT_TRUE(LoadMission(MISSION, true));
+    EXPECT_EQ(HashPixels(world_image, WORLD_SIZE * WORLD_SIZE), first);
+    EXPECT_EQ(FindEntityById(1)->hit_points, 100);
+    EXPECT_EQ(FindEntityById(2), nullptr);
+}
+
+TEST_F(MissionLoad, ASavedGameReadsOnlyTheBriefing) {
+    ASSERT_TRUE(LoadMission(MISSION, false));
+    EXPECT_STREQ(mission_name, "Test run");
+    EXPECT_STREQ(mission_briefing, "Go north. \nMind the wall,");
+    EXPECT_EQ(types_[TROOPER].available, 1);
+    EXPECT_EQ(entity_list, nullptr); // the save file brings the entities
+    EXPECT_EQ(mission_events.head, nullptr);
+    EXPECT_EQ(player_account.amount, 0);
+}
+
+TEST_F(MissionLoad, ADamagedFolderGoesBackToTheMenu) {
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* title;
+        const char* text_start;
+    } cases[] = {
+        {"\\data.txt",
+         Bytes("ENTITYBEGIN\ntype\tCOMMAND\nside\tFRIEND\npos\t200,600\nENTITYEND\n"
+               "ENTITYBEGIN\ntype\tDRAGON\nENTITYEND\n"),
+         "Syntax error", "Invalid entityname in map\n'\\main\\missions\\test\\data.txt' line 7"},
+        {"\\texture.tga", std::vector<uint8_t>(900, 1), "File damaged",
+         "Could not read the map picture\n'\\main\\missions\\test\\texture.tga'"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        WriteFile(std::string(MISSION) + c.file, c.bytes);
+        QueuePush(script_queue, QUEUE_MISSION, "\\main\\missions\\next", false);
+        PlatformClearMessageBoxes();
+        EXPECT_FALSE(LoadMission(MISSION, true)) << c.file;
+        const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.file;
+        EXPECT_EQ(boxes[0].caption, c.title);
+        EXPECT_EQ(boxes[0].text, c.text_start);
+        EXPECT_EQ(boxes[0].type, 0x50040u);
+        // Nothing half-loaded is left, and the queue leads to the title menu.
+        EXPECT_EQ(entity_list, nullptr);
+        EXPECT_EQ(lose_conditions.head, nullptr);
+        EXPECT_EQ(game_state, STATE_NEXT);
+        EXPECT_EQ(Queue(), (std::vector<std::string>{"0:\\main\\menu\\main.script.in.txt", "4:-"}));
+        TearDown();
+    }
+    SetUp(); // the fixture's own TearDown follows
+    // A folder name longer than the game keeps is refused before any file is read.
+    PlatformClearMessageBoxes();
+    EXPECT_FALSE(LoadMission(("\\main\\" + std::string(150, 'm')).c_str(), true));
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformMessageBoxes()[0].text, "The mission folder's name is too long");
+    EXPECT_EQ(game_state, STATE_NEXT);
+}
+
+int failures_left = 0;
+uint16_t* FailingPixels(size_t n) {
+    if (failures_left > 0) {
+        --failures_left;
+        return nullptr;
+    }
+    return new uint16_t[n];
+}
+
+TEST_F(MissionLoad, ShortMemoryIsRetriedThenGivesUp) {
+    // The texture fails twice (the occupancy picture is kept from the first attempt): two retries, 2 s each.
+    failures_left = 0;
+    SetMissionBufferAllocator([](size_t n) -> uint16_t* {
+        if (n == TEXTURE_PICTURE_PIXELS && failures_left-- > 0) return nullptr;
+        return new uint16_t[n];
+    });
+    failures_left = 2;
+    const uint32_t before = GameTicks();
+    ASSERT_TRUE(LoadMission(MISSION, true));
+    EXPECT_GE(GameTicks() - before, 2 * MEMORY_RETRY_MS);
+    EXPECT_LT(GameTicks() - before, 3 * MEMORY_RETRY_MS);
+    EXPECT_TRUE(PlatformMessageBoxes().empty());
+    // Memory never comes: four retries, then the message and the end of the run.
+    SetMissionBufferAllocator(FailingPixels);
+    failures_left = 1000;
+    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
+    ExpectFatalBox([] { LoadMission(MISSION, true); }, OUT_OF_MEMORY_TEXT, "Error");
+    EXPECT_EQ(queue_.head, nullptr);
+    EXPECT_EQ(failures_left, 1000 - 2 * MEMORY_ATTEMPTS);
+}
+
+TEST(TerrainSteps, HeightsComeFromTheGreenComponent) {
+    height_map[0][0] = 0x0000; // green 0: height 1, not 0
+    height_map[0][1] = 0x0020; // green 1
+    height_map[0][2] = 0xF81F; // magenta: no green
+    height_map[0][3] = 0x07E0; // green 63
+    height_map[0][4] = 0x8410; // mid grey: green 32
+    ConvertHeights();
+    EXPECT_EQ((std::vector<int>{height_map[0][0], height_map[0][1], height_map[0][2], height_map[0][3],
+                                height_map[0][4]}),
+              (std::vector<int>{1, 4, 1, 252, 128}));
+}
+
+TEST(TerrainSteps, BlackCellsBlockAndOthersPass) {
+    std::vector<uint16_t> pixels(64 * 64, 0);
+    FillOccupancyGrid(pixels.data());
+    for (auto& row : occupancy_grid)
+        for (uint8_t c : row) ASSERT_EQ(c, CELL_BLOCKED);
+    pixels.assign(64 * 64, 0x0001); // the darkest blue is not black
+    FillOccupancyGrid(pixels.data());
+    for (auto& row : occupancy_grid)
+        for (uint8_t c : row) ASSERT_EQ(c, CELL_FREE);
+}
+
+TEST(TerrainSteps, ATextureRowSamplesItsRowAsSampleTextureDoesWithTheSameDraws) {
+    std::vector<uint16_t> texture(512 * 512);
+    uint32_t seed = 3;
+    for (uint16_t& p : texture) {
+        seed = seed * 1103515245u + 12345u;
+        p = static_cast<uint16_t>(seed >> 8);
+    }
+    // Even and odd rows, the last texel row, every column up to the right edge.
+    for (int y : {0, 1, 2, 517, 1020, 1021, 1022, 1023}) {
+        GameSeedRandom(77);
+        std::vector<uint16_t> sampled;
+        for (int x = 0; x < WORLD_SIZE; ++x) sampled.push_back(SampleTexture(texture.data(), x, y));
+        const int next = GameRandom();
+        GameSeedRandom(77);
+        const TextureRow row(texture.data(), y);
+        for (int x = 0; x < WORLD_SIZE; ++x)
+            ASSERT_EQ(row.At(x), sampled[static_cast<size_t>(x)]) << x << ", " << y;
+        EXPECT_EQ(GameRandom(), next) << "one draw a sample";
+    }
+}
+
+TEST(TerrainSteps, ColumnsPaintUpwardsAndHideWhatLiesBehind) {
+    // Flat ground of height 0: every point paints exactly its own pixel, and each row-map entry holds the
+    // upper of its two rows.
+    for (auto& row : height_map)
+        for (uint16_t& v : row) v = 1;
+    std::vector<uint16_t> texture(512 * 512, MakeRgb565(0, 200, 0)); // green ground
+    GameSeedRandom(7);
+    PreRenderWorld(texture.data());
+    for (int y = 0; y < WORLD_SIZE; y += 37)
+        for (int x = 0; x < WORLD_SIZE; x += 41) {
+            const uint16_t p = world_image[y * WORLD_SIZE + x];
+            ASSERT_EQ(p >> 11, 0);                // no red
+            ASSERT_GE((p >> 5) & 0x3F, 200 >> 2); // the ground's green plus its dither
+            ASSERT_EQ(terrain_row_map[y >> 1][x >> 1], y & ~1);
+        }
+    // A tall red block at world (400-415, 800-815) raises its columns 63 pixels: the ground behind it (the
+    // rows just above the block) is hidden by red, and the block's own top rows are red too.
+    for (int cy = 200; cy < 204; ++cy)
+        for (int cx = 100; cx < 104; ++cx) height_map[cy][cx] = 252;
+    for (int ty = 400; ty < 408; ++ty)
+        for (int tx = 200; tx < 208; ++tx) texture[ty * 512 + tx] = MakeRgb565(200, 0, 0);
+    PreRenderWorld(texture.data());
+    const uint16_t behind = world_image[(800 - 30) * WORLD_SIZE + 404];
+    EXPECT_GT(behind >> 11, 20);        // red
+    EXPECT_LT((behind >> 5) & 0x3F, 8); // not the green ground at that row
+    const uint16_t beside = world_image[(800 - 30) * WORLD_SIZE + 300];
+    EXPECT_EQ(beside >> 11, 0);
+    // The hidden ground's row-map entries name the block's rows, not their own.
+    EXPECT_GE(terrain_row_map[(800 - 30) >> 1][404 >> 1], 800);
+}
+
+} // namespace
+
+namespace {
+
+using MissionReset = MissionWorld;
+
+TEST_F(MissionReset, NothingOfTheLastMissionSurvives) {
+    Make(COMMAND, 100, 100, 1);
+    Make(TANK, 300, 300, 65000);
+    player_account.amount = enemy_account.amount = 500;
+    next_friendly_id = 9;
+    next_enemy_id = 64000;
+    types_[UPGRADEHEALTH].price = 999;
+    types_[UPGRADEHEALTH].level = types_[UPGRADEHEALTH].base_level = 4;
+    types_[TANK].available = 1;
+    enemy_ai.attack_force_size = 64;
+    enemy_ai.unit_types[3] = TANK;
+    AddRebuildEntry(FACTORY, 10, 10);
+    AddCondition(&win_conditions, 0, 0, 1, TRIGGER_DESTROY, 0, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
+    mission_events.countdown_end = 50;
+    fog_grid[3][4] = FOG_VISIBLE;
+    group_members[2][0] = 1;
+    selected_count = 2;
+    radar_always_on = 1;
+    scroll_left_key = action_key_held = dragging = 1;
+    alert_timer = 150;
+    next_unit_type = TANK;
+    ResetMissionState();
+    EXPECT_EQ(entity_list, nullptr);
+    EXPECT_EQ(player_account.amount, 0);
+    EXPECT_EQ(enemy_account.amount, 0);
+    EXPECT_EQ(next_friendly_id, 1u);
+    EXPECT_EQ(next_enemy_id, 65000u);
+    EXPECT_EQ(types_[UPGRADEHEALTH].price, 300);
+    EXPECT_EQ(types_[UPGRADEHEALTH].level, 1);
+    EXPECT_EQ(types_[UPGRADEHEALTH].base_level, 1);
+    EXPECT_EQ(types_[TANK].available, 0);
+    EXPECT_EQ(enemy_ai.attack_force_size, 8);
+    EXPECT_EQ(enemy_ai.unit_types[3], 0);
+    EXPECT_EQ(enemy_ai.rebuild_list, nullptr);
+    EXPECT_EQ(next_unit_type, -1);
+    EXPECT_EQ(win_conditions.head, nullptr);
+    EXPECT_EQ(mission_events.head, nullptr);
+    EXPECT_EQ(mission_events.countdown_end, COUNTDOWN_OFF);
+    EXPECT_EQ(fog_grid[3][4], FOG_UNEXPLORED);
+    EXPECT_EQ(group_members[2][0], PROJECTILE_ID);
+    EXPECT_EQ(selected_count, 0);
+    EXPECT_EQ(radar_always_on, 0);
+    EXPECT_EQ(scroll_left_key + action_key_held + dragging, 0);
+    EXPECT_EQ(alert_timer, 0);
+}
+
+} // namespace

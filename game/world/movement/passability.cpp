@@ -1,0 +1,256 @@
+// The tests look at the entities near the point through the entity index while it is armed (the buckets
+// their boxes can reach, by the largest box any entity has) and walk the whole list otherwise; both test the
+// same conditions on the same fields, so they agree. The free-spot scans try the same points in the same
+// order as a plain scan would, but end once a ring lies wholly outside the world, and the unstick scan never
+// tests a point twice, so a full map costs a bounded scan.
+#include "game/world/movement/passability.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "game/world/rules/world_grids.h"
+#include "game/world/sim/entity.h"
+#include "game/world/sim/entity_index.h"
+#include "game/world/sim/entity_type.h"
+
+namespace {
+
+bool InBox(int x, int y, int cx, int cy, int half) {
+    return std::abs(x - cx) <= half && std::abs(y - cy) <= half;
+}
+
+bool InWorld(int x, int y) {
+    return x > 0 && x < WORLD_SIZE && y > 0 && y < WORLD_SIZE;
+}
+
+// The entities a ground mover may not step into: other units on free cells.
+bool BlocksGroundStep(const Entity* e, uint32_t id) {
+    return e->id != id && !e->flying && !e->isbuilding && !e->isanim && e->id != NEUTRAL_ID &&
+           e->id != PROJECTILE_ID && OccupancyAt(e->x >> 4, e->y >> 4) == CELL_FREE;
+}
+
+bool BlocksFlyingStep(const Entity* e, uint32_t id) {
+    return e->flying && e->id != id && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID;
+}
+
+// IsPathStepFree through the index: only entities of the two sides block (ids other than 0 and
+// PROJECTILE_ID), and a ground mover only by what is not a building.
+bool IndexedStepFree(int x, int y, uint32_t id, bool flying) {
+    const int64_t half = flying ? IndexMaxHalf() : IndexMaxUnitHalf();
+    return !IndexVisit(flying ? SIDED_GROUPS : SIDED_UNITS, x - half, y - half, x + half, y + half,
+                       [&](const Entity* e) {
+                           return (flying ? BlocksFlyingStep(e, id) : BlocksGroundStep(e, id)) &&
+                                  InBox(x, y, e->x, e->y, e->size + 5);
+                       });
+}
+
+bool StepFree(int x, int y, uint32_t id, bool flying, bool claims) {
+    if (id == PROJECTILE_ID) return true;
+    // Claimed goals are not positions: that test (once per stuck unit and order) walks the list.
+    if (!claims && IndexArmed()) return IndexedStepFree(x, y, id, flying);
+    for (const Entity* e = entity_list; e; e = e->next) {
+        const int half = e->size + 5;
+        if (flying) {
+            if (BlocksFlyingStep(e, id) && InBox(x, y, e->x, e->y, half)) return false;
+            continue;
+        }
+        if (!BlocksGroundStep(e, id)) continue;
+        if (InBox(x, y, e->x, e->y, half)) return false;
+        if (claims &&
+            (InBox(x, y, e->dest_x, e->dest_y, half) || InBox(x, y, e->leg_goal_x, e->leg_goal_y, half)))
+            return false;
+    }
+    return true;
+}
+
+// Rings k = 0 to 100 of 10-pixel spacing around (x, y); in each ring the sides are tried in the order top
+// (x + 10j, y - 10k), right (x + 10k, y + 10j), bottom (x + 10j, y + 10k), left (x - 10k, y + 10j), each with
+// j from -k to k (ring 0 is the point itself). The first point inside the world that passes `test` becomes
+// (x, y); false, with the point unchanged, when none does.
+template <class Test> bool ScanRings(int* x, int* y, Test test) {
+    const int x0 = *x, y0 = *y;
+    for (int k = 0; k <= 100; ++k) {
+        const int r = 10 * k;
+        // A ring wholly outside the world holds no candidate, nor does any later one.
+        if (x0 - r <= 0 && x0 + r >= WORLD_SIZE && y0 - r <= 0 && y0 + r >= WORLD_SIZE) return false;
+        for (int side = 0; side < (k == 0 ? 1 : 4); ++side) {
+            for (int j = -k; j <= k; ++j) {
+                const int cx = side % 2 == 0 ? x0 + 10 * j : side == 1 ? x0 + r : x0 - r;
+                const int cy = side % 2 == 1 ? y0 + 10 * j : side == 0 ? y0 - r : y0 + r;
+                if (InWorld(cx, cy) && test(cx, cy)) {
+                    *x = cx;
+                    *y = cy;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The last ring scan of FindFreeSpot while the index is armed. A wave orders hundreds of units to one goal,
+// and between two of them nothing usually changes, so the scan's result is taken again when the index has
+// not changed since (no entity linked, unlinked, moved or resized, and so no building cell either) and the
+// ids cannot have made a difference: the entities of the two ids (each the only one with its id) stand out
+// of reach of every point the scan tested.
+struct FreeSpotMemo {
+    bool valid = false;
+    uint64_t version = 0;
+    int x0 = 0, y0 = 0;
+    uint32_t id = 0;
+    int x = 0, y = 0;                             // the answer
+    int left = 0, top = 0, right = 0, bottom = 0; // the points tested, with their cell corners
+} free_spot_memo;
+
+bool OutOfReach(uint32_t id, const FreeSpotMemo& m) {
+    bool known = false;
+    const Entity* e = IndexEntityWithId(id, &known);
+    if (!known) return false;
+    if (!e) return true;
+    const int64_t h = static_cast<int64_t>(e->size) + 5;
+    return e->x + h < m.left || e->x - h > m.right || e->y + h < m.top || e->y - h > m.bottom;
+}
+
+bool MemoAnswers(int x0, int y0, uint32_t id) {
+    const FreeSpotMemo& m = free_spot_memo;
+    return IndexArmed() && m.valid && m.version == IndexVersion() && m.x0 == x0 && m.y0 == y0 &&
+           (m.id == id || (OutOfReach(m.id, m) && OutOfReach(id, m)));
+}
+
+} // namespace
+
+bool IsPathStepFree(int x, int y, uint32_t id, bool flying) {
+    return StepFree(x, y, id, flying, false);
+}
+
+bool IsPathStepUnclaimed(int x, int y, uint32_t id, bool flying) {
+    return StepFree(x, y, id, flying, true);
+}
+
+bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
+    if (id == PROJECTILE_ID) return true;
+    if (flying) return IsPathStepFree(x, y, id, true);
+    // Terrain first: it is the cheapest test and the result does not depend on the order.
+    if (OccupancyAt(x >> 4, y >> 4) != CELL_FREE) return false;
+    const int corner_x = x & ~15, corner_y = y & ~15;
+    if (IndexArmed()) {
+        // Buildings of any side by the cell corner, other units by the point.
+        const int64_t h = IndexMaxBuildingHalf(), u = IndexMaxUnitHalf();
+        if (IndexVisit(ALL_BUILDINGS, corner_x - h, corner_y - h, corner_x + h, corner_y + h,
+                       [&](const Entity* e) {
+                           return e->isbuilding && !e->flying && !e->isanim && e->type != R0MINERAL &&
+                                  e->id != id && InBox(corner_x, corner_y, e->x, e->y, e->size + 5);
+                       }))
+            return false;
+        return !IndexVisit(SIDED_UNITS, x - u, y - u, x + u, y + u, [&](const Entity* e) {
+            return !e->isbuilding && !e->flying && !e->isanim && e->type != R0MINERAL && e->id != id &&
+                   InBox(x, y, e->x, e->y, e->size + 5);
+        });
+    }
+    for (const Entity* e = entity_list; e; e = e->next) {
+        if (e->flying || e->isanim || e->type == R0MINERAL) continue;
+        const int half = e->size + 5;
+        if (e->isbuilding) {
+            if (e->id != id && InBox(corner_x, corner_y, e->x, e->y, half)) return false;
+        } else if (e->id != id && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID &&
+                   InBox(x, y, e->x, e->y, half)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsClearOfBuildings(int x, int y) {
+    if (IndexArmed()) {
+        const int64_t h = IndexMaxBuildingHalf();
+        return !IndexVisit(ALL_BUILDINGS, x - h, y - h, x + h, y + h, [&](const Entity* e) {
+            return e->isbuilding && InBox(x, y, e->x, e->y, e->size);
+        });
+    }
+    for (const Entity* e = entity_list; e; e = e->next)
+        if (e->isbuilding && InBox(x, y, e->x, e->y, e->size)) return false;
+    return true;
+}
+
+bool IsBuildingSpotClear(int x, int y, int half) {
+    const int cx = x / CELL_PIXELS, cy = y / CELL_PIXELS;
+    for (int by = cy - 1; by <= cy + 1; ++by)
+        for (int bx = cx - 1; bx <= cx + 1; ++bx)
+            if (OccupancyAt(bx, by) != CELL_FREE) return false;
+    // Squares that touch: a building's box is its size, a unit's or a field's its size + 5.
+    auto blocks = [&](const Entity* e) {
+        return !e->flying && !e->isanim && e->id != PROJECTILE_ID &&
+               InBox(x, y, e->x, e->y, half + e->size + (e->isbuilding ? 0 : 5));
+    };
+    if (IndexArmed()) {
+        const int64_t reach = static_cast<int64_t>(half) + IndexMaxHalf();
+        return !IndexVisit(ALL_GROUPS, x - reach, y - reach, x + reach, y + reach, blocks);
+    }
+    for (const Entity* e = entity_list; e; e = e->next)
+        if (blocks(e)) return false;
+    return true;
+}
+
+uint8_t IsBuildingType(int type) {
+    const EntityType* t = TypeAt(type);
+    return t ? t->isbuilding : 0;
+}
+
+void FindFreeSpot(int* x, int* y, uint32_t id) {
+    const int x0 = *x, y0 = *y;
+    if (MemoAnswers(x0, y0, id)) {
+        *x = free_spot_memo.x;
+        *y = free_spot_memo.y;
+        return;
+    }
+    FreeSpotMemo m;
+    m.x0 = m.x = x0;
+    m.y0 = m.y = y0;
+    m.id = id;
+    m.left = m.right = x0;
+    m.top = m.bottom = y0;
+    auto free = [&](int cx, int cy) {
+        m.left = std::min(m.left, cx & ~15);
+        m.top = std::min(m.top, cy & ~15);
+        m.right = std::max(m.right, cx);
+        m.bottom = std::max(m.bottom, cy);
+        return IsSpotFree(cx, cy, id, false);
+    };
+    auto answer = [&]() {
+        *x = m.x;
+        *y = m.y;
+        if (!IndexArmed()) return;
+        m.valid = true;
+        m.version = IndexVersion();
+        free_spot_memo = m;
+    };
+    if (!free(x0, y0)) ScanRings(&m.x, &m.y, free);
+    answer();
+}
+
+bool FindBuildingSpot(int* x, int* y, int half) {
+    return ScanRings(x, y, [half](int cx, int cy) { return IsBuildingSpotClear(cx, cy, half); });
+}
+
+void UnstickEntity(Entity* e) {
+    if (e->isbuilding) return;
+    const bool flying = e->flying != 0;
+    // Square m holds the points of square m - 6, which all failed already, so past the first square (which
+    // includes the entity's own position) only the border is new; the border is tried in the square's
+    // row-major order, which keeps the first hit of a full scan.
+    for (int m = 6; m <= 4200; m += 6) {
+        if (e->x - m <= 0 && e->x + m >= WORLD_SIZE && e->y - m <= 0 && e->y + m >= WORLD_SIZE) return;
+        for (int dy = -m; dy <= m; dy += 6) {
+            const bool whole_row = m == 6 || dy == -m || dy == m;
+            for (int dx = -m; dx <= m; dx += whole_row ? 6 : 2 * m) {
+                const int px = e->x + dx, py = e->y + dy;
+                if (InWorld(px, py) && IsSpotFree(px, py, e->id, flying) && IsClearOfBuildings(px, py)) {
+                    e->x = px;
+                    e->y = py;
+                    IndexMoved(e);
+                    return;
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,491 @@
+// Orders and steps on small drawn maps: the planned route (its points and that each leg has line of sight),
+// a walk along it that never enters blocked terrain, and the cases where planning must fail or move the goal:
+// a closed room, a goal inside a wall, a unit boxed in, a target at or past the world's edge. Then the
+// step rules: slides, the re-plan of a stuck player's unit or its stop when it may not re-plan, speed 1,
+// arrival, path sharing, and the enemy builder's arrival with its second payment.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "game/world/movement/movement.h"
+#include "game/world/movement/passability.h"
+#include "game/world/tests/map_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+using Points = std::vector<std::pair<int, int>>;
+
+class Movement : public MapTest {
+protected:
+    // The route ahead: the waypoint, then the coarse path from the top.
+    static Points Route(const Entity* e) {
+        Points route = {{e->waypoint_x, e->waypoint_y}};
+        for (const auto& p : StackPoints(e->coarse_path)) route.push_back(p);
+        return route;
+    }
+    static void ExpectLegsClear(const Points& route) {
+        for (size_t i = 0; i + 1 < route.size(); ++i)
+            EXPECT_TRUE(GridLineClear(occupancy_grid, route[i].first, route[i].second, route[i + 1].first,
+                                      route[i + 1].second))
+                << "leg " << i;
+    }
+    // Coarse waypoints are cell corners, and the line test takes a corner for the cell below and right of
+    // it: in that geometry the cell of a point is that of (x + 8, y + 8). A unit switches to its next
+    // waypoint up to 4 pixels early, so it keeps within 5 pixels (rounding included) of the lines the plan
+    // tested, not on them.
+    static bool NearFreeTerrain(int x, int y) {
+        for (int sy = -5; sy <= 5; sy += 5)
+            for (int sx = -5; sx <= 5; sx += 5)
+                if (OccupancyAt((x + sx + 8) >> 4, (y + sy + 8) >> 4) == CELL_FREE) return true;
+        return false;
+    }
+    // Steps until the entity stands still at its last waypoint (or `frames` run out), never crossing
+    // blocked terrain.
+    static int WalkOnFreeCells(Entity* e, int frames) {
+        for (int f = 0; f < frames; ++f) {
+            StepEntity(e);
+            EXPECT_TRUE(NearFreeTerrain(e->x, e->y)) << "frame " << f << " at " << e->x << "," << e->y;
+            if (!e->coarse_path && !e->fine_path && e->waypoint_x == e->x && e->waypoint_y == e->y) return f;
+        }
+        return frames;
+    }
+    // A unit of `type` at the mark A ordered to the mark G: its route, line of sight on every leg, and a
+    // walk that ends at the route's last point, the goal cell's corner, within the 4 pixels of a reached
+    // waypoint.
+    Entity* ExpectWalkedRoute(int type, const Points& expected) {
+        Entity* e = Create(type, MarkX('A'), MarkY('A'), 1);
+        OrderMove(MarkX('G'), MarkY('G'), e);
+        const Points route = Route(e);
+        EXPECT_EQ(route, expected);
+        ExpectLegsClear(route);
+        EXPECT_LT(WalkOnFreeCells(e, 2000), 2000);
+        EXPECT_NEAR(e->x, expected.back().first, 4);
+        EXPECT_NEAR(e->y, expected.back().second, 4);
+        return e;
+    }
+};
+
+TEST_F(Movement, RouteThroughAOneCellGap) {
+    DrawMap({
+        "###########",
+        "#....#....#",
+        "#....#....#",
+        "#A...#...G#",
+        "#....#....#",
+        "#.........#",
+        "#....#....#",
+        "###########",
+    });
+    // Through the corner of the gap cell (5, 5); smoothing keeps (128, 48), since after a clear line it
+    // tries the node two places further, which is past the end here.
+    Entity* e = ExpectWalkedRoute(UNIT, {{24, 56}, {64, 64}, {80, 80}, {128, 48}, {144, 48}});
+    EXPECT_EQ(e->dest_x, MarkX('G'));
+    EXPECT_EQ(e->dest_y, MarkY('G'));
+}
+
+TEST_F(Movement, RouteAroundWalls) {
+    DrawMap({
+        "############",
+        "#A.........#",
+        "#.########.#",
+        "#.#......#.#",
+        "#.#.####.#.#",
+        "#.#.#G.#.#.#",
+        "#.#.#..#.#.#",
+        "#...#..#...#",
+        "#.###..#####",
+        "#..........#",
+        "############",
+    });
+    // Down column 1, along row 9 and up through the room's door in row 8.
+    ExpectWalkedRoute(GATHERER, {{24, 24}, {32, 144}, {48, 144}, {64, 144}, {80, 128}, {80, 80}});
+}
+
+TEST_F(Movement, NoRouteIntoAClosedRoomOrOutOfABox) {
+    DrawMap({
+        "##########",
+        "#A.......#",
+        "#...###..#",
+        "#...#G#..#",
+        "#...###..#",
+        "#......###",
+        "#......#B#",
+        "##########",
+    });
+    Entity* e = Create(UNIT, MarkX('A'), MarkY('A'), 1);
+    e->waypoint_x = 30, e->dest_x = 31;
+    OrderMove(MarkX('G'), MarkY('G'), e);
+    EXPECT_EQ(e->coarse_path, nullptr);
+    EXPECT_EQ(e->fine_path, nullptr);
+    EXPECT_EQ(e->waypoint_x, 30); // the old waypoint and destination stay
+    EXPECT_EQ(e->dest_x, 31);
+    // A unit boxed in on one free cell.
+    Entity* boxed = Create(UNIT, MarkX('B'), MarkY('B'), 2);
+    OrderMove(MarkX('A'), MarkY('A'), boxed);
+    EXPECT_EQ(boxed->coarse_path, nullptr);
+    EXPECT_EQ(boxed->x, MarkX('B'));
+    EXPECT_EQ(boxed->dest_x, MarkX('B'));
+}
+
+TEST_F(Movement, AGoalInsideAWallMovesToTheNearestFreeSpotTopFirst) {
+    DrawMap({
+        "########",
+        "#......#",
+        "#.####.#",
+        "#.####.#",
+        "#.####.#",
+        "#.####.#",
+        "#A.....#",
+        "########",
+    });
+    Entity* e = Create(UNIT, MarkX('A'), MarkY('A'), 1);
+    // (64, 56) lies in the wall; the first free spot of the rings is ring 3's first on the top side, in
+    // row 1.
+    OrderMove(64, 56, e);
+    EXPECT_EQ(e->dest_x, 34);
+    EXPECT_EQ(e->dest_y, 26);
+    // The coarse search still reaches a blocked goal cell from a free neighbour (the goal test comes first).
+    std::memcpy(path_grid, occupancy_grid, sizeof path_grid);
+    ClearWaypoints(&e->coarse_path);
+    PathPoint first;
+    EXPECT_TRUE(CoarseSearch({1, 1}, {2, 2}, e, COARSE_DEPTH, &first));
+    EXPECT_EQ(first.x, 1);
+    EXPECT_EQ(first.y, 1);
+    EXPECT_EQ(StackPoints(e->coarse_path), (Points{{32, 32}}));
+    // With no free spot in reach the point stays as it was, and the scan ends.
+    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    int x = 500, y = 500;
+    FindFreeSpot(&x, &y, 1);
+    EXPECT_EQ(x, 500);
+    EXPECT_EQ(y, 500);
+}
+
+TEST_F(Movement, TargetsAtAndPastTheWorldsEdge) {
+    Entity* e = Create(UNIT, 500, 500, 1);
+    OrderMove(1023, 1023, e);
+    Points route = Route(e);
+    EXPECT_EQ(route.back(), (std::pair<int, int>{1008, 1008}));
+    ExpectLegsClear(route);
+    OrderMove(0, 0, e);
+    EXPECT_EQ(Route(e).back(), (std::pair<int, int>{0, 0}));
+    // Far outside: the goal is pulled to the nearest free spot inside the world first.
+    OrderMove(-50, 2000, e);
+    EXPECT_GT(e->dest_x, 0);
+    EXPECT_LT(e->dest_y, 1024);
+    route = Route(e);
+    EXPECT_EQ(route.back(), (std::pair<int, int>{e->dest_x & ~15, e->dest_y & ~15}));
+    // A flyer ordered past the edge: its ground height is read clamped to the map.
+    Entity* f = Create(FLYER, 500, 500, 2);
+    height_map[255][255] = 200;
+    OrderMove(2000, 2000, f);
+    EXPECT_EQ(f->waypoint_x, 2000);
+    EXPECT_EQ(f->dest_y, 2000 - 50 + 64);
+}
+
+TEST_F(Movement, SharedPathsAreCopiesInTheSameOrder) {
+    DrawMap({
+        "###########",
+        "#....#....#",
+        "#A.C.#...G#",
+        "#....#....#",
+        "#.........#",
+        "###########",
+    });
+    Entity* a = Create(UNIT, MarkX('A'), MarkY('A'), 1);
+    Entity* c = Create(UNIT, MarkX('C'), MarkY('C'), 2);
+    OrderMove(MarkX('G'), MarkY('G'), a);
+    c->deferred_x = 7;
+    SharePath(c, a);
+    const Points a_path = StackPoints(a->coarse_path);
+    ASSERT_FALSE(a_path.empty());
+    EXPECT_EQ(c->waypoint_x, a_path[0].first);
+    EXPECT_EQ(c->waypoint_y, a_path[0].second);
+    EXPECT_EQ(StackPoints(c->coarse_path), Points(a_path.begin() + 1, a_path.end()));
+    EXPECT_EQ(c->dest_x, a->dest_x);
+    EXPECT_EQ(c->deferred_x, 7); // a deferred order stays
+    ClearWaypoints(&a->coarse_path);
+    EXPECT_EQ(StackPoints(c->coarse_path).size(), a_path.size() - 1);
+    // Both walk there.
+    EXPECT_LT(WalkOnFreeCells(c, 600), 600);
+    EXPECT_NEAR(c->x, a_path.back().first, 4);
+}
+
+// A unit heading east at (x, y) toward a far waypoint.
+Entity* Heading(Entity* e, int wx, int wy) {
+    e->waypoint_x = e->dest_x = wx;
+    e->waypoint_y = e->dest_y = wy;
+    return e;
+}
+
+TEST_F(Movement, AStuckPlayersUnitReplansOnceAndWalksThroughAnEnemysNever) {
+    for (const bool player : {true, false}) {
+        ResetEntityStore();
+        const uint32_t own = player ? 1 : 65000, other = player ? 65000 : 1;
+        Entity* e = Heading(Create(UNIT, 100, 100, own), 300, 100);
+        Create(UNIT, 111, 100, other);                  // ahead
+        Create(UNIT, 100, 111, player ? other - 1 : 2); // below, where the slide would go
+        int replanned_at = -1;
+        for (int f = 0; f < 200 && replanned_at < 0; ++f) {
+            StepEntity(e);
+            if (e->replanned) replanned_at = f;
+        }
+        if (!player) {
+            EXPECT_EQ(replanned_at, -1);
+            EXPECT_EQ(e->ghost_move, 0);
+            EXPECT_EQ(e->x, 100); // held up behind the other unit for good
+            EXPECT_GT(e->stuck_frames, 150u);
+            continue;
+        }
+        // The 51st frame without movement.
+        EXPECT_EQ(replanned_at, 50);
+        EXPECT_EQ(e->ghost_move, 1);
+        EXPECT_EQ(e->stuck_frames, 0u);
+        EXPECT_EQ(e->leg_goal_x, 300);
+        for (int f = 0; f < 300 && !(e->x == e->waypoint_x && e->y == e->waypoint_y && !e->fine_path); ++f)
+            StepEntity(e);
+        // Through, without collision tests, to the fine path's end within 10 pixels of the waypoint.
+        EXPECT_NEAR(e->x, 300, 14);
+        EXPECT_EQ(e->ghost_move, 0);
+    }
+}
+
+// A step is speed * d / (Distance + 1) on each axis, so a straight run of a speed-2 unit gains 1 pixel a
+// frame; speed 1 steps like speed 2 on every other frame.
+TEST_F(Movement, SpeedOneMovesEveryOtherFrame) {
+    Entity* e = Heading(Create(SLOW, 100, 100, 1), 200, 100);
+    const int xs[] = {101, 101, 102, 102, 103};
+    const int prev[] = {100, 100, 101, 101, 102};
+    for (int f = 0; f < 5; ++f) {
+        StepEntity(e);
+        EXPECT_EQ(e->x, xs[f]) << f;
+        EXPECT_EQ(e->prev_x, prev[f]) << f; // a still frame still counts as moving for the sprite
+    }
+}
+
+TEST_F(Movement, ArrivalToleranceHoldsOnlyWhenBlocked) {
+    const struct {
+        int type, dest_x;
+        bool arrived;
+    } cases[] = {
+        {UNIT, 160, true},
+        {UNIT, 161, false},
+        {GATHERER, 130, true},
+        {GATHERER, 131, false},
+    };
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        Entity* e = Create(c.type, 100, 100, 1);
+        e->dest_x = c.dest_x;
+        e->dest_y = 100 - (c.dest_x - 100); // both axes at the same distance
+        EXPECT_EQ(HasArrived(e), c.arrived) << c.type << " " << c.dest_x;
+    }
+    // Blocked within the tolerance: the unit tries no slide, but the frame counts as blocked; free: it goes
+    // on to its waypoint.
+    ResetEntityStore();
+    Entity* e = Heading(Create(UNIT, 100, 100, 1), 130, 100);
+    Create(UNIT, 111, 100, 2);
+    StepEntity(e);
+    EXPECT_EQ(e->x, 100);
+    EXPECT_EQ(e->waypoint_y, 100);
+    EXPECT_EQ(e->stuck_frames, 1u);
+    ResetEntityStore();
+    e = Heading(Create(UNIT, 100, 100, 1), 130, 100);
+    StepEntity(e);
+    EXPECT_EQ(e->x, 101);
+}
+
+// A player's unit held up by a unit that stands still never waits for ever: after 50 blocked frames it
+// re-plans around it and reaches its goal, or, when its waypoint is taken (another unit stands there or
+// heads there), it stops where it is and shows as idle. Near its destination as well as far from it.
+TEST_F(Movement, AUnitBlockedByAStandingUnitArrivesOrStops) {
+    const struct {
+        int dest_x;
+        bool taken; // a standing unit's box covers the waypoint
+    } cases[] = {{150, false}, {400, false}, {150, true}, {400, true}};
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        Entity* e = Heading(Create(UNIT, 100, 100, 1), c.dest_x, 100);
+        e->waypoint_x = 150;       // the leg ahead ends at (150, 100)
+        Create(UNIT, 111, 100, 2); // idle, in the way
+        Create(UNIT, 100, 111, 3); // where the slide would go
+        if (c.taken) Create(UNIT, 155, 100, 4);
+        int frame = 0;
+        for (; frame < 400 && !(e->x == e->waypoint_x && e->y == e->waypoint_y && !e->fine_path); ++frame)
+            StepEntity(e);
+        const std::string label = std::to_string(c.dest_x) + (c.taken ? " taken" : " free");
+        ASSERT_LT(frame, 400) << label << ": still waiting";
+        if (c.taken) {
+            EXPECT_EQ(frame, 51) << label;
+            EXPECT_EQ(e->x, 100) << label;
+            EXPECT_EQ(e->dest_x, 100) << label; // the order is over
+            EXPECT_EQ(e->coarse_path, nullptr) << label;
+        } else {
+            EXPECT_NEAR(e->x, 150, 14) << label; // the fine path ends within 10 of it, reached within 4
+            EXPECT_EQ(e->ghost_move, 0) << label;
+        }
+        EXPECT_EQ(e->stuck_frames, 0u) << label;
+    }
+}
+
+TEST_F(Movement, BlockedUnitsSlideAroundTheBlocker) {
+    // A blocker whose box (10 pixels) takes the next step; the slides and where they go.
+    const struct {
+        int wx, wy, bx, by;
+        int x, y, waypoint_x, waypoint_y;
+    } cases[] = {
+        {100, 300, 100, 111, 100, 100, 110, 300},  // south: the waypoint shifts east
+        {100, -100, 100, 89, 100, 100, 90, -100},  // north: west
+        {300, 100, 111, 100, 100, 100, 300, 110},  // east: south
+        {-100, 100, 89, 100, 100, 100, -100, 90},  // west: north
+        {300, -200, 110, 89, 102, 100, 300, -200}, // up and right: a step east
+        {300, -200, 111, 108, 100, 98, 300, -200}, // east taken too: a step north
+        {-200, 300, 89, 110, 100, 102, -200, 300}, // down and left: a step south
+        {-200, 300, 109, 111, 98, 100, -200, 300}, // south taken too: a step west
+        {100, 300, 105, 105, 100, 100, 100, 300},  // south with the east side taken: no slide
+    };
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        Entity* e = Heading(Create(UNIT, 100, 100, 1), c.wx, c.wy);
+        Create(UNIT, c.bx, c.by, 2);
+        StepEntity(e);
+        EXPECT_EQ(e->x, c.x) << c.wx << "," << c.wy;
+        EXPECT_EQ(e->y, c.y) << c.wx << "," << c.wy;
+        EXPECT_EQ(e->waypoint_x, c.waypoint_x) << c.wx << "," << c.wy;
+        EXPECT_EQ(e->waypoint_y, c.waypoint_y) << c.wx << "," << c.wy;
+    }
+    // A gatherer remembers the waypoint it slid away from.
+    ResetEntityStore();
+    Entity* g = Heading(Create(GATHERER, 100, 100, 1), 100, 300);
+    Create(UNIT, 100, 111, 2);
+    StepEntity(g);
+    EXPECT_EQ(StackPoints(g->coarse_path), (Points{{100, 300}}));
+    EXPECT_EQ(g->waypoint_x, 110);
+    // An enemy gatherer never collides.
+    ResetEntityStore();
+    g = Heading(Create(GATHERER, 100, 100, 65000), 100, 300);
+    Create(UNIT, 100, 104, 2);
+    StepEntity(g);
+    EXPECT_EQ(g->y, 101);
+}
+
+TEST_F(Movement, AUnitOnABlockedCellWalksOutToAFreeSpot) {
+    DrawMap({
+        "......",
+        "..##..",
+        "..##..",
+        "......",
+    });
+    Entity* e = Create(UNIT, 40, 24, 1); // in the wall
+    const int z = e->z;
+    e->facing = 0;
+    OrderMove(8, 56, e);
+    EXPECT_EQ(e->ghost_move, 1);
+    EXPECT_EQ(e->x, 40); // back where it stood, to walk out without collision tests
+    EXPECT_EQ(e->y, 24);
+    EXPECT_EQ(e->z, z);
+    ASSERT_NE(e->fine_path, nullptr);
+    // The free spot is the first free point of the 6-pixel squares, row by row: square 6 lies in the wall,
+    // square 12 begins with (28, 12) in the free row 0.
+    EXPECT_EQ(StackPoints(e->fine_path), (Points{{28, 12}}));
+    EXPECT_EQ(e->waypoint_x, 28); // the plan starts there
+    EXPECT_EQ(e->waypoint_y, 12);
+    EXPECT_EQ(e->dest_x, 8);
+    // It faced its first waypoint from the free spot, before it was set back: a zero vector keeps the facing
+    // (from where it stood the waypoint lies up and left, direction 5).
+    EXPECT_EQ(e->facing, 0);
+}
+
+TEST_F(Movement, BuilderArrivingPlacesItsSite) {
+    enemy_ai.gatherer_type = GATHERER;
+    enemy_account.amount = 1000;
+    Entity* b = Create(GATHERER, 200, 200, 65000);
+    b->pending_build = FACTORY;
+    b->dest_x = 300, b->dest_y = 310;
+    next_enemy_id = 64999;
+    StepEntity(b); // on its waypoint with no path left: arrived
+    Entity* site = FindEntityById(64999);
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->x, 300);
+    EXPECT_EQ(site->y, 310);
+    EXPECT_EQ(enemy_account.amount, 700); // the site's price, paid again on arrival
+    EXPECT_EQ(b->hit_points, -1);
+    // Short of the price, the enemy pays what it has and no more.
+    enemy_account.amount = 120;
+    Entity* poor = Create(GATHERER, 600, 600, 64990);
+    poor->pending_build = FACTORY;
+    poor->dest_x = poor->dest_y = 640;
+    StepEntity(poor);
+    EXPECT_NE(FindEntityById(64998), nullptr);
+    EXPECT_EQ(enemy_account.amount, 0);
+    // When no site can be made (the enemy's ids are used up) the builder lives on and nothing is paid.
+    enemy_account.amount = 1000;
+    Entity* c = Create(GATHERER, 400, 400, 64000);
+    c->pending_build = FACTORY;
+    next_enemy_id = PROJECTILE_ID;
+    StepEntity(c);
+    EXPECT_EQ(enemy_account.amount, 1000);
+    EXPECT_GT(c->hit_points, 0);
+    EXPECT_EQ(c->pending_build, 0);
+}
+
+TEST_F(Movement, FacingFollowsTheWaypointAndKeepsItStandingStill) {
+    Entity* e = Create(UNIT, 100, 100, 1);
+    e->facing = 3;
+    EXPECT_EQ(FaceWaypoint(e), 3); // on its waypoint
+    EXPECT_EQ(FacingToward(100, 100, 50, 100, e), 6);
+    EXPECT_EQ(e->facing, 6);
+    e->waypoint_y = 140;
+    EXPECT_EQ(FaceWaypoint(e), 0);
+}
+
+TEST_F(Movement, PastTheBudgetAGroupMemberNeitherPlansNorSharesButWaits) {
+    DrawMap({
+        "###########",
+        "#....#....#",
+        "#ABC.#...G#",
+        "#....#....#",
+        "#.........#",
+        "###########",
+    });
+    Entity* a = Create(UNIT, MarkX('A'), MarkY('A'), 1);
+    Entity* b = Create(UNIT, MarkX('B'), MarkY('B'), 2);
+    Entity* c = Create(UNIT, MarkX('C'), MarkY('C'), 3);
+    const int gx = MarkX('G'), gy = MarkY('G');
+    PlatformSetTickCount(5000);
+    frame_start_tick = 5000;
+    GroupOrder group;
+    OrderGroupMember(&group, a, gx, gy, 40); // plans
+    OrderGroupMember(&group, b, gx, gy, 40); // shares, the budget left
+    EXPECT_EQ(group.leader, a);
+    EXPECT_EQ(b->dest_x, a->dest_x);
+    EXPECT_EQ(b->deferred_x, -1);
+    // The budget spent: c stands as near as b but waits, with nothing planned or copied.
+    PlatformSetTickCount(5000 + FRAME_BUDGET_MS);
+    OrderGroupMember(&group, c, gx, gy, 40);
+    EXPECT_EQ(c->deferred_x, gx);
+    EXPECT_EQ(c->deferred_y, gy);
+    EXPECT_EQ(c->coarse_path, nullptr);
+    EXPECT_EQ(c->waypoint_x, c->x);
+    EXPECT_EQ(group.leader, a);
+}
+
+TEST_F(Movement, ThePlanningBudgetRunsOnTheGameClock) {
+    const struct {
+        uint32_t start, now;
+        bool left;
+    } cases[] = {
+        {1000, 1000, true},         {1000, 1049, true},
+        {1000, 1050, false},        {0xFFFFFFF0u, 0x20, true}, // across the wrap
+        {0xFFFFFFF0u, 0x22, false},
+    };
+    for (const auto& c : cases) {
+        PlatformSetTickCount(c.now);
+        frame_start_tick = c.start;
+        EXPECT_EQ(PathBudgetLeft(), c.left) << c.start << " " << c.now;
+    }
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// Who blocks whom: the step and place tests against units, buildings (a construction site among them),
+// fields, effects and flyers, and the scans for a free spot, for unsticking and for a produced building's
+// spot, down to a full map.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/world/movement/passability.h"
+#include "game/world/tests/map_fixture.h"
+
+namespace {
+
+using Passability = MapTest;
+
+TEST_F(Passability, WhatBlocksAStepOrAPlace) {
+    // One entity of each kind at (200, 200), probed from the east (units are 10 wide: box 5 + 5). A
+    // building (32 wide, box 21) is tested with the probe's cell corner and stands on building cells.
+    const struct {
+        int type;
+        uint32_t id;
+        int probe_x;
+        bool step_free, spot_free;
+    } cases[] = {
+        {UNIT, 2, 210, false, false},        // another unit
+        {UNIT, 2, 211, true, true},          //
+        {UNIT, 1, 205, true, true},          // the mover itself
+        {UNIT, NEUTRAL_ID, 205, true, true}, // neutral units never block
+        {R0MINERAL, NEUTRAL_ID, 200, true, true},
+        {R0EXPLOSION0, 2, 200, true, true}, // effects
+        {FLYER, 2, 200, true, true},        // flyers do not block the ground
+        {FACTORY, 2, 208, true, false},     // steps ignore buildings
+    };
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+        Create(c.type, 200, 200, c.id);
+        EXPECT_EQ(IsPathStepFree(c.probe_x, 200, 1, false), c.step_free) << c.type << " " << c.probe_x;
+        EXPECT_EQ(IsSpotFree(c.probe_x, 200, 1, false), c.spot_free) << c.type << " " << c.probe_x;
+        EXPECT_TRUE(IsPathStepFree(c.probe_x, 200, PROJECTILE_ID, false));
+        EXPECT_TRUE(IsSpotFree(c.probe_x, 200, PROJECTILE_ID, false));
+    }
+    // The building's box against the probe's cell corner, its cells freed to leave the terrain test aside:
+    // (223, 200) has the corner (208, 192), 8 pixels off; (224, 200) has (224, 192), 24 off.
+    ResetEntityStore();
+    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+    Entity* b = Create(FACTORY, 200, 200, 2);
+    FreeBuildingCells(b->x, b->y);
+    EXPECT_FALSE(IsSpotFree(223, 200, 1, false));
+    EXPECT_TRUE(IsSpotFree(224, 200, 1, false));
+    EXPECT_TRUE(IsSpotFree(210, 200, 2, false)); // not blocked by itself
+    // A unit standing on a building cell does not block steps; a cell that is not free fails the place test.
+    ResetEntityStore();
+    Create(UNIT, 200, 200, 2);
+    occupancy_grid[200 / 16][200 / 16] = CELL_BUILDING;
+    EXPECT_TRUE(IsPathStepFree(205, 200, 1, false));
+    EXPECT_FALSE(IsSpotFree(195, 195, 2, false)); // (its own id: only the cell counts)
+}
+
+TEST_F(Passability, FlyersAreBlockedOnlyByFlyers) {
+    Create(UNIT, 200, 200, 2);
+    Create(FACTORY, 300, 300, 3);
+    occupancy_grid[5][5] = CELL_BLOCKED;
+    EXPECT_TRUE(IsPathStepFree(200, 200, 1, true));
+    EXPECT_TRUE(IsSpotFree(300, 300, 1, true));
+    EXPECT_TRUE(IsSpotFree(88, 88, 1, true));
+    Create(FLYER, 400, 400, 4);
+    Create(FLYER, 500, 500, NEUTRAL_ID);
+    EXPECT_FALSE(IsPathStepFree(409, 400, 1, true));
+    EXPECT_TRUE(IsPathStepFree(409, 400, 4, true));
+    EXPECT_TRUE(IsPathStepFree(500, 500, 1, true));
+    EXPECT_TRUE(IsPathStepFree(409, 400, 1, false)); // not for a ground mover
+}
+
+TEST_F(Passability, ClaimedGoalsBlockTheUnclaimedTest) {
+    Entity* o = Create(UNIT, 100, 100, 2);
+    o->dest_x = 300, o->dest_y = 300;
+    o->leg_goal_x = 500, o->leg_goal_y = 500;
+    EXPECT_TRUE(IsPathStepFree(305, 300, 1, false));
+    EXPECT_FALSE(IsPathStepUnclaimed(305, 300, 1, false));
+    EXPECT_FALSE(IsPathStepUnclaimed(500, 510, 1, false));
+    EXPECT_TRUE(IsPathStepUnclaimed(500, 511, 1, false));
+    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false));
+}
+
+TEST_F(Passability, AConstructionSiteCountsAsTheBuildingItBecomes) {
+    enemy_ai.gatherer_type = GATHERER;
+    Entity* site = PlaceConstructionSite(FACTORY, 192, 192);
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(IsBuildingType(site->type), 0); // the site type itself is no building
+    // The box is the builder sprite's size 5, without margin for IsClearOfBuildings, with 5 for places.
+    EXPECT_FALSE(IsClearOfBuildings(197, 197));
+    EXPECT_TRUE(IsClearOfBuildings(198, 192));
+    EXPECT_FALSE(IsSpotFree(200, 200, 1, false));
+    EXPECT_TRUE(IsPathStepFree(195, 192, 1, false)); // steps ignore buildings
+    Entity* u = Create(UNIT, 195, 195, 1);
+    UnstickEntity(u);
+    EXPECT_TRUE(IsClearOfBuildings(u->x, u->y));
+    EXPECT_TRUE(IsSpotFree(u->x, u->y, u->id, false));
+    // The coarse search goes round cell (12, 12), whose corner is the site's centre.
+    std::memcpy(path_grid, occupancy_grid, sizeof path_grid);
+    PathPoint first;
+    EXPECT_TRUE(CoarseSearch({11, 12}, {13, 12}, u, 10, &first));
+    EXPECT_EQ(path_grid[12][12], CELL_FREE);
+    EXPECT_EQ(path_grid[12][11], 0);
+}
+
+TEST_F(Passability, FreeSpotRingsTryTheTopSideFirst) {
+    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    occupancy_grid[11][12] = CELL_FREE; // holds (200, 190), on ring 1's top side
+    occupancy_grid[12][13] = CELL_FREE; // holds (210, 200), on ring 1's right side
+    int x = 200, y = 200;
+    FindFreeSpot(&x, &y, 1);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 190);
+    // Candidates lie strictly inside the world.
+    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    occupancy_grid[0][0] = CELL_FREE;
+    x = 20, y = 20;
+    FindFreeSpot(&x, &y, 1);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 10);
+    // A free point stays.
+    x = 5, y = 5;
+    FindFreeSpot(&x, &y, 1);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 5);
+}
+
+TEST_F(Passability, WhatKeepsAProducedBuildingAway) {
+    // One entity at (200, 200) and a building square of half 20 probed from the east: a unit (size 5) is
+    // touched up to 30 pixels off, a field (size 0) up to 25, a building (size 16) up to 36 by its box and up
+    // to 239 by its block of cells; effects, flyers and projectiles never count.
+    const struct {
+        int type;
+        uint32_t id;
+        int probe_x;
+        bool clear;
+    } cases[] = {
+        {UNIT, 2, 230, false},      {UNIT, 2, 231, true},
+        {UNIT, 65000, 230, false},  {UNIT, NEUTRAL_ID, 230, false}, // either side, neutral too
+        {R0MINERAL, 0, 225, false}, {R0MINERAL, 0, 226, true},
+        {FACTORY, 2, 236, false},   {FACTORY, 2, 239, false}, // its cells 11-13, the probe's 13-15
+        {FACTORY, 2, 240, true},    {R0EXPLOSION0, 0, 200, true},
+        {FLYER, 2, 200, true},      {R0MISSILE, PROJECTILE_ID, 200, true},
+    };
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+        Create(c.type, 200, 200, c.id);
+        EXPECT_EQ(IsBuildingSpotClear(c.probe_x, 200, 20), c.clear) << c.type << " " << c.probe_x;
+    }
+    // Terrain: every cell of the 3x3 block must be free.
+    ResetEntityStore();
+    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+    EXPECT_TRUE(IsBuildingSpotClear(200, 200, 20));
+    occupancy_grid[13][11] = CELL_BLOCKED; // the block's bottom-left cell
+    EXPECT_FALSE(IsBuildingSpotClear(200, 200, 20));
+    // The nearest clear spot in the rings, or none.
+    int x = 200, y = 200;
+    EXPECT_TRUE(FindBuildingSpot(&x, &y, 20));
+    EXPECT_EQ(x, 190); // ring 1's first point: its block, rows 10-12, lies above the blocked cell
+    EXPECT_EQ(y, 190);
+    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    x = y = 200;
+    EXPECT_FALSE(FindBuildingSpot(&x, &y, 20));
+    EXPECT_EQ(x, 200);
+}
+
+TEST_F(Passability, UnstickScansSquaresRowByRowAndEndsOnAFullMap) {
+    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    Entity* e = Create(UNIT, 500, 500, 1);
+    UnstickEntity(e); // nothing free anywhere: it stays
+    EXPECT_EQ(e->x, 500);
+    EXPECT_EQ(e->y, 500);
+    // Two free cells: (33, 30) is first reached by square 30, (30, 32) by square 12 in its bottom row.
+    occupancy_grid[30][33] = CELL_FREE; // x 528..543, y 480..495
+    occupancy_grid[32][30] = CELL_FREE; // x 480..495, y 512..527
+    UnstickEntity(e);
+    EXPECT_EQ(e->x, 488);
+    EXPECT_EQ(e->y, 512);
+    // The first square is scanned whole from its top-left point, so a free own position can lose to an
+    // earlier free point of it.
+    Entity* f = Create(UNIT, 536, 488, 2);
+    UnstickEntity(f);
+    EXPECT_EQ(f->x, 530);
+    EXPECT_EQ(f->y, 482);
+    // Buildings stay where they are.
+    Entity* b = Create(FACTORY, 100, 100, 3);
+    UnstickEntity(b);
+    EXPECT_EQ(b->x, 100);
+    // At the world's corner the scan keeps inside the world.
+    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    occupancy_grid[63][63] = CELL_FREE;
+    Entity* c = Create(UNIT, 1023, 1023, 4);
+    UnstickEntity(c);
+    EXPECT_EQ(c->x, 1017);
+    EXPECT_EQ(c->y, 1017);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// Fog of war over the 64x64 grid of 16-pixel cells: never seen (black), seen before (shroud) and in sight
+// now (clear). Each drawn frame demotes what was in sight, reveals around the player's entities and covers
+// the map view with tiles whose soft edges are chosen from the eight neighbouring cells.
+#pragma once
+
+#include <cstdint>
+
+#include "game/world/rules/world_grids.h"
+
+constexpr int FOG_TILE_FRAMES = 16;
+
+// Cell values FOG_UNEXPLORED, FOG_EXPLORED, FOG_VISIBLE (world_grids.h); row-major, fog_grid[cy][cx].
+extern uint8_t fog_grid[GRID_CELLS][GRID_CELLS];
+// The mission's flag that removes the shroud for good (the black of unexplored cells stays).
+extern uint8_t radar_always_on;
+
+// FOG_UNEXPLORED outside the grid.
+uint8_t FogAt(int cx, int cy);
+// Every cell back to unexplored (the mission reset).
+void ResetFog();
+// Every cell that is not unexplored becomes explored: the frame's step before RevealFog.
+void DemoteFog();
+// Sets the cells around the player's entities to visible; only while the frame is drawn.
+void RevealFog();
+// Draws the fog tiles over the map view for the current camera.
+void DrawFog();
+
+// Neighbour bits of the tile choice.
+enum FogNeighbour {
+    FOG_N = 1,
+    FOG_S = 2,
+    FOG_W = 4,
+    FOG_E = 8,
+    FOG_NE = 16,
+    FOG_SE = 32,
+    FOG_NW = 64,
+    FOG_SW = 128,
+};
+// The tile frame for a set of counting neighbours: the shroud's (counting visible neighbours) or the black
+// fog's (counting known ones), which differs for a few combinations.
+int ShroudFrame(int neighbours);
+int BlackFogFrame(int neighbours);
+// The player's radar works: it has one and its power balance is not negative.
+bool PlayerRadarWorking();

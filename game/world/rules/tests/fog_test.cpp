@@ -1,0 +1,225 @@
+// Fog: the tile tables for the neighbour patterns, the reveal circle, and where tiles land on the screen.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include <cstring>
+
+#include "game/world/rules/fog.h"
+#include "game/world/rules/world_grids.h"
+#include "game/world/sim/entity.h"
+#include "game/world/tests/sprite_fixture.h"
+#include "game/world/view/frame_state.h"
+
+namespace {
+
+TEST(FogFrames, NeighbourPatterns) {
+    struct Case {
+        int neighbours, shroud, black;
+    } cases[] = {
+        {0, 0, 0},
+        {FOG_N, 1, 1},
+        {FOG_N | FOG_NE | FOG_NW, 1, 1},
+        {FOG_S | FOG_SW, 2, 2},
+        {FOG_W | FOG_NW | FOG_SW, 3, 3},
+        {FOG_E | FOG_SE, 4, 4},
+        {FOG_SE, 5, 5},
+        {FOG_SW, 6, 6},
+        {FOG_NE, 7, 7},
+        {FOG_NW, 8, 8},
+        {FOG_SE | FOG_NW, 14, 14},
+        {FOG_NE | FOG_SW, 15, 15},
+        {FOG_S | FOG_E | FOG_NE | FOG_SE | FOG_SW, 9, 9},
+        {FOG_S | FOG_W | FOG_SE | FOG_NW | FOG_SW, 10, 10},
+        {FOG_N | FOG_E | FOG_NE | FOG_SE | FOG_NW | FOG_SW, 11, 11},
+        {FOG_N | FOG_W | FOG_NE | FOG_NW | FOG_SW, 12, 12},
+        {0xFF, 13, 13},
+        {FOG_N | FOG_S, 13, 13},
+        // The combinations where the black fog differs.
+        {FOG_NE | FOG_NW, 11, 1},
+        {FOG_SE | FOG_SW, 9, 2},
+        {FOG_NW | FOG_SW, 10, 3},
+        {FOG_NE | FOG_SE, 9, 4},
+        {FOG_E | FOG_NE | FOG_NW, 11, 13},
+        {FOG_N | FOG_NW | FOG_SW, 12, 13},
+        {FOG_W | FOG_SE | FOG_SW, 10, 13},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShroudFrame(c.neighbours), c.shroud) << c.neighbours;
+        EXPECT_EQ(BlackFogFrame(c.neighbours), c.black) << c.neighbours;
+    }
+    // Every pattern names a tile that exists.
+    for (int m = 0; m < 256; ++m) {
+        EXPECT_LT(ShroudFrame(m), FOG_TILE_FRAMES);
+        EXPECT_LT(BlackFogFrame(m), FOG_TILE_FRAMES);
+    }
+}
+
+class FogReveal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEntityStore();
+        ResetFog();
+        ResetFrameState();
+    }
+    void TearDown() override { ResetEntityStore(); }
+    Entity* Add(int x, int y, int z, int viewrange, uint32_t id) {
+        Entity* e = new Entity();
+        e->x = x;
+        e->y = y;
+        e->z = z;
+        e->viewrange = viewrange;
+        e->id = id;
+        e->next = entity_list;
+        entity_list = e;
+        return e;
+    }
+    int Visible() const {
+        int n = 0;
+        for (const auto& row : fog_grid)
+            for (uint8_t c : row) n += c == FOG_VISIBLE;
+        return n;
+    }
+};
+
+TEST_F(FogReveal, StrictCircleAroundTheCentreCell) {
+    Add(100, 100, 0, 48, 1);
+    RevealFog();
+    EXPECT_EQ(Visible(), 25);
+    for (int j = 4; j <= 8; ++j)
+        for (int i = 4; i <= 8; ++i) EXPECT_EQ(FogAt(i, j), FOG_VISIBLE) << i << "," << j;
+}
+
+TEST_F(FogReveal, HighGroundLiftsTheCentre) {
+    Add(100, 100, 32, 48, 1);
+    RevealFog();
+    EXPECT_EQ(FogAt(6, 2), FOG_VISIBLE);
+    EXPECT_EQ(FogAt(6, 7), FOG_UNEXPLORED);
+    EXPECT_EQ(FogAt(6, 6), FOG_VISIBLE);
+}
+
+TEST_F(FogReveal, OnlyThePlayersEntitiesInDrawnFramesWithSight) {
+    Add(100, 100, 0, 15, 1);     // below one cell
+    Add(300, 300, 0, 64, 0);     // neutral
+    Add(500, 500, 0, 64, 32000); // projectile
+    Add(700, 700, 0, 64, 40000); // enemy
+    RevealFog();
+    EXPECT_EQ(Visible(), 0);
+    Add(900, 900, 0, 64, 31999);
+    draw_frame = 0;
+    RevealFog();
+    EXPECT_EQ(Visible(), 0);
+    draw_frame = 1;
+    RevealFog();
+    EXPECT_GT(Visible(), 0);
+}
+
+TEST_F(FogReveal, ClippedAtTheWorldsEdges) {
+    Add(0, 0, 0, 160, 1);
+    Add(1023, 1023, 0, 160, 2);
+    Add(5, 10, 40, 160, 3); // centre above the world's top
+    RevealFog();
+    EXPECT_EQ(FogAt(0, 0), FOG_VISIBLE);
+    EXPECT_EQ(FogAt(63, 63), FOG_VISIBLE);
+    EXPECT_EQ(FogAt(-1, 0), FOG_UNEXPLORED);
+}
+
+TEST_F(FogReveal, AViewRangeFarPastTheWorldCostsOneGridAndRevealsIt) {
+    Add(500, 500, 0, INT_MAX, 1);
+    Add(0, 0, -INT_MAX / 2, INT_MAX, 2); // a centre far below the world
+    RevealFog();
+    EXPECT_EQ(Visible(), GRID_CELLS * GRID_CELLS);
+}
+
+TEST_F(FogReveal, DemotionKeepsWhatWasSeen) {
+    fog_grid[0][0] = FOG_VISIBLE;
+    fog_grid[0][1] = FOG_EXPLORED;
+    DemoteFog();
+    EXPECT_EQ(fog_grid[0][0], FOG_EXPLORED);
+    EXPECT_EQ(fog_grid[0][1], FOG_EXPLORED);
+    EXPECT_EQ(fog_grid[0][2], FOG_UNEXPLORED);
+}
+
+// Fog tiles of one colour per frame: black fog in reds, the shroud in blues.
+class FogDrawing : public DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        ResetEntityStore();
+        ResetFog();
+        ResetFrameState();
+        radar_always_on = 0;
+        for (int k = 0; k < FOG_TILE_FRAMES; ++k) {
+            black_.palette[k] = static_cast<uint16_t>(0x0800 * (k + 1));
+            shroud_.palette[k] = static_cast<uint16_t>(k + 1);
+            black_.AddPlainFrame(Solid(16, 16, static_cast<uint8_t>(k)));
+            shroud_.AddPlainFrame(Solid(16, 16, static_cast<uint8_t>(k)));
+        }
+        black_.AttachTo(fog_image0, 16, 16, FOG_TILE_FRAMES, false);
+        shroud_.AttachTo(fog_image1, 16, 16, FOG_TILE_FRAMES, false);
+        fog_image0.SetClip(-1, -1, 241, 221);
+        fog_image1.SetClip(-1, -1, 241, 221);
+    }
+    void TearDown() override {
+        fog_image0.frames = fog_image1.frames = nullptr;
+        fog_image0.frames_held = fog_image1.frames_held = 0;
+        fog_image0.palette = fog_image1.palette = nullptr;
+        player_account = {};
+        DrawingTest::TearDown();
+    }
+    void SetCell(int cx, int cy, uint8_t v) { fog_grid[cy][cx] = v; }
+    TestPicture black_, shroud_;
+};
+
+TEST_F(FogDrawing, TilesFollowTheCameraAndTheirNeighbours) {
+    camera_x = 5;
+    camera_y = 0;
+    // Everything visible but one explored cell and one unexplored cell with a known neighbour.
+    std::memset(fog_grid, FOG_VISIBLE, sizeof fog_grid);
+    SetCell(2, 1, FOG_EXPLORED);
+    SetCell(5, 1, FOG_UNEXPLORED);
+    SetCell(6, 1, FOG_EXPLORED); // E of the unexplored cell is known but not visible
+    DrawFog();
+    // Tile columns at x = -21, -5, 11, ...: cell 2 of the camera row is drawn from x = 27.
+    EXPECT_EQ(Pixel(26, 20), 0);
+    EXPECT_EQ(Pixel(27, 20), shroud_.palette[13]); // every neighbour visible
+    // The unexplored cell: every neighbour is known, so the full black tile covers the shroud.
+    EXPECT_EQ(Pixel(5 * 16 - 5 + 3, 20), black_.palette[13]);
+    EXPECT_EQ(Pixel(11, 10), 0); // cell (1, 0) visible
+}
+
+TEST_F(FogDrawing, RadarRemovesTheShroudButNotTheBlack) {
+    std::memset(fog_grid, FOG_EXPLORED, sizeof fog_grid);
+    SetCell(3, 3, FOG_UNEXPLORED);
+    player_account.has_radar = 1;
+    player_account.power = 0;
+    DrawFog();
+    EXPECT_EQ(Pixel(8, 8), 0); // explored: nothing
+    EXPECT_EQ(Pixel(3 * 16 + 8, 3 * 16 + 8), black_.palette[13]);
+    player_account.power = -1; // unpowered: the shroud is back
+    DrawFog();
+    EXPECT_EQ(Pixel(8, 8), shroud_.palette[0]);
+}
+
+TEST_F(FogDrawing, MissionFlagKeepsTheShroudAway) {
+    std::memset(fog_grid, FOG_EXPLORED, sizeof fog_grid);
+    radar_always_on = 1;
+    DrawFog();
+    EXPECT_EQ(Pixel(100, 100), 0);
+}
+
+TEST_F(FogDrawing, GoldenFogEdge) {
+    ResetFog();
+    camera_x = 37;
+    camera_y = 21;
+    for (int j = 0; j < 12; ++j)
+        for (int i = 0; i < 12; ++i) {
+            const int d = (i - 6) * (i - 6) + (j - 6) * (j - 6);
+            SetCell(i + 2, j + 1, d < 10 ? FOG_VISIBLE : d < 20 ? FOG_EXPLORED : FOG_UNEXPLORED);
+        }
+    DrawFog();
+    DumpRgb565(screen_->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, "fog_edge");
+    EXPECT_EQ(HashBackBufferPixels(*screen_), 11634361060656903555ull);
+}
+
+} // namespace

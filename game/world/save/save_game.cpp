@@ -1,0 +1,230 @@
+// Save-game slots on the device. A save is made whole in memory, written to a unique temporary file beside
+// the slot and put in the slot's place only when every byte reached the disk, so a failed save (full disk,
+// no permission) leaves the old one. A load reads the file whole, checks it into a staging copy, and only
+// then loads the saved mission's terrain and replaces the running mission; before that step nothing of the
+// running game changes.
+#include "game/world/save/save_game.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "game/runtime/helpers.h"
+#include "game/runtime/library.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/screen.h"
+#include "game/world/flow/flow_state.h"
+#include "game/world/mission/mission_loader.h"
+#include "game/world/rules/world_grids.h"
+#include "game/world/save/save_file.h"
+#include "game/world/save/save_slot_calls.h"
+#include "platform/handheld.h"
+
+const char SAVE_FAILED_TEXT[] = "The game could not be saved.\nThe slot keeps its earlier save.";
+const char LOAD_FAILED_TEXT[] = "The saved game is damaged and cannot be loaded.";
+
+uint16_t menu_thumbnail[THUMBNAIL_PIXELS];
+bool auto_slot_current = false;
+
+namespace {
+
+void Box(const char* text) {
+    wchar_t* wide = ToWide(text);
+    MessageBoxW(main_window, wide ? wide : L"", L"Save game", GAME_BOX_STYLE);
+    delete[] wide;
+}
+
+std::wstring SlotPath(int slot) {
+    char name[SAVE_NAME_SIZE];
+    SaveSlotName(slot, name, sizeof name);
+    wchar_t wide[SAVE_NAME_SIZE];
+    for (size_t i = 0; i < sizeof name; ++i) wide[i] = static_cast<unsigned char>(name[i]);
+    wchar_t* path = ProgramFilePathW(wide);
+    std::wstring out = path ? path : L"";
+    delete[] path;
+    return out;
+}
+
+enum class SlotFile { MISSING, READ, UNREADABLE };
+
+// The whole slot file. A file larger than any save the game writes (WriteSaveFile holds to the same bound)
+// is not read: it is not one of ours, so it counts as damaged.
+SlotFile ReadSlotBytes(int slot, std::vector<uint8_t>* bytes) {
+    const std::wstring path = SlotPath(slot);
+    FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), L"rb");
+    if (!file) return SlotFile::MISSING;
+    const long size = FileSize(file);
+    bool ok = size >= 0 && static_cast<unsigned long>(size) <= SAVE_FILE_MAX;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(size));
+        ok = bytes->empty() || std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
+        // Nothing beyond the size first measured.
+        ok = ok && std::fgetc(file) == EOF;
+    }
+    if (!ok) ReportDamagedFile("save game", "the file is larger than any save or cannot be read");
+    return std::fclose(file) == 0 && ok ? SlotFile::READ : SlotFile::UNREADABLE;
+}
+
+// A data file the game would find: a loose file or a member of an opened library (LoadFile ends the run
+// for a missing one, so a save naming a folder that is gone must be refused before the mission loads).
+bool GameFileExists(const char* name) {
+    char* path = ProgramFilePath(name);
+    FILE* file = path ? OpenDeviceFile(path, "rb") : nullptr;
+    delete[] path;
+    if (file) {
+        std::fclose(file);
+        return true;
+    }
+    for (int i = 0; i < library_entry_count; ++i) {
+        const char* a = library_entries[i].name;
+        const char* b = name;
+        for (;; ++a, ++b) {
+            const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a + 32) : *a;
+            const char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b + 32) : *b;
+            if (x != y) break;
+            if (!x) return true;
+        }
+    }
+    return false;
+}
+
+bool MissionFolderPresent(const char* folder) {
+    for (const char* file : {"heightmap.tga", "texture.tga", "occupancy.tga", "data.txt"}) {
+        char name[MISSION_FOLDER_SIZE + 32];
+        std::snprintf(name, sizeof name, "%s\\%s", folder, file);
+        if (!GameFileExists(name)) return false;
+    }
+    return true;
+}
+
+bool ReadSave(int slot, bool boxes) {
+    // 1. The file whole; a missing slot changes nothing and says nothing.
+    std::vector<uint8_t> bytes;
+    const SlotFile read = ReadSlotBytes(slot, &bytes);
+    if (read == SlotFile::MISSING) return false;
+    // 2. Checked into a staging copy, with the saved mission's folder present.
+    std::unique_ptr<SaveContents> contents(new (std::nothrow) SaveContents);
+    char error[300];
+    bool ok = read == SlotFile::READ && contents &&
+              ParseSaveFile(bytes.data(), bytes.size(), contents.get(), error, sizeof error);
+    if (read == SlotFile::READ && contents && !ok) ReportDamagedFile("save game", error);
+    ok = ok && MissionFolderPresent(contents->folder);
+    if (!ok) {
+        if (boxes) Box(LOAD_FAILED_TEXT);
+        return false;
+    }
+    // 3. The saved mission's terrain and briefing, over a reset world; a map that cannot be read sends the
+    //    game to the title as any mission load does.
+    std::memcpy(mission_folder, contents->folder, MISSION_FOLDER_SIZE);
+    if (!LoadMission(mission_folder, false)) return false;
+    // 4. The saved state; memory running out part way leaves no half-restored mission.
+    game_state = STATE_IDLE;
+    auto_slot_current = false;
+    if (!ApplySaveContents(*contents)) {
+        ResetMissionState();
+        QueueClear(script_queue);
+        QueuePush(script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
+        QueuePush(script_queue, QUEUE_MENU, nullptr, false);
+        menu_page = MENU_BUTTONS;
+        game_state = STATE_NEXT;
+        if (boxes) Box(LOAD_FAILED_TEXT);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SaveSlotName(int slot, char* name, size_t size) {
+    if (slot < 1 || slot > 6) slot = SAVE_SLOT_HIBERNATE;
+    std::snprintf(name, size, "\\savegames\\save%d.sav", slot);
+}
+
+void MakeThumbnail() {
+    const uint16_t* back = main_screen ? main_screen->GetBackBuffer() : nullptr;
+    if (!back) {
+        for (uint16_t& p : menu_thumbnail) p = COLOR_KEY;
+        return;
+    }
+    for (int j = 0; j < THUMBNAIL_HEIGHT; ++j) {
+        const uint16_t* row = back + 5 * j * SCREEN_WIDTH;
+        for (int i = 0; i < THUMBNAIL_WIDTH; ++i) {
+            int r = 0, g = 0, b = 0;
+            for (int k = 0; k < 5; ++k) {
+                const uint16_t p = row[5 * i + k];
+                r += (p >> 8) & 0xF8;
+                g += (p >> 3) & 0xFC;
+                b += (p & 0x1F) << 3;
+            }
+            r /= 5;
+            g /= 5;
+            b /= 5;
+            menu_thumbnail[j * THUMBNAIL_WIDTH + i] =
+                static_cast<uint16_t>((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
+        }
+    }
+}
+
+bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
+    // 1. The whole file in memory, no larger than the reader takes.
+    std::vector<uint8_t> bytes;
+    bool ok = thumbnail && folder;
+    if (ok) EncodeSaveFile(thumbnail, folder, &bytes);
+    ok = ok && bytes.size() <= SAVE_FILE_MAX;
+    // 2. Through a temporary beside the slot (the folder made when missing), renamed over it when complete.
+    const std::wstring path = ok ? SlotPath(slot) : std::wstring();
+    if (!path.empty()) {
+        wchar_t* saves = ProgramFilePathW(L"\\savegames");
+        if (saves) CreateDirectoryW(saves, nullptr);
+        delete[] saves;
+        std::wstring temporary;
+        FILE* file = CreateDeviceTemporary(path.c_str(), &temporary);
+        ok = file != nullptr;
+        if (file) {
+            ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            ok = std::fflush(file) == 0 && ok;
+            ok = std::fclose(file) == 0 && ok;
+            ok = ok && ReplaceDeviceFile(temporary.c_str(), path.c_str());
+            if (!ok) DeleteFileW(temporary.c_str());
+        }
+    } else {
+        ok = false;
+    }
+    // 3. The player hears of a failure; the AUTO slot now holds this game, or no longer holds it whole.
+    if (slot == SAVE_SLOT_AUTO) auto_slot_current = ok;
+    if (!ok) Box(SAVE_FAILED_TEXT);
+    return ok;
+}
+
+bool ReadSaveFile(int slot) {
+    return ReadSave(slot, true);
+}
+
+bool ReadSaveFileQuietly(int slot) {
+    return ReadSave(slot, false);
+}
+
+bool ReadSlotThumbnailInto(int slot, uint16_t* pixels) {
+    const std::wstring path = SlotPath(slot);
+    FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), L"rb");
+    uint8_t bytes[THUMBNAIL_BYTES];
+    bool ok = file && std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    if (file) ok = std::fclose(file) == 0 && ok;
+    for (int i = 0; i < THUMBNAIL_PIXELS; ++i)
+        pixels[i] = ok ? static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8) : COLOR_KEY;
+    return ok;
+}
+
+uint16_t* ReadSlotThumbnail(int slot) {
+    uint16_t* pixels = new (std::nothrow) uint16_t[THUMBNAIL_PIXELS];
+    if (pixels) ReadSlotThumbnailInto(slot, pixels);
+    return pixels;
+}
+
+void InstallSaveGames() {
+    const SaveSlotCalls calls = {WriteSaveFile, ReadSaveFile, ReadSlotThumbnailInto, menu_thumbnail};
+    InstallSaveSlotCalls(&calls);
+}

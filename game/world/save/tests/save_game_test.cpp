@@ -1,0 +1,750 @@
+// Save games: a running headless mission saved and loaded again plays on exactly as it would have (hashes of
+// the world after the same frames), the file's bytes at the offsets of its layout, a table of damaged files
+// that are each refused with the running game untouched, a failed write that keeps the old save, the
+// thumbnail of a missing slot and the thumbnail reduction.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/world/movement/movement.h"
+#include "game/world/rules/enemy_ai.h"
+#include "game/world/rules/enemy_ai_tick.h"
+#include "game/world/rules/fog.h"
+#include "game/world/rules/game_clock.h"
+#include "game/world/rules/game_random.h"
+#include "game/world/rules/world_grids.h"
+#include "game/world/save/save_file.h"
+#include "game/world/save/save_game.h"
+#include "game/world/save/save_slot_calls.h"
+#include "game/world/sim/entity_update.h"
+#include "game/world/tests/map_pictures.h"
+#include "game/world/tests/mission_folder_fixture.h"
+#include "game/world/view/frame_state.h"
+#include "game/world/view/game_frame.h"
+#include "game/world/view/selection.h"
+#include "tests/folder_entries.h"
+
+namespace {
+
+const char MISSION[] = "\\main\\missions\\saved";
+
+const char DATA[] =
+    "MISSIONBEGIN\n\tname(Save test)\n\tbriefing(Hold on.)\n\tmappos(100,300)\nMISSIONEND\n"
+    "TECHLISTBEGIN\n\titem(TROOPER)\n\titem(UPGRADEHEALTH)\nTECHLISTEND\n"
+    "FRIENDLYRESOURCE(2000)\nENEMYRESOURCE(3000)\n"
+    "ENEMYAIBEGIN\n\tcommandentity(COMMAND)\n\tgatheringentity(BUILDER)\n"
+    "\tunittypes(0,TROOPER)\n\tunittypes(1,TANK)\n\tbuildfrequency(20)\nENEMYAIEND\n"
+    "ENTITYBEGIN\n\ttype(COMMAND)\n\tside(FRIEND)\n\tname(Home)\n\tpos(200,600)\n"
+    "\tcondition(LOSE,DESTROY)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(FACTORY)\n\tside(FRIEND)\n\tpos(330,600)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(TROOPER)\n\tside(FRIEND)\n\tpos(260,500)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(TROOPER)\n\tside(FRIEND)\n\tpos(290,500)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(TANK)\n\tside(ENEMY)\n\tpos(700,300)\n\tcondition(WIN,DESTROY)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(TANK)\n\tside(ENEMY)\n\tpos(740,300)\nENTITYEND\n"
+    "ENTITYBEGIN\n\ttype(COMMAND)\n\tside(ENEMY)\n\tpos(820,200)\nENTITYEND\n"
+    "EVENTSBEGIN\n\tevent(0,0,0,TIME,MESSAGE,Hold the bridge,10)\n"
+    "\tevent(400,400,0,ANYMOVETO,SPAWN,w,1,TANK,720,260,ENEMY,ATTACKING)\nEVENTSEND\nEND\n";
+
+uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                 static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+void SetWord(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Where the records of a save lie, read from its pointer words and lengths.
+struct Layout {
+    size_t values = 0, accounts = 0, wreck_word = 0, fog = 0;
+    std::vector<size_t> rebuild, entities, queues, paths, wrecks, entries, headers, nodes;
+};
+
+Layout Walk(const std::vector<uint8_t>& b) {
+    Layout l;
+    size_t at = SAVE_REBUILD_OFFSET;
+    for (bool more = Word(b, SAVE_AI_OFFSET + 80) != 0; more; at += SAVE_REBUILD_BYTES) {
+        l.rebuild.push_back(at);
+        more = Word(b, at + 24) != 0;
+    }
+    l.values = at;
+    l.accounts = at + 72 + 6000;
+    at = l.accounts + 25;
+    for (bool more = true; more;) {
+        const size_t e = at;
+        l.entities.push_back(e);
+        at += SAVE_ENTITY_BYTES;
+        if (Word(b, e + 288)) l.queues.push_back(at), at += SAVE_QUEUE_BYTES;
+        for (bool node = Word(b, e + 280) != 0; node; at += SAVE_NODE_BYTES) {
+            l.paths.push_back(at);
+            node = Word(b, at + 12) != 0;
+        }
+        if (Word(b, e + 132)) at += 4 + Word(b, at);
+        more = Word(b, e + 292) != 0;
+    }
+    l.wreck_word = at;
+    const bool wrecks = Word(b, at) != 0;
+    at += 4;
+    for (bool more = wrecks; more; at += SAVE_NODE_BYTES) {
+        l.wrecks.push_back(at);
+        more = Word(b, at + 12) != 0;
+    }
+    for (bool more = true; more;) {
+        const size_t q = at;
+        l.entries.push_back(q);
+        at += SAVE_QUEUE_ENTRY_BYTES;
+        if (Word(b, q + 4)) at += 4 + Word(b, at);
+        more = Word(b, q + 8) != 0;
+    }
+    for (int list = 0; list < 3; ++list) {
+        l.headers.push_back(at);
+        bool more = Word(b, at) != 0;
+        at += SAVE_LIST_HEADER_BYTES;
+        while (more) {
+            const size_t n = at;
+            l.nodes.push_back(n);
+            at += SAVE_CONDITION_BYTES;
+            if (list == 2 && Word(b, n)) at += 4 + Word(b, at);
+            more = Word(b, n + 60) != 0;
+        }
+    }
+    l.fog = at;
+    return l;
+}
+
+// The counters of the entity pass and the AI's tick that live outside the file, so both runs start alike.
+struct LooseCounters {
+    int build, attack, wave, unit;
+    uint32_t smoke;
+    void Take() {
+        build = build_counter, attack = attack_counter, wave = wave_counter, unit = next_unit_type;
+        smoke = smoke_counter;
+    }
+    void Put() const {
+        build_counter = build, attack_counter = attack, wave_counter = wave, next_unit_type = unit;
+        smoke_counter = smoke;
+    }
+};
+
+class SaveGame : public MissionFolderTest {
+protected:
+    void SetUp() override {
+        MissionFolderTest::SetUp();
+        types_[TANK].remains = WRECK;
+        types_[WRECK].layerpos = LAYER_LOWER;
+        types_[UPGRADEHEALTH].price = 300;
+        const std::string m = MISSION;
+        WriteFile(m + "\\heightmap.tga", MapTga(256, 256, std::vector<uint8_t>(256 * 256, 40), GreyColour));
+        WriteFile(m + "\\texture.tga", MapTga(512, 512, std::vector<uint8_t>(512 * 512, 90), GreyColour));
+        std::vector<uint8_t> occupancy(64 * 64, 255);
+        for (int x = 20; x < 40; ++x) occupancy[25 * 64 + x] = 0; // a wall to walk around
+        WriteFile(m + "\\occupancy.tga", MapTga(64, 64, occupancy, GreyColour));
+        WriteFile(m + "\\data.txt", Bytes(DATA));
+        GameSeedRandom(5);
+        ASSERT_TRUE(LoadMission(MISSION, true));
+        std::strcpy(mission_folder, MISSION);
+        game_state = STATE_PLAYING;
+        for (uint16_t& p : menu_thumbnail) p = 0x1234;
+    }
+    void TearDown() override {
+        InstallSaveSlotCalls(nullptr);
+        MissionFolderTest::TearDown();
+    }
+    Entity* Find(int type, uint32_t id_from, int nth = 0) {
+        for (Entity* e = entity_list; e; e = e->next)
+            if (e->type == type && (id_from < PROJECTILE_ID ? IsPlayerId(e->id) : IsEnemyId(e->id)) &&
+                nth-- == 0)
+                return e;
+        return nullptr;
+    }
+    // Units on their way round the wall, a factory queue, an upgrade bought, an enemy site half built, a
+    // wreck, a group, the AI's rebuild list, a countdown and fog: then some frames so that paths and
+    // production are under way.
+    void BusyMission() {
+        Entity* a = Find(TROOPER, 1, 0);
+        Entity* b = Find(TROOPER, 1, 1);
+        ASSERT_TRUE(a && b);
+        OrderMove(300, 300, a);
+        OrderMove(600, 250, b);
+        a->selected = b->selected = 1;
+        selected_count = 2;
+        AssignGroup(2);
+        Entity* factory = Find(FACTORY, 1);
+        ASSERT_TRUE(factory && factory->production);
+        EnqueueProduction(factory->production, TROOPER, 100);
+        EnqueueProduction(factory->production, TROOPER, 100);
+        Entity* command = Find(COMMAND, 1);
+        ASSERT_TRUE(command && command->production);
+        EnqueueProduction(command->production, UPGRADEHEALTH, 300);
+        types_[UPGRADEHEALTH].base_level = 2;
+        types_[UPGRADEHEALTH].price = 400;
+        Entity* site = PlaceConstructionSite(TURRET, 760, 420);
+        ASSERT_NE(site, nullptr);
+        site->hit_points = site->max_hit_points / 2;
+        Find(TANK, PROJECTILE_ID + 1, 1)->hit_points = 0;
+        AddRebuildEntry(POWERPLANT, 860, 420);
+        mission_events.countdown_end = 900;
+        mission_events.countdown_result = ACTION_LOSE;
+        for (int i = 0; i < 30; ++i) fog_grid[10][i] = i % 2 ? FOG_EXPLORED : FOG_VISIBLE;
+        Frames(25);
+        ASSERT_NE(wreck_list, nullptr);
+        ASSERT_NE(a->coarse_path, nullptr);
+    }
+    void Frames(int n) {
+        for (int k = 0; k < n; ++k) {
+            frame_start_tick = GameTicks();
+            UpdateEntities();
+            TickEnemyAi();
+            PlatformAdvanceClock(30);
+        }
+    }
+    // Everything the file holds plus what a load derives (building cells, upgrade prices).
+    uint64_t WorldHash() {
+        std::vector<uint8_t> bytes;
+        EncodeSaveFile(menu_thumbnail, mission_folder, &bytes);
+        uint64_t h = Fnv(bytes.data(), bytes.size());
+        h = Fnv(occupancy_grid, sizeof occupancy_grid, h);
+        for (int u : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR}) {
+            const int v[3] = {types_[u].level, types_[u].base_level, types_[u].price};
+            h = Fnv(v, sizeof v, h);
+        }
+        return h;
+    }
+    std::vector<uint8_t> SlotFile(int slot) {
+        char name[SAVE_NAME_SIZE];
+        SaveSlotName(slot, name, sizeof name);
+        FILE* f = std::fopen(HostPath(name).c_str(), "rb");
+        std::vector<uint8_t> out;
+        if (!f) return out;
+        for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+        return out;
+    }
+    void WriteSlot(int slot, const std::vector<uint8_t>& bytes) {
+        char name[SAVE_NAME_SIZE];
+        SaveSlotName(slot, name, sizeof name);
+        WriteFile(name, bytes);
+    }
+};
+
+TEST_F(SaveGame, ALoadedGamePlaysOnAsTheSavedOneWould) {
+    BusyMission();
+    const uint64_t at_save = WorldHash();
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    EXPECT_TRUE(PlatformMessageBoxes().empty());
+    const uint32_t clock = GameTicks();
+    LooseCounters counters;
+    counters.Take();
+    GameSeedRandom(99);
+    Frames(120);
+    const uint64_t played = WorldHash();
+    EXPECT_NE(played, at_save);
+    // Back to the saved moment, from a mission that has moved on; the same frames give the same world.
+    PlatformSetTickCount(clock);
+    ASSERT_TRUE(ReadSaveFile(1));
+    EXPECT_EQ(game_state, STATE_IDLE);
+    EXPECT_TRUE(PlatformMessageBoxes().empty());
+    for (const Entity* e = entity_list; e; e = e->next) {
+        EXPECT_EQ(e->fine_path, nullptr);
+        ASSERT_NE(e->anim, nullptr);
+    }
+    EXPECT_EQ(types_[UPGRADEHEALTH].base_level, 2);
+    EXPECT_EQ(types_[UPGRADEHEALTH].price, 400);
+    EXPECT_EQ(types_[TROOPER].available, 1); // the briefing part of the mission file
+    EXPECT_STREQ(Find(COMMAND, 1)->name, "Home");
+    EXPECT_STREQ(mission_events.head->next ? mission_events.head->next->message
+                                           : mission_events.head->message,
+                 "Hold the bridge");
+    counters.Put();
+    GameSeedRandom(99);
+    Frames(120);
+    EXPECT_EQ(WorldHash(), played);
+}
+
+TEST_F(SaveGame, TheClockGoesOnFromTheSavedTime) {
+    PlatformAdvanceClock(90000);
+    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, mission_folder));
+    PlatformAdvanceClock(500000);
+    ASSERT_TRUE(ReadSaveFile(SAVE_SLOT_AUTO));
+    EXPECT_EQ(MissionSeconds(), 90u);
+    // Saved from the in-game menu after half a minute in it: the menu's time does not count.
+    game_state = STATE_PLAYING;
+    PlatformAdvanceClock(10000);
+    paused_elapsed = TicksSince(mission_start_tick);
+    game_state = STATE_INGAME_MENU;
+    PlatformAdvanceClock(30000);
+    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(ReadSaveFile(2));
+    EXPECT_EQ(MissionSeconds(), 100u);
+    // Slots outside 1-6 are the hibernation slot's file.
+    char name[SAVE_NAME_SIZE];
+    SaveSlotName(0, name, sizeof name);
+    EXPECT_STREQ(name, "\\savegames\\save7.sav");
+    SaveSlotName(8, name, sizeof name);
+    EXPECT_STREQ(name, "\\savegames\\save7.sav");
+    SaveSlotName(3, name, sizeof name);
+    EXPECT_STREQ(name, "\\savegames\\save3.sav");
+}
+
+// The layout at the offsets of its records, for a fixed mission.
+TEST_F(SaveGame, TheFileHasItsLayout) {
+    while (RebuildEntry* r = enemy_ai.rebuild_list) { // the mission's own entries
+        enemy_ai.rebuild_list = r->next;
+        delete r;
+    }
+    AddRebuildEntry(POWERPLANT, 860, 420);
+    enemy_ai.rebuild_list->attempts = 3;
+    Entity* command = Find(COMMAND, 1);
+    EnqueueProduction(command->production, UPGRADEHEALTH, 300);
+    OrderMove(300, 300, Find(TROOPER, 1));
+    fog_grid[0][1] = FOG_EXPLORED;
+    mission_events.countdown_end = 900;
+    mission_events.countdown_result = ACTION_WIN;
+    std::vector<uint8_t> b;
+    EncodeSaveFile(menu_thumbnail, mission_folder, &b);
+    EXPECT_EQ(b[0], 0x34);
+    EXPECT_EQ(b[1], 0x12);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&b[4224]), MISSION);
+    for (size_t i = 4224 + sizeof MISSION; i < 4374; ++i) ASSERT_EQ(b[i], 0) << i;
+    // The enemy's record and its one rebuild entry.
+    EXPECT_EQ(Word(b, 4374), static_cast<uint32_t>(TROOPER));
+    EXPECT_EQ(Word(b, 4374 + 4), static_cast<uint32_t>(TANK));
+    EXPECT_EQ(Word(b, 4374 + 56), static_cast<uint32_t>(BUILDER));
+    EXPECT_EQ(Word(b, 4374 + 64), static_cast<uint32_t>(COMMAND));
+    EXPECT_EQ(Word(b, 4374 + 68), 20u);
+    EXPECT_EQ(Word(b, 4374 + 80), 1u);
+    EXPECT_EQ(Word(b, 4458), static_cast<uint32_t>(POWERPLANT));
+    EXPECT_EQ(Word(b, 4458 + 4), 860u);
+    EXPECT_EQ(Word(b, 4458 + 8), 420u);
+    EXPECT_EQ(Word(b, 4458 + 12), 0u);
+    EXPECT_EQ(Word(b, 4458 + 16), 0u);
+    EXPECT_EQ(Word(b, 4458 + 20), 3u);
+    EXPECT_EQ(Word(b, 4458 + 24), 0u);
+    // The values, groups, accounts and radar flag.
+    const size_t v = 4458 + 28;
+    EXPECT_EQ(Word(b, v), static_cast<uint32_t>(camera_x));
+    EXPECT_EQ(Word(b, v + 8), next_enemy_id);
+    EXPECT_EQ(Word(b, v + 12), next_friendly_id);
+    EXPECT_EQ(Word(b, v + 24), 1u); // health level
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Word(b, v + 48 + 4 * i), i < 3 ? 1u : 0u);
+    const size_t groups = v + 72;
+    EXPECT_EQ(Word(b, groups), PROJECTILE_ID);
+    const size_t accounts = groups + 6000;
+    EXPECT_EQ(Word(b, accounts), 3000u);
+    EXPECT_EQ(Word(b, accounts + 12), static_cast<uint32_t>(player_account.amount));
+    EXPECT_EQ(Word(b, accounts + 20) & 0xFFFFFF00u, 0u); // reserved bytes after has_radar
+    EXPECT_EQ(b[accounts + 24], 0);
+    // The first entity: the wreck layer is empty, so the list starts with the friendly command building
+    // (the first in the file), its queue following.
+    const size_t e = accounts + 25;
+    const Entity* first = entity_list;
+    EXPECT_EQ(Word(b, e), static_cast<uint32_t>(first->x));
+    EXPECT_EQ(Word(b, e + 4), static_cast<uint32_t>(first->y));
+    EXPECT_EQ(b[e + 184], static_cast<uint8_t>(first->type));
+    EXPECT_EQ(Word(b, e + 196), first->id);
+    EXPECT_EQ(Word(b, e + 132), first->name ? 1u : 0u);
+    EXPECT_EQ(Word(b, e + 288), first->production ? 1u : 0u);
+    EXPECT_EQ(Word(b, e + 292), 1u);
+    EXPECT_EQ(Word(b, e + 296), 1u);
+    for (size_t r : {24, 28, 40, 44, 56, 60, 72, 76, 88, 92, 104, 108, 112, 144, 148, 176, 180, 260, 264})
+        EXPECT_EQ(Word(b, e + r), 0u) << r;
+    ASSERT_EQ(first, command);
+    EXPECT_EQ(Word(b, e + 308 + 8), static_cast<uint32_t>(UPGRADEHEALTH));
+    EXPECT_EQ(Word(b, e + 308 + 12), 300u);
+    EXPECT_EQ(Word(b, e + 308 + 16), 0xFFFFFFFFu);
+    EXPECT_EQ(Word(b, e + 308 + 56), 5u); // the name's length with its NUL
+    EXPECT_STREQ(reinterpret_cast<const char*>(&b[e + 308 + 60]), "Home");
+    // The events' header with its countdown, its two nodes and the message; the fog closes the file.
+    const size_t events = b.size() - 4096 - 12 - 2 * 68 - 20;
+    EXPECT_EQ(Word(b, events), 1u);
+    EXPECT_EQ(Word(b, events + 4), 900u);
+    EXPECT_EQ(Word(b, events + 8), static_cast<uint32_t>(ACTION_WIN));
+    EXPECT_EQ(Word(b, events + 12 + 32), static_cast<uint32_t>(TRIGGER_ANYMOVETO));
+    EXPECT_EQ(Word(b, events + 12 + 60), 1u);
+    EXPECT_EQ(Word(b, events + 12 + 68 + 36), static_cast<uint32_t>(ACTION_MESSAGE));
+    EXPECT_EQ(Word(b, events + 12 + 68 + 60), 0u);
+    EXPECT_EQ(Word(b, events + 12 + 136), 16u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&b[events + 12 + 140]), "Hold the bridge");
+    EXPECT_EQ(b[b.size() - 4096 + 1], FOG_EXPLORED);
+    // The whole file, as the golden bytes of this mission.
+    EXPECT_EQ(b.size(), 17388u);
+    EXPECT_EQ(Fnv(b.data(), b.size()), 8773627693221217704ull);
+    // And it reads back into the same.
+    SaveContents c;
+    char error[300];
+    ASSERT_TRUE(ParseSaveFile(b.data(), b.size(), &c, error, sizeof error)) << error;
+    EXPECT_EQ(c.entities.size(), 7u);
+    EXPECT_EQ(c.rebuild.size(), 1u);
+}
+
+TEST_F(SaveGame, DamagedFilesAreRefusedAndTheGameGoesOn) {
+    BusyMission();
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    const std::vector<uint8_t> good = SlotFile(1);
+    ASSERT_FALSE(good.empty());
+    SaveContents c;
+    char error[300];
+    ASSERT_TRUE(ParseSaveFile(good.data(), good.size(), &c, error, sizeof error)) << error;
+    // 1. Cut anywhere: refused by the reader, never read past its end.
+    for (size_t n = 0; n < good.size(); ++n) {
+        const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));
+        ASSERT_FALSE(ParseSaveFile(cut.data(), cut.size(), &c, error, sizeof error)) << n;
+    }
+    // 2. Changed values, each refused through the slot with the running game as it was.
+    const size_t ai = SAVE_AI_OFFSET;
+    ASSERT_GE(c.rebuild.size(), 1u);
+    const size_t values = SAVE_REBUILD_OFFSET + SAVE_REBUILD_BYTES * c.rebuild.size();
+    const size_t first = values + 72 + 6000 + 25;
+    // The friendly command building's record, found by its name after its queue.
+    const uint8_t home[] = {5, 0, 0, 0, 'H', 'o', 'm', 'e', 0};
+    const auto found = std::search(good.begin(), good.end(), std::begin(home), std::end(home));
+    ASSERT_NE(found, good.end());
+    const size_t command = static_cast<size_t>(found - good.begin()) - SAVE_QUEUE_BYTES - SAVE_ENTITY_BYTES;
+    struct Damage {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+        bool byte;
+    };
+    const Damage table[] = {
+        {"folder not a name", SAVE_FOLDER_OFFSET, 'm', true},
+        {"target beyond the reach of orders", ai + 44, 1u << 25, false},
+        {"a force that would double without end", ai + 40, 0xFFFFFFFFu, false},
+        {"rebuild list runs on", values - 4, 1, false},
+        {"camera", values, 5000, false},
+        {"level", values + 24, 0, false},
+        {"entity type", first + 184, 99, true},
+        {"entity type negative", first + 184, 0x80, true},
+        {"entity position", first, 0x7FFFFFFF, false},
+        {"entity facing", first + 188, 8, false},
+        {"name length too large", command + 308 + 56, 0xFFFFFFF0u, false},
+        {"name length zero", command + 308 + 56, 0, false},
+        {"name without its end", command + 308 + 60 + 4, 'x', true},
+    };
+    const uint64_t before = WorldHash();
+    for (const Damage& d : table) {
+        std::vector<uint8_t> bad = good;
+        if (d.byte)
+            bad[d.offset] = static_cast<uint8_t>(d.value);
+        else
+            SetWord(&bad, d.offset, d.value);
+        EXPECT_FALSE(ParseSaveFile(bad.data(), bad.size(), &c, error, sizeof error)) << d.what;
+        WriteSlot(2, bad);
+        PlatformClearMessageBoxes();
+        EXPECT_FALSE(ReadSaveFile(2)) << d.what;
+        EXPECT_EQ(WorldHash(), before) << d.what;
+        EXPECT_EQ(PlatformMessageBoxes().size(), 1u) << d.what;
+    }
+    // 3. A list whose every record says that another follows (the first entity, its queue and its name,
+    //    again and again to the end of the file); a folder without its end; a file with bytes after its end;
+    //    a thumbnail alone.
+    ASSERT_EQ(Word(good, command + 292), 1u);
+    const size_t blob = SAVE_ENTITY_BYTES + SAVE_QUEUE_BYTES + sizeof home;
+    std::vector<uint8_t> runs(good.begin(), good.begin() + static_cast<long>(first));
+    for (int k = 0; k < 1000; ++k)
+        runs.insert(runs.end(), good.begin() + static_cast<long>(command),
+                    good.begin() + static_cast<long>(command + blob));
+    std::vector<uint8_t> unterminated = good;
+    std::memset(&unterminated[SAVE_FOLDER_OFFSET], 'x', MISSION_FOLDER_SIZE);
+    unterminated[SAVE_FOLDER_OFFSET] = '\\';
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    std::vector<uint8_t> thumbnail(good.begin(), good.begin() + THUMBNAIL_BYTES);
+    for (const std::vector<uint8_t>* bad : {&runs, &unterminated, &longer, &thumbnail}) {
+        WriteSlot(2, *bad);
+        EXPECT_FALSE(ReadSaveFile(2));
+        EXPECT_EQ(WorldHash(), before);
+    }
+    // The thumbnail alone is still shown on the slot pages.
+    uint16_t pixels[THUMBNAIL_PIXELS];
+    EXPECT_TRUE(ReadSlotThumbnailInto(2, pixels));
+    EXPECT_EQ(pixels[0], 0x1234);
+    // 4. A missing slot: nothing changes and nothing is said. A damaged hibernation slot read at start-up
+    //    says nothing either (the title follows).
+    PlatformClearMessageBoxes();
+    EXPECT_FALSE(ReadSaveFile(4));
+    EXPECT_FALSE(ReadSaveFileQuietly(SAVE_SLOT_HIBERNATE));
+    WriteSlot(SAVE_SLOT_HIBERNATE, thumbnail);
+    EXPECT_FALSE(ReadSaveFileQuietly(SAVE_SLOT_HIBERNATE));
+    EXPECT_TRUE(PlatformMessageBoxes().empty());
+    EXPECT_EQ(WorldHash(), before);
+    // 5. A save whose mission folder has gone.
+    std::vector<uint8_t> gone = good;
+    std::memcpy(&gone[SAVE_FOLDER_OFFSET], "\\main\\missions\\gone", 20);
+    WriteSlot(2, gone);
+    EXPECT_FALSE(ReadSaveFile(2));
+    EXPECT_EQ(WorldHash(), before);
+}
+
+// Every number of the file at the extremes of the range the reader holds it to: each extreme alone is
+// read, one past it is refused, and the game loads and plays on from a save with all of them at once (the
+// sanitizers' build catches any overflow on the way). Fields that every use takes whole are tried at the
+// ends of 32 bits.
+TEST_F(SaveGame, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
+    BusyMission();
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    const std::vector<uint8_t> good = SlotFile(1);
+    const Layout l = Walk(good);
+    ASSERT_EQ(l.fog + SAVE_FOG_BYTES, good.size());
+    ASSERT_FALSE(l.rebuild.empty() || l.queues.empty() || l.paths.empty() || l.wrecks.empty() ||
+                 l.nodes.empty());
+    // The numbers of an entity go into a selected trooper on its way (its panel is drawn); its hit points,
+    // which would end it at once, into an enemy tank's record.
+    size_t unit = 0, tank = 0;
+    for (size_t e : l.entities) {
+        if (good[e + 184] == TROOPER && good[e + 185] && Word(good, e + 280)) unit = e;
+        if (good[e + 184] == TANK && Word(good, e + 196) > PROJECTILE_ID) tank = e;
+    }
+    ASSERT_TRUE(unit && tank);
+    struct Field {
+        std::string what;
+        size_t offset;
+        bool byte;
+        int64_t low, high; // the range read; past it (within 32 bits or a byte) refused
+    };
+    const int64_t MIN = INT32_MIN, MAX = INT32_MAX, UMAX = UINT32_MAX, C = 1 << 24, V = (1 << 30) - 1;
+    std::vector<Field> fields = {
+        {"AI unit type", SAVE_AI_OFFSET, false, MIN, MAX},
+        {"AI force", SAVE_AI_OFFSET + 40, false, 0, MAX},
+        {"AI gatherers wanted", SAVE_AI_OFFSET + 52, false, MIN, MAX},
+        {"AI gatherer type", SAVE_AI_OFFSET + 56, false, MIN, MAX},
+        {"AI gatherer count", SAVE_AI_OFFSET + 60, false, MIN, MAX},
+        {"AI command type", SAVE_AI_OFFSET + 64, false, MIN, MAX},
+        {"AI build period", SAVE_AI_OFFSET + 68, false, MIN, MAX},
+        {"rebuild type", l.rebuild[0], false, MIN, MAX},
+        {"rebuild attempts", l.rebuild[0] + 20, false, MIN, MAX},
+        {"camera x", l.values, false, 0, CAMERA_MAX_X},
+        {"camera y", l.values + 4, false, 0, CAMERA_MAX_Y},
+        {"next enemy id", l.values + 8, false, 0, UMAX},
+        {"next friendly id", l.values + 12, false, 0, UMAX},
+        {"selected count", l.values + 16, false, -V, V},
+        {"elapsed time", l.values + 20, false, 0, UMAX},
+        {"group member", l.values + 72, false, 0, UMAX},
+        {"enemy Tessarin", l.accounts, false, -V, V},
+        {"enemy power", l.accounts + 4, false, -V, V},
+        {"player Tessarin", l.accounts + 12, false, -V, V},
+        {"player power", l.accounts + 16, false, -V, V},
+        {"player radar", l.accounts + 20, true, 0, 255},
+        {"radar always on", l.accounts + 24, true, 0, 255},
+        {"tank hit points", tank + 116, false, -V, V},
+        {"tank most hit points", tank + 124, false, -V, V},
+        {"production progress", l.queues[0], false, MIN, MAX},
+        {"production time", l.queues[0] + 4, false, MIN, MAX},
+        {"production slot type", l.queues[0] + 8, false, MIN, MAX},
+        {"production slot price", l.queues[0] + 12, false, -V, V},
+        {"path node x", l.paths[0], false, -C, C},
+        {"path node y", l.paths[0] + 4, false, -C, C},
+        {"path node z", l.paths[0] + 8, false, MIN, MAX},
+        {"wreck x", l.wrecks[0], false, -C, C},
+        {"wreck y", l.wrecks[0] + 4, false, -C, C},
+        {"wreck type", l.wrecks[0] + 8, false, MIN, MAX},
+        {"queue entry kind", l.entries.back(), false, MIN, MAX},
+        {"countdown end", l.headers[2] + 4, false, MIN, MAX},
+        {"countdown result", l.headers[2] + 8, false, MIN, MAX},
+        {"fog", l.fog, true, 0, 255},
+    };
+    for (size_t offset : {44, 48, 72, 76})
+        fields.push_back({"AI point", SAVE_AI_OFFSET + offset, false, -C, C});
+    for (size_t offset : {4, 8}) fields.push_back({"rebuild place", l.rebuild[0] + offset, false, -C, C});
+    for (int i = 0; i < 6; ++i) {
+        const size_t at = l.values + 24 + 4 * static_cast<size_t>(i);
+        fields.push_back({"level " + std::to_string(i), at, false, 1, UPGRADE_LEVEL_MAX});
+        fields.push_back({"reserved " + std::to_string(i), at + 24, false, MIN, MAX});
+    }
+    for (size_t offset :
+         {0, 4, 8, 12, 16, 20, 32, 36, 48, 52, 64, 68, 80, 84, 96, 100, 136, 140, 168, 172, 200, 212})
+        fields.push_back({"entity at " + std::to_string(offset), unit + offset, false, -C, C});
+    for (size_t offset : {120, 128, 208, 268, 272})
+        fields.push_back({"entity value at " + std::to_string(offset), unit + offset, false, -V, V});
+    for (size_t offset : {160, 232, 236, 244, 248, 300})
+        fields.push_back({"entity index at " + std::to_string(offset), unit + offset, false, MIN, MAX});
+    for (size_t offset : {164, 196, 224})
+        fields.push_back({"entity word at " + std::to_string(offset), unit + offset, false, 0, UMAX});
+    for (size_t offset : {152, 153, 154, 155, 156, 185, 186, 204, 220, 221, 228, 240, 276, 304})
+        fields.push_back({"entity byte at " + std::to_string(offset), unit + offset, true, 0, 255});
+    fields.push_back({"facing", unit + 188, false, 0, 7});
+    fields.push_back({"speed", unit + 192, false, -(1 << 20), 1 << 20});
+    fields.push_back({"sight", unit + 216, false, MIN, 2 * WORLD_SIZE});
+    fields.push_back({"muzzle x", unit + 252, false, -WORLD_SIZE, WORLD_SIZE});
+    fields.push_back({"muzzle y", unit + 256, false, -WORLD_SIZE, WORLD_SIZE});
+    for (size_t offset : {4, 8, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56})
+        fields.push_back({"condition at " + std::to_string(offset), l.nodes[0] + offset, false, MIN, MAX});
+    fields.push_back({"condition fired", l.nodes[0] + 64, true, 0, 255});
+    auto put = [](std::vector<uint8_t>* b, const Field& f, int64_t v) {
+        if (f.byte)
+            (*b)[f.offset] = static_cast<uint8_t>(v);
+        else
+            SetWord(b, f.offset, static_cast<uint32_t>(v));
+    };
+    SaveContents c;
+    char error[300];
+    for (const Field& f : fields) {
+        const bool word =
+            !f.byte && f.high <= MAX; // a signed word: past its ends is refused where there is room
+        for (const int64_t v : {f.low, f.high}) {
+            std::vector<uint8_t> b = good;
+            put(&b, f, v);
+            EXPECT_TRUE(ParseSaveFile(b.data(), b.size(), &c, error, sizeof error)) << f.what << " " << v;
+            const int64_t past = v == f.low ? v - 1 : v + 1;
+            const bool room = f.byte ? past >= 0 && past <= 255 : word && past >= MIN && past <= MAX;
+            if (!room) continue;
+            put(&b, f, past);
+            EXPECT_FALSE(ParseSaveFile(b.data(), b.size(), &c, error, sizeof error)) << f.what << " " << past;
+        }
+    }
+    // All at once, loaded and played on, drawn and with the panel of the selected unit (which, with every
+    // byte at its highest, is also a building as large as the map).
+    for (const bool high : {false, true}) {
+        std::vector<uint8_t> b = good;
+        for (const Field& f : fields) put(&b, f, high ? f.high : f.low);
+        WriteSlot(2, b);
+        ASSERT_TRUE(ReadSaveFile(2)) << (high ? "high" : "low");
+        game_state = STATE_PLAYING;
+        // The player orders the selection somewhere: a path is planned around every building there is.
+        for (Entity* e = entity_list; e; e = e->next)
+            if (e->selected) OrderMove(500, 500, e);
+        for (int i = 0; i < 60 && game_state == STATE_PLAYING; ++i) {
+            RunGameFrame();
+            PlatformAdvanceClock(30);
+        }
+        EXPECT_NE(entity_list, nullptr);
+    }
+}
+
+// Lists of hundreds of thousands of records (a queue, wrecks, entities) load in one pass over the file:
+// appending to each list is one step, so the load takes as long as the file is (quadratic appends would take
+// minutes here).
+TEST_F(SaveGame, ASaveWithHundredsOfThousandsOfRecordsLoads) {
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    const std::vector<uint8_t> good = SlotFile(1);
+    const Layout l = Walk(good);
+    constexpr int ENTITIES = 20000, WRECKS = 100000, ENTRIES = 200000;
+    // 1. The entities, then a plain record (nothing attached) again and again, each saying another follows.
+    std::vector<uint8_t> b(good.begin(), good.begin() + static_cast<long>(l.wreck_word));
+    SetWord(&b, l.entities.back() + 292, 1);
+    std::vector<uint8_t> plain;
+    for (size_t e : l.entities)
+        if (plain.empty() && !(Word(good, e + 288) | Word(good, e + 280) | Word(good, e + 132)))
+            plain.assign(good.begin() + static_cast<long>(e),
+                         good.begin() + static_cast<long>(e + SAVE_ENTITY_BYTES));
+    ASSERT_FALSE(plain.empty());
+    for (int i = 0; i < ENTITIES; ++i) {
+        SetWord(&plain, 292, i + 1 < ENTITIES ? 1 : 0);
+        b.insert(b.end(), plain.begin(), plain.end());
+    }
+    // 2. Wrecks, then queue entries (a menu entry needs no text), then the rules and the fog as they were.
+    auto word = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    word(1);
+    for (int i = 0; i < WRECKS; ++i) {
+        word(100 + i % 800), word(100 + i / 800), word(WRECK), word(i + 1 < WRECKS ? 1 : 0);
+    }
+    for (int i = 0; i < ENTRIES; ++i) word(QUEUE_MENU), word(0), word(i + 1 < ENTRIES ? 1 : 0);
+    b.insert(b.end(), good.begin() + static_cast<long>(l.headers[0]), good.end());
+    ASSERT_LE(b.size(), SAVE_FILE_MAX);
+    WriteSlot(2, b);
+    ASSERT_TRUE(ReadSaveFile(2));
+    size_t entities = 0, wrecks = 0, entries = 0;
+    for (const Entity* e = entity_list; e; e = e->next) ++entities;
+    for (const Wreck* w = wreck_list; w; w = w->next) ++wrecks;
+    for (const QueueEntry* q = script_queue->head; q; q = q->next) ++entries;
+    EXPECT_EQ(entities, l.entities.size() + ENTITIES);
+    EXPECT_EQ(wrecks, static_cast<size_t>(WRECKS));
+    EXPECT_EQ(entries, static_cast<size_t>(ENTRIES));
+    EXPECT_EQ(script_queue->tail->next, nullptr);
+}
+
+TEST_F(SaveGame, AFailedWriteKeepsTheOldSave) {
+    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    const std::vector<uint8_t> old = SlotFile(3);
+    BusyMission();
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    PlatformClearMessageBoxes();
+    const bool written = WriteSaveFile(3, menu_thumbnail, mission_folder);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(SlotFile(3), old);
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformMessageBoxes()[0].text, SAVE_FAILED_TEXT);
+    EXPECT_TRUE(folder_entries::TemporariesBeside(HostPath("\\savegames\\save3.sav")).empty());
+}
+
+// The size bound is one the writer keeps too: a game too big to load is not written (its box says so and
+// the old save stays), and a file past it gets the box of a save that cannot be loaded.
+TEST_F(SaveGame, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
+    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    const std::vector<uint8_t> old = SlotFile(3);
+    const std::string huge(SAVE_FILE_MAX, 'n');
+    Find(COMMAND, 1)->name = huge.c_str();
+    PlatformClearMessageBoxes();
+    EXPECT_FALSE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    Find(COMMAND, 1)->name = nullptr;
+    EXPECT_EQ(SlotFile(3), old);
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformMessageBoxes()[0].text, SAVE_FAILED_TEXT);
+    std::vector<uint8_t> large = old;
+    large.resize(SAVE_FILE_MAX + 1);
+    WriteSlot(4, large);
+    const uint64_t before = WorldHash();
+    PlatformClearMessageBoxes();
+    EXPECT_FALSE(ReadSaveFile(4));
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformMessageBoxes()[0].text, LOAD_FAILED_TEXT);
+    EXPECT_EQ(WorldHash(), before);
+}
+
+// The AUTO slot holds the game in progress from a save into it until a saved game is loaded.
+TEST_F(SaveGame, TheAutoSlotIsCurrentFromItsSaveToTheNextLoad) {
+    auto_slot_current = false;
+    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
+    EXPECT_FALSE(auto_slot_current);
+    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, mission_folder));
+    EXPECT_TRUE(auto_slot_current);
+    ASSERT_TRUE(ReadSaveFile(2));
+    EXPECT_FALSE(auto_slot_current);
+}
+
+TEST_F(SaveGame, ThumbnailsOfSlotsAndOfTheView) {
+    uint16_t* missing = ReadSlotThumbnail(5);
+    ASSERT_NE(missing, nullptr);
+    for (int i = 0; i < THUMBNAIL_PIXELS; ++i) ASSERT_EQ(missing[i], COLOR_KEY);
+    delete[] missing;
+    // Five pixels averaged per component, every fifth row.
+    uint16_t* back = main_screen->GetBackBuffer();
+    for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) back[i] = 0;
+    const uint16_t row[5] = {0xF800, 0xF800, 0x07E0, 0x001F, 0xFFFF};
+    for (int k = 0; k < 5; ++k) back[5 * SCREEN_WIDTH + 5 + k] = row[k];
+    MakeThumbnail();
+    // r (248 + 248 + 0 + 0 + 248) / 5 = 148, g (0 + 0 + 252 + 0 + 252) / 5 = 100, b (0 + 0 + 0 + 248 + 248) /
+    // 5 = 99.
+    EXPECT_EQ(menu_thumbnail[1 * THUMBNAIL_WIDTH + 1], (148 & 0xF8) << 8 | (100 & 0xFC) << 3 | 99 >> 3);
+    EXPECT_EQ(menu_thumbnail[0], 0);
+    // Through the menus' calls: a save, its thumbnail, a load.
+    InstallSaveGames();
+    ASSERT_TRUE(SlotWriteSave(4, mission_folder));
+    uint16_t pixels[SLOT_THUMBNAIL_PIXELS];
+    SlotReadThumbnail(4, pixels);
+    EXPECT_EQ(pixels[1 * THUMBNAIL_WIDTH + 1], menu_thumbnail[1 * THUMBNAIL_WIDTH + 1]);
+    EXPECT_TRUE(SlotReadSave(4));
+}
+
+} // namespace

@@ -1,0 +1,367 @@
+// The game frame in a headless mission driven by injected taps and keys: selecting by tap, rectangle and
+// group button, move and attack orders, a rally point, producing, placing and cancelling through the panel;
+// key scrolling at the world's edge, frame skipping by the measured rate, the message line, the base alert,
+// and a mission won by destroying its target and one lost, each ending in its flow state.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/runtime/main_window.h"
+#include "game/world/rules/mission_rules.h"
+#include "game/world/save/save_file.h"
+#include "game/world/save/save_game.h"
+#include "game/world/view/game_frame.h"
+#include "game/world/view/panel_input.h"
+#include "game/world/view/tests/panel_fixture.h"
+
+namespace {
+
+class GameFrame : public PanelWorld {
+protected:
+    void SetUp() override {
+        PanelWorld::SetUp();
+        types_[TROOPER].price = 100;
+        types_[POWERPLANT].price = 250;
+        types_[POWERPLANT].radius = 16;
+        types_[POWERPLANT].powerdrain = 20;
+        GiveBuildList(FACTORY, {TROOPER});
+        GiveBuildList(BUILDER, {POWERPLANT});
+        player_account.amount = 1000;
+        game_keys.vkUp = 0x26;
+        game_keys.vkDown = 0x28;
+        game_keys.vkLeft = 0x25;
+        game_keys.vkRight = 0x27;
+        command_ = Make(COMMAND, 60, 60, 1);
+        command_->size = 16;
+    }
+    // Frames of `ms` each. The taps between them take clock time too, so unless a test measures the
+    // rate, every frame starts as if the last ran at 30 frames a second (and is drawn).
+    void Frames(int n, int ms = 30) {
+        for (int k = 0; k < n; ++k) {
+            PlatformAdvanceClock(ms);
+            if (steady_) fps = 30;
+            RunGameFrame();
+        }
+    }
+    bool steady_ = true;
+    std::vector<uint8_t> SlotFile(int slot) const {
+        char name[SAVE_NAME_SIZE];
+        SaveSlotName(slot, name, sizeof name);
+        std::vector<uint8_t> out;
+        if (FILE* f = std::fopen(HostPath(name).c_str(), "rb")) {
+            for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<uint8_t>(c));
+            std::fclose(f);
+        }
+        return out;
+    }
+    Entity* Unit(int type, int x, int y, uint32_t id) {
+        Entity* e = Make(type, x, y, id);
+        e->size = 6;
+        return e;
+    }
+    Entity* command_ = nullptr;
+};
+
+TEST_F(GameFrame, TapsAndRectanglesSelect) {
+    Entity* a = Unit(TROOPER, 100, 100, 2);
+    Entity* b = Unit(TROOPER, 130, 120, 3);
+    Tap(101, 99);
+    Frames(1);
+    EXPECT_EQ(a->selected, 1);
+    EXPECT_EQ(selected_count, 1);
+    // A drag from (90, 90) to (140, 130), shown while held, applied when released.
+    PlatformAdvanceClock(1000);
+    GamePenDown(Pen(90, 90));
+    PlatformAdvanceClock(250);
+    GamePenMove(Pen(140, 130));
+    Frames(1);
+    EXPECT_EQ(drag_drawn, 1);
+    GamePenUp(Pen(140, 130));
+    Frames(1);
+    EXPECT_EQ(a->selected, 1);
+    EXPECT_EQ(b->selected, 1);
+    EXPECT_EQ(selected_count, 2);
+    EXPECT_EQ(drag_drawn, 0);
+}
+
+TEST_F(GameFrame, ADragMustExceedTenPixelsBothWays) {
+    Entity* a = Unit(TROOPER, 105, 105, 2);
+    struct Case {
+        int w, h;
+        bool applied;
+    } cases[] = {{11, 11, true}, {11, 10, false}, {10, 11, false}};
+    for (const Case& c : cases) {
+        a->selected = 0;
+        selected_count = 0;
+        PlatformAdvanceClock(1000);
+        GamePenDown(Pen(100, 100));
+        PlatformAdvanceClock(250);
+        GamePenMove(Pen(100 + c.w, 100 + c.h));
+        Frames(1);
+        EXPECT_EQ(drag_drawn != 0, c.applied) << c.w << "x" << c.h;
+        GamePenUp(Pen(100 + c.w, 100 + c.h));
+        Frames(1);
+        EXPECT_EQ(a->selected != 0, c.applied) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(GameFrame, GroupsThroughThePanelButtons) {
+    Entity* a = Unit(TROOPER, 100, 100, 2);
+    Tap(100, 100);
+    Frames(1);
+    Tap(100, 230); // assign mode
+    Frames(1);
+    EXPECT_EQ(group_assign_mode, 1);
+    Tap(10, 225); // group 1
+    Frames(1);
+    EXPECT_EQ(group_assign_mode, 0);
+    Tap(200, 180); // open ground: nothing under the pen, the selection stays
+    Frames(1);
+    a->selected = 0;
+    selected_count = 0;
+    Tap(10, 225);
+    Frames(1);
+    EXPECT_EQ(a->selected, 1);
+    EXPECT_EQ(selected_count, 1);
+}
+
+TEST_F(GameFrame, OrdersToMoveAndAttackAndARallyPoint) {
+    Entity* t = Unit(TROOPER, 100, 100, 2);
+    t->canattack = 1;
+    Entity* enemy = Unit(TANK, 180, 60, 65000);
+    camera_x = 40;
+    camera_y = 20;
+    Tap(60, 80);
+    Frames(1);
+    ASSERT_EQ(t->selected, 1);
+    DoubleTap(150, 150); // world (190, 170)
+    Frames(1);
+    EXPECT_EQ(t->dest_x, 190);
+    EXPECT_EQ(t->dest_y, 170);
+    DoubleTap(140, 40); // the enemy at world (180, 60)
+    Frames(1);
+    EXPECT_EQ(t->target_id, enemy->id);
+    EXPECT_EQ(t->hold_target, 1);
+    // A factory's order tap sets its rally point, shown as the cross in the next frame.
+    Entity* factory = Make(FACTORY, 300, 200, 3);
+    factory->size = 16;
+    factory->viewrange = 64; // in sight: the cross is recorded for entities the player sees
+    SelectOnly(factory);
+    DoubleTap(100, 190); // world (140, 210)
+    Frames(1);
+    EXPECT_EQ(factory->rally_x, 140);
+    EXPECT_EQ(factory->rally_y, 210);
+    EXPECT_STREQ(message_text, "Rally point established");
+    Frames(1);
+    EXPECT_EQ(rally_cross.x, 140); // recorded by the entity pass, drawn and cleared next frame
+}
+
+TEST_F(GameFrame, ASingleTapOnAnEnemyWaitsForASecondTap) {
+    Entity* enemy = Unit(TANK, 150, 150, 65000);
+    Tap(150, 150);
+    Frames(1);
+    EXPECT_EQ(enemy->selected, 0);
+    EXPECT_EQ(tap_pending, 1);
+    PlatformAdvanceClock(570); // 600 ms since the tap: a second tap could still come
+    Frames(1, 0);
+    EXPECT_EQ(enemy->selected, 0);
+    Frames(1, 1);
+    EXPECT_EQ(enemy->selected, 1);
+    // Own units and open ground select at once.
+    Entity* own = Unit(TROOPER, 100, 100, 2);
+    Tap(100, 100);
+    Frames(1);
+    EXPECT_EQ(own->selected, 1);
+}
+
+TEST_F(GameFrame, ProducingPlacingAndCancellingThroughThePanel) {
+    // A trooper ordered from the factory: paid, queued.
+    Entity* factory = Make(FACTORY, 300, 150, 2);
+    factory->size = 16;
+    SelectOnly(factory);
+    DoubleTap(90, 275);
+    Frames(1);
+    EXPECT_EQ(player_account.amount, 900);
+    EXPECT_EQ(factory->production->slots[0].type, TROOPER);
+    // The builder places a power plant where it stands; the plant's power shows once it stands.
+    Entity* builder = Unit(BUILDER, 400, 400, 3);
+    SelectOnly(builder);
+    const int power = player_account.power;
+    DoubleTap(165, 282);
+    Frames(1);
+    EXPECT_EQ(builder->type, R0MUTATING);
+    EXPECT_EQ(player_account.amount, 650);
+    Frames(150);
+    ASSERT_NE(FindEntityById(3), nullptr);
+    EXPECT_EQ(FindEntityById(3)->type, POWERPLANT);
+    EXPECT_EQ(player_account.power, power + 20);
+    // A second site, cancelled: its price comes back and it is gone.
+    Entity* second = Unit(BUILDER, 500, 300, 4);
+    SelectOnly(second);
+    DoubleTap(165, 282);
+    Frames(1);
+    ASSERT_EQ(second->type, R0MUTATING);
+    const int before = player_account.amount;
+    DoubleTap(200, 312);
+    Frames(2);
+    EXPECT_EQ(player_account.amount, before + 250);
+    EXPECT_EQ(FindEntityById(4), nullptr);
+}
+
+TEST_F(GameFrame, KeysScrollToTheWorldsEdge) {
+    camera_y = 794;
+    GameKeyDown(game_keys.vkDown);
+    Frames(1);
+    EXPECT_EQ(camera_y, 804);
+    Frames(1);
+    EXPECT_EQ(camera_y, 804);
+    camera_y = 795;
+    Frames(1);
+    EXPECT_EQ(camera_y, 795);
+    GameKeyUp(game_keys.vkDown);
+    camera_x = 774;
+    GameKeyDown(game_keys.vkRight);
+    Frames(2);
+    EXPECT_EQ(camera_x, 784);
+    GameKeyUp(game_keys.vkRight);
+}
+
+TEST_F(GameFrame, AtFifteenFramesASecondEveryOtherFrameIsDrawn) {
+    // 65 ms a frame measures 1000 / 66 = 15; 61 ms measures 16.
+    struct Case {
+        int ms;
+        const char* drawn;
+    } cases[] = {{65, "0101010"}, {61, "1111111"}};
+    steady_ = false;
+    for (const Case& c : cases) {
+        Frames(2, c.ms);
+        skip_count = 0;
+        std::string pattern;
+        for (int k = 0; k < 7; ++k) {
+            Frames(1, c.ms);
+            pattern += draw_frame ? '1' : '0';
+        }
+        EXPECT_EQ(pattern, c.drawn) << c.ms << " ms";
+    }
+}
+
+TEST_F(GameFrame, TheMessageLineRisesWithLengthAndLastsFiftyDrawnFrames) {
+    struct Case {
+        int length, y;
+    } cases[] = {{33, 213}, {34, 200}, {67, 200}, {68, 190}, {101, 190}, {102, 178}, {303, 178}};
+    for (const Case& c : cases) EXPECT_EQ(MessageLineY(c.length), c.y) << c.length;
+    // A message of the default budget: its white text at (10, 213) for 50 frames, then the line is clear.
+    SetMessage("hello");
+    message_timer = 100;
+    int shown = 0;
+    for (int k = 0; k < 60; ++k) {
+        Frames(1);
+        bool white = false;
+        for (int y = 213; y < 218; ++y)
+            for (int x = 10; x < 40; ++x) white = white || At(x, y) == 0xFFFF;
+        shown += white;
+    }
+    EXPECT_EQ(shown, 50);
+    EXPECT_EQ(static_cast<uint8_t>(message_text[0]), NO_MESSAGE);
+}
+
+TEST_F(GameFrame, TheAlertCountsDownOnEveryFrame) {
+    steady_ = false;
+    alert_timer = 3;
+    Frames(1, 65);
+    Frames(2, 65); // one of them skipped
+    EXPECT_EQ(alert_timer, 0);
+}
+
+TEST_F(GameFrame, DestroyingTheTargetWinsAtTheRuleCheck) {
+    Entity* target = Unit(COMMAND, 700, 700, 65000);
+    AddCondition(&win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
+    QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    Frames(5);
+    target->hit_points = -2;
+    int frames = 5;
+    while (game_state == STATE_PLAYING && frames < 400) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 302); // the first check runs in frame 302
+    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    EXPECT_EQ(Queue(),
+              (std::vector<std::string>{std::string("7:") + FRAME_WON_TEXT, "1:\\main\\missions\\mission2"}));
+}
+
+// The win that the rule check finds saves the game to slot 6 first: the file is the game as it stood then,
+// with the picture of the map view and the queue before the win message went to its front. A win by an
+// event writes no save.
+TEST_F(GameFrame, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
+    Entity* target = Unit(COMMAND, 700, 700, 65000);
+    AddCondition(&win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
+    QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    std::strcpy(mission_folder, "\\main\\missions\\mission1");
+    for (uint16_t& p : menu_thumbnail) p = 0x1234;
+    Frames(5);
+    target->hit_points = -2;
+    for (int k = 0; k < 400 && game_state == STATE_PLAYING; ++k) Frames(1);
+    ASSERT_EQ(game_state, STATE_NEXT);
+    const std::vector<uint8_t> file = SlotFile(SAVE_SLOT_AUTO);
+    ASSERT_GT(file.size(), static_cast<size_t>(THUMBNAIL_BYTES));
+    // The picture is the map view of the winning frame.
+    const std::vector<uint16_t> taken(menu_thumbnail, menu_thumbnail + THUMBNAIL_PIXELS);
+    MakeThumbnail();
+    EXPECT_EQ(std::vector<uint16_t>(menu_thumbnail, menu_thumbnail + THUMBNAIL_PIXELS), taken);
+    EXPECT_NE(taken[0], 0x1234);
+    // The rest is the game without the message queued after the save.
+    ASSERT_EQ(Queue().front(), std::string("7:") + FRAME_WON_TEXT);
+    QueueRemove(&queue_, queue_.head);
+    std::vector<uint8_t> expected;
+    EncodeSaveFile(menu_thumbnail, mission_folder, &expected);
+    EXPECT_EQ(file, expected);
+    // A win by an event: no save.
+    std::remove(HostPath("\\savegames\\save6.sav").c_str());
+    QueueClear(&queue_);
+    game_state = STATE_PLAYING;
+    AddCondition(&mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
+    event_countdown = 0;
+    Frames(1);
+    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(Queue().front(), std::string("7:") + MISSION_WON_TEXT);
+    EXPECT_TRUE(SlotFile(SAVE_SLOT_AUTO).empty());
+}
+
+TEST_F(GameFrame, LosingTheLastEntityLosesAtTheNextEventPass) {
+    AddCondition(&lose_conditions, 0, 0, 1, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
+    QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    Frames(3); // the events ran in frame 1; the next pass is 31 frames later
+    command_->hit_points = -2;
+    int frames = 0;
+    while (game_state == STATE_PLAYING && frames < 100) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 29); // frame 32: before the 302-frame rule check
+    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
+    EXPECT_EQ(Queue(),
+              (std::vector<std::string>{"7:mission failed", "0:\\main\\menu\\main.script.in.txt", "4:-"}));
+}
+
+TEST_F(GameFrame, TheRuleCheckFindsALossFirst) {
+    Unit(TROOPER, 300, 300, 2); // the player still has an entity: no loss by the events
+    AddCondition(&lose_conditions, 0, 0, 1, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
+    command_->hit_points = -2;
+    Frames(302);
+    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
+    // A mission already ended in a frame is not ended again by a later check of that frame.
+    game_state = STATE_NEXT;
+    QueueClear(&queue_);
+    rule_check_counter = 301;
+    RunGameFrame();
+    EXPECT_TRUE(Queue().empty());
+}
+
+} // namespace

@@ -1,8 +1,0 @@
-// blbtool: see BlbToolMain.
-#include "tools/blbtool/library_tool.h"
-#include "tools/common/asset_input/asset_files.h"
-
-int main(int argc, char** argv) {
-    ExitOnAllocationFailure("blbtool");
-    return BlbToolMain(argc, argv);
-}

@@ -1,0 +1,6 @@
+// make-tessarin-art: see TessarinArtMain.
+#include "tools/tessarin/tessarin_art/tessarin_art.h"
+
+int main(int argc, char** argv) {
+    return TessarinArtMain(argc, argv);
+}

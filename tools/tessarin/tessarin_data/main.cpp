@@ -1,0 +1,6 @@
+// tessarin-data: see TessarinDataMain.
+#include "tools/tessarin/tessarin_data/data_check.h"
+
+int main(int argc, char** argv) {
+    return TessarinDataMain(argc, argv);
+}

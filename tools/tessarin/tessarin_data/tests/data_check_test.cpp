@@ -1,0 +1,303 @@
+// The data checker over a folder made like the program folder (the shipped type file and its placeholders):
+// clean as made, and a table of damaged folders, each with the finding it must give (file and line).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/runtime/library_writer.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/world/sim/entity_type.h"
+#include "game/world/view/entity_sprite.h"
+#include "tools/common/asset_input/raster.h"
+#include "tools/tessarin/bbp_encode/picture_encoder.h"
+#include "tools/tessarin/tessarin_data/data_check.h"
+#include "tools/tessarin/tessarin_placeholders/placeholders.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+int LineAt(const std::string& text, size_t pos) {
+    int line = 1;
+    for (size_t i = 0; i < pos && i < text.size(); ++i) line += text[i] == '\n';
+    return line;
+}
+
+const std::string T = "\\main\\entity\\units.txt:";
+
+class DataCheckTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        types_path_ = HostPath(TYPE_FILE_NAME);
+        WriteFile(TYPE_FILE_NAME,
+                  Bytes(ReadText(std::string(TEST_SOURCE_DIR) + "/data/tessarin/main/entity/units.txt")));
+        // A campaign without episodes (a warning: the types are what this fixture checks).
+        WriteFile("\\main\\episodes.txt", Bytes("END\n"));
+        PlaceholderReport report;
+        std::string error;
+        ASSERT_TRUE(WritePlaceholders(folder_, false, &report, &error)) << error;
+        ASSERT_GT(report.written, 20);
+    }
+    void TearDown() override {
+        FreeEntityTypes();
+        RuntimeTest::TearDown();
+    }
+    // Every finding as the command prints it.
+    std::vector<std::string> Findings() {
+        std::vector<std::string> out;
+        for (const DataFinding& f : CheckDataFolder(folder_))
+            out.push_back(f.file + ":" + std::to_string(f.line) + ": " + (f.warning ? "warning: " : "") +
+                          f.text);
+        return out;
+    }
+    // Replaces the first `from` after "type(TYPE)" in the type file; the line it was on.
+    int EditType(const std::string& type, const std::string& from, const std::string& to) {
+        std::string text = ReadText(types_path_);
+        const size_t block = text.find("type(" + type + ")");
+        const size_t at = text.find(from, block);
+        EXPECT_NE(block, std::string::npos);
+        EXPECT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        WriteText(types_path_, text);
+        return LineAt(text, at);
+    }
+    int LineOf(const std::string& needle) {
+        const std::string text = ReadText(types_path_);
+        return LineAt(text, text.find(needle));
+    }
+    void PatchByte(const std::string& device_name, size_t offset, uint8_t value) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(HostPath(device_name), &bytes));
+        bytes.at(offset) = value;
+        ASSERT_TRUE(WriteWholeFile(HostPath(device_name), bytes));
+    }
+    std::string types_path_;
+};
+
+TEST_F(DataCheckTest, TheShippedTypeFileWithItsPlaceholdersIsClean) {
+    EXPECT_EQ(Findings(),
+              std::vector<std::string>{
+                  "\\main\\episodes.txt:0: warning: the list holds no episode: New game has none to play"});
+    EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_}), 0);
+    // The game's loader takes every picture: sprites of eight directions with their construction frames.
+    ASSERT_TRUE(LoadEntityTypes());
+    for (const EntityType* t : entity_types) {
+        if (!t || std::string(t->image) == "0") continue;
+        ASSERT_NE(t->sprite, nullptr) << t->list_name;
+        EXPECT_EQ(t->sprite->frames_held, 8 * t->sprite->frame_count) << t->list_name;
+        EXPECT_EQ(t->sprite->has_alpha, 1) << t->list_name;
+        if (t->isbuilding) {
+            EXPECT_EQ(t->sprite->state_frames[SPRITE_SITE_HIGH], 5) << t->list_name;
+        }
+    }
+    EXPECT_EQ(TypeAt(FindEntityType("COMMAND"))->icon_image->frame_width, 20);
+    EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check"}), 2);
+    EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_ + "/none"}), 2);
+}
+
+// The folder as the program ships it: the type file in "\main.blb", an episode's sequence and mission in the
+// episode's library; loose files win over members.
+TEST_F(DataCheckTest, LibrariesAreReadTheWayTheGameMountsThem) {
+    auto pack = [&](const std::string& library, const std::vector<LibraryInput>& members) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(PackLibrary(members, PACK_AUTO, PACK_AUTO, &bytes, &error)) << error;
+        WriteFile(library, bytes);
+    };
+    const std::vector<uint8_t> types = Bytes(ReadText(types_path_));
+    std::remove(types_path_.c_str());
+    pack("\\main.blb", {{TYPE_FILE_NAME, types}});
+    const std::string long_title(40, 'E');
+    WriteFile("\\main\\episodes.txt", Bytes("episode(" + long_title + ",\\ep1.blb,\\ep1\\seq.txt)\nEND\n"));
+    pack("\\ep1.blb", {{"\\ep1\\seq.txt", Bytes("map(\\ep1\\m1)\ncutscene(\\ep1\\intro.txt)\n")},
+                       {"\\ep1\\m1\\data.txt", Bytes("ENTITYBEGIN\ntype(DRAGON)\nENTITYEND\n")}});
+    const std::vector<std::string> found = Findings();
+    auto has = [&](const std::string& finding) {
+        return std::find(found.begin(), found.end(), finding) != found.end();
+    };
+    EXPECT_TRUE(has("\\main\\episodes.txt:1: warning: the title '" + long_title +
+                    "' is cut to its first 31 characters"));
+    EXPECT_TRUE(has("\\ep1\\seq.txt:2: the file '\\ep1\\intro.txt' is missing"));
+    EXPECT_TRUE(has("\\ep1\\m1\\data.txt:2: Invalid entityname in map"));
+    EXPECT_TRUE(has("\\ep1\\m1\\data.txt:0: the file '\\ep1\\m1\\heightmap.tga' is missing"));
+    for (const std::string& f : found) EXPECT_EQ(f.find("units.txt"), std::string::npos) << f;
+    // A loose type file wins over the library's.
+    WriteFile(TYPE_FILE_NAME, Bytes("ENTITYLISTBEGIN\nENTITYLISTEND\n"));
+    const std::vector<std::string> loose = Findings();
+    EXPECT_NE(
+        std::find(loose.begin(), loose.end(), T + "2: the fixed type 'R0MISSILE' is not in the type list"),
+        loose.end());
+}
+
+class DataCheckBadCases : public DataCheckTest {
+public:
+    using DataCheckTest::EditType;
+    using DataCheckTest::HostPath;
+    using DataCheckTest::LineOf;
+    using DataCheckTest::PatchByte;
+    using DataCheckTest::types_path_;
+};
+
+struct BadCase {
+    const char* what;
+    // Damages the folder; returns the finding expected (one of those reported).
+    std::function<std::string(DataCheckBadCases&)> damage;
+};
+
+TEST_F(DataCheckBadCases, EachDamageGivesItsFindingWithFileAndLine) {
+    const BadCase cases[] = {
+        {"missing picture",
+         [](DataCheckBadCases& f) {
+             std::remove(f.HostPath("\\main\\entity\\tank.bbp").c_str());
+             return T + std::to_string(f.LineOf("image(\\main\\entity\\tank.bbp)")) +
+                    ": the file '\\main\\entity\\tank.bbp' is missing";
+         }},
+        {"name in another letter case",
+         [](DataCheckBadCases& f) {
+             std::rename(f.HostPath("\\main\\icons\\tank.bbp").c_str(),
+                         f.HostPath("\\main\\icons\\Tank.bbp").c_str());
+             return T + std::to_string(f.LineOf("icon(\\main\\icons\\tank.bbp)")) +
+                    ": the file '\\main\\icons\\tank.bbp' is on disk as '\\main\\icons\\Tank.bbp' (differs "
+                    "in letter "
+                    "case only)";
+         }},
+        {"folder in another letter case",
+         [](DataCheckBadCases& f) {
+             std::rename(f.HostPath("\\main\\sound").c_str(), f.HostPath("\\main\\Sound").c_str());
+             return T + std::to_string(f.LineOf("\\main\\sound\\fire.wav")) +
+                    ": the file '\\main\\sound\\fire.wav' is on disk as '\\main\\Sound\\fire.wav' (differs "
+                    "in letter "
+                    "case only)";
+         }},
+        {"missing type file",
+         [](DataCheckBadCases& f) {
+             std::remove(f.types_path_.c_str());
+             return T + "0: the file '\\main\\entity\\units.txt' is missing";
+         }},
+        {"fixed name missing",
+         [](DataCheckBadCases& f) {
+             std::string text = ReadText(f.types_path_);
+             text.erase(text.find("\titem(R0EMP)\r\n"), 14);
+             WriteText(f.types_path_, text);
+             // Found when the whole file is read: at its END.
+             return T + std::to_string(LineAt(text, text.rfind("\nEND") + 1)) +
+                    ": the fixed type 'R0EMP' is not in the type list";
+         }},
+        // What the tolerant reader accepts is a warning.
+        {"type used but not listed",
+         [](DataCheckBadCases& f) {
+             const int line = f.EditType("TANK", "remains(WRECK)", "remains(WRECKED)");
+             return T + std::to_string(line) +
+                    ": warning: 'remains' names the type 'WRECKED', which is not listed: none";
+         }},
+        {"build list naming an unlisted type",
+         [](DataCheckBadCases& f) {
+             const int line = f.EditType("FACTORY", "GUNSHIP", "HELICOPTER");
+             return T + std::to_string(line) +
+                    ": warning: 'buildlist' names the type 'HELICOPTER', which is not listed: none";
+         }},
+        {"unknown key",
+         [](DataCheckBadCases& f) {
+             const int line = f.EditType("TANK", "speed(1)", "sped(1)");
+             return T + std::to_string(line) + ": warning: unknown key 'sped' skipped";
+         }},
+        {"number held to its range",
+         [](DataCheckBadCases& f) {
+             const int line = f.EditType("TANK", "speed(1)", "speed(2147483647)");
+             return T + std::to_string(line) + ": warning: 'speed' of 2147483647 is held to 255 (0 to 255)";
+         }},
+        {"sprite without alpha",
+         [](DataCheckBadCases& f) {
+             Raster r;
+             r.width = r.height = 4;
+             r.rgba.assign(64, 200);
+             PictureOptions o;
+             o.eight_directions = true;
+             std::vector<uint8_t> bytes;
+             EncodeReport report;
+             std::string error;
+             EXPECT_TRUE(EncodePicture(std::vector<Raster>(8, r), o, &bytes, &report, &error)) << error;
+             EXPECT_TRUE(WriteWholeFile(f.HostPath("\\main\\entity\\trooper.bbp"), bytes));
+             return T + std::to_string(f.LineOf("image(\\main\\entity\\trooper.bbp)")) +
+                    ": the sprite '\\main\\entity\\trooper.bbp' of TROOPER has no alpha";
+         }},
+        {"loop frame 0",
+         [](DataCheckBadCases& f) {
+             f.PatchByte("\\main\\entity\\gunship.bbp", 0x24, 0);
+             return T + std::to_string(f.LineOf("image(\\main\\entity\\gunship.bbp)")) +
+                    ": the sprite '\\main\\entity\\gunship.bbp' of GUNSHIP has a loop frame of 0";
+         }},
+        {"state frame 0",
+         [](DataCheckBadCases& f) {
+             f.PatchByte("\\main\\entity\\factory.bbp", 0x25 + 5, 0);
+             return T + std::to_string(f.LineOf("image(\\main\\entity\\factory.bbp)")) +
+                    ": the sprite '\\main\\entity\\factory.bbp' of FACTORY has state frame 5 of 0";
+         }},
+        {"damaged picture",
+         [](DataCheckBadCases& f) {
+             EXPECT_TRUE(WriteWholeFile(f.HostPath("\\main\\icons\\builder.bbp"), {1, 2, 3}));
+             return T + std::to_string(f.LineOf("icon(\\main\\icons\\builder.bbp)")) +
+                    ": the icon '\\main\\icons\\builder.bbp' is not a picture the game reads";
+         }},
+        {"damaged sound",
+         [](DataCheckBadCases& f) {
+             EXPECT_TRUE(WriteWholeFile(f.HostPath("\\main\\sound\\laser.wav"), {'R', 'I', 'F', 'F'}));
+             return T + std::to_string(f.LineOf("\\main\\sound\\laser.wav")) +
+                    ": the sound '\\main\\sound\\laser.wav' is not a sound the game plays";
+         }},
+        {"resource 0 where it divides",
+         [](DataCheckBadCases& f) {
+             const int line = f.EditType("TANK", "resource(400)", "resource(0)");
+             return T + std::to_string(line) + ": TANK has resource 0, which the game divides by";
+         }},
+        {"gatherer not TARGETALL",
+         [](DataCheckBadCases& f) {
+             const int line = f.EditType("HARVESTER", "TARGETALL", "TARGETGROUND");
+             return T + std::to_string(line) + ": HARVESTER gathers but is not TARGETALL (it could not mine)";
+         }},
+        {"projectile not TARGETALL",
+         [](DataCheckBadCases& f) {
+             const int line = f.EditType("R0EMP", "TARGETALL", "TARGETAIR");
+             return T + std::to_string(line) +
+                    ": R0EMP is a projectile but not TARGETALL (it would never hit)";
+         }},
+        {"damage beyond 8 bits",
+         [](DataCheckBadCases& f) {
+             f.EditType("TANK", "damage(30)", "damage(200)");
+             return T + std::to_string(f.LineOf("type(TANK)") - 1) +
+                    ": TANK has damage 200, beyond the game's 8-bit damage";
+         }},
+    };
+    for (const BadCase& c : cases) {
+        SetUp();
+        const std::string expected = c.damage(*this);
+        const std::vector<std::string> found = Findings();
+        bool seen = false;
+        for (const std::string& f : found) seen = seen || f == expected;
+        EXPECT_TRUE(seen) << c.what << "\nexpected: " << expected << "\nfound:\n"
+                          << (found.empty() ? std::string("(none)") : found[0]);
+        const bool warning = expected.find(": warning: ") != std::string::npos;
+        EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_}), warning ? 0 : 1) << c.what;
+        TearDown();
+    }
+    SetUp();
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The mission check on a folder written in the test: a table of mission files with the findings each must
+// give, the maps read at the game's sizes, and ground entities on blocked cells. The types are the demo's
+// list filled by hand, so no type file is needed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/world/tests/map_pictures.h"
+#include "game/world/tests/mission_fixture.h"
+#include "tools/tessarin/tessarin_data/mission_check.h"
+
+namespace {
+
+// A square map of one index, whose palette entry is the grey `grey_of_index` (every other entry i is grey i).
+std::vector<uint8_t> Map(int size, uint8_t index, uint8_t grey_of_index) {
+    return MapTga(size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size, index),
+                  [=](int i) { return GreyColour(i == index ? grey_of_index : i); });
+}
+
+class MissionCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/mission-check-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + root_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    void Write(const std::string& relative, const std::vector<uint8_t>& bytes) {
+        const std::string path = root_ + "/" + relative;
+        for (size_t slash = root_.size() + 1; (slash = path.find('/', slash)) != std::string::npos; ++slash)
+            mkdir(path.substr(0, slash).c_str(), 0755);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    // A mission folder whose ground is passable except the cells of the top row (y < 16).
+    void WriteMission(const std::string& folder, const std::string& data, bool maps = true) {
+        Write(folder + "/data.txt", std::vector<uint8_t>(data.begin(), data.end()));
+        if (!maps) return;
+        Write(folder + "/heightmap.tga", Map(256, 40, 40));
+        Write(folder + "/texture.tga", Map(512, 3, 120));
+        std::vector<uint8_t> occupancy(64 * 64, 255);
+        for (int x = 0; x < 64; ++x) occupancy[x] = 0;
+        Write(folder + "/occupancy.tga", MapTga(64, 64, occupancy, GreyColour));
+    }
+    std::vector<std::string> Findings(const std::string& mission) {
+        DataFolder folder(root_);
+        CheckMissionFolder(folder, mission);
+        std::vector<std::string> all;
+        for (const DataFinding& f : folder.Findings())
+            all.push_back(std::to_string(f.line) + ": " + (f.warning ? "warning: " : "") + f.text);
+        return all;
+    }
+
+    MissionTypes types_;
+    std::string root_;
+};
+
+const std::string BASE =
+    "ENTITYBEGIN\ntype(COMMAND)\nside(FRIEND)\npos(200,600)\nENTITYEND\n"
+    "ENTITYBEGIN\ntype(TANK)\nside(ENEMY)\npos(700,300)\ncondition(WIN,DESTROY)\nENTITYEND\n";
+
+TEST_F(MissionCheck, TableOfMissionsAndTheirFindings) {
+    const std::string long_message(320, 'a');
+    struct Case {
+        std::string data;
+        std::vector<std::string> findings;
+    } cases[] = {
+        {BASE, {}},
+        {"ENTITYBEGIN\ntype(TANK)\nside(ENEMY)\npos(700,300)\ncondition(WIN,DESTROY)\nENTITYEND\n",
+         {"0: the mission has no friendly entity"}},
+        {"ENTITYBEGIN\ntype(COMMAND)\nside(FRIEND)\npos(200,600)\nENTITYEND\n",
+         {"0: the mission has no win condition on an entity: the game counts it won at its first check"}},
+        {BASE + "ENTITYBEGIN\ntype(DRAGON)\nENTITYEND\n", {"13: Invalid entityname in map"}},
+        {BASE + "EVENTSBEGIN\nevent(0,0,0,TIME,MESSAGE)\nEVENTSEND\n",
+         {"13: warning: an incomplete event line adds nothing"}},
+        {BASE +
+             "EVENTSBEGIN\nevent(0,0,0,TIME,SPAWN,w,5,TANK,10,10,FRIEND)\nevent(0,0,0,NEVER,WIN)\n"
+             "event(0,0,0,TIME,MESSAGE," +
+             long_message + ",5)\nEVENTSEND\n",
+         {"13: warning: the event adds nothing: its trigger or action is not one the game knows",
+          "14: warning: the event adds nothing: its trigger or action is not one the game knows",
+          "15: the message is longer than the message line and is cut to 303 characters"}},
+        {BASE + "TECHLISTBEGIN\nitem(NUKE)\nTECHLISTEND\nFRIENDLYRESOURCE( 50)\n",
+         {"13: warning: the type 'NUKE' is not listed", "15: warning: ' 50' is read as 50"}},
+        {BASE +
+             "ENTITYBEGIN\ntype(TROOPER)\nside(FRIEND)\npos(300,8)\ncondition(WIN,MOVETO,500,5)\nENTITYEND\n"
+             "ENTITYBEGIN\ntype(GUNSHIP)\npos(400,8)\nENTITYEND\n"
+             "EVENTSBEGIN\nevent(9,9,0,ANYMOVETO,SPAWN,w,1,TANK,600,2,ENEMY,ATTACKING)\nEVENTSEND\n",
+         {"12: TROOPER at (300, 8) stands on a blocked cell",
+          "12: the goal of TROOPER lies on a blocked cell", "23: the spawn of TANK lies on a blocked cell"}},
+        {BASE + "ENEMYAIBEGIN\ngatheringentity(TROOPER)\nunittypes(0,WRECK)\nunittypes(1,TANK)\nENEMYAIEND\n",
+         {"0: the enemy's gatheringentity TROOPER does not gather",
+          "0: no type builds the enemy's unit type WRECK: the enemy never produces it"}},
+    };
+    types_[FACTORY].buildlist = new BuildListNode{TANK, nullptr};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = "main/missions/m" + std::to_string(n++);
+        WriteMission(folder, c.data);
+        EXPECT_EQ(Findings("\\main\\missions\\m" + std::to_string(n - 1)), c.findings) << c.data;
+    }
+    delete types_[FACTORY].buildlist;
+    types_[FACTORY].buildlist = nullptr;
+    // Every folder with a data.txt below \main and \custom is a mission.
+    WriteMission("custom/c1", BASE, false);
+    Write("main/other/readme.txt", {'x'});
+    const std::vector<std::string> missions = FindMissionFolders(root_);
+    ASSERT_EQ(missions.size(), 10u);
+    EXPECT_EQ(missions.front(), "\\custom\\c1");
+    EXPECT_EQ(missions.back(), "\\main\\missions\\m8");
+}
+
+TEST_F(MissionCheck, MapsMustBeThereAtTheGameSizes) {
+    WriteMission("main/missions/a", BASE, false);
+    Write("main/missions/a/heightmap.tga", Map(128, 40, 40));
+    Write("main/missions/a/texture.tga", Map(512, 3, 255)); // white ground
+    Write("main/missions/a/texture.tga", [] {
+        std::vector<uint8_t> map = Map(512, 3, 255);
+        map[17] = 0x20; // says top-down: read bottom-up all the same
+        return map;
+    }());
+    EXPECT_EQ(Findings("\\main\\missions\\a"),
+              (std::vector<std::string>{
+                  "0: too short for a 256x256 map as the game reads it",
+                  "0: warning: the header does not describe a 512x512 bottom-up colour-mapped map; the game "
+                  "reads it as one all the same",
+                  "0: the file '\\main\\missions\\a\\occupancy.tga' is missing"}));
+    Write("main/missions/a/heightmap.tga", Map(256, 40, 40));
+    Write("main/missions/a/texture.tga", Map(512, 3, 255));
+    Write("main/missions/a/occupancy.tga", Map(64, 255, 255));
+    EXPECT_EQ(Findings("\\main\\missions\\a"),
+              (std::vector<std::string>{
+                  "0: 262144 texels are so near white that the world picture may show holes"}));
+}
+
+} // namespace

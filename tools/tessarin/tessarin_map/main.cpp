@@ -1,0 +1,6 @@
+// tessarin-map: see TessarinMapMain.
+#include "tools/tessarin/tessarin_map/map_tool.h"
+
+int main(int argc, char** argv) {
+    return TessarinMapMain(argc, argv);
+}

@@ -1,0 +1,6 @@
+// tessarin-placeholders: see TessarinPlaceholdersMain.
+#include "tools/tessarin/tessarin_placeholders/placeholders.h"
+
+int main(int argc, char** argv) {
+    return TessarinPlaceholdersMain(argc, argv);
+}

@@ -1,0 +1,8 @@
+// wav-write: see WavWriteMain.
+#include "tools/common/asset_input/asset_files.h"
+#include "tools/tessarin/wav_write/wav_writer.h"
+
+int main(int argc, char** argv) {
+    ExitOnAllocationFailure("wav-write");
+    return WavWriteMain(argc, argv);
+}
