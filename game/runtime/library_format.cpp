@@ -8,26 +8,18 @@
 #include <cstring>
 #include <new>
 
+#include "common/byte_order.h"
 const char LIBRARY_MAGIC[16] = "BREVANT LIBRARY";
 
 namespace {
-
-uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void Write32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // One entry from its 80 bytes; false when the name is not a terminated, non-empty text.
 bool ReadEntry(const uint8_t* p, LibraryMember* m) {
     if (p[0] == 0 || !std::memchr(p, 0, LIBRARY_NAME_SIZE)) return false;
     std::memcpy(m->name, p, LIBRARY_NAME_SIZE);
-    m->offset = Read32(p + 64);
-    m->size = Read32(p + 68);
-    m->stored_size = Read32(p + 72);
+    m->offset = ReadU32Le(p + 64);
+    m->size = ReadU32Le(p + 68);
+    m->stored_size = ReadU32Le(p + 72);
     m->compressed = p[76] ? 1 : 0;
     return true;
 }
@@ -38,8 +30,8 @@ int ParseLibraryHeader(const uint8_t* bytes, size_t size, LibraryHeader* header)
     assert(header);
     if (!bytes || size < static_cast<size_t>(LIBRARY_HEADER_SIZE)) return LIBRARY_SHORT;
     if (std::memcmp(bytes, LIBRARY_MAGIC, sizeof LIBRARY_MAGIC) != 0) return LIBRARY_BAD_MAGIC;
-    header->dir_size = static_cast<uint16_t>(bytes[16] | bytes[17] << 8);
-    header->stored_dir_size = static_cast<uint16_t>(bytes[18] | bytes[19] << 8);
+    header->dir_size = ReadU16Le(bytes + 16);
+    header->stored_dir_size = ReadU16Le(bytes + 18);
     header->dir_compressed = bytes[20] ? 1 : 0;
     return LIBRARY_OK;
 }
@@ -115,8 +107,8 @@ void WriteLibraryEntry(const LibraryMember& member, uint8_t out[LIBRARY_ENTRY_SI
     std::memset(out, 0, LIBRARY_ENTRY_SIZE);
     std::memcpy(out, member.name, LIBRARY_NAME_SIZE);
     out[LIBRARY_NAME_SIZE - 1] = 0;
-    Write32(out + 64, member.offset);
-    Write32(out + 68, member.size);
-    Write32(out + 72, member.stored_size);
+    WriteU32Le(out + 64, member.offset);
+    WriteU32Le(out + 68, member.size);
+    WriteU32Le(out + 72, member.stored_size);
     out[76] = member.compressed;
 }

@@ -5,24 +5,12 @@
 #include <cassert>
 #include <cstring>
 
-namespace {
-
-uint16_t Read16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-} // namespace
-
+#include "common/byte_order.h"
 int ParsePictureHeader(const uint8_t* bytes, size_t size, PictureHeader* header) {
     assert(header);
     if (!bytes || size < PICTURE_HEADER_SIZE) return PICTURE_SHORT;
-    header->strip_width = Read16(bytes + 0x10);
-    header->height = Read16(bytes + 0x12);
+    header->strip_width = ReadU16Le(bytes + 0x10);
+    header->height = ReadU16Le(bytes + 0x12);
     header->frame_count = bytes[0x14];
     header->alpha = bytes[0x15];
     header->color_key = bytes[0x16];
@@ -31,7 +19,7 @@ int ParsePictureHeader(const uint8_t* bytes, size_t size, PictureHeader* header)
     header->loop_first = bytes[0x23];
     header->loop_last = bytes[0x24];
     std::memcpy(header->state_frames, bytes + 0x25, PICTURE_STATE_FRAMES);
-    for (int i = 0; i < 256; ++i) header->palette[i] = Read16(bytes + PICTURE_PALETTE_OFFSET + 2 * i);
+    for (int i = 0; i < 256; ++i) header->palette[i] = ReadU16Le(bytes + PICTURE_PALETTE_OFFSET + 2 * i);
     return header->frame_count == 0 ? PICTURE_NO_FRAMES : PICTURE_OK;
 }
 
@@ -58,7 +46,7 @@ int LocatePictureFrames(const uint8_t* bytes, size_t size, const PictureHeader& 
     uint64_t pos = PICTURE_HEADER_SIZE;
     for (int i = 0; i < PictureFrameTotal(header); ++i) {
         if (pos + 4 > size) return PICTURE_BAD_FRAME;
-        const uint32_t length = Read32(bytes + pos);
+        const uint32_t length = ReadU32Le(bytes + pos);
         const uint64_t end = pos + 4 + planes * length;
         if (end > size || (!header.alpha && length < pixels)) return PICTURE_BAD_FRAME;
         spans[i].indices = static_cast<size_t>(pos + 4);

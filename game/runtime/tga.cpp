@@ -5,21 +5,14 @@
 
 #include <cstring>
 
+#include "common/byte_order.h"
 #include "game/runtime/library.h"
 #include "game/runtime/screen.h"
 
-namespace {
-
-uint16_t Read16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-} // namespace
-
 bool TgaHeaderAgrees(const uint8_t* h, size_t size, int width, int height) {
     if (!h || size < TGA_HEADER_SIZE) return false;
-    return h[0] == 0 && h[1] == 1 && h[2] == 1 && Read16(h + 3) == 0 && Read16(h + 5) == 256 && h[7] == 24 &&
-           Read16(h + 12) == width && Read16(h + 14) == height && h[16] == 8 && (h[17] & 0x20) == 0;
+    return h[0] == 0 && h[1] == 1 && h[2] == 1 && ReadU16Le(h + 3) == 0 && ReadU16Le(h + 5) == 256 && h[7] == 24 &&
+           ReadU16Le(h + 12) == width && ReadU16Le(h + 14) == height && h[16] == 8 && (h[17] & 0x20) == 0;
 }
 
 int DecodeTga(const uint8_t* bytes, size_t size, int width, int height, uint16_t* dest) {

@@ -14,6 +14,7 @@
 #include <deque>
 #include <new>
 
+#include "common/byte_order.h"
 #include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/fog.h"
@@ -154,7 +155,7 @@ public:
     }
     void Word(uint32_t v) {
         uint8_t b[4];
-        Put32(b, v);
+        WriteU32Le(b, v);
         Bytes(b, 4);
     }
     void Pointer(const void* p) { Word(p ? 1 : 0); }
@@ -163,19 +164,13 @@ public:
         Word(static_cast<uint32_t>(length));
         Bytes(text, length);
     }
-    static void Put32(uint8_t* at, uint32_t v) {
-        at[0] = static_cast<uint8_t>(v);
-        at[1] = static_cast<uint8_t>(v >> 8);
-        at[2] = static_cast<uint8_t>(v >> 16);
-        at[3] = static_cast<uint8_t>(v >> 24);
-    }
 
 private:
     std::vector<uint8_t>* out_;
 };
 
 void Put(uint8_t* record, size_t offset, int32_t v) {
-    Writer::Put32(record + offset, static_cast<uint32_t>(v));
+    WriteU32Le(record + offset, static_cast<uint32_t>(v));
 }
 
 void PutEntity(const Entity& e, bool has_next, uint8_t* r) {
@@ -232,7 +227,7 @@ public:
     bool Word(uint32_t* v, const char* what) {
         const uint8_t* p = Take(4, what);
         if (!p) return false;
-        *v = Get32(p);
+        *v = ReadU32Le(p);
         return true;
     }
     // A stored text: its length with the NUL (as long as the rest of the file allows), then the text ending
@@ -248,10 +243,6 @@ public:
             return FailAt(start, "%s is not one terminated text", what);
         text->assign(reinterpret_cast<const char*>(p), length - 1);
         return true;
-    }
-    static uint32_t Get32(const uint8_t* p) {
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-               static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     }
     bool Fail(const char* format, ...) {
         va_list args;
@@ -287,7 +278,7 @@ private:
 };
 
 int32_t Field(const uint8_t* record, size_t offset) {
-    return static_cast<int32_t>(Reader::Get32(record + offset));
+    return static_cast<int32_t>(ReadU32Le(record + offset));
 }
 
 bool IsType(int type) {
@@ -368,7 +359,7 @@ bool ReadValues(Reader& r, SaveContents* out) {
     if (!g) return false;
     for (int i = 0; i < GROUP_COUNT; ++i)
         for (int k = 0; k < GROUP_SIZE; ++k)
-            out->groups[i][k] = Reader::Get32(g + 4 * (static_cast<size_t>(i) * GROUP_SIZE + k));
+            out->groups[i][k] = ReadU32Le(g + 4 * (static_cast<size_t>(i) * GROUP_SIZE + k));
     for (ResourceAccount* account : {&out->enemy_account, &out->player_account}) {
         const size_t at = r.offset();
         const uint8_t* a = r.Take(SAVE_ACCOUNT_BYTES, "an account");
@@ -650,7 +641,7 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* er
     const uint8_t* t = r.Take(THUMBNAIL_BYTES, "the thumbnail");
     if (!t) return false;
     for (int i = 0; i < THUMBNAIL_PIXELS; ++i)
-        out->thumbnail[i] = static_cast<uint16_t>(t[2 * i] | t[2 * i + 1] << 8);
+        out->thumbnail[i] = ReadU16Le(t + 2 * i);
     const uint8_t* f = r.Take(MISSION_FOLDER_SIZE, "the mission folder");
     if (!f) return false;
     const void* end = std::memchr(f, 0, MISSION_FOLDER_SIZE);

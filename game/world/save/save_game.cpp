@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "game/runtime/helpers.h"
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
@@ -214,7 +215,7 @@ bool ReadSlotThumbnailInto(int slot, uint16_t* pixels) {
     bool ok = file && std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
     if (file) ok = std::fclose(file) == 0 && ok;
     for (int i = 0; i < THUMBNAIL_PIXELS; ++i)
-        pixels[i] = ok ? static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8) : COLOR_KEY;
+        pixels[i] = ok ? ReadU16Le(bytes + 2 * i) : COLOR_KEY;
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/byte_order.h"
 #include "game/runtime/screen.h"
 #include "tools/common/asset_input/palette.h"
 
@@ -28,10 +29,6 @@ int DrawnColour(const uint8_t* p, const PictureOptions& o) {
     }
     if (o.color_key && p[3] < TRANSPARENT_BELOW) return COLOR_KEY;
     return MakeRgb565(p[0], p[1], p[2]);
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 // One alpha frame as index and alpha bytes.
@@ -147,7 +144,7 @@ bool EncodePicture(const std::vector<Raster>& frames, const PictureOptions& o, s
                 for (int x = 0; x < w; ++x)
                     indices.push_back(palette.index_of.at(static_cast<uint16_t>(DrawnColour(f.At(x, y), o))));
         }
-        Put32(*out, static_cast<uint32_t>(indices.size()));
+        AppendU32Le(out, static_cast<uint32_t>(indices.size()));
         out->insert(out->end(), indices.begin(), indices.end());
         out->insert(out->end(), alphas.begin(), alphas.end());
     }

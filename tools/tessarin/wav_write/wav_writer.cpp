@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/byte_order.h"
 #include "platform/wav_file.h"
 #include "tools/common/asset_input/asset_files.h"
 
@@ -75,7 +76,7 @@ bool Synthesize(const std::vector<std::string>& segments, int rate, int fade_ms,
             if (!ReadInputFile(p[1], MAX_WAV_DATA_BYTES - 2 * out->size(), &bytes, error)) return false;
             if (bytes.size() % 2) return bad();
             for (size_t i = 0; i < bytes.size(); i += 2)
-                out->push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+                out->push_back(ReadI16Le(bytes.data() + i));
             continue;
         }
         // 1. The segment's parameters.
