@@ -195,11 +195,6 @@ bool IndexArmed() {
     return state.armed;
 }
 
-int GroupsOfSide(uint32_t id) {
-    if (id >= FIRST_FRIENDLY_ID && id < PROJECTILE_ID) return PLAYER_UNITS | PLAYER_BUILDINGS;
-    return id > PROJECTILE_ID ? ENEMY_UNITS | ENEMY_BUILDINGS : OTHER_UNITS | OTHER_BUILDINGS;
-}
-
 void IndexLinked(Entity* e, Entity* prev) {
     if (!state.armed) return;
     ++state.version;

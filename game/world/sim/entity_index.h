@@ -63,8 +63,6 @@ enum IndexGroups {
     ALL_BUILDINGS = PLAYER_BUILDINGS | ENEMY_BUILDINGS | OTHER_BUILDINGS,
     ALL_GROUPS = 63,
 };
-// The groups of an id's side (units and buildings).
-int GroupsOfSide(uint32_t id);
 
 // The largest half box (size + 5) of the indexed units, of the buildings, and of both: every box any test
 // looks at lies within this much of its entity's position.

@@ -174,17 +174,6 @@ Shape Grow(const Shape& s, double by) {
     return o;
 }
 
-Shape Union(const Shape& a, const Shape& b) {
-    Shape o;
-    o.left = std::min(a.left, b.left);
-    o.top = std::min(a.top, b.top);
-    o.right = std::max(a.right, b.right);
-    o.bottom = std::max(a.bottom, b.bottom);
-    auto da = a.distance, db = b.distance;
-    o.distance = [da, db](double x, double y) { return std::min(da(x, y), db(x, y)); };
-    return o;
-}
-
 Shape Subtract(const Shape& a, const Shape& b) {
     Shape o = a;
     auto da = a.distance, db = b.distance;

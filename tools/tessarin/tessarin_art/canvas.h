@@ -58,7 +58,6 @@ Shape Capsule(const Placement& p, double ax, double ay, double bx, double by, do
 Shape Polygon(const Placement& p, const std::vector<double>& xy); // x0, y0, x1, y1, ...
 Shape Offset(const Shape& s, double dx, double dy);               // moved on the canvas
 Shape Grow(const Shape& s, double by);                            // dilated (negative: eroded)
-Shape Union(const Shape& a, const Shape& b);
 Shape Subtract(const Shape& a, const Shape& b);
 
 // How a shape is painted.
