@@ -180,8 +180,8 @@ void PrintTo(const MissionPlan& plan, std::ostream* out) {
 const MissionPlan PLANS[] = {
     {MISSION1, "Mission1", 1, 0, 260, 440, 8, -1, -1, 200, "TTK", 20},
     {MISSION2, "Mission2", 4, 2, 300, 560, 30, 390, 380, 220, "TTK", 25},
-    {MISSION3, "Mission3", 4, 2, 512, 760, 20, -1, -1, 220, "TTKK", 35},
-    {CUSTOM1, "Custom1", 4, 2, 270, 270, 20, -1, -1, 220, "TTK", 30},
+    {MISSION3, "Mission3", 4, 2, 512, 760, 30, -1, -1, 220, "TTK", 35},
+    {CUSTOM1, "Custom1", 4, 2, 260, 260, 30, -1, -1, 220, "TTK", 30},
 };
 
 // The fixture is also the steady player's hands, so its helpers are public.
@@ -284,6 +284,8 @@ public:
 
     // 2. The stylus. A tap is pen down and up at once; the next drawn frame applies it.
     void PenTap(int x, int y) {
+        // A player in the middle of something stops when the game leaves the map for a dialog or a menu.
+        if (map_only_ && game_state != STATE_PLAYING) return;
         PlatformInjectPen(PEN_DOWN, x, y);
         Pump();
         PlatformInjectPen(PEN_UP, x, y);
@@ -309,6 +311,7 @@ public:
     }
     // A tap with the action key (Z, the handheld's A) held: an order at once.
     void ActionTap(int x, int y) {
+        if (map_only_ && game_state != STATE_PLAYING) return;
         PlatformInjectKey(VK_APP1, true);
         Pump();
         PenTap(x, y);
@@ -319,6 +322,7 @@ public:
     }
     // A drag of the stylus over the map, held long enough to count as a rectangle.
     void Drag(int x0, int y0, int x1, int y1) {
+        if (map_only_ && game_state != STATE_PLAYING) return;
         PlatformInjectPen(PEN_DOWN, x0, y0);
         Pump();
         for (int i = 0; i < 10; ++i) Tick();
@@ -515,6 +519,7 @@ public:
     long income_ = 0; // Tessarin the player has earned (traces)
     long mission_start_ticks_ = 0;
     long last_tap_ticks_ = -1000;
+    bool map_only_ = false; // the stylus is only used on the map and the panel
     int last_tap_x_ = -100, last_tap_y_ = -100;
 };
 
@@ -568,8 +573,10 @@ private:
         WaveMode mode = WAVE_NEW;
         long ordered_at = 0;
         bool via_passed = false;
+        int detours = 0;
         int last_x = 0, last_y = 0; // where it was when last seen getting on
         long progress_at = 0;
+        long fighters_ignored_until = 0;
         std::vector<uint32_t> members;
     };
 
@@ -766,7 +773,7 @@ private:
 
     // 5. The army goes out once it is big enough, and is sent at the next building when its target falls.
     const Entity* NextTarget(int x, int y) const {
-        static const char* const kOrder[] = {"ETURRET", "EFACTORY", "ECOMMAND", "EPOWERPLANT"};
+        static const char* const kOrder[] = {"EFACTORY", "ECOMMAND", "ETURRET", "EPOWERPLANT"};
         for (const char* name : kOrder) {
             const int type = Type(name);
             const Entity* best = nullptr;
@@ -804,12 +811,29 @@ private:
         if (members == 0) return false;
         const int x = static_cast<int>(cx / members), y = static_cast<int>(cy / members);
         const long since = g_.ticks_ - w.ordered_at;
-        if (const Entity* f = FighterNear(x, y, 200)) {
+        if (std::getenv("CAMPAIGN_DEBUG")) {
+            const Entity* t = ById(w.target);
+            std::printf("wave g%d n%d moving %d at %d,%d mode %d target %d %s at %d,%d seen %d\n", w.group, members,
+                        moving, x, y, w.mode, w.target, t ? TypeAt(t->type)->list_name : "-", t ? t->x : 0,
+                        t ? t->y : 0, t ? Seen(*t) : 0);
+        }
+        // A wave that has not got on for a while (a crowd in a gap, a foe it cannot reach) is given its way
+        // again.
+        if (Distance2(x, y, w.last_x, w.last_y) > 40L * 40) w.last_x = x, w.last_y = y, w.progress_at = g_.ticks_;
+        const bool stalled = g_.ticks_ - w.progress_at > 20 * TICKS_PER_SECOND;
+        if (stalled && w.mode == WAVE_FIGHTING) {
+            // Walking at the foes did not reach them: at the building for a while instead.
+            w.fighters_ignored_until = g_.ticks_ + 30 * TICKS_PER_SECOND;
+            w.progress_at = g_.ticks_;
+            w.mode = WAVE_NEW;
+        }
+        const Entity* f = g_.ticks_ < w.fighters_ignored_until ? nullptr : FighterNear(x, y, 200);
+        if (f) {
             if (w.mode == WAVE_FIGHTING && (moving > 0 || since < 5 * TICKS_PER_SECOND)) return false;
             const int fx = f->x, fy = f->y;
             if (g_.RecallGroup(w.group) == 0) return false;
             g_.OrderTo(fx, fy);
-            w.mode = WAVE_FIGHTING, w.ordered_at = g_.ticks_;
+            w.mode = WAVE_FIGHTING, w.ordered_at = w.progress_at = g_.ticks_;
             return true;
         }
         const Entity* target = ById(w.target);
@@ -819,29 +843,35 @@ private:
         w.target = target->id;
         const bool close = Seen(*target) && Distance2(target->x, target->y, x, y) < 260L * 260;
         if (close) {
-            if (w.mode == WAVE_HOLDING && !changed && (moving > 0 || since < 10 * TICKS_PER_SECOND)) return false;
+            if (w.mode == WAVE_HOLDING && !changed && !stalled && (moving > 0 || since < 10 * TICKS_PER_SECOND))
+                return false;
             const uint32_t id = target->id;
             if (g_.RecallGroup(w.group) == 0) return false;
             g_.OrderOnto(id);
-            w.mode = WAVE_HOLDING, w.ordered_at = g_.ticks_;
+            w.mode = WAVE_HOLDING, w.ordered_at = w.progress_at = g_.ticks_;
             return true;
         }
-        // A wave that has not got on for a while (a crowd in a gap) is given its way again.
-        if (Distance2(x, y, w.last_x, w.last_y) > 40L * 40) w.last_x = x, w.last_y = y, w.progress_at = g_.ticks_;
-        const bool stalled = g_.ticks_ - w.progress_at > 20 * TICKS_PER_SECOND;
-        if (plan_.via_x >= 0 && !w.via_passed && Distance2(x, y, plan_.via_x, plan_.via_y) < 90L * 90)
+        if (plan_.via_x >= 0 && !w.via_passed &&
+            Distance2(x, y, plan_.via_x, plan_.via_y) < (stalled ? 220L * 220 : 90L * 90))
             w.via_passed = true;
         if (w.mode == WAVE_WALKING && !changed && !stalled && (moving > 0 || since < 5 * TICKS_PER_SECOND))
             return false;
-        // Out by the plan's way, then toward the building: a point short of it on the line from the wave.
+        // Out by the plan's way, then toward the building: a point short of it on the line from the wave. A
+        // stalled wave tries a way beside the last one.
+        if (stalled) ++w.detours;
+        const int side = (w.detours % 3 == 1 ? 1 : w.detours % 3 == 2 ? -1 : 0) * 80;
         int gx, gy;
         if (plan_.via_x >= 0 && !w.via_passed) {
             gx = plan_.via_x, gy = plan_.via_y;
         } else {
-            const double dx = x - target->x, dy = y - target->y, d = std::max(1.0, std::sqrt(dx * dx + dy * dy));
-            const double k = std::min(1.0, 110 / d);
-            gx = target->x + static_cast<int>(dx * k), gy = target->y + static_cast<int>(dy * k);
+            gx = target->x, gy = target->y;
         }
+        const double dx = x - gx, dy = y - gy, d = std::max(1.0, std::sqrt(dx * dx + dy * dy));
+        if (gx == target->x && gy == target->y) {
+            const double k = std::min(1.0, 110 / d);
+            gx += static_cast<int>(dx * k), gy += static_cast<int>(dy * k);
+        }
+        gx += static_cast<int>(-dy / d * side), gy += static_cast<int>(dx / d * side);
         if (g_.RecallGroup(w.group) == 0) return false;
         g_.OrderTo(gx, gy);
         w.mode = WAVE_WALKING, w.ordered_at = w.progress_at = g_.ticks_;
@@ -857,7 +887,9 @@ private:
         for (const Wave& w : waves_)
             for (uint32_t id : w.members)
                 if (const Entity* e = ById(id)) out += Soldier(*e);
-        const int wanted = out > 0 ? plan_.attack_size / 3 : plan_.attack_size;
+        // A player kept waiting (the fields run dry, say) goes with half the army after three minutes.
+        const bool waited = g_.ticks_ - next_attack_ticks_ > 3 * 60 * TICKS_PER_SECOND;
+        const int wanted = out > 0 ? plan_.attack_size / 3 : waited ? plan_.attack_size / 2 : plan_.attack_size;
         if (Soldiers(true) < wanted || g_.ticks_ < next_attack_ticks_ || Threat()) return false;
         const Entity* target = nullptr;
         if (out > 0 && !waves_.empty()) target = ById(waves_.back().target);
@@ -1037,6 +1069,7 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     StartMission(plan.folder);
     ASSERT_FALSE(HasFatalFailure());
     SteadyPlayer player(*this, plan);
+    map_only_ = true;
     bool trace_shot = false;
     int keep_x = 0, keep_y = 0;
     const bool over = RunUntil(
@@ -1081,8 +1114,10 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     ASSERT_TRUE(over) << plan.label << " still runs after " << plan.minutes << " minutes: " << player.Summary();
     const long over_at = GameSeconds();
     Shot(std::string("campaign-11-") + plan.label + "-end");
+    const int state_at_end = game_state;
     ASSERT_TRUE(RunUntil([] { return Finished("acomplished"); }, 100))
-        << "lost after " << over_at << " s: " << dialog_text << "; " << player.Summary();
+        << "lost after " << over_at << " s (state " << state_at_end << ", then " << game_state << ", menu page "
+        << menu_page << "): " << dialog_text << "; " << player.Summary();
     std::printf("%s won by the steady player after %ld s of game time\n", plan.label, over_at);
 }
 
