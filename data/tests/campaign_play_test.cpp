@@ -180,7 +180,7 @@ void PrintTo(const MissionPlan& plan, std::ostream* out) {
 const MissionPlan PLANS[] = {
     {MISSION1, "Mission1", 1, 0, 260, 440, 8, -1, -1, 200, "TTK", 20},
     {MISSION2, "Mission2", 4, 2, 300, 560, 30, 390, 380, 220, "TTK", 25},
-    {MISSION3, "Mission3", 4, 2, 512, 760, 30, -1, -1, 220, "TTK", 35},
+    {MISSION3, "Mission3", 4, 2, 430, 770, 30, -1, -1, 220, "TTK", 35},
     {CUSTOM1, "Custom1", 4, 2, 260, 260, 30, -1, -1, 220, "TTK", 30},
 };
 
@@ -621,57 +621,69 @@ private:
     // The soldiers at home one drag can take: the drag box around the home soldier that has the most home
     // soldiers and no harvester in it (the nearest to a point when one is given). The number selected.
     int DragHomeCluster(int near_x = -1, int near_y = -1) {
-        constexpr int HALF_X = 95, HALF_Y = 85;
-        auto inside = [](const Entity& e, const Entity& c) {
-            return std::abs(e.x - c.x) <= HALF_X - 4 && std::abs(e.y - e.z - (c.y - c.z)) <= HALF_Y - 4;
-        };
+        static const int kHalves[][2] = {{95, 85}, {70, 60}, {45, 40}};
         const Entity* best = nullptr;
         long best_score = 0;
-        for (const Entity* c = entity_list; c; c = c->next) {
-            if (!AtHome(*c)) continue;
-            int n = 0;
-            bool harvester = false;
-            for (const Entity* e = entity_list; e; e = e->next) {
-                if (!inside(*e, *c)) continue;
-                n += AtHome(*e);
-                harvester = harvester || (Mine(*e) && e->cangather);
+        int best_half = 0;
+        for (int h = 0; h < 3; ++h) {
+            const int half_x = kHalves[h][0] - 4, half_y = kHalves[h][1] - 4;
+            for (const Entity* c = entity_list; c; c = c->next) {
+                if (!AtHome(*c)) continue;
+                int n = 0;
+                bool harvester = false;
+                for (const Entity* e = entity_list; e && !harvester; e = e->next) {
+                    if (std::abs(e->x - c->x) > half_x || std::abs(e->y - e->z - (c->y - c->z)) > half_y) continue;
+                    n += AtHome(*e);
+                    harvester = Mine(*e) && e->cangather;
+                }
+                if (harvester || n < 3) continue;
+                long score = 1000L * n;
+                if (near_x >= 0) score -= static_cast<long>(std::sqrt(Distance2(c->x, c->y, near_x, near_y)));
+                if (!best || score > best_score) best = c, best_score = score, best_half = h;
             }
-            if (harvester) continue;
-            long score = 1000L * n;
-            if (near_x >= 0) score -= static_cast<long>(std::sqrt(Distance2(c->x, c->y, near_x, near_y)));
-            if (!best || score > best_score) best = c, best_score = score;
+            if (best) break;
         }
         if (!best) return 0;
-        return g_.DragAround(best->x, best->y - best->z + GroundHeight(best->x, best->y) / 4, HALF_X, HALF_Y);
+        const int bx = best->x, by = best->y - best->z + GroundHeight(best->x, best->y) / 4;
+        return g_.DragAround(bx, by, kHalves[best_half][0], kHalves[best_half][1]);
     }
 
     // 1. A harvester without work goes to the nearest field that is neither crowded nor by the enemy.
     bool SendIdleHarvesters() {
         for (Entity* h = entity_list; h; h = h->next) {
             if (!Mine(*h) || h->type != harvester_) continue;
+            // What the panel shows: its status and what it has mined; one that has mined nothing for long
+            // (crowded out at its field) is idle too.
+            Progress& p = harvested_[h->id];
+            if (h->load != p.load || !h->harvesting) p.load = h->load, p.since = g_.ticks_;
+            const bool crowded_out = g_.ticks_ - p.since > 40 * TICKS_PER_SECOND;
             bool field_left = false;
             if (h->harvest_x != -1)
                 for (const Entity* f = entity_list; f && !field_left; f = f->next)
                     field_left = f->type == R0MINERAL && f->hit_points > 0 &&
                                  Distance2(f->x, f->y, h->harvest_x, h->harvest_y) < 30 * 30;
             const bool idle = !h->harvesting && h->load <= 0 && h->x == h->waypoint_x && h->y == h->waypoint_y;
-            if (!idle && (field_left || !h->harvesting)) continue;
-            const Entity* field = FieldFor(*h);
+            if (!idle && !crowded_out && (field_left || !h->harvesting)) continue;
+            const Entity* field = FieldFor(*h, crowded_out);
             if (!field) continue;
             const uint32_t id = h->id;
             const int field_x = field->x, field_y = field->y;
+            p.since = g_.ticks_;
             if (g_.Select(id)) g_.OrderOntoField(field_x, field_y);
             return true;
         }
         return false;
     }
-    const Entity* FieldFor(const Entity& h) const {
+    // The nearest field to the refinery with fewer than two other harvesters at it, not by the enemy (and
+    // not the one it has, when it was crowded out there).
+    const Entity* FieldFor(const Entity& h, bool other_than_its_own) const {
         const Entity* home = Command();
         const int hx = home ? home->x : h.x, hy = home ? home->y : h.y;
         const Entity* best = nullptr;
         long best_d = 0;
         for (const Entity* f = entity_list; f; f = f->next) {
             if (f->type != R0MINERAL || f->hit_points < 100) continue;
+            if (other_than_its_own && f->x == h.harvest_x && f->y == h.harvest_y) continue;
             bool enemy_near = false;
             for (const Entity* e = entity_list; e && !enemy_near; e = e->next)
                 enemy_near = Theirs(*e) && e->isbuilding && Distance2(e->x, e->y, f->x, f->y) < 260L * 260;
@@ -680,6 +692,7 @@ private:
             for (const Entity* o = entity_list; o; o = o->next)
                 crowd += Mine(*o) && o->type == harvester_ && o != &h && o->harvest_x == f->x &&
                          o->harvest_y == f->y;
+            if (crowd >= 2) continue;
             const long d = Distance2(f->x, f->y, hx, hy) + crowd * 150L * 150;
             if (!best || d < best_d) best = f, best_d = d;
         }
@@ -887,9 +900,13 @@ private:
         for (const Wave& w : waves_)
             for (uint32_t id : w.members)
                 if (const Entity* e = ById(id)) out += Soldier(*e);
-        // A player kept waiting (the fields run dry, say) goes with half the army after three minutes.
-        const bool waited = g_.ticks_ - next_attack_ticks_ > 3 * 60 * TICKS_PER_SECOND;
-        const int wanted = out > 0 ? plan_.attack_size / 3 : waited ? plan_.attack_size / 2 : plan_.attack_size;
+        // A player kept waiting (the fields run dry, say) goes with half the army after three minutes, with
+        // what there is after six.
+        const long waited = g_.ticks_ - next_attack_ticks_;
+        const int wanted = out > 0                                    ? plan_.attack_size / 3
+                           : waited > 6 * 60 * TICKS_PER_SECOND ? 6
+                           : waited > 3 * 60 * TICKS_PER_SECOND ? plan_.attack_size / 2
+                                                                 : plan_.attack_size;
         if (Soldiers(true) < wanted || g_.ticks_ < next_attack_ticks_ || Threat()) return false;
         const Entity* target = nullptr;
         if (out > 0 && !waves_.empty()) target = ById(waves_.back().target);
@@ -945,6 +962,11 @@ private:
     int launched_ = 0, attacks_ = 0;
     long next_attack_ticks_ = 0;
     std::map<uint32_t, long> regrouped_;
+    struct Progress {
+        int load = 0;
+        long since = 0;
+    };
+    std::map<uint32_t, Progress> harvested_;
 };
 
 TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo) {
@@ -1077,6 +1099,11 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
             if (game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0) {
                 player.Step();
                 if (std::getenv("CAMPAIGN_DEBUG")) {
+                    for (const Entity* h = entity_list; h; h = h->next)
+                        if (Mine(*h) && h->cangather)
+                            std::printf("  harvester %u at %d,%d wp %d,%d harvesting %d load %d field %d,%d\n",
+                                        h->id, h->x, h->y, h->waypoint_x, h->waypoint_y, h->harvesting, h->load,
+                                        h->harvest_x, h->harvest_y);
                     const Entity* c = First(false, "COMMAND");
                     std::printf("t=%ld %s cmd %d sel %d state %d msg %s\n", GameSeconds(), player.last_act_,
                                 c ? c->hit_points : -1, selected_count, game_state, message_text);
