@@ -577,6 +577,7 @@ private:
         int last_x = 0, last_y = 0; // where it was when last seen getting on
         long progress_at = 0;
         long fighters_ignored_until = 0;
+        bool recalled = false; // called back to defend the base
         std::vector<uint32_t> members;
     };
 
@@ -655,8 +656,9 @@ private:
             // What the panel shows: its status and what it has mined; one that has mined nothing for long
             // (crowded out at its field) is idle too.
             Progress& p = harvested_[h->id];
-            if (h->load != p.load || !h->harvesting) p.load = h->load, p.since = g_.ticks_;
-            const bool crowded_out = g_.ticks_ - p.since > 40 * TICKS_PER_SECOND;
+            if (h->load != p.load || Distance2(h->x, h->y, p.x, p.y) > 10 * 10)
+                p.load = h->load, p.x = h->x, p.y = h->y, p.since = g_.ticks_;
+            const bool crowded_out = g_.ticks_ - p.since > 40 * TICKS_PER_SECOND && h->harvest_x != -1;
             bool field_left = false;
             if (h->harvest_x != -1)
                 for (const Entity* f = entity_list; f && !field_left; f = f->next)
@@ -720,12 +722,29 @@ private:
             defending_ = 0;
             return false;
         }
-        if (defending_ == threat->id || Soldiers(true) == 0) return false;
+        if (defending_ == threat->id) return false;
         const uint32_t id = threat->id;
         const int tx = threat->x, ty = threat->y;
         defending_ = id;
-        if (DragHomeCluster(tx, ty) == 0) return false;
+        if (Soldiers(true) > 0 && DragHomeCluster(tx, ty) > 0) {
+            bool harvester = false;
+            for (const Entity* e = entity_list; e; e = e->next) harvester = harvester || (e->selected && e->cangather);
+            if (!harvester) g_.OrderTo(tx, ty);
+            return true;
+        }
+        // Nobody at home: the nearest wave out comes back.
+        Wave* nearest = nullptr;
+        long best = 0;
+        for (Wave& w : waves_)
+            for (uint32_t m : w.members)
+                if (const Entity* e = ById(m))
+                    if (Soldier(*e) && (!nearest || Distance2(e->x, e->y, tx, ty) < best))
+                        nearest = &w, best = Distance2(e->x, e->y, tx, ty);
+        if (!nearest || g_.RecallGroup(nearest->group) == 0) return false;
         g_.OrderTo(tx, ty);
+        nearest->mode = WAVE_FIGHTING;
+        nearest->ordered_at = nearest->progress_at = g_.ticks_;
+        nearest->recalled = true;
         return true;
     }
 
@@ -822,6 +841,11 @@ private:
                     moving += e->x != e->waypoint_x || e->y != e->waypoint_y;
                 }
         if (members == 0) return false;
+        // A wave called back home stays there while the base is threatened.
+        if (w.recalled) {
+            if (Threat()) return false;
+            w.recalled = false;
+        }
         const int x = static_cast<int>(cx / members), y = static_cast<int>(cy / members);
         const long since = g_.ticks_ - w.ordered_at;
         if (std::getenv("CAMPAIGN_DEBUG")) {
@@ -915,6 +939,10 @@ private:
         const uint32_t target_id = target->id;
         for (int drag = 0; drag < 3 && Soldiers(true) >= 3; ++drag) {
             if (DragHomeCluster() < 3) break;
+            // A harvester that came by as the pen went down is no soldier: no attack this time.
+            bool harvester = false;
+            for (const Entity* e = entity_list; e; e = e->next) harvester = harvester || (e->selected && e->cangather);
+            if (harvester) break;
             Wave w;
             w.group = 2 + launched_ % 4;
             w.target = target_id;
@@ -963,7 +991,7 @@ private:
     long next_attack_ticks_ = 0;
     std::map<uint32_t, long> regrouped_;
     struct Progress {
-        int load = 0;
+        int load = 0, x = 0, y = 0;
         long since = 0;
     };
     std::map<uint32_t, Progress> harvested_;
@@ -1094,6 +1122,7 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     map_only_ = true;
     bool trace_shot = false;
     int keep_x = 0, keep_y = 0;
+    long traced = 0, shot = 0;
     const bool over = RunUntil(
         [&] {
             if (game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0) {
@@ -1116,7 +1145,7 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
                 camera_x = keep_x, camera_y = keep_y;
                 trace_shot = false;
             }
-            if (Tracing() && (ticks_ - mission_start_ticks_) % (30 * TICKS_PER_SECOND) == 0) {
+            if (Tracing() && GameSeconds() / 30 != shot / 30 && (shot = GameSeconds(), true)) {
                 long n = 0, sx = 0, sy = 0;
                 for (const Entity* e = entity_list; e; e = e->next)
                     if (Soldier(*e) && Distance2(e->x, e->y, plan.staging_x, plan.staging_y) > 130L * 130)
@@ -1128,7 +1157,7 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
                     trace_shot = true;
                 }
             }
-            if (Tracing() && (ticks_ - mission_start_ticks_) % (15 * TICKS_PER_SECOND) == 0)
+            if (Tracing() && GameSeconds() / 15 != traced / 15 && (traced = GameSeconds(), true))
                 std::printf("%s t=%lds %s | enemy $%d units %d buildings %d\n", plan.label, GameSeconds(),
                             player.Summary().c_str(), enemy_account.amount,
                             Count(true, "ETROOPER") + Count(true, "ETANK") + Count(true, "EGUNSHIP"),
