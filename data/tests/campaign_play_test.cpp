@@ -180,8 +180,8 @@ void PrintTo(const MissionPlan& plan, std::ostream* out) {
 const MissionPlan PLANS[] = {
     {MISSION1, "Mission1", 1, 0, 260, 440, 8, -1, -1, 200, "TTK", 20},
     {MISSION2, "Mission2", 4, 2, 300, 560, 30, 390, 380, 220, "TTK", 25},
-    {MISSION3, "Mission3", 4, 2, 430, 770, 30, -1, -1, 220, "TTK", 35},
-    {CUSTOM1, "Custom1", 4, 2, 260, 260, 30, -1, -1, 220, "TTK", 30},
+    {MISSION3, "Mission3", 4, 2, 430, 770, 30, -1, -1, 220, "TTK", 45},
+    {CUSTOM1, "Custom1", 4, 2, 260, 250, 30, -1, -1, 220, "TTK", 40},
 };
 
 // The fixture is also the steady player's hands, so its helpers are public.
