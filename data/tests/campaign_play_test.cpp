@@ -57,7 +57,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Points of the screens the player taps.
-constexpr int TITLE_NEW_X = 170, TITLE_NEW_Y = 124;
+constexpr int TITLE_NEW_X = 170, TITLE_NEW_Y = 124, TITLE_OPTIONS_Y = 166, TITLE_OK_Y = 290;
+constexpr int BRIEF_BUTTON_X = 52, BRIEF_BUTTON_Y = 313;
 constexpr int DIALOG_OK_X = 130, DIALOG_OK_Y = 157;
 constexpr int BRIEFING_START_X = 120, BRIEFING_START_Y = 300;
 constexpr int ASSIGN_BUTTON_X = 100, ASSIGN_BUTTON_Y = 233;
@@ -483,6 +484,14 @@ public:
     void StartCampaign() {
         ASSERT_TRUE(RunUntil([] { return game_state == STATE_TITLE_MENU; }, 3000)) << LastBox();
         Shot("campaign-01-title");
+        // A look at the options first, and back.
+        PenTap(TITLE_NEW_X, TITLE_OPTIONS_Y);
+        Ticks(2);
+        EXPECT_EQ(menu_page, MENU_OPTIONS);
+        Shot("campaign-01-options");
+        PenTap(TITLE_NEW_X, TITLE_OK_Y);
+        Ticks(2);
+        EXPECT_EQ(menu_page, MENU_BUTTONS);
         PenTap(TITLE_NEW_X, TITLE_NEW_Y);
         ASSERT_TRUE(RunUntil([] { return game_state == STATE_BRIEFING; }, 3000)) << LastBox();
         EXPECT_STREQ(mission_folder, MISSION1);
@@ -1002,6 +1011,22 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     ASSERT_FALSE(HasFatalFailure());
     Ticks(60);
     Shot("campaign-03-mission1");
+    // The briefing again from the panel: the mission's texts on a dark ground over the map, gone at a tap.
+    PenTap(BRIEF_BUTTON_X, BRIEF_BUTTON_Y);
+    ASSERT_TRUE(RunUntil([] { return game_state == STATE_INGAME_MENU; }, 200)) << game_state;
+    EXPECT_EQ(menu_page, MENU_BRIEFING);
+    Ticks(2);
+    Shot("campaign-03-briefing-page");
+    int light_ground = 0;
+    for (int y = 50; y < 290; ++y)
+        for (int x = 60; x < SCREEN_WIDTH - 4; ++x) {
+            const uint16_t p = main_screen->back_buffer[y * SCREEN_WIDTH + x];
+            const int luminance = (((p >> 11) & 31) * 8 * 3 + ((p >> 5) & 63) * 4 * 6 + (p & 31) * 8) / 10;
+            light_ground += p != 0x1D3B && luminance > 70;
+        }
+    EXPECT_EQ(light_ground, 0) << "pixels of the text's ground that are not dark";
+    PenTap(120, 150);
+    ASSERT_TRUE(RunUntil([] { return game_state == STATE_PLAYING; }, 200)) << game_state;
     // 1. The army: every unit of the landing party, in one drag around it.
     const int army = Count(false, "TROOPER") + Count(false, "TANK");
     ASSERT_GE(army, 3);
@@ -1016,21 +1041,31 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     auto watch = [&] {
         if (static_cast<unsigned char>(message_text[0]) != 0xFF && shown != message_text) {
             shown = message_text;
-            messages.push_back(shown + (Count(true, "EPOWERPLANT") ? "" : " [power plant gone]") +
+            messages.push_back(shown + (Count(true, "EPOWERPLANT") ? "" : " [plant gone]") +
                                (Count(true, "ETURRET") ? "" : " [turret gone]"));
         }
         return game_state != STATE_PLAYING;
     };
     OrderTo(STAGING_X, STAGING_Y);
     RunUntil(watch, 25000 / GAME_TICK_MS);
+    // The power plant first (the steady player takes the turret first, so both orders are played); once it
+    // falls the army draws back out of the turret's reach for a while, so that what the game says about each
+    // fall gets a message line of its own, then takes the turret.
+    bool drawn_back = false;
     for (int round = 0; round < 40 && game_state == STATE_PLAYING; ++round) {
-        const Entity* target = First(true, "ETURRET");
-        if (!target) target = First(true, "EPOWERPLANT");
+        const Entity* target = First(true, "EPOWERPLANT");
+        if (!target && !drawn_back) {
+            drawn_back = true;
+            OrderTo(STAGING_X, STAGING_Y);
+            RunUntil(watch, 12000 / GAME_TICK_MS);
+            continue;
+        }
+        if (!target) target = First(true, "ETURRET");
         if (!target) target = First(true, "ETROOPER");
         if (!target) break;
         OrderOnto(target->id);
-        if (round == 6) Shot("campaign-04-attack");
-        RunUntil(watch, 300);
+        if (round == 2) Shot("campaign-04-attack");
+        RunUntil([&] { return watch() || (!drawn_back && !First(true, "EPOWERPLANT")); }, 300);
         if (Tracing())
             std::printf("round %d t=%lds troopers %d/%d turrets %d plants %d state %d\n", round,
                         (ticks_ - start) * GAME_TICK_MS / 1000, Count(false, "TROOPER"),
@@ -1039,16 +1074,18 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     }
     ASSERT_TRUE(RunUntil([] { return Finished("acomplished"); }, 2000)) << "not won; " << LastBox();
     std::printf("mission 1 won after %ld s of game time\n", (ticks_ - start) * GAME_TICK_MS / 1000);
-    bool turret_down_told = false;
+    // Both falls are told, and no message sends the player at a power plant that is already gone.
+    bool turret_down_told = false, plant_down_told = false;
     for (const std::string& m : messages) {
         if (Tracing()) std::printf("message: %s\n", m.c_str());
-        if (m.find("turret is down") != std::string::npos) turret_down_told = true;
-        // No message sends the player at a power plant that is already gone.
-        if (m.find("power plant") != std::string::npos && m.find("now") != std::string::npos) {
-            EXPECT_EQ(m.find("[power plant gone]"), std::string::npos) << m;
+        turret_down_told = turret_down_told || m.find("The turret is down") == 0;
+        plant_down_told = plant_down_told || m.find("The power plant is down") == 0;
+        if (m.find("power plant") != std::string::npos && m.find("The power plant is down") != 0) {
+            EXPECT_EQ(m.find("[plant gone]"), std::string::npos) << m;
         }
     }
     EXPECT_TRUE(turret_down_told);
+    EXPECT_TRUE(plant_down_told);
     Shot("campaign-05-won");
     // 3. The episode goes on: the next briefing is mission 2's.
     for (int i = 0; i < 5 && game_state == STATE_DIALOG; ++i) {
