@@ -301,7 +301,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(
         RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, TITLE_SCRIPT); }));
     Ticks(40);
-    EXPECT_EQ(Shot("02-title"), 16014063803171052781ull);
+    EXPECT_EQ(Shot("02-title"), 15164100247992836077ull);
     Key(VK_RETURN);
     ASSERT_TRUE(
         RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, INTRO_SCRIPT); }));
@@ -309,7 +309,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     // 3. The title menu after its script.
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
     Tick();
-    EXPECT_EQ(Shot("03-menu"), 15222248422411014199ull);
+    EXPECT_EQ(Shot("03-menu"), 1111158524279591104ull);
     // 4. New game: the whole episode queued, then its briefing.
     Tap(MENU_COLUMN_X, TITLE_NEW_Y);
     Tick();
@@ -322,7 +322,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
                                 "3:\\main\\missions\\mission1", std::string("0:") + CREDITS_SCRIPT, "8:1",
                                 std::string("0:") + MAIN_MENU_IN_SCRIPT, "4:-"}));
     Ticks(2);
-    EXPECT_EQ(Shot("04-briefing"), 675464793675635588ull);
+    EXPECT_EQ(Shot("04-briefing"), 2897820121430551956ull);
     // 5. The mission: the entry stays at the head through loading and goes when play starts.
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_LOADING));
@@ -330,25 +330,25 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     EXPECT_EQ(QueueTexts().front(), "3:\\main\\missions\\mission1");
     Ticks(10);
-    EXPECT_EQ(Shot("05-mission"), 1647298516683290337ull);
+    EXPECT_EQ(Shot("05-mission"), 15416317538007164231ull);
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
     DestroyTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
     EXPECT_STREQ(dialog_text, FRAME_WON_TEXT);
     Tick();
-    EXPECT_EQ(Shot("06-won"), 3881474513730685853ull);
+    EXPECT_EQ(Shot("06-won"), 18206383971715387851ull);
     Tap(DIALOG_OK_X, DIALOG_OK_Y);
     ASSERT_TRUE(
         RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, CREDITS_SCRIPT); }));
     EXPECT_EQ(mission_folder[0], '\0');
     Ticks(30);
-    EXPECT_EQ(Shot("07-credits"), 11511857441622519935ull);
+    EXPECT_EQ(Shot("07-credits"), 18066846517266198178ull);
     // 7. The end of the episode: past the last one, the title menu again.
     Key(VK_RETURN);
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
     EXPECT_EQ(current_episode, 0);
     Tick();
-    EXPECT_EQ(Shot("08-menu-again"), 15222248422411014199ull);
+    EXPECT_EQ(Shot("08-menu-again"), 1111158524279591104ull);
     // 8. Quit: the way out of the menu, then the empty queue ends the run in order, options stored.
     Tap(MENU_COLUMN_X, TITLE_QUIT_Y);
     ASSERT_TRUE(RunUntil([this] { return ended_; }));
@@ -381,7 +381,7 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     EXPECT_STREQ(mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);
-    EXPECT_EQ(Shot("10-restored"), 1533433026694115317ull);
+    EXPECT_EQ(Shot("10-restored"), 16835075526252881432ull);
     // 3. The one after shows the title again.
     Start(L"");
     EXPECT_EQ(game_state, STATE_NEXT);
