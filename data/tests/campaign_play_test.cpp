@@ -215,7 +215,6 @@ public:
         fs::remove(folder_ + "/registry.txt");
         fs::remove_all(folder_ + "/savegames");
         previous_handler_ = PlatformSetEndRunHandler(ThrowRunEnded);
-        // CAMPAIGN_SEED=N starts the clock elsewhere, and so the enemy's random choices (for tuning).
         PlatformSetTickCount(500000);
         ResetScript();
         ResetFrameState();
@@ -548,23 +547,9 @@ public:
 
     // One decision; false when nothing needed doing.
     bool Step() {
-        const struct {
-            const char* name;
-            bool (SteadyPlayer::*act)();
-        } kActs[] = {{"harvest", &SteadyPlayer::SendIdleHarvesters}, {"defend", &SteadyPlayer::Defend},
-                     {"power", &SteadyPlayer::KeepPower},           {"factory", &SteadyPlayer::BuildFactory},
-                     {"hire", &SteadyPlayer::HireHarvesters},       {"rally", &SteadyPlayer::SetRallyPoints},
-                     {"turret", &SteadyPlayer::BuildTurrets},       {"attack", &SteadyPlayer::Attack},
-                     {"produce", &SteadyPlayer::Produce},           {"regroup", &SteadyPlayer::Regroup}};
-        for (const auto& a : kActs)
-            if ((this->*a.act)()) {
-                last_act_ = a.name;
-                return true;
-            }
-        last_act_ = "-";
-        return false;
+        return SendIdleHarvesters() || Defend() || KeepPower() || BuildFactory() || HireHarvesters() ||
+               SetRallyPoints() || BuildTurrets() || Attack() || Produce() || Regroup();
     }
-    const char* last_act_ = "-";
 
     std::string Summary() const {
         char line[200];
@@ -857,12 +842,6 @@ private:
         }
         const int x = static_cast<int>(cx / members), y = static_cast<int>(cy / members);
         const long since = g_.ticks_ - w.ordered_at;
-        if (std::getenv("CAMPAIGN_DEBUG")) {
-            const Entity* t = ById(w.target);
-            std::printf("wave g%d n%d moving %d at %d,%d mode %d target %d %s at %d,%d seen %d\n", w.group, members,
-                        moving, x, y, w.mode, w.target, t ? TypeAt(t->type)->list_name : "-", t ? t->x : 0,
-                        t ? t->y : 0, t ? Seen(*t) : 0);
-        }
         // A wave that has not got on for a while (a crowd in a gap, a foe it cannot reach) is given its way
         // again.
         if (Distance2(x, y, w.last_x, w.last_y) > 40L * 40) w.last_x = x, w.last_y = y, w.progress_at = g_.ticks_;
@@ -1106,7 +1085,7 @@ class CampaignMissionTest : public CampaignPlayTest, public ::testing::WithParam
 // economy, it is watched harvesting, producing and attacking until the idle player has lost.
 TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
     const MissionPlan& plan = GetParam();
-    if (SANITIZED_BUILD && std::strcmp(plan.folder, MISSION1) != 0) GTEST_SKIP() << "minutes of play: Release builds only";
+    if (SANITIZED_BUILD) GTEST_SKIP() << "minutes of play: Release builds only";
     StartMission(plan.folder);
     ASSERT_FALSE(HasFatalFailure());
     const int enemy_units = Count(true, "ETROOPER") + Count(true, "ETANK") + Count(true, "EGUNSHIP");
@@ -1151,8 +1130,10 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
 
 // The steady player wins the mission through the game's input alone.
 TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
-    if (SANITIZED_BUILD) GTEST_SKIP() << "a whole mission of play: Release builds only";
     const MissionPlan& plan = GetParam();
+    // Mission 1 is won within a minute: the sanitizer builds play that one too.
+    if (SANITIZED_BUILD && std::strcmp(plan.folder, MISSION1) != 0)
+        GTEST_SKIP() << "a whole mission of play: Release builds only";
     StartMission(plan.folder);
     ASSERT_FALSE(HasFatalFailure());
     SteadyPlayer player(*this, plan);
@@ -1162,19 +1143,8 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     long traced = 0, shot = 0;
     const bool over = RunUntil(
         [&] {
-            if (game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0) {
+            if (game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0)
                 player.Step();
-                if (std::getenv("CAMPAIGN_DEBUG")) {
-                    for (const Entity* h = entity_list; h; h = h->next)
-                        if (Mine(*h) && h->cangather)
-                            std::printf("  harvester %u at %d,%d wp %d,%d harvesting %d load %d field %d,%d\n",
-                                        h->id, h->x, h->y, h->waypoint_x, h->waypoint_y, h->harvesting, h->load,
-                                        h->harvest_x, h->harvest_y);
-                    const Entity* c = First(false, "COMMAND");
-                    std::printf("t=%ld %s cmd %d sel %d state %d msg %s\n", GameSeconds(), player.last_act_,
-                                c ? c->hit_points : -1, selected_count, game_state, message_text);
-                }
-            }
             // Traces: where the soldiers away from home are, drawn by the next frame (the camera put back
             // after it, so the play is the same as without).
             if (trace_shot) {
