@@ -180,7 +180,7 @@ bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name) {
     if (fd < 0) return false;
     const bool synced = fsync(fd) == 0;
     close(fd);
-    const bool replaced = synced && rename(from.c_str(), to.c_str()) == 0;
+    const bool replaced = synced && RenameHostTemporaryOver(from, to);
     if (replaced) ForgetTemporary(from);
     return replaced;
 }

@@ -34,6 +34,7 @@ FILE* _wfopen(const wchar_t* device_name, const wchar_t* mode);
 // it cannot be created. Finish with ReplaceDeviceFile, or DeleteFileW on failure.
 FILE* CreateDeviceTemporary(const wchar_t* to_name, std::wstring* temporary);
 // Puts the file from_name in the place of to_name in one step, after its data is on the disk: to_name is
-// either the old file or the new one, never a mixture. False (from_name left) when that cannot be done, and
-// when to_name exists but the user may not write it (as a direct write would fail).
+// either the old file or the new one, never a mixture, and the folder is synced so the new name survives a
+// power loss. False (from_name left) when that cannot be done, and when to_name exists but the user may not
+// write it (as a direct write would fail).
 bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name);

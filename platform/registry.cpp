@@ -1,6 +1,10 @@
-// The registry store: a text file read whole for every call and, after a change, written whole to a temporary
-// file beside it that is then renamed over it (an advisory lock on "<file>.lock" keeps two processes from
-// interleaving their read-change-write). The file is plain so a user can read it:
+// The registry store: a text file read whole for every call. Values set through a key are held in the
+// process (every read of this process sees them) and written when the key is closed, so a burst of changes
+// such as a settings write costs one write: the whole store goes to a temporary file beside it that is then
+// renamed over it (an advisory lock on "<file>.lock" keeps two processes from interleaving their
+// read-change-write, and the changes held are applied to the file as it is then). A kill before the close
+// loses that burst only; the file is always the store as it was before or after a whole burst. The file
+// is plain so a user can read it:
 //
 //   [HKEY_LOCAL_MACHINE\SOFTWARE\Brevant\Tessarin]
 //   "gammalevel"=3:01
@@ -8,8 +12,9 @@
 // a key line in brackets, then value lines: the quoted name (backslash escapes '"' and '\'), the type in
 // decimal and the bytes in hex. Lines that do not parse are skipped; a value line before any key is dropped.
 // Keys and values are found through hash tables of their folded names, so loading is linear in the file. A
-// file that exists but cannot be read whole (a read error, more than 16 MB) is said so once on stderr, reads
-// as an empty store and is never written over.
+// file that exists but cannot be read whole (not a regular file, a read error, more than 16 MB) is said so
+// once on stderr, reads as an empty store and is never written over; it is opened without waiting, so a
+// FIFO in its place never blocks the program.
 #include "registry.h"
 
 #include <errno.h>
@@ -74,9 +79,16 @@ struct OpenKey {
     std::string path;
 };
 
+// A value set through a key and not yet written to the file.
+struct HeldChange {
+    std::string path;
+    Value value;
+};
+
 std::mutex registry_mutex;
 std::string registry_file; // empty: the default location
 std::set<OpenKey*> open_keys;
+std::vector<HeldChange> held_changes; // in the order they were set
 
 std::string DefaultRegistryFile() {
     std::string base;
@@ -170,9 +182,10 @@ void ReportUnreadable(const std::string& file, const char* why) {
 
 Store Load(const std::string& file) {
     // 1. The whole file, or nothing: a store read only in part would lose the rest at the next write.
+    // Opened without blocking and read only when it is a regular file (a FIFO would wait for a writer).
     Store store;
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) { // else there is no store yet
             store.whole = false;
             ReportUnreadable(file, "cannot be read");
@@ -180,23 +193,31 @@ Store Load(const std::string& file) {
         return store;
     }
     struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<uint64_t>(st.st_size) > MAX_STORE_BYTES) {
-        std::fclose(f);
-        store.whole = false;
-        ReportUnreadable(file, "is larger than 16 MB");
-        return store;
-    }
+    const char* refused = nullptr;
+    if (fstat(fd, &st) != 0)
+        refused = "cannot be read";
+    else if (!S_ISREG(st.st_mode))
+        refused = "is not a regular file";
+    else if (static_cast<uint64_t>(st.st_size) > MAX_STORE_BYTES)
+        refused = "is larger than 16 MB";
     std::string text;
-    char buffer[4096];
-    size_t n;
-    while (text.size() <= MAX_STORE_BYTES && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed || text.size() > MAX_STORE_BYTES) {
+    if (!refused) {
+        char buffer[4096];
+        ssize_t n;
+        while (text.size() <= MAX_STORE_BYTES && (n = read(fd, buffer, sizeof buffer)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                refused = "cannot be read";
+                break;
+            }
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        if (!refused && text.size() > MAX_STORE_BYTES) refused = "is larger than 16 MB";
+    }
+    close(fd);
+    if (refused) {
         store.whole = false;
-        ReportUnreadable(file, failed ? "cannot be read" : "is larger than 16 MB");
+        ReportUnreadable(file, refused);
         return store;
     }
     // 2. Its lines.
@@ -222,6 +243,19 @@ Store Load(const std::string& file) {
         }
     }
     return store;
+}
+
+// Sets one value in the store; a key removed from the file behind an open handle comes back.
+void ApplyChange(Store& store, const HeldChange& change) {
+    Key* k = FindKey(store, change.path);
+    if (!k) k = AddKey(store, change.path);
+    if (Value* old = FindValue(*k, change.value.name)) {
+        const std::string first_spelling = old->name;
+        *old = change.value;
+        old->name = first_spelling;
+    } else {
+        AddValue(*k, change.value);
+    }
 }
 
 std::string Format(const Store& store) {
@@ -268,20 +302,25 @@ void ReportUnkept(const std::string& file, int error) {
                  error != 0 ? std::strerror(error) : "write failed");
 }
 
-// Holds the process mutex and the file lock while a call reads, changes and writes the store.
+// Holds the process mutex and the file lock while a call reads, changes and writes the store. The store
+// it reads has the changes this process holds applied; a commit writes them with the rest, and they are
+// then no longer held, whether the write succeeded or not (a failed write is said on stderr once).
 class StoreAccess {
 public:
     StoreAccess() : lock_(registry_mutex), file_(FileLocked()) {
         MakeFolders(file_);
-        fd_ = open((file_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = open((file_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
         if (fd_ >= 0) flock(fd_, LOCK_EX);
         store_ = Load(file_);
+        for (const HeldChange& change : held_changes) ApplyChange(store_, change);
     }
     ~StoreAccess() {
         if (fd_ >= 0) close(fd_); // releases the lock
     }
     Store& store() { return store_; }
     bool Commit() {
+        held_changes.clear();
+        if (!store_.whole) return false; // said already when it was read
         errno = 0;
         if (Save(file_, store_)) return true;
         ReportUnkept(file_, errno);
@@ -294,6 +333,16 @@ private:
     int fd_ = -1;
     Store store_;
 };
+
+// Writes the changes held, if any. Called without registry_mutex held.
+bool WriteHeldChanges() {
+    {
+        std::lock_guard<std::mutex> lock(registry_mutex);
+        if (held_changes.empty()) return true;
+    }
+    StoreAccess access;
+    return access.Commit();
+}
 
 const char* RootName(HKEY root) {
     if (root == HKEY_LOCAL_MACHINE) return "HKEY_LOCAL_MACHINE";
@@ -343,6 +392,7 @@ bool KeyPath(HKEY key, std::string* path) {
 
 namespace layer {
 void ResetRegistryLocation() {
+    WriteHeldChanges();
     std::lock_guard<std::mutex> lock(registry_mutex);
     registry_file.clear();
 }
@@ -353,6 +403,7 @@ uint64_t PlatformRegistryNameComparisons() {
 }
 
 void PlatformSetRegistryFile(const std::string& host_path) {
+    WriteHeldChanges(); // they belong to the file they were read from
     std::lock_guard<std::mutex> lock(registry_mutex);
     registry_file = host_path;
 }
@@ -429,28 +480,24 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
     if (!data && size) return ERROR_INVALID_PARAMETER;
     if (!PlainName(Utf8FromWide(name))) return ERROR_INVALID_PARAMETER;
     if (size > (1u << 20)) return ERROR_INVALID_PARAMETER;
-    StoreAccess access;
-    Key* k = FindKey(access.store(), path);
-    if (!k) {
-        // The key was removed from the file behind this handle: bring it back.
-        k = AddKey(access.store(), path);
-    }
-    const std::string value_name = Utf8FromWide(name);
-    Value v{value_name, type, std::vector<BYTE>(data, data + size)};
-    if (Value* old = FindValue(*k, value_name)) {
-        v.name = old->name;
-        *old = v;
-    } else {
-        AddValue(*k, v);
-    }
-    return access.Commit() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    // Held until the key is closed (or the program ends), and seen by every read until then.
+    static std::once_flag at_exit;
+    std::call_once(at_exit, [] { std::atexit([] { WriteHeldChanges(); }); });
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    held_changes.push_back(
+        HeldChange{path, Value{Utf8FromWide(name), type, std::vector<BYTE>(data, data + size)}});
+    return ERROR_SUCCESS;
 }
 
+// Writes the changes held (those of every key of this process). The handle is closed even when that write
+// fails, which the result then says.
 LONG RegCloseKey(HKEY key) {
     if (RootName(key)) return ERROR_SUCCESS;
-    std::lock_guard<std::mutex> lock(registry_mutex);
-    OpenKey* k = reinterpret_cast<OpenKey*>(key);
-    if (!open_keys.erase(k)) return ERROR_INVALID_HANDLE;
-    delete k;
-    return ERROR_SUCCESS;
+    {
+        std::lock_guard<std::mutex> lock(registry_mutex);
+        OpenKey* k = reinterpret_cast<OpenKey*>(key);
+        if (!open_keys.erase(k)) return ERROR_INVALID_HANDLE;
+        delete k;
+    }
+    return WriteHeldChanges() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }

@@ -1,7 +1,8 @@
 // The registry: keys under the predefined roots, each holding named values of a type and a byte string.
 // Key paths and value names are matched without regard to letter case and keep the case they were created
-// with. The store is one text file (see platform.h for its location); every change rereads the file, applies
-// itself and writes the whole store to a temporary file that then replaces the old one, so a crash never
+// with. The store is one text file (see platform.h for its location). Values set through a key are held in
+// the process until a key is closed; the close rereads the file, applies them and writes the whole store to
+// a temporary file that then replaces the old one, so a burst of changes costs one write, a crash never
 // leaves half a store and two programs sharing the file do not undo each other's changes.
 #pragma once
 
@@ -33,5 +34,7 @@ LONG RegOpenKeyExW(HKEY root, LPCWSTR sub_key, DWORD options, REGSAM access, HKE
 // A null data pointer asks for the size only; a buffer smaller than the value gives ERROR_MORE_DATA and the
 // size needed, and copies nothing.
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
+// Held until a key is closed (or the program ends normally); every read of this process sees it at once.
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+// Writes the values held; the handle is closed even when that write fails (ERROR_ACCESS_DENIED).
 LONG RegCloseKey(HKEY key);

@@ -1,10 +1,13 @@
 // Open temporaries are listed in fixed slots that a signal handler can read without allocating, so an
 // interrupt can remove them (unlink is safe in a handler) before the signal ends the program. Handlers
-// are installed only for signals the program leaves at their default.
+// are installed only for signals the program leaves at their default. A SIGKILL or a power loss cannot be
+// caught: the temporary then stays until the next write in its folder finds that its process is gone.
 #include "replace_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -47,7 +50,69 @@ void InstallHandlersOnce() {
     }
 }
 
+// The process id in a name of our temporaries (".<target>.<pid>-<n>.tmp"), or 0 for any other name.
+pid_t TemporaryOwner(const std::string& name) {
+    static const std::string TAIL = ".tmp";
+    if (name.size() < 1 + 1 + 1 + 1 + 1 + TAIL.size() || name[0] != '.' ||
+        name.compare(name.size() - TAIL.size(), TAIL.size(), TAIL) != 0)
+        return 0;
+    size_t at = name.size() - TAIL.size();
+    // <n>, read backwards.
+    size_t digits = 0;
+    while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') --at, ++digits;
+    if (digits == 0 || digits > 10 || at == 0 || name[at - 1] != '-') return 0;
+    --at;
+    // <pid>.
+    unsigned long long pid = 0, scale = 1;
+    digits = 0;
+    while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9' && digits < 10) {
+        pid += scale * static_cast<unsigned>(name[at - 1] - '0');
+        scale *= 10;
+        --at, ++digits;
+    }
+    if (digits == 0 || at < 2 || name[at - 1] != '.' || pid == 0 || pid > 0x7FFFFFFF) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Gone: no process has the id. One of another user (EPERM) is alive.
+bool ProcessGone(pid_t pid) {
+    return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// So that a rename in it survives a power loss. A folder that cannot be synced keeps the rename anyway.
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 } // namespace
+
+void RemoveDeadHostTemporaries(const std::string& folder) {
+    const int saved_errno = errno;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        errno = saved_errno;
+        return;
+    }
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    while (const dirent* entry = readdir(dir)) {
+        const pid_t owner = TemporaryOwner(entry->d_name);
+        if (owner == 0 || !ProcessGone(owner)) continue;
+        const std::string path = prefix + entry->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    }
+    closedir(dir);
+    errno = saved_errno;
+}
 
 std::string HostNameBeside(const std::string& path, const std::string& suffix, char separator) {
     const size_t cut_at = path.rfind(separator);
@@ -97,6 +162,7 @@ FILE* CreateTemporaryAt(const std::function<std::string(const std::string&)>& ho
             errno = ENOENT;
             return nullptr;
         }
+        if (attempt == 0) RemoveDeadHostTemporaries(FolderOf(name));
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue; // left by an earlier process of the same id
@@ -128,10 +194,16 @@ bool FinishHostTemporary(FILE* file, const std::string& temporary, const std::st
     written = std::fflush(file) == 0 && written;
     written = fsync(fileno(file)) == 0 && written;
     written = std::fclose(file) == 0 && written;
-    const bool renamed = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    const bool renamed = written && RenameHostTemporaryOver(temporary, path);
     if (!renamed) std::remove(temporary.c_str());
     ForgetTemporary(temporary);
     return renamed;
+}
+
+bool RenameHostTemporaryOver(const std::string& temporary, const std::string& path) {
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) return false;
+    SyncFolder(FolderOf(path));
+    return true;
 }
 
 bool WriteHostFileReplacing(const std::string& path, const void* data, size_t size) {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets of the game's file readers and of the Othello program's SGF reader with clang
-# (in build-fuzz, with ASan and UBSan), makes seed files with our own asset tools (built in build), and runs each target.
+# (in build-fuzz, with ASan and UBSan, every UBSan report fatal, and asserts on), makes seed files with our
+# own asset tools (built in build), and runs each target.
 #   sh scripts/fuzz.sh          a fixed number of inputs per target (CI)
 #   sh scripts/fuzz.sh 200000   that many inputs per target
 #   sh scripts/fuzz.sh long     ten minutes per target, keeping what it finds in build-fuzz/corpus
@@ -10,9 +11,10 @@ JOBS=$(nproc 2>/dev/null || echo 4)
 mode=${1:-4000}
 TARGETS="library picture tga sound sgf types mission save"
 
-# 1. The tools that make the seeds, and the fuzz targets.
+# 1. The tools that make the seeds (and the scripted games whose saves seed the save target), and the fuzz
+# targets.
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$JOBS" --target blbtool bbp-encode tga-write wav-write
+cmake --build build -j"$JOBS" --target blbtool bbp-encode tga-write wav-write campaign_tests
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_FUZZERS=ON -DSANITIZE=ON \
   -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz -j"$JOBS" --target fuzzers
@@ -68,14 +70,18 @@ cp data/tessarin/main/entity/units.txt "$seeds/types/units.txt"
 printf 'ENTITYLISTBEGIN\titem(B)\titem(R0MISSILE)\tENTITYLISTEND\nENTITYBEGIN\ttype(B)\tprice(5)\tcanattack(1)\tremains(0)\tlayerpos(HIGHER)\tweapontype(WEAPONLASER)\tbuildlist(2,B,B)\tENTITYEND\nEND\n' \
   >"$seeds/types/small.txt"
 
-# The demo missions' files.
+# The shipped missions' files.
 for f in data/tessarin/main/missions/*/data.txt data/tessarin/custom/*/data.txt; do
   cp "$f" "$seeds/mission/$(basename "$(dirname "$f")").txt"
 done
 
-# A save of a small busy mission, written by the save target itself with the game's writer.
+# Saves from real play: every shipped mission played by the scripted player of the save tests, each save as
+# the game wrote it (some tens of them a mission); and a save of a small busy mission, written by the save
+# target itself with the game's writer.
+SAVE_SEED_DIR="$seeds/save" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build/tests/campaign_tests --gtest_filter='SavePlayTest.*' >/dev/null
 FUZZ_SAVE_SEED="$seeds/save/busy.sav" build-fuzz/bin/fuzz_save -runs=0 >/dev/null 2>&1
 [ -s "$seeds/save/busy.sav" ]
+[ "$(ls "$seeds/save" | wc -l)" -gt 20 ]
 
 # 3. Runs.
 for t in $TARGETS; do
@@ -87,7 +93,7 @@ for t in $TARGETS; do
     limit=-runs=$mode
   fi
   echo "fuzz_$t ($limit)"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     build-fuzz/bin/fuzz_$t "$limit" -max_len=65536 -timeout=10 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" "$seeds/$t" \
     2>"build-fuzz/fuzz_$t.log" || { tail -50 "build-fuzz/fuzz_$t.log"; exit 1; }
   grep -E "^stat::number_of_executed_units|^Done" "build-fuzz/fuzz_$t.log" | tr '\n' ' '

@@ -207,6 +207,17 @@ LoadedFile LoadFile(const char* name) {
     FileMissing(name);
 }
 
+bool ReadLibraryMember(const char* name, LoadedFile* result) {
+    *result = LoadedFile{0, nullptr};
+    if (!name) return false;
+    for (int i = 0; i < library_entry_count; ++i) {
+        if (!SameNameIgnoringCase(library_entries[i].name, name)) continue;
+        bool missing = false;
+        return ReadMember(library_entries[i], result, &missing);
+    }
+    return false;
+}
+
 void ReportDamagedFile(const char* kind, const char* name) {
     char text[MAX_NAME_IN_BOX + 64];
     std::snprintf(text, sizeof text, "Damaged %.32s '%.*s'\n", kind ? kind : "file",

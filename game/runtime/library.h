@@ -41,6 +41,10 @@ bool OpenLibrary(const char* name);
 // (title "File not found"), a damaged one "Could not read the file\n'<name>'" (title "File damaged"), and
 // the run ends with a non-zero exit code.
 LoadedFile LoadFile(const char* name);
+// The first member of that name (letter case ignored) in the libraries opened so far, without looking for a
+// loose file and without ending the run: false when no library holds it or it cannot be read whole. For
+// tools that read the game's data the way the game finds it.
+bool ReadLibraryMember(const char* name, LoadedFile* result);
 // For readers that refuse a file they got: a line "Damaged <kind> '<name>'" on the debugger output.
 void ReportDamagedFile(const char* kind, const char* name);
 // Frees the data and empties the record.

@@ -1,7 +1,6 @@
-// Colour-mapped TGA decoding. The header is checked rather than trusted blindly: the map must be the
-// uncompressed colour-mapped kind with no identification field, a colour map of 256 three-byte entries
-// starting at 0 and 8-bit pixels, of the size the caller expects. Rows are stored bottom-up unless the
-// descriptor's top-origin bit is set. A refused map leaves the destination black.
+// Colour-mapped TGA decoding at fixed offsets: the palette at 18, the pixel indices at 786, rows bottom-up,
+// for the size the caller gives. The header's own fields are left alone; a file too short for the pixels is
+// refused and leaves the destination black.
 #include "tga.h"
 
 #include <cstring>
@@ -15,36 +14,27 @@ uint16_t Read16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-constexpr uint8_t TYPE_COLOUR_MAPPED = 1;
-constexpr uint8_t DESCRIPTOR_TOP_ORIGIN = 0x20;
-
-int CheckHeader(const uint8_t* h, int width, int height) {
-    const bool kind = h[0] == 0 && h[1] == 1 && h[2] == TYPE_COLOUR_MAPPED && Read16(h + 3) == 0 &&
-                      Read16(h + 5) == 256 && h[7] == 24 && h[16] == 8;
-    if (!kind) return TGA_WRONG_KIND;
-    if (Read16(h + 12) != width || Read16(h + 14) != height) return TGA_WRONG_SIZE;
-    return TGA_OK;
-}
-
 } // namespace
+
+bool TgaHeaderAgrees(const uint8_t* h, size_t size, int width, int height) {
+    if (!h || size < TGA_HEADER_SIZE) return false;
+    return h[0] == 0 && h[1] == 1 && h[2] == 1 && Read16(h + 3) == 0 && Read16(h + 5) == 256 && h[7] == 24 &&
+           Read16(h + 12) == width && Read16(h + 14) == height && h[16] == 8 && (h[17] & 0x20) == 0;
+}
 
 int DecodeTga(const uint8_t* bytes, size_t size, int width, int height, uint16_t* dest) {
     if (width <= 0 || height <= 0) return TGA_WRONG_SIZE;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (!bytes || size < TGA_HEADER_SIZE) return TGA_SHORT;
-    if (const int kind = CheckHeader(bytes, width, height)) return kind;
-    if (size < TGA_PIXELS_OFFSET || size - TGA_PIXELS_OFFSET < pixels) return TGA_SHORT;
+    if (!bytes || size < TGA_PIXELS_OFFSET || size - TGA_PIXELS_OFFSET < pixels) return TGA_SHORT;
     // 1. The palette.
     uint16_t palette[256];
     for (int i = 0; i < 256; ++i) {
         const uint8_t* e = bytes + TGA_HEADER_SIZE + 3 * i;
         palette[i] = MakeRgb565(e[2], e[1], e[0]);
     }
-    // 2. Rows from the bottom of the file up, or top-down when the picture says so.
-    const bool top_origin = (bytes[17] & DESCRIPTOR_TOP_ORIGIN) != 0;
+    // 2. Rows from the bottom of the file up.
     for (int k = 0; k < height; ++k) {
-        const int row = top_origin ? k : height - 1 - k;
-        const uint8_t* src = bytes + TGA_PIXELS_OFFSET + static_cast<size_t>(width) * row;
+        const uint8_t* src = bytes + TGA_PIXELS_OFFSET + static_cast<size_t>(width) * (height - 1 - k);
         uint16_t* out = dest + static_cast<size_t>(width) * k;
         for (int j = 0; j < width; ++j) out[j] = palette[src[j]];
     }

@@ -1,8 +1,9 @@
 // The mission maps are 8-bit colour-mapped TGA pictures: an 18-byte header without an identification
 // field, a 256-entry colour map of blue, green, red bytes, then one index byte per pixel, rows from the
-// bottom of the picture up. The game knows each map's size and passes it; the header must agree with it
-// and be of this kind, and the file must hold every pixel, or the map is refused. (Screen::LoadTga reads a
-// map file through LoadFile into a caller's RGB565 buffer.)
+// bottom of the picture up. The game knows each map's size and passes it, and reads the colour map and the
+// pixels at their fixed places: the header is not interpreted, so a map whose header says something else
+// loads all the same. Only the length is checked, so that the read stays inside the file and the buffer.
+// (Screen::LoadTga reads a map file through LoadFile into a caller's RGB565 buffer.)
 #pragma once
 
 #include <cstddef>
@@ -15,9 +16,12 @@ constexpr size_t TGA_PIXELS_OFFSET = TGA_HEADER_SIZE + TGA_COLOUR_MAP_SIZE;
 enum TgaError {
     TGA_OK = 0,
     TGA_SHORT = 1,      // fewer bytes than header, colour map and pixels
-    TGA_WRONG_KIND = 2, // not an uncompressed 8-bit picture with a 256-entry 24-bit colour map
-    TGA_WRONG_SIZE = 3, // the header's size is not the one asked for
+    TGA_WRONG_SIZE = 3, // the caller asked for no pixels
 };
 
 // Decodes into dest (width x height RGB565, top row first).
 int DecodeTga(const uint8_t* bytes, size_t size, int width, int height, uint16_t* dest);
+// Whether the header describes what the game reads (uncompressed, colour-mapped, no identification field,
+// 256 three-byte entries, 8-bit pixels, bottom-up rows, of this size); the data checker's warning, since
+// the game reads such a file the same way.
+bool TgaHeaderAgrees(const uint8_t* bytes, size_t size, int width, int height);

@@ -15,15 +15,19 @@
 #include "frame_state.h"
 #include "game_clock.h"
 #include "game_frame.h"
+#include "helpers.h"
 #include "main_window.h"
 #include "menus.h"
 #include "mission_loader.h"
+#include "save_game.h"
 #include "screen.h"
 #include "script_player.h"
 #include "selection.h"
 #include "settings.h"
 #include "world_grids.h"
 
+const char NO_EPISODES_TEXT[] =
+    "There is no episode to play: the campaign list '\\main\\episodes.txt' names none.";
 char queue_text[QUEUE_TEXT_SIZE] = "";
 bool flow_paused = false;
 
@@ -38,6 +42,12 @@ void CopyCut(char* out, size_t size, const char* text) {
     if (!text) return;
     const size_t length = std::strlen(text);
     std::memcpy(out, text, length < size - 1 ? length : size - 1);
+}
+
+void Box(const char* text) {
+    wchar_t* wide = ToWide(text);
+    MessageBoxW(main_window, wide ? wide : L"", L"New game", GAME_BOX_STYLE);
+    delete[] wide;
 }
 
 // 1. The empty queue: a black screen, then the orderly end of the run.
@@ -64,6 +74,7 @@ void TakeQueueHead() {
         CompileScript(queue_text);
         break;
     case QUEUE_MISSION:
+        auto_slot_current = false; // another game begins
         CopyCut(mission_folder, sizeof mission_folder, queue_text);
         head->kind = QUEUE_PLAY;
         game_state = STATE_LOADING;
@@ -79,6 +90,7 @@ void TakeQueueHead() {
         game_state = STATE_NEXT;
         break;
     case QUEUE_MENU:
+        auto_slot_current = false;
         QueueClear(queue);
         mission_folder[0] = '\0';
         game_state = STATE_TITLE_MENU;
@@ -97,7 +109,9 @@ void TakeQueueHead() {
         game_state = STATE_DIALOG;
         break;
     case QUEUE_EPISODE:
-        // The episode step replaces the queue; a library still missing after its box ends the run.
+        // The episode step replaces the queue; a library still missing after its box ends the run. With no
+        // episode at all, new game leads back to the title menu, and the player is told why.
+        if (episode_count == 0) Box(NO_EPISODES_TEXT);
         if (StartEpisode(EpisodeNumberOf(queue_text)) == EPISODE_LIBRARY_MISSING) QuitGame(1);
         game_state = STATE_NEXT;
         break;

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "flow_state.h"
+#include "image.h"
 #include "library.h"
+#include "mission_file.h"
 #include "refused_line.h"
 #include "screen.h"
 #include "script_player.h"
@@ -14,20 +17,23 @@
 
 uint8_t briefing_loaded = 0;
 uint8_t briefing_loading = 0;
-char briefing_name[BRIEFING_NAME_SIZE] = "";
-char briefing_text[BRIEFING_TEXT_SIZE] = "";
+Image* briefing_backdrop = nullptr;
 
 namespace {
 
-// Copies and edits a briefing text, cut to the buffer.
-void CopyEdited(char* out, size_t size, const char* text) {
-    std::snprintf(out, size, "%s", text);
-    EditText(out);
-}
+// The reader's texts; mission_name and mission_briefing point here after a read that found them.
+std::string read_name, read_briefing;
 
 } // namespace
 
-void CreateBriefingImage() {}
+void CreateBriefingImage() {
+    // Never freed: its pixels are saved_screen, which the image must not release.
+    if (briefing_backdrop) return;
+    briefing_backdrop = new Image;
+    briefing_backdrop->SetSize(SCREEN_WIDTH, SCREEN_HEIGHT);
+    briefing_backdrop->SetPosition(0, 0);
+    briefing_backdrop->pixels = saved_screen;
+}
 
 bool ParseBriefing(const char* folder) {
     // 1. The path, never cut: a cut path would name another file.
@@ -37,7 +43,7 @@ bool ParseBriefing(const char* folder) {
         ReportRefusedLine(folder ? folder : "", 0, "mission folder name too long for its briefing");
         return false;
     }
-    // 2. The MISSIONBEGIN section's name and briefing.
+    // 2. The MISSIONBEGIN section's name and briefing (the briefing with its line breaks and commas).
     LoadedFile file = LoadFile(path);
     Tokenizer t(file.data, file.size);
     FreeFile(file);
@@ -49,9 +55,16 @@ bool ParseBriefing(const char* folder) {
         } else if (std::strcmp(word, "MISSIONEND") == 0) {
             in_mission = false;
         } else if (in_mission && std::strcmp(word, "name") == 0) {
-            if (const char* text = t.Next()) std::snprintf(briefing_name, sizeof briefing_name, "%s", text);
+            if (const char* text = t.Next()) {
+                read_name = text;
+                mission_name = read_name.c_str();
+            }
         } else if (in_mission && std::strcmp(word, "briefing") == 0) {
-            if (const char* text = t.Next()) CopyEdited(briefing_text, sizeof briefing_text, text);
+            if (const char* text = t.Next()) {
+                read_briefing = text;
+                EditText(&read_briefing[0]); // the same length: each change is one character for one
+                mission_briefing = read_briefing.c_str();
+            }
         }
     }
     return true;
@@ -60,7 +73,7 @@ bool ParseBriefing(const char* folder) {
 void DrawBriefing(const char* folder) {
     if (!main_screen) return;
     // 1. The saved picture.
-    DrawSavedScreen();
+    if (briefing_backdrop) briefing_backdrop->Draw();
     // 2. The texts, read once per showing.
     if (!briefing_loaded && !briefing_loading) {
         briefing_loading = 1;
@@ -70,8 +83,8 @@ void DrawBriefing(const char* folder) {
     }
     // 3. Name and briefing.
     if (briefing_loaded) {
-        main_screen->DrawText(briefing_name, 60, 10, 0xFFFF);
-        main_screen->DrawText(briefing_text, 60, 50, 0x1D3B);
+        if (mission_name) main_screen->DrawText(mission_name, 60, 10, 0xFFFF);
+        if (mission_briefing) main_screen->DrawText(mission_briefing, 60, 50, 0x1D3B);
     }
     main_screen->Present();
 }

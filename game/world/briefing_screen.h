@@ -1,28 +1,30 @@
 // The briefing shown before each mission: the mission's name and briefing text, read from its "data.txt"
 // by a reader of its own, over the picture that the briefing script saved, until the player taps the
-// bottom of the screen. The texts are copied into fixed buffers (cut to fit), so they stay valid whatever
-// file is loaded next; the in-game briefing page shows the same two texts while the mission runs.
+// bottom of the screen. The reader sets mission_name and mission_briefing, the two texts that the loader of
+// a saved game also sets and that the in-game briefing page shows while the mission runs. The reader keeps
+// its texts in storage of its own until it reads them again, so a file that lacks one keeps the previous
+// text valid whatever file is loaded next.
 #pragma once
 
 #include <cstdint>
 
 #include "handheld.h"
 
-constexpr int BRIEFING_NAME_SIZE = 128;
-constexpr int BRIEFING_TEXT_SIZE = 2048;
+class Image;
+
 constexpr int BRIEFING_PATH_LIMIT = 100; // "<folder>\data.txt" at most this many characters
 constexpr int BRIEFING_TAP_Y = 290;      // a tap this low or lower ends the briefing
 
 extern uint8_t briefing_loaded;
 extern uint8_t briefing_loading;
-// The name and briefing of the last mission file read (a file without them keeps the previous ones).
-extern char briefing_name[BRIEFING_NAME_SIZE];
-extern char briefing_text[BRIEFING_TEXT_SIZE];
+// The 240x320 picture the briefing is drawn over: its pixels are saved_screen. Made once by
+// CreateBriefingImage and kept for the whole run.
+extern Image* briefing_backdrop;
 
-// The backdrop is saved_screen itself (drawn by DrawSavedScreen): nothing to create; kept for start-up.
 void CreateBriefingImage();
 // One tick of the briefing: the backdrop, the texts (read on the first tick) and present.
 void DrawBriefing(const char* folder);
-// Reads the name and briefing of "<folder>\data.txt". False (texts untouched) when the path is too long.
+// Reads the name and briefing of "<folder>\data.txt" into mission_name and mission_briefing (a text the
+// file lacks stays as it was). False (texts untouched) when the path is too long.
 bool ParseBriefing(const char* folder);
 void BriefingPenUp(HWND window, WPARAM w_param, LPARAM l_param);

@@ -12,6 +12,7 @@
 #include "helpers.h"
 #include "library.h"
 #include "refused_line.h"
+#include "save_game.h"
 #include "tokenizer.h"
 
 const char EPISODES_FILE[] = "\\main\\episodes.txt";
@@ -25,12 +26,14 @@ char episode_number_text[EPISODE_NUMBER_TEXT_SIZE] = "0";
 
 namespace {
 
-// Copies a token into a field of `size` bytes; false (field untouched) when it does not fit.
+// Copies a token into a field of `size` bytes, cut to fit; false when it was cut.
 bool CopyField(char* field, int size, const char* token) {
+    assert(size > 0);
     const size_t n = std::strlen(token);
-    if (n >= static_cast<size_t>(size)) return false;
-    std::memcpy(field, token, n + 1);
-    return true;
+    const size_t kept = n < static_cast<size_t>(size) ? n : static_cast<size_t>(size) - 1;
+    std::memcpy(field, token, kept);
+    field[kept] = '\0';
+    return kept == n;
 }
 
 // The next `count` tokens of one entry; false at the end of the text.
@@ -61,17 +64,15 @@ bool LoadEpisodes() {
             break;
         }
         if (episode_count >= MAX_EPISODES) continue;
-        Episode e = {};
-        const char* problem = !CopyField(e.title, sizeof e.title, f[0])         ? "episode title too long"
-                              : !CopyField(e.library, sizeof e.library, f[1])   ? "library name too long"
-                              : !CopyField(e.sequence, sizeof e.sequence, f[2]) ? "sequence name too long"
-                                                                                : nullptr;
-        if (problem) {
-            ReportRefusedLine(EPISODES_FILE, line, problem);
-            clean = false;
-            continue;
-        }
-        episodes[episode_count++] = e;
+        // Each text is cut to its field; the line is kept.
+        Episode& e = episodes[episode_count++];
+        e = Episode{};
+        if (!CopyField(e.title, sizeof e.title, f[0]))
+            ReportRefusedLine(EPISODES_FILE, line, "episode title cut to 31 characters");
+        if (!CopyField(e.library, sizeof e.library, f[1]))
+            ReportRefusedLine(EPISODES_FILE, line, "library name cut to 63 characters");
+        if (!CopyField(e.sequence, sizeof e.sequence, f[2]))
+            ReportRefusedLine(EPISODES_FILE, line, "sequence name cut to 63 characters");
     }
     // 3. Every library, in list order.
     for (int i = 0; i < episode_count; ++i) episodes[i].present = OpenLibrary(episodes[i].library) ? 1 : 0;
@@ -98,24 +99,24 @@ bool LoadSequence(const char* file_name) {
             break;
         }
         if (sequence_count >= MAX_SEQUENCE_ENTRIES) continue;
-        SequenceEntry& e = sequence_entries[sequence_count];
-        if (!CopyField(e.name, sizeof e.name, name)) {
-            ReportRefusedLine(file_name, t.Line(), is_map ? "map folder too long" : "cutscene name too long");
-            clean = false;
-            continue;
-        }
+        SequenceEntry& e = sequence_entries[sequence_count++];
+        if (!CopyField(e.name, sizeof e.name, name))
+            ReportRefusedLine(file_name, t.Line(),
+                              is_map ? "map folder cut to 63 characters"
+                                     : "cutscene name cut to 63 characters");
         e.is_map = is_map ? 1 : 0;
-        ++sequence_count;
     }
     return clean;
 }
 
-void FormatLibraryMessage(const char* library, char* out, int size) {
+void FormatLibraryMessage(const char* library, bool game_saved, char* out, int size) {
     if (!out || size <= 0) return;
-    std::snprintf(out, static_cast<size_t>(size),
-                  "The library containing your next mission can't be found. Make sure you have installed it. "
-                  "Your game has been saved in the AUTO savegame-slot. Install the library, then load your "
-                  "saved game.\n\nFile missing: '%s'",
+    std::snprintf(out, static_cast<size_t>(size), "%s%s\n\nFile missing: '%s'",
+                  "The library containing your next mission can't be found. Make sure you have installed it.",
+                  game_saved
+                      ? " Your game has been saved in the AUTO savegame-slot. Install the library, then "
+                        "load your saved game."
+                      : "",
                   library ? library : "");
 }
 
@@ -137,7 +138,7 @@ int StartEpisode(int n) {
     // 3. Still missing: the box, and nothing of the episode is queued.
     if (!e.present) {
         char text[LIBRARY_MESSAGE_SIZE];
-        FormatLibraryMessage(e.library, text, sizeof text);
+        FormatLibraryMessage(e.library, auto_slot_current, text, sizeof text);
         wchar_t* wide = ToWide(text);
         MessageBoxW(nullptr, wide ? wide : L"", L"Library not found",
                     MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);

@@ -1,8 +1,8 @@
 // The campaign: a list of episodes, each with its own resource library (so an episode can be installed
 // later) and a sequence file naming, in order, the missions and cutscenes it plays. The episode list is read
 // once at start-up; a sequence when its episode starts. Both files are parsed and freed at once: every text
-// is copied into a fixed field, and a title or name too long for its field refuses its line (reported with
-// the file and line) instead of being cut into a name that means something else.
+// is copied into a fixed field and cut to fit it (31 and 63 characters); a cut is reported with the file and
+// line, and the line is kept.
 #pragma once
 
 constexpr int MAX_EPISODES = 10;
@@ -37,10 +37,10 @@ extern char episode_number_text[EPISODE_NUMBER_TEXT_SIZE];
 
 // Reads "\main\episodes.txt" (`episode` title library sequence lines up to END), then opens every episode's
 // library in list order and keeps the result in `present`; current_episode := 0. Lines past the tenth
-// episode are ignored. False when a line was refused (the good lines are kept).
+// episode are ignored. False when the text ended inside a line (the lines before it are kept).
 bool LoadEpisodes();
 // Replaces the sequence with the file's `map` folder and `cutscene` script lines, in file order (at most
-// 100). False when a line was refused (the good lines are kept).
+// 100). False when the text ended inside a line (the lines before it are kept).
 bool LoadSequence(const char* file_name);
 
 enum EpisodeStart {
@@ -53,5 +53,6 @@ enum EpisodeStart {
 // shows the "Library not found" box. The queue's texts point at literals, sequence_entries and
 // episode_number_text, which stay until the next episode step. A number below 0 counts as past the end.
 int StartEpisode(int n);
-// The text of the "Library not found" box for a library name, bounded to `size`.
-void FormatLibraryMessage(const char* library, char* out, int size);
+// The text of the "Library not found" box for a library name, bounded to `size`. It tells of the game saved
+// in the AUTO slot only when `game_saved` (the slot holds the game that came this far, auto_slot_current).
+void FormatLibraryMessage(const char* library, bool game_saved, char* out, int size);

@@ -1,7 +1,7 @@
-// The enemy AI's tick. The enemy pays for what it builds once, when it orders it, and never below zero; the
-// rebuild of a lost building waits one production cycle per attempt.
+// The enemy AI's tick. The enemy pays for what it orders when it orders it, and for a rebuilt building once
+// more when its builder places the site (movement.cpp), never below zero; the rebuild of a lost building
+// waits one production cycle per attempt.
 #include "enemy_ai_tick.h"
-
 
 #include "enemy_ai.h"
 #include "entity.h"

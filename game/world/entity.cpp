@@ -22,13 +22,6 @@ int enemy_health_level = 1, enemy_ground_level = 1, enemy_air_level = 1;
 
 namespace {
 
-// A coordinate below 1 becomes 20, one at or past the world's end 1000.
-int ClampCoordinate(int v) {
-    if (v < 1) return 20;
-    if (v >= WORLD_SIZE) return 1000;
-    return v;
-}
-
 int TypeLevel(int type) {
     const EntityType* t = TypeAt(type);
     return t ? t->level : 1;
@@ -161,8 +154,8 @@ Entity* CreateEntity(Entity** list, int type, int x, int y, uint32_t id, int att
     e->type = static_cast<int8_t>(type);
 
     // 2. Position, clamped into the world.
-    x = ClampCoordinate(x);
-    y = ClampCoordinate(y);
+    x = ClampWorldCoordinate(x);
+    y = ClampWorldCoordinate(y);
     e->x = e->waypoint_x = e->dest_x = e->leg_goal_x = e->spawn_x = e->prev_x = x;
     e->y = e->waypoint_y = e->dest_y = e->leg_goal_y = e->spawn_y = e->prev_y = y;
     e->z = GroundHeight(x, y) / 4;
@@ -201,7 +194,7 @@ Entity* CreateEntity(Entity** list, int type, int x, int y, uint32_t id, int att
     if (e->flying) e->z = 64;
 
     // 6. to 9. Power, radar (the production queue and repair timer are set above).
-    SideAccount(id).power += t->powerdrain;
+    AddPower(SideAccount(id), t->powerdrain);
     if (t->isradar && IsPlayerId(id)) player_account.has_radar = 1;
 
     // 10. A building claims the free cells of its 3x3 block.
@@ -230,41 +223,75 @@ void DestroyEntity(Entity* e, int flags) {
     if (flags & 1) ReleaseEntity(e);
 }
 
+namespace {
+
+int HoldWide(int64_t v, int low, int high) {
+    return static_cast<int>(v < low ? low : v > high ? high : v);
+}
+
+} // namespace
+
+int ClampWorldCoordinate(int v) {
+    if (v < 1) return 20;
+    if (v >= WORLD_SIZE) return 1000;
+    return v;
+}
+
 int EntityHitPoints(int type, uint32_t id) {
     const EntityType* t = TypeAt(type);
     if (!t) return 0;
-    const int base = t->resource;
-    if (id == NEUTRAL_ID) return base;
-    if (IsPlayerId(id)) {
-        const int level = TypeLevel(UPGRADEHEALTH);
-        if (base / 10 > 0 && level != 1) return base + base * (level - 1) / 10;
-        return base;
+    const int64_t base = t->resource;
+    int64_t value = base;
+    if (IsPlayerId(id) && id != NEUTRAL_ID) {
+        const int64_t level = TypeLevel(UPGRADEHEALTH);
+        if (base / 10 > 0 && level != 1) value = base + base * (level - 1) / 10;
+    } else if (id != NEUTRAL_ID) {
+        const int64_t level = enemy_health_level;
+        if (base / 10 > 0 && level != 0) value = base + base * level / 10;
     }
-    const int level = enemy_health_level;
-    if (base / 10 > 0 && level != 0) return base + base * level / 10;
-    return base;
+    return HoldWide(value, -HIT_POINTS_MAX, HIT_POINTS_MAX);
 }
 
 int EntityDamage(int type, uint32_t id) {
     const EntityType* t = TypeAt(type);
     if (!t) return 0;
-    const int base = t->damage;
-    int value;
+    const int64_t base = t->damage;
+    int64_t value;
     if (IsPlayerId(id)) {
-        const int level = TypeLevel(t->flying ? UPGRADEAIR : UPGRADEGROUND);
+        const int64_t level = TypeLevel(t->flying ? UPGRADEAIR : UPGRADEGROUND);
         if (base / 10 > 0 && level != 1)
             value = base + base * (level - 1) / 10;
         else
             value = base + (level - 1);
     } else {
-        const int level = t->flying ? enemy_air_level : enemy_ground_level;
+        const int64_t level = t->flying ? enemy_air_level : enemy_ground_level;
         if (base / 10 > 0 && level != 0)
             value = base + base * level / 10;
         else
             value = base;
     }
     // Kept whole: cut to a byte, a well upgraded weapon (220 becomes -36) would heal its target.
-    return value;
+    return HoldWide(value, 0, DAMAGE_MAX);
+}
+
+void AddTessarin(ResourceAccount& account, int64_t amount) {
+    account.amount = HoldWide(static_cast<int64_t>(account.amount) + amount, -ACCOUNT_MAX, ACCOUNT_MAX);
+}
+
+void AddPower(ResourceAccount& account, int64_t drain) {
+    account.power = HoldWide(static_cast<int64_t>(account.power) + drain, -ACCOUNT_MAX, ACCOUNT_MAX);
+}
+
+Entity* EmitParticle(Entity* emitter) {
+    assert(emitter);
+    const EntityType* t = TypeAt(emitter->particle);
+    if (!t || (!t->isanim && t->resource > 0)) return nullptr;
+    Entity* p = CreateEntity(&entity_list, emitter->particle, emitter->x, emitter->y, NEUTRAL_ID, 0);
+    if (!p) return nullptr;
+    p->flying = emitter->flying;
+    p->particle = -1;
+    if (p->hit_points > PARTICLE_FRAMES_MAX) p->hit_points = p->max_hit_points = PARTICLE_FRAMES_MAX;
+    return p;
 }
 
 void ClearProductionQueue(ProductionQueue* queue) {

@@ -114,6 +114,10 @@ extern Wreck* wreck_list;
 extern ResourceAccount player_account, enemy_account;
 extern uint32_t next_friendly_id, next_enemy_id;
 extern int enemy_health_level, enemy_ground_level, enemy_air_level;
+// The highest upgrade level of either side (and the highest purchase level of the panel): levels start at 1
+// and rise by one an upgrade up to here, so the hit points, damage and prices computed from them stay
+// within their arithmetic, however long a mission runs or however cheap an upgrade is.
+constexpr int UPGRADE_LEVEL_MAX = 64;
 
 // Creates, inserts by layer and initialises an entity; null when the type is not listed or no memory is left.
 Entity* CreateEntity(Entity** list, int type, int x, int y, uint32_t id, int attack_mode);
@@ -122,8 +126,27 @@ Entity* InsertEntityByLayer(Entity** list, int type);
 Entity* DeleteEntity(Entity** list, Entity* e);
 // Releases the entity's paths and, with bit 0 of `flags`, the entity (its queue and animation state too).
 void DestroyEntity(Entity* e, int flags);
+// Hit points and damage of a type for the side of `id`, scaled by that side's upgrade level. The scaling is
+// worked out wide and the result held to HIT_POINTS_MAX and 0..DAMAGE_MAX, so no level a save or the panel
+// reaches overflows it, and a weapon never heals.
+constexpr int HIT_POINTS_MAX = 100000000;
+constexpr int DAMAGE_MAX = 100000;
 int EntityHitPoints(int type, uint32_t id);
 int EntityDamage(int type, uint32_t id);
+// A position coordinate as creation places it: below 1 it becomes 20, at or past the world's end 1000.
+int ClampWorldCoordinate(int v);
+// Tessarin added to (or, negative, taken from) an account, held to ACCOUNT_MAX either way, so harvests and
+// refunds can never carry an account past the 32-bit range, however many fields a mission holds.
+constexpr int ACCOUNT_MAX = 100000000;
+void AddTessarin(ResourceAccount& account, int64_t amount);
+// The same for the power balance (the sum of the side's powerdrain).
+void AddPower(ResourceAccount& account, int64_t drain);
+// The particle an entity gives off in a drawn frame: a `particle` entity at its position (id 0) that takes
+// its `flying`. A particle emits nothing itself, so a type that is its own particle, or a chain of them,
+// cannot multiply entities from frame to frame; a particle type that never runs down (not an animation) is
+// not emitted, and an emitted one lives at most PARTICLE_FRAMES_MAX frames. Null when nothing was made.
+constexpr int PARTICLE_FRAMES_MAX = 100;
+Entity* EmitParticle(Entity* emitter);
 // Half the frame width of the type's sprite; 0 for a type without a sprite or an unlisted type.
 int TypeSize(int type);
 // The account of an id's side: the enemy's for ids above PROJECTILE_ID, else the player's (0 and 32000 too).

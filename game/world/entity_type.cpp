@@ -1,8 +1,8 @@
 // Entity types: the type file's reader, the table it fills, and the types' pictures and sounds. The reader
-// is one pass over the tokens with a small key table; whatever would leave the game with a record it
-// cannot use (an unlisted reference, a missing fixed type, a number that is not one) stops the load with
-// the line, and everything the game can live with is skipped and reported to the note callback. The file's
-// text stays in the kept Tokenizer, since the records point into it.
+// is one pass over the tokens with a small key table that also holds each number's range; only a missing
+// fixed type stops the load, and everything else the file says loosely is read the tolerant way and
+// reported to the note callback. The file's text stays in the kept Tokenizer, since the records point into
+// it.
 #include "entity_type.h"
 
 #include <cassert>
@@ -13,6 +13,7 @@
 #include <new>
 
 #include "entity_sprite.h"
+#include "flow_state.h"
 #include "helpers.h"
 #include "library.h"
 #include "main_window.h"
@@ -42,48 +43,49 @@ struct TypeKey {
     const char* word;
     KeyKind kind;
     size_t offset;
+    int low, high; // the range a number is held to (KEY_INT)
 };
 
 #define TYPE_FIELD(field) offsetof(EntityType, field)
 
 const TypeKey TYPE_KEYS[] = {
-    {"name", KEY_TEXT, TYPE_FIELD(name)},
-    {"description", KEY_TEXT, TYPE_FIELD(description)},
-    {"image", KEY_TEXT, TYPE_FIELD(image)},
-    {"icon", KEY_TEXT, TYPE_FIELD(icon)},
-    {"soundselect", KEY_TEXT, TYPE_FIELD(soundselect)},
-    {"soundmove", KEY_TEXT, TYPE_FIELD(soundmove)},
-    {"soundattack", KEY_TEXT, TYPE_FIELD(soundattack)},
-    {"sounddie", KEY_TEXT, TYPE_FIELD(sounddie)},
-    {"soundspawn", KEY_TEXT, TYPE_FIELD(soundspawn)},
-    {"price", KEY_INT, TYPE_FIELD(price)},
-    {"level", KEY_INT, TYPE_FIELD(level)},
-    {"powerdrain", KEY_INT, TYPE_FIELD(powerdrain)},
-    {"damage", KEY_INT, TYPE_FIELD(damage)},
-    {"firerange", KEY_INT, TYPE_FIELD(firerange)},
-    {"radius", KEY_INT, TYPE_FIELD(radius)},
-    {"range", KEY_INT, TYPE_FIELD(range)},
-    {"viewrange", KEY_INT, TYPE_FIELD(viewrange)},
-    {"reloadtime", KEY_INT, TYPE_FIELD(reloadtime)},
-    {"resource", KEY_INT, TYPE_FIELD(resource)},
-    {"speed", KEY_INT, TYPE_FIELD(speed)},
-    {"canattack", KEY_FLAG, TYPE_FIELD(canattack)},
-    {"canbuild", KEY_FLAG, TYPE_FIELD(canbuild)},
-    {"cangather", KEY_FLAG, TYPE_FIELD(cangather)},
-    {"cansmoke", KEY_FLAG, TYPE_FIELD(cansmoke)},
-    {"isradar", KEY_FLAG, TYPE_FIELD(isradar)},
-    {"flying", KEY_FLAG, TYPE_FIELD(flying)},
-    {"isanim", KEY_FLAG, TYPE_FIELD(isanim)},
-    {"isfireeffect", KEY_FLAG, TYPE_FIELD(isfireeffect)},
-    {"canrefine", KEY_FLAG, TYPE_FIELD(canrefine)},
-    {"isbuilding", KEY_FLAG, TYPE_FIELD(isbuilding)},
-    {"particle", KEY_REFERENCE, TYPE_FIELD(particle)},
-    {"remains", KEY_REFERENCE, TYPE_FIELD(remains)},
-    {"dieentity", KEY_REFERENCE, TYPE_FIELD(dieentity)},
-    {"layerpos", KEY_LAYER, TYPE_FIELD(layerpos)},
-    {"weapontarget", KEY_TARGET, TYPE_FIELD(weapontarget)},
-    {"weapontype", KEY_WEAPON, TYPE_FIELD(weapontype)},
-    {"buildlist", KEY_BUILDLIST, TYPE_FIELD(buildlist)},
+    {"name", KEY_TEXT, TYPE_FIELD(name), 0, 0},
+    {"description", KEY_TEXT, TYPE_FIELD(description), 0, 0},
+    {"image", KEY_TEXT, TYPE_FIELD(image), 0, 0},
+    {"icon", KEY_TEXT, TYPE_FIELD(icon), 0, 0},
+    {"soundselect", KEY_TEXT, TYPE_FIELD(soundselect), 0, 0},
+    {"soundmove", KEY_TEXT, TYPE_FIELD(soundmove), 0, 0},
+    {"soundattack", KEY_TEXT, TYPE_FIELD(soundattack), 0, 0},
+    {"sounddie", KEY_TEXT, TYPE_FIELD(sounddie), 0, 0},
+    {"soundspawn", KEY_TEXT, TYPE_FIELD(soundspawn), 0, 0},
+    {"price", KEY_INT, TYPE_FIELD(price), 0, TYPE_PRICE_MAX},
+    {"level", KEY_INT, TYPE_FIELD(level), 0, TYPE_LEVEL_MAX},
+    {"powerdrain", KEY_INT, TYPE_FIELD(powerdrain), -TYPE_POWERDRAIN_MAX, TYPE_POWERDRAIN_MAX},
+    {"damage", KEY_INT, TYPE_FIELD(damage), 0, TYPE_DAMAGE_MAX},
+    {"firerange", KEY_INT, TYPE_FIELD(firerange), 0, TYPE_RANGE_MAX},
+    {"radius", KEY_INT, TYPE_FIELD(radius), 0, TYPE_RADIUS_MAX},
+    {"range", KEY_INT, TYPE_FIELD(range), 0, TYPE_RANGE_MAX},
+    {"viewrange", KEY_INT, TYPE_FIELD(viewrange), 0, TYPE_RANGE_MAX},
+    {"reloadtime", KEY_INT, TYPE_FIELD(reloadtime), 0, TYPE_RELOAD_MAX},
+    {"resource", KEY_INT, TYPE_FIELD(resource), 0, TYPE_RESOURCE_MAX},
+    {"speed", KEY_INT, TYPE_FIELD(speed), 0, TYPE_SPEED_MAX},
+    {"canattack", KEY_FLAG, TYPE_FIELD(canattack), 0, 0},
+    {"canbuild", KEY_FLAG, TYPE_FIELD(canbuild), 0, 0},
+    {"cangather", KEY_FLAG, TYPE_FIELD(cangather), 0, 0},
+    {"cansmoke", KEY_FLAG, TYPE_FIELD(cansmoke), 0, 0},
+    {"isradar", KEY_FLAG, TYPE_FIELD(isradar), 0, 0},
+    {"flying", KEY_FLAG, TYPE_FIELD(flying), 0, 0},
+    {"isanim", KEY_FLAG, TYPE_FIELD(isanim), 0, 0},
+    {"isfireeffect", KEY_FLAG, TYPE_FIELD(isfireeffect), 0, 0},
+    {"canrefine", KEY_FLAG, TYPE_FIELD(canrefine), 0, 0},
+    {"isbuilding", KEY_FLAG, TYPE_FIELD(isbuilding), 0, 0},
+    {"particle", KEY_REFERENCE, TYPE_FIELD(particle), 0, 0},
+    {"remains", KEY_REFERENCE, TYPE_FIELD(remains), 0, 0},
+    {"dieentity", KEY_REFERENCE, TYPE_FIELD(dieentity), 0, 0},
+    {"layerpos", KEY_LAYER, TYPE_FIELD(layerpos), 0, 0},
+    {"weapontarget", KEY_TARGET, TYPE_FIELD(weapontarget), 0, 0},
+    {"weapontype", KEY_WEAPON, TYPE_FIELD(weapontype), 0, 0},
+    {"buildlist", KEY_BUILDLIST, TYPE_FIELD(buildlist), 0, 0},
 };
 
 #undef TYPE_FIELD
@@ -110,6 +112,10 @@ const TypeKey* FindKey(const char* token) {
 
 int FixedSlotOf(const char* name) {
     return WordIndex(FIXED_TYPE_NAMES, name);
+}
+
+bool Is(const char* token, const char* word) {
+    return std::strcmp(token, word) == 0;
 }
 
 void FreeBuildList(BuildListNode* node) {
@@ -139,13 +145,14 @@ public:
 private:
     bool Fail(int line, const char* format, ...);
     void Note(int line, const char* format, ...);
-    bool ReadList();
-    bool ReadBlock(int begin_line);
+    void ReadList();
+    void ReadBlock(int begin_line);
+    // False when the text ended before the key's value.
     bool ReadKey(const TypeKey& key, EntityType* t, int block_line, TypeFileLines* lines);
-    // The token after a key, or a failure for a file that ends there.
+    // The token after a key; null (noted) when the text ends there.
     const char* Value(const char* key, int key_line, int block_line);
-    bool Number(const char* key, const char* token, int* value);
-    bool Reference(const char* key, const char* token, int* value);
+    int Number(const TypeKey& key, const char* token);
+    int Reference(const char* key, const char* token);
 
     Tokenizer* tokens_;
     char* error_;
@@ -180,65 +187,19 @@ void TypeFileReader::Note(int line, const char* format, ...) {
 }
 
 bool TypeFileReader::Read() {
-    // 1. Up to the list; it comes first, since the blocks' references resolve against it.
-    const char* token;
-    for (;;) {
-        token = tokens_->Next();
-        if (!token || std::strcmp(token, "END") == 0)
-            return Fail(tokens_->Line(), "no type list (ENTITYLISTBEGIN) in the file");
-        if (std::strcmp(token, "ENTITYLISTBEGIN") == 0) break;
-        Note(tokens_->Line(), "'%s' before the type list skipped", token);
+    // 1. The list and the blocks, until END or the end of the text; anything else is skipped. The list
+    // comes first in a sound file, since the blocks' names and references resolve against it.
+    while (const char* token = tokens_->Next()) {
+        if (Is(token, "END")) break;
+        if (Is(token, "ENTITYLISTBEGIN")) {
+            ReadList();
+        } else if (Is(token, "ENTITYBEGIN")) {
+            ReadBlock(tokens_->Line());
+        } else {
+            Note(tokens_->Line(), "'%s' outside the list and the blocks skipped", token);
+        }
     }
-    if (!ReadList()) return false;
-    // 2. Blocks, until END or the end of the data.
-    while ((token = tokens_->Next()) != nullptr) {
-        if (std::strcmp(token, "END") == 0) break;
-        if (std::strcmp(token, "ENTITYBEGIN") == 0) {
-            if (!ReadBlock(tokens_->Line())) return false;
-            continue;
-        }
-        Note(tokens_->Line(), "'%s' outside a block skipped", token);
-    }
-    return true;
-}
-
-bool TypeFileReader::ReadList() {
-    const int begin_line = tokens_->Line();
-    for (;;) {
-        const char* token = tokens_->Next();
-        if (!token)
-            return Fail(tokens_->Line(), "the file ends inside the type list begun at line %d", begin_line);
-        if (std::strcmp(token, "ENTITYLISTEND") == 0) break;
-        if (std::strcmp(token, "item") != 0) {
-            Note(tokens_->Line(), "'%s' in the type list skipped", token);
-            continue;
-        }
-        const int line = tokens_->Line();
-        const char* name = tokens_->Next();
-        if (!name) return Fail(line, "the file ends after 'item'");
-        const size_t length = std::strlen(name);
-        assert(length > 0); // runs of separators collapse: no empty tokens
-        if (name[0] == ' ' || name[length - 1] == ' ')
-            return Fail(line, "the list name '%s' begins or ends with a blank", name);
-        const int earlier = FindEntityType(name);
-        if (earlier >= 0) {
-            return Fail(line, "'%s' is listed twice (first at line %d)", name, type_lines[earlier].listed);
-        }
-        int slot = FixedSlotOf(name);
-        if (slot < 0) {
-            if (next_free_slot_ >= ENTITY_TYPE_SLOTS)
-                return Fail(line, "'%s' is one type too many: the table holds %d types besides the fixed %d",
-                            name, ENTITY_TYPE_SLOTS - FIXED_TYPE_SLOTS, FIXED_TYPE_SLOTS);
-            slot = next_free_slot_++;
-        }
-        EntityType* t = new (std::nothrow) EntityType();
-        if (!t) return Fail(line, "out of memory");
-        t->index = slot;
-        t->list_name = name;
-        entity_types[slot] = owned_types[slot] = t;
-        type_lines[slot].listed = line;
-    }
-    // Every fixed type is named by the game's code.
+    // 2. Every fixed type is named by the game's code: without one the game cannot run.
     for (int slot = 0; slot < FIXED_TYPE_SLOTS; ++slot) {
         if (!entity_types[slot])
             return Fail(tokens_->Line(), "the fixed type '%s' is not in the type list",
@@ -247,30 +208,89 @@ bool TypeFileReader::ReadList() {
     return true;
 }
 
-bool TypeFileReader::ReadBlock(int begin_line) {
-    // Keys before the block's type fill a scratch record that is thrown away, whichever way the block ends.
+void TypeFileReader::ReadList() {
+    const int begin_line = tokens_->Line();
+    for (;;) {
+        const char* token = tokens_->Next();
+        if (!token) {
+            Note(tokens_->Line(), "the file ends inside the type list begun at line %d", begin_line);
+            return;
+        }
+        if (Is(token, "ENTITYLISTEND")) return;
+        if (!Is(token, "item")) {
+            Note(tokens_->Line(), "'%s' in the type list skipped", token);
+            continue;
+        }
+        const int line = tokens_->Line();
+        const char* name = tokens_->Next();
+        if (!name) {
+            Note(line, "the file ends after 'item'");
+            return;
+        }
+        const size_t length = std::strlen(name);
+        assert(length > 0); // runs of separators collapse: no empty tokens
+        if (name[0] == ' ' || name[length - 1] == ' ')
+            Note(line, "the list name '%s' begins or ends with a blank (the blank is part of the name)",
+                 name);
+        // 1. Its slot: a fixed one, else the next free one. A fixed name given again has its slot already;
+        // another name given again takes a slot of its own that no name finds.
+        int slot = FixedSlotOf(name);
+        const int earlier = FindEntityType(name);
+        if (earlier >= 0)
+            Note(line, "'%s' is listed twice (first at line %d)", name, type_lines[earlier].listed);
+        if (slot >= 0 && entity_types[slot]) continue;
+        if (slot < 0) {
+            if (next_free_slot_ >= ENTITY_TYPE_SLOTS) {
+                Note(line,
+                     "'%s' is one type too many (the table holds %d types besides the fixed %d): skipped",
+                     name, ENTITY_TYPE_SLOTS - FIXED_TYPE_SLOTS, FIXED_TYPE_SLOTS);
+                continue;
+            }
+            slot = next_free_slot_++;
+        }
+        // 2. Its record.
+        EntityType* t = new (std::nothrow) EntityType();
+        if (!t) {
+            Note(line, "out of memory for '%s'", name);
+            continue;
+        }
+        t->index = slot;
+        t->list_name = name;
+        entity_types[slot] = owned_types[slot] = t;
+        type_lines[slot].listed = line;
+    }
+}
+
+void TypeFileReader::ReadBlock(int begin_line) {
+    // Keys before the block's type, or after a type that is not listed, fill a scratch record that is
+    // thrown away.
     struct ScratchRecord : EntityType {
         ~ScratchRecord() { FreeBuildList(buildlist); }
     } scratch;
     TypeFileLines scratch_lines = {};
     EntityType* t = nullptr;
+    bool named = false;
     for (;;) {
         const char* token = tokens_->Next();
         const int line = tokens_->Line();
-        if (!token) return Fail(line, "the file ends inside the block begun at line %d", begin_line);
-        if (std::strcmp(token, "ENTITYEND") == 0) {
-            if (!t) return Fail(line, "the block begun at line %d names no type", begin_line);
-            return true;
+        if (!token) {
+            Note(line, "the file ends inside the block begun at line %d", begin_line);
+            return;
         }
-        if (std::strcmp(token, "ENTITYBEGIN") == 0)
-            return Fail(line, "ENTITYBEGIN inside the block begun at line %d (its ENTITYEND is missing)",
-                        begin_line);
-        if (std::strcmp(token, "type") == 0) {
+        if (Is(token, "ENTITYEND")) {
+            if (!named) Note(line, "the block begun at line %d names no type", begin_line);
+            return;
+        }
+        if (Is(token, "type")) {
             const char* name = Value(token, line, begin_line);
-            if (!name) return false;
+            if (!name) return;
+            named = true;
             const int slot = FindEntityType(name);
-            if (slot < 0) return Fail(line, "the block names the type '%s', which is not listed", name);
-            t = entity_types[slot];
+            t = TypeAt(slot);
+            if (!t) {
+                Note(line, "the block names the type '%s', which is not listed: its keys are ignored", name);
+                continue;
+            }
             if (type_lines[slot].block)
                 Note(line, "a second block for '%s' (the first at line %d)", name, type_lines[slot].block);
             type_lines[slot].block = begin_line;
@@ -281,33 +301,34 @@ bool TypeFileReader::ReadBlock(int begin_line) {
             Note(line, "unknown key '%s' skipped", token);
             continue;
         }
-        if (!t) Note(line, "'%s' before the block's type is ignored", token);
+        if (!t) Note(line, "'%s' without a listed type is ignored", token);
         EntityType* target = t ? t : &scratch;
-        if (!ReadKey(*key, target, begin_line, t ? &type_lines[t->index] : &scratch_lines)) return false;
+        if (!ReadKey(*key, target, begin_line, t ? &type_lines[t->index] : &scratch_lines)) return;
     }
 }
 
 const char* TypeFileReader::Value(const char* key, int key_line, int block_line) {
     const char* value = tokens_->Next();
-    if (!value) Fail(key_line, "the file ends after '%s' in the block begun at line %d", key, block_line);
+    if (!value) Note(key_line, "the file ends after '%s' in the block begun at line %d", key, block_line);
     return value;
 }
 
-bool TypeFileReader::Number(const char* key, const char* token, int* value) {
-    bool ok = false;
-    *value = ParseInt(token, &ok);
-    if (!ok) return Fail(tokens_->Line(), "'%s' needs a whole number, not '%s'", key, token);
-    return true;
+int TypeFileReader::Number(const TypeKey& key, const char* token) {
+    bool exact = false;
+    const int read = ReadNumber(token, &exact);
+    const int held = HoldTo(read, key.low, key.high);
+    if (!exact) Note(tokens_->Line(), "'%s' reads '%s' as %d", key.word, token, read);
+    if (held != read)
+        Note(tokens_->Line(), "'%s' of %d is held to %d (%d to %d)", key.word, read, held, key.low, key.high);
+    return held;
 }
 
-bool TypeFileReader::Reference(const char* key, const char* token, int* value) {
-    if (std::strcmp(token, "0") == 0) {
-        *value = -1;
-        return true;
-    }
-    *value = FindEntityType(token);
-    if (*value < 0) return Fail(tokens_->Line(), "'%s' names the type '%s', which is not listed", key, token);
-    return true;
+int TypeFileReader::Reference(const char* key, const char* token) {
+    const int type = FindEntityType(token);
+    // "0" is the file's word for none, as for pictures and sounds.
+    if (type < 0 && !Is(token, "0"))
+        Note(tokens_->Line(), "'%s' names the type '%s', which is not listed: none", key, token);
+    return type;
 }
 
 bool TypeFileReader::ReadKey(const TypeKey& key, EntityType* t, int block_line, TypeFileLines* lines) {
@@ -330,19 +351,21 @@ bool TypeFileReader::ReadKey(const TypeKey& key, EntityType* t, int block_line, 
         }
         return true;
     case KEY_INT:
-        if (!Number(key.word, value, number)) return false;
+        *number = Number(key, value);
         if (key.offset == offsetof(EntityType, price)) t->base_price = t->price;
         if (key.offset == offsetof(EntityType, level)) t->base_level = t->level;
         if (key.offset == offsetof(EntityType, resource)) lines->resource = key_line;
         return true;
     case KEY_FLAG: {
-        int v = 0;
-        if (!Number(key.word, value, &v)) return false;
+        bool exact = false;
+        const int v = ReadNumber(value, &exact);
+        if (!exact) Note(key_line, "'%s' reads '%s' as %d", key.word, value, v);
         *reinterpret_cast<uint8_t*>(field) = v == 1 ? 1 : 0;
         return true;
     }
     case KEY_REFERENCE:
-        return Reference(key.word, value, number);
+        *number = Reference(key.word, value);
+        return true;
     case KEY_LAYER:
     case KEY_TARGET:
     case KEY_WEAPON: {
@@ -358,20 +381,22 @@ bool TypeFileReader::ReadKey(const TypeKey& key, EntityType* t, int block_line, 
         return true;
     }
     case KEY_BUILDLIST: {
-        int count = 0;
-        if (!Number(key.word, value, &count)) return false;
-        // A new list replaces an earlier one; its nodes keep the file's order.
+        bool exact = false;
+        const int count = ReadNumber(value, &exact);
+        if (!exact) Note(key_line, "'%s' reads '%s' as %d", key.word, value, count);
+        // A new list replaces an earlier one; its nodes keep the file's order. A name that is not listed
+        // is a node of type -1, which nothing builds.
         FreeBuildList(t->buildlist);
         t->buildlist = nullptr;
         BuildListNode** tail = &t->buildlist;
         for (int i = 0; i < count; ++i) {
             const char* name = Value(key.word, key_line, block_line);
             if (!name) return false;
-            int type = -1;
-            if (!Reference(key.word, name, &type)) return false;
-            if (type < 0) return Fail(tokens_->Line(), "'buildlist' cannot hold '0'");
-            BuildListNode* node = new (std::nothrow) BuildListNode{type, nullptr};
-            if (!node) return Fail(tokens_->Line(), "out of memory");
+            BuildListNode* node = new (std::nothrow) BuildListNode{Reference(key.word, name), nullptr};
+            if (!node) {
+                Note(tokens_->Line(), "out of memory for a build list");
+                continue;
+            }
             *tail = node;
             tail = &node->next;
         }
@@ -379,6 +404,14 @@ bool TypeFileReader::ReadKey(const TypeKey& key, EntityType* t, int block_line, 
     }
     }
     return true;
+}
+
+// The end of a run whose types cannot be used: the title would come up over an empty table and every
+// mission would fail. After the box, nothing more of the flow runs.
+[[noreturn]] void EndTypeLoad() {
+    FreeEntityTypes();
+    game_state = STATE_IDLE;
+    QuitGame(1);
 }
 
 // Loads one picture of a type; false (after the box) for a damaged one.
@@ -469,17 +502,15 @@ bool LoadEntityTypes() {
         wchar_t* wide = ToWide(text);
         MessageBoxW(main_window, wide ? wide : L"", L"File damaged", GAME_BOX_STYLE);
         delete[] wide;
-        return false;
+        EndTypeLoad();
     }
     // 3. Icons and sprites, shared with every later load of the same picture.
     for (int slot = 0; slot < ENTITY_TYPE_SLOTS; ++slot) {
         EntityType* t = owned_types[slot];
         if (!t) continue;
         if (!LoadTypePicture(t->icon, type_lines[slot].icon, &t->icon_image) ||
-            !LoadTypePicture(t->image, type_lines[slot].image, &t->sprite)) {
-            FreeEntityTypes();
-            return false;
-        }
+            !LoadTypePicture(t->image, type_lines[slot].image, &t->sprite))
+            EndTypeLoad();
     }
     return true;
 }

@@ -2,14 +2,26 @@
 // fixed meanings the code names directly; other listed types follow from slot 14 in list order. Texts point
 // into the type file's text, which the loader keeps for the whole run.
 //
-// The reader refuses, with the line: a file without the list or ending inside the list or a block, a fixed
-// name missing from the list, a name listed twice, more than 86 names besides the fixed ones, a number that
-// is not a decimal integer (a blank counts: "price, 100" is refused), a block naming no listed type or none
-// at all, ENTITYBEGIN inside a block, and a type reference (particle, remains, dieentity, buildlist) naming
-// a type that is not listed. "0" as a reference means none (-1), the file's word for none as for pictures
-// and sounds; a record that the file does not give a reference keeps none. Words it skips (unknown keys,
-// keys before a block's type, unknown layer, target or weapon words, stray words) are reported to a note
-// callback for the data checker and otherwise tolerated.
+// The reader is as tolerant as the file format: a word that is not a keyword is skipped, a number is read as
+// atoi reads it (" 100" is 100, "abc" is 0), a flag is 1 only for the number 1, a reference (particle,
+// remains, dieentity, a build-list entry) naming a type that is not listed is -1, a block naming no listed
+// type has its keys ignored, names past the table's 86 free slots are skipped, and a text ending inside the
+// list or a block is read up to its end. Only a file that lacks one of the fixed types is refused: the game
+// names those slots and cannot run without them. Everything skipped or read loosely is reported to a note
+// callback for the data checker.
+//
+// Every number is held to the range below, which is what the arithmetic using it carries (hit points and
+// damage are scaled by upgrade levels, prices and power are summed into 32-bit accounts, ranges and sight
+// are added to positions and squared): a value outside is held to the nearer end. These are the values
+// entities can hold, so the save reader's bounds follow them.
+//
+//   field        range                 field        range
+//   price        0 .. 1,000,000        range        0 .. 2,048
+//   level        0 .. 64               firerange    0 .. 2,048
+//   powerdrain   -10,000 .. 10,000     viewrange    0 .. 2,048
+//   damage       0 .. 10,000           radius       0 .. 512
+//   resource     0 .. 1,000,000        reloadtime   0 .. 100,000
+//   speed        0 .. 255
 #pragma once
 
 #include <cstddef>
@@ -21,6 +33,15 @@ class EntitySprite;
 class Image;
 
 constexpr int ENTITY_TYPE_SLOTS = 100;
+constexpr int TYPE_PRICE_MAX = 1000000;
+constexpr int TYPE_LEVEL_MAX = 64;
+constexpr int TYPE_POWERDRAIN_MAX = 10000;
+constexpr int TYPE_DAMAGE_MAX = 10000;
+constexpr int TYPE_RESOURCE_MAX = 1000000;
+constexpr int TYPE_SPEED_MAX = 255;
+constexpr int TYPE_RANGE_MAX = 2048; // range, firerange and viewrange: past the world's diagonal
+constexpr int TYPE_RADIUS_MAX = 512;
+constexpr int TYPE_RELOAD_MAX = 100000;
 constexpr int FIXED_TYPE_SLOTS = 14;
 
 enum FixedType {
@@ -125,12 +146,12 @@ bool IsProjectileType(int index);
 EntityType* TypeAt(int index);
 
 // Frees an earlier load, empties the table, reads and parses "\main\entity\units.txt", then loads every
-// type's icon and sprite as shared pictures. False, after a message box naming the file and line, when the
-// file or one of its pictures is damaged; the caller decides what follows (start-up quits). A missing file
-// ends the run inside LoadFile.
+// type's icon and sprite as shared pictures. A refused file or a damaged picture ends the run with a message
+// box naming the file and line and exit status 1 (so does a missing file, inside LoadFile); true otherwise.
 bool LoadEntityTypes();
 // Parses type-file text into the table (the loader's core, also used by the data checker and tests; it loads
-// no pictures). On failure `error` holds the message with its line ("line 12: ...") and the table is empty.
+// no pictures). On failure (a fixed type missing) `error` holds the message with its line ("line 12: ...")
+// and the table is empty.
 bool ParseEntityTypes(const uint8_t* data, size_t size, char* error, size_t error_size);
 // ParseEntityTypes that also reports every word it skips (line, text) to `note` (which may be null).
 using TypeFileNote = void (*)(void* user, int line, const char* text);

@@ -51,7 +51,7 @@ void Bury(Entity* e) {
     if (e->retired) return;
     EntityType* t = TypeAt(e->type);
     if (e->selected) --selected_count;
-    if (t) (IsEnemyId(e->id) ? enemy_account : player_account).power -= t->powerdrain;
+    if (t) AddPower(IsEnemyId(e->id) ? enemy_account : player_account, -t->powerdrain);
     if (t && t->isradar && e->id < PROJECTILE_ID) {
         player_account.has_radar = 0;
         for (const Entity* n = entity_list; n; n = n->next) {
@@ -166,10 +166,7 @@ void UpdateEntities() {
             // 4.5 Smoke and particles.
             if (draw_frame) {
                 if (SmokeWanted(e)) EmitSmoke(e);
-                if (e->particle != -1 && TypeAt(e->particle)) {
-                    Entity* p = CreateEntity(&entity_list, e->particle, e->x, e->y, NEUTRAL_ID, 0);
-                    if (p) p->flying = e->flying;
-                }
+                if (e->particle != -1) EmitParticle(e);
             }
             e = e->next;
             continue;

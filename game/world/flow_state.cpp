@@ -1,7 +1,9 @@
-// The script queue is a singly linked list; the flow only ever removes the head, but removal searches the
-// list so a stale pointer never unlinks the wrong entry.
+// The script queue is a singly linked list with its last entry at hand, so pushing at either end is one
+// step; the flow only ever removes the head, but removal searches the list so a stale pointer never unlinks
+// the wrong entry.
 #include "flow_state.h"
 
+#include <cassert>
 #include <new>
 
 int game_state = STATE_IDLE;
@@ -12,22 +14,28 @@ QueueEntry* QueuePush(ScriptQueue* queue, int kind, const char* text, bool at_fr
     if (!queue) return nullptr;
     QueueEntry* entry = new (std::nothrow) QueueEntry{kind, text, nullptr};
     if (!entry) return nullptr;
-    if (at_front || !queue->head) {
-        entry->next = queue->head;
-        queue->head = entry;
+    if (!queue->head) {
+        queue->head = queue->tail = entry;
         return entry;
     }
-    QueueEntry* last = queue->head;
-    while (last->next) last = last->next;
-    last->next = entry;
+    assert(queue->tail && !queue->tail->next);
+    if (at_front) {
+        entry->next = queue->head;
+        queue->head = entry;
+    } else {
+        queue->tail->next = entry;
+        queue->tail = entry;
+    }
     return entry;
 }
 
 void QueueRemove(ScriptQueue* queue, QueueEntry* entry) {
     if (!queue || !entry) return;
-    for (QueueEntry** link = &queue->head; *link; link = &(*link)->next) {
+    QueueEntry* before = nullptr;
+    for (QueueEntry** link = &queue->head; *link; before = *link, link = &(*link)->next) {
         if (*link == entry) {
             *link = entry->next;
+            if (queue->tail == entry) queue->tail = before;
             delete entry;
             return;
         }
@@ -40,4 +48,5 @@ void QueueClear(ScriptQueue* queue) {
         queue->head = entry->next;
         delete entry;
     }
+    queue->tail = nullptr;
 }

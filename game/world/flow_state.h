@@ -42,8 +42,11 @@ struct QueueEntry {
     QueueEntry* next;
 };
 
+// The last entry is kept beside the first, so an entry goes to the end in one step whatever the queue's
+// length (a saved game may hold a long queue).
 struct ScriptQueue {
     QueueEntry* head;
+    QueueEntry* tail = nullptr; // the last entry; null when the queue is empty
 };
 
 extern int game_state;

@@ -2,6 +2,7 @@
 // combinations themselves (easier to check by eye than 256 numbers) and expanded once into lookup tables.
 #include "fog.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -156,13 +157,17 @@ void RevealFog() {
         const int r = e->viewrange / 16;
         if (r <= 0) continue;
         const int cx = FloorDiv16(e->x), cy = FloorDiv16(e->y - e->z);
-        // 2. The strict circle, clipped to the grid.
-        for (int j = cy - r; j < cy + r; ++j) {
-            if (j < 0 || j >= GRID_CELLS) continue;
-            for (int i = cx - r; i < cx + r; ++i) {
-                if (i < 0 || i >= GRID_CELLS) continue;
-                const long di = i - cx, dj = j - cy;
-                if (di * di + dj * dj < static_cast<long>(r) * r) fog_grid[j][i] = FOG_VISIBLE;
+        // 2. The strict circle, clipped to the grid before the walk: a view range far past the world
+        // costs no more than one that covers it.
+        const int64_t r2 = static_cast<int64_t>(r) * r;
+        const int j0 = static_cast<int>(std::max<int64_t>(static_cast<int64_t>(cy) - r, 0));
+        const int j1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(cy) + r, GRID_CELLS));
+        const int i0 = static_cast<int>(std::max<int64_t>(static_cast<int64_t>(cx) - r, 0));
+        const int i1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(cx) + r, GRID_CELLS));
+        for (int j = j0; j < j1; ++j) {
+            for (int i = i0; i < i1; ++i) {
+                const int64_t di = i - cx, dj = j - cy;
+                if (di * di + dj * dj < r2) fog_grid[j][i] = FOG_VISIBLE;
             }
         }
     }

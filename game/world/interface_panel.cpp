@@ -369,9 +369,13 @@ Entity* SingleSelected() {
 }
 
 int UpgradePrice(int base_price, int level) {
-    int price = base_price;
-    for (int l = 1; l < level && l < 64; ++l) price += price / 3;
-    return price;
+    int64_t price = base_price;
+    for (int l = 1; l < level && l < UPGRADE_LEVEL_MAX; ++l) {
+        price += price / 3;
+        if (price > UPGRADE_PRICE_MAX) return UPGRADE_PRICE_MAX;
+        if (price < -UPGRADE_PRICE_MAX) return -UPGRADE_PRICE_MAX;
+    }
+    return static_cast<int>(price);
 }
 
 void MinimapDot(int x, int y, bool flying, int* mx, int* my) {

@@ -48,7 +48,11 @@ int ProductionSlotAt(int x, int y);
 int SelectionIconAt(int x, int y);
 // The single selected entity, null when not exactly one is selected.
 Entity* SingleSelected();
-// An upgrade's price at a level: each level costs a third more than the one before (300, 400, 533, ...).
+// The dearest upgrade (about 10^9 Tessarin, more than the mission file gives an account): past it prices
+// stop.
+constexpr int UPGRADE_PRICE_MAX = (1 << 30) - 1;
+// An upgrade's price at a level: each level costs a third more than the one before (300, 400, 533, ...), up
+// to UPGRADE_LEVEL_MAX; held to +-UPGRADE_PRICE_MAX (a negative base price falls as a positive one rises).
 int UpgradePrice(int base_price, int level);
 // The minimap pixel of a world point (flyers drawn 64 pixels higher, others by their ground height).
 void MinimapDot(int x, int y, bool flying, int* mx, int* my);

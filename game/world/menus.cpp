@@ -7,12 +7,12 @@
 #include <cstring>
 #include <new>
 
-#include "briefing_screen.h"
 #include "flow_scripts.h"
 #include "flow_state.h"
 #include "frame_state.h"
 #include "image.h"
 #include "main_window.h"
+#include "mission_file.h"
 #include "save_slot_calls.h"
 #include "screen.h"
 #include "script_player.h"
@@ -374,8 +374,9 @@ void DrawIngameMenu() {
     } else if (menu_page == MENU_SAVE_SLOTS || menu_page == MENU_LOAD_SLOTS) {
         DrawSlots();
     } else if (menu_page == MENU_BRIEFING) {
-        main_screen->DrawText(briefing_name, 60, 10, MENU_HEADING_COLOR);
-        main_screen->DrawText(briefing_text, 60, 50, MENU_LABEL_COLOR);
+        // The running mission's texts, as its briefing or the load of its save set them.
+        if (mission_name) main_screen->DrawText(mission_name, 60, 10, MENU_HEADING_COLOR);
+        if (mission_briefing) main_screen->DrawText(mission_briefing, 60, 50, MENU_LABEL_COLOR);
     }
     main_screen->Present();
 }

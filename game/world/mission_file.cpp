@@ -1,11 +1,12 @@
 // The mission file reader. Parsing only fills a MissionPlan; the world changes only in ApplyMissionPlan, once
-// the whole text has been checked. The reader keeps the quirks missions were written against: values an
-// entity block omits are the last ones read (event lines change the remembered type and position), an attack
-// mode given outside an enemy block passes on to the next enemy block, and events whose trigger or action is
-// not understood add nothing.
+// the whole text has been read. The reader keeps the quirks missions were written against: values an entity
+// block omits are the last ones read (event lines change the remembered type and position), an attack mode
+// given outside an enemy block passes on to the next enemy block, and events whose trigger or action is not
+// understood add nothing. Whatever it reads loosely goes into the plan's notes for the data checker.
 #include "mission_file.h"
 
 #include <cassert>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -21,23 +22,15 @@
 #include "sound.h"
 
 const char MISSION_BAD_TYPE[] = "Invalid entityname in map";
-const char MISSION_BAD_NUMBER[] = "Invalid number in map";
-const char MISSION_BAD_INDEX[] = "Invalid unit type index in map";
-const char MISSION_CUT_EVENT[] = "Incomplete event in map";
-const char MISSION_CUT_SECTION[] = "Incomplete section in map";
-const char MISSION_NO_TYPE[] = "Entity without type in map";
-const char MISSION_NO_POSITION[] = "Entity without position in map";
-const char MISSION_TOO_MANY[] = "Too many entities in map";
 
 const char* mission_name = nullptr;
 const char* mission_briefing = nullptr;
 
 namespace {
 
-constexpr int COUNT_MAX = 1000000;       // counts, seconds, periods
-constexpr int RESOURCE_MAX = 1000000000; // Tessarin and hit points
-constexpr int FRIENDLY_IDS = 31999;      // 1 .. 31999
-constexpr int ENEMY_IDS = 33000;         // 65000 down to 32001
+constexpr int COUNT_MAX = 1000000;  // counts, seconds, periods
+constexpr int FRIENDLY_IDS = 31999; // 1 .. 31999
+constexpr int ENEMY_IDS = 33000;    // 65000 down to 32001
 // The view is 240x220; mappos is its centre.
 constexpr int VIEW_HALF_WIDTH = 120;
 constexpr int VIEW_HALF_HEIGHT = 110;
@@ -52,59 +45,78 @@ bool Is(const char* token, const char* word) {
 
 class MissionParser {
 public:
-    MissionParser(Tokenizer& t, MissionPlan& plan, const char* file, char* error, size_t error_size)
-        : t_(t), plan_(plan), file_(file ? file : "?"), error_(error), error_size_(error_size) {}
+    MissionParser(Tokenizer& t, MissionPlan& plan, const char* file, char* error, size_t error_size,
+                  bool briefing_only)
+        : t_(t), plan_(plan), file_(file ? file : "?"), error_(error), error_size_(error_size),
+          briefing_only_(briefing_only) {}
 
+    // False only after the one fault the file format makes fatal: an entity block naming a type that is
+    // not listed.
     bool Parse() {
         while (const char* token = t_.Next()) {
             if (Is(token, "END")) return true;
-            bool ok = true;
-            if (Is(token, "ENEMYAIBEGIN"))
-                ok = EnemyAi();
-            else if (Is(token, "MISSIONBEGIN"))
-                ok = Mission();
-            else if (Is(token, "RADARALWAYSON"))
+            if (Is(token, "MISSIONBEGIN")) {
+                Mission();
+            } else if (Is(token, "TECHLISTBEGIN")) {
+                TechList();
+            } else if (briefing_only_) {
+                continue; // the save file gives the rest
+            } else if (Is(token, "ENEMYAIBEGIN")) {
+                EnemyAi();
+            } else if (Is(token, "RADARALWAYSON")) {
                 plan_.radar_always_on = true;
-            else if (Is(token, "TECHLISTBEGIN"))
-                ok = TechList();
-            else if (Is(token, "FRIENDLYRESOURCE"))
-                ok = Setting(&plan_.friendly_resource, 0, RESOURCE_MAX);
-            else if (Is(token, "ENEMYRESOURCE"))
-                ok = Setting(&plan_.enemy_resource, 0, RESOURCE_MAX);
-            else if (Is(token, "ENTITYBEGIN"))
-                ok = EntityBlock();
-            else if (Is(token, "EVENTSBEGIN"))
-                ok = Events();
-            if (!ok) return false;
+            } else if (Is(token, "FRIENDLYRESOURCE")) {
+                Setting(&plan_.friendly_resource, 0, ACCOUNT_MAX);
+            } else if (Is(token, "ENEMYRESOURCE")) {
+                Setting(&plan_.enemy_resource, 0, ACCOUNT_MAX);
+            } else if (Is(token, "ENTITYBEGIN")) {
+                if (!EntityBlock()) return false;
+            } else if (Is(token, "EVENTSBEGIN")) {
+                Events();
+            } else {
+                Note("'%s' skipped", token);
+            }
         }
         return true;
     }
 
 private:
+    void Note(const char* format, const char* word = "") {
+        char text[200];
+        std::snprintf(text, sizeof text, format, word);
+        plan_.notes.push_back(MissionNote{t_.Line(), text});
+    }
+
     bool Fail(const char* message) {
         if (error_ && error_size_)
             std::snprintf(error_, error_size_, "%s\n'%s' line %d", message, file_, t_.Line());
         return false;
     }
 
-    // The next token of a section; null (after the fault) at the end of the text.
+    // The next token of a section; null (noted) at the end of the text, which ends the section there.
     const char* Value() {
         const char* token = t_.Next();
-        if (!token) Fail(MISSION_CUT_SECTION);
+        if (!token) Note("the text ends inside a section");
         return token;
     }
 
-    bool Number(const char* token, int low, int high, int* out) {
-        bool ok = false;
-        const int value = ParseInt(token, &ok);
-        if (!ok || value < low || value > high) return Fail(MISSION_BAD_NUMBER);
-        *out = value;
-        return true;
+    // A number as the file format reads it, held to low..high.
+    int Number(const char* token, int low, int high) {
+        bool exact = false;
+        const int read = ::ReadNumber(token, &exact);
+        const int held = HoldTo(read, low, high);
+        if (!exact || held != read) {
+            char text[120];
+            std::snprintf(text, sizeof text, "'%.40s' is read as %d", token, held);
+            plan_.notes.push_back(MissionNote{t_.Line(), text});
+        }
+        return held;
     }
 
     bool ReadNumber(int low, int high, int* out) {
         const char* token = Value();
-        return token && Number(token, low, high, out);
+        if (token) *out = Number(token, low, high);
+        return token != nullptr;
     }
 
     bool Setting(MissionSetting* setting, int low, int high) {
@@ -113,32 +125,27 @@ private:
         return true;
     }
 
-    bool Type(const char* token, int* out) {
+    // A type name; -1 (noted) when the list lacks it.
+    int Type(const char* token) {
         const int type = FindEntityType(token);
-        if (type < 0) return Fail(MISSION_BAD_TYPE);
-        *out = type;
-        return true;
-    }
-
-    bool ReadType(int* out) {
-        const char* token = Value();
-        return token && Type(token, out);
+        if (type < 0) Note("the type '%s' is not listed", token);
+        return type;
     }
 
     bool TypeSetting(MissionSetting* setting) {
-        if (!ReadType(&setting->value)) return false;
+        const char* token = Value();
+        if (!token) return false;
+        setting->value = Type(token);
         setting->set = true;
         return true;
     }
 
-    bool EnemyAi() {
+    void EnemyAi() {
         for (;;) {
             const char* key = Value();
-            if (!key) return false;
+            if (!key || Is(key, "ENEMYAIEND")) return;
             bool ok = true;
-            if (Is(key, "ENEMYAIEND"))
-                return true;
-            else if (Is(key, "commandentity"))
+            if (Is(key, "commandentity"))
                 ok = TypeSetting(&plan_.command_type);
             else if (Is(key, "gatheringentity"))
                 ok = TypeSetting(&plan_.gatherer_type);
@@ -150,55 +157,67 @@ private:
                 ok = Setting(&plan_.build_period, 0, COUNT_MAX);
             else if (Is(key, "unittypes"))
                 ok = UnitType();
-            if (!ok) return false;
+            else
+                Note("'%s' skipped", key);
+            if (!ok) return;
         }
     }
 
     bool UnitType() {
         const char* index_token = Value();
         if (!index_token) return false;
-        bool ok = false;
-        const int index = ParseInt(index_token, &ok);
-        if (!ok) return Fail(MISSION_BAD_NUMBER);
-        if (index < 0 || index >= AI_UNIT_TYPES) return Fail(MISSION_BAD_INDEX);
-        return TypeSetting(&plan_.unit_types[index]);
+        const int index = ::ReadNumber(index_token);
+        const char* name = Value();
+        if (!name) return false;
+        if (index < 0 || index >= AI_UNIT_TYPES) {
+            Note("a unit type index outside 0-9 is ignored");
+            return true;
+        }
+        plan_.unit_types[index].value = Type(name);
+        plan_.unit_types[index].set = true;
+        return true;
     }
 
-    bool Mission() {
+    void Mission() {
         for (;;) {
             const char* key = Value();
-            if (!key) return false;
-            if (Is(key, "MISSIONEND")) return true;
-            if (Is(key, "music")) {
-                if (!(plan_.music = Value())) return false;
+            if (!key || Is(key, "MISSIONEND")) return;
+            const char** text = Is(key, "music")      ? &plan_.music
+                                : Is(key, "name")     ? &plan_.name
+                                : Is(key, "briefing") ? &plan_.briefing
+                                                      : nullptr;
+            if (text) {
+                if (!(*text = Value())) return;
             } else if (Is(key, "mappos")) {
+                // Held to the world first: the camera is clamped to the world in any case.
                 if (!ReadNumber(0, MAP_COORD_MAX, &plan_.mappos_x) ||
                     !ReadNumber(0, MAP_COORD_MAX, &plan_.mappos_y))
-                    return false;
+                    return;
                 plan_.has_mappos = true;
-            } else if (Is(key, "name")) {
-                if (!(plan_.name = Value())) return false;
-            } else if (Is(key, "briefing")) {
-                if (!(plan_.briefing = Value())) return false;
+            } else {
+                Note("'%s' skipped", key);
             }
         }
     }
 
-    bool TechList() {
+    void TechList() {
         for (;;) {
             const char* key = Value();
-            if (!key) return false;
-            if (Is(key, "TECHLISTEND")) return true;
-            if (Is(key, "item")) {
-                int type = -1;
-                if (!ReadType(&type)) return false;
-                plan_.tech_items.push_back(type);
+            if (!key || Is(key, "TECHLISTEND")) return;
+            if (!Is(key, "item")) {
+                Note("'%s' skipped", key);
+                continue;
             }
+            const char* name = Value();
+            if (!name) return;
+            const int type = Type(name);
+            if (type >= 0) plan_.tech_items.push_back(type);
         }
     }
 
     bool ReadPoint(int* x, int* y) {
-        return ReadNumber(0, MAP_COORD_MAX, x) && ReadNumber(0, MAP_COORD_MAX, y);
+        return ReadNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, x) &&
+               ReadNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, y);
     }
 
     bool Condition(MissionEntity* e) {
@@ -206,7 +225,7 @@ private:
         if (!kind) return false;
         const bool win = Is(kind, "WIN");
         if (!win && !Is(kind, "LOSE")) {
-            plan_.skipped_condition_lines.push_back(t_.Line());
+            Note("the condition '%s' is not one the game knows and is skipped", kind);
             return true;
         }
         const char* what = Value();
@@ -217,25 +236,29 @@ private:
             if (!ReadPoint(&e->win_x, &e->win_y)) return false;
             e->win_moveto = true;
         } else {
-            plan_.skipped_condition_lines.push_back(t_.Line());
+            Note("the condition '%s' is not one the game knows and is skipped", what);
         }
         return true;
     }
 
+    // False only for an entity type that is not listed.
     bool EntityBlock() {
         MissionEntity e = {};
         e.line = t_.Line();
         for (;;) {
             const char* key = Value();
-            if (!key) return false;
+            if (!key) return true; // the block never ended: nothing is placed
             bool ok = true;
             if (Is(key, "ENTITYEND")) {
                 break;
             } else if (Is(key, "type")) {
-                ok = ReadType(&type_);
+                const char* name = Value();
+                if (!name) return true;
+                type_ = FindEntityType(name);
+                if (type_ < 0) return Fail(MISSION_BAD_TYPE);
             } else if (Is(key, "side")) {
                 const char* word = Value();
-                if (!word) return false;
+                if (!word) return true;
                 side_ = Is(word, "FRIEND") ? SIDE_FRIEND : Is(word, "ENEMY") ? SIDE_ENEMY : SIDE_NEUTRAL;
             } else if (Is(key, "name")) {
                 ok = (e.name = Value()) != nullptr;
@@ -245,22 +268,28 @@ private:
             } else if (Is(key, "condition")) {
                 ok = Condition(&e);
             } else if (Is(key, "resource")) {
-                ok = ReadNumber(1, RESOURCE_MAX, &e.resource);
+                ok = ReadNumber(0, HIT_POINTS_MAX, &e.resource);
                 e.has_resource = true;
             } else if (Is(key, "mode")) {
                 const char* word = Value();
-                if (!word) return false;
+                if (!word) return true;
                 mode_ = Is(word, "ATTACKING")   ? ATTACK_MODE_ATTACKING
                         : Is(word, "DEFENDING") ? ATTACK_MODE_DEFENDING
                                                 : ATTACK_MODE_NONE;
             } else if (Is(key, "disabled")) {
                 e.disabled = true;
+            } else {
+                Note("'%s' skipped", key);
             }
-            if (!ok) return false;
+            if (!ok) return true;
         }
-        // At the block's end: what it omitted is what was read last.
-        if (type_ < 0) return Fail(MISSION_NO_TYPE);
-        if (!has_position_) return Fail(MISSION_NO_POSITION);
+        // At the block's end: what it omitted is what was read last. A first block without a type or a
+        // position has nothing to place (an event's unlisted type is remembered as none too).
+        if (type_ < 0 || !has_position_) {
+            Note(type_ < 0 ? "an entity without a type is not placed"
+                           : "an entity without a position is not placed");
+            return true;
+        }
         e.type = type_;
         e.side = side_;
         e.x = x_;
@@ -268,69 +297,93 @@ private:
         if (side_ == SIDE_ENEMY) {
             e.mode = mode_;
             mode_ = ATTACK_MODE_NONE;
-            if (++enemies_ > ENEMY_IDS) return Fail(MISSION_TOO_MANY);
+            if (++enemies_ > ENEMY_IDS) {
+                Note("more enemy entities than the enemy has ids: not placed");
+                return true;
+            }
         } else if (side_ == SIDE_FRIEND && ++friends_ > FRIENDLY_IDS) {
-            return Fail(MISSION_TOO_MANY);
+            Note("more friendly entities than the player has ids: not placed");
+            return true;
         }
         plan_.entities.push_back(e);
         return true;
     }
 
-    bool Events() {
-        for (;;) {
-            const char* token = Value();
-            if (!token) return false;
-            if (Is(token, "EVENTSEND")) return true;
-            if (Is(token, "event") && !Event()) return false;
+    void Events() {
+        const char* token = Value();
+        while (token && !Is(token, "EVENTSEND")) {
+            if (!Is(token, "event")) {
+                Note("'%s' skipped", token);
+                token = Value();
+                continue;
+            }
+            // A line runs to the next `event` or the section's end; what it does not need is skipped.
+            const bool added = Event();
+            for (token = Value(); token && !Is(token, "event") && !Is(token, "EVENTSEND"); token = Value())
+                if (added) Note("'%s' after the event's values skipped", token);
         }
     }
 
-    // A value of an event line: the line is cut off when the next line or the section's end comes first.
+    // A value of an event line; null when the line ends before it (the token that ended it is left for
+    // the next line).
     const char* Need() {
-        const char* token = t_.Next();
-        if (!token || Is(token, "event") || Is(token, "EVENTSEND")) {
-            Fail(MISSION_CUT_EVENT);
-            return nullptr;
-        }
-        return token;
+        const char* token = t_.Peek();
+        if (!token || Is(token, "event") || Is(token, "EVENTSEND")) return nullptr;
+        return t_.Next();
     }
 
     bool NeedNumber(int low, int high, int* out) {
         const char* token = Need();
-        return token && Number(token, low, high, out);
-    }
-
-    bool NeedType(int* out) {
-        const char* token = Need();
-        return token && Type(token, out);
+        if (token) *out = Number(token, low, high);
+        return token != nullptr;
     }
 
     bool Skip() { return Need() != nullptr; }
 
+    // One event line after its `event`; an incomplete line, or one whose trigger or action is not known,
+    // adds nothing.
     bool Event() {
         MissionEvent ev = {};
         ev.line = t_.Line();
-        ConditionNode& node = ev.node;
+        if (!EventNode(&ev.node)) return false;
+        assert(ConditionNodeIsSound(ev.node));
+        plan_.events.push_back(ev);
+        return true;
+    }
+
+    bool Incomplete() {
+        Note("an incomplete event line adds nothing");
+        return false;
+    }
+
+    bool Skipped() {
+        Note("the event adds nothing: its trigger or action is not one the game knows");
+        return false;
+    }
+
+    bool EventNode(ConditionNode* out) {
+        ConditionNode& node = *out;
         node.p1 = node.p2 = node.p3 = node.p4 = node.p5 = -1;
         // 1. The point and the type (remembered for the next entity block).
         int x = 0, y = 0;
-        if (!NeedNumber(0, MAP_COORD_MAX, &x) || !NeedNumber(0, MAP_COORD_MAX, &y)) return false;
+        if (!NeedNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, &x) ||
+            !NeedNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, &y))
+            return Incomplete();
         x_ = x;
         y_ = y;
         has_position_ = true;
         const char* type_token = Need();
-        if (!type_token) return false;
-        if (!Is(type_token, "0") && !Type(type_token, &type_)) return false;
+        if (!type_token) return Incomplete();
+        if (!Is(type_token, "0")) type_ = Type(type_token);
         // 2. The trigger.
         const char* trigger = Need();
-        if (!trigger) return false;
+        if (!trigger) return Incomplete();
         const bool anymoveto = Is(trigger, "ANYMOVETO");
         if (anymoveto) {
             node.trigger = TRIGGER_ANYMOVETO;
             node.x = x;
             node.y = y;
         } else if (Is(trigger, "TYPECOUNT")) {
-            if (type_ < 0) return Fail(MISSION_NO_TYPE);
             node.trigger = TRIGGER_TYPECOUNT;
             node.subject = type_;
         } else if (Is(trigger, "TIME")) {
@@ -341,42 +394,47 @@ private:
         // 3. The action and its arguments. After ANYMOVETO a word and an unused number stand where the
         // others have a word and the trigger's number.
         const char* action = Need();
-        if (!action) return false;
+        if (!action) return Incomplete();
         int n = 0;
         auto word_and_number = [&] {
             if (!Skip()) return false;
             if (anymoveto) return Skip();
-            return NeedNumber(0, COUNT_MAX, &n);
+            return NeedNumber(INT_MIN, INT_MAX, &n);
         };
         if (Is(action, "MESSAGE")) {
             node.action = ACTION_MESSAGE;
-            if (!(node.message = Need())) return false;
-            if (!anymoveto && !NeedNumber(0, COUNT_MAX, &n)) return false;
+            if (!(node.message = Need())) return Incomplete();
+            if (!anymoveto && !NeedNumber(INT_MIN, INT_MAX, &n)) return Incomplete();
         } else if (Is(action, "WIN") || Is(action, "LOSE")) {
             node.action = Is(action, "WIN") ? ACTION_WIN : ACTION_LOSE;
-            if (!anymoveto && !word_and_number()) return false;
+            if (!anymoveto && !word_and_number()) return Incomplete();
         } else if (Is(action, "KILLCOUNTDOWN")) {
             node.action = ACTION_KILLCOUNTDOWN;
-            if (!anymoveto && !word_and_number()) return false;
+            if (!anymoveto && !word_and_number()) return Incomplete();
         } else if (Is(action, "TIMECOUNTDOWN")) {
             node.action = ACTION_TIMECOUNTDOWN;
-            if (!word_and_number()) return false;
+            if (!word_and_number()) return Incomplete();
             const char* result = Need();
-            if (!result) return false;
+            if (!result) return Incomplete();
             if (!Is(result, "WIN") && !Is(result, "LOSE")) return Skipped();
             node.p1 = Is(result, "WIN") ? ACTION_WIN : ACTION_LOSE;
-            if (!NeedNumber(0, COUNT_MAX, &node.p2)) return false;
+            // The countdown's end is the mission's seconds plus these.
+            if (!NeedNumber(0, COUNT_MAX, &node.p2)) return Incomplete();
         } else if (Is(action, "SPAWN")) {
             if (node.trigger == TRIGGER_TIME) return Skipped();
             node.action = ACTION_SPAWN;
-            if (!word_and_number() || !NeedType(&node.p1) || !NeedNumber(0, MAP_COORD_MAX, &node.p2) ||
-                !NeedNumber(0, MAP_COORD_MAX, &node.p3))
-                return false;
+            if (!word_and_number()) return Incomplete();
+            const char* spawn_type = Need();
+            if (!spawn_type) return Incomplete();
+            node.p1 = Type(spawn_type);
+            if (!NeedNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, &node.p2) ||
+                !NeedNumber(MISSION_COORD_MIN, MISSION_COORD_MAX, &node.p3))
+                return Incomplete();
             const char* side = Need();
-            if (!side) return false;
+            if (!side) return Incomplete();
             if (Is(side, "ENEMY")) {
                 const char* mode = Need();
-                if (!mode) return false;
+                if (!mode) return Incomplete();
                 node.p4 = SPAWN_ENEMY;
                 node.p5 = Is(mode, "ATTACKING") ? ATTACK_MODE_ATTACKING : ATTACK_MODE_DEFENDING;
             } else {
@@ -388,13 +446,6 @@ private:
             return Skipped();
         }
         node.threshold = node.count = anymoveto ? 0 : n;
-        assert(ConditionNodeIsSound(node));
-        plan_.events.push_back(ev);
-        return true;
-    }
-
-    bool Skipped() {
-        plan_.skipped_event_lines.push_back(t_.Line());
         return true;
     }
 
@@ -403,6 +454,7 @@ private:
     const char* file_;
     char* error_;
     size_t error_size_;
+    bool briefing_only_;
     // What an entity block omits is what was read last.
     int type_ = -1;
     int side_ = SIDE_NEUTRAL;
@@ -436,18 +488,19 @@ void ApplyMusic(const MissionPlan& plan) {
 bool AddEntity(const MissionEntity& e) {
     const EntityType* type = TypeAt(e.type);
     assert(type);
-    // 1. The entity, with an id of its side.
+    // 1. The entity, with an id of its side, where creation will place it (so is the enemy's rebuild).
+    const int x = ClampWorldCoordinate(e.x), y = ClampWorldCoordinate(e.y);
     uint32_t id = NEUTRAL_ID;
     int mode = ATTACK_MODE_NONE;
     if (e.side == SIDE_FRIEND) {
         id = TakeFriendlyId();
     } else if (e.side == SIDE_ENEMY) {
-        if (type->isbuilding && !e.win_destroy) AddRebuildEntry(e.type, e.x, e.y);
+        if (type->isbuilding && !e.win_destroy) AddRebuildEntry(e.type, x, y);
         id = TakeEnemyId();
         mode = e.mode;
     }
     if (e.side != SIDE_NEUTRAL && id == NEUTRAL_ID) return false;
-    Entity* entity = CreateEntity(&entity_list, e.type, e.x, e.y, id, mode);
+    Entity* entity = CreateEntity(&entity_list, e.type, x, y, id, mode);
     if (!entity) return false;
     // 2. Its conditions.
     const int subject = static_cast<int>(id);
@@ -471,12 +524,12 @@ bool AddEntity(const MissionEntity& e) {
     return true;
 }
 
-std::unique_ptr<MissionPlan> ReadPlan(const char* file_name) {
+std::unique_ptr<MissionPlan> ReadPlan(const char* file_name, bool briefing_only) {
     LoadedFile file = LoadFile(file_name);
     std::unique_ptr<MissionPlan> plan(new (std::nothrow) MissionPlan);
     char error[MISSION_ERROR_SIZE];
-    const bool ok =
-        plan && ParseMissionText(file.data, file.size, file_name, plan.get(), error, sizeof error);
+    const bool ok = plan && ParseMissionText(file.data, file.size, file_name, plan.get(), error, sizeof error,
+                                             briefing_only);
     FreeFile(file);
     if (ok) return plan;
     if (plan)
@@ -489,7 +542,7 @@ std::unique_ptr<MissionPlan> ReadPlan(const char* file_name) {
 } // namespace
 
 bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, MissionPlan* plan, char* error,
-                      size_t error_size) {
+                      size_t error_size, bool briefing_only) {
     assert(plan);
     if (error && error_size) error[0] = '\0';
     plan->text.reset(new (std::nothrow) Tokenizer(data, size));
@@ -497,7 +550,7 @@ bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, M
         if (error && error_size) std::snprintf(error, error_size, "Not enough memory for '%s'", file_name);
         return false;
     }
-    MissionParser parser(*plan->text, *plan, file_name, error, error_size);
+    MissionParser parser(*plan->text, *plan, file_name, error, error_size, briefing_only);
     return parser.Parse();
 }
 
@@ -534,7 +587,7 @@ bool ApplyMissionPlan(MissionPlan& plan) {
 
 bool ParseMissionFile(const char* file_name) {
     full_plan.reset();
-    full_plan = ReadPlan(file_name);
+    full_plan = ReadPlan(file_name, false);
     if (!full_plan) return false;
     if (ApplyMissionPlan(*full_plan)) return true;
     ShowMissionBox("Not enough memory for the mission", L"Error");
@@ -544,7 +597,7 @@ bool ParseMissionFile(const char* file_name) {
 bool ParseMissionBriefing(const char* file_name) {
     mission_name = mission_briefing = nullptr;
     briefing_plan.reset();
-    briefing_plan = ReadPlan(file_name);
+    briefing_plan = ReadPlan(file_name, true);
     if (!briefing_plan) return false;
     ApplyMusic(*briefing_plan);
     mission_name = briefing_plan->name;

@@ -1,9 +1,20 @@
 // The mission file "data.txt": the enemy AI's settings, the camera's start, the music, the player's
 // technology list, both sides' starting Tessarin, every entity on the map with the conditions attached to it,
-// and the events. A file is read in two steps: ParseMissionText checks the whole text and describes it in a
-// MissionPlan, and only a plan without faults is applied to the world, so a damaged file never leaves a
-// half-loaded mission behind. Every type name, index and number is checked while parsing; the first fault
-// gives a message naming the file and the line.
+// and the events. A file is read in two steps: ParseMissionText reads the whole text into a MissionPlan, and
+// only then is the plan applied to the world.
+//
+// The reader is as tolerant as the file format: words that are not keywords are skipped, numbers are read as
+// atoi reads them, type names the list lacks are -1 (ignored in the technology list, never used as an
+// index), enemy unit-type indexes outside 0-9 are ignored, incomplete event lines add nothing, and a text
+// that ends inside a section is read up to its end. The one fault that refuses the file is an entity block
+// whose `type` names no listed type ("Invalid entityname in map"). What the reader skipped or read loosely is
+// noted in the plan for the data checker.
+//
+// Numbers are held to what their use carries: Tessarin to 0..ACCOUNT_MAX, hit points to
+// 0..HIT_POINTS_MAX, the enemy's counts and period and the countdown's seconds to 0..1,000,000, mappos to
+// the world (0..1023), and every other point (entity positions, goals, event points, spawns) to
+// MISSION_COORD_MIN..MISSION_COORD_MAX: a point held there lies where it lay, inside the world or more
+// than 100 pixels outside it, and entities are clamped into the world where they are made.
 //
 // Texts of the world (entity names, event messages, the mission's name and briefing) point into the plan's
 // copy of the file, which each reader keeps until it reads its next file.
@@ -12,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fog.h" // radar_always_on, which RADARALWAYSON sets
@@ -22,16 +34,17 @@ enum Side { SIDE_FRIEND = 0, SIDE_ENEMY = 1, SIDE_NEUTRAL = 2 };
 
 constexpr int MISSION_ERROR_SIZE = 400;
 constexpr int MAP_COORD_MAX = 1023;
+constexpr int MISSION_COORD_MIN = -1024;
+constexpr int MISSION_COORD_MAX = 2048;
 
-// The messages of a refused file (the first line of the error text).
-extern const char MISSION_BAD_TYPE[];    // "Invalid entityname in map"
-extern const char MISSION_BAD_NUMBER[];  // a number that is not one, or outside its range
-extern const char MISSION_BAD_INDEX[];   // an enemy unit-type index outside 0-9
-extern const char MISSION_CUT_EVENT[];   // an event line that ends before its last value
-extern const char MISSION_CUT_SECTION[]; // the text ends inside a section
-extern const char MISSION_NO_TYPE[];     // an entity block before any type was named
-extern const char MISSION_NO_POSITION[]; // an entity block before any position was given
-extern const char MISSION_TOO_MANY[];    // more entities of a side than it has ids
+// The message of a refused file (the first line of the error text).
+extern const char MISSION_BAD_TYPE[]; // "Invalid entityname in map"
+
+// Something the reader skipped or read loosely, for the data checker.
+struct MissionNote {
+    int line;
+    std::string text;
+};
 
 struct MissionEntity {
     int line;
@@ -75,19 +88,17 @@ struct MissionPlan {
     MissionSetting friendly_resource, enemy_resource;
     std::vector<MissionEntity> entities;
     std::vector<MissionEvent> events;
-    // Events that add nothing (an unknown trigger or action, a spawn after TIME, a countdown without WIN or
-    // LOSE) and entity conditions that are not understood: the game skips them, the checker reports them.
-    std::vector<int> skipped_event_lines;
-    std::vector<int> skipped_condition_lines;
+    std::vector<MissionNote> notes;
 };
 
 extern const char* mission_name;
 extern const char* mission_briefing;
 
-// Parses the text of a mission file called `file_name` (for the messages). False, with `error` holding the
-// message and the file and line, at the first fault.
+// Reads the text of a mission file called `file_name` (for the messages); with `briefing_only` only the
+// MISSIONBEGIN and TECHLISTBEGIN sections, as a saved game needs. False, with `error` holding the message and
+// the file and line, for an entity block naming a type that is not listed.
 bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, MissionPlan* plan, char* error,
-                      size_t error_size);
+                      size_t error_size, bool briefing_only = false);
 
 // Applies a plan to the world after the mission reset: the AI's settings, camera, music, technology,
 // resources, entities with their conditions, and events. False when memory ran out part way (the caller

@@ -28,6 +28,37 @@ bool StepFree(const Entity* e, int x, int y) {
     return IsPathStepFree(x, y, e->id, e->flying != 0);
 }
 
+// The move ends where the unit stands: no paths, no waypoint ahead, no destination claimed.
+void StopWhereItStands(Entity* e) {
+    ClearWaypoints(&e->coarse_path);
+    ClearWaypoints(&e->fine_path);
+    e->waypoint_x = e->dest_x = e->x;
+    e->waypoint_y = e->dest_y = e->y;
+    e->stuck_frames = 0;
+}
+
+// Step 7 of a blocked step: a frame without movement counts. After 50 of them a player's unit re-plans its
+// leg with the fine search and walks it without collision tests (a gatherer every time, any other unit once
+// per leg and only toward a waypoint no one stands on or heads for); a unit that may not re-plan stops there,
+// so it never waits for ever for a unit that does not move.
+void CountBlockedFrame(Entity* e) {
+    if (e->x != e->prev_x || e->y != e->prev_y || e->flying) return;
+    const uint32_t before = e->stuck_frames++;
+    if (before < 50 || !IsPlayerId(e->id)) return;
+    if (e->cangather) {
+        PlanFinePath(e);
+        e->ghost_move = 1;
+        e->stuck_frames = 0;
+    } else if (e->replanned == 0 && IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, false)) {
+        PlanFinePath(e);
+        e->replanned = 1;
+        e->ghost_move = 1;
+        e->stuck_frames = 0;
+    } else {
+        StopWhereItStands(e);
+    }
+}
+
 // speed * d / len in 64 bits, so a waypoint far outside the world cannot overflow it.
 int Scaled(int speed, int d, int len) {
     return static_cast<int>(static_cast<long long>(speed) * d / len);
@@ -71,6 +102,8 @@ void OrderMove(int x, int y, Entity* e) {
     ClearWaypoints(&e->coarse_path);
     ClearWaypoints(&e->fine_path);
     const bool inert = IsInertType(e->type);
+    bool walk_out = false;
+    int stood_x = 0, stood_y = 0, stood_z = 0, stood_lift = 0;
     if (e->flying) {
         // 2. Flyers go straight; the destination is on the ground under the point.
         if (!inert && !IsSpotFree(e->x, e->y, e->id, true)) UnstickEntity(e);
@@ -81,8 +114,6 @@ void OrderMove(int x, int y, Entity* e) {
     } else {
         // 3. A free goal; a unit standing on a blocked cell walks out to a free spot first.
         FindFreeSpot(&x, &y, e->id);
-        bool walk_out = false;
-        int stood_x = 0, stood_y = 0, stood_z = 0, stood_lift = 0;
         if (!inert) {
             if (IsPathStepFree(e->x, e->y, e->id, false) && OccupancyAt(e->x >> 4, e->y >> 4) != CELL_FREE) {
                 walk_out = true;
@@ -104,16 +135,16 @@ void OrderMove(int x, int y, Entity* e) {
             e->dest_x = x;
             e->dest_y = y;
         }
-        // 6. The walk-out: from where the unit stood to the free spot, without collision tests.
-        if (walk_out) {
-            e->ghost_move = 1;
-            PushWaypoint(&e->fine_path, e->x, e->y, -1);
-            e->x = stood_x, e->y = stood_y, e->z = stood_z, e->lift = stood_lift;
-        }
     }
-    // 5.
+    // 5. Facing the first waypoint (from the free spot, for a unit that walks out).
     FaceWaypoint(e);
     e->deferred_x = -1;
+    // 6. The walk-out: from where the unit stood to the free spot, without collision tests.
+    if (walk_out) {
+        e->ghost_move = 1;
+        PushWaypoint(&e->fine_path, e->x, e->y, -1);
+        e->x = stood_x, e->y = stood_y, e->z = stood_z, e->lift = stood_lift;
+    }
 }
 
 void StepEntity(Entity* e) {
@@ -140,11 +171,15 @@ void StepEntity(Entity* e) {
             e->waypoint_y = e->y;
             if (e->pending_build != 0) {
                 const int type = e->pending_build;
-                // The site was paid for when the builder was sent (the enemy pays once).
-                if (PlaceConstructionSite(type, e->dest_x, e->dest_y))
+                // The enemy paid when it sent the builder and pays again for the site, never below zero.
+                if (PlaceConstructionSite(type, e->dest_x, e->dest_y)) {
+                    const EntityType* t = TypeAt(type);
+                    const int price = t && t->price > 0 ? t->price : 0;
+                    enemy_account.amount = enemy_account.amount > price ? enemy_account.amount - price : 0;
                     e->hit_points = -1;
-                else
-                    e->pending_build = 0; // no site could be made: the order lapses
+                } else {
+                    e->pending_build = 0; // no site could be made: the order lapses, nothing is paid
+                }
             }
         }
         if (e->pending_build == 0 && e->ghost_move == 1) e->ghost_move = 0;
@@ -161,8 +196,12 @@ void StepEntity(Entity* e) {
         move = StepFree(e, e->x + Scaled(s, dx, len), e->y + Scaled(s, dy, len));
     }
     if (!move) {
-        // 6. Blocked: stop near the destination, else slide.
-        if (HasArrived(e)) return;
+        // 6. Blocked: near the destination no slide is tried, but the frame still counts as blocked (step 7),
+        //    so a unit held up there by a standing unit re-plans or stops instead of waiting for ever.
+        if (HasArrived(e)) {
+            CountBlockedFrame(e);
+            return;
+        }
         const int speed = e->speed;
         int side = 0; // 1 to 4: a waypoint shift
         if (dy > 0 && dx >= -5 && dx <= 5) {
@@ -204,24 +243,9 @@ void StepEntity(Entity* e) {
                 e->stuck_frames = 0;
             }
         }
-        // 7. Stuck: a player's unit re-plans around the others after 50 frames.
+        // 7.
         FaceWaypoint(e);
-        if (e->x == e->prev_x && e->y == e->prev_y && !e->flying) {
-            const uint32_t before = e->stuck_frames++;
-            if (before >= 50 && IsPlayerId(e->id)) {
-                if (e->cangather) {
-                    PlanFinePath(e);
-                    e->ghost_move = 1;
-                    e->stuck_frames = 0;
-                } else if (e->replanned == 0 &&
-                           IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, false)) {
-                    PlanFinePath(e);
-                    e->replanned = 1;
-                    e->ghost_move = 1;
-                    e->stuck_frames = 0;
-                }
-            }
-        }
+        CountBlockedFrame(e);
         return;
     }
     // 8. Move (y before x); a speed-1 unit moves 2 pixels every other frame.

@@ -78,9 +78,9 @@ void Produce(Entity& e, int type) {
         return;
     }
     if (!EnqueueProduction(e.production, type, t->price)) return; // the queue is full
-    player_account.amount -= t->price;
+    AddTessarin(player_account, -static_cast<int64_t>(t->price));
     if (IsUpgradeType(type)) {
-        t->base_level += 1;
+        if (t->base_level < UPGRADE_LEVEL_MAX) t->base_level += 1;
         t->price = UpgradePrice(t->base_price, t->base_level);
     }
 }
@@ -105,7 +105,7 @@ void PlaceSite(Entity& e, int type) {
         }
     // 2. The unit becomes a construction site where it stands; the site counts for power as what it is
     //    now, not as the unit it was.
-    player_account.amount -= t->price;
+    AddTessarin(player_account, -static_cast<int64_t>(t->price));
     player_account.power += site->powerdrain - (builder ? builder->powerdrain : 0);
     e.type = R0MUTATING;
     ClearWaypoints(&e.coarse_path);
@@ -128,7 +128,7 @@ void TakeOutOfQueue(Entity& e, int slot) {
     const int paid = q.slots[slot].param;
     const int type = DequeueProduction(&q, slot);
     if (type == -1) return;
-    player_account.amount += paid;
+    AddTessarin(player_account, paid);
     if (IsUpgradeType(type)) {
         if (EntityType* t = TypeAt(type)) {
             if (t->base_level > 1) t->base_level -= 1;
@@ -228,7 +228,7 @@ void PanelAction(int x, int y) {
         // 3.1 Cancel a construction site: it is removed and its full price comes back.
         if (x > 189 && y > 305 && e->hit_points != -2) { // -2: already cancelled, removed next frame
             e->hit_points = -2;
-            if (const EntityType* t = TypeAt(e->produce_type)) player_account.amount += t->price;
+            if (const EntityType* t = TypeAt(e->produce_type)) AddTessarin(player_account, t->price);
         }
         return;
     }

@@ -47,6 +47,31 @@ bool StepFree(int x, int y, uint32_t id, bool flying, bool claims) {
     return true;
 }
 
+// Rings k = 0 to 100 of 10-pixel spacing around (x, y); in each ring the sides are tried in the order top
+// (x + 10j, y - 10k), right (x + 10k, y + 10j), bottom (x + 10j, y + 10k), left (x - 10k, y + 10j), each with
+// j from -k to k (ring 0 is the point itself). The first point inside the world that passes `test` becomes
+// (x, y); false, with the point unchanged, when none does.
+template <class Test> bool ScanRings(int* x, int* y, Test test) {
+    const int x0 = *x, y0 = *y;
+    for (int k = 0; k <= 100; ++k) {
+        const int r = 10 * k;
+        // A ring wholly outside the world holds no candidate, nor does any later one.
+        if (x0 - r <= 0 && x0 + r >= WORLD_SIZE && y0 - r <= 0 && y0 + r >= WORLD_SIZE) return false;
+        for (int side = 0; side < (k == 0 ? 1 : 4); ++side) {
+            for (int j = -k; j <= k; ++j) {
+                const int cx = side % 2 == 0 ? x0 + 10 * j : side == 1 ? x0 + r : x0 - r;
+                const int cy = side % 2 == 1 ? y0 + 10 * j : side == 0 ? y0 - r : y0 + r;
+                if (InWorld(cx, cy) && test(cx, cy)) {
+                    *x = cx;
+                    *y = cy;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool IsPathStepFree(int x, int y, uint32_t id, bool flying) {
@@ -82,6 +107,19 @@ bool IsClearOfBuildings(int x, int y) {
     return true;
 }
 
+bool IsBuildingSpotClear(int x, int y, int half) {
+    const int cx = x / CELL_PIXELS, cy = y / CELL_PIXELS;
+    for (int by = cy - 1; by <= cy + 1; ++by)
+        for (int bx = cx - 1; bx <= cx + 1; ++bx)
+            if (OccupancyAt(bx, by) != CELL_FREE) return false;
+    for (const Entity* e = entity_list; e; e = e->next) {
+        if (e->flying || e->isanim || e->id == PROJECTILE_ID) continue;
+        // Squares that touch: a building's box is its size, a unit's or a field's its size + 5.
+        if (InBox(x, y, e->x, e->y, half + e->size + (e->isbuilding ? 0 : 5))) return false;
+    }
+    return true;
+}
+
 uint8_t IsBuildingType(int type) {
     const EntityType* t = TypeAt(type);
     return t ? t->isbuilding : 0;
@@ -108,6 +146,10 @@ void FindFreeSpot(int* x, int* y, uint32_t id) {
             }
         }
     }
+}
+
+bool FindBuildingSpot(int* x, int* y, int half) {
+    return ScanRings(x, y, [half](int cx, int cy) { return IsBuildingSpotClear(cx, cy, half); });
 }
 
 void UnstickEntity(Entity* e) {

@@ -11,6 +11,8 @@
 // testing the list itself.
 #include "pathfinding.h"
 
+#include <algorithm>
+
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -110,11 +112,15 @@ struct Coarse {
         std::memset(in_building, 0, sizeof in_building);
         for (const Entity* b = entity_list; b; b = b->next) {
             if (!b->isbuilding) continue;
+            // The box's cells, walked only where they lie in the grid (a box may be larger than the map).
             const int s = b->size;
-            for (int cy = (b->y - s) / CELL_PIXELS - 1; cy <= (b->y + s) / CELL_PIXELS + 1; ++cy)
-                for (int cx = (b->x - s) / CELL_PIXELS - 1; cx <= (b->x + s) / CELL_PIXELS + 1; ++cx)
-                    if (InGrid(cx, cy) && std::abs(CELL_PIXELS * cx - b->x) <= s &&
-                        std::abs(CELL_PIXELS * cy - b->y) <= s)
+            const int cy0 = std::max((b->y - s) / CELL_PIXELS - 1, 0);
+            const int cy1 = std::min((b->y + s) / CELL_PIXELS + 1, GRID_CELLS - 1);
+            const int cx0 = std::max((b->x - s) / CELL_PIXELS - 1, 0);
+            const int cx1 = std::min((b->x + s) / CELL_PIXELS + 1, GRID_CELLS - 1);
+            for (int cy = cy0; cy <= cy1; ++cy)
+                for (int cx = cx0; cx <= cx1; ++cx)
+                    if (std::abs(CELL_PIXELS * cx - b->x) <= s && std::abs(CELL_PIXELS * cy - b->y) <= s)
                         in_building[cy][cx] = 1;
         }
     }

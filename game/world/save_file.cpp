@@ -1,10 +1,12 @@
 // The save file's layout, written and read one field at a time at the offsets of its records, so the file
 // is the same on every machine whatever the size of our pointers and structures. Pointer words are 0 or 1
 // and reserved bytes are 0. The reader takes the file as untrusted: a record is only read when the bytes
-// are there, every list ends because every element consumes bytes of a bounded file, and every value that
-// indexes a table, names a type or a side, or places something on the map is checked before it is kept.
+// are there, every list ends because every element consumes bytes of a bounded file, and every number is
+// held to the range its uses can carry, a range that holds whatever the game itself writes there (the
+// tables below), so the game loads every save it makes.
 #include "save_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdarg>
 #include <cstdio>
@@ -25,13 +27,117 @@
 
 namespace {
 
-// Coordinates kept by entities, paths and the AI: the world and as far again around it (-1 marks none).
-constexpr int32_t COORD_MIN = -WORLD_SIZE;
-constexpr int32_t COORD_MAX = 2 * WORLD_SIZE;
-// Hit points, damage, loads, timers and Tessarin: far above anything the game reaches, far below overflow.
-constexpr int32_t VALUE_LIMIT = 1 << 28;
-constexpr int QUEUE_KIND_LAST = QUEUE_EPISODE;
-constexpr int EPISODE_LAST = 9;
+// ---- Bounds ----
+// Each number the reader takes is held to what the arithmetic using it can carry, and every range holds
+// whatever the game itself can make of that field (the writers are named beside it), so every save the
+// game writes loads. A field whose every use is safe for any value (flags, ids, and type indexes, which
+// every user looks up through TypeAt; counters and modes that are only compared) is taken as it stands, as
+// the game's own values are.
+constexpr int32_t ANY_MIN = INT32_MIN;
+constexpr int32_t ANY_MAX = INT32_MAX;
+// Positions, way points, destinations, rally, harvest, spawn and deferred points, path nodes, wrecks, the
+// enemy's target and defend points and rebuild places: the world is 1024 pixels; orders reach the ground
+// height (at most 64) past its edge, a unit steps at most SPEED_LIMIT beyond it before the clamps of the
+// entity pass bring it back, and a slide or a clamp moves a way point by 20 at most a frame. 2^24 keeps every
+// difference, doubled difference (the line walks of the path search) and free-spot ring inside 32 bits.
+// Also the sizes (half a sprite frame, up to 32767, or a type's radius) and the ranges (the type file's).
+constexpr int32_t COORD_LIMIT = 1 << 24;
+// Speeds, as the type file gives them: a step of the fastest type stays far inside COORD_LIMIT.
+constexpr int32_t SPEED_LIMIT = 1 << 20;
+// Sight (the type file's viewrange): the largest that still means something, the whole world seen from
+// anywhere in it; the fog's reveal walks (2 viewrange / 16)^2 cells an entity a frame.
+constexpr int32_t VIEWRANGE_MAX = 2 * WORLD_SIZE;
+// The offset projectiles start from: 0 from creation, set by nothing else; a laser's line is drawn from it.
+constexpr int32_t MUZZLE_LIMIT = WORLD_SIZE;
+// Hit points, Tessarin (accounts, loads, prices paid, refunds), damage, build times, reload and repair
+// counters and the selection's count: the mission file gives an account and an entity's hit points up to
+// 10^9, the price of an upgrade stops at UPGRADE_PRICE_MAX (the same bound), counters move by one a frame
+// (2^30 frames are a year of play); the sum or difference of two such values (a hit, a payment, a refund, a
+// health upgrade) stays inside 32 bits.
+constexpr int32_t VALUE_LIMIT = UPGRADE_PRICE_MAX;
+static_assert(VALUE_LIMIT >= 1000000000, "the mission file's accounts and hit points fit");
+
+struct Range {
+    int32_t low, high;
+};
+constexpr Range ANY = {ANY_MIN, ANY_MAX};
+constexpr Range COORD = {-COORD_LIMIT, COORD_LIMIT};
+constexpr Range VALUE = {-VALUE_LIMIT, VALUE_LIMIT};
+
+// The Entity record's 32-bit fields at their offsets, with the range each is read in. The writer uses the
+// same table.
+struct EntityField {
+    size_t offset;
+    int32_t Entity::*member;
+    Range range;
+};
+const EntityField ENTITY_FIELDS[] = {
+    {0, &Entity::x, COORD},
+    {4, &Entity::y, COORD},
+    {8, &Entity::z, COORD},     // the ground height / 4, or 64 for flyers
+    {12, &Entity::lift, COORD}, // -1, or a smoke puff's height rising a pixel a frame
+    {16, &Entity::waypoint_x, COORD},
+    {20, &Entity::waypoint_y, COORD},
+    {32, &Entity::dest_x, COORD},
+    {36, &Entity::dest_y, COORD},
+    {48, &Entity::leg_goal_x, COORD},
+    {52, &Entity::leg_goal_y, COORD},
+    {64, &Entity::prev_x, COORD},
+    {68, &Entity::prev_y, COORD},
+    {80, &Entity::rally_x, COORD},
+    {84, &Entity::rally_y, COORD},
+    {96, &Entity::deferred_x, COORD},
+    {100, &Entity::deferred_y, COORD},
+    {116, &Entity::hit_points, VALUE},
+    {120, &Entity::repair_timer, VALUE},
+    {124, &Entity::max_hit_points, VALUE},
+    {128, &Entity::load, VALUE},
+    {136, &Entity::harvest_x, COORD},
+    {140, &Entity::harvest_y, COORD},
+    {160, &Entity::produce_type, ANY},
+    {168, &Entity::spawn_x, COORD},
+    {172, &Entity::spawn_y, COORD},
+    {188, &Entity::facing, {0, 7}}, // a direction; the sprite's frame is chosen by it
+    {192, &Entity::speed, {-SPEED_LIMIT, SPEED_LIMIT}},
+    {200, &Entity::size, COORD},
+    {208, &Entity::damage, VALUE},
+    {212, &Entity::range, COORD},
+    {216, &Entity::viewrange, {ANY_MIN, VIEWRANGE_MAX}},
+    {232, &Entity::particle, ANY},
+    {236, &Entity::remains, ANY},
+    {244, &Entity::weapontype, ANY},
+    {248, &Entity::weapontarget, ANY},
+    {252, &Entity::muzzle_x, {-MUZZLE_LIMIT, MUZZLE_LIMIT}},
+    {256, &Entity::muzzle_y, {-MUZZLE_LIMIT, MUZZLE_LIMIT}},
+    {268, &Entity::reloadtime, VALUE},
+    {272, &Entity::weapon_timer, VALUE},
+    {300, &Entity::attack_mode, ANY}, // a product's is the low byte of its price: 0-255
+};
+// The unsigned words (any value) and the bytes (flags, timers and the build order; any value).
+struct EntityWord {
+    size_t offset;
+    uint32_t Entity::*member;
+};
+const EntityWord ENTITY_WORDS[] = {
+    {164, &Entity::stuck_frames}, {196, &Entity::id}, {224, &Entity::target_id}};
+struct EntityByte {
+    size_t offset;
+    uint8_t Entity::*member;
+};
+const EntityByte ENTITY_BYTES[] = {
+    {152, &Entity::cangather},  {153, &Entity::harvesting}, {154, &Entity::isanim},
+    {155, &Entity::half_step},  {156, &Entity::ghost_move}, {185, &Entity::selected},
+    {186, &Entity::replanned},  {204, &Entity::flying},     {220, &Entity::isbuilding},
+    {221, &Entity::canbuild},   {228, &Entity::canattack},  {240, &Entity::hold_target},
+    {276, &Entity::smoke_timer}};
+// The signed bytes: the type, which must be listed (an entity is only ever made of a listed type), and the
+// enemy builder's order (looked up through TypeAt; 0 none).
+constexpr size_t ENTITY_TYPE_OFFSET = 184;
+constexpr size_t ENTITY_BUILD_OFFSET = 304;
+
+bool In(int32_t v, Range r) {
+    return v >= r.low && v <= r.high;
+}
 
 // Texts of the last applied save (entity names, event messages, queue texts): the world refers to them and
 // does not own them.
@@ -74,73 +180,16 @@ void Put(uint8_t* record, size_t offset, int32_t v) {
 
 void PutEntity(const Entity& e, bool has_next, uint8_t* r) {
     std::memset(r, 0, SAVE_ENTITY_BYTES);
-    const int32_t fields[][2] = {
-        {0, e.x},
-        {4, e.y},
-        {8, e.z},
-        {12, e.lift},
-        {16, e.waypoint_x},
-        {20, e.waypoint_y},
-        {32, e.dest_x},
-        {36, e.dest_y},
-        {48, e.leg_goal_x},
-        {52, e.leg_goal_y},
-        {64, e.prev_x},
-        {68, e.prev_y},
-        {80, e.rally_x},
-        {84, e.rally_y},
-        {96, e.deferred_x},
-        {100, e.deferred_y},
-        {116, e.hit_points},
-        {120, e.repair_timer},
-        {124, e.max_hit_points},
-        {128, e.load},
-        {132, e.name ? 1 : 0},
-        {136, e.harvest_x},
-        {140, e.harvest_y},
-        {160, e.produce_type},
-        {164, static_cast<int32_t>(e.stuck_frames)},
-        {168, e.spawn_x},
-        {172, e.spawn_y},
-        {188, e.facing},
-        {192, e.speed},
-        {196, static_cast<int32_t>(e.id)},
-        {200, e.size},
-        {208, e.damage},
-        {212, e.range},
-        {216, e.viewrange},
-        {224, static_cast<int32_t>(e.target_id)},
-        {232, e.particle},
-        {236, e.remains},
-        {244, e.weapontype},
-        {248, e.weapontarget},
-        {252, e.muzzle_x},
-        {256, e.muzzle_y},
-        {268, e.reloadtime},
-        {272, e.weapon_timer},
-        {280, e.coarse_path ? 1 : 0},
-        {284, e.fine_path ? 1 : 0},
-        {288, e.production ? 1 : 0},
-        {292, has_next ? 1 : 0},
-        {296, e.anim ? 1 : 0},
-        {300, e.attack_mode},
-    };
-    for (const auto& f : fields) Put(r, static_cast<size_t>(f[0]), f[1]);
-    r[152] = e.cangather;
-    r[153] = e.harvesting;
-    r[154] = e.isanim;
-    r[155] = e.half_step;
-    r[156] = e.ghost_move;
-    r[184] = static_cast<uint8_t>(e.type);
-    r[185] = e.selected;
-    r[186] = e.replanned;
-    r[204] = e.flying;
-    r[220] = e.isbuilding;
-    r[221] = e.canbuild;
-    r[228] = e.canattack;
-    r[240] = e.hold_target;
-    r[276] = e.smoke_timer;
-    r[304] = static_cast<uint8_t>(e.pending_build);
+    for (const EntityField& f : ENTITY_FIELDS) Put(r, f.offset, e.*f.member);
+    for (const EntityWord& f : ENTITY_WORDS) Put(r, f.offset, static_cast<int32_t>(e.*f.member));
+    for (const EntityByte& f : ENTITY_BYTES) r[f.offset] = e.*f.member;
+    r[ENTITY_TYPE_OFFSET] = static_cast<uint8_t>(e.type);
+    r[ENTITY_BUILD_OFFSET] = static_cast<uint8_t>(e.pending_build);
+    // The pointer words.
+    const int32_t pointers[][2] = {{132, e.name ? 1 : 0},      {280, e.coarse_path ? 1 : 0},
+                                   {284, e.fine_path ? 1 : 0}, {288, e.production ? 1 : 0},
+                                   {292, has_next ? 1 : 0},    {296, e.anim ? 1 : 0}};
+    for (const auto& f : pointers) Put(r, static_cast<size_t>(f[0]), f[1]);
 }
 
 void WriteConditions(Writer& w, const ConditionList& list, bool messages) {
@@ -186,13 +235,13 @@ public:
         *v = Get32(p);
         return true;
     }
-    // A stored text: its length with the NUL, bounded, then the text ending in its only NUL.
+    // A stored text: its length with the NUL (as long as the rest of the file allows), then the text ending
+    // in its only NUL.
     bool Text(std::string* text, const char* what) {
         const size_t start = at_;
         uint32_t length = 0;
         if (!Word(&length, what)) return false;
-        if (length < 1 || length > SAVE_TEXT_MAX)
-            return FailAt(start, "%s has a bad length %u", what, length);
+        if (length < 1) return FailAt(start, "%s has a bad length %u", what, length);
         const uint8_t* p = Take(length, what);
         if (!p) return false;
         if (p[length - 1] != 0 || std::memchr(p, 0, length - 1))
@@ -244,18 +293,6 @@ int32_t Field(const uint8_t* record, size_t offset) {
 bool IsType(int type) {
     return TypeAt(type) != nullptr;
 }
-bool IsTypeOrNone(int type) {
-    return type == -1 || IsType(type);
-}
-bool IsCoord(int32_t v) {
-    return v >= COORD_MIN && v <= COORD_MAX;
-}
-bool IsValue(int32_t v) {
-    return v >= -VALUE_LIMIT && v <= VALUE_LIMIT;
-}
-bool InRange(int32_t v, int32_t low, int32_t high) {
-    return v >= low && v <= high;
-}
 
 bool ReadAi(Reader& r, SaveContents* out) {
     const size_t start = r.offset();
@@ -274,13 +311,14 @@ bool ReadAi(Reader& r, SaveContents* out) {
     ai.defend_x = Field(p, 72);
     ai.defend_y = Field(p, 76);
     ai.rebuild_list = nullptr;
-    bool ok = IsTypeOrNone(ai.gatherer_type) && IsTypeOrNone(ai.command_type) && IsCoord(ai.target_x) &&
-              IsCoord(ai.target_y) && IsCoord(ai.defend_x) && IsCoord(ai.defend_y) &&
-              InRange(ai.attack_force_size, 0, VALUE_LIMIT) && InRange(ai.wanted_gatherers, 0, VALUE_LIMIT) &&
-              InRange(ai.gatherer_count, 0, VALUE_LIMIT) && InRange(ai.build_period, 0, VALUE_LIMIT);
-    for (int32_t t : ai.unit_types) ok = ok && IsTypeOrNone(t);
+    // The points are orders' goals. The force doubles each wave it completes, which needs at least as many
+    // units as it counts (so it never passes twice the number of entities), and the mission file gives no
+    // negative one; a negative force would double without end. The types, counts and the period are only
+    // compared or looked up.
+    const bool ok = In(ai.target_x, COORD) && In(ai.target_y, COORD) && In(ai.defend_x, COORD) &&
+                    In(ai.defend_y, COORD) && ai.attack_force_size >= 0;
     if (!ok) return r.FailAt(start, "the enemy's record holds a value out of range");
-    // The rebuild list.
+    // The rebuild list: places the builders are sent to; the type is looked up, the attempts compared.
     bool more = Field(p, 80) != 0;
     while (more) {
         const size_t at = r.offset();
@@ -291,8 +329,7 @@ bool ReadAi(Reader& r, SaveContents* out) {
         e.x = Field(q, 4);
         e.y = Field(q, 8);
         e.attempts = Field(q, 20);
-        if (!IsType(e.type) || !IsCoord(e.x) || !IsCoord(e.y) || !InRange(e.attempts, 0, VALUE_LIMIT))
-            return r.FailAt(at, "a rebuild entry holds a value out of range");
+        if (!In(e.x, COORD) || !In(e.y, COORD)) return r.FailAt(at, "a rebuild entry lies out of range");
         out->rebuild.push_back(e);
         more = Field(q, 24) != 0;
     }
@@ -316,16 +353,17 @@ bool ReadValues(Reader& r, SaveContents* out) {
     out->enemy_ground_level = Field(p, 40);
     out->enemy_air_level = Field(p, 44);
     for (int i = 0; i < 6; ++i) out->reserved[i] = Field(p, 48 + 4 * static_cast<size_t>(i));
-    // Ids may have run out (a counter stops at the end of its range).
-    bool ok = InRange(out->camera_x, 0, CAMERA_MAX_X) && InRange(out->camera_y, 0, CAMERA_MAX_Y) &&
-              out->next_friendly_id >= FIRST_FRIENDLY_ID && out->next_friendly_id <= PROJECTILE_ID &&
-              out->next_enemy_id >= PROJECTILE_ID && out->next_enemy_id <= FIRST_ENEMY_ID &&
-              InRange(out->selected_count, 0, VALUE_LIMIT);
+    // The camera stays in its range (the keys, the minimap and the mission's start all clamp it; the
+    // minimap's glide adds to it). The id counters hand out ids only inside their side's range, whatever
+    // they hold. The selection's count moves by one as selected entities die. The levels start at 1 and rise
+    // by one an upgrade, up to UPGRADE_LEVEL_MAX; hit points, damage and prices are computed from them.
+    bool ok = In(out->camera_x, {0, CAMERA_MAX_X}) && In(out->camera_y, {0, CAMERA_MAX_Y}) &&
+              In(out->selected_count, VALUE);
     for (int32_t level : {out->health_level, out->ground_level, out->air_level, out->enemy_health_level,
                           out->enemy_ground_level, out->enemy_air_level})
-        ok = ok && InRange(level, 1, SAVE_LEVEL_MAX);
+        ok = ok && In(level, {1, UPGRADE_LEVEL_MAX});
     if (!ok) return r.FailAt(start, "the mission's values hold one out of range");
-    // Groups, accounts, the radar flag.
+    // Groups (ids, only compared), accounts, the radar flag.
     const uint8_t* g = r.Take(SAVE_GROUP_BYTES, "the groups");
     if (!g) return false;
     for (int i = 0; i < GROUP_COUNT; ++i)
@@ -338,33 +376,14 @@ bool ReadValues(Reader& r, SaveContents* out) {
         account->amount = Field(a, 0);
         account->power = Field(a, 4);
         account->has_radar = a[8];
-        if (!IsValue(account->amount) || !IsValue(account->power) || account->has_radar > 1)
+        // Tessarin is paid and refunded, power is the sum of the side's drains.
+        if (!In(account->amount, VALUE) || !In(account->power, VALUE))
             return r.FailAt(at, "an account holds a value out of range");
     }
     const uint8_t* radar = r.Take(1, "the radar flag");
     if (!radar) return false;
     out->radar_always_on = *radar;
-    if (*radar > 1) return r.Fail("the radar flag is neither on nor off");
     return true;
-}
-
-bool EntityIsSound(const Entity& e) {
-    for (int32_t c : {e.x,       e.y,       e.z,          e.lift,       e.waypoint_x, e.waypoint_y,
-                      e.dest_x,  e.dest_y,  e.leg_goal_x, e.leg_goal_y, e.prev_x,     e.prev_y,
-                      e.rally_x, e.rally_y, e.deferred_x, e.deferred_y, e.harvest_x,  e.harvest_y,
-                      e.spawn_x, e.spawn_y, e.muzzle_x,   e.muzzle_y})
-        if (!IsCoord(c)) return false;
-    for (int32_t v :
-         {e.hit_points, e.repair_timer, e.max_hit_points, e.load, e.damage, e.reloadtime, e.weapon_timer})
-        if (!IsValue(v)) return false;
-    return IsType(e.type) && IsTypeOrNone(e.produce_type) && IsTypeOrNone(e.particle) &&
-           IsTypeOrNone(e.remains) && (e.pending_build == 0 || IsType(e.pending_build)) &&
-           InRange(e.facing, 0, 7) && InRange(e.speed, 0, WORLD_SIZE) && InRange(e.size, 0, WORLD_SIZE) &&
-           InRange(e.range, 0, COORD_MAX) && InRange(e.viewrange, 0, COORD_MAX) &&
-           InRange(e.weapontype, WEAPONNONE, WEAPONMACHINEGUN2) &&
-           InRange(e.weapontarget, TARGETAIR, TARGETALL) &&
-           InRange(e.attack_mode, ATTACK_MODE_NONE, ATTACK_MODE_ATTACKING) && e.id <= FIRST_ENEMY_ID &&
-           e.stuck_frames <= static_cast<uint32_t>(VALUE_LIMIT);
 }
 
 // One entity record with what follows it; *more tells whether another entity follows.
@@ -375,97 +394,46 @@ bool ReadEntity(Reader& r, SaveContents* out, bool first, bool* more) {
     SavedEntity s;
     Entity& e = s.record;
     e = Entity{};
-    e.x = Field(p, 0);
-    e.y = Field(p, 4);
-    e.z = Field(p, 8);
-    e.lift = Field(p, 12);
-    e.waypoint_x = Field(p, 16);
-    e.waypoint_y = Field(p, 20);
-    e.dest_x = Field(p, 32);
-    e.dest_y = Field(p, 36);
-    e.leg_goal_x = Field(p, 48);
-    e.leg_goal_y = Field(p, 52);
-    e.prev_x = Field(p, 64);
-    e.prev_y = Field(p, 68);
-    e.rally_x = Field(p, 80);
-    e.rally_y = Field(p, 84);
-    e.deferred_x = Field(p, 96);
-    e.deferred_y = Field(p, 100);
-    e.hit_points = Field(p, 116);
-    e.repair_timer = Field(p, 120);
-    e.max_hit_points = Field(p, 124);
-    e.load = Field(p, 128);
+    bool sound = true;
+    for (const EntityField& f : ENTITY_FIELDS) {
+        e.*f.member = Field(p, f.offset);
+        sound = sound && In(e.*f.member, f.range);
+    }
+    for (const EntityWord& f : ENTITY_WORDS) e.*f.member = static_cast<uint32_t>(Field(p, f.offset));
+    for (const EntityByte& f : ENTITY_BYTES) e.*f.member = p[f.offset];
+    e.type = static_cast<int8_t>(p[ENTITY_TYPE_OFFSET]);
+    e.pending_build = static_cast<int8_t>(p[ENTITY_BUILD_OFFSET]);
     s.has_name = Field(p, 132) != 0;
-    e.harvest_x = Field(p, 136);
-    e.harvest_y = Field(p, 140);
-    e.cangather = p[152];
-    e.harvesting = p[153];
-    e.isanim = p[154];
-    e.half_step = p[155];
-    e.ghost_move = p[156];
-    e.produce_type = Field(p, 160);
-    e.stuck_frames = static_cast<uint32_t>(Field(p, 164));
-    e.spawn_x = Field(p, 168);
-    e.spawn_y = Field(p, 172);
-    e.type = static_cast<int8_t>(p[184]);
-    e.selected = p[185];
-    e.replanned = p[186];
-    e.facing = Field(p, 188);
-    e.speed = Field(p, 192);
-    e.id = static_cast<uint32_t>(Field(p, 196));
-    e.size = Field(p, 200);
-    e.flying = p[204];
-    e.damage = Field(p, 208);
-    e.range = Field(p, 212);
-    e.viewrange = Field(p, 216);
-    e.isbuilding = p[220];
-    e.canbuild = p[221];
-    e.target_id = static_cast<uint32_t>(Field(p, 224));
-    e.canattack = p[228];
-    e.particle = Field(p, 232);
-    e.remains = Field(p, 236);
-    e.hold_target = p[240];
-    e.weapontype = Field(p, 244);
-    e.weapontarget = Field(p, 248);
-    e.muzzle_x = Field(p, 252);
-    e.muzzle_y = Field(p, 256);
-    e.reloadtime = Field(p, 268);
-    e.weapon_timer = Field(p, 272);
-    e.smoke_timer = p[276];
     const bool has_path = Field(p, 280) != 0;
     s.has_queue = Field(p, 288) != 0;
     *more = Field(p, 292) != 0;
-    e.attack_mode = Field(p, 300);
-    e.pending_build = static_cast<int8_t>(p[304]);
     // 1. The marker of an empty list: the only record, with nothing attached.
     if (e.type == SAVE_NO_ENTITY_TYPE && first && !*more && !has_path && !s.has_queue && !s.has_name)
         return true;
-    if (!EntityIsSound(e)) return r.FailAt(start, "an entity holds a value out of range");
-    // 2. Its production queue.
+    if (!sound || !IsType(e.type)) return r.FailAt(start, "an entity holds a value out of range");
+    // 2. Its production queue: the slots' types are looked up, the counters compared; a price paid comes
+    //    back when the order is taken out.
     if (s.has_queue) {
         const size_t at = r.offset();
         const uint8_t* q = r.Take(SAVE_QUEUE_BYTES, "a production queue");
         if (!q) return false;
         s.queue.progress = Field(q, 0);
         s.queue.build_time = Field(q, 4);
-        bool ok = InRange(s.queue.progress, 0, VALUE_LIMIT) && InRange(s.queue.build_time, 0, VALUE_LIMIT);
+        bool ok = true;
         for (int i = 0; i < PRODUCTION_SLOTS; ++i) {
             s.queue.slots[i].type = Field(q, 8 + 8 * static_cast<size_t>(i));
             s.queue.slots[i].param = Field(q, 12 + 8 * static_cast<size_t>(i));
-            ok = ok && IsTypeOrNone(s.queue.slots[i].type) && IsValue(s.queue.slots[i].param);
+            ok = ok && In(s.queue.slots[i].param, VALUE);
         }
         if (!ok) return r.FailAt(at, "a production queue holds a value out of range");
     }
-    // 3. Its coarse path, from the top.
+    // 3. Its coarse path, from the top (as long as the file: each node takes its 16 bytes).
     for (bool node = has_path; node;) {
         const size_t at = r.offset();
         const uint8_t* q = r.Take(SAVE_NODE_BYTES, "a path");
         if (!q) return false;
         const Waypoint w{Field(q, 0), Field(q, 4), Field(q, 8), nullptr};
-        if (!IsCoord(w.x) || !IsCoord(w.y) || !IsCoord(w.z))
-            return r.FailAt(at, "a path node lies out of range");
-        if (s.coarse_path.size() == SAVE_PATH_MAX)
-            return r.FailAt(at, "a path is longer than the map allows");
+        if (!In(w.x, COORD) || !In(w.y, COORD)) return r.FailAt(at, "a path node lies out of range");
         s.coarse_path.push_back(w);
         node = Field(q, 12) != 0;
     }
@@ -485,9 +453,10 @@ bool ReadQueue(Reader& r, SaveContents* out) {
         q.has_text = Field(p, 4) != 0;
         more = Field(p, 8) != 0;
         if (q.kind == SAVE_NO_QUEUE_KIND && first && !more && !q.has_text) return true;
-        if (!InRange(q.kind, 0, QUEUE_KIND_LAST)) return r.FailAt(start, "a queue entry of unknown kind");
         if (q.has_text && !r.Text(&q.text, "a queue entry's text")) return false;
-        // The kinds the flow reads a text of must have one; a folder must fit its buffer, an episode be one.
+        // Every entry the flow reads a text of is pushed with one, and a folder with a name that fits the
+        // mission folder (the sequence's and the command line's are shorter); an entry of another kind is
+        // dropped by the flow, an episode's number read as the flow reads any.
         const bool needs_text = q.kind == QUEUE_SCRIPT || q.kind == QUEUE_MISSION ||
                                 q.kind == QUEUE_BRIEFING || q.kind == QUEUE_MESSAGE ||
                                 q.kind == QUEUE_EPISODE;
@@ -496,26 +465,20 @@ bool ReadQueue(Reader& r, SaveContents* out) {
                             q.kind == QUEUE_END_MISSION || q.kind == QUEUE_PLAY;
         if (folder && q.text.size() >= static_cast<size_t>(MISSION_FOLDER_SIZE))
             return r.FailAt(start, "a queue entry's folder is too long");
-        if (q.kind == QUEUE_EPISODE &&
-            (q.text.size() != 1 || q.text[0] < '0' || q.text[0] > static_cast<char>('0' + EPISODE_LAST)))
-            return r.FailAt(start, "a queue entry names no episode");
         out->queue.push_back(std::move(q));
     }
     return true;
 }
 
+// The rules' values are only compared (the triggers, the countdown in mission seconds), looked up (a
+// spawn's type) or handed to CreateEntity, which clamps the position, so they are read as they stand. Win
+// and lose nodes carry no message: no text follows them.
 bool ReadConditions(Reader& r, SavedConditionList* list, bool messages, const char* what) {
-    const size_t start = r.offset();
     const uint8_t* h = r.Take(SAVE_LIST_HEADER_BYTES, what);
     if (!h) return false;
     list->countdown_end = Field(h, 4);
     list->countdown_result = Field(h, 8);
-    if (!InRange(list->countdown_end, COUNTDOWN_OFF, VALUE_LIMIT) ||
-        !(list->countdown_result == 0 || list->countdown_result == ACTION_WIN ||
-          list->countdown_result == ACTION_LOSE))
-        return r.FailAt(start, "%s has a bad countdown", what);
     for (bool more = Field(h, 0) != 0; more;) {
-        const size_t at = r.offset();
         const uint8_t* p = r.Take(SAVE_CONDITION_BYTES, what);
         if (!p) return false;
         SavedCondition c;
@@ -537,15 +500,6 @@ bool ReadConditions(Reader& r, SavedConditionList* list, bool messages, const ch
         more = Field(p, 60) != 0;
         n.fired = p[64];
         if (c.has_message && !r.Text(&c.message, "an event's message")) return false;
-        // The rules' own test, with a stand-in for the text it will point to; the win and lose lists hold
-        // conditions only.
-        n.message = c.has_message ? c.message.c_str() : nullptr;
-        const bool sound = ConditionNodeIsSound(n) && n.fired <= 1 && IsCoord(n.x) && IsCoord(n.y) &&
-                           (messages || n.action == ACTION_NONE) &&
-                           (n.trigger != TRIGGER_TYPECOUNT || IsType(n.subject)) &&
-                           (n.action != ACTION_SPAWN || (IsCoord(n.p2) && IsCoord(n.p3)));
-        n.message = nullptr;
-        if (!sound) return r.FailAt(at, "%s holds a condition that cannot be acted on", what);
         list->nodes.push_back(std::move(c));
     }
     return true;
@@ -708,8 +662,6 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* er
     // 4. Entities.
     for (bool first = true, more = true; more; first = false)
         if (!ReadEntity(r, out, first, &more)) return false;
-    if (static_cast<size_t>(out->selected_count) > out->entities.size())
-        return r.Fail("more entities are selected than there are");
     // 5. Wrecks.
     uint32_t word = 0;
     if (!r.Word(&word, "the wrecks")) return false;
@@ -717,9 +669,9 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* er
         const size_t at = r.offset();
         const uint8_t* p = r.Take(SAVE_NODE_BYTES, "a wreck");
         if (!p) return false;
+        // The place of a picture stamped into the terrain; its type is looked up.
         const Wreck k{Field(p, 0), Field(p, 4), Field(p, 8), nullptr};
-        if (!IsCoord(k.x) || !IsCoord(k.y) || !IsType(k.type))
-            return r.FailAt(at, "a wreck holds a bad value");
+        if (!In(k.x, COORD) || !In(k.y, COORD)) return r.FailAt(at, "a wreck lies out of range");
         out->wrecks.push_back(k);
         more = Field(p, 12) != 0;
     }
@@ -728,13 +680,9 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* er
         !ReadConditions(r, &out->lose, false, "the lose conditions") ||
         !ReadConditions(r, &out->events, true, "the events"))
         return false;
-    // 8. Fog, each cell one of its three values; then nothing more.
-    const size_t fog_at = r.offset();
+    // 8. Fog (each cell only compared with the three values); then nothing more.
     const uint8_t* g = r.Take(SAVE_FOG_BYTES, "the fog");
     if (!g) return false;
-    for (size_t i = 0; i < SAVE_FOG_BYTES; ++i)
-        if (g[i] != FOG_UNEXPLORED && g[i] != FOG_EXPLORED && g[i] != FOG_VISIBLE)
-            return r.FailAt(fog_at + i, "a fog cell holds an unknown value");
     std::memcpy(out->fog, g, SAVE_FOG_BYTES);
     if (r.offset() != size) return r.Fail("bytes follow the end of the save");
     return true;
@@ -769,7 +717,8 @@ bool ApplySaveContents(SaveContents& c) {
     player_account = c.player_account;
     radar_always_on = c.radar_always_on;
     // 3. Entities in file order, each with a fresh animation, its queue, coarse path and name; buildings
-    //    claim their cells again, since the occupancy grid came fresh from the map.
+    //    claim their cells again, since the occupancy grid came fresh from the map (a construction site
+    //    claims none: it was a unit, and its building claims them when it stands).
     Entity** tail = &entity_list;
     while (*tail) tail = &(*tail)->next;
     for (SavedEntity& s : c.entities) {
@@ -795,7 +744,7 @@ bool ApplySaveContents(SaveContents& c) {
         }
         if (s.has_name) e->name = KeepText(s.name, &texts);
         const EntityType* t = TypeAt(e->type);
-        if (t && t->isbuilding) MarkBuildingCells(e->x, e->y);
+        if (t && t->isbuilding && e->type != R0MUTATING) MarkBuildingCells(e->x, e->y);
     }
     selected_count = c.selected_count;
     // 4. Upgrade levels, and the prices of what the player has bought: the orders still queued count as
@@ -808,7 +757,7 @@ bool ApplySaveContents(SaveContents& c) {
         EntityType* t = TypeAt(upgrades[i]);
         if (!t) continue;
         t->level = levels[i];
-        t->base_level = levels[i] + orders[i];
+        t->base_level = std::min(levels[i] + orders[i], UPGRADE_LEVEL_MAX);
         t->price = UpgradePrice(t->base_price, t->base_level);
     }
     // 5. Wrecks, each stamped into the terrain again through a stand-in entity at its place.

@@ -1,9 +1,10 @@
 // The save file's bytes: raw 32-bit little-endian records in a fixed order, with pointer words that only
 // say whether more follows. The live structures are 64-bit and hold real pointers, so every record is
 // written and read field by field, never copied whole. Reading is a separate step from using: ParseSaveFile
-// checks every count, length, index, type, side, position and list link of the whole file into a
-// SaveContents, and only contents that passed are applied to the world (ApplySaveContents), so a damaged
-// file never leaves a half-loaded mission behind.
+// checks every length, list link and number of the whole file into a SaveContents (a number only where a
+// use of it could overflow, loop for long or run out of bounds, and never tighter than the game writes
+// it), and only contents that passed are applied to the world (ApplySaveContents), so a damaged file never
+// leaves a half-loaded mission behind.
 #pragma once
 
 #include <cstddef>
@@ -34,11 +35,9 @@ constexpr size_t SAVE_QUEUE_ENTRY_BYTES = 12;
 constexpr size_t SAVE_LIST_HEADER_BYTES = 12;
 constexpr size_t SAVE_CONDITION_BYTES = 68;
 constexpr size_t SAVE_FOG_BYTES = GRID_CELLS * GRID_CELLS;
-// Nothing the game writes comes near these; larger values are a damaged file.
+// The largest save: the reader takes the file whole into memory, and the writer refuses to write a larger one
+// (a game of about 50,000 entities; a real game's save is some tens of kilobytes).
 constexpr size_t SAVE_FILE_MAX = 16u << 20;
-constexpr uint32_t SAVE_TEXT_MAX = 4096; // a text's stored length, with its NUL
-constexpr size_t SAVE_PATH_MAX = GRID_CELLS * GRID_CELLS;
-constexpr int SAVE_LEVEL_MAX = 64;
 // A stored entity record with this type and no companions stands for an empty entity list, and a queue
 // entry of this kind without text for an empty script queue (the file's lists hold at least one record).
 constexpr int8_t SAVE_NO_ENTITY_TYPE = -1;
@@ -98,8 +97,9 @@ struct SaveContents {
 // entities (completed construction sites awaiting removal) are left out.
 void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<uint8_t>* out);
 
-// Reads and checks a whole file. False, with `error` naming the first fault and its offset, when anything
-// is out of bounds, the file ends early or bytes follow its end; `out` is then unspecified.
+// Reads and checks a whole file. False, with `error` naming the first fault and its offset, when a value is
+// outside the range its uses can carry (the ranges, and the writers they derive from, stand beside the
+// reader's tables), the file ends early or bytes follow its end; `out` is then unspecified.
 bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* error, size_t error_size);
 
 // Puts checked contents into the world, which the mission load has just reset over the saved folder's

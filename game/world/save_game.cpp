@@ -27,6 +27,7 @@ const char SAVE_FAILED_TEXT[] = "The game could not be saved.\nThe slot keeps it
 const char LOAD_FAILED_TEXT[] = "The saved game is damaged and cannot be loaded.";
 
 uint16_t menu_thumbnail[THUMBNAIL_PIXELS];
+bool auto_slot_current = false;
 
 namespace {
 
@@ -47,11 +48,14 @@ std::wstring SlotPath(int slot) {
     return out;
 }
 
-// The whole slot file, bounded; false when it does not open, cannot be read or is larger than any save.
-bool ReadSlotBytes(int slot, std::vector<uint8_t>* bytes) {
+enum class SlotFile { MISSING, READ, UNREADABLE };
+
+// The whole slot file. A file larger than any save the game writes (WriteSaveFile holds to the same bound)
+// is not read: it is not one of ours, so it counts as damaged.
+SlotFile ReadSlotBytes(int slot, std::vector<uint8_t>* bytes) {
     const std::wstring path = SlotPath(slot);
     FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), L"rb");
-    if (!file) return false;
+    if (!file) return SlotFile::MISSING;
     const long size = FileSize(file);
     bool ok = size >= 0 && static_cast<unsigned long>(size) <= SAVE_FILE_MAX;
     if (ok) {
@@ -60,7 +64,8 @@ bool ReadSlotBytes(int slot, std::vector<uint8_t>* bytes) {
         // Nothing beyond the size first measured.
         ok = ok && std::fgetc(file) == EOF;
     }
-    return std::fclose(file) == 0 && ok;
+    if (!ok) ReportDamagedFile("save game", "the file is larger than any save or cannot be read");
+    return std::fclose(file) == 0 && ok ? SlotFile::READ : SlotFile::UNREADABLE;
 }
 
 // A data file the game would find: a loose file or a member of an opened library (LoadFile ends the run
@@ -98,12 +103,14 @@ bool MissionFolderPresent(const char* folder) {
 bool ReadSave(int slot, bool boxes) {
     // 1. The file whole; a missing slot changes nothing and says nothing.
     std::vector<uint8_t> bytes;
-    if (!ReadSlotBytes(slot, &bytes)) return false;
+    const SlotFile read = ReadSlotBytes(slot, &bytes);
+    if (read == SlotFile::MISSING) return false;
     // 2. Checked into a staging copy, with the saved mission's folder present.
     std::unique_ptr<SaveContents> contents(new (std::nothrow) SaveContents);
     char error[300];
-    bool ok = contents && ParseSaveFile(bytes.data(), bytes.size(), contents.get(), error, sizeof error);
-    if (contents && !ok) ReportDamagedFile("save game", error);
+    bool ok = read == SlotFile::READ && contents &&
+              ParseSaveFile(bytes.data(), bytes.size(), contents.get(), error, sizeof error);
+    if (read == SlotFile::READ && contents && !ok) ReportDamagedFile("save game", error);
     ok = ok && MissionFolderPresent(contents->folder);
     if (!ok) {
         if (boxes) Box(LOAD_FAILED_TEXT);
@@ -115,6 +122,7 @@ bool ReadSave(int slot, bool boxes) {
     if (!LoadMission(mission_folder, false)) return false;
     // 4. The saved state; memory running out part way leaves no half-restored mission.
     game_state = STATE_IDLE;
+    auto_slot_current = false;
     if (!ApplySaveContents(*contents)) {
         ResetMissionState();
         QueueClear(script_queue);
@@ -161,10 +169,11 @@ void MakeThumbnail() {
 }
 
 bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
-    // 1. The whole file in memory.
+    // 1. The whole file in memory, no larger than the reader takes.
     std::vector<uint8_t> bytes;
     bool ok = thumbnail && folder;
     if (ok) EncodeSaveFile(thumbnail, folder, &bytes);
+    ok = ok && bytes.size() <= SAVE_FILE_MAX;
     // 2. Through a temporary beside the slot (the folder made when missing), renamed over it when complete.
     const std::wstring path = ok ? SlotPath(slot) : std::wstring();
     if (!path.empty()) {
@@ -184,7 +193,8 @@ bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
     } else {
         ok = false;
     }
-    // 3. The player hears of a failure.
+    // 3. The player hears of a failure; the AUTO slot now holds this game, or no longer holds it whole.
+    if (slot == SAVE_SLOT_AUTO) auto_slot_current = ok;
     if (!ok) Box(SAVE_FAILED_TEXT);
     return ok;
 }

@@ -4,6 +4,7 @@
 #include "script_player.h"
 
 #include <cassert>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -54,25 +55,17 @@ struct Compiler {
         refused = true;
         return false;
     }
-    // The next token as a number of the script.
-    bool Number(int* out) {
+    // The next token as a number of the script, read as atoi reads it and held to MAX_SCRIPT_NUMBER
+    // (so interpolation cannot overflow). The text ending here leaves its section without an end.
+    bool Number(int* out, int limit = MAX_SCRIPT_NUMBER) {
         const char* token = t->Next();
-        if (!token) return Refuse("number missing at the end of the file");
-        bool ok = false;
-        const int v = ParseInt(token, &ok);
-        if (!ok) return Refuse("not a number");
-        if (v > MAX_SCRIPT_NUMBER || v < -MAX_SCRIPT_NUMBER) return Refuse("number out of range");
-        *out = v;
+        if (!token) return Refuse("the file ends inside a section");
+        *out = HoldTo(ReadNumber(token), -limit, limit);
         return true;
     }
     bool Numbers(int* out, int count) {
         for (int i = 0; i < count; ++i)
             if (!Number(&out[i])) return false;
-        return true;
-    }
-    bool Slot(int* out, int limit, const char* reason) {
-        if (!Number(out)) return false;
-        if (*out < 0 || *out >= limit) return Refuse(reason);
         return true;
     }
     bool Emit(int opcode, int index = 0, int x = 0, int y = 0) {
@@ -136,21 +129,21 @@ bool Compiler::Settings() {
 
 bool Compiler::Items(const char* end_word, int kind) {
     static const int limits[] = {MAX_SCRIPT_TEXTS, MAX_SCRIPT_IMAGES, MAX_SCRIPT_SOUNDS};
-    static const char* const reasons[] = {"text slot out of range", "image slot out of range",
-                                          "sound slot out of range"};
     while (const char* word = t->Next()) {
         if (std::strcmp(word, end_word) == 0) return true;
         if (kind == ITEM_SOUND && std::strcmp(word, "music") == 0) {
             const char* name = t->Next();
-            if (!name) return Refuse("music needs a file");
+            if (!name) break;
             OpenMusic(name);
             continue;
         }
         if (std::strcmp(word, "item") != 0) continue;
         int i = 0;
-        if (!Slot(&i, limits[kind], reasons[kind])) return false;
+        if (!Number(&i)) return false;
         const char* value = t->Next();
-        if (!value) return Refuse("item needs a text or a file");
+        if (!value) break;
+        // A slot the tables do not have holds nothing.
+        if (i < 0 || i >= limits[kind]) continue;
         if (kind == ITEM_TEXT) {
             char* copy = CopyText(value);
             if (!copy) return Refuse("no memory for a text");
@@ -190,8 +183,8 @@ bool Compiler::Command(const char* word) {
     if (is("save")) return Emit(OP_SAVE);
     if (is("restore")) return Emit(OP_RESTORE);
     if (is("sleep")) {
-        if (!Number(&v[0])) return false;
-        if (v[0] < 0 || v[0] > MAX_SCRIPT_SLEEP_MS) return Refuse("sleep out of range");
+        // Any length: the wait compares unsigned milliseconds, and a skippable script skips it.
+        if (!Number(&v[0], INT_MAX)) return false;
         if (!Emit(OP_SLEEP)) return false;
         Last().duration_ms = v[0];
         return true;
@@ -204,21 +197,22 @@ bool Compiler::Command(const char* word) {
         Last().b = v[2];
         return true;
     }
-    if (is("sound")) return Slot(&v[0], MAX_SCRIPT_SOUNDS, "sound slot out of range") && Emit(OP_SOUND, v[0]);
+    // Slots are kept as written: playing a record of an empty or missing slot draws or plays nothing.
+    if (is("sound")) return Number(&v[0]) && Emit(OP_SOUND, v[0]);
     if (is("text") || is("textcolor")) {
-        if (!Slot(&v[0], MAX_SCRIPT_TEXTS, "text slot out of range") || !Numbers(v + 1, 2)) return false;
+        if (!Numbers(v, 3)) return false;
         if (is("textcolor") && (!Numbers(v + 3, 3) || !EmitColor(v[3], v[4], v[5]))) return false;
         return Emit(OP_TEXT, v[0], v[1], v[2]);
     }
     if (is("image") || is("imagealpha")) {
-        if (!Slot(&v[0], MAX_SCRIPT_IMAGES, "image slot out of range") || !Numbers(v + 1, 2)) return false;
+        if (!Numbers(v, 3)) return false;
         v[3] = 100;
         if (is("imagealpha") && !Number(&v[3])) return false;
         return EmitImage(v[0], v[1], v[2], v[3]);
     }
     // 2. Macros: n + 1 frames from the start to the end value.
     if (is("texttransition")) {
-        if (!Slot(&v[0], MAX_SCRIPT_TEXTS, "text slot out of range") || !Numbers(v + 1, 9)) return false;
+        if (!Numbers(v, 10)) return false;
         const int n = v[9];
         for (int k = 0; k <= n; ++k) {
             if (!EmitColor(InterpolateStep(v[3], v[6], n, k), InterpolateStep(v[4], v[7], n, k),
@@ -230,10 +224,7 @@ bool Compiler::Command(const char* word) {
     }
     if (is("textmove") || is("imagemove")) {
         const bool text = is("textmove");
-        if (!(text ? Slot(&v[0], MAX_SCRIPT_TEXTS, "text slot out of range")
-                   : Slot(&v[0], MAX_SCRIPT_IMAGES, "image slot out of range")) ||
-            !Numbers(v + 1, 5))
-            return false;
+        if (!Numbers(v, 6)) return false;
         const int n = v[5];
         if (!Emit(OP_SAVE)) return false;
         for (int k = 0; k <= n; ++k) {
@@ -245,7 +236,7 @@ bool Compiler::Command(const char* word) {
         return true;
     }
     if (is("imagetransition")) {
-        if (!Slot(&v[0], MAX_SCRIPT_IMAGES, "image slot out of range") || !Numbers(v + 1, 5)) return false;
+        if (!Numbers(v, 6)) return false;
         const int n = v[5];
         if (!Emit(OP_SAVE)) return false;
         for (int k = 0; k <= n; ++k) {
@@ -255,7 +246,8 @@ bool Compiler::Command(const char* word) {
         }
         return true;
     }
-    return Refuse("unknown command");
+    // Any other word is skipped by itself.
+    return true;
 }
 
 // The end of a script, played or skipped.

@@ -3,11 +3,14 @@
 // array of command records, expanding the macro commands (fades, moves) into plain records, so that playing
 // needs no arithmetic; TickScript plays records on each timer tick until an update or a sleep.
 //
-// A script is refused, with its file and line, when it has an unknown command, a bad or missing number, a
-// slot number outside its table, a section without its end word, no SCRIPTBEGIN section, more records than
-// the table holds or a sleep longer than MAX_SCRIPT_SLEEP_MS: the flow then goes straight on to its next
-// entry, so a bad script never plays half a picture or waits without end. Texts are copied out of the file,
-// so nothing points into a file that a later load frees.
+// The compiler reads a script as tolerantly as the format allows: a word outside the keywords is skipped by
+// itself, numbers are read as atoi reads them (held to MAX_SCRIPT_NUMBER so interpolation cannot overflow;
+// a sleep may be as long as an int holds, and a skippable script skips it), items for slots the tables do
+// not have are ignored and commands naming such slots play nothing. A script is refused, with its file and
+// line, when a section lacks its end word, it has no SCRIPTBEGIN section or it needs more records than the
+// table holds: playing it would replay the records of an earlier script or run past the table, so the flow
+// goes straight on to its next entry instead. Texts are copied out of the file, so nothing points into a file
+// that a later load frees.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +52,6 @@ constexpr int MAX_SCRIPT_COMMANDS = 10000;
 constexpr int MAX_SCRIPT_TEXTS = 100;
 constexpr int MAX_SCRIPT_IMAGES = 16;
 constexpr int MAX_SCRIPT_SOUNDS = 32;
-constexpr int MAX_SCRIPT_SLEEP_MS = 60000;
 // Numbers of a script lie within this magnitude (so interpolation cannot overflow).
 constexpr int MAX_SCRIPT_NUMBER = 1000000;
 constexpr int8_t SCRIPT_SOUND_EMPTY = -2; // NO_SAMPLE (-1) marks a sound that did not load

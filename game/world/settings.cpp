@@ -1,8 +1,9 @@
 // The game's option bytes and their registry values. Each option is one REG_BINARY byte under one key; the
-// table below holds, per byte, the value name and the default that a missing or damaged value gives. A value
-// is damaged when it is not exactly one byte of REG_BINARY or its byte lies outside the option's range
-// (0-1 for the flags, 0-2 for the gamma level): such a value gives the default rather than an option the
-// game never offers. The gamma flag always follows the level, so the two can never disagree.
+// table below holds, per byte, the value name and how a read is taken: an option that is on by default is on
+// when the read fails or its byte is 1, one that is off by default is on only when the read succeeds and its
+// byte is 1, and the gamma level is its byte as read (0 when the read fails). Every read asks for one byte
+// and ignores the value's type, so a value of any other size fails the read. A gamma level the game does not
+// offer (3 or more) leaves the gamma table alone and is written back as it was read.
 #include "settings.h"
 
 #include <cstddef>
@@ -17,25 +18,26 @@ namespace {
 const wchar_t SETTINGS_KEY[] = L"SOFTWARE\\Brevant\\Tessarin";
 wchar_t SETTINGS_CLASS[] = L"Tessarin";
 
+enum ReadRule { ON_UNLESS_READ_OTHER, ON_IF_READ_ONE, BYTE_AS_READ };
+
 struct StoredOption {
     const wchar_t* name;
     size_t offset;
-    uint8_t fallback;
-    uint8_t highest;
+    ReadRule rule;
 };
 
 // In the order the values are read and written.
 const StoredOption STORED_OPTIONS[] = {
-    {L"effects", offsetof(GameSettings, effects), 1, 1},
-    {L"music", offsetof(GameSettings, music), 1, 1},
-    {L"explosions", offsetof(GameSettings, explosions), 1, 1},
-    {L"smoke", offsetof(GameSettings, smoke), 1, 1},
-    {L"trajectories", offsetof(GameSettings, trajectories), 1, 1},
-    {L"hibernate", offsetof(GameSettings, hibernate), 0, 1},
-    {L"singletap", offsetof(GameSettings, singletap), 0, 1},
-    {L"showintro", offsetof(GameSettings, showintro), 1, 1},
-    {L"gammaadjust", offsetof(GameSettings, gammaadjust), 0, 1},
-    {L"gammalevel", offsetof(GameSettings, gammalevel), 0, 2},
+    {L"effects", offsetof(GameSettings, effects), ON_UNLESS_READ_OTHER},
+    {L"music", offsetof(GameSettings, music), ON_UNLESS_READ_OTHER},
+    {L"explosions", offsetof(GameSettings, explosions), ON_UNLESS_READ_OTHER},
+    {L"smoke", offsetof(GameSettings, smoke), ON_UNLESS_READ_OTHER},
+    {L"trajectories", offsetof(GameSettings, trajectories), ON_UNLESS_READ_OTHER},
+    {L"hibernate", offsetof(GameSettings, hibernate), ON_IF_READ_ONE},
+    {L"singletap", offsetof(GameSettings, singletap), ON_IF_READ_ONE},
+    {L"showintro", offsetof(GameSettings, showintro), ON_UNLESS_READ_OTHER},
+    {L"gammaadjust", offsetof(GameSettings, gammaadjust), ON_IF_READ_ONE},
+    {L"gammalevel", offsetof(GameSettings, gammalevel), BYTE_AS_READ},
 };
 
 uint8_t& OptionByte(const StoredOption& option) {
@@ -51,33 +53,40 @@ HKEY OpenSettingsKey() {
     return key;
 }
 
-// The stored byte when it is one valid byte, else the option's default.
 uint8_t ReadOption(HKEY key, const StoredOption& option) {
-    if (!key) return option.fallback;
     BYTE byte = 0;
     DWORD type = REG_NONE;
     DWORD size = 1;
-    if (RegQueryValueExW(key, option.name, nullptr, &type, &byte, &size) != ERROR_SUCCESS)
-        return option.fallback;
-    if (type != REG_BINARY || size != 1 || byte > option.highest) return option.fallback;
-    return byte;
+    const bool read =
+        key && RegQueryValueExW(key, option.name, nullptr, &type, &byte, &size) == ERROR_SUCCESS;
+    switch (option.rule) {
+    case ON_UNLESS_READ_OTHER:
+        return !read || byte == 1 ? 1 : 0;
+    case ON_IF_READ_ONE:
+        return read && byte == 1 ? 1 : 0;
+    case BYTE_AS_READ:
+        return read ? byte : 0;
+    }
+    return 0;
 }
 
 } // namespace
 
-double GammaOfLevel(int level) {
-    return level == 1 ? 0.75 : level == 2 ? 0.5 : 1.0;
+bool GammaOfLevel(int level, double* gamma) {
+    if (level < 0 || level > 2) return false;
+    *gamma = level == 1 ? 0.75 : level == 2 ? 0.5 : 1.0;
+    return true;
 }
 
 void LoadSettings() {
     // 1. The key, created when absent.
     HKEY key = OpenSettingsKey();
-    // 2-3. Every value in its order; missing or damaged values give the defaults.
+    // 2-3. Every value in its order.
     for (const StoredOption& option : STORED_OPTIONS) OptionByte(option) = ReadOption(key, option);
     if (key) RegCloseKey(key);
-    settings.gammaadjust = settings.gammalevel != 0 ? 1 : 0;
-    // 4. The display gamma of the level.
-    if (main_screen) main_screen->SetGamma(GammaOfLevel(settings.gammalevel));
+    // 4. The display gamma of the level; another level leaves the table as it is.
+    double gamma = 1.0;
+    if (main_screen && GammaOfLevel(settings.gammalevel, &gamma)) main_screen->SetGamma(gamma);
 }
 
 void SaveSettings() {
@@ -85,7 +94,7 @@ void SaveSettings() {
     if (!key) return;
     for (const StoredOption& option : STORED_OPTIONS) {
         uint8_t byte = OptionByte(option);
-        if (option.highest == 1) byte = byte ? 1 : 0;
+        if (option.rule != BYTE_AS_READ) byte = byte ? 1 : 0;
         // Write results are ignored: the options stay as they are for this run.
         RegSetValueExW(key, option.name, 0, REG_BINARY, &byte, 1);
     }

@@ -1,7 +1,8 @@
 // The game's eleven option bytes, read by every module where its option applies, and their storage as
-// one-byte REG_BINARY values under HKEY_LOCAL_MACHINE "SOFTWARE\Brevant\Tessarin". A stored value that is
-// missing, not one REG_BINARY byte, or outside its option's range (0-1, the gamma level 0-2) gives the
-// option's default; `gammaadjust` always follows the level (1 exactly when the level is not 0).
+// one-byte REG_BINARY values under HKEY_LOCAL_MACHINE "SOFTWARE\Brevant\Tessarin". Each value is read as one
+// byte whatever its type: the options that are on by default are on unless a byte other than 1 was read, the
+// others are on only when the byte 1 was read, and the gamma level is the byte as read (0 when none was).
+// `gammaadjust` is stored and read like the other flags.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ struct GameSettings {
     uint8_t singletap;
     uint8_t showintro;
     uint8_t gammaadjust;
-    uint8_t gammalevel; // 0, 1 or 2
+    uint8_t gammalevel; // 0, 1 or 2 (any other stored level leaves the gamma table alone)
 };
 static_assert(sizeof(GameSettings) == 11, "the options are eleven bytes");
 
@@ -27,5 +28,5 @@ extern GameSettings settings;
 void LoadSettings();
 // Writes bytes 1 to 10 of `settings`.
 void SaveSettings();
-// The display gamma of a level: 1.0, 0.75 or 0.5 (1.0 for any other level).
-double GammaOfLevel(int level);
+// The display gamma of a level: 1.0, 0.75 or 0.5 for the levels 0, 1 and 2; false for any other level.
+bool GammaOfLevel(int level, double* gamma);

@@ -89,6 +89,25 @@ int ParseInt(const char* token, bool* ok) {
     return good ? static_cast<int>(value) : 0;
 }
 
+int ReadNumber(const char* token, bool* exact) {
+    if (exact) ParseInt(token, exact);
+    if (!token) return 0;
+    const char* p = token;
+    while (*p == ' ' || *p == '\v') ++p; // separators never reach a token; blanks do
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
+    long long value = 0;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value >= limit) {
+            value = limit;
+            break;
+        }
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
 char* EditText(char* text) {
     if (!text) return text;
     for (char* p = text; *p; ++p) {

@@ -13,6 +13,10 @@
 // - Line() is the 1-based line of the last token returned (counted by newlines), for error messages.
 // - ParseInt: an optional '-' or '+' then decimal digits, nothing else (no blanks); values beyond the 32-bit
 //   range are refused. A token that is not a number gives `ok` false and the value 0.
+// - ReadNumber: a number as the game's data files are read, the way the C library's atoi reads text: leading
+//   blanks skipped, an optional sign, then the digits up to the first other character; no digits give 0.
+//   Beyond the 32-bit range it stops at the range's end instead of wrapping. `exact` (may be null) tells
+//   whether the token was nothing but the number (ParseInt's rule), for the data checker's notes.
 // - Texts that briefings and scripts edit in place (EditText: '*' becomes ',', the two characters "\n"
 //   become a blank and a line break) stay valid as long as the Tokenizer.
 #pragma once
@@ -52,5 +56,10 @@ private:
 bool IsTokenSeparator(char c);
 // A decimal integer token; `ok` false (and 0) for anything else.
 int ParseInt(const char* token, bool* ok);
+int ReadNumber(const char* token, bool* exact = nullptr);
+// v held to low..high.
+inline int HoldTo(int v, int low, int high) {
+    return v < low ? low : v > high ? high : v;
+}
 // In place: '*' -> ',', "\n" (backslash, n) -> a blank followed by a line break ('\n'). Returns `text`.
 char* EditText(char* text);

@@ -4,6 +4,7 @@
 // its power and its silence.
 #include "unit_tasks.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "enemy_ai.h"
@@ -41,6 +42,14 @@ bool IsUpgrade(int type) {
 bool TypeFlag(int type, uint8_t EntityType::*flag) {
     const EntityType* t = TypeAt(type);
     return t && t->*flag;
+}
+
+// Half the side of a building's square: its footprint (`radius`, the extent a builder places) or its
+// picture, whichever is larger, and never more than the world.
+int BuildingHalf(int type) {
+    const EntityType* t = TypeAt(type);
+    const int footprint = t ? t->radius : 0, picture = TypeSize(type);
+    return std::min(std::max(footprint, picture), WORLD_SIZE);
 }
 
 // A hit on a building: an enemy building calls the defence to the shooter; a player's raises the alert.
@@ -104,7 +113,7 @@ bool WorkStep(Entity& e, Entity& n) {
     if (TypeFlag(n.type, &EntityType::canrefine) && !e.harvesting && Within(n, e, r + REFINERY_REACH) &&
         SameSide(n, e) && e.harvest_x != -1) {
         ResourceAccount& account = e.id < PROJECTILE_ID ? player_account : enemy_account;
-        account.amount += e.load;
+        AddTessarin(account, e.load);
         e.load = -1;
         e.prev_x -= 10;
         return true;
@@ -164,16 +173,12 @@ Entity* SpawnProduct(int type, int x, int y, uint32_t id, int attack_mode) {
     if (IsUpgrade(type)) {
         EntityType* t = TypeAt(type);
         if (!t) return nullptr;
-        // The side that bought it gains the level.
-        if (id < PROJECTILE_ID) {
-            t->level += 1;
-        } else if (type == UPGRADEHEALTH) {
-            ++enemy_health_level;
-        } else if (type == UPGRADEAIR) {
-            ++enemy_air_level;
-        } else {
-            ++enemy_ground_level;
-        }
+        // The side that bought it gains the level, up to the highest.
+        int& level = id < PROJECTILE_ID      ? t->level
+                     : type == UPGRADEHEALTH ? enemy_health_level
+                     : type == UPGRADEAIR    ? enemy_air_level
+                                             : enemy_ground_level;
+        if (level < UPGRADE_LEVEL_MAX) level += 1;
         if (id < PROJECTILE_ID)
             SetMessage("%s", type == UPGRADEHEALTH ? "health/armour upgraded"
                              : type == UPGRADEAIR  ? "air weapons upgraded"
@@ -182,7 +187,12 @@ Entity* SpawnProduct(int type, int x, int y, uint32_t id, int attack_mode) {
         PlayTypeSound(type, SOUND_SPAWN, PositionalVolume(x, y));
         return nullptr;
     }
-    Entity* p = CreateEntity(&entity_list, type, x - 60, y - 60, id, attack_mode);
+    // 60 pixels up and left of the maker, or for a building the nearest spot to that where it touches no
+    // building, unit or field and its block of cells is free (it claims those cells when it is created); a
+    // unit is then moved to the nearest free spot off every building.
+    int px = x - 60, py = y - 60;
+    if (IsBuildingType(type)) FindBuildingSpot(&px, &py, BuildingHalf(type));
+    Entity* p = CreateEntity(&entity_list, type, px, py, id, attack_mode);
     if (!p) return nullptr;
     UnstickEntity(p);
     p->waypoint_x = p->x;

@@ -1,10 +1,14 @@
 // The temporary file sits in the target's folder, so the rename never crosses file systems. Open
 // temporaries are listed in fixed slots that a signal handler can read without allocating, so an
-// interrupt can remove them (unlink is safe in a handler) before the signal ends the program.
+// interrupt can remove them (unlink is safe in a handler) before the signal ends the program. A SIGKILL or
+// a power loss cannot be caught: the temporary then stays until the next write in its folder finds that
+// its process is gone.
 #include "filewrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -68,7 +72,69 @@ void ReleaseSlot(const std::string& name) {
     }
 }
 
+// The process id in a name of our temporaries (".<target>.<pid>-<n>.tmp"), or 0 for any other name.
+pid_t TemporaryOwner(const std::string& name) {
+    static const std::string TAIL = ".tmp";
+    if (name.size() < 1 + 1 + 1 + 1 + 1 + TAIL.size() || name[0] != '.' ||
+        name.compare(name.size() - TAIL.size(), TAIL.size(), TAIL) != 0)
+        return 0;
+    size_t at = name.size() - TAIL.size();
+    // <n>, read backwards.
+    size_t digits = 0;
+    while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') --at, ++digits;
+    if (digits == 0 || digits > 10 || at == 0 || name[at - 1] != '-') return 0;
+    --at;
+    // <pid>.
+    unsigned long long pid = 0, scale = 1;
+    digits = 0;
+    while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9' && digits < 10) {
+        pid += scale * static_cast<unsigned>(name[at - 1] - '0');
+        scale *= 10;
+        --at, ++digits;
+    }
+    if (digits == 0 || at < 2 || name[at - 1] != '.' || pid == 0 || pid > 0x7FFFFFFF) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Gone: no process has the id. One of another user (EPERM) is alive.
+bool ProcessGone(pid_t pid) {
+    return pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// So that a rename in it survives a power loss. A folder that cannot be synced keeps the rename anyway.
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 } // namespace
+
+void RemoveDeadTemporaries(const std::string& folder) {
+    const int saved_errno = errno;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        errno = saved_errno;
+        return;
+    }
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    while (const dirent* entry = readdir(dir)) {
+        const pid_t owner = TemporaryOwner(entry->d_name);
+        if (owner == 0 || !ProcessGone(owner)) continue;
+        const std::string path = prefix + entry->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    }
+    closedir(dir);
+    errno = saved_errno;
+}
 
 std::string NameBeside(const std::string& path, const std::string& suffix) {
     const size_t slash = path.rfind('/');
@@ -90,6 +156,7 @@ FILE* CreateTemporaryBeside(const std::string& path, const char* mode, std::stri
         const unsigned n = temporary_counter.fetch_add(1);
         const std::string name =
             NameBeside(path, "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp");
+        if (attempt == 0) RemoveDeadTemporaries(FolderOf(name));
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue; // left by an earlier process of the same id
@@ -113,8 +180,10 @@ FILE* CreateTemporaryBeside(const std::string& path, const char* mode, std::stri
 
 bool FinishTemporary(FILE* file, const std::string& temporary, const std::string& path, bool written) {
     written = std::fflush(file) == 0 && written;
+    written = fsync(fileno(file)) == 0 && written;
     written = std::fclose(file) == 0 && written;
     const bool renamed = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (renamed) SyncFolder(FolderOf(path));
     if (!renamed) std::remove(temporary.c_str());
     ReleaseSlot(temporary);
     return renamed;

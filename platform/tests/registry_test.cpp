@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "folder_entries.h"
 #include "layer_fixture.h"
+#include "writing_child.h"
 
 namespace {
 
@@ -134,8 +136,11 @@ TEST_F(LayerTest, RegistryWriteThatCannotBeStoredIsReportedAndLeavesTheOldFile) 
     PlatformSetRegistryFile(folder_ + "/blocked/registry.txt");
     const DWORD v = 1;
     testing::internal::CaptureStderr();
-    EXPECT_NE(RegSetValueExW(key, L"x_marks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
+    // The value is held until the key is closed, and the close says that it could not be kept.
+    EXPECT_EQ(RegSetValueExW(key, L"x_marks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
               ERROR_SUCCESS);
+    EXPECT_NE(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE); // closed all the same
     HKEY other;
     EXPECT_NE(
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Other", 0, nullptr, 0, 0, nullptr, &other, nullptr),
@@ -144,7 +149,117 @@ TEST_F(LayerTest, RegistryWriteThatCannotBeStoredIsReportedAndLeavesTheOldFile) 
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "settings could not be kept in " + folder_ + "/blocked/registry.txt: Not a directory\n");
     EXPECT_EQ(ReadAll(folder_ + "/blocked"), "file");
-    RegCloseKey(key);
+}
+
+// A settings write of ten values: the file is written once, when the key is closed, with all of them;
+// until then every read of this process sees them and the file is as it was.
+TEST_F(LayerTest, RegistryWritesABurstOfChangesOnceWhenTheKeyIsClosed) {
+    const std::string file = PlatformRegistryFile();
+    HKEY key, reader;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Brevant\\Tessarin", 0, nullptr, 0, 0, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Brevant\\Tessarin", 0, KEY_READ, &reader),
+              ERROR_SUCCESS);
+    const std::string created = ReadAll(file);
+    struct stat before, now;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    const wchar_t* names[] = {L"effects",   L"music",     L"explosions", L"smoke",       L"trajectories",
+                              L"hibernate", L"singletap", L"showintro",  L"gammaadjust", L"gammalevel"};
+    BYTE byte = 0;
+    for (const wchar_t* name : names) {
+        ++byte;
+        ASSERT_EQ(RegSetValueExW(key, name, 0, REG_BINARY, &byte, 1), ERROR_SUCCESS);
+        BYTE read = 0;
+        DWORD size = 1;
+        EXPECT_EQ(RegQueryValueExW(reader, name, nullptr, nullptr, &read, &size), ERROR_SUCCESS);
+        EXPECT_EQ(read, byte);
+        ASSERT_EQ(stat(file.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, before.st_ino);
+    }
+    EXPECT_EQ(ReadAll(file), created);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    ASSERT_EQ(stat(file.c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, before.st_ino);
+    const std::string text = ReadAll(file);
+    EXPECT_NE(text.find("\"effects\"=3:01\n\"music\"=3:02\n\"explosions\"=3:03\n\"smoke\"=3:04\n"
+                        "\"trajectories\"=3:05\n\"hibernate\"=3:06\n\"singletap\"=3:07\n\"showintro\"=3:08\n"
+                        "\"gammaadjust\"=3:09\n\"gammalevel\"=3:0a\n"),
+              std::string::npos)
+        << text;
+    // A key that changed nothing writes nothing when closed.
+    before = now;
+    EXPECT_EQ(RegCloseKey(reader), ERROR_SUCCESS);
+    ASSERT_EQ(stat(file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, before.st_ino);
+}
+
+// A program killed between two settings writes keeps the first whole; the second, not yet closed, is
+// lost whole, and the file is never left half written.
+TEST_F(LayerTest, RegistryKilledBetweenTwoSettingsWritesKeepsTheFirst) {
+    const std::string file = PlatformRegistryFile();
+    WritingChild child([] {
+        HKEY key;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, nullptr, 0, 0, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            _exit(1);
+        DWORD v = 1;
+        RegSetValueExW(key, L"x_marks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+        RegSetValueExW(key, L"defLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+        RegCloseKey(key);
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, KEY_WRITE, &key);
+        v = 2;
+        RegSetValueExW(key, L"x_marks", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+    });
+    ASSERT_TRUE(child.running());
+    child.Kill();
+    EXPECT_EQ(ReadAll(file), "# Registry of the handheld programs. Written whole on every change.\n"
+                             "[HKEY_LOCAL_MACHINE\\Software]\n[HKEY_LOCAL_MACHINE\\Software\\Ravik]\n"
+                             "\"x_marks\"=4:01000000\n\"defLevel\"=4:01000000\n");
+    EXPECT_TRUE(folder_entries::TemporariesBeside(file).empty());
+}
+
+// Anything but a regular file where the store should be (a FIFO would block the start for ever) is read
+// as an empty store without waiting, said once on stderr and never written over.
+TEST_F(LayerTest, RegistryFileThatIsAFifoOrAFolderGivesTheDefaultsAndStaysAsItIs) {
+    struct Case {
+        const char* what;
+        int (*make)(const char*);
+        bool (*still)(mode_t);
+    };
+    const Case cases[] = {
+        {"fifo", [](const char* p) { return mkfifo(p, 0600); }, [](mode_t m) { return S_ISFIFO(m); }},
+        {"folder", [](const char* p) { return mkdir(p, 0700); }, [](mode_t m) { return S_ISDIR(m); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = folder_ + "/" + c.what + "/registry.txt";
+        mkdir((folder_ + "/" + c.what).c_str(), 0700);
+        ASSERT_EQ(c.make(file.c_str()), 0);
+        PlatformSetRegistryFile(file);
+        alarm(20); // a read that waits ends the test instead of hanging it
+        testing::internal::CaptureStderr();
+        HKEY key;
+        EXPECT_NE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Brevant\\Tessarin", 0, nullptr, 0, 0,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, KEY_WRITE, &key),
+                  ERROR_FILE_NOT_FOUND);
+        // The root needs no store to open; a value set through it is held and cannot be kept.
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"", 0, KEY_WRITE, &key), ERROR_SUCCESS);
+        const BYTE byte = 1;
+        EXPECT_EQ(RegSetValueExW(key, L"effects", 0, REG_BINARY, &byte, 1), ERROR_SUCCESS);
+        EXPECT_NE(RegCloseKey(key), ERROR_SUCCESS);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Settings file " + file +
+                      " is not a regular file; it is left as it is, and the defaults are used without being "
+                      "kept.\n");
+        alarm(0);
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_TRUE(c.still(st.st_mode));
+        EXPECT_TRUE(folder_entries::TemporariesBeside(file).empty());
+    }
 }
 
 // A store of many keys, and a key of many values: every lookup goes through a hash of the folded name, so

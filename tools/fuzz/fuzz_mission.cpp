@@ -1,6 +1,7 @@
-// A mission file from the fuzzer, through the game's tokeniser and mission reader over the demo's type names;
-// a file the reader accepts is applied to a reset world (its music left out: no file of that name exists
-// here) and its rules and events are run once, as the game frame would.
+// A mission file from the fuzzer, through the game's tokeniser and mission reader over the shipped type
+// file's names (no pictures), so that the shipped missions (scripts/fuzz.sh's seeds) are read whole; a file
+// the reader accepts is applied to a reset world (its music left out: no file of that name exists here) and
+// its rules and events are run once, as the game frame would.
 #include <cstdint>
 
 #include "entity.h"
@@ -8,32 +9,10 @@
 #include "mission_file.h"
 #include "mission_loader.h"
 #include "mission_rules.h"
-
-namespace {
-
-const char* const TYPE_NAMES[] = {
-    "R0MISSILE",  "R0MINERAL",     "R0MUTATING", "R0EXPLOSION0",  "R0SMOKE1",     "R0BLUELASER",
-    "R0REDLASER", "UPGRADEHEALTH", "UPGRADEAIR", "UPGRADEGROUND", "R0MACHINEGUN", "R0MACHINEGUN2",
-    "R0EMP",      "R0FIREBALL",    "COMMAND",    "POWERPLANT",    "FACTORY",      "TURRET",
-    "HARVESTER",  "BUILDER",       "TROOPER",    "TANK",          "GUNSHIP",      "WRECK"};
-constexpr int TYPE_COUNT = sizeof TYPE_NAMES / sizeof TYPE_NAMES[0];
-EntityType types[TYPE_COUNT];
-
-void FillTypes() {
-    for (int i = 0; i < TYPE_COUNT; ++i) {
-        types[i].list_name = TYPE_NAMES[i];
-        types[i].index = i;
-        types[i].resource = 100;
-        types[i].isbuilding = i >= 14 && i <= 17;
-        types[i].flying = i == 22;
-        entity_types[i] = &types[i];
-    }
-}
-
-} // namespace
+#include "shipped_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool filled = (FillTypes(), true);
+    static const bool filled = (LoadShippedTypes(), true);
     (void)filled;
     MissionPlan plan;
     char error[MISSION_ERROR_SIZE];

@@ -1,13 +1,16 @@
-// A save file from the fuzzer, through the save reader's checks and, when it passes, into the world, which is
-// then emptied again. The types are the demo's list filled by hand (no type file). With FUZZ_SAVE_SEED set to
-// a path, the target first writes there the save of a small busy mission made with the game's own writer,
-// the seed that scripts/fuzz.sh starts from.
+// A save file from the fuzzer, through the save reader's checks and, when it passes, into the world, which
+// then runs a few entity passes, AI ticks and event checks on what was loaded before it is emptied again.
+// The types are the shipped type file's (no pictures), so that the saves of real play (scripts/fuzz.sh
+// seeds the target with the scripted games of every shipped mission) are read as the game reads them. With
+// FUZZ_SAVE_SEED set to a path, the target first writes there the save of a small busy mission made with
+// the game's own writer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "enemy_ai.h"
+#include "enemy_ai_tick.h"
 #include "entity.h"
 #include "entity_type.h"
 #include "entity_update.h"
@@ -17,30 +20,16 @@
 #include "mission_rules.h"
 #include "save_file.h"
 #include "selection.h"
+#include "shipped_types.h"
 
 namespace {
 
-constexpr int TYPE_COUNT = 24; // the fixed fourteen, then COMMAND ... WRECK
-constexpr int COMMAND = 14, FACTORY = 16, TROOPER = 20, TANK = 21, WRECK = 23;
-
-EntityType types[TYPE_COUNT];
 ScriptQueue queue = {nullptr};
 
-void FillTypes() {
-    for (int i = 0; i < TYPE_COUNT; ++i) {
-        types[i].index = i;
-        types[i].remains = types[i].dieentity = types[i].particle = -1;
-        types[i].layerpos = LAYER_MIDDLE;
-        entity_types[i] = &types[i];
-    }
-    types[COMMAND].isbuilding = types[COMMAND].canbuild = 1;
-    types[FACTORY].isbuilding = types[FACTORY].canbuild = 1;
-    types[TROOPER].speed = types[TANK].speed = 2;
-    types[WRECK].layerpos = LAYER_LOWER;
-    for (int u : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR}) types[u].base_price = types[u].price = 300;
-}
-
 void WriteSeed(const char* path) {
+    const int COMMAND = FindEntityType("COMMAND"), FACTORY = FindEntityType("FACTORY");
+    const int TROOPER = FindEntityType("TROOPER"), TANK = FindEntityType("ETANK");
+    const int WRECK = FindEntityType("WRECK");
     Entity* command = CreateEntity(&entity_list, COMMAND, 200, 600, TakeFriendlyId(), 0);
     Entity* factory = CreateEntity(&entity_list, FACTORY, 330, 600, TakeFriendlyId(), 0);
     Entity* trooper = CreateEntity(&entity_list, TROOPER, 260, 500, TakeFriendlyId(), 0);
@@ -78,7 +67,7 @@ void WriteSeed(const char* path) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FillTypes();
+    LoadShippedTypes();
     script_queue = &queue;
     ResetMissionState();
     if (const char* seed = std::getenv("FUZZ_SAVE_SEED")) WriteSeed(seed);
@@ -89,7 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SaveContents contents;
     char error[300];
     if (ParseSaveFile(data, size, &contents, error, sizeof error)) {
-        ApplySaveContents(contents);
+        if (ApplySaveContents(contents))
+            for (int frame = 0; frame < 3; ++frame) {
+                UpdateEntities();
+                TickEnemyAi();
+                ProcessEvents();
+            }
         ResetMissionState();
         QueueClear(script_queue);
     }

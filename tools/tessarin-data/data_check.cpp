@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "library.h"
+#include "platform.h"
 #include "raster.h"
 
 namespace {
@@ -69,13 +71,17 @@ std::vector<DataCheck> RegisteredDataChecks() {
 }
 
 void DataFolder::Report(const std::string& file, int line, const std::string& text) {
-    findings_.push_back(DataFinding{file, line, text});
+    findings_.push_back(DataFinding{file, line, text, false});
+}
+
+void DataFolder::Warn(const std::string& file, int line, const std::string& text) {
+    findings_.push_back(DataFinding{file, line, text, true});
 }
 
 bool DataFolder::Read(const std::string& device_name, const std::string& named_in, int named_at,
                       std::vector<uint8_t>* bytes) {
     // 1. Component by component, so that a name differing only in letter case is told apart from a
-    // missing one.
+    // missing one; a name the folder lacks is looked for in the libraries, as the game does.
     if (device_name.empty() || device_name[0] != '\\') {
         Report(named_in, named_at, "'" + device_name + "' does not begin with a backslash");
         return false;
@@ -83,8 +89,9 @@ bool DataFolder::Read(const std::string& device_name, const std::string& named_i
     std::string path = root_;
     std::string on_disk;
     bool case_only = false;
+    bool missing = false;
     size_t start = 1;
-    while (start <= device_name.size()) {
+    while (start <= device_name.size() && !missing) {
         size_t end = device_name.find('\\', start);
         if (end == std::string::npos) end = device_name.size();
         const std::string part = device_name.substr(start, end - start);
@@ -93,14 +100,30 @@ bool DataFolder::Read(const std::string& device_name, const std::string& named_i
         std::string actual = part;
         if (!Exists(path + "/" + part)) {
             actual = CaseMatch(path, part);
-            if (actual.empty()) {
-                Report(named_in, named_at, "the file '" + device_name + "' is missing");
-                return false;
-            }
+            missing = actual.empty();
             case_only = true;
         }
         path += "/" + actual;
         on_disk += "\\" + actual;
+    }
+    if (missing || case_only) {
+        LoadedFile member;
+        if (ReadLibraryMember(device_name.c_str(), &member)) {
+            bytes->assign(member.data, member.data + member.size);
+            FreeFile(member);
+            return true;
+        }
+        for (int i = 0; i < library_entry_count; ++i)
+            if (SameIgnoringCase(library_entries[i].name, device_name)) {
+                Report(named_in, named_at,
+                       "the file '" + device_name + "' in '" + library_entries[i].library +
+                           "' cannot be read");
+                return false;
+            }
+    }
+    if (missing) {
+        Report(named_in, named_at, "the file '" + device_name + "' is missing");
+        return false;
     }
     if (case_only) {
         Report(named_in, named_at,
@@ -117,6 +140,10 @@ bool DataFolder::Read(const std::string& device_name, const std::string& named_i
 }
 
 std::vector<DataFinding> CheckDataFolder(const std::string& host_folder) {
+    // The game's program folder, and its main library as start-up opens it (a folder of loose files has
+    // none).
+    PlatformSetProgramFolder(host_folder);
+    OpenMainLibrary();
     DataFolder folder(host_folder);
     for (const DataCheck& check : RegisteredDataChecks()) check.run(folder);
     return folder.Findings();
@@ -126,8 +153,9 @@ int TessarinDataMain(int argc, char** argv) {
     if (argc != 3 || std::strcmp(argv[1], "check") != 0) {
         std::fprintf(stderr,
                      "usage: tessarin-data check FOLDER\n"
-                     "  Checks the game's files below FOLDER (the program folder) with the game's readers;\n"
-                     "  prints FILE:LINE: finding for each and exits 1 when there is any.\n");
+                     "  Checks what the game would load from FOLDER (the program folder: its libraries and\n"
+                     "  loose files) with the game's readers; prints FILE:LINE: finding for each error and\n"
+                     "  FILE:LINE: warning: finding for each warning, and exits 1 when there is an error.\n");
         return 2;
     }
     if (!IsDirectory(argv[2])) {
@@ -135,7 +163,13 @@ int TessarinDataMain(int argc, char** argv) {
         return 2;
     }
     const std::vector<DataFinding> findings = CheckDataFolder(argv[2]);
-    for (const DataFinding& f : findings) std::printf("%s:%d: %s\n", f.file.c_str(), f.line, f.text.c_str());
-    std::printf("%zu finding%s in %s\n", findings.size(), findings.size() == 1 ? "" : "s", argv[2]);
-    return findings.empty() ? 0 : 1;
+    size_t errors = 0;
+    for (const DataFinding& f : findings) {
+        errors += !f.warning;
+        std::printf("%s:%d: %s%s\n", f.file.c_str(), f.line, f.warning ? "warning: " : "", f.text.c_str());
+    }
+    const size_t warnings = findings.size() - errors;
+    std::printf("%zu error%s and %zu warning%s in %s\n", errors, errors == 1 ? "" : "s", warnings,
+                warnings == 1 ? "" : "s", argv[2]);
+    return errors == 0 ? 0 : 1;
 }

@@ -1,17 +1,20 @@
-// The mission check reads each file with the game's own reader and decoder, so a finding here is a refusal or
-// a wrong play in the game; what only the checker asks for (a friendly entity, a win condition, free ground
-// under ground entities) is checked on the reader's plan, before anything would be placed.
+// The mission check reads each file with the game's own reader and decoder, so an error here is a refusal or
+// a wrong play in the game and a warning what the tolerant reader took loosely; what only the checker asks
+// for (a friendly entity, a win condition, free ground under ground entities) is checked on the reader's
+// plan, before anything would be placed.
 #include "mission_check.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "entity_type.h"
 #include "frame_state.h"
+#include "library.h"
 #include "mission_file.h"
 #include "tga.h"
 #include "world_grids.h"
@@ -111,9 +114,14 @@ private:
             }
             if (DecodeTga(bytes.data(), bytes.size(), m.size, m.size, pixels.data()) != TGA_OK) {
                 folder_.Report(name, 0,
-                               "not a " + std::to_string(m.size) + "x" + std::to_string(m.size) +
-                                   " colour-mapped map as the game reads it");
+                               "too short for a " + std::to_string(m.size) + "x" + std::to_string(m.size) +
+                                   " map as the game reads it");
                 all = false;
+            } else if (!TgaHeaderAgrees(bytes.data(), bytes.size(), m.size, m.size)) {
+                folder_.Warn(name, 0,
+                             "the header does not describe a " + std::to_string(m.size) + "x" +
+                                 std::to_string(m.size) +
+                                 " bottom-up colour-mapped map; the game reads it as one all the same");
             }
         }
         return all;
@@ -130,11 +138,7 @@ private:
             folder_.Report(
                 data_, 0,
                 "the mission has no win condition on an entity: the game counts it won at its first check");
-        for (int line : plan_.skipped_event_lines)
-            folder_.Report(data_, line,
-                           "the event adds nothing: its trigger or action is not one the game knows");
-        for (int line : plan_.skipped_condition_lines)
-            folder_.Report(data_, line, "the condition is not one the game knows and is skipped");
+        for (const MissionNote& note : plan_.notes) folder_.Warn(data_, note.line, note.text);
     }
 
     void CheckTexts() {
@@ -210,7 +214,18 @@ void CheckMissions(DataFolder& folder) {
 std::vector<std::string> FindMissionFolders(const std::string& host_root) {
     std::vector<std::string> found;
     for (const char* top : {"main", "custom"}) Walk(host_root + "/" + top, std::string("\\") + top, &found);
+    // The members "<folder>\data.txt" of the opened libraries (names ignore letter case, as the game's).
+    static const char DATA[] = "\\data.txt";
+    const size_t tail = sizeof DATA - 1;
+    for (int i = 0; i < library_entry_count; ++i) {
+        const std::string name = library_entries[i].name;
+        if (name.size() <= tail) continue;
+        std::string end = name.substr(name.size() - tail);
+        for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (end == DATA) found.push_back(name.substr(0, name.size() - tail));
+    }
     std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 

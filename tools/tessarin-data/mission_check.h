@@ -12,7 +12,8 @@
 
 #include "data_check.h"
 
-// The mission folders below the folder's root, as device names ("\main\missions\mission1"), sorted.
+// The mission folders below the folder's root and in the opened libraries, as device names
+// ("\main\missions\mission1"), sorted and each once.
 std::vector<std::string> FindMissionFolders(const std::string& host_root);
 // Checks one mission folder (a device name) against the type table as it stands.
 void CheckMissionFolder(DataFolder& folder, const std::string& mission);

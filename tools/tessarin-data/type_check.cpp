@@ -1,6 +1,7 @@
-// The type file's check: the file read and parsed by the game's reader (its refusal and every word it
-// skips are findings), then every type's pictures and sounds read and decoded by the game's readers, and
-// the values the game divides by or relies on. The table stays loaded for the checks that follow.
+// The type file's check: the file read and parsed by the game's reader (its refusal is an error, every word
+// it skips or number it reads loosely a warning), then every type's pictures and sounds read and decoded by
+// the game's readers, and the values the game divides by or relies on. The table stays loaded for the checks
+// that follow.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,7 +33,7 @@ struct NoteSink {
 };
 
 void NoteFinding(void* user, int line, const char* text) {
-    static_cast<NoteSink*>(user)->folder->Report(TYPE_FILE_NAME, line, text);
+    static_cast<NoteSink*>(user)->folder->Warn(TYPE_FILE_NAME, line, text);
 }
 
 int LineOf(const char* error) {

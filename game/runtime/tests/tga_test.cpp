@@ -1,5 +1,5 @@
-// Colour-mapped TGA maps: row order, palette colours, and refusal of files of the wrong kind, size or
-// length, read through Screen::LoadTga.
+// Colour-mapped TGA maps: row order, palette colours, headers that say something else (read at the fixed
+// places all the same), and refusal of files too short for their pixels, read through Screen::LoadTga.
 #include "runtime_fixture.h"
 #include "screen.h"
 #include "tga.h"
@@ -45,11 +45,6 @@ TEST_F(TgaTest, RowsComeBottomUpThroughThePalette) {
     EXPECT_EQ(dest[1], Colour(4));
     EXPECT_EQ(dest[2], Colour(1));
     EXPECT_EQ(dest[3], Colour(2));
-    // A picture that says its origin is at the top is read top-down.
-    WriteFile("\\m\\top.tga", Tga(2, 2, {1, 2, 3, 4}, 0x20));
-    ASSERT_TRUE(screen_->LoadTga("\\m\\top.tga", 2, 2, dest));
-    EXPECT_EQ(dest[0], Colour(1));
-    EXPECT_EQ(dest[3], Colour(4));
 }
 
 TEST_F(TgaTest, MagentaInTheColourMapIsTheColourKey) {
@@ -62,40 +57,62 @@ TEST_F(TgaTest, MagentaInTheColourMapIsTheColourKey) {
     EXPECT_EQ(dest, COLOR_KEY);
 }
 
-TEST_F(TgaTest, MapsOfTheWrongKindSizeOrLengthAreRefused) {
+TEST_F(TgaTest, OnlyTheLengthIsCheckedTheHeaderIsNotRead) {
     const std::vector<uint8_t> good = Tga(3, 2, {1, 2, 3, 4, 5, 6});
     auto with = [&](size_t at, uint8_t value) {
         std::vector<uint8_t> b = good;
         b[at] = value;
         return b;
     };
+    // 1. Right-sized maps whose other header fields differ load as the bytes at the fixed places say:
+    // bottom row first, palette at 18, pixels at 786.
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
-        int error;
-    } cases[] = {
-        {"empty", {}, TGA_SHORT},
-        {"one pixel short", std::vector<uint8_t>(good.begin(), good.end() - 1), TGA_SHORT},
-        {"colour map cut", std::vector<uint8_t>(good.begin(), good.begin() + 400), TGA_SHORT},
-        {"identification field", with(0, 4), TGA_WRONG_KIND},
-        {"no colour map", with(1, 0), TGA_WRONG_KIND},
-        {"true colour", with(2, 2), TGA_WRONG_KIND},
-        {"run-length coded", with(2, 9), TGA_WRONG_KIND},
-        {"16-bit map entries", with(7, 16), TGA_WRONG_KIND},
-        {"16-bit pixels", with(16, 16), TGA_WRONG_KIND},
-        {"other width", with(12, 4), TGA_WRONG_SIZE},
-        {"other height", with(14, 1), TGA_WRONG_SIZE},
+    } loaded[] = {
+        {"identification field", with(0, 4)}, {"no colour map", with(1, 0)},
+        {"true colour", with(2, 2)},          {"run-length coded", with(2, 9)},
+        {"16-bit map entries", with(7, 16)},  {"16-bit pixels", with(16, 16)},
+        {"other width", with(12, 4)},         {"other height", with(14, 1)},
+        {"top-left origin", with(17, 0x20)},
+    };
+    for (const auto& c : loaded) {
+        SCOPED_TRACE(c.what);
+        uint16_t dest[6] = {};
+        ASSERT_EQ(DecodeTga(c.bytes.data(), c.bytes.size(), 3, 2, dest), TGA_OK);
+        EXPECT_EQ(dest[0], Colour(4));
+        EXPECT_EQ(dest[5], Colour(3));
+        EXPECT_EQ(TgaHeaderAgrees(c.bytes.data(), c.bytes.size(), 3, 2), false);
+    }
+    EXPECT_TRUE(TgaHeaderAgrees(good.data(), good.size(), 3, 2));
+    std::vector<uint8_t> longer = good;
+    longer.push_back(9);
+    uint16_t dest[6] = {};
+    EXPECT_EQ(DecodeTga(longer.data(), longer.size(), 3, 2, dest), TGA_OK);
+    EXPECT_EQ(dest[0], Colour(4));
+    // 2. Too short for the pixels the caller asks for: refused, the destination black.
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } refused[] = {
+        {"empty", {}},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + TGA_HEADER_SIZE)},
+        {"colour map cut", std::vector<uint8_t>(good.begin(), good.begin() + 400)},
+        {"one pixel short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
     };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(DecodeTga(c.bytes.data(), c.bytes.size(), 3, 2, nullptr), c.error);
+        EXPECT_EQ(DecodeTga(c.bytes.data(), c.bytes.size(), 3, 2, nullptr), TGA_SHORT);
         const std::string name = "\\bad" + std::to_string(n++) + ".tga";
         WriteFile(name, c.bytes);
         uint16_t dest[6] = {9, 9, 9, 9, 9, 9};
         EXPECT_FALSE(screen_->LoadTga(name.c_str(), 3, 2, dest));
         for (uint16_t p : dest) EXPECT_EQ(p, 0);
     }
+    // A larger map than the file holds is refused too: the read never leaves the file.
+    EXPECT_EQ(DecodeTga(good.data(), good.size(), 3, 3, nullptr), TGA_SHORT);
+    EXPECT_EQ(DecodeTga(good.data(), good.size(), 0, 2, nullptr), TGA_WRONG_SIZE);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "briefing_screen.h"
+#include "mission_file.h"
 #include "world_screen_fixture.h"
 
 namespace {
@@ -13,7 +14,8 @@ protected:
     void SetUp() override {
         WorldScreenTest::SetUp();
         briefing_loaded = briefing_loading = 0;
-        briefing_name[0] = briefing_text[0] = '\0';
+        mission_name = mission_briefing = nullptr;
+        CreateBriefingImage();
         for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i)
             saved_screen[i] = MakeRgb565(0, (i / SCREEN_WIDTH) % 256, 60);
     }
@@ -29,15 +31,15 @@ TEST_F(BriefingTest, TheMissionTextsShowOverTheSavedPictureUntilATapAtTheBottom)
     const int frames = FramesShown();
     DrawBriefing("\\m1");
     EXPECT_EQ(FramesShown(), frames + 1);
-    EXPECT_STREQ(briefing_name, "First contact");
-    EXPECT_STREQ(briefing_text, "Build a base,then \nattack.");
+    EXPECT_STREQ(mission_name, "First contact");
+    EXPECT_STREQ(mission_briefing, "Build a base,then \nattack.");
     EXPECT_EQ(briefing_loaded, 1);
     EXPECT_EQ(HashBackBuffer(*screen_), 8398955089561528342ull);
     DumpFrame("briefing");
     // Read once: a changed file is not read again during the same showing.
     WriteText("\\m1\\data.txt", "MISSIONBEGIN name(Changed) MISSIONEND");
     DrawBriefing("\\m1");
-    EXPECT_STREQ(briefing_name, "First contact");
+    EXPECT_STREQ(mission_name, "First contact");
     Tap(289);
     EXPECT_EQ(game_state, STATE_BRIEFING);
     Tap(290);
@@ -50,14 +52,14 @@ TEST_F(BriefingTest, AFileWithoutTheTextsOrAFolderTooLongKeepsThePreviousOnes) {
     WriteText("\\m2\\data.txt", "MISSIONBEGIN,briefing(Brief two),MISSIONEND");
     ASSERT_TRUE(ParseBriefing("\\m1"));
     ASSERT_TRUE(ParseBriefing("\\m2"));
-    EXPECT_STREQ(briefing_name, "One");
-    EXPECT_STREQ(briefing_text, "Brief two");
+    EXPECT_STREQ(mission_name, "One");
+    EXPECT_STREQ(mission_briefing, "Brief two");
     // "<folder>\data.txt" of 101 characters would be cut into another name: refused, nothing read.
     const std::string folder = "\\" + std::string(BRIEFING_PATH_LIMIT - 9, 'f');
     ClearRefusal();
     EXPECT_FALSE(ParseBriefing(folder.c_str()));
     EXPECT_NE(std::string(last_refusal).find("too long"), std::string::npos);
-    EXPECT_STREQ(briefing_name, "One");
+    EXPECT_STREQ(mission_name, "One");
 }
 
 } // namespace

@@ -61,35 +61,46 @@ TEST_F(CampaignTest, EpisodesOpenTheirLibrariesAndSequencesKeepFileOrder) {
     EXPECT_STREQ(sequence_entries[99].name, "\\m99");
 }
 
-TEST_F(CampaignTest, NamesPastTheirFieldsAndCutLinesAreRefusedWithTheLine) {
-    const std::string title32(32, 'T'), name64 = "\\" + std::string(63, 'n');
+TEST_F(CampaignTest, NamesPastTheirFieldsAreCutAndTheLinesKept) {
+    const std::string title40(40, 'T'), name80 = "\\" + std::string(79, 'n');
+    const std::string title31(31, 'T'), name63 = name80.substr(0, 63);
+    // 1. Every text of an episode line is cut to its field; no line and no episode is lost.
+    WriteText("\\main\\episodes.txt", "episode(" + title40 + "," + name80 + "," + name80 + ")\n" +
+                                          "episode(" + title31 + ",\\a.blb,\\s.txt)\n");
+    ClearRefusal();
+    EXPECT_TRUE(LoadEpisodes());
+    ASSERT_EQ(episode_count, 2);
+    EXPECT_EQ(episodes[0].title, title31);
+    EXPECT_EQ(episodes[0].library, name63);
+    EXPECT_EQ(episodes[0].sequence, name63);
+    EXPECT_EQ(episodes[1].title, title31); // exactly the field: whole
+    EXPECT_STREQ(last_refusal, "\\main\\episodes.txt(1): sequence name cut to 63 characters");
+    // 2. Sequence names likewise.
+    WriteText("\\seq.txt", "map(" + name80 + ")\ncutscene(" + name63 + ")\n");
+    ClearRefusal();
+    EXPECT_TRUE(LoadSequence("\\seq.txt"));
+    ASSERT_EQ(sequence_count, 2);
+    EXPECT_EQ(sequence_entries[0].name, name63);
+    EXPECT_EQ(sequence_entries[0].is_map, 1);
+    EXPECT_EQ(sequence_entries[1].name, name63);
+    EXPECT_STREQ(last_refusal, "\\seq.txt(1): map folder cut to 63 characters");
+    // 3. A line the text ends inside is the one thing left out.
     const struct {
         const char* file;
         std::string text;
         int kept;
         const char* refusal;
-    } cases[] = {
-        {"\\main\\episodes.txt", "episode(" + title32.substr(1) + ",\\a.blb,\\s.txt)\n", 1, ""},
-        {"\\main\\episodes.txt", "episode(ok,\\a.blb,\\s.txt)\nepisode(" + title32 + ",\\a.blb,\\s.txt)\n", 1,
-         "\\main\\episodes.txt(2): episode title too long"},
-        {"\\main\\episodes.txt", "\n\nepisode(ok," + name64 + ",\\s.txt)\n", 0,
-         "\\main\\episodes.txt(3): library name too long"},
-        {"\\main\\episodes.txt", "episode(ok,\\a.blb," + name64 + ")\n", 0,
-         "\\main\\episodes.txt(1): sequence name too long"},
-        {"\\main\\episodes.txt", "episode(ok,\\a.blb)\n", 0,
-         "\\main\\episodes.txt(1): episode needs a title, a library and a sequence"},
-        {"\\seq.txt", "map(" + name64.substr(1) + ")\nmap(" + name64 + ")\ncutscene(\\c)\n", 2,
-         "\\seq.txt(2): map folder too long"},
-        {"\\seq.txt", "map(\\m1)\ncutscene(" + name64 + ")\n", 1, "\\seq.txt(2): cutscene name too long"},
+    } cut[] = {
+        {"\\main\\episodes.txt", "episode(ok,\\a.blb,\\s.txt)\nepisode(ok,\\a.blb)\n", 1,
+         "\\main\\episodes.txt(2): episode needs a title, a library and a sequence"},
         {"\\seq.txt", "map(\\m1)\n\ncutscene", 1, "\\seq.txt(3): cutscene needs a script"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cut) {
         SCOPED_TRACE(c.text);
         ClearRefusal();
         WriteText(c.file, c.text);
         const bool episodes_file = std::string(c.file) == EPISODES_FILE;
-        const bool clean = episodes_file ? LoadEpisodes() : LoadSequence(c.file);
-        EXPECT_EQ(clean, *c.refusal == '\0');
+        EXPECT_FALSE(episodes_file ? LoadEpisodes() : LoadSequence(c.file));
         EXPECT_EQ(episodes_file ? episode_count : sequence_count, c.kept);
         EXPECT_STREQ(last_refusal, c.refusal);
     }

@@ -1,5 +1,5 @@
 // The enemy AI's tick: hiring gatherers, building the force at its factories, waves and targets, and
-// rebuilding lost buildings, paying once and never below zero.
+// rebuilding lost buildings, paid when the builder leaves and again at the site, never below zero.
 #include <gtest/gtest.h>
 
 #include "enemy_ai_tick.h"
@@ -90,22 +90,23 @@ TEST_F(EnemyAiTick, NoTargetNoWave) {
     EXPECT_EQ(t->dest_x, 800);
 }
 
-TEST_F(EnemyAiTick, RebuildWaitsFourCyclesAndPaysOnce) {
+TEST_F(EnemyAiTick, RebuildWaitsFourCyclesAndPaysWhenTheBuilderLeavesAndAgainAtTheSite) {
     Make(T_REFINERY, 800, 800, 40000);
     AddRebuildEntry(T_FACTORY, 600, 600);
-    enemy_account.amount = 400;
-    for (int k = 0; k < 4; ++k) RebuildStructures();
-    EXPECT_EQ(Count(T_HARVESTER), 0);
+    enemy_account.amount = 250;
+    for (int k = 0; k < 5; ++k) RebuildStructures();
+    EXPECT_EQ(Count(T_HARVESTER), 0); // it cannot pay yet
+    enemy_account.amount = 700;
     RebuildStructures();
     ASSERT_EQ(Count(T_HARVESTER), 1);
-    EXPECT_EQ(enemy_account.amount, 100);
+    EXPECT_EQ(enemy_account.amount, 400);
     RebuildStructures(); // a builder is on its way: no second one
     EXPECT_EQ(Count(T_HARVESTER), 1);
-    // The builder walks there and places the site without paying again.
+    EXPECT_EQ(enemy_account.amount, 400);
+    // The builder walks there, places the site and pays again.
     for (int k = 0; k < 400 && Count(R0MUTATING) == 0; ++k) UpdateEntities();
     EXPECT_EQ(Count(R0MUTATING), 1);
     EXPECT_EQ(enemy_account.amount, 100);
-    EXPECT_GE(enemy_account.amount, 0);
 }
 
 TEST_F(EnemyAiTick, ABuilderWithoutAPathIsDiscarded) {

@@ -4,6 +4,7 @@
 // waypoint stacks.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -257,6 +258,21 @@ TEST_F(EntityStore, HitPointsFollowTheSidesHealthLevels) {
         EXPECT_EQ(EntityHitPoints(UNIT, c.id), c.expected) << c.base << " " << c.id;
     }
     EXPECT_EQ(EntityHitPoints(TEST_TYPES, 1), 0);
+    // The scaling is wide: the largest type value at any level a save or the panel reaches stays in range.
+    const struct {
+        int level;
+        uint32_t id;
+        int expected;
+    } extremes[] = {{INT_MAX, 1, HIT_POINTS_MAX},
+                    {INT_MIN, 1, -HIT_POINTS_MAX},
+                    {INT_MAX, 65000, HIT_POINTS_MAX},
+                    {64, 1, TYPE_RESOURCE_MAX + TYPE_RESOURCE_MAX * 63 / 10}};
+    for (const auto& c : extremes) {
+        types_[UNIT].resource = TYPE_RESOURCE_MAX;
+        types_[UPGRADEHEALTH].level = enemy_health_level = c.level;
+        EXPECT_EQ(EntityHitPoints(UNIT, c.id), c.expected) << c.level << " " << c.id;
+    }
+    enemy_health_level = 1;
 }
 
 TEST_F(EntityStore, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
@@ -289,6 +305,37 @@ TEST_F(EntityStore, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
         enemy_air_level = c.enemy_air;
         EXPECT_EQ(EntityDamage(UNIT, c.id), c.expected) << c.base << " " << c.id;
     }
+    // Held to 0..DAMAGE_MAX at any level: a weapon never heals, and never overflows.
+    types_[UNIT].flying = false;
+    for (int level : {INT_MAX, INT_MIN, 0, 64}) {
+        for (int base : {0, 9, TYPE_DAMAGE_MAX}) {
+            types_[UNIT].damage = base;
+            types_[UPGRADEGROUND].level = enemy_ground_level = level;
+            for (uint32_t id : {1u, 65000u}) {
+                const int d = EntityDamage(UNIT, id);
+                EXPECT_GE(d, 0) << base << " " << level;
+                EXPECT_LE(d, DAMAGE_MAX) << base << " " << level;
+            }
+        }
+    }
+    types_[UPGRADEGROUND].level = enemy_ground_level = 1;
+}
+
+TEST_F(EntityStore, AccountsAndPowerAreHeldToTheirRange) {
+    ResourceAccount a = {ACCOUNT_MAX - 5, 0, 0};
+    AddTessarin(a, 250);
+    EXPECT_EQ(a.amount, ACCOUNT_MAX);
+    AddTessarin(a, -static_cast<int64_t>(INT_MAX) * 4);
+    EXPECT_EQ(a.amount, -ACCOUNT_MAX);
+    AddTessarin(a, ACCOUNT_MAX + 7);
+    EXPECT_EQ(a.amount, 7);
+    for (int i = 0; i < 3; ++i) AddPower(a, -TYPE_POWERDRAIN_MAX * 20000LL);
+    EXPECT_EQ(a.power, -ACCOUNT_MAX);
+    // Creation adds each entity's drain the same way.
+    types_[UNIT].powerdrain = TYPE_POWERDRAIN_MAX;
+    player_account.power = ACCOUNT_MAX - 1;
+    Create(UNIT, 100, 100, 1);
+    EXPECT_EQ(player_account.power, ACCOUNT_MAX);
 }
 
 TEST_F(EntityStore, ProductionQueueFillsShiftsAndEmpties) {

@@ -1,10 +1,12 @@
-// The type file reader: a table of inputs (good, each fixed name missing, bad numbers, blanks after commas,
-// unknown keys, unlisted references, truncated files, overfull and repeated lists, blocks without a type)
-// with the error each gives; the slot and key rules that matter; the loader's pictures and its boxes; and the
-// shipped demo file.
+// The type file reader: the one refusal (a fixed name missing); a table of loose inputs (bad numbers, blanks
+// after commas, unlisted references, truncated files, overfull and repeated lists, blocks without a type)
+// with the values each gives; every number's extremes held to its range; the notes for the checker; the slot
+// and key rules that matter; the loader's pictures and its boxes (a refusal ends the run with status 1); and
+// the shipped demo file.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,93 +135,166 @@ TEST_F(TypeFileTest, EachMissingFixedNameIsRefused) {
     for (int slot = 0; slot < FIXED_TYPE_SLOTS; ++slot) {
         const Parsed p = Parse(WithLine(2 + slot, ""));
         EXPECT_FALSE(p.ok);
-        // The list's end moved up to line 17.
-        EXPECT_EQ(p.error, std::string("line 17: the fixed type '") + FIXED_TYPE_NAMES[slot] +
+        // Found once the whole file is read: its last line (END) moved up to 30.
+        EXPECT_EQ(p.error, std::string("line 30: the fixed type '") + FIXED_TYPE_NAMES[slot] +
                                "' is not in the type list");
         for (int s = 0; s < ENTITY_TYPE_SLOTS; ++s)
             EXPECT_EQ(TypeAt(s), nullptr); // a refused file leaves nothing
     }
+    // Without a list every fixed type is missing.
+    const struct {
+        const char* what;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"no list", "ENTITYBEGIN\ntype(TANK)\nENTITYEND\nEND\n",
+         "line 4: the fixed type 'R0MISSILE' is not in the type list"},
+        {"empty file", "", "line 1: the fixed type 'R0MISSILE' is not in the type list"},
+        {"the list after END", "END\n" + Join(GoodLines()),
+         "line 1: the fixed type 'R0MISSILE' is not in the type list"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.text);
+        EXPECT_FALSE(p.ok) << c.what;
+        EXPECT_EQ(p.error, c.error) << c.what;
+    }
 }
 
-struct RefusedCase {
-    const char* what;
-    std::string text;
-    std::string error;
-};
+std::vector<int> BuildList(const EntityType* t) {
+    std::vector<int> types;
+    for (const BuildListNode* n = t ? t->buildlist : nullptr; n; n = n->next) types.push_back(n->type);
+    return types;
+}
 
-TEST_F(TypeFileTest, DamagedFilesAreRefusedWithTheirLine) {
-    const std::string good = Join(GoodLines());
-    // 84 more names besides TANK and WRECK fill the table; one more is one too many.
+// Damaged or loose files the reader takes the tolerant way, each with the values the records then hold.
+TEST_F(TypeFileTest, LooseFilesLoadWithTheValuesTheFormatGives) {
     std::vector<std::string> extra_types = GoodLines();
     for (int i = 0; i < 84; ++i)
         extra_types.insert(extra_types.begin() + 17 + i, "\titem(EXTRA" + std::to_string(i) + ")");
     std::vector<std::string> one_too_many = extra_types;
     one_too_many.insert(one_too_many.begin() + 17 + 84, "\titem(ONEMORE)");
-    const RefusedCase cases[] = {
-        {"bad number", WithLine(22, "\tprice(abc)"), "line 22: 'price' needs a whole number, not 'abc'"},
-        {"number with letters", WithLine(22, "\tprice(60o)"),
-         "line 22: 'price' needs a whole number, not '60o'"},
-        {"number too big", WithLine(22, "\tprice(4294967296)"),
-         "line 22: 'price' needs a whole number, not '4294967296'"},
-        {"flag not a number", WithLine(23, "\tcanattack(yes)"),
-         "line 23: 'canattack' needs a whole number, not 'yes'"},
+    const std::string good = Join(GoodLines());
+    auto tank = [] { return TypeAt(14); };
+    const struct {
+        const char* what;
+        std::string text;
+        std::function<void()> check;
+    } cases[] = {
+        // Numbers as atoi reads them; flags 1 only for the number 1.
+        {"not a number", WithLine(22, "\tprice(abc)"), [&] { EXPECT_EQ(tank()->price, 0); }},
+        {"number with letters", WithLine(22, "\tprice(60o)"), [&] { EXPECT_EQ(tank()->price, 60); }},
         {"blank after a comma in a number", WithLine(22, "\tprice, 600"),
-         "line 22: 'price' needs a whole number, not ' 600'"},
-        {"blank after a comma in a build list", WithLine(29, "\tbuildlist(2, WRECK,TANK)"),
-         "line 29: 'buildlist' names the type ' WRECK', which is not listed"},
-        {"blank after a comma in the list", WithLine(16, "\titem, TANK"),
-         "line 16: the list name ' TANK' begins or ends with a blank"},
-        {"blank after a comma in a type", WithLine(20, "\ttype, TANK"),
-         "line 20: the block names the type ' TANK', which is not listed"},
-        {"unlisted remains", WithLine(24, "\tremains(BOGUS)"),
-         "line 24: 'remains' names the type 'BOGUS', which is not listed"},
-        {"unlisted particle", WithLine(24, "\tparticle(R0SMOKE)"),
-         "line 24: 'particle' names the type 'R0SMOKE', which is not listed"},
-        {"unlisted dieentity", WithLine(25, "\tdieentity(-1)"),
-         "line 25: 'dieentity' names the type '-1', which is not listed"},
-        {"unlisted build list entry", WithLine(29, "\tbuildlist(2,WRECK,TANKS)"),
-         "line 29: 'buildlist' names the type 'TANKS', which is not listed"},
+         [&] {
+             EXPECT_EQ(tank()->price, 600);
+             EXPECT_EQ(tank()->base_price, 600);
+         }},
+        {"flag not a number", WithLine(23, "\tcanattack(yes)"), [&] { EXPECT_EQ(tank()->canattack, 0); }},
+        {"flag with a blank", WithLine(23, "\tcanattack( 1)"), [&] { EXPECT_EQ(tank()->canattack, 1); }},
+        // References the list lacks are -1.
+        {"unlisted remains", WithLine(24, "\tremains(BOGUS)"), [&] { EXPECT_EQ(tank()->remains, -1); }},
+        {"unlisted particle", WithLine(24, "\tparticle(R0SMOKE)"), [&] { EXPECT_EQ(tank()->particle, -1); }},
+        {"unlisted dieentity", WithLine(25, "\tdieentity(-1)"), [&] { EXPECT_EQ(tank()->dieentity, -1); }},
+        {"unlisted build list entries", WithLine(29, "\tbuildlist(3, WRECK,TANKS,0)"),
+         [&] {
+             EXPECT_EQ(BuildList(tank()), (std::vector<int>{-1, -1, -1}));
+         }},
         {"build list count beyond its names", WithLine(29, "\tbuildlist(3,WRECK,TANK)"),
-         "line 30: 'buildlist' names the type 'ENTITYEND', which is not listed"},
-        {"none in a build list", WithLine(29, "\tbuildlist(1,0)"), "line 29: 'buildlist' cannot hold '0'"},
-        {"block naming no listed type", WithLine(20, "\ttype(TANKS)"),
-         "line 20: the block names the type 'TANKS', which is not listed"},
+         [&] {
+             // ENTITYEND is read as the third name; the block then runs to the end of the text.
+             EXPECT_EQ(BuildList(tank()), (std::vector<int>{15, 14, -1}));
+             EXPECT_EQ(tank()->price, 600);
+         }},
+        // Names with blanks are names of their own.
+        {"blank after a comma in the list", WithLine(16, "\titem, TANK"),
+         [&] {
+             EXPECT_STREQ(tank()->list_name, " TANK");
+             EXPECT_EQ(tank()->price, 0); // its block names TANK, which is not listed
+         }},
+        {"blank after a comma in a type", WithLine(20, "\ttype, TANK"), [&] { EXPECT_EQ(tank()->price, 0); }},
+        {"block naming no listed type", WithLine(20, "\ttype(TANKS)"), [&] { EXPECT_EQ(tank()->price, 0); }},
         {"block naming no type", WithLine(20, "\tname(x)"),
-         "line 30: the block begun at line 19 names no type"},
-        {"bad number before the type", WithLine(20, "\tbuildlist(1,TANK)\tprice(x)"),
-         "line 20: 'price' needs a whole number, not 'x'"},
-        {"missing ENTITYEND", WithLine(30, "ENTITYBEGIN"),
-         "line 30: ENTITYBEGIN inside the block begun at line 19 (its ENTITYEND is missing)"},
+         [&] {
+             EXPECT_STREQ(tank()->name, "");
+             EXPECT_EQ(tank()->price, 0);
+         }},
+        // Repeated and surplus names.
         {"name listed twice", WithLine(17, "\titem(TANK)"),
-         "line 17: 'TANK' is listed twice (first at line 16)"},
+         [&] {
+             EXPECT_EQ(FindEntityType("TANK"), 14);
+             ASSERT_NE(TypeAt(15), nullptr); // a slot no name finds
+             EXPECT_EQ(TypeAt(15)->price, 0);
+             EXPECT_EQ(tank()->remains, -1); // WRECK is no longer listed
+         }},
         {"fixed name listed twice", WithLine(17, "\titem(R0EMP)"),
-         "line 17: 'R0EMP' is listed twice (first at line 14)"},
+         [&] {
+             EXPECT_EQ(FindEntityType("R0EMP"), R0EMP);
+             EXPECT_EQ(TypeAt(15), nullptr);
+         }},
         {"87 types besides the fixed ones", Join(one_too_many),
-         "line 102: 'ONEMORE' is one type too many: the table holds 86 types besides the fixed 14"},
-        {"no list", "ENTITYBEGIN\ntype(TANK)\nENTITYEND\nEND\n",
-         "line 4: no type list (ENTITYLISTBEGIN) in the file"},
-        {"empty file", "", "line 1: no type list (ENTITYLISTBEGIN) in the file"},
+         [&] {
+             EXPECT_EQ(FindEntityType("ONEMORE"), -1);
+             EXPECT_STREQ(TypeAt(99)->list_name, "EXTRA83");
+         }},
+        // Texts that end inside the list or a block are read up to their end.
         {"truncated in the list", good.substr(0, good.find("item(TANK)")),
-         "line 15: the file ends inside the type list begun at line 1"},
-        {"truncated after item", good.substr(0, good.find("TANK)")), "line 16: the file ends after 'item'"},
+         [&] { EXPECT_EQ(tank(), nullptr); }},
         {"truncated in a block", good.substr(0, good.find("ENTITYEND")),
-         "line 29: the file ends inside the block begun at line 19"},
+         [&] {
+             EXPECT_EQ(BuildList(tank()), (std::vector<int>{15, 14}));
+         }},
         {"truncated after a key", good.substr(0, good.find("600")),
-         "line 22: the file ends after 'price' in the block begun at line 19"},
-        {"truncated in a build list", good.substr(0, good.find(",TANK)\r\nENTITYEND")),
-         "line 29: the file ends after 'buildlist' in the block begun at line 19"},
+         [&] {
+             EXPECT_STREQ(tank()->name, "Heavy tank");
+             EXPECT_EQ(tank()->price, 0);
+         }},
+        {"missing ENTITYEND", WithLine(30, "ENTITYBEGIN"),
+         [&] { EXPECT_EQ(tank()->layerpos, LAYER_MIDDLE); }},
     };
-    for (const RefusedCase& c : cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const Parsed p = Parse(c.text);
-        EXPECT_FALSE(p.ok) << c.what;
-        EXPECT_EQ(p.error, c.error) << c.what;
-        EXPECT_EQ(TypeAt(R0MISSILE), nullptr) << c.what;
+        ASSERT_TRUE(p.ok) << p.error;
+        c.check();
     }
-    // 86 types besides the fixed ones fill the table exactly.
-    const Parsed full = Parse(Join(extra_types));
-    ASSERT_TRUE(full.ok) << full.error;
-    ASSERT_NE(TypeAt(99), nullptr);
-    EXPECT_STREQ(TypeAt(99)->list_name, "EXTRA83");
+}
+
+// Every number at the 32-bit extremes, and just past each range, is held to the range its arithmetic carries.
+TEST_F(TypeFileTest, NumbersAreHeldToTheirRanges) {
+    const struct {
+        const char* key;
+        int EntityType::*field;
+        int low, high;
+    } fields[] = {
+        {"price", &EntityType::price, 0, TYPE_PRICE_MAX},
+        {"level", &EntityType::level, 0, TYPE_LEVEL_MAX},
+        {"powerdrain", &EntityType::powerdrain, -TYPE_POWERDRAIN_MAX, TYPE_POWERDRAIN_MAX},
+        {"damage", &EntityType::damage, 0, TYPE_DAMAGE_MAX},
+        {"firerange", &EntityType::firerange, 0, TYPE_RANGE_MAX},
+        {"radius", &EntityType::radius, 0, TYPE_RADIUS_MAX},
+        {"range", &EntityType::range, 0, TYPE_RANGE_MAX},
+        {"viewrange", &EntityType::viewrange, 0, TYPE_RANGE_MAX},
+        {"reloadtime", &EntityType::reloadtime, 0, TYPE_RELOAD_MAX},
+        {"resource", &EntityType::resource, 0, TYPE_RESOURCE_MAX},
+        {"speed", &EntityType::speed, 0, TYPE_SPEED_MAX},
+    };
+    for (const auto& f : fields) {
+        const struct {
+            std::string value;
+            int expected;
+        } values[] = {
+            {"2147483647", f.high},           {"-2147483648", f.low},
+            {"99999999999999", f.high},       {"-99999999999999", f.low},
+            {std::to_string(f.high), f.high}, {std::to_string(f.high + 1), f.high},
+            {std::to_string(f.low), f.low},
+        };
+        for (const auto& v : values) {
+            ASSERT_TRUE(Parse(WithLine(22, std::string("\t") + f.key + "(" + v.value + ")")).ok);
+            EXPECT_EQ(TypeAt(14)->*f.field, v.expected) << f.key << " " << v.value;
+        }
+    }
+    ASSERT_TRUE(Parse(WithLine(22, "\tprice(2147483647)\tlevel(2147483647)")).ok);
+    EXPECT_EQ(TypeAt(14)->base_price, TYPE_PRICE_MAX);
+    EXPECT_EQ(TypeAt(14)->base_level, TYPE_LEVEL_MAX);
 }
 
 struct ToleratedCase {
@@ -247,10 +322,19 @@ TEST_F(TypeFileTest, SkippedWordsAreToleratedAndNoted) {
          {"line 17: 'stray' in the type list skipped"}},
         {"words outside blocks",
          WithLine(31, "trailing words\r\nEND"),
-         {"line 31: 'trailing words' outside a block skipped"}},
+         {"line 31: 'trailing words' outside the list and the blocks skipped"}},
         {"key before the type",
          WithLine(20, "\tprice(5)\r\n\ttype(TANK)"),
-         {"line 20: 'price' before the block's type is ignored"}},
+         {"line 20: 'price' without a listed type is ignored"}},
+        {"numbers read loosely and held",
+         WithLine(22, "\tprice( 600)\tspeed(9999)"),
+         {"line 22: 'price' reads ' 600' as 600", "line 22: 'speed' of 9999 is held to 255 (0 to 255)"}},
+        {"unlisted reference",
+         WithLine(24, "\tremains(WRECKED)"),
+         {"line 24: 'remains' names the type 'WRECKED', which is not listed: none"}},
+        {"file ending in a block",
+         Join(GoodLines()).substr(0, Join(GoodLines()).find("ENTITYEND")),
+         {"line 29: the file ends inside the block begun at line 19"}},
     };
     for (const ToleratedCase& c : cases) {
         const Parsed p = Parse(c.text);
@@ -371,26 +455,29 @@ TEST_F(TypeLoaderTest, LoadsSharedIconsAndSpritesSetUpForTheMapView) {
     EXPECT_TRUE(PlatformMessageBoxes().empty());
 }
 
-TEST_F(TypeLoaderTest, ARefusedFileOrADamagedPictureGivesABoxAndFalse) {
-    WriteTypes("\tprice(lots)");
-    PlatformClearMessageBoxes();
-    EXPECT_FALSE(LoadEntityTypes());
-    std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              "Could not read the file\n'\\main\\entity\\units.txt'\nline 21: 'price' needs a whole "
-              "number, not 'lots'");
-    EXPECT_EQ(boxes[0].caption, "File damaged");
-    EXPECT_EQ(TypeAt(0), nullptr);
+TEST_F(TypeLoaderTest, ARefusedFileOrADamagedPictureEndsTheRunWithItsBox) {
+    std::vector<std::string> lines = GoodLines();
+    lines.erase(lines.begin() + 1); // R0MISSILE
+    WriteFile(TYPE_FILE_NAME, Bytes(Join(lines)));
+    int code = -1;
+    try {
+        LoadEntityTypes();
+    } catch (const RunEnded& ended) {
+        code = ended.code;
+    }
+    EXPECT_EQ(code, 1);
+    ExpectFatalBox(
+        [] { LoadEntityTypes(); },
+        "Could not read the file\n'\\main\\entity\\units.txt'\nline 30: the fixed type 'R0MISSILE' "
+        "is not in the type list",
+        "File damaged");
+    EXPECT_EQ(TypeAt(R0MINERAL), nullptr);
 
     WriteFile("\\main\\entity\\broken.bbp", Bytes("not a picture"));
     WriteTypes("\tname(Tank)", "\\main\\entity\\broken.bbp");
-    PlatformClearMessageBoxes();
-    EXPECT_FALSE(LoadEntityTypes());
-    boxes = PlatformMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              "The picture '\\main\\entity\\broken.bbp' (\\main\\entity\\units.txt, line 31) is damaged");
+    ExpectFatalBox([] { LoadEntityTypes(); },
+                   "The picture '\\main\\entity\\broken.bbp' (\\main\\entity\\units.txt, line 31) is damaged",
+                   "File damaged");
     EXPECT_EQ(TypeAt(0), nullptr);
 }
 

@@ -88,6 +88,44 @@ TEST_F(Update, EffectsRunOutAndVanish) {
     EXPECT_FALSE(Alive(fx));
 }
 
+// Particles: one per drawn frame, emitting nothing themselves, living at most PARTICLE_FRAMES_MAX frames, and
+// none of a type that never runs down; a type that is its own particle so adds one entity a frame, not twice
+// as many.
+TEST_F(Update, ParticlesNeitherMultiplyNorPileUp) {
+    auto count = [](int type) {
+        int n = 0;
+        for (const Entity* e = entity_list; e; e = e->next) n += e->type == type;
+        return n;
+    };
+    EntityType& smoke = *TypeAt(R0SMOKE1);
+    draw_frame = 1;
+    // 1. A type that is its own particle.
+    smoke.isanim = 1;
+    smoke.particle = R0SMOKE1;
+    smoke.resource = 1000000;
+    Entity* source = Make(R0SMOKE1, 500, 500, 0);
+    source->particle = R0SMOKE1;
+    Frames(10);
+    EXPECT_EQ(count(R0SMOKE1), 11); // the source and one particle a frame
+    for (const Entity* e = entity_list; e; e = e->next)
+        if (e != source && e->type == R0SMOKE1) {
+            EXPECT_EQ(e->particle, -1);
+            EXPECT_LE(e->hit_points, PARTICLE_FRAMES_MAX);
+        }
+    // 2. Emitted particles end within their cap.
+    source->hit_points = 1000000;
+    Frames(PARTICLE_FRAMES_MAX + 20);
+    EXPECT_GE(count(R0SMOKE1), PARTICLE_FRAMES_MAX - 1);
+    EXPECT_LE(count(R0SMOKE1), PARTICLE_FRAMES_MAX + 2);
+    // 3. A particle type that never runs down is not emitted.
+    Entity* tank = Make(T_TANK, 300, 300, 1);
+    tank->particle = T_TANK;
+    const int tanks = count(T_TANK);
+    Frames(5);
+    EXPECT_EQ(count(T_TANK), tanks);
+    smoke.particle = -1;
+}
+
 TEST_F(Update, ClampKeepsMoversInsideTheWorld) {
     Entity* t = Make(T_TANK, 500, 500, 2);
     t->x = 5;

@@ -46,6 +46,17 @@ TEST(ScriptQueue, RemoveUnlinksOnlyAnEntryOfTheQueue) {
     EXPECT_EQ(Texts(q), (std::vector<std::string>{"a", "c"}));
     QueueRemove(&q, a);
     EXPECT_EQ(Texts(q), (std::vector<std::string>{"c"}));
+    // Removing the last entry, alone or behind others, leaves the end where pushes go right.
+    QueueRemove(&q, q.head);
+    QueuePush(&q, QUEUE_SCRIPT, "d", false);
+    QueueEntry* e = QueuePush(&q, QUEUE_SCRIPT, "e", false);
+    QueueRemove(&q, e);
+    QueuePush(&q, QUEUE_SCRIPT, "f", false);
+    EXPECT_EQ(Texts(q), (std::vector<std::string>{"d", "f"}));
+    QueueClear(&q);
+    QueuePush(&q, QUEUE_SCRIPT, "g", true);
+    QueuePush(&q, QUEUE_SCRIPT, "h", false);
+    EXPECT_EQ(Texts(q), (std::vector<std::string>{"g", "h"}));
     QueueClear(&q);
     QueueClear(&q); // clearing an empty queue changes nothing
     EXPECT_EQ(q.head, nullptr);

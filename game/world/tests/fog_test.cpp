@@ -1,6 +1,8 @@
 // Fog: the tile tables for the neighbour patterns, the reveal circle, and where tiles land on the screen.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 
 #include "entity.h"
@@ -120,6 +122,13 @@ TEST_F(FogReveal, ClippedAtTheWorldsEdges) {
     EXPECT_EQ(FogAt(0, 0), FOG_VISIBLE);
     EXPECT_EQ(FogAt(63, 63), FOG_VISIBLE);
     EXPECT_EQ(FogAt(-1, 0), FOG_UNEXPLORED);
+}
+
+TEST_F(FogReveal, AViewRangeFarPastTheWorldCostsOneGridAndRevealsIt) {
+    Add(500, 500, 0, INT_MAX, 1);
+    Add(0, 0, -INT_MAX / 2, INT_MAX, 2); // a centre far below the world
+    RevealFog();
+    EXPECT_EQ(Visible(), GRID_CELLS * GRID_CELLS);
 }
 
 TEST_F(FogReveal, DemotionKeepsWhatWasSeen) {

@@ -4,11 +4,18 @@
 // and a mission won by destroying its target and one lost, each ending in its flow state.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "game_frame.h"
 #include "main_window.h"
 #include "mission_rules.h"
 #include "panel_fixture.h"
 #include "panel_input.h"
+#include "save_file.h"
+#include "save_game.h"
 
 namespace {
 
@@ -40,6 +47,16 @@ protected:
         }
     }
     bool steady_ = true;
+    std::vector<uint8_t> SlotFile(int slot) const {
+        char name[SAVE_NAME_SIZE];
+        SaveSlotName(slot, name, sizeof name);
+        std::vector<uint8_t> out;
+        if (FILE* f = std::fopen(HostPath(name).c_str(), "rb")) {
+            for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<uint8_t>(c));
+            std::fclose(f);
+        }
+        return out;
+    }
     Entity* Unit(int type, int x, int y, uint32_t id) {
         Entity* e = Make(type, x, y, id);
         e->size = 6;
@@ -275,6 +292,44 @@ TEST_F(GameFrame, DestroyingTheTargetWinsAtTheRuleCheck) {
     EXPECT_EQ(menu_page, MENU_BUTTONS);
     EXPECT_EQ(Queue(),
               (std::vector<std::string>{std::string("7:") + FRAME_WON_TEXT, "1:\\main\\missions\\mission2"}));
+}
+
+// The win that the rule check finds saves the game to slot 6 first: the file is the game as it stood then,
+// with the picture of the map view and the queue before the win message went to its front. A win by an
+// event writes no save.
+TEST_F(GameFrame, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
+    Entity* target = Unit(COMMAND, 700, 700, 65000);
+    AddCondition(&win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
+    QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    std::strcpy(mission_folder, "\\main\\missions\\mission1");
+    for (uint16_t& p : menu_thumbnail) p = 0x1234;
+    Frames(5);
+    target->hit_points = -2;
+    for (int k = 0; k < 400 && game_state == STATE_PLAYING; ++k) Frames(1);
+    ASSERT_EQ(game_state, STATE_NEXT);
+    const std::vector<uint8_t> file = SlotFile(SAVE_SLOT_AUTO);
+    ASSERT_GT(file.size(), static_cast<size_t>(THUMBNAIL_BYTES));
+    // The picture is the map view of the winning frame.
+    const std::vector<uint16_t> taken(menu_thumbnail, menu_thumbnail + THUMBNAIL_PIXELS);
+    MakeThumbnail();
+    EXPECT_EQ(std::vector<uint16_t>(menu_thumbnail, menu_thumbnail + THUMBNAIL_PIXELS), taken);
+    EXPECT_NE(taken[0], 0x1234);
+    // The rest is the game without the message queued after the save.
+    ASSERT_EQ(Queue().front(), std::string("7:") + FRAME_WON_TEXT);
+    QueueRemove(&queue_, queue_.head);
+    std::vector<uint8_t> expected;
+    EncodeSaveFile(menu_thumbnail, mission_folder, &expected);
+    EXPECT_EQ(file, expected);
+    // A win by an event: no save.
+    std::remove(HostPath("\\savegames\\save6.sav").c_str());
+    QueueClear(&queue_);
+    game_state = STATE_PLAYING;
+    AddCondition(&mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
+    event_countdown = 0;
+    Frames(1);
+    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(Queue().front(), std::string("7:") + MISSION_WON_TEXT);
+    EXPECT_TRUE(SlotFile(SAVE_SLOT_AUTO).empty());
 }
 
 TEST_F(GameFrame, LosingTheLastEntityLosesAtTheNextEventPass) {

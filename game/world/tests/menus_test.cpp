@@ -7,7 +7,7 @@
 #include <cstring>
 #include <map>
 
-#include "briefing_screen.h"
+#include "mission_file.h"
 #include "world_grids.h"
 #include "world_screen_fixture.h"
 
@@ -211,7 +211,7 @@ TEST_F(MenuTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
 
     game_state = STATE_INGAME_MENU;
     menu_page = MENU_BRIEFING;
-    std::snprintf(briefing_name, sizeof briefing_name, "%s", "Mission");
+    mission_name = "Mission";
     TapAt(10, 300); // any tap
     EXPECT_EQ(game_state, STATE_PLAYING);
     EXPECT_EQ(menu_page, MENU_BUTTONS);

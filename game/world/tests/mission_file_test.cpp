@@ -1,8 +1,11 @@
-// The mission file: a table of files with the outcome each must give (accepted, or refused with its message
-// and line), then what an accepted file does to the world, including the reader's remembered values.
+// The mission file: the one refusal, a table of files read the tolerant way with the values the plan then
+// holds (numbers at their extremes included), the notes for the checker, then what an accepted file does to
+// the world, including the reader's remembered values.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "enemy_ai.h"
@@ -48,79 +51,220 @@ const char GOOD[] = "MISSIONBEGIN\nmusic \\main\\music\\theme.wav\nmappos 100 10
                     "ENTITYBEGIN\ntype TANK\nside ENEMY\npos 800 800\ncondition WIN DESTROY\nENTITYEND\n"
                     "EVENTSBEGIN\nevent 0 0 0 TIME MESSAGE Hold_on 30\nEVENTSEND\nEND\n";
 
-TEST_F(MissionFile, TableOfFilesAndTheirOutcomes) {
-    struct Case {
+TEST_F(MissionFile, OnlyAnEntityOfAnUnlistedTypeRefusesTheFile) {
+    const struct {
         const char* what;
         std::string text;
-        const char* message; // null: accepted
         int line;
     } cases[] = {
-        {"good", GOOD, nullptr, 0},
-        {"empty file", "", nullptr, 0},
-        {"no mission or enemy section", "ENTITYBEGIN\ntype TROOPER\npos 5 5\nENTITYEND\n", nullptr, 0},
-        {"no win condition (the checker's concern)",
-         "ENTITYBEGIN\ntype TROOPER\nside FRIEND\npos 5 5\nENTITYEND\n", nullptr, 0},
-        {"no friendly entity (the checker's concern)",
-         "ENTITYBEGIN\ntype TANK\nside ENEMY\npos 5 5\ncondition WIN DESTROY\nENTITYEND\n", nullptr, 0},
-        {"text after END is not read", "END\nENTITYBEGIN\ntype NOSUCH\n", nullptr, 0},
-        {"unknown words are skipped", "HELLO\nENTITYBEGIN\ncolour red\ntype TANK\npos 5 5\nENTITYEND\n",
-         nullptr, 0},
-        {"section not closed", "ENTITYBEGIN\ntype TANK\npos 5 5\n", MISSION_CUT_SECTION, 3},
-        {"enemy section not closed", "ENEMYAIBEGIN\nattackforces", MISSION_CUT_SECTION, 2},
-        {"unknown entity type", "ENTITYBEGIN\ntype TANKK\nENTITYEND\n", MISSION_BAD_TYPE, 2},
-        {"unknown command building", "ENEMYAIBEGIN\ncommandentity HQ\nENEMYAIEND\n", MISSION_BAD_TYPE, 2},
-        {"unknown gatherer", "ENEMYAIBEGIN\n\ngatheringentity MINER\nENEMYAIEND\n", MISSION_BAD_TYPE, 3},
-        {"unknown unit type", "ENEMYAIBEGIN\nunittypes 3 LASERTANK\nENEMYAIEND\n", MISSION_BAD_TYPE, 2},
-        {"unit type index past 9", "ENEMYAIBEGIN\nunittypes 10 TANK\nENEMYAIEND\n", MISSION_BAD_INDEX, 2},
-        {"unit type index negative", "ENEMYAIBEGIN\nunittypes -1 TANK\nENEMYAIEND\n", MISSION_BAD_INDEX, 2},
-        {"unknown technology", "TECHLISTBEGIN\nitem TANK\nitem NUKE\nTECHLISTEND\n", MISSION_BAD_TYPE, 3},
-        {"unknown event type", "EVENTSBEGIN\nevent 1 1 SUB TYPECOUNT WIN w 0\nEVENTSEND\n", MISSION_BAD_TYPE,
-         2},
-        {"unknown spawn type", "EVENTSBEGIN\nevent 1 1 TANK TYPECOUNT SPAWN w 0 UFO 5 5 FRIEND\nEVENTSEND\n",
-         MISSION_BAD_TYPE, 2},
-        {"position not a number", "ENTITYBEGIN\ntype TANK\npos 5 five\nENTITYEND\n", MISSION_BAD_NUMBER, 3},
-        {"position off the map", "ENTITYBEGIN\ntype TANK\npos 1024 5\nENTITYEND\n", MISSION_BAD_NUMBER, 3},
-        {"negative Tessarin", "FRIENDLYRESOURCE -5\n", MISSION_BAD_NUMBER, 1},
-        {"Tessarin not a number", "ENEMYRESOURCE 1e5\n", MISSION_BAD_NUMBER, 1},
-        {"no hit points", "ENTITYBEGIN\ntype TANK\npos 5 5\nresource 0\nENTITYEND\n", MISSION_BAD_NUMBER, 4},
-        {"enemy count not a number", "ENEMYAIBEGIN\nattackforces 8x\nENEMYAIEND\n", MISSION_BAD_NUMBER, 2},
-        {"event seconds not a number", "EVENTSBEGIN\nevent 1 1 TANK TIME WIN w soon\nEVENTSEND\n",
-         MISSION_BAD_NUMBER, 2},
-        {"countdown seconds negative",
-         "EVENTSBEGIN\nevent 1 1 TANK TIME TIMECOUNTDOWN w 5 LOSE -60\nEVENTSEND\n", MISSION_BAD_NUMBER, 2},
-        {"MOVETO point off the map",
-         "ENTITYBEGIN\ntype TANK\npos 5 5\ncondition WIN MOVETO 5 -1\nENTITYEND\n", MISSION_BAD_NUMBER, 4},
-        {"first block without a type", "ENTITYBEGIN\npos 5 5\nENTITYEND\n", MISSION_NO_TYPE, 3},
-        {"first block without a position", "ENTITYBEGIN\ntype TANK\nENTITYEND\n", MISSION_NO_POSITION, 3},
-        {"TYPECOUNT before any type", "EVENTSBEGIN\nevent 1 1 0 TYPECOUNT WIN w 0\nEVENTSEND\n",
-         MISSION_NO_TYPE, 2},
-        {"message cut off by the section's end", "EVENTSBEGIN\nevent 1 1 TANK TIME MESSAGE\nEVENTSEND\n",
-         MISSION_CUT_EVENT, 3},
-        {"message cut off by the next event",
-         "EVENTSBEGIN\nevent 1 1 TANK ANYMOVETO MESSAGE\nevent 1 1 0 TIME WIN w 5\nEVENTSEND\n",
-         MISSION_CUT_EVENT, 3},
-        {"message without its seconds", "EVENTSBEGIN\nevent 1 1 TANK TIME MESSAGE hi\nEVENTSEND\n",
-         MISSION_CUT_EVENT, 3},
-        {"spawn without its side", "EVENTSBEGIN\nevent 1 1 TANK ANYMOVETO SPAWN w 3 TANK 10 10\nEVENTSEND\n",
-         MISSION_CUT_EVENT, 3},
-        {"enemy spawn without its mode",
-         "EVENTSBEGIN\nevent 1 1 TANK ANYMOVETO SPAWN w 3 TANK 10 10 ENEMY\nEVENTSEND\n", MISSION_CUT_EVENT,
-         3},
-        {"event at the end of the text", "EVENTSBEGIN\nevent 1 1 TANK", MISSION_CUT_EVENT, 2},
-        {"unknown trigger adds nothing", "EVENTSBEGIN\nevent 1 1 TANK SOMETIME WIN w 5\nEVENTSEND\n", nullptr,
-         0},
+        {"unknown entity type", "ENTITYBEGIN\ntype TANKK\nENTITYEND\n", 2},
+        {"after a good block",
+         std::string(GOOD).substr(0, std::strlen(GOOD) - 4) +
+             "ENTITYBEGIN\nside ENEMY\ntype _TANK\nENTITYEND\n",
+         24},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         MissionPlan plan;
         const Parsed p = Parse(c.text, &plan);
-        if (!c.message) {
-            EXPECT_TRUE(p.ok) << c.what << ": " << p.message << " at " << p.line;
-        } else {
-            EXPECT_FALSE(p.ok) << c.what;
-            EXPECT_EQ(p.message, c.message) << c.what;
-            EXPECT_EQ(p.line, c.line) << c.what;
-        }
+        EXPECT_FALSE(p.ok) << c.what;
+        EXPECT_EQ(p.message, MISSION_BAD_TYPE) << c.what;
+        EXPECT_EQ(p.line, c.line) << c.what;
     }
+}
+
+// Files the reader takes the tolerant way, each with what the plan then holds.
+TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
+    using Check = std::function<void(const MissionPlan&)>;
+    auto entity = [](int type, int side, int x, int y) {
+        return [=](const MissionPlan& p) {
+            ASSERT_EQ(p.entities.size(), 1u);
+            EXPECT_EQ(
+                (std::vector<int>{p.entities[0].type, p.entities[0].side, p.entities[0].x, p.entities[0].y}),
+                (std::vector<int>{type, side, x, y}));
+        };
+    };
+    auto nothing_placed = [](const MissionPlan& p) {
+        EXPECT_TRUE(p.entities.empty());
+        EXPECT_TRUE(p.events.empty());
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        Check check;
+    } cases[] = {
+        {"good", GOOD,
+         [](const MissionPlan& p) {
+             EXPECT_EQ(p.entities.size(), 2u);
+             EXPECT_EQ(p.events.size(), 1u);
+             EXPECT_TRUE(p.notes.empty()) << p.notes[0].text;
+         }},
+        {"empty file", "", nothing_placed},
+        {"text after END is not read", "END\nENTITYBEGIN\ntype NOSUCH\n", nothing_placed},
+        {"unknown words are skipped", "HELLO\nENTITYBEGIN\ncolour red\ntype TANK\npos 5 5\nENTITYEND\n",
+         entity(TANK, SIDE_NEUTRAL, 5, 5)},
+        // A text that ends inside a section is read up to its end; a block that never ended places nothing.
+        {"block not closed", "ENTITYBEGIN\ntype TANK\npos 5 5\n", nothing_placed},
+        {"enemy section not closed", "ENEMYAIBEGIN\nbuildfrequency 7\nattackforces",
+         [](const MissionPlan& p) {
+             EXPECT_EQ(p.build_period.value, 7);
+             EXPECT_FALSE(p.attack_force_size.set);
+         }},
+        {"unknown AI types are -1, unit type indexes outside 0-9 ignored",
+         "ENEMYAIBEGIN\ncommandentity HQ\ngatheringentity MINER\nunittypes 3 LASERTANK\nunittypes 10 TANK\n"
+         "unittypes -1 TANK\nunittypes 9 TANK\nENEMYAIEND\n",
+         [](const MissionPlan& p) {
+             EXPECT_EQ(p.command_type.value, -1);
+             EXPECT_EQ(p.gatherer_type.value, -1);
+             EXPECT_TRUE(p.unit_types[3].set);
+             EXPECT_EQ(p.unit_types[3].value, -1);
+             for (int i : {0, 1, 2, 4, 5, 6, 7, 8}) EXPECT_FALSE(p.unit_types[i].set) << i;
+             EXPECT_EQ(p.unit_types[9].value, TANK);
+         }},
+        {"unknown technology ignored", "TECHLISTBEGIN\nitem TANK\nitem NUKE\nTECHLISTEND\n",
+         [](const MissionPlan& p) { EXPECT_EQ(p.tech_items, std::vector<int>{TANK}); }},
+        // Numbers as atoi reads them: a leading blank, trailing letters, no digits at all.
+        {"position with a blank and letters", "ENTITYBEGIN\ntype TANK\npos _5 7five\nENTITYEND\n",
+         entity(TANK, SIDE_NEUTRAL, 5, 7)},
+        {"position not a number", "ENTITYBEGIN\ntype TANK\npos five 5\nENTITYEND\n",
+         entity(TANK, SIDE_NEUTRAL, 0, 5)},
+        // Points are held to where they still lie outside the world (creation clamps entities into it).
+        {"positions held", "ENTITYBEGIN\ntype TANK\npos 1024 -2147483648\nENTITYEND\n",
+         entity(TANK, SIDE_NEUTRAL, 1024, MISSION_COORD_MIN)},
+        {"event points held",
+         "EVENTSBEGIN\nevent 2147483647 -5000 TANK ANYMOVETO SPAWN w 1 TANK 99999 -99999 FRIEND\nEVENTSEND\n",
+         [](const MissionPlan& p) {
+             const ConditionNode& n = p.events.at(0).node;
+             EXPECT_EQ((std::vector<int>{n.x, n.y, n.p2, n.p3}),
+                       (std::vector<int>{MISSION_COORD_MAX, MISSION_COORD_MIN, MISSION_COORD_MAX,
+                                         MISSION_COORD_MIN}));
+         }},
+        {"Tessarin held to the account", "FRIENDLYRESOURCE -5\nENEMYRESOURCE 99999999999\n",
+         [](const MissionPlan& p) {
+             EXPECT_EQ(p.friendly_resource.value, 0);
+             EXPECT_EQ(p.enemy_resource.value, ACCOUNT_MAX);
+         }},
+        {"Tessarin as atoi reads it", "ENEMYRESOURCE 1e5\n",
+         [](const MissionPlan& p) { EXPECT_EQ(p.enemy_resource.value, 1); }},
+        {"hit points held", "ENTITYBEGIN\ntype TANK\npos 5 5\nresource 2147483647\nENTITYEND\n",
+         [](const MissionPlan& p) {
+             ASSERT_EQ(p.entities.size(), 1u);
+             EXPECT_EQ(p.entities[0].resource, HIT_POINTS_MAX);
+         }},
+        {"zero hit points", "ENTITYBEGIN\ntype TANK\npos 5 5\nresource 0\nENTITYEND\n",
+         [](const MissionPlan& p) { EXPECT_EQ(p.entities.at(0).resource, 0); }},
+        {"enemy counts held",
+         "ENEMYAIBEGIN\nattackforces 8x\ngatheringunits -3\nbuildfrequency 2147483647\n"
+         "ENEMYAIEND\n",
+         [](const MissionPlan& p) {
+             EXPECT_EQ(p.attack_force_size.value, 8);
+             EXPECT_EQ(p.wanted_gatherers.value, 0);
+             EXPECT_EQ(p.build_period.value, 1000000);
+         }},
+        {"mappos held to the world", "MISSIONBEGIN\nmappos -2147483648 2147483647\nMISSIONEND\n",
+         [](const MissionPlan& p) {
+             EXPECT_EQ(p.mappos_x, 0);
+             EXPECT_EQ(p.mappos_y, MAP_COORD_MAX);
+         }},
+        {"countdown seconds held",
+         "EVENTSBEGIN\nevent 1 1 TANK TIME TIMECOUNTDOWN w 5 LOSE -60\n"
+         "event 1 1 0 TIME TIMECOUNTDOWN w 5 WIN 2147483647\nEVENTSEND\n",
+         [](const MissionPlan& p) {
+             ASSERT_EQ(p.events.size(), 2u);
+             EXPECT_EQ(p.events[0].node.p2, 0);
+             EXPECT_EQ(p.events[1].node.p2, 1000000);
+         }},
+        {"event numbers at the extremes",
+         "EVENTSBEGIN\nevent 0 0 0 TIME WIN w 99999999999\nevent 0 0 TANK TYPECOUNT LOSE w -99999999999\n"
+         "EVENTSEND\n",
+         [](const MissionPlan& p) {
+             ASSERT_EQ(p.events.size(), 2u);
+             EXPECT_EQ(p.events[0].node.threshold, INT_MAX);
+             EXPECT_EQ(p.events[1].node.count, INT_MIN);
+         }},
+        {"event seconds as atoi reads them", "EVENTSBEGIN\nevent 1 1 TANK TIME WIN w soon\nEVENTSEND\n",
+         [](const MissionPlan& p) { EXPECT_EQ(p.events.at(0).node.threshold, 0); }},
+        {"MOVETO point off the map",
+         "ENTITYBEGIN\ntype TANK\npos 5 5\ncondition WIN MOVETO 5 -1\nENTITYEND\n",
+         [](const MissionPlan& p) {
+             ASSERT_EQ(p.entities.size(), 1u);
+             EXPECT_TRUE(p.entities[0].win_moveto);
+             EXPECT_EQ(p.entities[0].win_y, -1);
+         }},
+        // A first block without a type places nothing; the next one without a position takes the one
+        // read last.
+        {"first block without a type places nothing",
+         "ENTITYBEGIN\npos 5 5\nENTITYEND\nENTITYBEGIN\ntype TANK\nENTITYEND\n",
+         entity(TANK, SIDE_NEUTRAL, 5, 5)},
+        {"first block without a position places nothing", "ENTITYBEGIN\ntype TANK\nENTITYEND\n",
+         nothing_placed},
+        // An unlisted type on an event line becomes the remembered type -1, and the next block that names
+        // none places nothing; TYPECOUNT of it counts nothing.
+        {"unlisted event and spawn types are -1",
+         "EVENTSBEGIN\nevent 1 1 SUB TYPECOUNT WIN w 0\nevent 1 1 TANK TYPECOUNT SPAWN w 0 UFO 5 5 FRIEND\n"
+         "EVENTSEND\nENTITYBEGIN\nENTITYEND\n",
+         [](const MissionPlan& p) {
+             ASSERT_EQ(p.events.size(), 2u);
+             EXPECT_EQ(p.events[0].node.subject, -1);
+             EXPECT_EQ(p.events[1].node.subject, TANK);
+             EXPECT_EQ(p.events[1].node.p1, -1);
+             EXPECT_EQ(p.entities.size(), 1u); // TANK, remembered from the second line
+         }},
+        {"TYPECOUNT before any type", "EVENTSBEGIN\nevent 1 1 0 TYPECOUNT WIN w 0\nEVENTSEND\n",
+         [](const MissionPlan& p) { EXPECT_EQ(p.events.at(0).node.subject, -1); }},
+        // Incomplete lines add nothing; the next line is read whole.
+        {"incomplete lines",
+         "EVENTSBEGIN\nevent 1 1 TANK TIME MESSAGE\nevent 1 1 TANK ANYMOVETO MESSAGE\n"
+         "event 1 1 TANK TIME MESSAGE hi\nevent 1 1 TANK ANYMOVETO SPAWN w 3 TANK 10 10\n"
+         "event 1 1 TANK ANYMOVETO SPAWN w 3 TANK 10 10 ENEMY\nevent 1 1 0 TIME WIN w 5\nEVENTSEND\n",
+         [](const MissionPlan& p) {
+             ASSERT_EQ(p.events.size(), 1u);
+             EXPECT_EQ(p.events[0].node.action, ACTION_WIN);
+             EXPECT_EQ(p.events[0].node.threshold, 5);
+         }},
+        {"event at the end of the text", "EVENTSBEGIN\nevent 1 1 TANK", nothing_placed},
+        {"unknown trigger adds nothing", "EVENTSBEGIN\nevent 1 1 TANK SOMETIME WIN w 5\nEVENTSEND\n",
+         nothing_placed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MissionPlan plan;
+        const Parsed p = Parse(c.text, &plan);
+        ASSERT_TRUE(p.ok) << p.message << " at " << p.line;
+        c.check(plan);
+    }
+}
+
+// A saved game reads only the briefing part: what the rest of the file says, refusals included, is not read.
+TEST_F(MissionFile, TheBriefingPartIsAllASavedGameReads) {
+    MissionPlan plan;
+    const std::string text =
+        Tabs("ENTITYBEGIN\ntype DRAGON\nENTITYEND\nMISSIONBEGIN\nname First_light\n"
+             "briefing Go.\\nNow*\nMISSIONEND\nTECHLISTBEGIN\nitem TANK\nTECHLISTEND\n"
+             "FRIENDLYRESOURCE 500\nEVENTSBEGIN\nevent 1 1 TANK TIME WIN w 5\nEVENTSEND\n");
+    char error[MISSION_ERROR_SIZE];
+    ASSERT_TRUE(ParseMissionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "m\\data.txt",
+                                 &plan, error, sizeof error, true))
+        << error;
+    EXPECT_STREQ(plan.name, "First light");
+    EXPECT_STREQ(plan.briefing, "Go.\\nNow*"); // edited in place when applied
+    EXPECT_EQ(plan.tech_items, std::vector<int>{TANK});
+    EXPECT_TRUE(plan.entities.empty());
+    EXPECT_TRUE(plan.events.empty());
+    EXPECT_FALSE(plan.friendly_resource.set);
+    EXPECT_TRUE(plan.notes.empty());
+}
+
+TEST_F(MissionFile, WhatIsReadLooselyIsNotedWithItsLine) {
+    MissionPlan plan;
+    ASSERT_TRUE(Parse("HELLO\nTECHLISTBEGIN\nitem NUKE\nTECHLISTEND\nFRIENDLYRESOURCE _5\n"
+                      "EVENTSBEGIN\nevent 1 1 TANK TIME MESSAGE\nEVENTSEND\nENTITYBEGIN\ntype TANK\npos",
+                      &plan)
+                    .ok);
+    std::vector<std::string> notes;
+    for (const MissionNote& n : plan.notes) notes.push_back(std::to_string(n.line) + ": " + n.text);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "1: 'HELLO' skipped", "3: the type 'NUKE' is not listed", "5: ' 5' is read as 5",
+                         "7: an incomplete event line adds nothing", "11: the text ends inside a section"}));
 }
 
 TEST_F(MissionFile, EventLinesBecomeTheirNodes) {
@@ -139,7 +283,10 @@ TEST_F(MissionFile, EventLinesBecomeTheirNodes) {
                              "EVENTSEND\n";
     ASSERT_TRUE(Parse(text, &plan).ok);
     ASSERT_EQ(plan.events.size(), 6u);
-    EXPECT_EQ(plan.skipped_event_lines, (std::vector<int>{10, 11, 12}));
+    std::vector<int> noted;
+    for (const MissionNote& n : plan.notes) noted.push_back(n.line);
+    EXPECT_EQ(noted, (std::vector<int>{8, 10, 11,
+                                       12})); // the word after a line's values, three lines adding nothing
     struct Expect {
         int trigger, action, x, y, subject, n, p1, p2, p3, p4, p5;
     } expected[] = {

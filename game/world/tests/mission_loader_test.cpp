@@ -157,8 +157,6 @@ TEST_F(MissionLoad, ADamagedFolderGoesBackToTheMenu) {
          Bytes("ENTITYBEGIN\ntype\tCOMMAND\nside\tFRIEND\npos\t200,600\nENTITYEND\n"
                "ENTITYBEGIN\ntype\tDRAGON\nENTITYEND\n"),
          "Syntax error", "Invalid entityname in map\n'\\main\\missions\\test\\data.txt' line 7"},
-        {"\\data.txt", Bytes("EVENTSBEGIN\nevent(0,0,0,TIME,MESSAGE)\nEVENTSEND\n"), "Syntax error",
-         "Incomplete event in map\n'\\main\\missions\\test\\data.txt' line 3"},
         {"\\texture.tga", std::vector<uint8_t>(900, 1), "File damaged",
          "Could not read the map picture\n'\\main\\missions\\test\\texture.tga'"},
     };

@@ -1,8 +1,8 @@
 // Orders and steps on small drawn maps: the planned route (its points and that each leg has line of sight),
 // a walk along it that never enters blocked terrain, and the cases where planning must fail or move the goal:
 // a closed room, a goal inside a wall, a unit boxed in, a target at or past the world's edge. Then the
-// step rules: slides, the re-plan of a stuck player's unit, speed 1, arrival, path sharing, and the
-// enemy builder's arrival.
+// step rules: slides, the re-plan of a stuck player's unit or its stop when it may not re-plan, speed 1,
+// arrival, path sharing, and the enemy builder's arrival with its second payment.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -282,18 +282,52 @@ TEST_F(Movement, ArrivalToleranceHoldsOnlyWhenBlocked) {
         e->dest_y = 100 - (c.dest_x - 100); // both axes at the same distance
         EXPECT_EQ(HasArrived(e), c.arrived) << c.type << " " << c.dest_x;
     }
-    // Blocked within the tolerance: the unit stops without sliding; free: it goes on to its waypoint.
+    // Blocked within the tolerance: the unit tries no slide, but the frame counts as blocked; free: it goes
+    // on to its waypoint.
     ResetEntityStore();
     Entity* e = Heading(Create(UNIT, 100, 100, 1), 130, 100);
     Create(UNIT, 111, 100, 2);
     StepEntity(e);
     EXPECT_EQ(e->x, 100);
     EXPECT_EQ(e->waypoint_y, 100);
-    EXPECT_EQ(e->stuck_frames, 0u);
+    EXPECT_EQ(e->stuck_frames, 1u);
     ResetEntityStore();
     e = Heading(Create(UNIT, 100, 100, 1), 130, 100);
     StepEntity(e);
     EXPECT_EQ(e->x, 101);
+}
+
+// A player's unit held up by a unit that stands still never waits for ever: after 50 blocked frames it
+// re-plans around it and reaches its goal, or, when its waypoint is taken (another unit stands there or
+// heads there), it stops where it is and shows as idle. Near its destination as well as far from it.
+TEST_F(Movement, AUnitBlockedByAStandingUnitArrivesOrStops) {
+    const struct {
+        int dest_x;
+        bool taken; // a standing unit's box covers the waypoint
+    } cases[] = {{150, false}, {400, false}, {150, true}, {400, true}};
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        Entity* e = Heading(Create(UNIT, 100, 100, 1), c.dest_x, 100);
+        e->waypoint_x = 150;       // the leg ahead ends at (150, 100)
+        Create(UNIT, 111, 100, 2); // idle, in the way
+        Create(UNIT, 100, 111, 3); // where the slide would go
+        if (c.taken) Create(UNIT, 155, 100, 4);
+        int frame = 0;
+        for (; frame < 400 && !(e->x == e->waypoint_x && e->y == e->waypoint_y && !e->fine_path); ++frame)
+            StepEntity(e);
+        const std::string label = std::to_string(c.dest_x) + (c.taken ? " taken" : " free");
+        ASSERT_LT(frame, 400) << label << ": still waiting";
+        if (c.taken) {
+            EXPECT_EQ(frame, 51) << label;
+            EXPECT_EQ(e->x, 100) << label;
+            EXPECT_EQ(e->dest_x, 100) << label; // the order is over
+            EXPECT_EQ(e->coarse_path, nullptr) << label;
+        } else {
+            EXPECT_NEAR(e->x, 150, 14) << label; // the fine path ends within 10 of it, reached within 4
+            EXPECT_EQ(e->ghost_move, 0) << label;
+        }
+        EXPECT_EQ(e->stuck_frames, 0u) << label;
+    }
 }
 
 TEST_F(Movement, BlockedUnitsSlideAroundTheBlocker) {
@@ -346,6 +380,7 @@ TEST_F(Movement, AUnitOnABlockedCellWalksOutToAFreeSpot) {
     });
     Entity* e = Create(UNIT, 40, 24, 1); // in the wall
     const int z = e->z;
+    e->facing = 0;
     OrderMove(8, 56, e);
     EXPECT_EQ(e->ghost_move, 1);
     EXPECT_EQ(e->x, 40); // back where it stood, to walk out without collision tests
@@ -358,6 +393,9 @@ TEST_F(Movement, AUnitOnABlockedCellWalksOutToAFreeSpot) {
     EXPECT_EQ(e->waypoint_x, 28); // the plan starts there
     EXPECT_EQ(e->waypoint_y, 12);
     EXPECT_EQ(e->dest_x, 8);
+    // It faced its first waypoint from the free spot, before it was set back: a zero vector keeps the facing
+    // (from where it stood the waypoint lies up and left, direction 5).
+    EXPECT_EQ(e->facing, 0);
 }
 
 TEST_F(Movement, BuilderArrivingPlacesItsSite) {
@@ -372,9 +410,18 @@ TEST_F(Movement, BuilderArrivingPlacesItsSite) {
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->x, 300);
     EXPECT_EQ(site->y, 310);
-    EXPECT_EQ(enemy_account.amount, 1000); // paid when the builder was sent, not again here
+    EXPECT_EQ(enemy_account.amount, 700); // the site's price, paid again on arrival
     EXPECT_EQ(b->hit_points, -1);
-    // When no site can be made (the enemy's ids are used up) the builder lives on.
+    // Short of the price, the enemy pays what it has and no more.
+    enemy_account.amount = 120;
+    Entity* poor = Create(GATHERER, 600, 600, 64990);
+    poor->pending_build = FACTORY;
+    poor->dest_x = poor->dest_y = 640;
+    StepEntity(poor);
+    EXPECT_NE(FindEntityById(64998), nullptr);
+    EXPECT_EQ(enemy_account.amount, 0);
+    // When no site can be made (the enemy's ids are used up) the builder lives on and nothing is paid.
+    enemy_account.amount = 1000;
     Entity* c = Create(GATHERER, 400, 400, 64000);
     c->pending_build = FACTORY;
     next_enemy_id = PROJECTILE_ID;

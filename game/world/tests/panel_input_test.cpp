@@ -146,6 +146,29 @@ TEST_F(PanelInput, BuildIconsOpenPopupsOnlyForRealEntries) {
     EXPECT_EQ(enemy->production->slots[0].type, -1);
 }
 
+// Levels stop at the highest, prices where no account reaches: however cheap an upgrade and however many
+// are bought, the numbers stay inside what their arithmetic carries.
+TEST_F(PanelInput, UpgradeLevelsAndPricesStopAtTheirHighest) {
+    EXPECT_EQ(UpgradePrice(300, 53), 938799040); // the last below the bound
+    for (int level : {54, UPGRADE_LEVEL_MAX, UPGRADE_LEVEL_MAX + 1, 1000000}) {
+        EXPECT_EQ(UpgradePrice(300, level), UPGRADE_PRICE_MAX) << level;
+        EXPECT_EQ(UpgradePrice(-300, level), -UPGRADE_PRICE_MAX) << level;
+    }
+    EXPECT_EQ(UpgradePrice(2000000000, 1), 2000000000); // the type's own price at level 1
+    EntityType& up = types_[UPGRADEHEALTH];
+    up.base_price = up.price = 0;
+    up.base_level = up.level = UPGRADE_LEVEL_MAX - 1;
+    Entity* factory = Make(FACTORY, 300, 300, 1);
+    SelectOnly(factory);
+    for (int i = 0; i < 2; ++i) PanelAction(BuildingEntryX(1), BuildingEntryY(1));
+    EXPECT_EQ(up.base_level, UPGRADE_LEVEL_MAX);
+    for (int i = 0; i < 2; ++i) SpawnProduct(UPGRADEHEALTH, 300, 300, 1, 0);
+    EXPECT_EQ(up.level, UPGRADE_LEVEL_MAX);
+    enemy_health_level = UPGRADE_LEVEL_MAX;
+    SpawnProduct(UPGRADEHEALTH, 300, 300, 40000, 0);
+    EXPECT_EQ(enemy_health_level, UPGRADE_LEVEL_MAX);
+}
+
 TEST_F(PanelInput, UpgradesCostAThirdMorePerLevelAndComeBackAtThePricePaid) {
     Entity* factory = Make(FACTORY, 300, 300, 1);
     SelectOnly(factory);

@@ -1,5 +1,6 @@
 // Who blocks whom: the step and place tests against units, buildings (a construction site among them),
-// fields, effects and flyers, and the scans for a free spot and for unsticking, down to a full map.
+// fields, effects and flyers, and the scans for a free spot, for unsticking and for a produced building's
+// spot, down to a full map.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -123,6 +124,46 @@ TEST_F(Passability, FreeSpotRingsTryTheTopSideFirst) {
     FindFreeSpot(&x, &y, 1);
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 5);
+}
+
+TEST_F(Passability, WhatKeepsAProducedBuildingAway) {
+    // One entity at (200, 200) and a building square of half 20 probed from the east: a unit (size 5) is
+    // touched up to 30 pixels off, a field (size 0) up to 25, a building (size 16) up to 36 by its box and up
+    // to 239 by its block of cells; effects, flyers and projectiles never count.
+    const struct {
+        int type;
+        uint32_t id;
+        int probe_x;
+        bool clear;
+    } cases[] = {
+        {UNIT, 2, 230, false},      {UNIT, 2, 231, true},
+        {UNIT, 65000, 230, false},  {UNIT, NEUTRAL_ID, 230, false}, // either side, neutral too
+        {R0MINERAL, 0, 225, false}, {R0MINERAL, 0, 226, true},
+        {FACTORY, 2, 236, false},   {FACTORY, 2, 239, false}, // its cells 11-13, the probe's 13-15
+        {FACTORY, 2, 240, true},    {R0EXPLOSION0, 0, 200, true},
+        {FLYER, 2, 200, true},      {R0MISSILE, PROJECTILE_ID, 200, true},
+    };
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+        Create(c.type, 200, 200, c.id);
+        EXPECT_EQ(IsBuildingSpotClear(c.probe_x, 200, 20), c.clear) << c.type << " " << c.probe_x;
+    }
+    // Terrain: every cell of the 3x3 block must be free.
+    ResetEntityStore();
+    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+    EXPECT_TRUE(IsBuildingSpotClear(200, 200, 20));
+    occupancy_grid[13][11] = CELL_BLOCKED; // the block's bottom-left cell
+    EXPECT_FALSE(IsBuildingSpotClear(200, 200, 20));
+    // The nearest clear spot in the rings, or none.
+    int x = 200, y = 200;
+    EXPECT_TRUE(FindBuildingSpot(&x, &y, 20));
+    EXPECT_EQ(x, 190); // ring 1's first point: its block, rows 10-12, lies above the blocked cell
+    EXPECT_EQ(y, 190);
+    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    x = y = 200;
+    EXPECT_FALSE(FindBuildingSpot(&x, &y, 20));
+    EXPECT_EQ(x, 200);
 }
 
 TEST_F(Passability, UnstickScansSquaresRowByRowAndEndsOnAFullMap) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "enemy_ai_tick.h"
 #include "entity_update.h"
 #include "fog.h"
+#include "frame_state.h"
 #include "game_clock.h"
+#include "game_frame.h"
 #include "game_random.h"
 #include "map_pictures.h"
 #include "mission_folder_fixture.h"
@@ -61,6 +64,64 @@ uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
 
 void SetWord(std::vector<uint8_t>* b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Where the records of a save lie, read from its pointer words and lengths.
+struct Layout {
+    size_t values = 0, accounts = 0, wreck_word = 0, fog = 0;
+    std::vector<size_t> rebuild, entities, queues, paths, wrecks, entries, headers, nodes;
+};
+
+Layout Walk(const std::vector<uint8_t>& b) {
+    Layout l;
+    size_t at = SAVE_REBUILD_OFFSET;
+    for (bool more = Word(b, SAVE_AI_OFFSET + 80) != 0; more; at += SAVE_REBUILD_BYTES) {
+        l.rebuild.push_back(at);
+        more = Word(b, at + 24) != 0;
+    }
+    l.values = at;
+    l.accounts = at + 72 + 6000;
+    at = l.accounts + 25;
+    for (bool more = true; more;) {
+        const size_t e = at;
+        l.entities.push_back(e);
+        at += SAVE_ENTITY_BYTES;
+        if (Word(b, e + 288)) l.queues.push_back(at), at += SAVE_QUEUE_BYTES;
+        for (bool node = Word(b, e + 280) != 0; node; at += SAVE_NODE_BYTES) {
+            l.paths.push_back(at);
+            node = Word(b, at + 12) != 0;
+        }
+        if (Word(b, e + 132)) at += 4 + Word(b, at);
+        more = Word(b, e + 292) != 0;
+    }
+    l.wreck_word = at;
+    const bool wrecks = Word(b, at) != 0;
+    at += 4;
+    for (bool more = wrecks; more; at += SAVE_NODE_BYTES) {
+        l.wrecks.push_back(at);
+        more = Word(b, at + 12) != 0;
+    }
+    for (bool more = true; more;) {
+        const size_t q = at;
+        l.entries.push_back(q);
+        at += SAVE_QUEUE_ENTRY_BYTES;
+        if (Word(b, q + 4)) at += 4 + Word(b, at);
+        more = Word(b, q + 8) != 0;
+    }
+    for (int list = 0; list < 3; ++list) {
+        l.headers.push_back(at);
+        bool more = Word(b, at) != 0;
+        at += SAVE_LIST_HEADER_BYTES;
+        while (more) {
+            const size_t n = at;
+            l.nodes.push_back(n);
+            at += SAVE_CONDITION_BYTES;
+            if (list == 2 && Word(b, n)) at += 4 + Word(b, at);
+            more = Word(b, n + 60) != 0;
+        }
+    }
+    l.fog = at;
+    return l;
 }
 
 // The counters of the entity pass and the AI's tick that live outside the file, so both runs start alike.
@@ -359,29 +420,18 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheGameGoesOn) {
     };
     const Damage table[] = {
         {"folder not a name", SAVE_FOLDER_OFFSET, 'm', true},
-        {"unit type index", ai, 77, false},
-        {"command type", ai + 64, 0xFFFFFF00u, false},
-        {"rebuild type", SAVE_REBUILD_OFFSET, 200, false},
+        {"target beyond the reach of orders", ai + 44, 1u << 25, false},
+        {"a force that would double without end", ai + 40, 0xFFFFFFFFu, false},
         {"rebuild list runs on", values - 4, 1, false},
         {"camera", values, 5000, false},
-        {"enemy id", values + 8, 70000, false},
         {"level", values + 24, 0, false},
-        {"selected count", values + 16, 100000, false},
-        {"radar flag", first - 1, 2, true},
         {"entity type", first + 184, 99, true},
         {"entity type negative", first + 184, 0x80, true},
         {"entity position", first, 0x7FFFFFFF, false},
         {"entity facing", first + 188, 8, false},
-        {"entity weapon", first + 244, 12, false},
-        {"entity id", first + 196, 70000, false},
-        {"attack mode", first + 300, 3, false},
-        {"build type", first + 304, 120, true},
-        {"queue slot type", command + 308 + 8, 55, false},
-        {"queue progress", command + 308, 0xFFFFFFFFu, false},
         {"name length too large", command + 308 + 56, 0xFFFFFFF0u, false},
         {"name length zero", command + 308 + 56, 0, false},
         {"name without its end", command + 308 + 60 + 4, 'x', true},
-        {"fog value", good.size() - 1, 7, true},
     };
     const uint64_t before = WorldHash();
     for (const Damage& d : table) {
@@ -438,6 +488,185 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheGameGoesOn) {
     EXPECT_EQ(WorldHash(), before);
 }
 
+// Every number of the file at the extremes of the range the reader holds it to: each extreme alone is
+// read, one past it is refused, and the game loads and plays on from a save with all of them at once (the
+// sanitizers' build catches any overflow on the way). Fields that every use takes whole are tried at the
+// ends of 32 bits.
+TEST_F(SaveGame, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
+    BusyMission();
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    const std::vector<uint8_t> good = SlotFile(1);
+    const Layout l = Walk(good);
+    ASSERT_EQ(l.fog + SAVE_FOG_BYTES, good.size());
+    ASSERT_FALSE(l.rebuild.empty() || l.queues.empty() || l.paths.empty() || l.wrecks.empty() ||
+                 l.nodes.empty());
+    // The numbers of an entity go into a selected trooper on its way (its panel is drawn); its hit points,
+    // which would end it at once, into an enemy tank's record.
+    size_t unit = 0, tank = 0;
+    for (size_t e : l.entities) {
+        if (good[e + 184] == TROOPER && good[e + 185] && Word(good, e + 280)) unit = e;
+        if (good[e + 184] == TANK && Word(good, e + 196) > PROJECTILE_ID) tank = e;
+    }
+    ASSERT_TRUE(unit && tank);
+    struct Field {
+        std::string what;
+        size_t offset;
+        bool byte;
+        int64_t low, high; // the range read; past it (within 32 bits or a byte) refused
+    };
+    const int64_t MIN = INT32_MIN, MAX = INT32_MAX, UMAX = UINT32_MAX, C = 1 << 24, V = (1 << 30) - 1;
+    std::vector<Field> fields = {
+        {"AI unit type", SAVE_AI_OFFSET, false, MIN, MAX},
+        {"AI force", SAVE_AI_OFFSET + 40, false, 0, MAX},
+        {"AI gatherers wanted", SAVE_AI_OFFSET + 52, false, MIN, MAX},
+        {"AI gatherer type", SAVE_AI_OFFSET + 56, false, MIN, MAX},
+        {"AI gatherer count", SAVE_AI_OFFSET + 60, false, MIN, MAX},
+        {"AI command type", SAVE_AI_OFFSET + 64, false, MIN, MAX},
+        {"AI build period", SAVE_AI_OFFSET + 68, false, MIN, MAX},
+        {"rebuild type", l.rebuild[0], false, MIN, MAX},
+        {"rebuild attempts", l.rebuild[0] + 20, false, MIN, MAX},
+        {"camera x", l.values, false, 0, CAMERA_MAX_X},
+        {"camera y", l.values + 4, false, 0, CAMERA_MAX_Y},
+        {"next enemy id", l.values + 8, false, 0, UMAX},
+        {"next friendly id", l.values + 12, false, 0, UMAX},
+        {"selected count", l.values + 16, false, -V, V},
+        {"elapsed time", l.values + 20, false, 0, UMAX},
+        {"group member", l.values + 72, false, 0, UMAX},
+        {"enemy Tessarin", l.accounts, false, -V, V},
+        {"enemy power", l.accounts + 4, false, -V, V},
+        {"player Tessarin", l.accounts + 12, false, -V, V},
+        {"player power", l.accounts + 16, false, -V, V},
+        {"player radar", l.accounts + 20, true, 0, 255},
+        {"radar always on", l.accounts + 24, true, 0, 255},
+        {"tank hit points", tank + 116, false, -V, V},
+        {"tank most hit points", tank + 124, false, -V, V},
+        {"production progress", l.queues[0], false, MIN, MAX},
+        {"production time", l.queues[0] + 4, false, MIN, MAX},
+        {"production slot type", l.queues[0] + 8, false, MIN, MAX},
+        {"production slot price", l.queues[0] + 12, false, -V, V},
+        {"path node x", l.paths[0], false, -C, C},
+        {"path node y", l.paths[0] + 4, false, -C, C},
+        {"path node z", l.paths[0] + 8, false, MIN, MAX},
+        {"wreck x", l.wrecks[0], false, -C, C},
+        {"wreck y", l.wrecks[0] + 4, false, -C, C},
+        {"wreck type", l.wrecks[0] + 8, false, MIN, MAX},
+        {"queue entry kind", l.entries.back(), false, MIN, MAX},
+        {"countdown end", l.headers[2] + 4, false, MIN, MAX},
+        {"countdown result", l.headers[2] + 8, false, MIN, MAX},
+        {"fog", l.fog, true, 0, 255},
+    };
+    for (size_t offset : {44, 48, 72, 76})
+        fields.push_back({"AI point", SAVE_AI_OFFSET + offset, false, -C, C});
+    for (size_t offset : {4, 8}) fields.push_back({"rebuild place", l.rebuild[0] + offset, false, -C, C});
+    for (int i = 0; i < 6; ++i) {
+        const size_t at = l.values + 24 + 4 * static_cast<size_t>(i);
+        fields.push_back({"level " + std::to_string(i), at, false, 1, UPGRADE_LEVEL_MAX});
+        fields.push_back({"reserved " + std::to_string(i), at + 24, false, MIN, MAX});
+    }
+    for (size_t offset :
+         {0, 4, 8, 12, 16, 20, 32, 36, 48, 52, 64, 68, 80, 84, 96, 100, 136, 140, 168, 172, 200, 212})
+        fields.push_back({"entity at " + std::to_string(offset), unit + offset, false, -C, C});
+    for (size_t offset : {120, 128, 208, 268, 272})
+        fields.push_back({"entity value at " + std::to_string(offset), unit + offset, false, -V, V});
+    for (size_t offset : {160, 232, 236, 244, 248, 300})
+        fields.push_back({"entity index at " + std::to_string(offset), unit + offset, false, MIN, MAX});
+    for (size_t offset : {164, 196, 224})
+        fields.push_back({"entity word at " + std::to_string(offset), unit + offset, false, 0, UMAX});
+    for (size_t offset : {152, 153, 154, 155, 156, 185, 186, 204, 220, 221, 228, 240, 276, 304})
+        fields.push_back({"entity byte at " + std::to_string(offset), unit + offset, true, 0, 255});
+    fields.push_back({"facing", unit + 188, false, 0, 7});
+    fields.push_back({"speed", unit + 192, false, -(1 << 20), 1 << 20});
+    fields.push_back({"sight", unit + 216, false, MIN, 2 * WORLD_SIZE});
+    fields.push_back({"muzzle x", unit + 252, false, -WORLD_SIZE, WORLD_SIZE});
+    fields.push_back({"muzzle y", unit + 256, false, -WORLD_SIZE, WORLD_SIZE});
+    for (size_t offset : {4, 8, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56})
+        fields.push_back({"condition at " + std::to_string(offset), l.nodes[0] + offset, false, MIN, MAX});
+    fields.push_back({"condition fired", l.nodes[0] + 64, true, 0, 255});
+    auto put = [](std::vector<uint8_t>* b, const Field& f, int64_t v) {
+        if (f.byte)
+            (*b)[f.offset] = static_cast<uint8_t>(v);
+        else
+            SetWord(b, f.offset, static_cast<uint32_t>(v));
+    };
+    SaveContents c;
+    char error[300];
+    for (const Field& f : fields) {
+        const bool word =
+            !f.byte && f.high <= MAX; // a signed word: past its ends is refused where there is room
+        for (const int64_t v : {f.low, f.high}) {
+            std::vector<uint8_t> b = good;
+            put(&b, f, v);
+            EXPECT_TRUE(ParseSaveFile(b.data(), b.size(), &c, error, sizeof error)) << f.what << " " << v;
+            const int64_t past = v == f.low ? v - 1 : v + 1;
+            const bool room = f.byte ? past >= 0 && past <= 255 : word && past >= MIN && past <= MAX;
+            if (!room) continue;
+            put(&b, f, past);
+            EXPECT_FALSE(ParseSaveFile(b.data(), b.size(), &c, error, sizeof error)) << f.what << " " << past;
+        }
+    }
+    // All at once, loaded and played on, drawn and with the panel of the selected unit (which, with every
+    // byte at its highest, is also a building as large as the map).
+    for (const bool high : {false, true}) {
+        std::vector<uint8_t> b = good;
+        for (const Field& f : fields) put(&b, f, high ? f.high : f.low);
+        WriteSlot(2, b);
+        ASSERT_TRUE(ReadSaveFile(2)) << (high ? "high" : "low");
+        game_state = STATE_PLAYING;
+        // The player orders the selection somewhere: a path is planned around every building there is.
+        for (Entity* e = entity_list; e; e = e->next)
+            if (e->selected) OrderMove(500, 500, e);
+        for (int i = 0; i < 60 && game_state == STATE_PLAYING; ++i) {
+            RunGameFrame();
+            PlatformAdvanceClock(30);
+        }
+        EXPECT_NE(entity_list, nullptr);
+    }
+}
+
+// Lists of hundreds of thousands of records (a queue, wrecks, entities) load in one pass over the file:
+// appending to each list is one step, so the load takes as long as the file is (quadratic appends would take
+// minutes here).
+TEST_F(SaveGame, ASaveWithHundredsOfThousandsOfRecordsLoads) {
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    const std::vector<uint8_t> good = SlotFile(1);
+    const Layout l = Walk(good);
+    constexpr int ENTITIES = 20000, WRECKS = 100000, ENTRIES = 200000;
+    // 1. The entities, then a plain record (nothing attached) again and again, each saying another follows.
+    std::vector<uint8_t> b(good.begin(), good.begin() + static_cast<long>(l.wreck_word));
+    SetWord(&b, l.entities.back() + 292, 1);
+    std::vector<uint8_t> plain;
+    for (size_t e : l.entities)
+        if (plain.empty() && !(Word(good, e + 288) | Word(good, e + 280) | Word(good, e + 132)))
+            plain.assign(good.begin() + static_cast<long>(e),
+                         good.begin() + static_cast<long>(e + SAVE_ENTITY_BYTES));
+    ASSERT_FALSE(plain.empty());
+    for (int i = 0; i < ENTITIES; ++i) {
+        SetWord(&plain, 292, i + 1 < ENTITIES ? 1 : 0);
+        b.insert(b.end(), plain.begin(), plain.end());
+    }
+    // 2. Wrecks, then queue entries (a menu entry needs no text), then the rules and the fog as they were.
+    auto word = [&b](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    word(1);
+    for (int i = 0; i < WRECKS; ++i) {
+        word(100 + i % 800), word(100 + i / 800), word(WRECK), word(i + 1 < WRECKS ? 1 : 0);
+    }
+    for (int i = 0; i < ENTRIES; ++i) word(QUEUE_MENU), word(0), word(i + 1 < ENTRIES ? 1 : 0);
+    b.insert(b.end(), good.begin() + static_cast<long>(l.headers[0]), good.end());
+    ASSERT_LE(b.size(), SAVE_FILE_MAX);
+    WriteSlot(2, b);
+    ASSERT_TRUE(ReadSaveFile(2));
+    size_t entities = 0, wrecks = 0, entries = 0;
+    for (const Entity* e = entity_list; e; e = e->next) ++entities;
+    for (const Wreck* w = wreck_list; w; w = w->next) ++wrecks;
+    for (const QueueEntry* q = script_queue->head; q; q = q->next) ++entries;
+    EXPECT_EQ(entities, l.entities.size() + ENTITIES);
+    EXPECT_EQ(wrecks, static_cast<size_t>(WRECKS));
+    EXPECT_EQ(entries, static_cast<size_t>(ENTRIES));
+    EXPECT_EQ(script_queue->tail->next, nullptr);
+}
+
 TEST_F(SaveGame, AFailedWriteKeepsTheOldSave) {
     ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
     const std::vector<uint8_t> old = SlotFile(3);
@@ -457,6 +686,41 @@ TEST_F(SaveGame, AFailedWriteKeepsTheOldSave) {
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
     EXPECT_EQ(PlatformMessageBoxes()[0].text, SAVE_FAILED_TEXT);
     EXPECT_TRUE(folder_entries::TemporariesBeside(HostPath("\\savegames\\save3.sav")).empty());
+}
+
+// The size bound is one the writer keeps too: a game too big to load is not written (its box says so and
+// the old save stays), and a file past it gets the box of a save that cannot be loaded.
+TEST_F(SaveGame, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
+    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    const std::vector<uint8_t> old = SlotFile(3);
+    const std::string huge(SAVE_FILE_MAX, 'n');
+    Find(COMMAND, 1)->name = huge.c_str();
+    PlatformClearMessageBoxes();
+    EXPECT_FALSE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    Find(COMMAND, 1)->name = nullptr;
+    EXPECT_EQ(SlotFile(3), old);
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformMessageBoxes()[0].text, SAVE_FAILED_TEXT);
+    std::vector<uint8_t> large = old;
+    large.resize(SAVE_FILE_MAX + 1);
+    WriteSlot(4, large);
+    const uint64_t before = WorldHash();
+    PlatformClearMessageBoxes();
+    EXPECT_FALSE(ReadSaveFile(4));
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformMessageBoxes()[0].text, LOAD_FAILED_TEXT);
+    EXPECT_EQ(WorldHash(), before);
+}
+
+// The AUTO slot holds the game in progress from a save into it until a saved game is loaded.
+TEST_F(SaveGame, TheAutoSlotIsCurrentFromItsSaveToTheNextLoad) {
+    auto_slot_current = false;
+    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
+    EXPECT_FALSE(auto_slot_current);
+    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, mission_folder));
+    EXPECT_TRUE(auto_slot_current);
+    ASSERT_TRUE(ReadSaveFile(2));
+    EXPECT_FALSE(auto_slot_current);
 }
 
 TEST_F(SaveGame, ThumbnailsOfSlotsAndOfTheView) {

@@ -1,7 +1,8 @@
 // Scripts played headless frame by frame: golden back-buffer hashes at chosen frames of a text transition,
 // an image move, an alpha fade and a save and restore; the records the macros expand to (including the
 // choices for n = 0 and for an end value the interpolation misses); sleeps and skipping; sounds and the
-// effects option; and a table of refused scripts, each reported with its file and line.
+// effects option; the tolerant reading of words, numbers and slots; and the scripts still refused, each
+// reported with its file and line.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -163,29 +164,17 @@ TEST_F(ScriptTest, SoundsLoadOnlyWithEffectsOnAndEveryLoadedSoundIsFreed) {
     EXPECT_EQ(sample_uses[b], 0);
 }
 
-TEST_F(ScriptTest, BadScriptsAreRefusedWithTheirLineAndTheFlowGoesOn) {
+TEST_F(ScriptTest, ScriptsThatWouldReplayOldRecordsAreRefusedWithTheirLineAndTheFlowGoesOn) {
     const struct {
         const char* text;
         const char* refusal;
     } cases[] = {
-        {"SCRIPTBEGIN\nupdate\nfadeout(3)\nSCRIPTEND", "\\t\\s.txt(3): unknown command"},
         {"TEXTBEGIN,item(0,A),TEXTEND\nSETTINGSBEGIN,canskip(1)",
          "\\t\\s.txt(2): SETTINGSBEGIN without SETTINGSEND"},
         {"TEXTBEGIN\nitem(0,A)\nTEXTEND\n", "\\t\\s.txt(3): no SCRIPTBEGIN section"},
         {"SCRIPTBEGIN\nupdate\n", "\\t\\s.txt(2): SCRIPTBEGIN without SCRIPTEND"},
         {"TEXTBEGIN\nitem(0,A)\n", "\\t\\s.txt(2): section without its end word"},
-        {"SCRIPTBEGIN\nsleep(1O0)\nSCRIPTEND", "\\t\\s.txt(2): not a number"},
-        {"SCRIPTBEGIN\ntext(0,5", "\\t\\s.txt(2): number missing at the end of the file"},
-        {"SCRIPTBEGIN\nclear(0,0,2000000)\nSCRIPTEND", "\\t\\s.txt(2): number out of range"},
-        {"SCRIPTBEGIN\nsleep(-5)\nSCRIPTEND", "\\t\\s.txt(2): sleep out of range"},
-        {"SCRIPTBEGIN\nsleep(600000)\nSCRIPTEND", "\\t\\s.txt(2): sleep out of range"},
-        {"IMAGEBEGIN\nitem(16,\\t\\dot.bbp)\nIMAGEEND,SCRIPTBEGIN,SCRIPTEND",
-         "\\t\\s.txt(2): image slot out of range"},
-        {"SCRIPTBEGIN\nimage(-1,0,0)\nSCRIPTEND", "\\t\\s.txt(2): image slot out of range"},
-        {"TEXTBEGIN\n\nitem(100,A)\nTEXTEND,SCRIPTBEGIN,SCRIPTEND", "\\t\\s.txt(3): text slot out of range"},
-        {"SOUNDBEGIN\nitem(32,\\t\\a.wav)\nSOUNDEND,SCRIPTBEGIN,SCRIPTEND",
-         "\\t\\s.txt(2): sound slot out of range"},
-        {"SCRIPTBEGIN\nsound(40)\nSCRIPTEND", "\\t\\s.txt(2): sound slot out of range"},
+        {"SCRIPTBEGIN\ntext(0,5", "\\t\\s.txt(2): the file ends inside a section"},
         {"SCRIPTBEGIN\ntexttransition(0,0,0,0,0,0,9,9,9,4000)\nSCRIPTEND",
          "\\t\\s.txt(2): too many script records"},
         {"IMAGEBEGIN\nitem(0,\\t\\bad.bbp)\nIMAGEEND,SCRIPTBEGIN,SCRIPTEND", "\\t\\s.txt(2): damaged image"},
@@ -205,8 +194,72 @@ TEST_F(ScriptTest, BadScriptsAreRefusedWithTheirLineAndTheFlowGoesOn) {
         Tick(TickScript); // nothing plays
         EXPECT_EQ(game_state, STATE_NEXT);
     }
+}
+
+// What the tolerant compiler makes of words, numbers and slots: the records, as opcode:index,x,y,duration.
+TEST_F(ScriptTest, WordsNumbersAndSlotsAreReadAsTheFormatReadsThem) {
+    auto records = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < script_command_count; ++i) {
+            const ScriptCommand& c = script_commands[i];
+            out.push_back(std::to_string(c.opcode) + ":" + std::to_string(c.index) + "," +
+                          std::to_string(c.x) + "," + std::to_string(c.y) + "," +
+                          std::to_string(c.duration_ms));
+        }
+        return out;
+    };
+    const struct {
+        const char* text;
+        std::vector<std::string> records;
+    } cases[] = {
+        // An unknown command is skipped by itself; the words after it are read as commands again.
+        {"SCRIPTBEGIN\nupdate\nfadeout(3)\nupdate\nSCRIPTEND", {"0:0,0,0,0", "0:0,0,0,0", "13:0,0,0,0"}},
+        // Numbers as atoi reads them.
+        {"SCRIPTBEGIN\nsleep(1O0)\nsleep( 7)\nsleep(x)\nSCRIPTEND",
+         {"1:0,0,0,1", "1:0,0,0,7", "1:0,0,0,0", "13:0,0,0,0"}},
+        // A sleep of any length (a negative one is over at once); other numbers held to a million.
+        {"SCRIPTBEGIN\nsleep(600000)\nsleep(99999999999)\nsleep(-5)\ntext(3,2000000,-2147483648)\nSCRIPTEND",
+         {"1:0,0,0,600000", "1:0,0,0,2147483647", "1:0,0,0,-5", "8:3,1000000,-1000000,0", "13:0,0,0,0"}},
+        // Slots outside the tables are kept as written and play nothing.
+        {"SCRIPTBEGIN\nimage(-1,0,0)\nsound(40)\ntext(100,1,2)\nSCRIPTEND",
+         {"9:-1,0,0,0", "6:40,0,0,0", "8:100,1,2,0", "13:0,0,0,0"}},
+        // Items for such slots are ignored.
+        {"IMAGEBEGIN\nitem(16,\\t\\dot.bbp)\nIMAGEEND,TEXTBEGIN,item(100,A),item(-1,B),TEXTEND,"
+         "SOUNDBEGIN,item(32,\\t\\a.wav),SOUNDEND,SCRIPTBEGIN,SCRIPTEND",
+         {"13:0,0,0,0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClearRefusal();
+        ASSERT_TRUE(Compile(c.text)) << last_refusal;
+        EXPECT_EQ(records(), c.records);
+        for (Image* image : script_images) EXPECT_EQ(image, nullptr);
+        for (char* text : script_texts) EXPECT_EQ(text, nullptr);
+        // Played to its end (a long sleep skipped) without touching a slot it does not have.
+        for (int i = 0; i < 50 && script_running; ++i) {
+            Tick(TickScript);
+            if (script_sleeping) SkipScript();
+        }
+        EXPECT_EQ(script_running, 0);
+    }
     // Words outside the keywords at the top and inside declarations are skipped, as before.
     EXPECT_TRUE(Compile("a comment,TEXTBEGIN,note,item(0,A),TEXTEND,SCRIPTBEGIN,update,SCRIPTEND,trailing"));
+}
+
+TEST_F(ScriptTest, ALongSleepWaitsUntilSkippedWhereTheScriptAllowsIt) {
+    ASSERT_TRUE(Compile("SCRIPTBEGIN\nsleep(2147483647)\nupdate\nSCRIPTEND"));
+    Tick(TickScript);
+    ASSERT_EQ(script_sleeping, 1);
+    PlatformAdvanceClock(3600 * 1000); // an hour: still asleep
+    Tick(TickScript);
+    EXPECT_EQ(script_sleeping, 1);
+    EXPECT_TRUE(ScriptSkipInput());
+    EXPECT_EQ(game_state, STATE_NEXT);
+    // With canskip other than 1 the sleep holds.
+    ASSERT_TRUE(Compile("SETTINGSBEGIN,canskip( 0),SETTINGSEND,SCRIPTBEGIN\nsleep(2147483647)\nSCRIPTEND"));
+    Tick(TickScript);
+    EXPECT_FALSE(ScriptSkipInput());
+    EXPECT_EQ(script_running, 1);
 }
 
 TEST_F(ScriptTest, VolatileImagesArePrivateCopiesAndTheRegionClipsEveryImage) {

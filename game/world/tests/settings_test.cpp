@@ -1,6 +1,6 @@
 // The options through the registry store and back: defaults without the key, a round trip of every value,
-// and damaged values (out of range, wrong size, wrong type) giving their option's default, with the gamma
-// level deciding the display gamma and the gamma flag.
+// values of other sizes, types and bytes read as one byte by each option's rule, and the gamma level
+// deciding the display gamma (a level past 2 leaving it) while the gamma flag is read as stored.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -78,7 +78,7 @@ TEST_F(SettingsTest, EveryValueMakesTheRoundTrip) {
     EXPECT_DOUBLE_EQ(screen_->gamma, 0.5);
 }
 
-struct DamagedCase {
+struct StoredCase {
     const wchar_t* name;
     DWORD type;
     std::string bytes;
@@ -86,23 +86,27 @@ struct DamagedCase {
     int expected;
 };
 
-TEST_F(SettingsTest, DamagedValuesGiveTheirDefault) {
-    const DamagedCase cases[] = {
-        {L"effects", REG_BINARY, "\x02", offsetof(GameSettings, effects), 1},
-        {L"effects", REG_BINARY, "\xFF", offsetof(GameSettings, effects), 1},
-        {L"music", REG_BINARY, std::string("\0\0", 2), offsetof(GameSettings, music), 1}, // two bytes
-        {L"smoke", REG_DWORD, std::string("\0\0\0\0", 4), offsetof(GameSettings, smoke), 1},
-        {L"smoke", REG_SZ, std::string("\0", 1), offsetof(GameSettings, smoke), 1}, // one byte, wrong type
-        {L"showintro", REG_BINARY, "", offsetof(GameSettings, showintro), 1},       // empty
-        {L"hibernate", REG_BINARY, "\x02", offsetof(GameSettings, hibernate), 0},
-        {L"singletap", REG_BINARY, "\x05", offsetof(GameSettings, singletap), 0},
-        {L"gammalevel", REG_BINARY, "\x03", offsetof(GameSettings, gammalevel), 0},
-        {L"gammalevel", REG_BINARY, "\xC8", offsetof(GameSettings, gammalevel), 0},
-        // Kept values: 0 and 1 are exactly what they say.
+// Each value is read as one byte whatever its type: a read that fails (a value of another size) gives the
+// on-by-default options 1 and the others 0; a byte read is 1 only when it is 1, the gamma level as it is.
+TEST_F(SettingsTest, ValuesAreReadAsOneByteWhateverTheirType) {
+    const StoredCase cases[] = {
+        {L"effects", REG_BINARY, "\x02", offsetof(GameSettings, effects), 0},
+        {L"effects", REG_BINARY, "\xFF", offsetof(GameSettings, effects), 0},
         {L"effects", REG_BINARY, std::string("\0", 1), offsetof(GameSettings, effects), 0},
+        {L"music", REG_BINARY, std::string("\0\0", 2), offsetof(GameSettings, music), 1}, // the read fails
+        {L"smoke", REG_DWORD, std::string("\0\0\0\0", 4), offsetof(GameSettings, smoke), 1},
+        {L"smoke", REG_SZ, std::string("\0", 1), offsetof(GameSettings, smoke), 0}, // one byte: read
+        {L"showintro", REG_DWORD, "\x01", offsetof(GameSettings, showintro), 1},
+        {L"hibernate", REG_BINARY, "\x02", offsetof(GameSettings, hibernate), 0},
         {L"hibernate", REG_BINARY, "\x01", offsetof(GameSettings, hibernate), 1},
+        {L"hibernate", REG_SZ, "\x01", offsetof(GameSettings, hibernate), 1},
+        {L"singletap", REG_BINARY, "\x05", offsetof(GameSettings, singletap), 0},
+        {L"singletap", REG_BINARY, std::string("\x01\x01", 2), offsetof(GameSettings, singletap), 0},
+        {L"gammalevel", REG_BINARY, "\x03", offsetof(GameSettings, gammalevel), 3},
+        {L"gammalevel", REG_BINARY, "\xC8", offsetof(GameSettings, gammalevel), 200},
+        {L"gammalevel", REG_DWORD, std::string("\x01\0\0\0", 4), offsetof(GameSettings, gammalevel), 0},
     };
-    for (const DamagedCase& c : cases) {
+    for (const StoredCase& c : cases) {
         Store(c.name, c.type, c.bytes);
         LoadSettings();
         EXPECT_EQ(reinterpret_cast<const uint8_t*>(&settings)[c.offset], c.expected)
@@ -111,18 +115,15 @@ TEST_F(SettingsTest, DamagedValuesGiveTheirDefault) {
     }
 }
 
-TEST_F(SettingsTest, TheGammaLevelSetsTheGammaAndTheGammaFlagFollowsIt) {
+TEST_F(SettingsTest, TheGammaLevelSetsTheGammaAndTheFlagIsReadAsStored) {
     const struct {
         int level;
         int flag_stored;
-        double gamma;
-        int flag;
-        int level_after;
+        double gamma; // 0.3: the table as it was
     } cases[] = {
-        {0, 1, 1.0, 0, 0},
-        {1, 0, 0.75, 1, 1},
-        {2, 1, 0.5, 1, 2},
-        {3, 1, 1.0, 0, 0}, // a level the game never offers: the default, written back as 0
+        {0, 1, 1.0},   {1, 0, 0.75}, {2, 1, 0.5},
+        {3, 1, 0.3}, // a level the game never offers: the gamma table stays, the level is written back
+        {200, 0, 0.3},
     };
     for (const auto& c : cases) {
         Store(L"gammalevel", REG_BINARY, std::string(1, static_cast<char>(c.level)));
@@ -130,11 +131,11 @@ TEST_F(SettingsTest, TheGammaLevelSetsTheGammaAndTheGammaFlagFollowsIt) {
         screen_->SetGamma(0.3);
         LoadSettings();
         EXPECT_DOUBLE_EQ(screen_->gamma, c.gamma) << c.level;
-        EXPECT_EQ(settings.gammaadjust, c.flag) << c.level;
-        EXPECT_EQ(settings.gammalevel, c.level_after) << c.level;
+        EXPECT_EQ(settings.gammaadjust, c.flag_stored) << c.level;
+        EXPECT_EQ(settings.gammalevel, c.level) << c.level;
         SaveSettings();
-        EXPECT_EQ(Stored(L"gammalevel"), c.level_after) << c.level;
-        EXPECT_EQ(Stored(L"gammaadjust"), c.flag) << c.level;
+        EXPECT_EQ(Stored(L"gammalevel"), c.level) << c.level;
+        EXPECT_EQ(Stored(L"gammaadjust"), c.flag_stored) << c.level;
     }
 }
 

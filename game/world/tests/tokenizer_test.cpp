@@ -108,6 +108,40 @@ TEST(Tokenizer, NumbersAreDecimalIntegersAndAnythingElseIsRefusedAsZero) {
     EXPECT_FALSE(ok);
 }
 
+// The data files' numbers, as atoi reads them, stopping at the 32-bit range's ends instead of wrapping.
+TEST(Tokenizer, ReadNumberReadsAsAtoiAndStopsAtTheRangesEnds) {
+    const struct {
+        const char* token;
+        int value;
+        bool exact;
+    } cases[] = {
+        {"100", 100, true},
+        {" 100", 100, false},
+        {"  -3x", -3, false},
+        {"60o", 60, false},
+        {"1 2", 1, false},
+        {"abc", 0, false},
+        {"", 0, false},
+        {"-", 0, false},
+        {"- 5", 0, false},
+        {"+7", 7, true},
+        {"2147483647", INT_MAX, true},
+        {"2147483648", INT_MAX, false},
+        {"-2147483648", INT_MIN, true},
+        {"-2147483649", INT_MIN, false},
+        {"99999999999999999999999", INT_MAX, false},
+        {"-99999999999999999999999", INT_MIN, false},
+    };
+    for (const auto& c : cases) {
+        bool exact = !c.exact;
+        EXPECT_EQ(ReadNumber(c.token, &exact), c.value) << c.token;
+        EXPECT_EQ(exact, c.exact) << c.token;
+    }
+    EXPECT_EQ(ReadNumber(nullptr), 0);
+    EXPECT_EQ(HoldTo(INT_MIN, -5, 5), -5);
+    EXPECT_EQ(HoldTo(3, -5, 5), 3);
+}
+
 TEST(Tokenizer, EditTextTurnsStarsIntoCommasAndBackslashNIntoABlankAndALineBreak) {
     char text[] = "one*two\\nthree\\\\n*";
     EXPECT_STREQ(EditText(text), "one,two \nthree\\ \n,");

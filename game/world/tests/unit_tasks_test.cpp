@@ -1,13 +1,45 @@
-// Unit tasks in a small headless world: the whole gathering cycle, a factory queue to its rally point, a
-// construction site completing into its building, upgrades by side, and the rules' corner cases.
+// Unit tasks in a small headless world: the whole gathering cycle, a factory queue to its rally point,
+// produced buildings and units clear of what stands there, a construction site completing into its building,
+// upgrades by side, and the rules' corner cases.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "entity_sprite.h"
+
+#include "enemy_ai.h"
+#include "frame_state.h"
 #include "unit_tasks.h"
 #include "world_fixture.h"
 
 namespace {
 
-class Tasks : public WorldTest {};
+class Tasks : public WorldTest {
+protected:
+    // Gives the type a picture `width` pixels wide: its entities' boxes are half that.
+    void SetWidth(int type, int width) {
+        sprites_.push_back(std::make_unique<EntitySprite>());
+        sprites_.back()->frame_width = width;
+        types_[type].sprite = sprites_.back().get();
+    }
+    // Runs the factory's queue until `n` more entities of `type` stand in the world; returns the last.
+    Entity* Produce(Entity* factory, int type, int n) {
+        const int before = Count(type);
+        for (int k = 0; k < 10000 && Count(type) < before + n; ++k) UpdateEntityTasks(factory);
+        Entity* last = nullptr;
+        for (Entity* e = entity_list; e; e = e->next)
+            if (e->type == type && (!last || e->id > last->id)) last = e;
+        return last;
+    }
+    std::vector<std::unique_ptr<EntitySprite>> sprites_;
+};
+
+bool BoxesTouch(const Entity& a, int a_half, const Entity& b, int b_half) {
+    return std::abs(a.x - b.x) <= a_half + b_half && std::abs(a.y - b.y) <= a_half + b_half;
+}
 
 TEST_F(Tasks, HarvesterCycleCreditsItsSide) {
     Entity* refinery = Make(T_REFINERY, 200, 200, 1);
@@ -88,6 +120,63 @@ TEST_F(Tasks, FactoryProducesOnThe302ndUpdateAndWalksToTheRallyPoint) {
     EXPECT_EQ(tank->dest_x, 600);
     EXPECT_EQ(f->production->slots[0].type, -1);
     EXPECT_EQ(f->production->build_time, 0);
+}
+
+// A building bought at a command centre: the spot 60 up and left of it is taken by a tank, and the second
+// building must not land on the first. Each comes up at the nearest spot of the rings around that spot where
+// its square touches no building, unit or field and its block of cells is free, and claims that block.
+TEST_F(Tasks, ProducedBuildingsStandClearOfBuildingsAndUnitsAndClaimTheirCells) {
+    SetWidth(T_REFINERY, 56);
+    SetWidth(T_FACTORY, 40);
+    SetWidth(T_TURRET, 24);
+    SetWidth(T_TANK, 20);
+    for (int t : {T_FACTORY, T_TURRET}) types_[t].radius = 24;
+    Entity* command = Make(T_REFINERY, 400, 400, TakeFriendlyId());
+    Entity* tank = Make(T_TANK, 340, 340, TakeFriendlyId());
+    Entity* field = Make(R0MINERAL, 300, 300, 0);
+    SetWidth(R0MINERAL, 20);
+    field->size = 10;
+    EnqueueProduction(command->production, T_FACTORY, 0);
+    EnqueueProduction(command->production, T_TURRET, 0);
+    Entity* factory = Produce(command, T_FACTORY, 1);
+    Entity* turret = Produce(command, T_TURRET, 1);
+    ASSERT_NE(factory, nullptr);
+    ASSERT_NE(turret, nullptr);
+    // Ring 4 is the first clear of the tank's box (its size 10 + 5 and the square's 24), and the field takes
+    // the first four points of its top side. The turret then finds the rest of that side and the right side
+    // touching the factory's box (size 20) or the command centre's (28), and takes the bottom side's first.
+    EXPECT_EQ(factory->x, 340);
+    EXPECT_EQ(factory->y, 300);
+    EXPECT_EQ(turret->x, 300);
+    EXPECT_EQ(turret->y, 380);
+    const Entity* buildings[] = {command, factory, turret};
+    for (const Entity* b : {factory, turret}) {
+        EXPECT_FALSE(BoxesTouch(*b, 24, *tank, tank->size + 5)) << b->x << "," << b->y;
+        EXPECT_FALSE(BoxesTouch(*b, 24, *field, field->size + 5)) << b->x << "," << b->y;
+        for (const Entity* other : buildings)
+            if (other != b) EXPECT_FALSE(BoxesTouch(*b, 24, *other, other->size)) << b->x << "," << b->y;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                EXPECT_EQ(OccupancyAt(b->x / 16 + dx, b->y / 16 + dy), CELL_BUILDING);
+        EXPECT_EQ(b->waypoint_x, b->x);
+    }
+    EXPECT_EQ(OccupancyAt(340 / 16, 340 / 16), CELL_FREE); // nothing claims the spot the tank holds
+    // A unit made where a building stands is moved off it.
+    DeleteEntity(&entity_list, tank);
+    Make(T_TURRET, 340, 340, TakeFriendlyId());
+    EnqueueProduction(command->production, T_TANK, 0);
+    Entity* made = Produce(command, T_TANK, 1);
+    ASSERT_NE(made, nullptr);
+    for (const Entity* b = entity_list; b; b = b->next)
+        if (b->isbuilding) EXPECT_FALSE(BoxesTouch(*made, 0, *b, b->size)) << made->x << "," << made->y;
+    EXPECT_EQ(OccupancyAt(made->x / 16, made->y / 16), CELL_FREE);
+    // With no free block anywhere the building comes up where it always did.
+    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    EnqueueProduction(command->production, T_FACTORY, 0);
+    Entity* last = Produce(command, T_FACTORY, 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->x, 340);
+    EXPECT_EQ(last->y, 340);
 }
 
 TEST_F(Tasks, NothingIsBuiltInNoTime) {
@@ -173,6 +262,147 @@ TEST_F(Tasks, ExhaustedFieldSendsAnEnemyHarvesterToTheNearestFreeOne) {
     UpdateEntityTasks(h);
     EXPECT_EQ(h->harvest_x, near_field->x);
     EXPECT_NE(h->harvest_x, far_field->x);
+}
+
+// The combat visit. A laser hits at once and leaves no entity, so what a visit did shows in hit points.
+// A fighter takes the first hostile within its range in list order (never its own side, a neutral or a
+// projectile), fires at it on the next visit and after each reload, and drops it, unless it holds it, once it
+// is out of range.
+TEST_F(Tasks, CombatAcquiresTheFirstHostileInRangeFiresAndDropsItOutOfRange) {
+    Entity* e = Make(T_LASER, 500, 500, 1);
+    e->reloadtime = 2;
+    Make(T_TANK, 520, 500, 2);                 // own side
+    Make(T_TANK, 510, 510, NEUTRAL_ID);        // neutral
+    Make(R0MISSILE, 505, 500, PROJECTILE_ID);  // a projectile
+    Make(T_TANK, 700, 500, 40000);             // out of range (80)
+    Entity* a = Make(T_TANK, 570, 570, 40001); // in range on both axes
+    Entity* b = Make(T_TANK, 440, 560, 40002);
+    const Entity* first = nullptr;
+    for (const Entity* n = entity_list; n && !first; n = n->next)
+        if (n == a || n == b) first = n;
+    Entity* other = first == a ? b : a;
+    const int full = first->hit_points;
+    UpdateEntityCombat(e);
+    EXPECT_EQ(e->target_id, first->id);
+    EXPECT_EQ(first->hit_points, full); // acquiring is the whole visit
+    // Fires, then waits out its reload (two visits), then fires again.
+    const int hits[] = {1, 1, 1, 2};
+    for (int h : hits) {
+        UpdateEntityCombat(e);
+        EXPECT_EQ(first->hit_points, full - 11 * h);
+    }
+    EXPECT_EQ(other->hit_points, full);
+    EXPECT_EQ(e->waypoint_x, 500); // without hold_target it does not stop to fire
+    // Out of range: the target is dropped at the end of the visit, and the next visit takes the other one.
+    Entity* target = const_cast<Entity*>(first);
+    target->x = 700;
+    e->waypoint_x = 900;
+    UpdateEntityCombat(e);
+    EXPECT_EQ(e->target_id, 0u);
+    UpdateEntityCombat(e);
+    EXPECT_EQ(e->target_id, other->id);
+    EXPECT_EQ(e->waypoint_x, 900);
+}
+
+// hold_target (an ordered attack): the target stays when out of range and the fighter keeps its way; in
+// range it stops to fire. Which hits call the enemy's defence to the shooter and which raise the base alert.
+TEST_F(Tasks, CombatHoldsItsTargetAndReportsHitsOnBuildings) {
+    const struct {
+        int shooter_type;
+        uint32_t shooter_id, target_id;
+        bool hold;
+        bool defend, alert;
+    } cases[] = {
+        {T_LASER, 1, 40000, false, true, false},          // an enemy building hit: the defence comes
+        {T_LASER, 1, 40000, true, true, false},           //
+        {T_LASER, 40001, 1, true, false, true},           // a player building hit by an ordered attack: alert
+        {T_LASER, 40001, 1, false, false, false},         // by a fighter passing by: no alert
+        {T_TURRET, 40001, 1, true, false, false},         // ground weapons never raise the alert
+        {T_TURRET, 1, 40000, false, true, false},         // but do call the defence
+        {R0MISSILE, PROJECTILE_ID, 1, true, false, true}, // a projectile's hit always alerts
+        {R0MISSILE, PROJECTILE_ID, 40000, true, true, false}, //
+    };
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        ClearDefendPoint();
+        alert_timer = 0;
+        Entity* b = Make(T_FACTORY, 600, 600, c.target_id);
+        Entity* e = Make(c.shooter_type, 300, 300, c.shooter_id);
+        player_account.power = enemy_account.power = 100; // turrets fire only when powered
+        e->target_id = b->id;
+        e->hold_target = c.hold;
+        e->damage = 12; // a projectile carries its shooter's damage
+        e->waypoint_x = e->waypoint_y = 700;
+        const std::string label = std::to_string(c.shooter_type) + " " + std::to_string(c.shooter_id) + "->" +
+                                  std::to_string(c.target_id) + (c.hold ? " held" : "");
+        UpdateEntityCombat(e); // out of range
+        if (c.hold) {
+            EXPECT_EQ(e->target_id, b->id) << label;
+            EXPECT_EQ(e->hold_target, 1) << label;
+            // Still on its way; a projectile homes on the target.
+            EXPECT_EQ(e->waypoint_x, c.shooter_id == PROJECTILE_ID ? 600 : 700) << label;
+            e->waypoint_x = 700;
+        } else {
+            EXPECT_EQ(e->target_id, 0u) << label;
+            e->target_id = b->id;
+        }
+        const int before = b->hit_points;
+        e->x = e->y = 595;
+        UpdateEntityCombat(e);
+        EXPECT_LT(b->hit_points, before) << label;
+        EXPECT_EQ(enemy_ai.defend_x == 595, c.defend) << label;
+        EXPECT_EQ(alert_timer == 150, c.alert) << label;
+        if (c.shooter_id == PROJECTILE_ID)
+            EXPECT_EQ(e->hit_points, -1) << label;
+        else
+            EXPECT_EQ(e->waypoint_x, c.hold ? 595 : 700) << label; // held: it stops to fire
+    }
+}
+
+// Ground-only and air-only weapons see only their kind of target; a held air target out of range is chased.
+// A gatherer never fights, whatever its weapon.
+TEST_F(Tasks, GroundAndAirWeaponsTargetTheirKindAndAirWeaponsChase) {
+    player_account.power = 100;
+    Entity* turret = Make(T_TURRET, 500, 500, 1); // ground only
+    player_account.power = 100;
+    Entity* flyer = Make(T_FLYER, 520, 500, 40000);
+    Entity* tank = Make(T_TANK, 540, 540, 40001);
+    const int flyer_full = flyer->hit_points, tank_full = tank->hit_points;
+    UpdateEntityCombat(turret);
+    EXPECT_EQ(turret->target_id, tank->id);
+    Entity* aa = Make(T_LASER, 480, 480, 2);
+    aa->weapontarget = TARGETAIR;
+    UpdateEntityCombat(aa);
+    EXPECT_EQ(aa->target_id, flyer->id);
+    UpdateEntityCombat(aa);
+    EXPECT_EQ(flyer->hit_points, flyer_full - 11);
+    EXPECT_EQ(tank->hit_points, tank_full);
+    // Held and out of range: an air weapon chases its target, a ground weapon only keeps it.
+    aa->hold_target = turret->hold_target = 1;
+    flyer->x = tank->x = 800;
+    flyer->y = 300;
+    UpdateEntityCombat(aa);
+    UpdateEntityCombat(turret);
+    EXPECT_EQ(aa->target_id, flyer->id);
+    EXPECT_EQ(aa->waypoint_x, 800);
+    EXPECT_EQ(aa->waypoint_y, 300);
+    EXPECT_EQ(turret->target_id, tank->id);
+    EXPECT_EQ(turret->waypoint_x, 500);
+    // Not held: both drop their targets.
+    aa->hold_target = turret->hold_target = 0;
+    UpdateEntityCombat(aa);
+    UpdateEntityCombat(turret);
+    EXPECT_EQ(aa->target_id, 0u);
+    EXPECT_EQ(turret->target_id, 0u);
+    // A gatherer beside an enemy tank, with either weapon.
+    Entity* h = Make(T_HARVESTER, 795, 540, 3); // within its range (20)
+    for (int target : {TARGETALL, TARGETGROUND}) {
+        h->weapontarget = target;
+        h->target_id = tank->id;
+        UpdateEntityCombat(h);
+        EXPECT_EQ(h->target_id, 0u) << target;
+    }
+    EXPECT_EQ(tank->hit_points, tank_full);
 }
 
 TEST_F(Tasks, AProjectileWhoseTargetDiedDisappears) {

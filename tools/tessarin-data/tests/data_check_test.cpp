@@ -2,6 +2,7 @@
 // clean as made, and a table of damaged folders, each with the finding it must give (file and line).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "data_check.h"
 #include "entity_sprite.h"
 #include "entity_type.h"
+#include "library_writer.h"
 #include "picture_encoder.h"
 #include "placeholders.h"
 #include "raster.h"
@@ -37,6 +39,8 @@ int LineAt(const std::string& text, size_t pos) {
     return line;
 }
 
+const std::string T = "\\main\\entity\\units.txt:";
+
 class DataCheckTest : public RuntimeTest {
 protected:
     void SetUp() override {
@@ -44,6 +48,8 @@ protected:
         types_path_ = HostPath(TYPE_FILE_NAME);
         WriteFile(TYPE_FILE_NAME,
                   Bytes(ReadText(std::string(TEST_SOURCE_DIR) + "/data/tessarin/main/entity/units.txt")));
+        // A campaign without episodes (a warning: the types are what this fixture checks).
+        WriteFile("\\main\\episodes.txt", Bytes("END\n"));
         PlaceholderReport report;
         std::string error;
         ASSERT_TRUE(WritePlaceholders(folder_, false, &report, &error)) << error;
@@ -53,10 +59,12 @@ protected:
         FreeEntityTypes();
         RuntimeTest::TearDown();
     }
+    // Every finding as the command prints it.
     std::vector<std::string> Findings() {
         std::vector<std::string> out;
         for (const DataFinding& f : CheckDataFolder(folder_))
-            out.push_back(f.file + ":" + std::to_string(f.line) + ": " + f.text);
+            out.push_back(f.file + ":" + std::to_string(f.line) + ": " + (f.warning ? "warning: " : "") +
+                          f.text);
         return out;
     }
     // Replaces the first `from` after "type(TYPE)" in the type file; the line it was on.
@@ -84,7 +92,9 @@ protected:
 };
 
 TEST_F(DataCheckTest, TheShippedTypeFileWithItsPlaceholdersIsClean) {
-    EXPECT_EQ(Findings(), std::vector<std::string>{});
+    EXPECT_EQ(Findings(),
+              std::vector<std::string>{
+                  "\\main\\episodes.txt:0: warning: the list holds no episode: New game has none to play"});
     EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_}), 0);
     // The game's loader takes every picture: sprites of eight directions with their construction frames.
     ASSERT_TRUE(LoadEntityTypes());
@@ -102,6 +112,40 @@ TEST_F(DataCheckTest, TheShippedTypeFileWithItsPlaceholdersIsClean) {
     EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_ + "/none"}), 2);
 }
 
+// The folder as the program ships it: the type file in "\main.blb", an episode's sequence and mission in the
+// episode's library; loose files win over members.
+TEST_F(DataCheckTest, LibrariesAreReadTheWayTheGameMountsThem) {
+    auto pack = [&](const std::string& library, const std::vector<LibraryInput>& members) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(PackLibrary(members, PACK_AUTO, PACK_AUTO, &bytes, &error)) << error;
+        WriteFile(library, bytes);
+    };
+    const std::vector<uint8_t> types = Bytes(ReadText(types_path_));
+    std::remove(types_path_.c_str());
+    pack("\\main.blb", {{TYPE_FILE_NAME, types}});
+    const std::string long_title(40, 'E');
+    WriteFile("\\main\\episodes.txt", Bytes("episode(" + long_title + ",\\ep1.blb,\\ep1\\seq.txt)\nEND\n"));
+    pack("\\ep1.blb", {{"\\ep1\\seq.txt", Bytes("map(\\ep1\\m1)\ncutscene(\\ep1\\intro.txt)\n")},
+                       {"\\ep1\\m1\\data.txt", Bytes("ENTITYBEGIN\ntype(DRAGON)\nENTITYEND\n")}});
+    const std::vector<std::string> found = Findings();
+    auto has = [&](const std::string& finding) {
+        return std::find(found.begin(), found.end(), finding) != found.end();
+    };
+    EXPECT_TRUE(has("\\main\\episodes.txt:1: warning: the title '" + long_title +
+                    "' is cut to its first 31 characters"));
+    EXPECT_TRUE(has("\\ep1\\seq.txt:2: the file '\\ep1\\intro.txt' is missing"));
+    EXPECT_TRUE(has("\\ep1\\m1\\data.txt:2: Invalid entityname in map"));
+    EXPECT_TRUE(has("\\ep1\\m1\\data.txt:0: the file '\\ep1\\m1\\heightmap.tga' is missing"));
+    for (const std::string& f : found) EXPECT_EQ(f.find("units.txt"), std::string::npos) << f;
+    // A loose type file wins over the library's.
+    WriteFile(TYPE_FILE_NAME, Bytes("ENTITYLISTBEGIN\nENTITYLISTEND\n"));
+    const std::vector<std::string> loose = Findings();
+    EXPECT_NE(
+        std::find(loose.begin(), loose.end(), T + "2: the fixed type 'R0MISSILE' is not in the type list"),
+        loose.end());
+}
+
 class DataCheckBadCases : public DataCheckTest {
 public:
     using DataCheckTest::EditType;
@@ -116,8 +160,6 @@ struct BadCase {
     // Damages the folder; returns the finding expected (one of those reported).
     std::function<std::string(DataCheckBadCases&)> damage;
 };
-
-const std::string T = "\\main\\entity\\units.txt:";
 
 TEST_F(DataCheckBadCases, EachDamageGivesItsFindingWithFileAndLine) {
     const BadCase cases[] = {
@@ -154,24 +196,32 @@ TEST_F(DataCheckBadCases, EachDamageGivesItsFindingWithFileAndLine) {
              std::string text = ReadText(f.types_path_);
              text.erase(text.find("\titem(R0EMP)\r\n"), 14);
              WriteText(f.types_path_, text);
-             return T + std::to_string(LineAt(text, text.find("ENTITYLISTEND"))) +
+             // Found when the whole file is read: at its END.
+             return T + std::to_string(LineAt(text, text.rfind("\nEND") + 1)) +
                     ": the fixed type 'R0EMP' is not in the type list";
          }},
+        // What the tolerant reader accepts is a warning.
         {"type used but not listed",
          [](DataCheckBadCases& f) {
              const int line = f.EditType("TANK", "remains(WRECK)", "remains(WRECKED)");
-             return T + std::to_string(line) + ": 'remains' names the type 'WRECKED', which is not listed";
+             return T + std::to_string(line) +
+                    ": warning: 'remains' names the type 'WRECKED', which is not listed: none";
          }},
         {"build list naming an unlisted type",
          [](DataCheckBadCases& f) {
              const int line = f.EditType("FACTORY", "GUNSHIP", "HELICOPTER");
              return T + std::to_string(line) +
-                    ": 'buildlist' names the type 'HELICOPTER', which is not listed";
+                    ": warning: 'buildlist' names the type 'HELICOPTER', which is not listed: none";
          }},
         {"unknown key",
          [](DataCheckBadCases& f) {
              const int line = f.EditType("TANK", "speed(1)", "sped(1)");
-             return T + std::to_string(line) + ": unknown key 'sped' skipped";
+             return T + std::to_string(line) + ": warning: unknown key 'sped' skipped";
+         }},
+        {"number held to its range",
+         [](DataCheckBadCases& f) {
+             const int line = f.EditType("TANK", "speed(1)", "speed(2147483647)");
+             return T + std::to_string(line) + ": warning: 'speed' of 2147483647 is held to 255 (0 to 255)";
          }},
         {"sprite without alpha",
          [](DataCheckBadCases& f) {
@@ -243,7 +293,8 @@ TEST_F(DataCheckBadCases, EachDamageGivesItsFindingWithFileAndLine) {
         for (const std::string& f : found) seen = seen || f == expected;
         EXPECT_TRUE(seen) << c.what << "\nexpected: " << expected << "\nfound:\n"
                           << (found.empty() ? std::string("(none)") : found[0]);
-        EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_}), 1) << c.what;
+        const bool warning = expected.find(": warning: ") != std::string::npos;
+        EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_}), warning ? 0 : 1) << c.what;
         TearDown();
     }
     SetUp();

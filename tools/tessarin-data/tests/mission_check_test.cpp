@@ -56,7 +56,8 @@ protected:
         DataFolder folder(root_);
         CheckMissionFolder(folder, mission);
         std::vector<std::string> all;
-        for (const DataFinding& f : folder.Findings()) all.push_back(std::to_string(f.line) + ": " + f.text);
+        for (const DataFinding& f : folder.Findings())
+            all.push_back(std::to_string(f.line) + ": " + (f.warning ? "warning: " : "") + f.text);
         return all;
     }
 
@@ -80,14 +81,17 @@ TEST_F(MissionCheck, TableOfMissionsAndTheirFindings) {
         {"ENTITYBEGIN\ntype(COMMAND)\nside(FRIEND)\npos(200,600)\nENTITYEND\n",
          {"0: the mission has no win condition on an entity: the game counts it won at its first check"}},
         {BASE + "ENTITYBEGIN\ntype(DRAGON)\nENTITYEND\n", {"13: Invalid entityname in map"}},
-        {BASE + "EVENTSBEGIN\nevent(0,0,0,TIME,MESSAGE)\nEVENTSEND\n", {"14: Incomplete event in map"}},
+        {BASE + "EVENTSBEGIN\nevent(0,0,0,TIME,MESSAGE)\nEVENTSEND\n",
+         {"13: warning: an incomplete event line adds nothing"}},
         {BASE +
              "EVENTSBEGIN\nevent(0,0,0,TIME,SPAWN,w,5,TANK,10,10,FRIEND)\nevent(0,0,0,NEVER,WIN)\n"
              "event(0,0,0,TIME,MESSAGE," +
              long_message + ",5)\nEVENTSEND\n",
-         {"13: the event adds nothing: its trigger or action is not one the game knows",
-          "14: the event adds nothing: its trigger or action is not one the game knows",
+         {"13: warning: the event adds nothing: its trigger or action is not one the game knows",
+          "14: warning: the event adds nothing: its trigger or action is not one the game knows",
           "15: the message is longer than the message line and is cut to 303 characters"}},
+        {BASE + "TECHLISTBEGIN\nitem(NUKE)\nTECHLISTEND\nFRIENDLYRESOURCE( 50)\n",
+         {"13: warning: the type 'NUKE' is not listed", "15: warning: ' 50' is read as 50"}},
         {BASE +
              "ENTITYBEGIN\ntype(TROOPER)\nside(FRIEND)\npos(300,8)\ncondition(WIN,MOVETO,500,5)\nENTITYEND\n"
              "ENTITYBEGIN\ntype(GUNSHIP)\npos(400,8)\nENTITYEND\n"
@@ -111,19 +115,28 @@ TEST_F(MissionCheck, TableOfMissionsAndTheirFindings) {
     WriteMission("custom/c1", BASE, false);
     Write("main/other/readme.txt", {'x'});
     const std::vector<std::string> missions = FindMissionFolders(root_);
-    ASSERT_EQ(missions.size(), 9u);
+    ASSERT_EQ(missions.size(), 10u);
     EXPECT_EQ(missions.front(), "\\custom\\c1");
-    EXPECT_EQ(missions.back(), "\\main\\missions\\m7");
+    EXPECT_EQ(missions.back(), "\\main\\missions\\m8");
 }
 
 TEST_F(MissionCheck, MapsMustBeThereAtTheGameSizes) {
     WriteMission("main/missions/a", BASE, false);
     Write("main/missions/a/heightmap.tga", Map(128, 40, 40));
     Write("main/missions/a/texture.tga", Map(512, 3, 255)); // white ground
+    Write("main/missions/a/texture.tga", [] {
+        std::vector<uint8_t> map = Map(512, 3, 255);
+        map[17] = 0x20; // says top-down: read bottom-up all the same
+        return map;
+    }());
     EXPECT_EQ(Findings("\\main\\missions\\a"),
-              (std::vector<std::string>{"0: not a 256x256 colour-mapped map as the game reads it",
-                                        "0: the file '\\main\\missions\\a\\occupancy.tga' is missing"}));
+              (std::vector<std::string>{
+                  "0: too short for a 256x256 map as the game reads it",
+                  "0: warning: the header does not describe a 512x512 bottom-up colour-mapped map; the game "
+                  "reads it as one all the same",
+                  "0: the file '\\main\\missions\\a\\occupancy.tga' is missing"}));
     Write("main/missions/a/heightmap.tga", Map(256, 40, 40));
+    Write("main/missions/a/texture.tga", Map(512, 3, 255));
     Write("main/missions/a/occupancy.tga", Map(64, 255, 255));
     EXPECT_EQ(Findings("\\main\\missions\\a"),
               (std::vector<std::string>{

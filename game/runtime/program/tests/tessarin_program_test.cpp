@@ -38,12 +38,13 @@
 #include "main_window.h"
 #include "map_tool.h"
 #include "menus.h"
+#include "mission_file.h"
 #include "mission_loader.h"
 #include "mission_rules.h"
 #include "png_writer.h"
-#include "screen_png.h"
 #include "save_game.h"
 #include "save_slot_calls.h"
+#include "screen_png.h"
 #include "script_player.h"
 #include "settings.h"
 #include "start_up.h"
@@ -59,7 +60,7 @@ namespace {
 // Points of the screens the test taps.
 constexpr int TITLE_NEW_Y = 124, TITLE_QUIT_Y = 229, MENU_COLUMN_X = 170;
 constexpr int DIALOG_OK_X = 130, DIALOG_OK_Y = 157;
-constexpr int PANEL_MENU_X = 15, PANEL_MENU_Y = 313;
+constexpr int PANEL_MENU_X = 15, PANEL_MENU_Y = 313, PANEL_BRIEFING_X = 52;
 constexpr int INGAME_HIBERNATE_Y = 192;
 
 const char EPISODE_SEQUENCE[] = "Test episode: one mission, then the credits.\n"
@@ -238,6 +239,29 @@ protected:
         Tap(120, 300);
         return RunUntilState(STATE_PLAYING);
     }
+    // A new run from the title menu's new game up to the first briefing.
+    bool NewGameToBriefing() {
+        Start(L"");
+        Key(VK_RETURN);
+        if (!RunUntilState(STATE_TITLE_MENU)) return false;
+        Tick();
+        Tap(MENU_COLUMN_X, TITLE_NEW_Y);
+        return RunUntilState(STATE_BRIEFING);
+    }
+    // A panel button held and let go, as a finger does.
+    void PanelButton(int x) {
+        PlatformInjectPen(PEN_DOWN, x, PANEL_MENU_Y);
+        Ticks(2);
+        PlatformInjectPen(PEN_UP, x, PANEL_MENU_Y);
+    }
+    // Hibernation from the in-game menu, which ends the run.
+    void Hibernate() {
+        PanelButton(PANEL_MENU_X);
+        ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 200));
+        Tick();
+        Tap(MENU_COLUMN_X, INGAME_HIBERNATE_Y);
+        ASSERT_TRUE(ended_) << message_text;
+    }
     void Tap(int x, int y) {
         PlatformInjectPen(PEN_DOWN, x, y);
         Pump();
@@ -364,13 +388,8 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     // 1. A custom mission played, then hibernated from the in-game menu: the run ends in order.
     ASSERT_TRUE(PlayCustomMission());
     Ticks(4);
-    PlatformInjectPen(PEN_DOWN, PANEL_MENU_X, PANEL_MENU_Y);
-    Ticks(2);
-    PlatformInjectPen(PEN_UP, PANEL_MENU_X, PANEL_MENU_Y);
-    ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 200));
-    Tick();
-    Tap(MENU_COLUMN_X, INGAME_HIBERNATE_Y);
-    ASSERT_TRUE(ended_) << message_text;
+    Hibernate();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(end_code_, 0);
     EXPECT_EQ(StoredOption("hibernate"), 1);
     // 2. The next start is in play with the message, and has cleared the flag.
@@ -387,6 +406,60 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     EXPECT_EQ(game_state, STATE_NEXT);
     ASSERT_FALSE(QueueTexts().empty());
     EXPECT_EQ(QueueTexts().front(), std::string("0:") + TITLE_SCRIPT);
+}
+
+// The in-game briefing page shows the running mission's texts, however it came to run: loaded from a slot
+// after another mission's briefing, or restored from hibernation by a start that showed no briefing.
+TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredGame) {
+    // 1. The custom mission's texts as its briefing shows them, and a save of it in slot 2.
+    Start(L"\\custom\\custom1");
+    ASSERT_TRUE(RunUntilState(STATE_BRIEFING));
+    Tick();
+    ASSERT_TRUE(mission_name && mission_briefing);
+    const std::string name = mission_name, briefing = mission_briefing;
+    Tap(120, 300);
+    ASSERT_TRUE(RunUntilState(STATE_PLAYING));
+    Ticks(4);
+    ASSERT_TRUE(SlotWriteSave(2, mission_folder));
+    // 2. Another run: mission 1's briefing seen last, then the save loaded as the load page loads it.
+    ASSERT_TRUE(NewGameToBriefing());
+    Tick();
+    ASSERT_TRUE(mission_name);
+    EXPECT_NE(mission_name, name);
+    Tap(120, 300);
+    ASSERT_TRUE(RunUntilState(STATE_PLAYING));
+    ASSERT_TRUE(SlotReadSave(2));
+    game_state = STATE_PLAYING;
+    Ticks(2);
+    // 3. The page, opened from the panel's briefing button.
+    auto open_briefing = [this] {
+        PanelButton(PANEL_BRIEFING_X);
+        return RunUntil([] { return game_state == STATE_INGAME_MENU && menu_page == MENU_BRIEFING; }, 300);
+    };
+    ASSERT_TRUE(open_briefing());
+    Tick();
+    EXPECT_STREQ(mission_name, name.c_str());
+    EXPECT_STREQ(mission_briefing, briefing.c_str());
+    const uint64_t page = Shot("11-briefing-loaded");
+    EXPECT_EQ(page, 3197966603263741996ull);
+    // What the page draws is that text: another name changes the page.
+    mission_name = "Another mission";
+    Tick();
+    EXPECT_NE(HashBackBuffer(*main_screen), page);
+    mission_name = name.c_str();
+    // 4. Hibernated from the mission, restored by a fresh start (which has read no briefing).
+    Tap(120, 160); // any tap resumes
+    ASSERT_EQ(game_state, STATE_PLAYING);
+    Hibernate();
+    ASSERT_FALSE(HasFatalFailure());
+    mission_name = mission_briefing = nullptr; // as a new process has them
+    Start(L"");
+    ASSERT_EQ(game_state, STATE_PLAYING);
+    ASSERT_TRUE(open_briefing());
+    Tick();
+    EXPECT_STREQ(mission_name, name.c_str());
+    EXPECT_STREQ(mission_briefing, briefing.c_str());
+    EXPECT_EQ(Shot("12-briefing-restored"), 7926844905746801943ull);
 }
 
 TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {
@@ -451,6 +524,30 @@ TEST_F(TessarinProgramTest, AMissingFileEndsTheRunWithTheBoxNamingIt) {
     EXPECT_EQ(StoredOption("music"), 1); // the options were stored on the way out
 }
 
+TEST_F(TessarinProgramTest, ARefusedTypeFileEndsTheStartWithItsBoxAndStatusOne) {
+    // The shipped type file without its fixed type R0EMP: the title must not come up over an empty table.
+    const std::string path = folder_ + "/main/entity/units.txt";
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    const std::string shipped = text.str();
+    std::string refused = shipped;
+    const size_t at = refused.find("item(R0EMP)");
+    ASSERT_NE(at, std::string::npos);
+    refused.replace(at, 11, "item(R0EMX)");
+    WriteBytes(path, Bytes(refused));
+    Start(L"");
+    WriteBytes(path, Bytes(shipped));
+    ASSERT_TRUE(ended_);
+    EXPECT_EQ(end_code_, 1);
+    EXPECT_EQ(LastBox().substr(0, 67),
+              "File damaged|Could not read the file\n'\\main\\entity\\units.txt'\nline ");
+    EXPECT_NE(LastBox().find("the fixed type 'R0EMP' is not in the type list"), std::string::npos);
+    EXPECT_EQ(game_state, STATE_IDLE);
+    EXPECT_EQ(PlatformMessageBoxes().size(), 1u);
+}
+
 TEST_F(TessarinProgramTest, AMissingEpisodeLibraryEndsTheRunWithItsBoxAtNewGame) {
     fs::rename(folder_ + "/episode1.blb", folder_ + "/episode1.away");
     Start(L"");
@@ -464,11 +561,57 @@ TEST_F(TessarinProgramTest, AMissingEpisodeLibraryEndsTheRunWithItsBoxAtNewGame)
     ASSERT_TRUE(ended_);
     EXPECT_NE(end_code_, 0);
     char text[LIBRARY_MESSAGE_SIZE];
-    FormatLibraryMessage("\\episode1.blb", text, sizeof text);
+    FormatLibraryMessage("\\episode1.blb", false, text, sizeof text); // nothing was saved yet
     const auto boxes = PlatformMessageBoxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front().caption + "|" + boxes.front().text, std::string("Library not found|") + text);
     EXPECT_NE(std::string(text).find("File missing: '\\episode1.blb'"), std::string::npos);
+    EXPECT_EQ(std::string(text).find("AUTO"), std::string::npos);
+}
+
+// After a won mission the automatic save stands in slot 6, and only then does the box of a missing next
+// episode say so; with no episode at all, new game says why it leads back to the title menu.
+TEST_F(TessarinProgramTest, TheBoxesOfTheCampaignTellWhatHappened) {
+    const std::string list = folder_ + "/main/episodes.txt";
+    struct Restore {
+        std::string list, shipped;
+        ~Restore() { fs::rename(shipped, list); }
+    } restore{list, list + ".shipped"};
+    fs::rename(list, restore.shipped);
+    std::ofstream(list) << "episode(One,\\episode1.blb,\\episode1\\sequence.txt)\n"
+                           "episode(Two,\\episode2.blb,\\episode2\\sequence.txt)\nEND\n";
+    // 1. The episode played to its end: won, the credits, then the next episode's library is missing.
+    ASSERT_TRUE(NewGameToBriefing());
+    Tap(120, 300);
+    ASSERT_TRUE(RunUntilState(STATE_PLAYING));
+    DestroyTargets();
+    ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
+    EXPECT_TRUE(fs::exists(folder_ + "/savegames/save6.sav"));
+    Tick();
+    Tap(DIALOG_OK_X, DIALOG_OK_Y);
+    ASSERT_TRUE(
+        RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, CREDITS_SCRIPT); }));
+    Key(VK_RETURN);
+    RunUntil([this] { return ended_; }, 200);
+    ASSERT_TRUE(ended_);
+    EXPECT_NE(end_code_, 0);
+    char text[LIBRARY_MESSAGE_SIZE];
+    FormatLibraryMessage("\\episode2.blb", true, text, sizeof text);
+    EXPECT_EQ(LastBox(), std::string("Library not found|") + text);
+    EXPECT_NE(std::string(text).find("Your game has been saved in the AUTO savegame-slot."),
+              std::string::npos);
+    // 2. A list without episodes: new game shows its box and the title menu again.
+    std::ofstream(list) << "No episodes here.\nEND\n";
+    Start(L"");
+    Key(VK_RETURN);
+    ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
+    Tick();
+    PlatformClearMessageBoxes();
+    Tap(MENU_COLUMN_X, TITLE_NEW_Y);
+    ASSERT_TRUE(RunUntil([] { return game_state == STATE_TITLE_MENU; }, 1000));
+    EXPECT_FALSE(ended_);
+    EXPECT_EQ(LastBox(), std::string("New game|") + NO_EPISODES_TEXT);
+    EXPECT_EQ(PlatformMessageBoxes().size(), 1u);
 }
 
 TEST_F(TessarinProgramTest, TooLittleMemoryRefusesTheStartBeforeTheGame) {
