@@ -181,7 +181,7 @@ void PrintTo(const MissionPlan& plan, std::ostream* out) {
 const MissionPlan PLANS[] = {
     {MISSION1, "Mission1", 1, 0, 260, 440, 8, -1, -1, 200, "TTK", 20},
     {MISSION2, "Mission2", 4, 2, 300, 560, 30, 390, 380, 220, "TTK", 25},
-    {MISSION3, "Mission3", 4, 2, 430, 770, 30, -1, -1, 220, "TTK", 45},
+    {MISSION3, "Mission3", 4, 2, 330, 760, 30, -1, -1, 220, "TTK", 45},
     {CUSTOM1, "Custom1", 4, 2, 260, 250, 30, -1, -1, 220, "TTK", 40},
 };
 
@@ -350,7 +350,7 @@ public:
     }
     // A screen point on the entity that no entity drawn after it covers (the game takes the last one under
     // the pen), as near its middle as can be; false when it is covered or off the view.
-    static bool PointOn(const Entity& target, int* sx, int* sy) {
+    static bool PointOn(const Entity& target, int* sx, int* sy, bool on_view = true) {
         for (int ring = 0; ring <= target.size; ++ring)
             for (int dy = -ring; dy <= ring; ++dy)
                 for (int dx = -ring; dx <= ring; ++dx) {
@@ -362,7 +362,7 @@ public:
                     if (covered || !InBox(target, wx, wy, 0)) continue;
                     *sx = wx - camera_x;
                     *sy = wy - camera_y;
-                    if (OnView(*sx, *sy)) return true;
+                    if (!on_view || OnView(*sx, *sy)) return true;
                 }
         return false;
     }
@@ -547,15 +547,29 @@ public:
 
     // One decision; false when nothing needed doing.
     bool Step() {
-        return SendIdleHarvesters() || Defend() || KeepPower() || BuildFactory() || HireHarvesters() ||
-               SetRallyPoints() || BuildTurrets() || Attack() || Produce() || Regroup();
+        const struct {
+            const char* name;
+            bool (SteadyPlayer::*act)();
+        } kSteps[] = {{"harvest", &SteadyPlayer::SendIdleHarvesters}, {"defend", &SteadyPlayer::Defend},
+                      {"power", &SteadyPlayer::KeepPower},           {"factory", &SteadyPlayer::BuildFactory},
+                      {"hire", &SteadyPlayer::HireHarvesters},       {"rally", &SteadyPlayer::SetRallyPoints},
+                      {"turret", &SteadyPlayer::BuildTurrets},       {"attack", &SteadyPlayer::Attack},
+                      {"produce", &SteadyPlayer::Produce},           {"regroup", &SteadyPlayer::Regroup}};
+        for (const auto& s : kSteps)
+            if ((this->*s.act)()) {
+                last_step_ = s.name;
+                return true;
+            }
+        last_step_ = "-";
+        return false;
     }
 
     std::string Summary() const {
         char line[200];
-        std::snprintf(line, sizeof line, "$%d (earned %ld) power %d harvesters %d soldiers %d (home %d) attacks %d",
+        std::snprintf(line, sizeof line,
+                      "$%d (earned %ld) power %d harvesters %d soldiers %d (home %d) attacks %d, last %s",
                       player_account.amount, g_.income_, player_account.power, Harvesters(), Soldiers(false),
-                      Soldiers(true), attacks_);
+                      Soldiers(true), attacks_, last_step_);
         return line;
     }
 
@@ -650,8 +664,7 @@ private:
             // What the panel shows: its status and what it has mined; one that has mined nothing for long
             // (crowded out at its field) is idle too.
             Progress& p = harvested_[h->id];
-            if (h->load != p.load || Distance2(h->x, h->y, p.x, p.y) > 10 * 10)
-                p.load = h->load, p.x = h->x, p.y = h->y, p.since = g_.ticks_;
+            if (h->load != p.load) p.load = h->load, p.since = g_.ticks_;
             const bool crowded_out = g_.ticks_ - p.since > 40 * TICKS_PER_SECOND && h->harvest_x != -1;
             bool field_left = false;
             if (h->harvest_x != -1)
@@ -660,11 +673,13 @@ private:
                                  Distance2(f->x, f->y, h->harvest_x, h->harvest_y) < 30 * 30;
             const bool idle = !h->harvesting && h->load <= 0 && h->x == h->waypoint_x && h->y == h->waypoint_y;
             if (!idle && !crowded_out && (field_left || !h->harvesting)) continue;
+            // One try every ten seconds for each (a field may be out of reach for a while).
+            if (g_.ticks_ - p.tried < 10 * TICKS_PER_SECOND) continue;
             const Entity* field = FieldFor(*h, crowded_out);
             if (!field) continue;
             const uint32_t id = h->id;
             const int field_x = field->x, field_y = field->y;
-            p.since = g_.ticks_;
+            p.since = p.tried = g_.ticks_;
             if (g_.Select(id)) g_.OrderOntoField(field_x, field_y);
             return true;
         }
@@ -680,6 +695,9 @@ private:
         for (const Entity* f = entity_list; f; f = f->next) {
             if (f->type != R0MINERAL || f->hit_points < 100) continue;
             if (other_than_its_own && f->x == h.harvest_x && f->y == h.harvest_y) continue;
+            // A field the units standing on it hide cannot be tapped.
+            int sx, sy;
+            if (!CampaignPlayTest::PointOn(*f, &sx, &sy, false)) continue;
             bool enemy_near = false;
             for (const Entity* e = entity_list; e && !enemy_near; e = e->next)
                 enemy_near = Theirs(*e) && e->isbuilding && Distance2(e->x, e->y, f->x, f->y) < 260L * 260;
@@ -912,9 +930,11 @@ private:
         for (const Wave& w : waves_)
             for (uint32_t id : w.members)
                 if (const Entity* e = ById(id)) out += Soldier(*e);
-        // A player kept waiting (the fields run dry, say) goes with half the army after three minutes, with
-        // what there is after six.
-        const long waited = g_.ticks_ - next_attack_ticks_;
+        // A player whose fields have run dry (nothing earned for two minutes) goes with half the army after
+        // three minutes of waiting, with what there is after six.
+        if (g_.income_ != last_income_) last_income_ = g_.income_, earned_at_ = g_.ticks_;
+        const bool dry = g_.ticks_ - earned_at_ > 2 * 60 * TICKS_PER_SECOND;
+        const long waited = dry ? g_.ticks_ - next_attack_ticks_ : 0;
         const int wanted = out > 0                                    ? plan_.attack_size / 3
                            : waited > 6 * 60 * TICKS_PER_SECOND ? 6
                            : waited > 3 * 60 * TICKS_PER_SECOND ? plan_.attack_size / 2
@@ -977,10 +997,13 @@ private:
     std::vector<Wave> waves_;
     int launched_ = 0, attacks_ = 0;
     long next_attack_ticks_ = 0;
+    long last_income_ = 0, earned_at_ = 0;
     std::map<uint32_t, long> regrouped_;
+    const char* last_step_ = "-";
     struct Progress {
-        int load = 0, x = 0, y = 0;
+        int load = 0;
         long since = 0;
+        long tried = -1000000;
     };
     std::map<uint32_t, Progress> harvested_;
 };
@@ -1145,6 +1168,22 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
         [&] {
             if (game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0)
                 player.Step();
+            static long debugged = 0;
+            const bool debug = std::getenv("CAMPAIGN_DEBUG") && GameSeconds() / 30 != debugged / 30;
+            if (debug) debugged = GameSeconds();
+            if (debug)
+                for (const Entity* f = entity_list; f; f = f->next)
+                    if (Mine(*f) && f->production)
+                        std::printf("t=%ld %s at %d,%d queue %d,%d,%d progress %d/%d\n", GameSeconds(),
+                                    TypeAt(f->type)->list_name, f->x, f->y, f->production->slots[0].type,
+                                    f->production->slots[1].type, f->production->slots[2].type,
+                                    f->production->progress, f->production->build_time);
+            if (debug)
+                for (const Entity* h = entity_list; h; h = h->next)
+                    if (Mine(*h) && h->cangather)
+                        std::printf("t=%ld harvester %u at %d,%d wp %d,%d harvesting %d load %d field %d,%d\n",
+                                    GameSeconds(), h->id, h->x, h->y, h->waypoint_x, h->waypoint_y, h->harvesting,
+                                    h->load, h->harvest_x, h->harvest_y);
             // Traces: where the soldiers away from home are, drawn by the next frame (the camera put back
             // after it, so the play is the same as without).
             if (trace_shot) {

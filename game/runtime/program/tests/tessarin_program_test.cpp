@@ -441,7 +441,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     EXPECT_STREQ(mission_name, name.c_str());
     EXPECT_STREQ(mission_briefing, briefing.c_str());
     const uint64_t page = Shot("11-briefing-loaded");
-    EXPECT_EQ(page, 3197966603263741996ull);
+    EXPECT_EQ(page, 12358716531163433149ull);
     // What the page draws is that text: another name changes the page.
     mission_name = "Another mission";
     Tick();
@@ -459,7 +459,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Tick();
     EXPECT_STREQ(mission_name, name.c_str());
     EXPECT_STREQ(mission_briefing, briefing.c_str());
-    EXPECT_EQ(Shot("12-briefing-restored"), 7926844905746801943ull);
+    EXPECT_EQ(Shot("12-briefing-restored"), 3562683496345727077ull);
 }
 
 TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {
