@@ -671,7 +671,9 @@ private:
                 for (const Entity* f = entity_list; f && !field_left; f = f->next)
                     field_left = f->type == R0MINERAL && f->hit_points > 0 &&
                                  Distance2(f->x, f->y, h->harvest_x, h->harvest_y) < 30 * 30;
-            const bool idle = !h->harvesting && h->load <= 0 && h->x == h->waypoint_x && h->y == h->waypoint_y;
+            // Idle: standing with nothing to mine, just made or sent away from its field by an order.
+            const bool idle = !h->harvesting && (h->load <= 0 || h->harvest_x == -1) && h->x == h->waypoint_x &&
+                              h->y == h->waypoint_y;
             if (!idle && !crowded_out && (field_left || !h->harvesting)) continue;
             // One try every ten seconds for each (a field may be out of reach for a while).
             if (g_.ticks_ - p.tried < 10 * TICKS_PER_SECOND) continue;
@@ -935,10 +937,13 @@ private:
         if (g_.income_ != last_income_) last_income_ = g_.income_, earned_at_ = g_.ticks_;
         const bool dry = g_.ticks_ - earned_at_ > 2 * 60 * TICKS_PER_SECOND;
         const long waited = dry ? g_.ticks_ - next_attack_ticks_ : 0;
-        const int wanted = out > 0                                    ? plan_.attack_size / 3
-                           : waited > 6 * 60 * TICKS_PER_SECOND ? 6
-                           : waited > 3 * 60 * TICKS_PER_SECOND ? plan_.attack_size / 2
-                                                                 : plan_.attack_size;
+        // An enemy whose army the last attack left in pieces (a handful of fighters) is finished by a third.
+        int fighters = 0;
+        for (const Entity* e = entity_list; e; e = e->next) fighters += Fighter(*e);
+        const int wanted = out > 0 || (attacks_ > 0 && fighters <= 5) ? plan_.attack_size / 3
+                           : waited > 6 * 60 * TICKS_PER_SECOND       ? 6
+                           : waited > 3 * 60 * TICKS_PER_SECOND       ? plan_.attack_size / 2
+                                                                       : plan_.attack_size;
         if (Soldiers(true) < wanted || g_.ticks_ < next_attack_ticks_ || Threat()) return false;
         const Entity* target = nullptr;
         if (out > 0 && !waves_.empty()) target = ById(waves_.back().target);
