@@ -1,9 +1,9 @@
 // Accelerator tables are the resource entries themselves; the handle is the entry's address, checked
 // against the installed table on every use.
-#include "accelerators.h"
+#include "platform/accelerators.h"
 
-#include "resource_lookup.h"
-#include "resources.h"
+#include "platform/resource_lookup.h"
+#include "platform/resources.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // messages before the message loop dispatches the key.
 #pragma once
 
-#include "handheld_types.h"
-#include "window_manager.h"
+#include "platform/handheld_types.h"
+#include "platform/window_manager.h"
 
 struct HACCEL__;
 using HACCEL = HACCEL__*;

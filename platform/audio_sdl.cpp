@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "audio_device.h"
-#include "mixer.h"
+#include "platform/audio_device.h"
+#include "platform/mixer.h"
 
 namespace {
 

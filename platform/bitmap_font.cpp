@@ -2,7 +2,7 @@
 // face has 5x7 glyphs (rows 0-6, descenders in rows 7-8) placed two rows down in a 6x12 cell; the narrow
 // face has 3x5 glyphs (descenders in row 5) placed one row down in a 4x7 cell. Both cover the printable
 // ASCII range from blank to '~'; the narrow face leaves the rarer signs blank.
-#include "bitmap_font.h"
+#include "platform/bitmap_font.h"
 
 #include <cstdint>
 

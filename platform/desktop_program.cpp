@@ -1,11 +1,11 @@
 // The start both programs share; what differs between them (resources, the shell's entry, the command
 // line) stays in their own main functions.
-#include "desktop_program.h"
+#include "platform/desktop_program.h"
 
 #include <cstdio>
 
-#include "instance_lock.h"
-#include "platform.h"
+#include "platform/instance_lock.h"
+#include "platform/platform.h"
 
 DesktopStart StartDesktopProgram(const char* name) {
     PlatformOptions defaults;

@@ -2,14 +2,14 @@
 // for it) and the template's items below it, placed by dialog units of the system face (6 x 12 pixels a
 // character). The dialog procedure sees WM_INITDIALOG, the WM_COMMAND of buttons and keys, and every
 // message the dialog does not handle itself; EndDialog ends the loop with its result.
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
 #include <string>
 
-#include "gdi.h"
-#include "layer.h"
-#include "modal_loop.h"
-#include "resources.h"
+#include "platform/gdi.h"
+#include "platform/layer.h"
+#include "platform/modal_loop.h"
+#include "platform/resources.h"
 
 namespace {
 

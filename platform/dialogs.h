@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 using INT_PTR = intptr_t;
 using DLGPROC = BOOL (*)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

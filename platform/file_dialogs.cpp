@@ -2,7 +2,7 @@
 // entered; names are device names under the program folder (file_services.h), so the chooser never reaches
 // outside it. What the caller passes in lpstrFile is read only up to nMaxFile characters, and the answer is
 // written only when it fits.
-#include "file_dialogs.h"
+#include "platform/file_dialogs.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "file_services.h"
-#include "gdi.h"
-#include "layer.h"
-#include "modal_loop.h"
-#include "wide_text.h"
+#include "platform/file_services.h"
+#include "platform/gdi.h"
+#include "platform/layer.h"
+#include "platform/modal_loop.h"
+#include "platform/wide_text.h"
 
 namespace {
 

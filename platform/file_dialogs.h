@@ -11,7 +11,7 @@
 // OFN_OVERWRITEPROMPT asks before an existing file is replaced.
 #pragma once
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;

@@ -1,7 +1,7 @@
 // Device names to host paths. Each part of a name is looked up in the folder reached so far: the exact
 // spelling if it exists, else the first entry (in byte order) that equals it without regard to letter case,
 // else the part as written. The program folder is the executable's unless a test or host sets another.
-#include "file_services.h"
+#include "platform/file_services.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,11 +13,11 @@
 #include <mutex>
 #include <vector>
 
-#include "layer.h"
-#include "platform.h"
-#include "replace_file.h"
-#include "thread_services.h"
-#include "wide_text.h"
+#include "common/file_write.h"
+#include "platform/layer.h"
+#include "platform/platform.h"
+#include "platform/thread_services.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -163,9 +163,9 @@ FILE* CreateDeviceTemporary(const wchar_t* to_name, std::wstring* temporary) {
     const std::string target = Utf8FromWide(to_name);
     std::string host, suffix;
     FILE* file = CreateTemporaryAt(
-        [&](const std::string& next) { return DeviceToHostPath(HostNameBeside(target, next, '\\').c_str()); },
+        [&](const std::string& next) { return DeviceToHostPath(NameBeside(target, next, '\\').c_str()); },
         &host, &suffix);
-    if (file) *temporary = WideFromUtf8(HostNameBeside(target, suffix, '\\'));
+    if (file) *temporary = WideFromUtf8(NameBeside(target, suffix, '\\'));
     return file;
 }
 
@@ -180,7 +180,7 @@ bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name) {
     if (fd < 0) return false;
     const bool synced = fsync(fd) == 0;
     close(fd);
-    const bool replaced = synced && RenameHostTemporaryOver(from, to);
+    const bool replaced = synced && RenameTemporaryOver(from, to);
     if (replaced) ForgetTemporary(from);
     return replaced;
 }

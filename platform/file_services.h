@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 // The running program as the device sees it: a backslash and the executable's name, e.g. "\tessarin".
 // Returns the characters copied without the terminator; a buffer too small gets a cut, terminated name and

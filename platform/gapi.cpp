@@ -1,12 +1,17 @@
 // The display behind the game API. Its memory follows a layout (pitches in bytes) so tests can stand in for
 // the handhelds whose displays are padded, turned or mirrored; by default it is 240x320 packed rows, a DRAM
-// buffer shown on every GXEndDraw. Showing a frame reads the memory back through the layout into packed rows.
-#include "gapi.h"
+// buffer shown on every GXEndDraw. Showing a frame reads the memory back through the layout into the one
+// shown frame of packed rows the display keeps, and only the rows of the viewport, as a handheld refreshes
+// only those: the game narrows the viewport to a single row while its terrain pre-render presents after every
+// world row, so a present stays as cheap as the rows it changes. Rows of a packed layout are copied whole.
+#include "platform/gapi.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
-#include "layer.h"
+#include "platform/layer.h"
 
 namespace {
 
@@ -22,8 +27,12 @@ struct Display {
     int y_pitch = W;
     bool dram = true;
     std::vector<uint16_t> memory;
-    ptrdiff_t origin = 0; // index of pixel (0, 0)
+    ptrdiff_t origin = 0;      // index of pixel (0, 0)
+    bool viewport_set = false; // until GXSetViewport, every row is shown
     PlatformDisplayCounters counters{};
+    // The frame last shown, rows packed; its own lock, which GXEndDraw holds while the backend shows it.
+    std::mutex shown_mutex;
+    std::vector<uint16_t> shown; // made at the first GXEndDraw
 };
 
 Display& display = *new Display;
@@ -66,8 +75,11 @@ struct InitialLayout {
 namespace layer {
 
 void ResetDisplay() {
+    std::lock_guard<std::mutex> shown_lock(display.shown_mutex);
     std::lock_guard<std::mutex> lock(display.mutex);
     display.open = display.input_open = display.suspended = false;
+    display.viewport_set = false;
+    display.shown.clear();
     display.counters = PlatformDisplayCounters{};
     LayOutLocked(2, 2 * W, true);
 }
@@ -90,17 +102,30 @@ void* GXBeginDraw() {
 }
 
 int GXEndDraw() {
-    std::vector<uint16_t> frame;
+    std::lock_guard<std::mutex> shown_lock(display.shown_mutex);
     {
         std::lock_guard<std::mutex> lock(display.mutex);
         ++display.counters.end_draw;
         if (!display.open || display.suspended) return 0;
         ++display.counters.frames_shown;
-        frame.resize(static_cast<size_t>(W) * H);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) frame[static_cast<size_t>(y) * W + x] = PixelLocked(x, y);
+        if (display.shown.empty()) display.shown.assign(static_cast<size_t>(W) * H, 0);
+        int first = 0, last = H; // rows [first, last)
+        if (display.viewport_set) {
+            first = std::clamp(display.counters.viewport_top, 0, H);
+            last = first + std::clamp(display.counters.viewport_height, 0, H - first);
+        }
+        for (int y = first; y < last; ++y) {
+            uint16_t* row = display.shown.data() + static_cast<size_t>(y) * W;
+            const uint16_t* from =
+                display.memory.data() + display.origin + static_cast<ptrdiff_t>(y) * display.y_pitch;
+            if (display.x_pitch == 1) {
+                std::memcpy(row, from, W * sizeof *row);
+            } else {
+                for (int x = 0; x < W; ++x) row[x] = from[static_cast<ptrdiff_t>(x) * display.x_pitch];
+            }
+        }
     }
-    layer::ActiveBackend().ShowFrame(frame.data());
+    layer::ActiveBackend().ShowFrame(display.shown.data());
     return 1;
 }
 
@@ -154,6 +179,7 @@ int GXSetViewport(DWORD top, DWORD height, DWORD, DWORD) {
     std::lock_guard<std::mutex> lock(display.mutex);
     display.counters.viewport_top = static_cast<int>(top);
     display.counters.viewport_height = static_cast<int>(height);
+    display.viewport_set = true;
     return 1;
 }
 
@@ -166,6 +192,12 @@ uint16_t PlatformDisplayPixel(int x, int y) {
     if (x < 0 || x >= W || y < 0 || y >= H) return 0;
     std::lock_guard<std::mutex> lock(display.mutex);
     return PixelLocked(x, y);
+}
+
+uint16_t PlatformShownPixel(int x, int y) {
+    if (x < 0 || x >= W || y < 0 || y >= H) return 0;
+    std::lock_guard<std::mutex> lock(display.shown_mutex);
+    return display.shown.empty() ? 0 : display.shown[static_cast<size_t>(y) * W + x];
 }
 
 PlatformDisplayCounters PlatformDisplayState() {

@@ -3,7 +3,7 @@
 // closing the display or the input again is harmless. While suspended (focus away), GXBeginDraw gives null.
 #pragma once
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 struct GXDisplayProperties {
     DWORD cxWidth;

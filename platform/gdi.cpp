@@ -2,7 +2,7 @@
 // context tables and the screen; the window manager is asked for window rectangles before it is taken, so
 // the two locks are never held together. Objects and contexts are numbered handles (multiples of 4, never
 // reused); stock objects are the fixed numbers GetStockObject hands out.
-#include "gdi.h"
+#include "platform/gdi.h"
 
 #include <algorithm>
 #include <map>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_font.h"
-#include "gdi_surface.h"
-#include "layer.h"
-#include "window_manager.h"
+#include "platform/bitmap_font.h"
+#include "platform/gdi_surface.h"
+#include "platform/layer.h"
+#include "platform/window_manager.h"
 
 namespace {
 
@@ -402,14 +402,6 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
     return TRUE;
 }
 
-BOOL ValidateRect(HWND window, const RECT*) {
-    RECT area;
-    bool erase;
-    if (!IsWindow(window)) return FALSE;
-    layer::TakeUpdateArea(window, &area, &erase);
-    return TRUE;
-}
-
 HDC CreateCompatibleDC(HDC) {
     std::lock_guard<std::mutex> lock(gdi.mutex);
     DeviceContext dc;
@@ -421,12 +413,6 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC dc) {
     return FreeContext(dc, false);
-}
-
-HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
-    return layer::CreateBitmapOf(
-        layer::Surface{width, height, std::vector<uint16_t>(static_cast<size_t>(width) * height, 0)});
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
@@ -634,15 +620,6 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     return FromPixel(c.surface->pixels[static_cast<size_t>(sy) * c.surface->width + sx]);
 }
 
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
-    std::lock_guard<std::mutex> lock(gdi.mutex);
-    const DeviceContext* d = ContextLocked(dc);
-    Canvas c;
-    if (!d || !CanvasLocked(*d, &c)) return CLR_INVALID;
-    c.Plot(x, y, ToPixel(color));
-    return FromPixel(ToPixel(color));
-}
-
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     if (!rect) return 0;
     std::lock_guard<std::mutex> lock(gdi.mutex);
@@ -704,13 +681,3 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     return TRUE;
 }
 
-BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size) {
-    if (!size || count < 0) return FALSE;
-    std::lock_guard<std::mutex> lock(gdi.mutex);
-    const DeviceContext* d = ContextLocked(dc);
-    if (!d) return FALSE;
-    const FaceMetrics m = MetricsOf(FaceLocked(*d));
-    (void)text;
-    *size = SIZE{count * m.advance, m.line_height};
-    return TRUE;
-}

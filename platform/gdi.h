@@ -13,7 +13,7 @@
 // - handles are numbers never reused, so a stale handle finds nothing.
 #pragma once
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 struct HDC__;
 using HDC = HDC__*;
@@ -115,12 +115,10 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // Marks the area (null: the whole client area) for painting; a WM_PAINT follows when the window's thread
 // reads its queue with nothing else waiting.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-BOOL ValidateRect(HWND window, const RECT* rect);
 
 // Memory contexts hold a 1x1 bitmap until another is selected.
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
@@ -141,7 +139,6 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 BOOL Polyline(HDC dc, const POINT* points, int count);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 COLORREF GetPixel(HDC dc, int x, int y);
-COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 
 // Draws the text (count -1: up to its terminator) in the rectangle; returns the height of the text drawn.
 // DT_SINGLELINE takes line breaks as characters and lets DT_VCENTER and DT_BOTTOM place the line;
@@ -152,7 +149,6 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
 // first, ETO_CLIPPED keeps the text inside it.
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                  const int* spacing);
-BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 
 // Draws an icon (from LoadIconW) with its transparent pixels left alone.
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);

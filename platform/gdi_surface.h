@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gdi.h"
+#include "platform/gdi.h"
 
 namespace layer {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "layer.h"
+#include "platform/layer.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // The lock is an flock on an open descriptor, which the kernel drops when the process ends; the process id
 // written into the file is only used to signal the holder (SIGUSR1, which the holder's handler turns into a
 // flag the backend's event pump reads).
-#include "instance_lock.h"
+#include "platform/instance_lock.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
 
-#include "platform.h"
+#include "common/file_lock.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ InstanceLockResult PlatformAcquireInstanceLock(const std::string& name) {
     if (fd < 0) fd = OpenLockFile(FallbackLocked(), name, true);
     if (fd < 0) return INSTANCE_LOCK_NO_FOLDER;
     // 2. Locked, or held by another copy.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool taken = errno == EWOULDBLOCK;
+    if (const int reason = TryLockExclusive(fd); reason != 0) {
+        const bool taken = reason == EWOULDBLOCK;
         if (taken) SignalHolder(fd);
         close(fd);
         return taken ? INSTANCE_LOCK_RUNNING : INSTANCE_LOCK_NO_FOLDER;

@@ -1,13 +1,13 @@
 // The host's view of the layer's painting and modal surfaces, and the reset of those parts.
-#include "interface_host.h"
+#include "platform/interface_host.h"
 
 #include <cstdio>
 #include <mutex>
 
-#include "gdi_surface.h"
-#include "layer.h"
-#include "menu_tracking.h"
-#include "resource_lookup.h"
+#include "platform/gdi_surface.h"
+#include "platform/layer.h"
+#include "platform/menu_tracking.h"
+#include "platform/resource_lookup.h"
 
 namespace {
 

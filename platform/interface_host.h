@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 struct ResourceTable;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "interface_host.h"
-#include "message_box.h"
-#include "platform.h"
-#include "window_manager.h"
+#include "platform/interface_host.h"
+#include "platform/message_box.h"
+#include "platform/platform.h"
+#include "platform/window_manager.h"
 
 namespace layer {
 
@@ -47,7 +47,8 @@ public:
 
 Backend& ActiveBackend();
 Backend* MakeHeadlessBackend();
-Backend* MakeSdlBackend();
+// Null when the program does not link the SDL part (platform_sdl).
+Backend* MakeSdlBackend() __attribute__((weak));
 
 // Threads made by CreateThread: the id and queue exist before the thread runs; the new thread adopts the id,
 // and its queue goes as soon as its routine returns.

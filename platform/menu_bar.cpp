@@ -2,20 +2,20 @@
 // it lies above the program's window where they overlap, which is why taps on the bottom 26 pixels reach it.
 // A press on a drop-down button tracks its pop-up at once (the press's release then goes nowhere useful);
 // another button acts on its release, as buttons do.
-#include "menu_bar.h"
+#include "platform/menu_bar.h"
 
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "gdi_surface.h"
-#include "layer.h"
-#include "menu_tracking.h"
-#include "menus.h"
-#include "modal_loop.h"
-#include "resource_lookup.h"
-#include "resources.h"
+#include "platform/gdi_surface.h"
+#include "platform/layer.h"
+#include "platform/menu_tracking.h"
+#include "platform/menus.h"
+#include "platform/modal_loop.h"
+#include "platform/resource_lookup.h"
+#include "platform/resources.h"
 
 namespace {
 

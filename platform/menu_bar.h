@@ -5,7 +5,7 @@
 // posted WM_COMMAND messages. The bar's images come from CommandBar_AddBitmap.
 #pragma once
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT SHCMBM_GETMENU = 0x0592;

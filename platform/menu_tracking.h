@@ -2,7 +2,7 @@
 // for the programs.
 #pragma once
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 namespace layer {
 

@@ -2,7 +2,7 @@
 // pop-up belongs to the menu it was appended to and goes with it. Tracking draws the open pop-ups over a
 // copy of the screen taken when the menu opened, so closing a cascaded pop-up shows what was below it
 // without asking the windows underneath to paint while the menu holds their thread.
-#include "menus.h"
+#include "platform/menus.h"
 
 #include <algorithm>
 #include <map>
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "gdi_surface.h"
-#include "layer.h"
-#include "menu_tracking.h"
-#include "modal_loop.h"
-#include "resource_lookup.h"
-#include "resources.h"
+#include "platform/gdi_surface.h"
+#include "platform/layer.h"
+#include "platform/menu_tracking.h"
+#include "platform/modal_loop.h"
+#include "platform/resource_lookup.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -387,15 +387,6 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     if (!i) return MENU_ITEM_MISSING;
     const DWORD previous = i->flags & MF_CHECKED;
     i->flags = (i->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return previous;
-}
-
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-    std::lock_guard<std::mutex> lock(menus_mutex);
-    MenuItem* i = ItemLocked(menu, item, flags);
-    if (!i) return -1;
-    const BOOL previous = static_cast<BOOL>(i->flags & MF_GRAYED);
-    i->flags = (i->flags & ~MF_GRAYED) | (flags & MF_GRAYED);
     return previous;
 }
 

@@ -3,7 +3,7 @@
 // (MF_BYPOSITION). A menu is shown only by the menu bar (menu_bar.h), which tracks its pop-ups.
 #pragma once
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 constexpr UINT MF_BYCOMMAND = 0x0000;
 constexpr UINT MF_STRING = 0x0000;
@@ -28,6 +28,5 @@ int GetMenuItemCount(HMENU menu);
 // Sets or clears the check mark; returns the previous state (MF_CHECKED or MF_UNCHECKED), or
 // MENU_ITEM_MISSING when the menu has no such item.
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
 // The item's MF_CHECKED, MF_GRAYED, MF_POPUP and MF_SEPARATOR flags, or MENU_ITEM_MISSING.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);

@@ -2,21 +2,21 @@
 // buttons and the screen's width less a margin), the text wrapped at blanks within it, as high as its lines
 // need, and centred on the 240x320 screen, which is the program's window. Colours are the handheld's: a
 // navy caption bar with white text, a white body with black text, grey buttons with a black rim.
-#include "message_box.h"
+#include "platform/message_box.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "bitmap_font.h"
-#include "layer.h"
+#include "platform/bitmap_font.h"
+#include "platform/layer.h"
 
 namespace {
 
 constexpr int W = layer::SCREEN_WIDTH;
 constexpr int H = layer::SCREEN_HEIGHT;
-constexpr int MARGIN = 6;         // screen pixels kept free around the box
-constexpr int PAD = 6;            // between the box's rim and its text
-constexpr int CAPTION = 16;       // caption bar height
+constexpr int MARGIN = 6;   // screen pixels kept free around the box
+constexpr int PAD = 6;      // between the box's rim and its text
+constexpr int CAPTION = 16; // caption bar height
 constexpr int BUTTON_W = 50, BUTTON_H = 18, BUTTON_GAP = 8;
 constexpr uint16_t RIM = 0x0000, CAPTION_BAR = 0x0010, BODY = 0xFFFF, INK = 0x0000, CAPTION_INK = 0xFFFF;
 constexpr uint16_t BUTTON_FACE = 0xC618, BUTTON_LIGHT = 0xFFFF, BUTTON_SHADE = 0x8410;
@@ -131,7 +131,8 @@ BoxPicture ComposeMessageBox(const MessageBoxRecord& box, const std::vector<uint
     Fill(p.pixels, x0, y0, x0 + width, y0 + height, RIM);
     Fill(p.pixels, x0 + 1, y0 + 1, x0 + width - 1, y0 + CAPTION, CAPTION_BAR);
     Fill(p.pixels, x0 + 1, y0 + CAPTION, x0 + width - 1, y0 + height - 1, BODY);
-    Text(p.pixels, box.caption, x0 + PAD, y0 + (CAPTION - m.line_height) / 2 + 1, x0 + width - PAD, CAPTION_INK);
+    Text(p.pixels, box.caption, x0 + PAD, y0 + (CAPTION - m.line_height) / 2 + 1, x0 + width - PAD,
+         CAPTION_INK);
     int y = y0 + CAPTION + PAD;
     for (const std::string& line : lines) {
         Text(p.pixels, line, x0 + PAD, y, x0 + width - PAD, INK);

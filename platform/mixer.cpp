@@ -2,7 +2,7 @@
 // by linear interpolation in 16.16 fixed point, scaled by its volume and summed, and the sum is clipped to
 // 16 bits. Streams are decoded while they are mixed, a frame at a time, on the device's thread and under the
 // mixer's lock; a stream that yields no sound over a whole pass stops instead of looping on nothing.
-#include "mixer.h"
+#include "platform/mixer.h"
 
 #include <atomic>
 #include <cassert>
@@ -10,10 +10,10 @@
 #include <mutex>
 #include <new>
 
-#include "audio_device.h"
-#include "mpeg_stream.h"
-#include "platform.h"
-#include "wav_file.h"
+#include "platform/audio_device.h"
+#include "platform/mpeg_stream.h"
+#include "platform/platform.h"
+#include "platform/wav_file.h"
 
 struct MixerSample {
     int16_t* pcm;
@@ -192,23 +192,17 @@ bool MixerStart(int rate, MixerDevice device) {
     }
     const bool want_sdl = device == MIXER_DEVICE_SDL ||
                           (device == MIXER_DEVICE_AUTO && PlatformActiveBackend() == PLATFORM_SDL);
-    if (want_sdl && layer::OpenAudioDevice(m.rate)) m.device = true;
+    if (want_sdl && layer::OpenAudioDevice && layer::OpenAudioDevice(m.rate)) m.device = true;
     return m.device;
 }
 
 void MixerStop() {
     MixerState& m = State();
-    if (m.device.exchange(false)) layer::CloseAudioDevice();
+    if (m.device.exchange(false) && layer::CloseAudioDevice) layer::CloseAudioDevice();
 }
 
 bool MixerHasDevice() {
     return State().device;
-}
-
-int MixerRate() {
-    MixerState& m = State();
-    std::lock_guard<std::mutex> guard(m.lock);
-    return m.rate;
 }
 
 MixerSample* MixerLoadSample(const void* data, size_t size) {
@@ -238,10 +232,6 @@ void MixerFreeSample(MixerSample* sample) {
 uint32_t MixerSampleFrames(const MixerSample* sample) {
     return sample ? sample->frames : 0;
 }
-int MixerSampleRate(const MixerSample* sample) {
-    return sample ? sample->rate : 0;
-}
-
 MixerStream* MixerOpenStream(const void* data, size_t size) {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     MixerStream* s = new (std::nothrow) MixerStream();

@@ -34,15 +34,13 @@ bool MixerStart(int rate, MixerDevice device);
 // Closes the device (the mixer keeps working on the null device).
 void MixerStop();
 bool MixerHasDevice();
-int MixerRate();
 
 // A sample from WAV bytes, copied; null when the bytes are not a WAV file this mixer plays.
 MixerSample* MixerLoadSample(const void* data, size_t size);
 // Stops every channel playing the sample, then frees it. Null is ignored.
 void MixerFreeSample(MixerSample* sample);
-// Length in source frames and rate, for tests and tools.
+// Length in source frames, for tests and tools.
 uint32_t MixerSampleFrames(const MixerSample* sample);
-int MixerSampleRate(const MixerSample* sample);
 
 // A stream over WAV or MPEG bytes that stay owned by the caller and must outlive the stream. Null when
 // the bytes decode as neither.

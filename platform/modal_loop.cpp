@@ -2,14 +2,14 @@
 // innermost modal window), and its loop takes only that window's messages, so a posted engine result or a
 // tap on the window below waits until the surface is gone. Headless runs have no user to wait for, so an
 // idle loop turns to the script and gives up when the script has nothing to say.
-#include "modal_loop.h"
+#include "platform/modal_loop.h"
 
 #include <map>
 #include <mutex>
 
-#include "gdi.h"
-#include "layer.h"
-#include "wide_text.h"
+#include "platform/gdi.h"
+#include "platform/layer.h"
+#include "platform/wide_text.h"
 
 namespace {
 

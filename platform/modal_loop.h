@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "gdi.h"
-#include "interface_host.h"
-#include "layer.h"
-#include "window_manager.h"
+#include "platform/gdi.h"
+#include "platform/interface_host.h"
+#include "platform/layer.h"
+#include "platform/window_manager.h"
 
 namespace layer {
 

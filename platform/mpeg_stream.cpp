@@ -2,7 +2,7 @@
 // file, the decoder reads the caller's memory in place and, when libmad runs out of input, copies only the
 // unfinished tail into a small guarded buffer and finishes there. Broken frames are skipped (libmad's
 // recoverable errors); decoding stops at the end of the data or at an error it cannot recover from.
-#include "mpeg_stream.h"
+#include "platform/mpeg_stream.h"
 
 #include <mad.h>
 

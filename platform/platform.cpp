@@ -1,6 +1,6 @@
 // Start-up and shutdown of the layer, the clock and the end of a run. The backend is chosen once at
 // start-up; until then (and after shutdown) the headless backend serves every call.
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "layer.h"
+#include "platform/layer.h"
 
 namespace {
 
@@ -68,6 +68,7 @@ PlatformOptions PlatformOptionsFromEnvironment(PlatformOptions defaults) {
 bool PlatformStartup(const PlatformOptions& options) {
     PlatformShutdown();
     if (options.backend == PLATFORM_HEADLESS) return true;
+    if (!layer::MakeSdlBackend) return false; // the program has no SDL part
     layer::Backend* sdl = layer::MakeSdlBackend();
     if (!sdl->Start(options)) {
         delete sdl;

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 enum PlatformBackend { PLATFORM_HEADLESS = 0, PLATFORM_SDL = 1 };
 
@@ -110,6 +110,9 @@ void PlatformSetMessageBoxObserver(std::function<void(const MessageBoxRecord&)> 
 void PlatformSetDisplayLayout(int x_pitch_bytes, int y_pitch_bytes, bool dram_buffer);
 // Pixel (x, y) of the display memory, read through the layout.
 uint16_t PlatformDisplayPixel(int x, int y);
+// Pixel (x, y) of the frame the last GXEndDraw showed: the viewport's rows as the memory held them then, the
+// other rows as shown before (every row until the first GXSetViewport).
+uint16_t PlatformShownPixel(int x, int y);
 // What the display counted: GXBeginDraw and GXEndDraw calls, frames shown, the last viewport.
 struct PlatformDisplayCounters {
     int begin_draw;
@@ -127,4 +130,4 @@ PlatformDisplayCounters PlatformDisplayState();
 void PlatformSetAvailableMemory(int64_t bytes);
 
 // The screen the GDI paints, menus and dialogs of the layer, and the headless script for them.
-#include "interface_host.h"
+#include "platform/interface_host.h"

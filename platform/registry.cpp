@@ -15,7 +15,7 @@
 // file that exists but cannot be read whole (not a regular file, a read error, more than 16 MB) is said so
 // once on stderr, reads as an empty store and is never written over; it is opened without waiting, so a
 // FIFO in its place never blocks the program.
-#include "registry.h"
+#include "platform/registry.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -34,10 +34,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "layer.h"
-#include "platform.h"
-#include "replace_file.h"
-#include "wide_text.h"
+#include "common/file_write.h"
+#include "platform/layer.h"
+#include "platform/platform.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -289,7 +289,7 @@ bool Save(const std::string& file, const Store& store) {
     if (!store.whole) return false;
     MakeFolders(file);
     const std::string text = Format(store);
-    return WriteHostFileReplacing(file, text.data(), text.size());
+    return WriteFileReplacing(file, text.data(), text.size());
 }
 
 // One line on stderr, the first time a store cannot be written, so the user learns where the settings

@@ -6,7 +6,7 @@
 // leaves half a store and two programs sharing the file do not undo each other's changes.
 #pragma once
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 using REGSAM = DWORD;
 

@@ -2,8 +2,8 @@
 // pixels. Not for the programs.
 #pragma once
 
-#include "gdi_surface.h"
-#include "resource_table.h"
+#include "platform/gdi_surface.h"
+#include "platform/resource_table.h"
 
 extern const ResourceTable standard_images_table; // the common controls' pictures (standard_images.cpp)
 

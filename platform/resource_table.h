@@ -1,12 +1,12 @@
-// The compiled form of a program's resources: tables that our resource compiler (tools/rescompile) writes
+// The compiled form of a program's resources: tables that our resource compiler (tools/common/rescompile) writes
 // as C++ from a resource script, and that the layer's resource calls read. Plain constant data, so the
 // programs carry their resources inside them as the handheld programs did.
 #pragma once
 
 #include <cstdint>
 
-#include "accelerators.h"
-#include "dialogs.h"
+#include "platform/accelerators.h"
+#include "platform/dialogs.h"
 
 // Kinds, numbered as the handheld's resource types.
 constexpr int RES_BITMAP = 2;

@@ -1,14 +1,14 @@
 // Lookups in the resource tables. A resource handle is the address of its table entry, and every call
 // checks that the handle is an entry of an installed table, so a stale or made-up handle finds nothing.
 // Picture data is checked against its stated size before it is read.
-#include "resources.h"
+#include "platform/resources.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "interface_host.h"
-#include "layer.h"
-#include "resource_lookup.h"
+#include "platform/interface_host.h"
+#include "platform/layer.h"
+#include "platform/resource_lookup.h"
 
 namespace {
 
@@ -120,21 +120,6 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource) {
 
 void* LockResource(HGLOBAL data) {
     return data;
-}
-
-DWORD SizeofResource(HMODULE, HRSRC resource) {
-    const ResourceEntry* e = reinterpret_cast<const ResourceEntry*>(resource);
-    if (!layer::IsResourceEntry(e) || !e->data) return 0;
-    switch (e->kind) {
-    case RES_DATA:
-        return static_cast<DWORD>(static_cast<const ResourceWords*>(e->data)->count * 2);
-    case RES_STRING:
-        return static_cast<DWORD>((std::wcslen(static_cast<const wchar_t*>(e->data)) + 1) * sizeof(wchar_t));
-    case RES_DIALOG:
-        return sizeof(DLGTEMPLATE);
-    default:
-        return 0;
-    }
 }
 
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int buffer_size) {

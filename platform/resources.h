@@ -4,8 +4,8 @@
 // controls' own pictures (the standard small colour images).
 #pragma once
 
-#include "gdi.h"
-#include "handheld_types.h"
+#include "platform/gdi.h"
+#include "platform/handheld_types.h"
 
 struct HRSRC__;
 using HRSRC = HRSRC__*;
@@ -27,7 +27,6 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 // A dialog's data is its DLGTEMPLATE, a data block's its 16-bit words.
 void* LockResource(HGLOBAL data);
-DWORD SizeofResource(HMODULE module, HRSRC resource);
 
 // Copies string id, cut to fit the buffer and terminated; returns the characters copied (0: no such
 // string, or no room).

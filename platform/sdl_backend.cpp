@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "instance_lock.h"
-#include "layer.h"
-#include "wide_text.h"
-#include "window_manager.h"
+#include "platform/instance_lock.h"
+#include "platform/layer.h"
+#include "platform/wide_text.h"
+#include "platform/window_manager.h"
 
 namespace {
 

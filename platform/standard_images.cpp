@@ -1,5 +1,5 @@
 // Generated from make-ceravik-art by rescompile; do not edit.
-#include "resource_table.h"
+#include "platform/resource_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Memory figures from the host (MemAvailable of /proc/meminfo, else the free pages), squeezed into the
 // 32-bit fields of the handheld's record; the OEM text names this layer, so no device-specific path of the
 // programs is ever taken here.
-#include "system_info.h"
+#include "platform/system_info.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "layer.h"
+#include "platform/layer.h"
 
 const wchar_t* const PLATFORM_OEM_TEXT = L"Ravik-Tessarin desktop";
 

@@ -1,7 +1,7 @@
 // Memory status and the device's information texts.
 #pragma once
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 struct MEMORYSTATUS {
     DWORD dwLength;

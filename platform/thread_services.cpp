@@ -1,6 +1,6 @@
 // Threads over std::thread. A handle is a heap record shared by the thread and its handle; the thread's id
 // and queue are made before the thread starts, and the queue goes when the routine returns.
-#include "thread_services.h"
+#include "platform/thread_services.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "layer.h"
-#include "wide_text.h"
+#include "platform/layer.h"
+#include "platform/wide_text.h"
 
 namespace layer {
 DWORD ReserveThreadQueue();

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 using THREAD_START_ROUTINE = DWORD (*)(void* parameter);
 

@@ -1,21 +1,14 @@
 // Reading walks the RIFF chunks of a WAV file with every size checked against the buffer. Odd-sized chunks
 // carry one pad byte, as RIFF requires. A data chunk that claims more bytes than the file holds is refused
 // rather than cut, so a damaged file is reported instead of played half.
-#include "wav_file.h"
+#include "platform/wav_file.h"
 
 #include <cassert>
 #include <cstring>
 
+#include "common/byte_order.h"
+
 namespace {
-
-uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t Read16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 constexpr uint16_t FORMAT_PCM = 1;
 constexpr uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
@@ -30,7 +23,7 @@ int ParseWav(const uint8_t* data, size_t size, WavInfo* info) {
     assert(info);
     if (!LooksLikeWav(data, size)) return WAV_NOT_RIFF;
     // 1. The RIFF size may be smaller than the buffer (trailing bytes are ignored), never larger.
-    const uint64_t riff_end = 8 + static_cast<uint64_t>(Read32(data + 4));
+    const uint64_t riff_end = 8 + static_cast<uint64_t>(ReadU32Le(data + 4));
     const size_t end = riff_end < size ? static_cast<size_t>(riff_end) : size;
     bool have_format = false;
     WavInfo found = {};
@@ -38,18 +31,18 @@ int ParseWav(const uint8_t* data, size_t size, WavInfo* info) {
     // 2. Chunk by chunk until the data chunk.
     while (pos + 8 <= end) {
         const uint8_t* chunk = data + pos;
-        const uint32_t length = Read32(chunk + 4);
+        const uint32_t length = ReadU32Le(chunk + 4);
         const size_t body = pos + 8;
         if (length > end - body) return WAV_TRUNCATED;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (length < 16) return WAV_UNSUPPORTED;
             const uint8_t* f = data + body;
-            uint16_t format = Read16(f);
-            if (format == FORMAT_EXTENSIBLE && length >= 40) format = Read16(f + 24);
-            found.channels = Read16(f + 2);
-            const uint32_t rate = Read32(f + 4);
-            const uint16_t block_align = Read16(f + 12);
-            found.bits = Read16(f + 14);
+            uint16_t format = ReadU16Le(f);
+            if (format == FORMAT_EXTENSIBLE && length >= 40) format = ReadU16Le(f + 24);
+            found.channels = ReadU16Le(f + 2);
+            const uint32_t rate = ReadU32Le(f + 4);
+            const uint16_t block_align = ReadU16Le(f + 12);
+            found.bits = ReadU16Le(f + 14);
             if (format != FORMAT_PCM || (found.channels != 1 && found.channels != 2) ||
                 (found.bits != 8 && found.bits != 16) || rate < 1000 || rate > 192000 ||
                 block_align != found.channels * found.bits / 8)
@@ -78,39 +71,26 @@ int16_t WavMonoFrame(const WavInfo& info, uint32_t frame) {
         return static_cast<int16_t>(v);
     }
     const uint8_t* p = info.pcm + static_cast<size_t>(frame) * info.channels * 2;
-    int v = static_cast<int16_t>(Read16(p));
-    if (info.channels == 2) v = (v + static_cast<int16_t>(Read16(p + 2))) / 2;
+    int v = static_cast<int16_t>(ReadU16Le(p));
+    if (info.channels == 2) v = (v + static_cast<int16_t>(ReadU16Le(p + 2))) / 2;
     return static_cast<int16_t>(v);
 }
-
-namespace {
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-} // namespace
 
 std::vector<uint8_t> BuildWav(int rate, int bits, int channels, const std::vector<uint8_t>& pcm) {
     const uint32_t block = static_cast<uint32_t>(channels * bits / 8);
     std::vector<uint8_t> out;
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    Put32(out, static_cast<uint32_t>(36 + pcm.size() + (pcm.size() & 1)));
+    AppendU32Le(&out, static_cast<uint32_t>(36 + pcm.size() + (pcm.size() & 1)));
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put32(out, 16);
-    Put16(out, FORMAT_PCM);
-    Put16(out, static_cast<uint16_t>(channels));
-    Put32(out, static_cast<uint32_t>(rate));
-    Put32(out, static_cast<uint32_t>(rate) * block);
-    Put16(out, static_cast<uint16_t>(block));
-    Put16(out, static_cast<uint16_t>(bits));
+    AppendU32Le(&out, 16);
+    AppendU16Le(&out, FORMAT_PCM);
+    AppendU16Le(&out, static_cast<uint16_t>(channels));
+    AppendU32Le(&out, static_cast<uint32_t>(rate));
+    AppendU32Le(&out, static_cast<uint32_t>(rate) * block);
+    AppendU16Le(&out, static_cast<uint16_t>(block));
+    AppendU16Le(&out, static_cast<uint16_t>(bits));
     out.insert(out.end(), {'d', 'a', 't', 'a'});
-    Put32(out, static_cast<uint32_t>(pcm.size()));
+    AppendU32Le(&out, static_cast<uint32_t>(pcm.size()));
     out.insert(out.end(), pcm.begin(), pcm.end());
     if (pcm.size() & 1) out.push_back(0);
     return out;
@@ -118,6 +98,6 @@ std::vector<uint8_t> BuildWav(int rate, int bits, int channels, const std::vecto
 
 std::vector<uint8_t> BuildWav16(int rate, const std::vector<int16_t>& values) {
     std::vector<uint8_t> pcm;
-    for (int16_t v : values) Put16(pcm, static_cast<uint16_t>(v));
+    for (int16_t v : values) AppendU16Le(&pcm, static_cast<uint16_t>(v));
     return BuildWav(rate, 16, 1, pcm);
 }

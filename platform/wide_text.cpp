@@ -1,5 +1,5 @@
 // UTF-8 <-> wide text by hand: the host's locale functions depend on a setlocale the programs never call.
-#include "wide_text.h"
+#include "platform/wide_text.h"
 
 #include <cstdint>
 

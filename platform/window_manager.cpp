@@ -2,7 +2,7 @@
 // message boxes. One mutex guards all of it; window procedures always run with it released, so they may call
 // back in. Window handles are numbers (multiples of 4, never reused), so a stale handle finds nothing instead
 // of freed memory; a later window lies above an earlier one where they overlap.
-#include "window_manager.h"
+#include "platform/window_manager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,10 +16,10 @@
 #include <mutex>
 #include <vector>
 
-#include "gdi.h"
-#include "layer.h"
-#include "thread_services.h"
-#include "wide_text.h"
+#include "platform/gdi.h"
+#include "platform/layer.h"
+#include "platform/thread_services.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -678,14 +678,6 @@ short GetKeyState(int virtual_key) {
     std::lock_guard<std::mutex> lock(wm.mutex);
     if (virtual_key <= 0 || virtual_key > 255) return 0;
     return wm.key_down[virtual_key] ? static_cast<short>(0x8000) : 0;
-}
-
-BOOL GetClientRect(HWND window, RECT* rect) {
-    std::lock_guard<std::mutex> lock(wm.mutex);
-    const WindowRecord* w = FindWindowLocked(window);
-    if (!w || !rect) return FALSE;
-    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-    return TRUE;
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {

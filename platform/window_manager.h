@@ -14,7 +14,7 @@
 //   to the window it went down on; while a modal surface is up, the stylus and the keys go to it alone.
 #pragma once
 
-#include "handheld_types.h"
+#include "platform/handheld_types.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, uintptr_t, DWORD);
@@ -99,7 +99,6 @@ BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
 BOOL ShowWindow(HWND window, int show_command);
 BOOL UpdateWindow(HWND window);
-BOOL GetClientRect(HWND window, RECT* rect);
 // The window's rectangle on the screen. Moving a window with repaint set invalidates it and what it
 // uncovered.
 BOOL GetWindowRect(HWND window, RECT* rect);

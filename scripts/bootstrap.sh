@@ -11,7 +11,7 @@ JOBS=$(nproc 2>/dev/null || echo 4)
 mode=${1:-run}
 [ $# -gt 0 ] && shift
 # The board view and engine worker tests that run under ThreadSanitizer.
-HANDHELD_TSAN_TESTS='WorkerTest*:HeldWorkerTest*:ControllerTest.Stress*:ControllerTest.AnAnswerStopped*:ControllerTest.UnderABox*'
+HANDHELD_TSAN_TESTS='EngineWorkerTest*:EngineWorkerHeldWorkerTest*:BoardViewPlayTest.Stress*:BoardViewPlayTest.AnAnswerStopped*:BoardViewPlayTest.UnderABox*'
 sh scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$JOBS"

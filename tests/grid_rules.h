@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine.h"
+#include "othello/engine/engine.h"
 
 namespace grid_rules {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "png_writer.h"
-#include "raster.h"
+#include "tools/common/asset_input/png_writer.h"
+#include "tools/common/asset_input/raster.h"
 
 inline void DumpRgb565Png(const uint16_t* pixels, int width, int height, const std::string& name) {
     const char* dir = std::getenv("DUMP_DIR");

@@ -41,6 +41,15 @@ public:
         waitpid(pid_, nullptr, 0);
         pid_ = -pid_;
     }
+    // Sends the child `signal_number` and reaps it; its wait status (-1 when it was not running).
+    int Signal(int signal_number) {
+        if (pid_ <= 0) return -1;
+        kill(pid_, signal_number);
+        int status = -1;
+        waitpid(pid_, &status, 0);
+        pid_ = -pid_;
+        return status;
+    }
     // The child's id (also after Kill); 0 when it could not be started.
     pid_t pid() const { return pid_ < 0 ? -pid_ : pid_; }
     bool running() const { return pid_ > 0; }

@@ -3,7 +3,7 @@
 // line arithmetic is done in 64 bits so far-off end points cannot overflow.
 #include <cstdint>
 
-#include "screen.h"
+#include "game/runtime/screen.h"
 
 void Screen::PutPixel(int x, int y, int colour) {
     if (Visible(x, y)) back_buffer[y * SCREEN_WIDTH + x] = static_cast<uint16_t>(colour);

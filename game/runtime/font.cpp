@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen.h"
+#include "game/runtime/screen.h"
 
 const char GLYPH_CHARS[] = "abcdefghijklmnopqrstuvwxyz0123456789:!?-=+[] .,><#'@/\\";
 static_assert(sizeof GLYPH_CHARS == GLYPH_COUNT + 1, "one character per glyph");

@@ -1,17 +1,17 @@
 // The shell owns only the window and the start; the game's modules are reached through their handlers.
 // Whatever ends the run (the quit path, a fatal box, the window closed by the desktop) destroys the window,
 // and WM_DESTROY is where the game stops its sound and stores its options, so every way out does both.
-#include "game_shell.h"
+#include "game/runtime/game_shell.h"
 
 #include <new>
 
-#include "application_flow.h"
-#include "library.h"
-#include "main_window.h"
-#include "platform.h"
-#include "screen.h"
-#include "sound.h"
-#include "start_up.h"
+#include "game/runtime/library.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/sound.h"
+#include "game/world/application_flow.h"
+#include "game/world/start_up.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "handheld.h"
+#include "platform/handheld.h"
 
 constexpr wchar_t GAME_WINDOW_NAME[] = L"Tessarin"; // class and title
 constexpr uint32_t MIN_FREE_MEMORY = 8500000;       // at or below: the start is refused

@@ -1,6 +1,6 @@
 // The square root is Newton's iteration from a power-of-two guess, stopping as soon as a step moves by one or
 // less: that early stop is what makes a few results one too high, and the game depends on them.
-#include "helpers.h"
+#include "game/runtime/helpers.h"
 
 #include <climits>
 #include <cstring>

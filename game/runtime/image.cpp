@@ -3,14 +3,14 @@
 // a private picture frees exactly those even after the game has changed frame_count, and so that drawing
 // an index that is not a frame draws nothing. Raw and paletted pictures are drawn over row spans clipped
 // once per call; alpha frames walk their run pairs.
-#include "image.h"
+#include "game/runtime/image.h"
 
 #include <cassert>
 #include <cstring>
 #include <new>
 
-#include "library.h"
-#include "screen.h"
+#include "game/runtime/library.h"
+#include "game/runtime/screen.h"
 
 uint8_t clamp_table[512];
 ImageCacheEntry* image_cache = nullptr;
@@ -139,6 +139,17 @@ bool Image::Load(const char* name, bool private_copy) {
     image_cache_tail = e;
     owns_data = 0;
     return true;
+}
+
+ImageCacheList TakeImageCache() {
+    const ImageCacheList taken = {image_cache, image_cache_tail};
+    image_cache = image_cache_tail = nullptr;
+    return taken;
+}
+
+void RestoreImageCache(ImageCacheList list) {
+    image_cache = list.head;
+    image_cache_tail = list.tail;
 }
 
 bool Image::LoadBytes(const uint8_t* bytes, size_t size) {

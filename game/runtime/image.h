@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "picture_format.h"
+#include "game/runtime/picture_format.h"
 
 // One decoded frame: its L index bytes and, for alpha pictures, its L alpha bytes stored inverted
 // (255 - alpha, so 255 marks a control pair and 0 an opaque pixel).
@@ -134,3 +134,13 @@ struct ImageCacheEntry {
 };
 
 extern ImageCacheEntry* image_cache;
+
+// The cache's whole list, for a test that must load pictures whose names earlier tests of its process
+// cached with other bytes: TakeImageCache empties the cache and hands over its list, RestoreImageCache makes
+// a list the cache again. The caller keeps what it takes (the images point into it).
+struct ImageCacheList {
+    ImageCacheEntry* head;
+    ImageCacheEntry* tail;
+};
+ImageCacheList TakeImageCache();
+void RestoreImageCache(ImageCacheList list);

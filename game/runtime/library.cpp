@@ -3,16 +3,16 @@
 // is checked whole before any of it is appended, so a damaged library leaves the list as it was. Reading a
 // member that was sound when its library opened can still fail (the file changed since); that is reported
 // like a missing file, with its own text, rather than handing the caller a partial file.
-#include "library.h"
+#include "game/runtime/library.h"
 
 #include <cassert>
 #include <cstring>
 #include <new>
 
-#include "flow_state.h"
-#include "handheld.h"
-#include "helpers.h"
-#include "main_window.h"
+#include "game/runtime/helpers.h"
+#include "game/runtime/main_window.h"
+#include "game/world/flow_state.h"
+#include "platform/handheld.h"
 
 LibraryEntry library_entries[MAX_LIBRARY_ENTRIES];
 int library_entry_count = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "library_format.h"
+#include "game/runtime/library_format.h"
 
 constexpr int MAX_LIBRARY_ENTRIES = 500;
 

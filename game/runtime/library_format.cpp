@@ -1,6 +1,6 @@
 // Byte-level reading and writing of resource libraries. All numbers are little-endian; member offsets are
 // checked in 64 bits so that no sum of 32-bit fields can wrap past the end of the file.
-#include "library_format.h"
+#include "game/runtime/library_format.h"
 
 #include <zlib.h>
 

@@ -1,14 +1,14 @@
 // Packing is the reverse of the reader in library_format: members laid out one after another from offset 0
 // behind the stored directory. zlib at its best level; in PACK_AUTO a member or directory is stored raw
 // when compression would not make it smaller.
-#include "library_writer.h"
+#include "game/runtime/library_writer.h"
 
 #include <zlib.h>
 
 #include <cstring>
 
-#include "library.h"
-#include "library_format.h"
+#include "game/runtime/library.h"
+#include "game/runtime/library_format.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Process-wide window state of the game. QuitGame ends the run itself instead of returning to a caller that
 // may have just failed: the shell's loop would end at once anyway, and what it does after the loop (kill the
 // timer, close GAPI) is already done or harmless to do again.
-#include "main_window.h"
+#include "game/runtime/main_window.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 HWND main_window = nullptr;
 HINSTANCE game_instance = nullptr;

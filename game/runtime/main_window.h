@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "handheld.h"
+#include "platform/handheld.h"
 
 extern HWND main_window;
 extern HINSTANCE game_instance;

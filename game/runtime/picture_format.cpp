@@ -1,6 +1,6 @@
 // Byte-level reading and writing of .bbp pictures; little-endian throughout. Frame extents are summed in
 // 64 bits so that a huge length cannot wrap past the end of the file.
-#include "picture_format.h"
+#include "game/runtime/picture_format.h"
 
 #include <cassert>
 #include <cstring>

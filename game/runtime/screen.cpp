@@ -1,13 +1,13 @@
 // Construction over GAPI, the viewport, the gamma table and presenting. The copy is specialised by layout:
 // one block copy for packed rows, a row copy per row for padded rows, a pixel loop only when the pitches
 // demand it (turned or mirrored displays); gamma correction is one table lookup per pixel.
-#include "screen.h"
+#include "game/runtime/screen.h"
 
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 
-#include "handheld.h"
+#include "platform/handheld.h"
 
 Screen* main_screen = nullptr;
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gapi.h"
+#include "platform/gapi.h"
 
 constexpr int SCREEN_WIDTH = 240;
 constexpr int SCREEN_HEIGHT = 320;

@@ -1,12 +1,12 @@
 // A thin table over the sound layer's mixer. Samples are decoded into the mixer's own memory, so a sample
 // file is freed as soon as it is loaded; a music file stays until its stream is closed, because the stream
 // reads from it. The stream is always closed before its file is freed.
-#include "sound.h"
+#include "game/runtime/sound.h"
 
 #include <cstring>
 #include <new>
 
-#include "mixer.h"
+#include "platform/mixer.h"
 
 MixerSample* sample_handles[SAMPLE_SLOTS];
 char* sample_names[SAMPLE_SLOTS];

@@ -5,7 +5,7 @@
 // its own FreeSample before the sample goes. All of it runs on the game's one thread.
 #pragma once
 
-#include "library.h"
+#include "game/runtime/library.h"
 
 struct MixerSample;
 struct MixerStream;

@@ -1,12 +1,12 @@
 // Colour-mapped TGA decoding at fixed offsets: the palette at 18, the pixel indices at 786, rows bottom-up,
 // for the size the caller gives. The header's own fields are left alone; a file too short for the pixels is
 // refused and leaves the destination black.
-#include "tga.h"
+#include "game/runtime/tga.h"
 
 #include <cstring>
 
-#include "library.h"
-#include "screen.h"
+#include "game/runtime/library.h"
+#include "game/runtime/screen.h"
 
 namespace {
 

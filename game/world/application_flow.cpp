@@ -2,29 +2,29 @@
 // menus, briefing, mission loader, episodes); this file only decides which one runs and consumes the
 // script queue. The queue's head stays in place while it is acted on and goes only when its step is done,
 // so a mission entry is still at the head through loading.
-#include "application_flow.h"
+#include "game/world/application_flow.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
-#include "briefing_screen.h"
-#include "campaign_lists.h"
-#include "flow_scripts.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "game_frame.h"
-#include "helpers.h"
-#include "main_window.h"
-#include "menus.h"
-#include "mission_loader.h"
-#include "save_game.h"
-#include "screen.h"
-#include "script_player.h"
-#include "selection.h"
-#include "settings.h"
-#include "world_grids.h"
+#include "game/runtime/helpers.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/screen.h"
+#include "game/world/briefing_screen.h"
+#include "game/world/campaign_lists.h"
+#include "game/world/flow_scripts.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
+#include "game/world/game_frame.h"
+#include "game/world/menus.h"
+#include "game/world/mission_loader.h"
+#include "game/world/save_game.h"
+#include "game/world/script_player.h"
+#include "game/world/selection.h"
+#include "game/world/settings.h"
+#include "game/world/world_grids.h"
 
 const char NO_EPISODES_TEXT[] =
     "There is no episode to play: the campaign list '\\main\\episodes.txt' names none.";

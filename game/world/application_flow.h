@@ -9,7 +9,7 @@
 // it; and QuitGame ends the run, so nothing after a fatal box goes on.
 #pragma once
 
-#include "handheld.h"
+#include "platform/handheld.h"
 
 constexpr int QUEUE_TEXT_SIZE = 256;
 

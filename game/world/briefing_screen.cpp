@@ -1,19 +1,19 @@
 // The briefing reader takes only the MISSIONBEGIN section's `name` and `briefing`; every other token of the
 // mission file is skipped, so it reads any mission the full loader reads.
-#include "briefing_screen.h"
+#include "game/world/briefing_screen.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "flow_state.h"
-#include "image.h"
-#include "library.h"
-#include "mission_file.h"
-#include "refused_line.h"
-#include "screen.h"
-#include "script_player.h"
-#include "tokenizer.h"
+#include "game/runtime/image.h"
+#include "game/runtime/library.h"
+#include "game/runtime/screen.h"
+#include "game/world/flow_state.h"
+#include "game/world/mission_file.h"
+#include "game/world/refused_line.h"
+#include "game/world/script_player.h"
+#include "game/world/tokenizer.h"
 
 uint8_t briefing_loaded = 0;
 uint8_t briefing_loading = 0;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "handheld.h"
+#include "platform/handheld.h"
 
 class Image;
 

@@ -1,19 +1,19 @@
 // Episode and sequence lists: small line readers over the common tokeniser, and the episode step that
 // turns a sequence into script-queue entries.
-#include "campaign_lists.h"
+#include "game/world/campaign_lists.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
-#include "flow_scripts.h"
-#include "flow_state.h"
-#include "handheld.h"
-#include "helpers.h"
-#include "library.h"
-#include "refused_line.h"
-#include "save_game.h"
-#include "tokenizer.h"
+#include "game/runtime/helpers.h"
+#include "game/runtime/library.h"
+#include "game/world/flow_scripts.h"
+#include "game/world/flow_state.h"
+#include "game/world/refused_line.h"
+#include "game/world/save_game.h"
+#include "game/world/tokenizer.h"
+#include "platform/handheld.h"
 
 const char EPISODES_FILE[] = "\\main\\episodes.txt";
 

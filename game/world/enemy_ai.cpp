@@ -1,15 +1,16 @@
 // The enemy's record is one plain global so that the save file can store it field by field; the rebuild list
 // is a heap list owned by the record. A construction site is an entity of the builder type that takes the
 // site's type and the building flag, so everything that asks the entity's own flag treats it as a building.
-#include "enemy_ai.h"
+#include "game/world/enemy_ai.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "entity.h"
-#include "entity_type.h"
-#include "game_clock.h"
-#include "game_random.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/game_clock.h"
+#include "game/world/game_random.h"
 
 EnemyAi enemy_ai = {{0}, 8, -1, -1, 0, 0, 0, 0, 250, 0, 0, nullptr};
 
@@ -80,5 +81,6 @@ Entity* PlaceConstructionSite(int type, int x, int y) {
     site->max_hit_points = building->resource;
     site->waypoint_x = site->x;
     site->waypoint_y = site->y;
+    IndexMoved(site);
     return site;
 }

@@ -1,15 +1,16 @@
 // The enemy AI's tick. The enemy pays for what it orders when it orders it, and for a rebuilt building once
 // more when its builder places the site (movement.cpp), never below zero; the rebuild of a lost building
 // waits one production cycle per attempt.
-#include "enemy_ai_tick.h"
+#include "game/world/enemy_ai_tick.h"
 
-#include "enemy_ai.h"
-#include "entity.h"
-#include "entity_type.h"
-#include "frame_state.h"
-#include "game_random.h"
-#include "movement.h"
-#include "unit_tasks.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_random.h"
+#include "game/world/movement.h"
+#include "game/world/unit_tasks.h"
 
 int build_counter = 5000, attack_counter = 0, wave_counter = 0, next_unit_type = -1;
 
@@ -200,6 +201,7 @@ void RebuildStructures() {
 }
 
 void TickEnemyAi() {
+    const IndexScope indexed;
     // 1. Gatherers.
     ManageGatherers();
     // 2. Production and rebuilding.

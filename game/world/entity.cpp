@@ -2,15 +2,18 @@
 // writes them raw), allocated without exceptions: a failed allocation makes creation return null. Ids come
 // from two counters that never leave their side's range, so a full side fails cleanly instead of handing out
 // a projectile's or the other side's id. A building's 3x3 occupancy block goes through the grid accessors, so
-// a building at the world's edge is clipped to the grid.
-#include "entity.h"
+// a building at the world's edge is clipped to the grid. While the entity index is armed, entity_list is
+// linked, unlinked and emptied through it (entity_index.h), and it knows the tail and every entity's
+// predecessor, so neither an insertion at the tail nor a deletion walks the list.
+#include "game/world/entity.h"
 
 #include <cassert>
 #include <new>
 
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "world_grids.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/world_grids.h"
 
 Entity* entity_list = nullptr;
 Wreck* wreck_list = nullptr;
@@ -34,6 +37,44 @@ void ReleaseEntity(Entity* e) {
     delete e->production;
     delete e->anim;
     delete e;
+}
+
+// Links `e` by its layer and returns the entity now before it (null at the head).
+Entity* LinkByLayer(Entity** list, Entity* e, int layer) {
+    Entity* head = *list;
+    if (!head) {
+        *list = e;
+        return nullptr;
+    }
+    if (layer == LAYER_LOWER) {
+        e->next = head;
+        *list = e;
+        return nullptr;
+    }
+    if (layer == LAYER_MIDDLE) {
+        const EntityType* head_type = TypeAt(head->type);
+        if (head_type && head_type->layerpos == LAYER_HIGHER) {
+            e->next = head;
+            *list = e;
+            return nullptr;
+        }
+        // After the head and the run of LOWER entities right behind it.
+        Entity* after = head;
+        while (after->next) {
+            const EntityType* nt = TypeAt(after->next->type);
+            if (!nt || nt->layerpos != LAYER_LOWER) break;
+            after = after->next;
+        }
+        e->next = after->next;
+        after->next = e;
+        return after;
+    }
+    // The tail: known to the index while it is armed.
+    Entity* last = list == &entity_list && IndexArmed() ? IndexTail() : head;
+    assert(last);
+    while (last->next) last = last->next;
+    last->next = e;
+    return last;
 }
 
 // Frees every entity and wreck at program exit.
@@ -95,38 +136,8 @@ Entity* InsertEntityByLayer(Entity** list, int type) {
     e->type = static_cast<int8_t>(type); // so the next insertion sees this one's layer
     InitWaypointStack(&e->coarse_path);
     InitWaypointStack(&e->fine_path);
-    Entity* head = *list;
-    if (!head) {
-        *list = e;
-        return e;
-    }
-    const int layer = t->layerpos;
-    if (layer == LAYER_LOWER) {
-        e->next = head;
-        *list = e;
-        return e;
-    }
-    if (layer == LAYER_MIDDLE) {
-        const EntityType* head_type = TypeAt(head->type);
-        if (head_type && head_type->layerpos == LAYER_HIGHER) {
-            e->next = head;
-            *list = e;
-            return e;
-        }
-        // After the head and the run of LOWER entities right behind it.
-        Entity* after = head;
-        while (after->next) {
-            const EntityType* nt = TypeAt(after->next->type);
-            if (!nt || nt->layerpos != LAYER_LOWER) break;
-            after = after->next;
-        }
-        e->next = after->next;
-        after->next = e;
-        return e;
-    }
-    Entity* last = head;
-    while (last->next) last = last->next;
-    last->next = e;
+    Entity* prev = LinkByLayer(list, e, t->layerpos);
+    if (list == &entity_list) IndexLinked(e, prev);
     return e;
 }
 
@@ -199,12 +210,21 @@ Entity* CreateEntity(Entity** list, int type, int x, int y, uint32_t id, int att
 
     // 10. A building claims the free cells of its 3x3 block.
     if (t->isbuilding) MarkBuildingCells(x, y);
+    if (list == &entity_list) IndexMoved(e);
     return e;
 }
 
 Entity* DeleteEntity(Entity** list, Entity* e) {
     assert(list && e);
     Entity* following = e->next;
+    Entity* prev = nullptr;
+    if (list == &entity_list && IndexUnlinking(e, &prev)) {
+        Entity*& link = prev ? prev->next : *list;
+        assert(link == e);
+        link = following;
+        ReleaseEntity(e);
+        return following;
+    }
     for (Entity** link = list; *link; link = &(*link)->next) {
         if (*link == e) {
             *link = following;
@@ -364,6 +384,7 @@ void ResetEntityStore() {
         entity_list = e->next;
         DestroyEntity(e, 1);
     }
+    IndexCleared();
     while (Wreck* w = wreck_list) {
         wreck_list = w->next;
         delete w;

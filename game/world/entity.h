@@ -107,6 +107,13 @@ struct Entity {
     // A completed construction site: the entity pass removes it without the death path (no effect, wreck,
     // sound, power change or freed cells, which now belong to its building).
     uint8_t retired;
+    // The index's record of the entity (entity_index.h), never saved: the build it was filed in (0 none),
+    // its bucket and place there, the id it is filed under, its list-order label and its predecessor.
+    uint32_t index_generation;
+    int32_t index_cell, index_slot;
+    uint32_t index_id;
+    int64_t index_order;
+    Entity* index_prev;
 };
 
 extern Entity* entity_list;

@@ -2,17 +2,17 @@
 // needs its own world position: the terrain row map hides ground units behind hills, the shade map darkens
 // them, and a flyer's shadow falls on the ground below each of its pixels. One walker serves both encodings:
 // run-encoded frames with alpha, and plain index frames with an optional colour key.
-#include "entity_drawing.h"
+#include "game/world/entity_drawing.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "entity.h"
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "screen.h"
-#include "settings.h"
-#include "world_grids.h"
+#include "game/runtime/screen.h"
+#include "game/world/entity.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/settings.h"
+#include "game/world/world_grids.h"
 
 namespace {
 
@@ -46,33 +46,45 @@ Channels Split(uint16_t c) {
     return {(c >> 8) & 0xF8, (c >> 3) & 0xFC, (c & 0x1F) << 3};
 }
 
-// Calls visit(c, r, index, stored_alpha) for every pixel pair of the frame that is not a control pair:
-// stored_alpha 0 opaque, 1-254 translucent (inverted as the image keeps it). Plain frames give opaque pixels,
-// skipping colour-keyed ones.
-template <typename Visit> void WalkFrame(const EntitySprite& s, const ImageFrame& frame, Visit visit) {
+// Calls run(c, r, indices, alphas, n) for every run of n pixel pairs of the frame that lie in one row r from
+// column c and are not control pairs: alphas[k] is 0 opaque, 1-254 translucent (inverted as the image keeps
+// it), and alphas is null for a plain frame, whose colour-keyed pixels the caller skips. A run per row keeps
+// the per-pixel work in one tight loop and the per-row lookups out of it.
+template <typename Run> void WalkFrame(const EntitySprite& s, const ImageFrame& frame, Run run) {
     const int fw = s.frame_width, fh = s.frame_height;
     if (fw <= 0 || fh <= 0 || !s.palette) return;
     const long total = static_cast<long>(fw) * fh;
     if (frame.alpha) {
         long p = 0;
-        for (uint32_t k = 0; k < frame.length && p < total; ++k) {
-            const uint8_t a = frame.alpha[k], index = frame.indices[k];
-            if (a == ALPHA_CONTROL) {
+        uint32_t k = 0;
+        while (k < frame.length && p < total) {
+            const uint8_t index = frame.indices[k];
+            if (frame.alpha[k] == ALPHA_CONTROL) {
                 if (index == INDEX_END) break;
                 p += index;
+                ++k;
                 continue;
             }
-            visit(static_cast<int>(p % fw), static_cast<int>(p / fw), index, a);
-            ++p;
+            // Up to the next control pair, the row's end, the frame's end or the data's end.
+            const int c = static_cast<int>(p % fw), r = static_cast<int>(p / fw);
+            const long room = std::min<long>(fw - c, total - p);
+            long n = 0;
+            while (n < room && k + n < frame.length && frame.alpha[k + n] != ALPHA_CONTROL) ++n;
+            run(c, r, frame.indices + k, frame.alpha + k, static_cast<int>(n));
+            k += static_cast<uint32_t>(n);
+            p += n;
         }
         return;
     }
     const long held = std::min<long>(total, frame.length);
-    for (long p = 0; p < held; ++p) {
-        const uint8_t index = frame.indices[p];
-        if (s.color_keyed && s.palette[index] == COLOR_KEY) continue;
-        visit(static_cast<int>(p % fw), static_cast<int>(p / fw), index, 0);
-    }
+    for (long p = 0; p < held; p += fw)
+        run(0, static_cast<int>(p / fw), frame.indices + p, nullptr,
+            static_cast<int>(std::min<long>(fw, held - p)));
+}
+
+// The texel column or row of a world coordinate (halved toward minus infinity), clamped to the maps.
+int TexelIndex(int world) {
+    return std::clamp(world >> 1, 0, TEXEL_CELLS - 1);
 }
 
 // The palette colour over a background: opaque, or added to stored_alpha/256 of the background per channel
@@ -208,28 +220,54 @@ void DrawEntity(EntitySprite& s) {
     const bool fire = type && type->isfireeffect;
     uint16_t* back = main_screen->back_buffer;
     if (frame) {
-        WalkFrame(s, *frame, [&](int c, int r, uint8_t pal, uint8_t a) {
-            const int px = sx + c, py = sy + r - z;
-            bool draw = InsideView(px, py);
-            if (draw && !e.flying && RowAt(left + c, top + r - z) >= top + fh) draw = false;
-            if (fire) {
-                if (!draw) return;
-                uint16_t& d = back[py * SCREEN_WIDTH + px];
-                const Channels sc = Split(s.palette[pal]), dc = Split(d);
-                d = MakeRgb565(clamp_table[dc.r + sc.r], clamp_table[dc.g + sc.g], clamp_table[dc.b + sc.b]);
+        const int limit = top + fh; // a ground unit's pixel shows where the terrain in front lies behind it
+        HeightRow ground(0, 0, 0);
+        WalkFrame(s, *frame, [&](int c0, int r, const uint8_t* indices, const uint8_t* alphas, int n) {
+            // The row's lookups.
+            const int py = sy + r - z;
+            const bool row_in_view = py > 0 && py < VIEW_HEIGHT;
+            const uint16_t* terrain_row = terrain_row_map[TexelIndex(top + r - z)];
+            const uint8_t* shade_row = shade_map[TexelIndex(top + r)];
+            uint16_t* back_row = row_in_view ? back + py * SCREEN_WIDTH : nullptr;
+            const bool keyed = !alphas && s.color_keyed;
+            // The sprite's own pixel k over the back buffer's d: added for fire, else shaded and mixed.
+            auto paint = [&](uint16_t& d, int k, int tx) {
+                const uint8_t pal = indices[k], a = alphas ? alphas[k] : 0;
+                if (fire) {
+                    const Channels sc = Split(s.palette[pal]), dc = Split(d);
+                    d = MakeRgb565(clamp_table[dc.r + sc.r], clamp_table[dc.g + sc.g],
+                                   clamp_table[dc.b + sc.b]);
+                } else if (!s.shaded && a == 0) {
+                    d = s.palette[pal]; // the colour split and packed again is itself
+                } else {
+                    Channels sc = Split(s.palette[pal]);
+                    if (s.shaded) sc = Darken(sc, 2 * shade_row[tx]);
+                    d = Mix(sc, d, a);
+                }
+            };
+            if (!e.flying) {
+                // On the ground: inside the view and where no nearer terrain lies in front.
+                if (!row_in_view) return;
+                const int first = std::max(0, 1 - sx - c0), end = std::min(n, VIEW_WIDTH - sx - c0);
+                for (int k = first; k < end; ++k) {
+                    if (keyed && s.palette[indices[k]] == COLOR_KEY) continue;
+                    const int tx = TexelIndex(left + c0 + k);
+                    if (terrain_row[tx] < limit) paint(back_row[sx + c0 + k], k, tx);
+                }
                 return;
             }
-            if (draw) {
-                Channels sc = Split(s.palette[pal]);
-                if (s.shaded) sc = Darken(sc, 2 * ShadeAtWorld(left + c, top + r));
-                uint16_t& d = back[py * SCREEN_WIDTH + px];
-                d = Mix(sc, d, a);
-            }
-            if (e.flying) {
-                const int h = Sample(left + c, top + r);
-                const int qx = sx + c, qy = sy + r - h;
-                if (InsideView(qx, qy) && RowAt(left + c, top + r - h) < top + fh) {
-                    uint16_t& d = back[qy * SCREEN_WIDTH + qx];
+            // A flyer: its pixel where it is in view, and (unless it is fire) its shadow on the ground below,
+            // wherever that falls.
+            ground.Fill(top + r, left + c0, left + c0 + n - 1);
+            for (int k = 0; k < n; ++k) {
+                if (keyed && s.palette[indices[k]] == COLOR_KEY) continue;
+                const int c = c0 + k, px = sx + c, tx = TexelIndex(left + c);
+                if (row_in_view && px > 0 && px < VIEW_WIDTH) paint(back_row[px], k, tx);
+                if (fire) continue;
+                const int h = ground.At(left + c);
+                const int qy = sy + r - h;
+                if (InsideView(px, qy) && terrain_row_map[TexelIndex(top + r - h)][tx] < limit) {
+                    uint16_t& d = back[qy * SCREEN_WIDTH + px];
                     const Channels dc = Split(d);
                     d = MakeRgb565(std::max(0, dc.r - 20), std::max(0, dc.g - 20), std::max(0, dc.b - 20));
                 }
@@ -261,12 +299,18 @@ void ImprintWreck(EntitySprite& s) {
     const ImageFrame* frame = s.FrameAt(0);
     if (!frame) return;
     // 3, 4. Frame 0, shaded, over the terrain picture.
-    WalkFrame(s, *frame, [&](int c, int r, uint8_t pal, uint8_t a) {
-        const int wx = left + c, wy = top + r - h;
-        if (wx <= 0 || wx >= WORLD_SIZE || wy <= 0 || wy >= WORLD_SIZE) return;
-        if (!e.flying && RowAt(wx, wy) >= top + fh) return;
-        const Channels sc = Darken(Split(s.palette[pal]), 2 * ShadeAtWorld(left + c, top + r));
-        uint16_t& d = world_image[wy * WORLD_SIZE + wx];
-        d = Mix(sc, d, a);
+    WalkFrame(s, *frame, [&](int c0, int r, const uint8_t* indices, const uint8_t* alphas, int n) {
+        for (int k = 0; k < n; ++k) {
+            const uint8_t pal = indices[k];
+            if (!alphas && s.color_keyed && s.palette[pal] == COLOR_KEY) continue;
+            const uint8_t a = alphas ? alphas[k] : 0;
+            const int c = c0 + k;
+            const int wx = left + c, wy = top + r - h;
+            if (wx <= 0 || wx >= WORLD_SIZE || wy <= 0 || wy >= WORLD_SIZE) continue;
+            if (!e.flying && RowAt(wx, wy) >= top + fh) continue;
+            const Channels sc = Darken(Split(s.palette[pal]), 2 * ShadeAtWorld(left + c, top + r));
+            uint16_t& d = world_image[wy * WORLD_SIZE + wx];
+            d = Mix(sc, d, a);
+        }
     });
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "image.h"
+#include "game/runtime/image.h"
 
 struct Entity;
 

@@ -3,7 +3,7 @@
 // fixed type stops the load, and everything else the file says loosely is read the tolerant way and
 // reported to the note callback. The file's text stays in the kept Tokenizer, since the records point into
 // it.
-#include "entity_type.h"
+#include "game/world/entity_type.h"
 
 #include <cassert>
 #include <cstdarg>
@@ -12,14 +12,14 @@
 #include <memory>
 #include <new>
 
-#include "entity_sprite.h"
-#include "flow_state.h"
-#include "helpers.h"
-#include "library.h"
-#include "main_window.h"
-#include "settings.h"
-#include "sound.h"
-#include "tokenizer.h"
+#include "game/runtime/helpers.h"
+#include "game/runtime/library.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/sound.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/flow_state.h"
+#include "game/world/settings.h"
+#include "game/world/tokenizer.h"
 
 EntityType* entity_types[ENTITY_TYPE_SLOTS];
 

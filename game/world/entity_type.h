@@ -27,7 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sound.h" // NO_SAMPLE
+#include "game/runtime/sound.h" // NO_SAMPLE
 
 class EntitySprite;
 class Image;

@@ -1,20 +1,21 @@
 // The entity pass. Entities made during the pass (effects, projectiles, products) are linked by layer and may
 // or may not be reached in the same pass; an entity is never removed inside its own update, only at its next
 // one, after its movement and tasks have run once more.
-#include "entity_update.h"
+#include "game/world/entity_update.h"
 
 
-#include "entity.h"
-#include "entity_drawing.h"
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "fog.h"
-#include "frame_state.h"
-#include "movement.h"
-#include "settings.h"
-#include "unit_tasks.h"
-#include "weapons.h"
-#include "world_grids.h"
+#include "game/world/entity.h"
+#include "game/world/entity_drawing.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/fog.h"
+#include "game/world/frame_state.h"
+#include "game/world/movement.h"
+#include "game/world/settings.h"
+#include "game/world/unit_tasks.h"
+#include "game/world/weapons.h"
+#include "game/world/world_grids.h"
 
 RallyCross rally_cross = {-1, -1};
 int selected_count = 0;
@@ -101,6 +102,7 @@ void ClampToWorld(Entity* e) {
             e->y = 1005;
             e->waypoint_y -= 15;
         }
+        IndexMoved(e);
         return;
     }
     if (e->y < 80) {
@@ -110,6 +112,7 @@ void ClampToWorld(Entity* e) {
         e->y = 1005;
         e->waypoint_y -= 15;
     }
+    IndexMoved(e);
 }
 
 void DeathEffect(Entity* e) {
@@ -139,6 +142,7 @@ void EmitSmoke(Entity* e) {
 }
 
 void UpdateEntities() {
+    const IndexScope indexed;
     GroupOrder ordered;
     Entity* e = entity_list;
     while (e) {

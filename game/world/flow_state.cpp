@@ -1,7 +1,7 @@
 // The script queue is a singly linked list with its last entry at hand, so pushing at either end is one
 // step; the flow only ever removes the head, but removal searches the list so a stale pointer never unlinks
 // the wrong entry.
-#include "flow_state.h"
+#include "game/world/flow_state.h"
 
 #include <cassert>
 #include <new>

@@ -1,14 +1,14 @@
 // Fog of war. The tile frames come from two tables of neighbour combinations, written out below as the
 // combinations themselves (easier to check by eye than 256 numbers) and expanded once into lookup tables.
-#include "fog.h"
+#include "game/world/fog.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-#include "entity.h"
-#include "frame_state.h"
-#include "world_grids.h"
+#include "game/world/entity.h"
+#include "game/world/frame_state.h"
+#include "game/world/world_grids.h"
 
 uint8_t fog_grid[GRID_CELLS][GRID_CELLS];
 uint8_t radar_always_on = 0;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "world_grids.h"
+#include "game/world/world_grids.h"
 
 constexpr int FOG_TILE_FRAMES = 16;
 

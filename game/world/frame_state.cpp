@@ -1,6 +1,6 @@
 // The game frame's process-wide state with its initial values, and the one way the player message is
 // written: formatted into message_text and cut at its size, so that no caller can write past it.
-#include "frame_state.h"
+#include "game/world/frame_state.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The game's clock over the platform layer's tick count.
-#include "game_clock.h"
+#include "game/world/game_clock.h"
 
-#include "thread_services.h"
+#include "platform/thread_services.h"
 
 uint32_t GameTicks() {
     return static_cast<uint32_t>(GetTickCount());

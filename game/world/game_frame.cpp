@@ -1,27 +1,28 @@
 // The frame's order is fixed: drawing and input only on drawn frames, the simulation, the AI, events and
 // presenting on every frame, so that a slow device plays at the same speed while it shows half the frames.
 // A mission that ends inside a frame is not ended a second time by a later check of the same frame.
-#include "game_frame.h"
+#include "game/world/game_frame.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "enemy_ai_tick.h"
-#include "entity.h"
-#include "entity_update.h"
-#include "flow_state.h"
-#include "fog.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "interface_panel.h"
-#include "mission_rules.h"
-#include "panel_input.h"
-#include "save_game.h"
-#include "screen.h"
-#include "selection.h"
-#include "settings.h"
-#include "sound.h"
-#include "world_grids.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/sound.h"
+#include "game/world/enemy_ai_tick.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_update.h"
+#include "game/world/flow_state.h"
+#include "game/world/fog.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
+#include "game/world/interface_panel.h"
+#include "game/world/mission_rules.h"
+#include "game/world/panel_input.h"
+#include "game/world/save_game.h"
+#include "game/world/selection.h"
+#include "game/world/settings.h"
+#include "game/world/world_grids.h"
 
 const char BASE_ALERT_TEXT[] = "Base Under attack!";
 const char FRAME_WON_TEXT[] = "mission objectives\nhave been acomplished";
@@ -187,6 +188,8 @@ void GameFrameInput() {
 }
 
 void RunGameFrame() {
+    // The whole frame keeps the entity index current, so its parts share one build of it.
+    const IndexScope indexed;
     // 1. Key scrolling.
     const int s = scroll_step;
     if (scroll_up_key && camera_y >= s) camera_y -= s;

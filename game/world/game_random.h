@@ -8,5 +8,9 @@
 constexpr int GAME_RAND_MAX = 32767;
 
 void GameSeedRandom(uint32_t seed);
-// 0 .. GAME_RAND_MAX.
-int GameRandom();
+// 0 .. GAME_RAND_MAX. Inline: the terrain pre-render draws a million of them per mission.
+extern uint32_t game_random_state;
+inline int GameRandom() {
+    game_random_state = game_random_state * 214013u + 2531011u;
+    return static_cast<int>((game_random_state >> 16) & 0x7FFF);
+}

@@ -1,21 +1,21 @@
 // The panel is drawn from scratch every drawn frame over its background picture; nothing of it is kept
 // between frames except the pop-up's slide and the power read-out's blink. Pictures are shared images held
 // by file-level objects, placed once when loaded.
-#include "interface_panel.h"
+#include "game/world/interface_panel.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 
-#include "entity.h"
-#include "entity_type.h"
-#include "entity_update.h"
-#include "fog.h"
-#include "frame_state.h"
-#include "image.h"
-#include "screen.h"
-#include "selection.h"
-#include "world_grids.h"
+#include "game/runtime/image.h"
+#include "game/runtime/screen.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/entity_update.h"
+#include "game/world/fog.h"
+#include "game/world/frame_state.h"
+#include "game/world/selection.h"
+#include "game/world/world_grids.h"
 
 int active_button = 0;
 uint8_t popup_visible = 0;

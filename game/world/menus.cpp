@@ -1,24 +1,24 @@
 // Menus: one drawing routine per screen (title, in-game, dialog) with the shared options page and slot
 // grid, and one tap handler that acts on the page drawn last. The button tables give each page's rows.
-#include "menus.h"
+#include "game/world/menus.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "flow_scripts.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "image.h"
-#include "main_window.h"
-#include "mission_file.h"
-#include "save_slot_calls.h"
-#include "screen.h"
-#include "script_player.h"
-#include "settings.h"
-#include "sound.h"
-#include "world_grids.h"
+#include "game/runtime/image.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/sound.h"
+#include "game/world/flow_scripts.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/mission_file.h"
+#include "game/world/save_slot_calls.h"
+#include "game/world/script_player.h"
+#include "game/world/settings.h"
+#include "game/world/world_grids.h"
 
 int menu_x = 120, menu_y = 114;
 int pressed_row = 0;

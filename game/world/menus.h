@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "handheld.h"
+#include "platform/handheld.h"
 
 constexpr int DIALOG_TEXT_SIZE = 304;
 constexpr int GAMMA_LABEL_SIZE = 16;

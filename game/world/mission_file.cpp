@@ -3,7 +3,7 @@
 // block omits are the last ones read (event lines change the remembered type and position), an attack mode
 // given outside an enemy block passes on to the next enemy block, and events whose trigger or action is not
 // understood add nothing. Whatever it reads loosely goes into the plan's notes for the data checker.
-#include "mission_file.h"
+#include "game/world/mission_file.h"
 
 #include <cassert>
 #include <climits>
@@ -11,15 +11,15 @@
 #include <cstring>
 #include <new>
 
-#include "enemy_ai.h"
-#include "entity.h"
-#include "entity_type.h"
-#include "frame_state.h"
-#include "helpers.h"
-#include "library.h"
-#include "main_window.h"
-#include "settings.h"
-#include "sound.h"
+#include "game/runtime/helpers.h"
+#include "game/runtime/library.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/sound.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/frame_state.h"
+#include "game/world/settings.h"
 
 const char MISSION_BAD_TYPE[] = "Invalid entityname in map";
 

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "fog.h" // radar_always_on, which RADARALWAYSON sets
-#include "mission_rules.h"
-#include "tokenizer.h"
+#include "game/world/fog.h" // radar_always_on, which RADARALWAYSON sets
+#include "game/world/mission_rules.h"
+#include "game/world/tokenizer.h"
 
 enum Side { SIDE_FRIEND = 0, SIDE_ENEMY = 1, SIDE_NEUTRAL = 2 };
 

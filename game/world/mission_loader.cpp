@@ -3,32 +3,32 @@
 // before the shading, the shading before the pre-render, and the mission file is read last, onto terrain
 // that stands. The working pictures are the only large allocations; when they fail the player sees a retry
 // count before the game gives up.
-#include "mission_loader.h"
+#include "game/world/mission_loader.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "enemy_ai.h"
-#include "enemy_ai_tick.h"
-#include "entity.h"
-#include "entity_type.h"
-#include "entity_update.h"
-#include "flow_state.h"
-#include "fog.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "handheld.h"
-#include "image.h"
-#include "main_window.h"
-#include "mission_file.h"
-#include "mission_rules.h"
-#include "screen.h"
-#include "selection.h"
-#include "settings.h"
-#include "sound.h"
-#include "terrain_render.h"
-#include "world_grids.h"
+#include "game/runtime/image.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/sound.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/enemy_ai_tick.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/entity_update.h"
+#include "game/world/flow_state.h"
+#include "game/world/fog.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
+#include "game/world/mission_file.h"
+#include "game/world/mission_rules.h"
+#include "game/world/selection.h"
+#include "game/world/settings.h"
+#include "game/world/terrain_render.h"
+#include "game/world/world_grids.h"
+#include "platform/handheld.h"
 
 const char LOADING_BACKGROUND[] = "\\main\\menu\\main.back.bbp";
 const char OUT_OF_MEMORY_TEXT[] = "Sorry buddy, not enough memory available. The game will now exit.";

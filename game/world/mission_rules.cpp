@@ -1,19 +1,19 @@
 // The rule lists are plain linked lists with the newest node first, because the event walk's order (newer
 // events act first, and a win or loss stops the walk) is part of how missions play. Every action checks the
 // node it acts on instead of trusting the file it came from.
-#include "mission_rules.h"
+#include "game/world/mission_rules.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "entity.h"
-#include "entity_type.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "screen.h"
+#include "game/runtime/screen.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
 
 const char MISSION_FAILED_TEXT[] = "mission failed";
 const char MISSION_WON_TEXT[] = "mission objectives have\nbeen acomplished";

@@ -2,20 +2,21 @@
 // free moves, the candidate step, the slides, the stuck counter) reads as one story. Ground plans go through
 // pathfinding.cpp; every grid read and write goes through the checked accessors, so an order point or a
 // position anywhere in or out of the world is safe.
-#include "movement.h"
+#include "game/world/movement.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "enemy_ai.h"
-#include "entity.h"
-#include "entity_type.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "helpers.h"
-#include "passability.h"
-#include "pathfinding.h"
-#include "world_grids.h"
+#include "game/runtime/helpers.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
+#include "game/world/passability.h"
+#include "game/world/pathfinding.h"
+#include "game/world/world_grids.h"
 
 namespace {
 
@@ -81,14 +82,16 @@ bool PathBudgetLeft() {
 }
 
 void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius) {
-    if (group->leader && std::abs(e->x - group->x) < radius && std::abs(e->y - group->y) < radius) {
-        SharePath(e, group->leader);
-    } else if (PathBudgetLeft()) {
-        OrderMove(x, y, e);
-        *group = {e, e->x, e->y};
-    } else {
+    // Past the budget a member neither plans nor shares: a share unsticks the member and copies the plan,
+    // and a wave asks that of hundreds of units in one frame. It waits with a deferred order instead.
+    if (!PathBudgetLeft()) {
         e->deferred_x = x;
         e->deferred_y = y;
+    } else if (group->leader && std::abs(e->x - group->x) < radius && std::abs(e->y - group->y) < radius) {
+        SharePath(e, group->leader);
+    } else {
+        OrderMove(x, y, e);
+        *group = {e, e->x, e->y};
     }
 }
 
@@ -144,6 +147,7 @@ void OrderMove(int x, int y, Entity* e) {
         e->ghost_move = 1;
         PushWaypoint(&e->fine_path, e->x, e->y, -1);
         e->x = stood_x, e->y = stood_y, e->z = stood_z, e->lift = stood_lift;
+        IndexMoved(e);
     }
 }
 
@@ -244,6 +248,7 @@ void StepEntity(Entity* e) {
             }
         }
         // 7.
+        IndexMoved(e);
         FaceWaypoint(e);
         CountBlockedFrame(e);
         return;
@@ -261,6 +266,7 @@ void StepEntity(Entity* e) {
         e->y += Scaled(e->speed, dy, len);
         e->x += Scaled(e->speed, dx, len);
     }
+    IndexMoved(e);
     e->stuck_frames = 0;
 }
 

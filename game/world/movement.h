@@ -26,7 +26,7 @@ struct GroupOrder {
     const Entity* leader = nullptr;
     int x = 0, y = 0;
 };
-// One member of a group order to (x, y): within `radius` (strictly, on both axes) of the last fully planned
-// member it shares that plan; otherwise it plans while the frame's budget lasts and becomes that member;
-// otherwise the order waits as a deferred order.
+// One member of a group order to (x, y), while the frame's budget lasts: within `radius` (strictly, on both
+// axes) of the last fully planned member it shares that plan, otherwise it plans and becomes that member.
+// Past the budget the order waits as a deferred order.
 void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius);

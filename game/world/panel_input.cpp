@@ -1,22 +1,23 @@
 // Hit areas of the panel come from the panel's own layout (interface_panel.h) wherever it draws an icon, so a
 // tap hits exactly what is shown; the fixed buttons keep their rectangles here. Prices and power follow one
 // rule each: what is refused is what the panel shows as not possible.
-#include "panel_input.h"
+#include "game/world/panel_input.h"
 
 #include <cstdlib>
 
-#include "entity.h"
-#include "entity_type.h"
-#include "entity_update.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "helpers.h"
-#include "interface_panel.h"
-#include "passability.h"
-#include "save_game.h"
-#include "screen.h"
-#include "selection.h"
+#include "game/runtime/helpers.h"
+#include "game/runtime/screen.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/entity_update.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
+#include "game/world/interface_panel.h"
+#include "game/world/passability.h"
+#include "game/world/save_game.h"
+#include "game/world/selection.h"
 
 const char NOT_ENOUGH_TESSARIN[] = "not enough Tessarin";
 const char CANNOT_BUILD_THERE[] = "can't build there";
@@ -118,6 +119,7 @@ void PlaceSite(Entity& e, int type) {
     e.cangather = 0;
     e.harvesting = 0;
     e.size = t->radius;
+    IndexMoved(&e);
     e.max_hit_points = EntityHitPoints(type, 10);
     e.waypoint_x = e.x;
     e.waypoint_y = e.y;

@@ -1,14 +1,17 @@
-// The tests walk the whole entity list each call: the list is the one place entities live, and the searches
-// that call these in loops keep their own prepared copies (pathfinding.cpp). The free-spot scans try the
-// same points in the same order as a plain scan would, but end once a ring lies wholly outside the world,
-// and the unstick scan never tests a point twice, so a full map costs a bounded scan.
-#include "passability.h"
+// The tests look at the entities near the point through the entity index while it is armed (the buckets
+// their boxes can reach, by the largest box any entity has) and walk the whole list otherwise; both test the
+// same conditions on the same fields, so they agree. The free-spot scans try the same points in the same
+// order as a plain scan would, but end once a ring lies wholly outside the world, and the unstick scan never
+// tests a point twice, so a full map costs a bounded scan.
+#include "game/world/passability.h"
 
+#include <algorithm>
 #include <cstdlib>
 
-#include "entity.h"
-#include "entity_type.h"
-#include "world_grids.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/world_grids.h"
 
 namespace {
 
@@ -30,8 +33,21 @@ bool BlocksFlyingStep(const Entity* e, uint32_t id) {
     return e->flying && e->id != id && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID;
 }
 
+// IsPathStepFree through the index: only entities of the two sides block (ids other than 0 and
+// PROJECTILE_ID), and a ground mover only by what is not a building.
+bool IndexedStepFree(int x, int y, uint32_t id, bool flying) {
+    const int64_t half = flying ? IndexMaxHalf() : IndexMaxUnitHalf();
+    return !IndexVisit(flying ? SIDED_GROUPS : SIDED_UNITS, x - half, y - half, x + half, y + half,
+                       [&](const Entity* e) {
+                           return (flying ? BlocksFlyingStep(e, id) : BlocksGroundStep(e, id)) &&
+                                  InBox(x, y, e->x, e->y, e->size + 5);
+                       });
+}
+
 bool StepFree(int x, int y, uint32_t id, bool flying, bool claims) {
     if (id == PROJECTILE_ID) return true;
+    // Claimed goals are not positions: that test (once per stuck unit and order) walks the list.
+    if (!claims && IndexArmed()) return IndexedStepFree(x, y, id, flying);
     for (const Entity* e = entity_list; e; e = e->next) {
         const int half = e->size + 5;
         if (flying) {
@@ -72,6 +88,35 @@ template <class Test> bool ScanRings(int* x, int* y, Test test) {
     return false;
 }
 
+// The last ring scan of FindFreeSpot while the index is armed. A wave orders hundreds of units to one goal,
+// and between two of them nothing usually changes, so the scan's result is taken again when the index has
+// not changed since (no entity linked, unlinked, moved or resized, and so no building cell either) and the
+// ids cannot have made a difference: the entities of the two ids (each the only one with its id) stand out
+// of reach of every point the scan tested.
+struct FreeSpotMemo {
+    bool valid = false;
+    uint64_t version = 0;
+    int x0 = 0, y0 = 0;
+    uint32_t id = 0;
+    int x = 0, y = 0;                             // the answer
+    int left = 0, top = 0, right = 0, bottom = 0; // the points tested, with their cell corners
+} free_spot_memo;
+
+bool OutOfReach(uint32_t id, const FreeSpotMemo& m) {
+    bool known = false;
+    const Entity* e = IndexEntityWithId(id, &known);
+    if (!known) return false;
+    if (!e) return true;
+    const int64_t h = static_cast<int64_t>(e->size) + 5;
+    return e->x + h < m.left || e->x - h > m.right || e->y + h < m.top || e->y - h > m.bottom;
+}
+
+bool MemoAnswers(int x0, int y0, uint32_t id) {
+    const FreeSpotMemo& m = free_spot_memo;
+    return IndexArmed() && m.valid && m.version == IndexVersion() && m.x0 == x0 && m.y0 == y0 &&
+           (m.id == id || (OutOfReach(m.id, m) && OutOfReach(id, m)));
+}
+
 } // namespace
 
 bool IsPathStepFree(int x, int y, uint32_t id, bool flying) {
@@ -88,6 +133,20 @@ bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
     // Terrain first: it is the cheapest test and the result does not depend on the order.
     if (OccupancyAt(x >> 4, y >> 4) != CELL_FREE) return false;
     const int corner_x = x & ~15, corner_y = y & ~15;
+    if (IndexArmed()) {
+        // Buildings of any side by the cell corner, other units by the point.
+        const int64_t h = IndexMaxBuildingHalf(), u = IndexMaxUnitHalf();
+        if (IndexVisit(ALL_BUILDINGS, corner_x - h, corner_y - h, corner_x + h, corner_y + h,
+                       [&](const Entity* e) {
+                           return e->isbuilding && !e->flying && !e->isanim && e->type != R0MINERAL &&
+                                  e->id != id && InBox(corner_x, corner_y, e->x, e->y, e->size + 5);
+                       }))
+            return false;
+        return !IndexVisit(SIDED_UNITS, x - u, y - u, x + u, y + u, [&](const Entity* e) {
+            return !e->isbuilding && !e->flying && !e->isanim && e->type != R0MINERAL && e->id != id &&
+                   InBox(x, y, e->x, e->y, e->size + 5);
+        });
+    }
     for (const Entity* e = entity_list; e; e = e->next) {
         if (e->flying || e->isanim || e->type == R0MINERAL) continue;
         const int half = e->size + 5;
@@ -102,6 +161,12 @@ bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
 }
 
 bool IsClearOfBuildings(int x, int y) {
+    if (IndexArmed()) {
+        const int64_t h = IndexMaxBuildingHalf();
+        return !IndexVisit(ALL_BUILDINGS, x - h, y - h, x + h, y + h, [&](const Entity* e) {
+            return e->isbuilding && InBox(x, y, e->x, e->y, e->size);
+        });
+    }
     for (const Entity* e = entity_list; e; e = e->next)
         if (e->isbuilding && InBox(x, y, e->x, e->y, e->size)) return false;
     return true;
@@ -112,11 +177,17 @@ bool IsBuildingSpotClear(int x, int y, int half) {
     for (int by = cy - 1; by <= cy + 1; ++by)
         for (int bx = cx - 1; bx <= cx + 1; ++bx)
             if (OccupancyAt(bx, by) != CELL_FREE) return false;
-    for (const Entity* e = entity_list; e; e = e->next) {
-        if (e->flying || e->isanim || e->id == PROJECTILE_ID) continue;
-        // Squares that touch: a building's box is its size, a unit's or a field's its size + 5.
-        if (InBox(x, y, e->x, e->y, half + e->size + (e->isbuilding ? 0 : 5))) return false;
+    // Squares that touch: a building's box is its size, a unit's or a field's its size + 5.
+    auto blocks = [&](const Entity* e) {
+        return !e->flying && !e->isanim && e->id != PROJECTILE_ID &&
+               InBox(x, y, e->x, e->y, half + e->size + (e->isbuilding ? 0 : 5));
+    };
+    if (IndexArmed()) {
+        const int64_t reach = static_cast<int64_t>(half) + IndexMaxHalf();
+        return !IndexVisit(ALL_GROUPS, x - reach, y - reach, x + reach, y + reach, blocks);
     }
+    for (const Entity* e = entity_list; e; e = e->next)
+        if (blocks(e)) return false;
     return true;
 }
 
@@ -127,25 +198,34 @@ uint8_t IsBuildingType(int type) {
 
 void FindFreeSpot(int* x, int* y, uint32_t id) {
     const int x0 = *x, y0 = *y;
-    if (IsSpotFree(x0, y0, id, false)) return;
-    for (int k = 0; k <= 100; ++k) {
-        const int r = 10 * k;
-        // A ring wholly outside the world holds no candidate, nor does any later one.
-        if (x0 - r <= 0 && x0 + r >= WORLD_SIZE && y0 - r <= 0 && y0 + r >= WORLD_SIZE) return;
-        for (int side = 0; side < 4; ++side) {
-            for (int j = -k; j <= k; ++j) {
-                // Sides in order: top (x0 + 10j, y0 - r), right (x0 + r, y0 + 10j), bottom (x0 + 10j, y0 +
-                // r), left (x0 - r, y0 + 10j).
-                const int cx = side % 2 == 0 ? x0 + 10 * j : side == 1 ? x0 + r : x0 - r;
-                const int cy = side % 2 == 1 ? y0 + 10 * j : side == 0 ? y0 - r : y0 + r;
-                if (InWorld(cx, cy) && IsSpotFree(cx, cy, id, false)) {
-                    *x = cx;
-                    *y = cy;
-                    return;
-                }
-            }
-        }
+    if (MemoAnswers(x0, y0, id)) {
+        *x = free_spot_memo.x;
+        *y = free_spot_memo.y;
+        return;
     }
+    FreeSpotMemo m;
+    m.x0 = m.x = x0;
+    m.y0 = m.y = y0;
+    m.id = id;
+    m.left = m.right = x0;
+    m.top = m.bottom = y0;
+    auto free = [&](int cx, int cy) {
+        m.left = std::min(m.left, cx & ~15);
+        m.top = std::min(m.top, cy & ~15);
+        m.right = std::max(m.right, cx);
+        m.bottom = std::max(m.bottom, cy);
+        return IsSpotFree(cx, cy, id, false);
+    };
+    auto answer = [&]() {
+        *x = m.x;
+        *y = m.y;
+        if (!IndexArmed()) return;
+        m.valid = true;
+        m.version = IndexVersion();
+        free_spot_memo = m;
+    };
+    if (!free(x0, y0)) ScanRings(&m.x, &m.y, free);
+    answer();
 }
 
 bool FindBuildingSpot(int* x, int* y, int half) {
@@ -167,6 +247,7 @@ void UnstickEntity(Entity* e) {
                 if (InWorld(px, py) && IsSpotFree(px, py, e->id, flying) && IsClearOfBuildings(px, py)) {
                     e->x = px;
                     e->y = py;
+                    IndexMoved(e);
                     return;
                 }
             }

@@ -9,7 +9,7 @@
 // search the entity list is condensed into what the search tests (building corners for the coarse one, unit
 // boxes for the fine one); the list does not change while a search runs, so the results are those of
 // testing the list itself.
-#include "pathfinding.h"
+#include "game/world/pathfinding.h"
 
 #include <algorithm>
 
@@ -18,10 +18,11 @@
 #include <cstring>
 #include <vector>
 
-#include "entity.h"
-#include "helpers.h"
-#include "movement.h"
-#include "passability.h"
+#include "game/runtime/helpers.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/movement.h"
+#include "game/world/passability.h"
 
 uint8_t path_grid[GRID_CELLS][GRID_CELLS];
 uint8_t visited_grid[VISITED_CELLS * VISITED_CELLS];
@@ -108,21 +109,30 @@ struct Coarse {
     // Cells whose corner (16 cx, 16 cy) lies in some building's box.
     uint8_t in_building[GRID_CELLS][GRID_CELLS];
 
+    // The box's cells, walked only where they lie in the grid (a box may be larger than the map).
+    void MarkBuilding(const Entity* b) {
+        const int s = b->size;
+        const int cy0 = std::max((b->y - s) / CELL_PIXELS - 1, 0);
+        const int cy1 = std::min((b->y + s) / CELL_PIXELS + 1, GRID_CELLS - 1);
+        const int cx0 = std::max((b->x - s) / CELL_PIXELS - 1, 0);
+        const int cx1 = std::min((b->x + s) / CELL_PIXELS + 1, GRID_CELLS - 1);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                if (std::abs(CELL_PIXELS * cx - b->x) <= s && std::abs(CELL_PIXELS * cy - b->y) <= s)
+                    in_building[cy][cx] = 1;
+    }
     void MarkBuildings() {
         std::memset(in_building, 0, sizeof in_building);
-        for (const Entity* b = entity_list; b; b = b->next) {
-            if (!b->isbuilding) continue;
-            // The box's cells, walked only where they lie in the grid (a box may be larger than the map).
-            const int s = b->size;
-            const int cy0 = std::max((b->y - s) / CELL_PIXELS - 1, 0);
-            const int cy1 = std::min((b->y + s) / CELL_PIXELS + 1, GRID_CELLS - 1);
-            const int cx0 = std::max((b->x - s) / CELL_PIXELS - 1, 0);
-            const int cx1 = std::min((b->x + s) / CELL_PIXELS + 1, GRID_CELLS - 1);
-            for (int cy = cy0; cy <= cy1; ++cy)
-                for (int cx = cx0; cx <= cx1; ++cx)
-                    if (std::abs(CELL_PIXELS * cx - b->x) <= s && std::abs(CELL_PIXELS * cy - b->y) <= s)
-                        in_building[cy][cx] = 1;
+        if (IndexArmed()) {
+            // Only the buildings, wherever they stand.
+            IndexVisit(ALL_BUILDINGS, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, [&](const Entity* b) {
+                MarkBuilding(b);
+                return false;
+            });
+            return;
         }
+        for (const Entity* b = entity_list; b; b = b->next)
+            if (b->isbuilding) MarkBuilding(b);
     }
     bool AtGoal(PathPoint c) const { return c.x == goal.x && c.y == goal.y; }
     bool Enter(PathPoint c, int depth) {

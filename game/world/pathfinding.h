@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "world_grids.h"
+#include "game/world/world_grids.h"
 
 struct Entity;
 struct Waypoint;

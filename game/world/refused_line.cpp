@@ -1,10 +1,10 @@
 // One format for every refused line, bounded to its buffer.
-#include "refused_line.h"
+#include "game/world/refused_line.h"
 
 #include <cstdio>
 
-#include "handheld.h"
-#include "helpers.h"
+#include "game/runtime/helpers.h"
+#include "platform/handheld.h"
 
 char last_refusal[REFUSAL_TEXT_SIZE] = "";
 

@@ -4,7 +4,7 @@
 // are there, every list ends because every element consumes bytes of a bounded file, and every number is
 // held to the range its uses can carry, a range that holds whatever the game itself writes there (the
 // tables below), so the game loads every save it makes.
-#include "save_file.h"
+#include "game/world/save_file.h"
 
 #include <algorithm>
 #include <cassert>
@@ -14,16 +14,16 @@
 #include <deque>
 #include <new>
 
-#include "entity_drawing.h"
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "entity_update.h"
-#include "flow_state.h"
-#include "fog.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "interface_panel.h"
-#include "mission_loader.h"
+#include "game/world/entity_drawing.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/entity_update.h"
+#include "game/world/flow_state.h"
+#include "game/world/fog.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
+#include "game/world/interface_panel.h"
+#include "game/world/mission_loader.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "enemy_ai.h"
-#include "entity.h"
-#include "mission_rules.h"
-#include "save_game.h"
-#include "selection.h"
-#include "world_grids.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/entity.h"
+#include "game/world/mission_rules.h"
+#include "game/world/save_game.h"
+#include "game/world/selection.h"
+#include "game/world/world_grids.h"
 
 // Offsets and sizes of the file's fixed part and records.
 constexpr size_t SAVE_FOLDER_OFFSET = THUMBNAIL_BYTES;                      // 4224

@@ -3,7 +3,7 @@
 // no permission) leaves the old one. A load reads the file whole, checks it into a staging copy, and only
 // then loads the saved mission's terrain and replaces the running mission; before that step nothing of the
 // running game changes.
-#include "save_game.h"
+#include "game/world/save_game.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "flow_state.h"
-#include "handheld.h"
-#include "helpers.h"
-#include "library.h"
-#include "main_window.h"
-#include "mission_loader.h"
-#include "save_file.h"
-#include "save_slot_calls.h"
-#include "screen.h"
-#include "world_grids.h"
+#include "game/runtime/helpers.h"
+#include "game/runtime/library.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/screen.h"
+#include "game/world/flow_state.h"
+#include "game/world/mission_loader.h"
+#include "game/world/save_file.h"
+#include "game/world/save_slot_calls.h"
+#include "game/world/world_grids.h"
+#include "platform/handheld.h"
 
 const char SAVE_FAILED_TEXT[] = "The game could not be saved.\nThe slot keeps its earlier save.";
 const char LOAD_FAILED_TEXT[] = "The saved game is damaged and cannot be loaded.";

@@ -1,8 +1,8 @@
 // The installed save-game calls, or the "not available" answers in their place.
-#include "save_slot_calls.h"
+#include "game/world/save_slot_calls.h"
 
-#include "handheld.h"
-#include "screen.h"
+#include "game/runtime/screen.h"
+#include "platform/handheld.h"
 
 namespace {
 

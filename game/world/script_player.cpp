@@ -1,20 +1,20 @@
 // The script compiler and player. Compiling is one pass over the tokens: section words at the top level,
 // items inside the declaration sections and commands inside SCRIPTBEGIN, each command appending records
 // through Emit, which refuses the script when the table is full. Playing walks the records.
-#include "script_player.h"
+#include "game/world/script_player.h"
 
 #include <cassert>
 #include <climits>
 #include <cstring>
 #include <new>
 
-#include "flow_state.h"
-#include "handheld.h"
-#include "library.h"
-#include "refused_line.h"
-#include "settings.h"
-#include "sound.h"
-#include "tokenizer.h"
+#include "game/runtime/library.h"
+#include "game/runtime/sound.h"
+#include "game/world/flow_state.h"
+#include "game/world/refused_line.h"
+#include "game/world/settings.h"
+#include "game/world/tokenizer.h"
+#include "platform/handheld.h"
 
 ScriptCommand script_commands[MAX_SCRIPT_COMMANDS];
 int script_command_count = 0;

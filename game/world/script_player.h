@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "image.h"
-#include "screen.h"
+#include "game/runtime/image.h"
+#include "game/runtime/screen.h"
 
 enum ScriptOpcode {
     OP_UPDATE = 0,    // present, next record, end of the tick

@@ -1,19 +1,20 @@
 // Selection, orders and input. Groups hold ids, not pointers, so a group survives its members' deaths and
 // a saved game; a group is cut at 299 members, the last slot being the terminator.
-#include "selection.h"
+#include "game/world/selection.h"
 
 #include <cstdlib>
 
-#include "entity.h"
-#include "entity_type.h"
-#include "entity_update.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "main_window.h"
-#include "movement.h"
-#include "screen.h"
-#include "weapons.h"
-#include "world_grids.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/screen.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/entity_update.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
+#include "game/world/movement.h"
+#include "game/world/weapons.h"
+#include "game/world/world_grids.h"
 
 uint32_t group_members[GROUP_COUNT][GROUP_SIZE];
 int last_tap_x = 0, last_tap_y = 0;
@@ -212,6 +213,7 @@ void SelectGroup(int group) {
 }
 
 void IssueOrder() {
+    const IndexScope indexed;
     // 1. The target under the pen, or open ground.
     const int ox = PenWorldX(), oy = PenWorldY();
     const Entity* target = EntityAt(ox, oy, 0);

@@ -4,12 +4,12 @@
 // byte is 1, and the gamma level is its byte as read (0 when the read fails). Every read asks for one byte
 // and ignores the value's type, so a value of any other size fails the read. A gamma level the game does not
 // offer (3 or more) leaves the gamma table alone and is written back as it was read.
-#include "settings.h"
+#include "game/world/settings.h"
 
 #include <cstddef>
 
-#include "registry.h"
-#include "screen.h"
+#include "game/runtime/screen.h"
+#include "platform/registry.h"
 
 GameSettings settings = {1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0};
 

@@ -1,32 +1,32 @@
 // Start-up in the order the modules need each other: the options first (the gamma blitter, the intro
 // switch), then the libraries, the lists and pictures every later step reads, and the script queue; the
 // first thing to run is chosen only when all of it stands, and the timer comes last.
-#include "start_up.h"
+#include "game/world/start_up.h"
 
 #include <cassert>
 #include <cstring>
 #include <string>
 
-#include "application_flow.h"
-#include "briefing_screen.h"
-#include "campaign_lists.h"
-#include "entity_type.h"
-#include "flow_scripts.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "game_frame.h"
-#include "helpers.h"
-#include "interface_panel.h"
-#include "library.h"
-#include "main_window.h"
-#include "menus.h"
-#include "mixer.h"
-#include "platform.h"
-#include "save_game.h"
-#include "screen.h"
-#include "settings.h"
-#include "sound.h"
-#include "world_grids.h"
+#include "game/runtime/helpers.h"
+#include "game/runtime/library.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/sound.h"
+#include "game/world/application_flow.h"
+#include "game/world/briefing_screen.h"
+#include "game/world/campaign_lists.h"
+#include "game/world/entity_type.h"
+#include "game/world/flow_scripts.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_frame.h"
+#include "game/world/interface_panel.h"
+#include "game/world/menus.h"
+#include "game/world/save_game.h"
+#include "game/world/settings.h"
+#include "game/world/world_grids.h"
+#include "platform/mixer.h"
+#include "platform/platform.h"
 
 char* custom_mission_folder = nullptr;
 

@@ -1,14 +1,14 @@
 // The pre-render walks the world from the bottom row up, so nearer ground is painted first and a column
 // stops at the first pixel already painted: what lies behind a taller, nearer point stays hidden without a
 // depth buffer. The order of the texture samples is fixed, because each one draws a random number.
-#include "terrain_render.h"
+#include "game/world/terrain_render.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "game_random.h"
-#include "screen.h"
-#include "world_grids.h"
+#include "game/runtime/screen.h"
+#include "game/world/game_random.h"
+#include "game/world/world_grids.h"
 
 namespace {
 
@@ -69,12 +69,14 @@ void FillOccupancyGrid(const uint16_t* occupancy_pixels) {
 void ShadeTexture(uint16_t* texture_pixels) {
     // 1. Count, for every texel, the higher points towards -x whose shadow reaches it.
     std::memset(shade_map, 0, sizeof shade_map);
-    for (int ty = 0; ty < TEXEL_CELLS; ++ty)
+    for (int ty = 0; ty < TEXEL_CELLS; ++ty) {
+        const HeightRow heights(2 * ty);
         for (int tx = 0; tx < TEXEL_CELLS; ++tx) {
-            const int h0 = SampleHeight(2 * tx, 2 * ty);
+            const int h0 = heights.At(2 * tx);
             for (int k = 1; tx + k < TEXEL_CELLS && k < h0 - 1; ++k)
-                if (SampleHeight(2 * tx + k, 2 * ty) <= h0 - 1) ++shade_map[ty][tx + k];
+                if (heights.At(2 * tx + k) <= h0 - 1) ++shade_map[ty][tx + k];
         }
+    }
     // 2. Darken each texel's components by its count.
     for (int ty = 0; ty < TEXEL_CELLS; ++ty)
         for (int tx = 0; tx < TEXEL_CELLS; ++tx) {
@@ -83,6 +85,38 @@ void ShadeTexture(uint16_t* texture_pixels) {
             const Rgb c = Components(p);
             p = Pack(Darken(c.r, shade), Darken(c.g, shade), Darken(c.b, shade));
         }
+}
+
+TextureRow::TextureRow(const uint16_t* texture_pixels, int y) : half_y_((y & 1) != 0) {
+    const int ty = y >> 1;
+    assert(ty >= 0 && ty < TEXEL_CELLS);
+    const uint16_t* row = texture_pixels + ty * TEXEL_CELLS;
+    // The row below, or on the last row the texel itself (as SampleTexture takes the lower pair there).
+    const uint16_t* below = ty < TEXEL_LAST ? row + TEXEL_CELLS : nullptr;
+    for (int tx = 0; tx < TEXEL_CELLS; ++tx) {
+        const Rgb t = Components(row[tx]), u = below ? Components(below[tx]) : t;
+        top_r_[tx] = t.r, top_g_[tx] = t.g, top_b_[tx] = t.b;
+        bottom_r_[tx] = u.r, bottom_g_[tx] = u.g, bottom_b_[tx] = u.b;
+    }
+    last_row_ = !below;
+}
+
+uint16_t TextureRow::At(int x) const {
+    const int tx = x >> 1;
+    assert(tx >= 0 && tx < TEXEL_CELLS);
+    const bool half_x = (x & 1) != 0;
+    // The four texels as SampleTexture takes them: past the right edge or the last row, the texel itself.
+    const int right = tx < TEXEL_LAST ? tx + 1 : tx;
+    const bool corner_held = tx < TEXEL_LAST && !last_row_;
+    auto blend = [&](const int* top, const int* bottom) {
+        if (!half_x && !half_y_) return top[tx];
+        if (!half_y_) return (top[tx] + top[right]) >> 1;
+        if (!half_x) return (top[tx] + bottom[tx]) >> 1;
+        return (top[tx] + top[right] + bottom[tx] + (corner_held ? bottom[tx + 1] : top[tx])) >> 2;
+    };
+    const int r = blend(top_r_, bottom_r_), g = blend(top_g_, bottom_g_), b = blend(top_b_, bottom_b_);
+    const int dither = GameRandom() >> 12;
+    return Pack(Clamp255(r + dither), Clamp255(g + dither), Clamp255(b + dither));
 }
 
 uint16_t SampleTexture(const uint16_t* texture_pixels, int x, int y) {
@@ -116,9 +150,11 @@ void PreRenderWorld(const uint16_t* texture_pixels) {
     }
     // 3. Rows from the bottom up, each point a column raised by its height.
     for (int y = WORLD_SIZE - 1; y >= 0; --y) {
+        const HeightRow heights(y);
+        const TextureRow texture(texture_pixels, y);
         for (int x = 0; x < WORLD_SIZE; ++x) {
-            const int h = SampleHeight(x, y);
-            const uint16_t c = SampleTexture(texture_pixels, x, y);
+            const int h = heights.At(x);
+            const uint16_t c = texture.At(x);
             PaintColumn(texture_pixels, x, y, h, c, y == WORLD_SIZE - 1);
         }
         // 4. The bar fills from left to right.

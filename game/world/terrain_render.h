@@ -22,6 +22,20 @@ void FillOccupancyGrid(const uint16_t* occupancy_pixels);
 void ShadeTexture(uint16_t* texture_pixels);
 // Bilinear colour of the texture at a world point plus a random dither of 0-7 on every component.
 uint16_t SampleTexture(const uint16_t* texture_pixels, int x, int y);
+// SampleTexture along one world row y (0-1023), for the pre-render that samples every point of every row:
+// the row's texels are split into components once, and since the blend weights are 0 or 128 on each axis
+// the blend is an exact average of one, two or four texels. At draws the dither as SampleTexture does, one
+// random number a sample, so the two give the same colours in the same order.
+class TextureRow {
+public:
+    TextureRow(const uint16_t* texture_pixels, int y);
+    uint16_t At(int x) const;
+
+private:
+    int top_r_[512], top_g_[512], top_b_[512];          // the texel row y / 2
+    int bottom_r_[512], bottom_g_[512], bottom_b_[512]; // the row below it (itself on the last row)
+    bool half_y_, last_row_ = false;
+};
 // world_image and terrain_row_map from the heights and the texture. With a screen, shows its progress as a
 // bar on display row 158 (the viewport is held to that row while it runs and restored to the whole screen).
 void PreRenderWorld(const uint16_t* texture_pixels);

@@ -1,21 +1,25 @@
 // Unit tasks. The combat visit walks the entity list once and the first case that applies ends it, as the
-// rules were tuned that way (the first hostile in list order becomes the target). Completed sites are retired
+// rules were tuned that way (the first hostile in list order becomes the target). While the entity index is
+// armed the visit asks it instead: the entity with the target's id, or the first in list order among the
+// entities near enough for a case to apply, which is the one the walk would stop at; what the index cannot
+// tell (ids that several entities share) is walked as before. Completed sites are retired
 // quietly (the entity pass removes them without the death path), so a finished building keeps its cells,
 // its power and its silence.
-#include "unit_tasks.h"
+#include "game/world/unit_tasks.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "enemy_ai.h"
-#include "entity.h"
-#include "entity_type.h"
-#include "frame_state.h"
-#include "helpers.h"
-#include "movement.h"
-#include "passability.h"
-#include "weapons.h"
-#include "world_grids.h"
+#include "game/runtime/helpers.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/frame_state.h"
+#include "game/world/movement.h"
+#include "game/world/passability.h"
+#include "game/world/weapons.h"
+#include "game/world/world_grids.h"
 
 namespace {
 
@@ -63,6 +67,18 @@ void BuildingHit(const Entity& target, const Entity& shooter, bool alert) {
     }
 }
 
+// Case 1 of the visit: a projectile at its target hits it, else it homes on it.
+void ProjectileStep(Entity& e, Entity& n) {
+    if (Within(n, e, e.range)) {
+        n.hit_points -= e.damage;
+        e.hit_points = -1;
+        BuildingHit(n, e, true);
+    } else {
+        e.waypoint_x = n.x;
+        e.waypoint_y = n.y;
+    }
+}
+
 // Case 2 of the visit (and the only case of ground- and air-only weapons): acquire, fire or keep the target.
 // Returns true when the visit stops.
 bool FightStep(Entity& e, Entity& n, bool all_targets) {
@@ -92,6 +108,18 @@ bool FightStep(Entity& e, Entity& n, bool all_targets) {
         return true;
     }
     return false;
+}
+
+// Whether WorkStep stops the visit at n, without doing anything (the same conditions in the same order).
+bool WorkApplies(const Entity& e, const Entity& n) {
+    const int r = e.range;
+    if (!e.cangather) return false;
+    if (n.type == R0MINERAL && e.harvesting && Within(n, e, r) && e.harvest_x != -1) return true;
+    if (TypeFlag(n.type, &EntityType::canrefine) && !e.harvesting && Within(n, e, r + REFINERY_REACH) &&
+        SameSide(n, e) && e.harvest_x != -1)
+        return true;
+    return n.isbuilding && n.hit_points < n.max_hit_points && !e.harvesting && Within(n, e, n.size + r) &&
+           n.id > 0 && n.id < PROJECTILE_ID && e.id < PROJECTILE_ID;
 }
 
 // Case 3: mining, unloading, repairing. Returns true when the visit stops.
@@ -137,6 +165,68 @@ bool WorkStep(Entity& e, Entity& n) {
         return true;
     }
     return false;
+}
+
+// The first entity in list order among the indexed ones of the groups within `reach` of e that pass the
+// test: where the list walk would stop.
+template <class Test> Entity* FirstNear(const Entity& e, int groups, int64_t reach, Test test) {
+    Entity* first = nullptr;
+    IndexVisit(groups, e.x - reach, e.y - reach, e.x + reach, e.y + reach, [&](Entity* n) {
+        if ((!first || IndexBefore(n, first)) && test(*n)) first = n;
+        return false;
+    });
+    return first;
+}
+
+// The groups whose entities are hostile to e: the other side's, none for neutral ids and projectiles.
+int HostileGroups(const Entity& e) {
+    return IsPlayerUnit(e.id) ? ENEMY_UNITS | ENEMY_BUILDINGS
+           : IsEnemyId(e.id)  ? PLAYER_UNITS | PLAYER_BUILDINGS
+                              : 0;
+}
+
+enum Visit { VISIT_STOPPED, VISIT_NOTHING, VISIT_UNKNOWN };
+
+// The combat visit through the index: VISIT_STOPPED when a case applied and stopped it, VISIT_NOTHING when
+// the walk would have found nothing, VISIT_UNKNOWN when only the walk can tell.
+Visit IndexedCombat(Entity* e) {
+    const bool all = e->weapontarget == TARGETALL;
+    const bool air = e->weapontarget == TARGETAIR;
+    // 1. A projectile: the entity with its target's id.
+    if (e->id == PROJECTILE_ID) {
+        if (!all) return VISIT_NOTHING; // nothing is hostile to a projectile
+        bool known = false;
+        Entity* n = IndexEntityWithId(e->target_id, &known);
+        if (!known) return VISIT_UNKNOWN;
+        if (!n) return VISIT_NOTHING;
+        ProjectileStep(*e, *n);
+        return VISIT_STOPPED;
+    }
+    // 3. A gatherer's work (a gatherer never fights; with a ground or air weapon it does nothing).
+    if (e->cangather) {
+        if (!all) return VISIT_NOTHING;
+        const int64_t reach =
+            static_cast<int64_t>(e->range) + std::max(REFINERY_REACH, IndexMaxBuildingHalf());
+        Entity* n = FirstNear(*e, ALL_GROUPS, reach, [&](const Entity& n) { return WorkApplies(*e, n); });
+        if (!n) return VISIT_NOTHING;
+        WorkStep(*e, *n);
+        return VISIT_STOPPED;
+    }
+    // 2. A fighter: a new target is the first hostile in range; a held one is the entity with its id.
+    const int groups = HostileGroups(*e);
+    auto kind = [&](const Entity& n) { return all || (n.flying != 0) == air; };
+    if (e->target_id == 0) {
+        Entity* n = FirstNear(*e, groups, e->range,
+                              [&](const Entity& n) { return kind(n) && Within(n, *e, e->range); });
+        if (!n) return VISIT_NOTHING;
+        FightStep(*e, *n, all);
+        return VISIT_STOPPED;
+    }
+    bool known = false;
+    Entity* n = IndexEntityWithId(e->target_id, &known);
+    if (!known) return VISIT_UNKNOWN;
+    if (!n || !Hostile(*n, *e) || !kind(*n)) return VISIT_NOTHING;
+    return FightStep(*e, *n, all) ? VISIT_STOPPED : VISIT_NOTHING;
 }
 
 } // namespace
@@ -257,9 +347,15 @@ void UpdateEntityTasks(Entity* e) {
     // 2. The gathering cycle.
     if (e->cangather) {
         if (IsEnemyId(e->id) && e->harvesting) {
+            auto at_field = [&](const Entity* n) {
+                return n->type == R0MINERAL && n->x == e->harvest_x && n->y == e->harvest_y;
+            };
             bool field = false;
-            for (const Entity* n = entity_list; n && !field; n = n->next)
-                field = n->type == R0MINERAL && n->x == e->harvest_x && n->y == e->harvest_y;
+            if (IndexArmed())
+                field =
+                    IndexVisit(ALL_GROUPS, e->harvest_x, e->harvest_y, e->harvest_x, e->harvest_y, at_field);
+            else
+                for (const Entity* n = entity_list; n && !field; n = n->next) field = at_field(n);
             if (!field && NearestFreeField(e)) OrderMove(e->harvest_x, e->harvest_y, e);
         }
         if (e->load >= GATHERER_FULL_LOAD && e->harvesting) {
@@ -299,19 +395,18 @@ void UpdateEntityTasks(Entity* e) {
 }
 
 void UpdateEntityCombat(Entity* e) {
-    if (e->weapontarget == TARGETALL) {
+    const bool fights =
+        e->weapontarget == TARGETALL || e->weapontarget == TARGETGROUND || e->weapontarget == TARGETAIR;
+    const Visit indexed = fights && IndexArmed() ? IndexedCombat(e) : VISIT_UNKNOWN;
+    if (indexed == VISIT_STOPPED) return;
+    if (indexed == VISIT_NOTHING) {
+        // As the visit that found nothing to do.
+    } else if (e->weapontarget == TARGETALL) {
         for (Entity* n = entity_list; n; n = n->next) {
             // 1. A projectile hits its target in range, or homes on it.
             if (e->id == PROJECTILE_ID) {
                 if (n->id != e->target_id) continue;
-                if (Within(*n, *e, e->range)) {
-                    n->hit_points -= e->damage;
-                    e->hit_points = -1;
-                    BuildingHit(*n, *e, true);
-                } else {
-                    e->waypoint_x = n->x;
-                    e->waypoint_y = n->y;
-                }
+                ProjectileStep(*e, *n);
                 return;
             }
             // 2. A fighter against a hostile.

@@ -1,16 +1,17 @@
 // Weapons. The barrel offsets of the dual weapons are per facing and were measured on the sprites; the
 // missile and laser tables differ only in facing 2. Damage is taken in full ints, never cut to a byte, so an
 // upgraded weapon can never heal its target.
-#include "weapons.h"
+#include "game/world/weapons.h"
 
-#include "entity.h"
-#include "entity_type.h"
-#include "frame_state.h"
-#include "game_random.h"
-#include "helpers.h"
-#include "movement.h"
-#include "screen.h"
-#include "world_grids.h"
+#include "game/runtime/helpers.h"
+#include "game/runtime/screen.h"
+#include "game/world/entity.h"
+#include "game/world/entity_index.h"
+#include "game/world/entity_type.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_random.h"
+#include "game/world/movement.h"
+#include "game/world/world_grids.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ void FireWeapon(int x0, int y0, int x1, int y1, Entity* s, Entity* t) {
             } else {
                 shot->y += H(x0, sy) / 4;
             }
+            IndexMoved(shot);
         }
         break;
     case WEAPONDUALMISSILE:
@@ -152,6 +154,7 @@ void FireWeapon(int x0, int y0, int x1, int y1, Entity* s, Entity* t) {
             } else {
                 p->y += H(x0, sy) / 4;
             }
+            IndexMoved(p);
             shot = p;
         }
         break;

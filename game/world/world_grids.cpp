@@ -1,7 +1,7 @@
 // The world's grids and pictures as fixed buffers, their checked accessors, the bilinear height and the
 // surfaces over them. The two raw-picture surfaces show buffers of this file, not pictures of their own, so
 // they let go of them before the program's end (an Image frees its raw picture when destroyed).
-#include "world_grids.h"
+#include "game/world/world_grids.h"
 
 #include <cassert>
 
@@ -71,8 +71,21 @@ int SampleHeight(int x, int y) {
            18;
 }
 
-bool InGrid(int cx, int cy) {
-    return cx >= 0 && cy >= 0 && cx < GRID_CELLS && cy < GRID_CELLS;
+void HeightRow::Fill(int y, int first, int last) {
+    first_cell_ = Clamp(first, 0, WORLD_SIZE - 1) >> 2;
+    last_cell_ = Clamp(last, 0, WORLD_SIZE - 1) >> 2;
+    // SampleHeight's sum regrouped by columns: fx (h11 fy + h10 (256 - fy)) + (256 - fx) (h01 fy + h00
+    // (256 - fy)), with its edge cases (h11 is h00 unless both neighbours exist).
+    y = Clamp(y, 0, WORLD_SIZE - 1);
+    const int cy = y >> 2, fy = 64 * (y & 3);
+    for (int cx = first_cell_; cx <= last_cell_; ++cx) {
+        const int h00 = height_map[cy][cx];
+        const int h10 = cx < 249 ? height_map[cy][cx + 1] : h00;
+        const int h01 = cy < 249 ? height_map[cy + 1][cx] : h00;
+        const int h11 = cx < 249 && cy < 249 ? height_map[cy + 1][cx + 1] : h00;
+        left_[cx] = h01 * fy + h00 * (256 - fy);
+        right_[cx] = h11 * fy + h10 * (256 - fy);
+    }
 }
 
 uint8_t GridCellAt(const uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, uint8_t outside) {
@@ -81,10 +94,6 @@ uint8_t GridCellAt(const uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, u
 
 void SetGridCell(uint8_t grid[GRID_CELLS][GRID_CELLS], int cx, int cy, uint8_t value) {
     if (InGrid(cx, cy)) grid[cy][cx] = value;
-}
-
-uint8_t OccupancyAt(int cx, int cy) {
-    return GridCellAt(occupancy_grid, cx, cy, CELL_BLOCKED);
 }
 
 void SetOccupancy(int cx, int cy, uint8_t value) {

@@ -5,9 +5,10 @@
 // row lookups clamp to the edge.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
-#include "image.h"
+#include "game/runtime/image.h"
 
 constexpr int WORLD_SIZE = 1024;
 constexpr int HEIGHT_CELLS = 256; // 4-pixel height cells
@@ -41,10 +42,35 @@ void CreateMissionSurfaces();
 // Bilinear height at a world point, 0-63 (a quarter of the height map's scale); the last seven cells of each
 // edge are flat.
 int SampleHeight(int x, int y);
+// SampleHeight along one world row, for the passes that sample many points of a row: the blend between the
+// row's two height rows is made once per cell, so each point costs one blend across. Only the cells of the
+// points first..last (clamped to the world like SampleHeight) are made; At takes points among them.
+class HeightRow {
+public:
+    explicit HeightRow(int y, int first = 0, int last = WORLD_SIZE - 1) { Fill(y, first, last); }
+    // Makes it the row y's, for the points first..last.
+    void Fill(int y, int first, int last);
+    int At(int x) const {
+        x = x < 0 ? 0 : x > WORLD_SIZE - 1 ? WORLD_SIZE - 1 : x;
+        const int cx = x >> 2, fx = 64 * (x & 3);
+        assert(cx >= first_cell_ && cx <= last_cell_);
+        return (fx * right_[cx] + (256 - fx) * left_[cx]) >> 18;
+    }
 
-// Checked access. Cell coordinates (not pixels) unless the name says Pixel.
-bool InGrid(int cx, int cy);
-uint8_t OccupancyAt(int cx, int cy);              // CELL_BLOCKED outside
+private:
+    int left_[HEIGHT_CELLS];  // per cell: its own column's height blended down the row
+    int right_[HEIGHT_CELLS]; // and the next column's, as SampleHeight takes it
+    int first_cell_ = 0, last_cell_ = -1;
+};
+
+// Checked access. Cell coordinates (not pixels) unless the name says Pixel. The two the searches ask for
+// every cell they enter are inline.
+inline bool InGrid(int cx, int cy) {
+    return cx >= 0 && cy >= 0 && cx < GRID_CELLS && cy < GRID_CELLS;
+}
+inline uint8_t OccupancyAt(int cx, int cy) { // CELL_BLOCKED outside
+    return InGrid(cx, cy) ? occupancy_grid[cy][cx] : CELL_BLOCKED;
+}
 void SetOccupancy(int cx, int cy, uint8_t value); // dropped outside
 // height_map value at (cx, cy), clamped to the edge.
 int HeightAt(int hx, int hy);

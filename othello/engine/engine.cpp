@@ -1,23 +1,23 @@
 // The engine interface. The Engine object holds only the level and the stop flag; everything else is
 // module state. The stop flag is a relaxed atomic byte: the window thread writes it, the searches read it
 // at their polls (through abort_request_ptr), and a late read only delays the stop to the next poll.
-#include "engine.h"
+#include "othello/engine/engine.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "abort.h"
-#include "analysis.h"
-#include "board.h"
-#include "bookplay.h"
-#include "fatal.h"
-#include "hash.h"
-#include "movecomp.h"
-#include "openingtree.h"
-#include "setup.h"
-#include "text.h"
-#include "timecontrol.h"
+#include "othello/engine/book/book_play.h"
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/fatal.h"
+#include "othello/engine/core/hash.h"
+#include "othello/engine/core/setup.h"
+#include "othello/engine/openings/opening_tree.h"
+#include "othello/engine/search/abort.h"
+#include "othello/engine/search/analysis.h"
+#include "othello/engine/search/move_computation.h"
+#include "othello/engine/search/text.h"
+#include "othello/engine/search/time_control.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The window procedure hands the view what is the view's (paint, taps, results, its commands) and keeps
 // Exit, About, Load and Save; WM_DESTROY takes the view down before the loop ends, so the view's settings
 // are stored and its worker stopped whichever way the program is left.
-#include "app_shell.h"
+#include "othello/handheld/app_shell.h"
 
 #include <cassert>
 #include <string>
 
-#include "board_drawing.h"
-#include "fatal_relay.h"
-#include "sgf_game.h"
-#include "view_calls.h"
+#include "othello/handheld/board_drawing.h"
+#include "othello/handheld/fatal_relay.h"
+#include "othello/handheld/sgf_game.h"
+#include "othello/handheld/view_calls.h"
 
 HINSTANCE instance_handle = nullptr;
 HWND menu_bar = nullptr;

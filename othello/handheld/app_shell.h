@@ -4,8 +4,8 @@
 // every other command goes to the view.
 #pragma once
 
-#include "board_view.h"
-#include "handheld.h"
+#include "othello/handheld/board_view.h"
+#include "platform/handheld.h"
 
 // Globals of the window thread.
 extern HINSTANCE instance_handle;

@@ -1,7 +1,7 @@
 // The board drawing reads the view and never changes it. Every text goes through FormatEvaluation into a
 // bounded buffer; counts and indices are checked where they come from the view (the move list's count, the
 // tile numbers), so a view in any state paints without reading outside its arrays.
-#include "board_drawing.h"
+#include "othello/handheld/board_drawing.h"
 
 #include <cmath>
 #include <cwchar>

@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "board_view.h"
+#include "othello/handheld/board_view.h"
 
 struct CellSize {
     int width;

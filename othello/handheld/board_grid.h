@@ -3,7 +3,7 @@
 // engine.h, so the view and the worker speak of one type). The side to move is a cell code too.
 #pragma once
 
-#include "engine.h"
+#include "othello/engine/engine.h"
 
 inline int GridIndex(int x, int y) {
     return 8 * x + y;

@@ -24,11 +24,11 @@
 #include <cstdint>
 #include <string>
 
-#include "board_grid.h"
-#include "engine_worker.h"
-#include "exchange.h"
-#include "handheld.h"
-#include "menu_setting.h"
+#include "othello/engine/exchange.h"
+#include "othello/handheld/board_grid.h"
+#include "othello/handheld/engine_worker.h"
+#include "othello/handheld/menu_setting.h"
+#include "platform/handheld.h"
 
 struct MoveRecord {
     uint8_t x;  // column 0-7

@@ -2,11 +2,11 @@
 // view; the worker thread owns the Engine and everything the engine touches. Between them pass only the
 // queued request snapshots (heap records the receiving side frees), the result records of the outbox, and
 // under one mutex the id of the running request with the engine pointer a stop goes through.
-#include "engine_worker.h"
+#include "othello/handheld/engine_worker.h"
 
 #include <cstring>
 
-#include "fatal_relay.h"
+#include "othello/handheld/fatal_relay.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include <mutex>
 #include <string>
 
-#include "board_grid.h"
-#include "handheld.h"
+#include "othello/handheld/board_grid.h"
+#include "platform/handheld.h"
 
 constexpr size_t OUTBOX_LIMIT = 4096; // results kept for a window that does not read them
 

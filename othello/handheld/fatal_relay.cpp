@@ -1,7 +1,7 @@
 // The fatal-error relay between the worker and the window thread. The worker's side keeps the first text
 // under a mutex and posts one message; the window's side takes the text and ends the run. A relaying worker
 // never returns into the engine (FatalError does not return): it sleeps until the process ends.
-#include "fatal_relay.h"
+#include "othello/handheld/fatal_relay.h"
 
 #include <unistd.h>
 
@@ -9,9 +9,9 @@
 #include <mutex>
 #include <string>
 
-#include "fatal.h"
-#include "platform.h"
-#include "wide_text.h"
+#include "othello/engine/core/fatal.h"
+#include "platform/platform.h"
+#include "platform/wide_text.h"
 
 namespace {
 

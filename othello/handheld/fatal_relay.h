@@ -6,7 +6,7 @@
 // box there and ends the run at once.
 #pragma once
 
-#include "handheld.h"
+#include "platform/handheld.h"
 
 constexpr UINT WM_ENGINE_FATAL = WM_USER + 4;
 

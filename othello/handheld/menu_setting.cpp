@@ -1,7 +1,7 @@
 // Menu settings. The registry value is untrusted: only a 4-byte REG_DWORD is taken, the offset is added in
 // 64 bits so no stored number can overflow, and a command that is inside the group's range but not an item
 // of the menu (the level group has a gap) falls back to the default like any value outside the group.
-#include "menu_setting.h"
+#include "othello/handheld/menu_setting.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "handheld.h"
+#include "platform/handheld.h"
 
 class MenuSetting {
 public:

@@ -1,15 +1,15 @@
 // Writing and reading SGF game records. The writer checks every write and renames its temporary file over
 // the target only at the end; the reader turns the SGF reader's character pairs into squares and says
 // whether any of them is off the board.
-#include "sgf_game.h"
+#include "othello/handheld/sgf_game.h"
 
 #include <cassert>
 #include <cstdio>
 #include <string>
 
-#include "handheld.h"
-#include "sgf_reader.h"
-#include "view_calls.h"
+#include "othello/handheld/sgf_reader.h"
+#include "othello/handheld/view_calls.h"
+#include "platform/handheld.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // replays, else the game is kept and one message says why.
 #pragma once
 
-#include "board_view.h"
+#include "othello/handheld/board_view.h"
 
 // The file a game is written as, up to its moves.
 constexpr const char* SGF_HEADER = "(;GM[2]FF[4]\nSZ[8]\nAB[e4][d5]\nAW[d4][e5]\nPL[B]\nAP[CERavik:1.0]\n";

@@ -2,12 +2,12 @@
 // value), each looking at the current character and consuming with NextChar, and answering whether it
 // recognised its element. Recursion happens only for nested game trees, and their depth is bounded, so no
 // input can exhaust the stack; every other repetition is a loop that consumes at least one character.
-#include "sgf_reader.h"
+#include "othello/handheld/sgf_reader.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "file_services.h"
+#include "platform/file_services.h"
 
 namespace {
 

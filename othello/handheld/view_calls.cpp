@@ -1,10 +1,10 @@
 // The shell's calls go straight to the view's controller.
-#include "view_calls.h"
+#include "othello/handheld/view_calls.h"
 
 #include <string>
 
-#include "app_shell.h"
-#include "platform.h"
+#include "othello/handheld/app_shell.h"
+#include "platform/platform.h"
 
 bool StartView(BoardView* view, HINSTANCE instance, HWND window, int width) {
     // The engine's data files lie in the program's folder as the layer knows it.

@@ -3,8 +3,8 @@
 // window procedure and the view so that the shell needs nothing of the view beyond these five calls.
 #pragma once
 
-#include "board_view.h"
-#include "handheld.h"
+#include "othello/handheld/board_view.h"
+#include "platform/handheld.h"
 
 // At WM_CREATE: the view takes the window, its tiles, its menu settings from the menu bar, and starts the
 // first game. False when the tiles cannot be loaded (the view then takes no taps).

@@ -4,8 +4,8 @@
 // checked, and a composite picture keeps its golden hash.
 #include <cstdio>
 
-#include "layer_fixture.h"
-#include "test_resources.h"
+#include "platform/tests/layer_fixture.h"
+#include "platform/tests/test_resources.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "instance_lock.h"
+#include "platform/instance_lock.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-#include "layer_fixture.h"
-#include "test_resources.h"
-#include "wide_text.h"
+#include "platform/tests/layer_fixture.h"
+#include "platform/tests/test_resources.h"
+#include "platform/wide_text.h"
 
 namespace {
 
@@ -210,7 +210,7 @@ TEST_F(InterfaceTest, DialogRunsUntilItsProcedureEndsItAndHoldsBackTheOwnersMess
     EXPECT_EQ(DialogBoxIndirectParamW(nullptr, nullptr, owner_, ProbeDialogProc, 0), -1);
 }
 
-class ChooserTest : public InterfaceTest {
+class InterfaceChooserTest : public InterfaceTest {
 protected:
     void SetUp() override {
         InterfaceTest::SetUp();
@@ -246,7 +246,7 @@ std::vector<std::string> Files(const ModalSurface& s) {
     return names;
 }
 
-TEST_F(ChooserTest, SaveTakesATypedNameWithTheDefaultExtension) {
+TEST_F(InterfaceChooserTest, SaveTakesATypedNameWithTheDefaultExtension) {
     std::vector<std::string> listed;
     PlatformSetModalScript([&](const ModalSurface& s) {
         EXPECT_EQ(s.kind, MODAL_FILE_CHOOSER);
@@ -260,7 +260,7 @@ TEST_F(ChooserTest, SaveTakesATypedNameWithTheDefaultExtension) {
     EXPECT_EQ(listed, (std::vector<std::string>{"games.sgf\\", "A.SGF", "b.sgf", "c.Sgf"}));
 }
 
-TEST_F(ChooserTest, ReplacingAFileIsAskedAndRefusedUntilConfirmed) {
+TEST_F(InterfaceChooserTest, ReplacingAFileIsAskedAndRefusedUntilConfirmed) {
     PlatformScriptMessageBoxAnswers({IDNO, IDYES});
     int idle = 0;
     std::vector<std::string> fields;
@@ -276,7 +276,7 @@ TEST_F(ChooserTest, ReplacingAFileIsAskedAndRefusedUntilConfirmed) {
     EXPECT_EQ(fields[1], "b.sgf");
 }
 
-TEST_F(ChooserTest, OpenAsksAgainForAMissingFileAndOtherTypesListEverything) {
+TEST_F(InterfaceChooserTest, OpenAsksAgainForAMissingFileAndOtherTypesListEverything) {
     std::vector<std::string> all;
     int idle = 0;
     PlatformSetModalScript([&](const ModalSurface& s) {
@@ -305,7 +305,7 @@ TEST_F(ChooserTest, OpenAsksAgainForAMissingFileAndOtherTypesListEverything) {
               (std::vector<std::string>{"games.sgf\\", "A.SGF", "b.sgf", "c.Sgf", "notes.txt", "README"}));
 }
 
-TEST_F(ChooserTest, FoldersAreEnteredAndLeftAndTheWheelScrollsTheList) {
+TEST_F(InterfaceChooserTest, FoldersAreEnteredAndLeftAndTheWheelScrollsTheList) {
     for (int i = 0; i < 20; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "g%02d.sgf", i);
@@ -349,7 +349,7 @@ TEST_F(ChooserTest, FoldersAreEnteredAndLeftAndTheWheelScrollsTheList) {
     EXPECT_TRUE(PlatformMessageBoxes().empty());
 }
 
-TEST_F(ChooserTest, CancelBadNamesAndShortBuffersAreNotAnswers) {
+TEST_F(InterfaceChooserTest, CancelBadNamesAndShortBuffersAreNotAnswers) {
     PlatformSetModalScript([](const ModalSurface& s) { PlatformTapControl(s, "Cancel"); });
     EXPECT_FALSE(Choose(true, 0));
     EXPECT_EQ(CommDlgExtendedError(), 0u);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "handheld.h"
-#include "platform.h"
+#include "platform/handheld.h"
+#include "platform/platform.h"
 
 class LayerTest : public ::testing::Test {
 protected:

@@ -3,9 +3,9 @@
 // them unchanged when they close.
 #include <cstring>
 
-#include "layer_fixture.h"
-#include "message_box.h"
-#include "screen_dump.h"
+#include "platform/message_box.h"
+#include "platform/tests/layer_fixture.h"
+#include "tests/screen_dump.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ protected:
         wc.lpfnWndProc = PlainProc;
         wc.lpszClassName = L"Tessarin";
         ASSERT_NE(RegisterClassW(&wc), 0);
-        window_ = CreateWindowExW(WS_EX_TOPMOST, L"Tessarin", L"Tessarin", WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                                  nullptr, nullptr, nullptr);
+        window_ = CreateWindowExW(WS_EX_TOPMOST, L"Tessarin", L"Tessarin", WS_VISIBLE, 0, 0, 240, 320,
+                                  nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window_, nullptr);
     }
     // A test card through the game API: colour bars, every pixel known.
@@ -64,8 +64,8 @@ TEST_F(MessageBoxTest, EveryBoxIsDrawnCentredOverTheScreenWhichIsLeftAsItWas) {
         size_t buttons;
     } cases[] = {
         {L"Could not find the file\n'\\main\\missions\\mission9\\data.txt'", 0x50040, IDOK, 1},
-        {L"Not enough program memory, please free up about 8.5 megabytes and try again", MB_OKCANCEL, IDCANCEL,
-         2},
+        {L"Not enough program memory, please free up about 8.5 megabytes and try again", MB_OKCANCEL,
+         IDCANCEL, 2},
         {L"b.sgf already exists.\nDo you want to replace it?", MB_YESNO, IDNO, 2},
         {L"Save?", MB_YESNOCANCEL, IDCANCEL, 3},
         {L"A word without any blank that is far longer than the screen is wide: "
@@ -99,7 +99,8 @@ TEST_F(MessageBoxTest, EveryBoxIsDrawnCentredOverTheScreenWhichIsLeftAsItWas) {
         EXPECT_EQ(composed.buttons.size(), c.buttons);
         for (const layer::BoxButton& b : composed.buttons) {
             EXPECT_TRUE(Inside(r, b.rect.left, b.rect.top) && Inside(r, b.rect.right - 1, b.rect.bottom - 1));
-            EXPECT_EQ(layer::BoxAnswerAt(composed, (b.rect.left + b.rect.right) / 2, b.rect.top + 2), b.answer);
+            EXPECT_EQ(layer::BoxAnswerAt(composed, (b.rect.left + b.rect.right) / 2, b.rect.top + 2),
+                      b.answer);
         }
         EXPECT_EQ(PlatformDisplayPixel(120, 160), card[160 * 240 + 120]);
     }

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "mixer.h"
-#include "wav_file.h"
+#include "platform/mixer.h"
+#include "platform/wav_file.h"
 
 namespace {
 
@@ -277,7 +277,7 @@ TEST_F(MixerTest, TheSdlDevicePullsOnItsOwnThread) {
 }
 
 // The game thread loads, plays, frees, opens and closes while another thread mixes without pause.
-TEST(MixerThreads, TheGameThreadAndTheMixerThreadShareOneLock) {
+TEST(MixerThreadsTest, TheGameThreadAndTheMixerThreadShareOneLock) {
     MixerStart(22050, MIXER_DEVICE_NULL);
     std::atomic<bool> done{false};
     std::thread device([&] {

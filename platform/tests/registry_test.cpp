@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "folder_entries.h"
-#include "layer_fixture.h"
-#include "writing_child.h"
+#include "platform/tests/layer_fixture.h"
+#include "tests/folder_entries.h"
+#include "tests/writing_child.h"
 
 namespace {
 
@@ -18,7 +18,9 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
-TEST_F(LayerTest, RegistryKeepsDwordAndBinaryValuesAcrossAFreshStart) {
+using RegistryTest = LayerTest;
+
+TEST_F(RegistryTest, RegistryKeepsDwordAndBinaryValuesAcrossAFreshStart) {
     HKEY key = nullptr;
     DWORD disposition = 0;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Brevant\\Tessarin", 0,
@@ -85,7 +87,7 @@ TEST_F(LayerTest, RegistryKeepsDwordAndBinaryValuesAcrossAFreshStart) {
     EXPECT_NE(text.find("\"gammalevel\"=3:02\n"), std::string::npos) << text;
 }
 
-TEST_F(LayerTest, RegistryOpenOfAMissingKeyFailsAndCreatesNothing) {
+TEST_F(RegistryTest, RegistryOpenOfAMissingKeyFailsAndCreatesNothing) {
     HKEY key = reinterpret_cast<HKEY>(1);
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, KEY_WRITE, &key),
               ERROR_FILE_NOT_FOUND);
@@ -97,7 +99,7 @@ TEST_F(LayerTest, RegistryOpenOfAMissingKeyFailsAndCreatesNothing) {
     EXPECT_NE(stat(PlatformRegistryFile().c_str(), &st), 0);
 }
 
-TEST_F(LayerTest, RegistryFileIsReplacedWholeAndDamagedLinesAreSkipped) {
+TEST_F(RegistryTest, RegistryFileIsReplacedWholeAndDamagedLinesAreSkipped) {
     const std::string file = PlatformRegistryFile();
     mkdir((folder_ + "/config").c_str(), 0777);
     std::ofstream(file)
@@ -126,7 +128,7 @@ TEST_F(LayerTest, RegistryFileIsReplacedWholeAndDamagedLinesAreSkipped) {
     EXPECT_NE(std::system(leftovers.c_str()), 0);
 }
 
-TEST_F(LayerTest, RegistryWriteThatCannotBeStoredIsReportedAndLeavesTheOldFile) {
+TEST_F(RegistryTest, RegistryWriteThatCannotBeStoredIsReportedAndLeavesTheOldFile) {
     HKEY key;
     ASSERT_EQ(
         RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ravik", 0, nullptr, 0, 0, nullptr, &key, nullptr),
@@ -153,7 +155,7 @@ TEST_F(LayerTest, RegistryWriteThatCannotBeStoredIsReportedAndLeavesTheOldFile) 
 
 // A settings write of ten values: the file is written once, when the key is closed, with all of them;
 // until then every read of this process sees them and the file is as it was.
-TEST_F(LayerTest, RegistryWritesABurstOfChangesOnceWhenTheKeyIsClosed) {
+TEST_F(RegistryTest, RegistryWritesABurstOfChangesOnceWhenTheKeyIsClosed) {
     const std::string file = PlatformRegistryFile();
     HKEY key, reader;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Brevant\\Tessarin", 0, nullptr, 0, 0, nullptr,
@@ -196,7 +198,7 @@ TEST_F(LayerTest, RegistryWritesABurstOfChangesOnceWhenTheKeyIsClosed) {
 
 // A program killed between two settings writes keeps the first whole; the second, not yet closed, is
 // lost whole, and the file is never left half written.
-TEST_F(LayerTest, RegistryKilledBetweenTwoSettingsWritesKeepsTheFirst) {
+TEST_F(RegistryTest, RegistryKilledBetweenTwoSettingsWritesKeepsTheFirst) {
     const std::string file = PlatformRegistryFile();
     WritingChild child([] {
         HKEY key;
@@ -221,7 +223,7 @@ TEST_F(LayerTest, RegistryKilledBetweenTwoSettingsWritesKeepsTheFirst) {
 
 // Anything but a regular file where the store should be (a FIFO would block the start for ever) is read
 // as an empty store without waiting, said once on stderr and never written over.
-TEST_F(LayerTest, RegistryFileThatIsAFifoOrAFolderGivesTheDefaultsAndStaysAsItIs) {
+TEST_F(RegistryTest, RegistryFileThatIsAFifoOrAFolderGivesTheDefaultsAndStaysAsItIs) {
     struct Case {
         const char* what;
         int (*make)(const char*);
@@ -264,7 +266,7 @@ TEST_F(LayerTest, RegistryFileThatIsAFifoOrAFolderGivesTheDefaultsAndStaysAsItIs
 
 // A store of many keys, and a key of many values: every lookup goes through a hash of the folded name, so
 // reading the file compares no more than one name per line.
-TEST_F(LayerTest, RegistryLoadsALargeFileInLinearTime) {
+TEST_F(RegistryTest, RegistryLoadsALargeFileInLinearTime) {
     constexpr int COUNT = 2000;
     mkdir((folder_ + "/config").c_str(), 0777);
     {
@@ -291,7 +293,7 @@ TEST_F(LayerTest, RegistryLoadsALargeFileInLinearTime) {
 
 // A store the layer cannot read whole is kept as it is: the programs run on their defaults, nothing they
 // change is written over it, and stderr says so once.
-TEST_F(LayerTest, RegistryFileAboveSixteenMegabytesIsNeverWrittenBack) {
+TEST_F(RegistryTest, RegistryFileAboveSixteenMegabytesIsNeverWrittenBack) {
     const std::string file = PlatformRegistryFile();
     mkdir((folder_ + "/config").c_str(), 0777);
     {
@@ -321,7 +323,7 @@ TEST_F(LayerTest, RegistryFileAboveSixteenMegabytesIsNeverWrittenBack) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
-TEST_F(LayerTest, RegistryLivesUnderTheUsersConfigurationFolder) {
+TEST_F(RegistryTest, RegistryLivesUnderTheUsersConfigurationFolder) {
     PlatformShutdown(); // back to the default location
     const char* old = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = old ? old : "";

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "layer.h"
-#include "layer_fixture.h"
-#include "test_resources.h"
+#include "platform/layer.h"
+#include "platform/tests/layer_fixture.h"
+#include "platform/tests/test_resources.h"
 
 namespace {
 
@@ -38,7 +38,9 @@ SDL_Event Mouse(Uint32 type, int x, int y) {
     return e;
 }
 
-TEST_F(LayerTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
+using SdlBackendTest = LayerTest;
+
+TEST_F(SdlBackendTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
     PlatformOptions options;
     options.backend = PLATFORM_SDL;
     options.scale = 2;
@@ -120,7 +122,7 @@ TEST_F(LayerTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
 
 // The window is never larger than the desktop shows whole: a scale asked for is held to the largest that
 // fits, and with none asked for that is the scale. The window carries its class's icon.
-TEST_F(LayerTest, SdlWindowFitsTheDesktopAndCarriesTheProgramsIcon) {
+TEST_F(SdlBackendTest, SdlWindowFitsTheDesktopAndCarriesTheProgramsIcon) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video here";
     SDL_Rect bounds;
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &bounds), 0);
@@ -164,8 +166,8 @@ TEST_F(LayerTest, SdlShowsBoxesInTheWindowAndTakesTheirButtons) {
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = L"Tessarin";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"Tessarin", L"Tessarin", WS_VISIBLE, 0, 0, 240, 320, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"Tessarin", L"Tessarin", WS_VISIBLE, 0, 0, 240, 320,
+                                  nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     const int scale = PlatformWindow().scale;
     GXOpenDisplay(window, GX_FULLSCREEN);

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cwchar>
 #include <fstream>
+#include <vector>
 
-#include "layer_fixture.h"
+#include "platform/tests/layer_fixture.h"
 
 namespace {
 
-TEST_F(LayerTest, DisplayIsA240x320DramBufferShownOnEveryEndDraw) {
+using ServicesTest = LayerTest;
+
+TEST_F(ServicesTest, DisplayIsA240x320DramBufferShownOnEveryEndDraw) {
     const GXDisplayProperties p = GXGetDisplayProperties();
     EXPECT_EQ(p.cxWidth, 240u);
     EXPECT_EQ(p.cyHeight, 320u);
@@ -49,7 +52,7 @@ TEST_F(LayerTest, DisplayIsA240x320DramBufferShownOnEveryEndDraw) {
     EXPECT_EQ(PlatformDisplayState().viewport_height, 1);
 }
 
-TEST_F(LayerTest, DisplayLayoutsAddressEveryPixelInsideTheFrameMemory) {
+TEST_F(ServicesTest, DisplayLayoutsAddressEveryPixelInsideTheFrameMemory) {
     const struct { int x_pitch, y_pitch; } layouts[] = {{2, 480}, {2, 512}, {-640, 2}, {4, 960}, {2, -480}};
     for (const auto& l : layouts) {
         PlatformSetDisplayLayout(l.x_pitch, l.y_pitch, false);
@@ -66,7 +69,53 @@ TEST_F(LayerTest, DisplayLayoutsAddressEveryPixelInsideTheFrameMemory) {
     }
 }
 
-TEST_F(LayerTest, DefaultKeysAreTheArrowsAndTheFourApplicationButtons) {
+TEST_F(ServicesTest, EndDrawShowsTheViewportsRowsOfTheMemoryInEveryLayout) {
+    const struct { int x_pitch, y_pitch; } layouts[] = {{2, 480}, {2, 512}, {-640, 2}, {4, 960}, {2, -480}};
+    for (const auto& l : layouts) {
+        PlatformShutdown(); // a fresh display: no viewport set, nothing shown yet
+        PlatformSetDisplayLayout(l.x_pitch, l.y_pitch, true);
+        GXOpenDisplay(nullptr, 0);
+        auto paint = [&](int salt) {
+            auto* origin = static_cast<uint16_t*>(GXBeginDraw());
+            for (int y = 0; y < 320; ++y)
+                for (int x = 0; x < 240; ++x)
+                    origin[x * (l.x_pitch / 2) + y * (l.y_pitch / 2)] =
+                        static_cast<uint16_t>(x + 240 * y + salt);
+        };
+        auto shown_rows = [&](int salt) {
+            std::vector<int> rows;
+            for (int y = 0; y < 320; ++y) {
+                bool all = true;
+                for (int x = 0; x < 240; ++x)
+                    all = all && PlatformShownPixel(x, y) == static_cast<uint16_t>(x + 240 * y + salt);
+                if (all) rows.push_back(y);
+            }
+            return rows;
+        };
+        // Before any viewport every row is shown.
+        paint(1);
+        GXEndDraw();
+        EXPECT_EQ(shown_rows(1).size(), 320u) << l.x_pitch << " " << l.y_pitch;
+        // One row while the pre-render draws its progress bar; the rest stays as shown.
+        GXSetViewport(158, 1, 0, 0);
+        paint(2);
+        GXEndDraw();
+        EXPECT_EQ(shown_rows(2), std::vector<int>{158});
+        EXPECT_EQ(shown_rows(1).size(), 319u);
+        // A viewport past the bottom shows the rows down to it.
+        GXSetViewport(310, 50, 0, 0);
+        paint(3);
+        GXEndDraw();
+        EXPECT_EQ(shown_rows(3).size(), 10u);
+        EXPECT_EQ(shown_rows(3).front(), 310);
+        GXSetViewport(0, 320, 0, 0);
+        paint(4);
+        GXEndDraw();
+        EXPECT_EQ(shown_rows(4).size(), 320u);
+    }
+}
+
+TEST_F(ServicesTest, DefaultKeysAreTheArrowsAndTheFourApplicationButtons) {
     const GXKeyList k = GXGetDefaultKeys(GX_NORMALKEYS);
     EXPECT_EQ(k.vkUp, VK_UP);
     EXPECT_EQ(k.vkDown, VK_DOWN);
@@ -82,7 +131,7 @@ void WriteFile(const std::string& path, const char* text) {
     std::ofstream(path) << text;
 }
 
-TEST_F(LayerTest, DeviceNamesMapIntoTheProgramFolderWithoutRegardToCase) {
+TEST_F(ServicesTest, DeviceNamesMapIntoTheProgramFolderWithoutRegardToCase) {
     mkdir((folder_ + "/Main").c_str(), 0777);
     mkdir((folder_ + "/Main/Entity").c_str(), 0777);
     WriteFile(folder_ + "/Main/Entity/Units.txt", "units");
@@ -107,7 +156,7 @@ TEST_F(LayerTest, DeviceNamesMapIntoTheProgramFolderWithoutRegardToCase) {
     EXPECT_EQ(OpenDeviceFile("\\missing.txt", "rb"), nullptr);
 }
 
-TEST_F(LayerTest, DeleteFileRemovesOnlyFilesAndCreateDirectoryOneFolder) {
+TEST_F(ServicesTest, DeleteFileRemovesOnlyFilesAndCreateDirectoryOneFolder) {
     WriteFile(folder_ + "/~error.txt", "x");
     EXPECT_TRUE(DeleteFileW(L"\\~ERROR.TXT"));
     EXPECT_FALSE(DeleteFileW(L"\\~error.txt"));
@@ -123,7 +172,7 @@ TEST_F(LayerTest, DeleteFileRemovesOnlyFilesAndCreateDirectoryOneFolder) {
     EXPECT_EQ(stat((folder_ + "/savegames").c_str(), &st), 0);
 }
 
-TEST_F(LayerTest, ModuleFileNameIsTheProgramInTheDeviceRoot) {
+TEST_F(ServicesTest, ModuleFileNameIsTheProgramInTheDeviceRoot) {
     PlatformSetModuleName("tessarin");
     wchar_t name[260];
     EXPECT_EQ(GetModuleFileNameW(nullptr, name, 260), 9u);
@@ -134,7 +183,7 @@ TEST_F(LayerTest, ModuleFileNameIsTheProgramInTheDeviceRoot) {
     EXPECT_NE(GetModuleHandleW(nullptr), nullptr);
 }
 
-TEST_F(LayerTest, FreeMemorySaturatesToThirtyTwoBits) {
+TEST_F(ServicesTest, FreeMemorySaturatesToThirtyTwoBits) {
     MEMORYSTATUS m;
     GlobalMemoryStatus(&m);
     EXPECT_GT(m.dwAvailPhys, 0u);
@@ -151,7 +200,7 @@ TEST_F(LayerTest, FreeMemorySaturatesToThirtyTwoBits) {
     }
 }
 
-TEST_F(LayerTest, OemTextNamesThisPlatform) {
+TEST_F(ServicesTest, OemTextNamesThisPlatform) {
     wchar_t text[255] = {};
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETOEMINFO, sizeof text, text, 0));
     EXPECT_STREQ(text, PLATFORM_OEM_TEXT);

@@ -3,7 +3,7 @@
 // accelerator table and a dialog.
 #pragma once
 
-#include "resource_table.h"
+#include "platform/resource_table.h"
 
 namespace test_resources {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "layer_fixture.h"
+#include "platform/tests/layer_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-class WindowTest : public LayerTest {
+class WindowManagerTest : public LayerTest {
 protected:
     void SetUp() override {
         LayerTest::SetUp();
@@ -49,7 +49,9 @@ DWORD EchoFirstMessage(void* parameter) {
     return static_cast<DWORD>(m.message + m.wParam);
 }
 
-TEST_F(LayerTest, MessagePostedBeforeTheThreadReadsItsQueueIsKept) {
+using WindowManagerLayerTest = LayerTest;
+
+TEST_F(WindowManagerLayerTest, MessagePostedBeforeTheThreadReadsItsQueueIsKept) {
     std::atomic<int> gate{0};
     DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, EchoFirstMessage, &gate, 0, &id);
@@ -66,7 +68,7 @@ TEST_F(LayerTest, MessagePostedBeforeTheThreadReadsItsQueueIsKept) {
     EXPECT_FALSE(PostThreadMessageW(0xFFFFFF, WM_USER, 0, 0));
 }
 
-TEST_F(WindowTest, TimerFiresOnceAfterASlowFrameAndDoesNotCatchUp) {
+TEST_F(WindowManagerTest, TimerFiresOnceAfterASlowFrameAndDoesNotCatchUp) {
     ASSERT_EQ(SetTimer(window_, 102, 30, nullptr), 102u);
     EXPECT_TRUE(Drain().empty());
     PlatformAdvanceClock(29);
@@ -93,7 +95,7 @@ TEST_F(WindowTest, TimerFiresOnceAfterASlowFrameAndDoesNotCatchUp) {
     EXPECT_FALSE(KillTimer(window_, 102));
 }
 
-TEST_F(WindowTest, GetMessageRunsTheVirtualClockToTheNextTickAndKeepsOrder) {
+TEST_F(WindowManagerTest, GetMessageRunsTheVirtualClockToTheNextTickAndKeepsOrder) {
     SetTimer(window_, 1, 30, nullptr);
     const DWORD start = GetTickCount();
     PostMessageW(window_, WM_USER, 1, 0);
@@ -110,7 +112,7 @@ TEST_F(WindowTest, GetMessageRunsTheVirtualClockToTheNextTickAndKeepsOrder) {
     EXPECT_EQ(GetTickCount() - start, 75u);
 }
 
-TEST_F(WindowTest, StylusMovesOnlyWhileDownAndIsClampedToTheWindow) {
+TEST_F(WindowManagerTest, StylusMovesOnlyWhileDownAndIsClampedToTheWindow) {
     struct Step {
         PenAction action;
         int x, y;
@@ -143,7 +145,7 @@ TEST_F(WindowTest, StylusMovesOnlyWhileDownAndIsClampedToTheWindow) {
     }
 }
 
-TEST_F(WindowTest, KeysArriveWithTheirCodeAndRepeatState) {
+TEST_F(WindowManagerTest, KeysArriveWithTheirCodeAndRepeatState) {
     PlatformInjectKey(VK_APP1, true);
     PlatformInjectKey(VK_APP1, true);
     PlatformInjectKey(VK_APP1, false);
@@ -156,7 +158,7 @@ TEST_F(WindowTest, KeysArriveWithTheirCodeAndRepeatState) {
     EXPECT_EQ(got[2].message, WM_KEYUP);
 }
 
-TEST_F(WindowTest, WindowIsInFrontUntilFocusGoesAndInputStillArrives) {
+TEST_F(WindowManagerTest, WindowIsInFrontUntilFocusGoesAndInputStillArrives) {
     EXPECT_EQ(GetForegroundWindow(), window_);
     PlatformInjectFocus(false);
     EXPECT_EQ(GetForegroundWindow(), nullptr);
@@ -177,7 +179,7 @@ TEST_F(WindowTest, WindowIsInFrontUntilFocusGoesAndInputStillArrives) {
     EXPECT_EQ(FindWindowW(L"Probe", L"Other"), nullptr);
 }
 
-TEST_F(WindowTest, NothingReachesAWindowAfterItIsDestroyed) {
+TEST_F(WindowManagerTest, NothingReachesAWindowAfterItIsDestroyed) {
     SetTimer(window_, 5, 30, nullptr);
     PostMessageW(window_, WM_USER, 0, 0);
     MSG stale;
@@ -203,7 +205,7 @@ TEST_F(WindowTest, NothingReachesAWindowAfterItIsDestroyed) {
     EXPECT_FALSE(DestroyWindow(window_));
 }
 
-TEST_F(WindowTest, WindowWhoseCreationFailsDoesNotExist) {
+TEST_F(WindowManagerTest, WindowWhoseCreationFailsDoesNotExist) {
     answer_create = -1;
     HWND w = CreateWindowExW(0, L"Probe", L"Failing", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                              nullptr);
@@ -213,7 +215,7 @@ TEST_F(WindowTest, WindowWhoseCreationFailsDoesNotExist) {
               nullptr);
 }
 
-TEST_F(WindowTest, MessageBoxesAreRecordedAnsweredAndDoNotRunTheProgram) {
+TEST_F(WindowManagerTest, MessageBoxesAreRecordedAnsweredAndDoNotRunTheProgram) {
     SetTimer(window_, 102, 30, nullptr);
     size_t calls_during_box = 0;
     PlatformSetMessageBoxObserver([&](const MessageBoxRecord& box) {

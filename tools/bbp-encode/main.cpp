@@ -1,6 +1,6 @@
 // bbp-encode: see BbpEncodeMain.
-#include "asset_files.h"
-#include "picture_encoder.h"
+#include "tools/bbp-encode/picture_encoder.h"
+#include "tools/common/asset_input/asset_files.h"
 
 int main(int argc, char** argv) {
     ExitOnAllocationFailure("bbp-encode");

@@ -1,14 +1,14 @@
 // Pixels with alpha below 128 count as transparent when the picture has no alpha plane. In an alpha
 // picture, alpha 0 becomes a skip run (at most 254 pixels per pair; 255 marks the end), 255 an opaque pixel
 // and anything between a translucent one. Frame numbers are given counted from 0 and stored counted from 1.
-#include "picture_encoder.h"
+#include "tools/bbp-encode/picture_encoder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "palette.h"
-#include "screen.h"
+#include "game/runtime/screen.h"
+#include "tools/common/asset_input/palette.h"
 
 namespace {
 

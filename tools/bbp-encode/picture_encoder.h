@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "picture_format.h"
-#include "raster.h"
+#include "game/runtime/picture_format.h"
+#include "tools/common/asset_input/raster.h"
 
 struct PictureOptions {
     bool alpha = false;            // per-pixel alpha as runs

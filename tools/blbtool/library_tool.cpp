@@ -1,6 +1,6 @@
 // Members are packed in the order they are named; a list file or a folder tree only supplies that order.
 // Unpacking refuses member names that could reach outside the target folder.
-#include "library_tool.h"
+#include "tools/blbtool/library_tool.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "asset_files.h"
-#include "library_format.h"
-#include "library_writer.h"
+#include "game/runtime/library_format.h"
+#include "game/runtime/library_writer.h"
+#include "tools/common/asset_input/asset_files.h"
 
 namespace {
 

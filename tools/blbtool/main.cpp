@@ -1,6 +1,6 @@
 // blbtool: see BlbToolMain.
-#include "asset_files.h"
-#include "library_tool.h"
+#include "tools/blbtool/library_tool.h"
+#include "tools/common/asset_input/asset_files.h"
 
 int main(int argc, char** argv) {
     ExitOnAllocationFailure("blbtool");

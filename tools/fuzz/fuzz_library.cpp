@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "library.h"
-#include "library_format.h"
-#include "platform.h"
+#include "game/runtime/library.h"
+#include "game/runtime/library_format.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // its rules and events are run once, as the game frame would.
 #include <cstdint>
 
-#include "entity.h"
-#include "entity_type.h"
-#include "mission_file.h"
-#include "mission_loader.h"
-#include "mission_rules.h"
-#include "shipped_types.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/mission_file.h"
+#include "game/world/mission_loader.h"
+#include "game/world/mission_rules.h"
+#include "tools/fuzz/shipped_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool filled = (LoadShippedTypes(), true);

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "image.h"
-#include "platform.h"
-#include "screen.h"
+#include "game/runtime/image.h"
+#include "game/runtime/screen.h"
+#include "platform/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Screen* screen = [] {

@@ -9,18 +9,18 @@
 #include <cstdlib>
 #include <vector>
 
-#include "enemy_ai.h"
-#include "enemy_ai_tick.h"
-#include "entity.h"
-#include "entity_type.h"
-#include "entity_update.h"
-#include "flow_state.h"
-#include "fog.h"
-#include "mission_loader.h"
-#include "mission_rules.h"
-#include "save_file.h"
-#include "selection.h"
-#include "shipped_types.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/enemy_ai_tick.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/entity_update.h"
+#include "game/world/flow_state.h"
+#include "game/world/fog.h"
+#include "game/world/mission_loader.h"
+#include "game/world/mission_rules.h"
+#include "game/world/save_file.h"
+#include "game/world/selection.h"
+#include "tools/fuzz/shipped_types.h"
 
 namespace {
 

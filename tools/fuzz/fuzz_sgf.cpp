@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sgf_reader.h"
+#include "othello/handheld/sgf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* reports = std::fopen("/dev/null", "w");

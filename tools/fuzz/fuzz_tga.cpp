@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tga.h"
+#include "game/runtime/tga.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int width = 64, height = 64;

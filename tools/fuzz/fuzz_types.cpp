@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "entity_type.h"
+#include "game/world/entity_type.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "entity_type.h"
+#include "game/world/entity_type.h"
 
 inline void LoadShippedTypes() {
     FILE* f = std::fopen(SHIPPED_TYPE_FILE, "rb");

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
-#include "library.h"
-#include "library_writer.h"
-#include "mixer.h"
-#include "platform.h"
-#include "screen.h"
-#include "wav_file.h"
+#include "game/runtime/image.h"
+#include "game/runtime/library.h"
+#include "game/runtime/library_writer.h"
+#include "game/runtime/screen.h"
+#include "platform/mixer.h"
+#include "platform/platform.h"
+#include "platform/wav_file.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // points out of the shape, and within `bevel` pixels of the rim the surface normal leans that way. A fixed
 // light from the upper left and a little above gives the lit and the shaded rims; the inside stays at the
 // flat level. Samples are painted with hard edges and averaged afterwards, which is the anti-aliasing.
-#include "canvas.h"
+#include "tools/tessarin-art/canvas.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 
-#include "bitmap_font.h"
+#include "platform/bitmap_font.h"
 
 Colour Mix(Colour a, Colour b, double t) {
     t = Clamp01(t);

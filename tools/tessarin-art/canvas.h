@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "raster.h"
+#include "tools/common/asset_input/raster.h"
 
 constexpr double PI = 3.14159265358979323846;
 

@@ -4,14 +4,14 @@
 // draws the panel's texts itself (lime for names, sky blue for values) onto the dark glass areas left here.
 // Fog tiles clear toward the sides whose neighbours are seen and meet their full neighbours at full fog, so
 // tiles join without seams.
-#include "interface_art.h"
+#include "tools/tessarin-art/interface_art.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "bitmap_font.h"
-#include "sprites.h"
+#include "platform/bitmap_font.h"
+#include "tools/tessarin-art/sprites.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "picture_encoder.h"
+#include "tools/bbp-encode/picture_encoder.h"
+#include "tools/tessarin-art/canvas.h"
 
 struct PictureSource {
     std::string path; // e.g. "main/interface/fow0.bbp"

@@ -1,5 +1,5 @@
 // make-tessarin-art: see TessarinArtMain.
-#include "tessarin_art.h"
+#include "tools/tessarin-art/tessarin_art.h"
 
 int main(int argc, char** argv) {
     return TessarinArtMain(argc, argv);

@@ -3,14 +3,14 @@
 // so the voices end together): a bass on the beats, an arpeggio in eighths and a soft pad, 7.68 s in all;
 // every note fades in and out over a few milliseconds, so the end joins the start when the stream loops.
 // Noisy sounds pass a one-pole low-pass filter so they thud instead of hiss.
-#include "sounds.h"
+#include "tools/tessarin-art/sounds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "wav_writer.h"
+#include "tools/wav-write/wav_writer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // trooper's armour, the tank's turret, the harvester's and builder's bodies, the gunship's fuselage, roof
 // bands and lights of the buildings. Effects meant to be added to the screen are light on black, so the
 // encoder's premultiplied colours are exactly the light they add.
-#include "sprites.h"
+#include "tools/tessarin-art/sprites.h"
 
 #include <cassert>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "picture_encoder.h"
+#include "tools/bbp-encode/picture_encoder.h"
+#include "tools/tessarin-art/canvas.h"
 
 // The colours that tell the sides apart.
 struct SideColours {

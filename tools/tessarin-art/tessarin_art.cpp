@@ -1,23 +1,23 @@
 // The contact sheets decode every written picture with the game's own Image and draw it the way the game
 // does (alpha pairs over the background, fire effects added to it), so what is looked at is what the files
 // hold, palette reduction included. Sprites sit on a ground colour, one row per frame, one column per facing.
-#include "tessarin_art.h"
+#include "tools/tessarin-art/tessarin_art.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
-#include "bitmap_font.h"
-#include "image.h"
-#include "interface_art.h"
-#include "palette.h"
-#include "picture_encoder.h"
-#include "png_writer.h"
-#include "screen.h"
-#include "sounds.h"
-#include "sprites.h"
-#include "wav_file.h"
+#include "game/runtime/image.h"
+#include "game/runtime/screen.h"
+#include "platform/bitmap_font.h"
+#include "platform/wav_file.h"
+#include "tools/bbp-encode/picture_encoder.h"
+#include "tools/common/asset_input/palette.h"
+#include "tools/common/asset_input/png_writer.h"
+#include "tools/tessarin-art/interface_art.h"
+#include "tools/tessarin-art/sounds.h"
+#include "tools/tessarin-art/sprites.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // (32), so the benches measure the game's code and not the loading of data files.
 #include <cstring>
 
-#include "benches.h"
-#include "enemy_ai.h"
-#include "entity.h"
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "world_grids.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/entity.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/world_grids.h"
+#include "tools/tessarin-bench/benches.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 // Entity types of the benches: the fixed slots plus a ground unit, a gatherer and a building.
 enum BenchType { BENCH_UNIT = 14, BENCH_GATHERER = 15, BENCH_BUILDING = 16 };
@@ -16,7 +18,23 @@ inline double MicrosecondsSince(BenchClock::time_point start) {
 }
 
 int RunPathsBench(int argc, char** argv);
-// [FOLDER]: the program folder to load the type file and pictures from (default: the program's own).
+// [--entities N[,N...]] [--frames M] [FOLDER]: FOLDER is the staged data folder to load the type file,
+// pictures and missions from (default: the build's build/tessarin-data).
 int RunFrameBench(int argc, char** argv);
-// Whole game frames on the demo's second mission with 200 entities (the end of the frame bench).
-int RunWholeGameFrames(int frames);
+// [--entities N] [--waves W] [FOLDER]
+int RunWaveBench(int argc, char** argv);
+// [RUNS]
+int RunLoadBench(int argc, char** argv);
+
+// Whole game frames on the demo's second mission filled to each size (the end of the frame bench), and the
+// frames in which the enemy sends a wave.
+int RunWholeGameFrames(const std::vector<int>& sizes, int frames, const std::string& staged);
+int RunWaveFrames(int size, int waves, const std::string& staged);
+
+// The demo's missions as the benches play them (demo_mission.cpp): a temporary program folder over the
+// staged data, the game as start-up leaves it, and a mission filled to `entities` with both sides' armies.
+bool OpenDemoData(const std::string& staged);
+void CloseDemoData();
+bool PrepareDemoGame();
+bool StartDemoMission(const char* folder, int entities);
+int EntityCount();

@@ -1,31 +1,34 @@
-// tessarin-bench frame [FOLDER]: the cost of one game frame's entity work on a loaded world: the type file
-// and its pictures from the build's staged data folder (or FOLDER), hilly terrain, and 50, 200 and 500 mixed
-// entities of both sides (fighters in contact, harvesters working fields, buildings producing) around the
-// camera. A frame here is what the entity side of the game frame does on a drawn frame: the terrain view, the
-// fog demotion and reveal, the entity pass (movement, tasks, combat, drawing), and the fog tiles. Hit points
-// are raised so that the mix stays the same while it is measured. Figures are medians of wall-clock times per
-// frame. Then whole game frames on a demo mission (game_frame_bench.cpp).
+// tessarin-bench frame [--entities N[,N...]] [--frames M] [FOLDER] and tessarin-bench wave [--entities N]
+// [--waves W] [FOLDER]. The frame bench first times one game frame's entity work on a loaded world: the
+// type file and its pictures from the build's staged data folder (or FOLDER), hilly terrain, and 50, 200 and
+// 500 mixed entities of both sides (fighters in contact, harvesters working fields, buildings producing)
+// around the camera. A frame here is what the entity side of the game frame does on a drawn frame: the
+// terrain view, the fog demotion and reveal, the entity pass (movement, tasks, combat, drawing), and the fog
+// tiles. Hit points are raised so that the mix stays the same while it is measured. Then whole game frames
+// on demo mission 2 filled to each size, one line per size (game_frame_bench.cpp). Figures are medians of
+// wall-clock times per frame.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "benches.h"
-#include "entity.h"
-#include "entity_type.h"
-#include "entity_update.h"
-#include "fog.h"
-#include "frame_state.h"
-#include "game_clock.h"
-#include "game_random.h"
-#include "gapi.h"
-#include "platform.h"
-#include "screen.h"
-#include "settings.h"
-#include "unit_tasks.h"
-#include "world_grids.h"
+#include "game/runtime/screen.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/entity_update.h"
+#include "game/world/fog.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_clock.h"
+#include "game/world/game_random.h"
+#include "game/world/settings.h"
+#include "game/world/unit_tasks.h"
+#include "game/world/world_grids.h"
+#include "platform/gapi.h"
+#include "platform/platform.h"
+#include "tools/tessarin-bench/benches.h"
 
 namespace {
 
@@ -112,18 +115,55 @@ double Median(std::vector<double> v) {
 
 } // namespace
 
-int RunFrameBench(int argc, char** argv) {
-    // The program folder ships the data packed in libraries; the build's staging folder beside it holds the
-    // same files loose, which is what the bench reads unless given a folder.
-    if (argc > 0) {
-        PlatformSetProgramFolder(argv[0]);
-    } else {
-        const std::string staged = PlatformProgramFolder() + "/../tessarin-data";
-        if (std::FILE* f = std::fopen((staged + "/main/entity/units.txt").c_str(), "rb")) {
-            std::fclose(f);
-            PlatformSetProgramFolder(staged);
+namespace {
+
+// The staged data folder: FOLDER, else build/tessarin-data beside the program's folder. The program folder
+// ships the data packed in libraries; the staging folder holds the same files loose.
+std::string StagedFolder(const char* given) {
+    if (given) return given;
+    return PlatformProgramFolder() + "/../tessarin-data";
+}
+
+// "200,1000,1900" -> sizes; false on anything else.
+bool ReadSizes(const char* text, std::vector<int>* sizes) {
+    std::string s = text;
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find(',', start);
+        if (end == std::string::npos) end = s.size();
+        const int n = std::atoi(s.substr(start, end - start).c_str());
+        if (n <= 0) return false;
+        sizes->push_back(n);
+        start = end + 1;
+    }
+    return !sizes->empty();
+}
+
+struct Options {
+    std::vector<int> sizes;
+    int count = 0; // --frames or --waves
+    const char* folder = nullptr;
+};
+
+bool ReadOptions(int argc, char** argv, const char* count_flag, Options* o) {
+    for (int i = 0; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--entities") && i + 1 < argc) {
+            if (!ReadSizes(argv[++i], &o->sizes)) return false;
+        } else if (!std::strcmp(argv[i], count_flag) && i + 1 < argc) {
+            o->count = std::atoi(argv[++i]);
+            if (o->count <= 0) return false;
+        } else if (argv[i][0] != '-' && !o->folder) {
+            o->folder = argv[i];
+        } else {
+            return false;
         }
     }
+    return true;
+}
+
+// The entity side of a drawn frame on hand-made worlds of 50, 200 and 500 entities.
+int RunEntityPasses(const std::string& staged) {
+    PlatformSetProgramFolder(staged);
     GXOpenDisplay(nullptr, GX_FULLSCREEN);
     main_screen = new Screen;
     settings.smoke = settings.explosions = settings.trajectories = 1;
@@ -167,5 +207,31 @@ int RunFrameBench(int argc, char** argv) {
                     Median(update) / 1000, Median(whole) / 1000);
     }
     ResetEntityStore();
-    return RunWholeGameFrames(1800);
+    FreeEntityTypes();
+    return 0;
+}
+
+} // namespace
+
+int RunFrameBench(int argc, char** argv) {
+    Options o;
+    if (!ReadOptions(argc, argv, "--frames", &o)) {
+        std::fprintf(stderr, "usage: tessarin-bench frame [--entities N[,N...]] [--frames M] [FOLDER]\n");
+        return 2;
+    }
+    if (o.sizes.empty()) o.sizes = {200, 1000, 1900};
+    const std::string staged = StagedFolder(o.folder);
+    const int passes = RunEntityPasses(staged);
+    if (passes != 0) return passes;
+    return RunWholeGameFrames(o.sizes, o.count > 0 ? o.count : 300, staged);
+}
+
+int RunWaveBench(int argc, char** argv) {
+    Options o;
+    if (!ReadOptions(argc, argv, "--waves", &o) || o.sizes.size() > 1) {
+        std::fprintf(stderr, "usage: tessarin-bench wave [--entities N] [--waves W] [FOLDER]\n");
+        return 2;
+    }
+    return RunWaveFrames(o.sizes.empty() ? 1000 : o.sizes[0], o.count > 0 ? o.count : 11,
+                         StagedFolder(o.folder));
 }

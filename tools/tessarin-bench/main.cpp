@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "benches.h"
+#include "tools/tessarin-bench/benches.h"
 
 namespace {
 
@@ -17,13 +17,17 @@ const Bench benches[] = {
      RunPathsBench},
     {"frame",
      "one frame's entity work with drawing on a loaded world: 50, 200 and 500 mixed entities; whole game "
-     "frames on demo mission 2 with 200",
+     "frames on demo mission 2 filled to each --entities size (200, 1000, 1900)",
      RunFrameBench},
+    {"wave", "the frame in which the enemy sends a wave, demo mission 2 filled to --entities (1000)",
+     RunWaveBench},
+    {"load", "start-up to the title's first tick and each demo mission's load, in fresh processes",
+     RunLoadBench},
 };
 
 int Usage() {
     std::fprintf(stderr, "usage: tessarin-bench SUBCOMMAND\n");
-    for (const Bench& b : benches) std::fprintf(stderr, "  %-8s %s\n", b.name, b.what);
+    for (const Bench& b : benches) std::fprintf(stderr, "  %-6s %s\n", b.name, b.what);
     return 2;
 }
 

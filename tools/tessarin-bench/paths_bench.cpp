@@ -12,11 +12,11 @@
 #include <cstring>
 #include <vector>
 
-#include "benches.h"
-#include "entity.h"
-#include "movement.h"
-#include "pathfinding.h"
-#include "world_grids.h"
+#include "game/world/entity.h"
+#include "game/world/movement.h"
+#include "game/world/pathfinding.h"
+#include "game/world/world_grids.h"
+#include "tools/tessarin-bench/benches.h"
 
 namespace {
 

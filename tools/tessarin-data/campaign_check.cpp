@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "campaign_lists.h"
-#include "data_check.h"
-#include "tokenizer.h"
+#include "game/world/campaign_lists.h"
+#include "game/world/tokenizer.h"
+#include "tools/tessarin-data/data_check.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The checker's frame: the registry of checks, the findings, and reading game files by their device names
 // with the letter-case test (names are matched exactly on disk, as the game's loose files are).
-#include "data_check.h"
+#include "tools/tessarin-data/data_check.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "library.h"
-#include "platform.h"
-#include "raster.h"
+#include "game/runtime/library.h"
+#include "platform/platform.h"
+#include "tools/common/asset_input/raster.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // tessarin-data: see TessarinDataMain.
-#include "data_check.h"
+#include "tools/tessarin-data/data_check.h"
 
 int main(int argc, char** argv) {
     return TessarinDataMain(argc, argv);

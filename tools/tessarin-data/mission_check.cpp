@@ -2,7 +2,7 @@
 // a wrong play in the game and a warning what the tolerant reader took loosely; what only the checker asks
 // for (a friendly entity, a win condition, free ground under ground entities) is checked on the reader's
 // plan, before anything would be placed.
-#include "mission_check.h"
+#include "tools/tessarin-data/mission_check.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "entity_type.h"
-#include "frame_state.h"
-#include "library.h"
-#include "mission_file.h"
-#include "tga.h"
-#include "world_grids.h"
+#include "game/runtime/library.h"
+#include "game/runtime/tga.h"
+#include "game/world/entity_type.h"
+#include "game/world/frame_state.h"
+#include "game/world/mission_file.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data_check.h"
+#include "tools/tessarin-data/data_check.h"
 
 // The mission folders below the folder's root and in the opened libraries, as device names
 // ("\main\missions\mission1"), sorted and each once.

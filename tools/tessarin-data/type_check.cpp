@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "data_check.h"
-#include "entity_type.h"
-#include "picture_format.h"
-#include "wav_file.h"
+#include "game/runtime/picture_format.h"
+#include "game/world/entity_type.h"
+#include "platform/wav_file.h"
+#include "tools/tessarin-data/data_check.h"
 
 namespace {
 

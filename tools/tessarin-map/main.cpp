@@ -1,5 +1,5 @@
 // tessarin-map: see TessarinMapMain.
-#include "map_tool.h"
+#include "tools/tessarin-map/map_tool.h"
 
 int main(int argc, char** argv) {
     return TessarinMapMain(argc, argv);

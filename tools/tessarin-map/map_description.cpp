@@ -1,6 +1,6 @@
 // One table gives every key its values, their names and ranges, so that the parser, its messages and the
 // format's description in the header cannot drift apart line by line.
-#include "map_description.h"
+#include "tools/tessarin-map/map_description.h"
 
 #include <cassert>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Value noise interpolates hashed lattice values with a smooth step; the lattice cell and the fraction
 // are found with a floor division, so negative coordinates (a coast's wobble reaching past the world's
 // edge) continue the same field.
-#include "map_noise.h"
+#include "tools/tessarin-map/map_noise.h"
 
 #include <cassert>
 

@@ -1,11 +1,11 @@
 // The shadows follow the game's loader step for step (its height conversion, its bilinear height sample
 // and its shading pass over the texels), so the preview shows what the pre-rendered world will show,
 // only seen from straight above.
-#include "map_preview.h"
+#include "tools/tessarin-map/map_preview.h"
 
 #include <algorithm>
 
-#include "palette.h"
+#include "tools/common/asset_input/palette.h"
 
 namespace {
 

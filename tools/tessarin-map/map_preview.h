@@ -3,8 +3,8 @@
 // blocked cells hatched in red, base spots ringed in yellow and field spots in cyan.
 #pragma once
 
-#include "map_description.h"
-#include "raster.h"
-#include "terrain_maker.h"
+#include "tools/common/asset_input/raster.h"
+#include "tools/tessarin-map/map_description.h"
+#include "tools/tessarin-map/terrain_maker.h"
 
 Raster RenderPreview(const MapDescription& description, const MapTerrain& terrain);

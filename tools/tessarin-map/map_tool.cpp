@@ -1,6 +1,6 @@
 // The command reads the whole description first and writes nothing unless it is sound, so a refused
 // description never leaves a half-made mission folder behind.
-#include "map_tool.h"
+#include "tools/tessarin-map/map_tool.h"
 
 #include <sys/stat.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "map_description.h"
-#include "map_preview.h"
-#include "png_writer.h"
-#include "raster.h"
-#include "terrain_maker.h"
+#include "tools/common/asset_input/png_writer.h"
+#include "tools/common/asset_input/raster.h"
+#include "tools/tessarin-map/map_description.h"
+#include "tools/tessarin-map/map_preview.h"
+#include "tools/tessarin-map/terrain_maker.h"
 
 namespace {
 

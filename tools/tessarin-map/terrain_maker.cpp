@@ -4,16 +4,16 @@
 // The ground colours come from a fixed palette of eight materials in 32 brightness steps (256 colours, so
 // the TGA palette holds them exactly); neighbouring materials are mixed texel by texel with hashed
 // dithering, which at 2-px texels reads as a soft edge.
-#include "terrain_maker.h"
+#include "tools/tessarin-map/terrain_maker.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "map_noise.h"
-#include "palette.h"
-#include "raster.h"
-#include "screen.h"
-#include "tga_writer.h"
+#include "game/runtime/screen.h"
+#include "tools/common/asset_input/palette.h"
+#include "tools/common/asset_input/raster.h"
+#include "tools/tessarin-map/map_noise.h"
+#include "tools/tga-write/tga_writer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "map_description.h"
+#include "tools/tessarin-map/map_description.h"
 
 constexpr int MAP_HEIGHT_CELLS = 256;   // heightmap.tga is 256 x 256
 constexpr int MAP_TEXELS = 512;         // texture.tga is 512 x 512

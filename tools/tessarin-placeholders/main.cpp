@@ -1,5 +1,5 @@
 // tessarin-placeholders: see TessarinPlaceholdersMain.
-#include "placeholders.h"
+#include "tools/tessarin-placeholders/placeholders.h"
 
 int main(int argc, char** argv) {
     return TessarinPlaceholdersMain(argc, argv);

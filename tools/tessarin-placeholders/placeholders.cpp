@@ -1,7 +1,7 @@
 // Stand-in art drawn from a few shapes: a disc or a block in the type's own colour (taken from its list
 // name), a light notch pointing along the facing, a brightness step per animation frame, and for a
 // building's construction-site frames only part of the block. Few colours, so one palette holds them all.
-#include "placeholders.h"
+#include "tools/tessarin-placeholders/placeholders.h"
 
 #include <sys/stat.h>
 
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "entity_type.h"
-#include "picture_encoder.h"
-#include "raster.h"
-#include "wav_file.h"
-#include "wav_writer.h"
+#include "game/world/entity_type.h"
+#include "platform/wav_file.h"
+#include "tools/bbp-encode/picture_encoder.h"
+#include "tools/common/asset_input/raster.h"
+#include "tools/wav-write/wav_writer.h"
 
 namespace {
 

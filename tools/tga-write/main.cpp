@@ -1,6 +1,6 @@
 // tga-write: see TgaWriteMain.
-#include "asset_files.h"
-#include "tga_writer.h"
+#include "tools/common/asset_input/asset_files.h"
+#include "tools/tga-write/tga_writer.h"
 
 int main(int argc, char** argv) {
     ExitOnAllocationFailure("tga-write");

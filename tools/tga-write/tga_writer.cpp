@@ -1,12 +1,12 @@
 // Palette entries are written as 8-bit channels that the game's RGB565 packing turns back into exactly
 // the chosen colour.
-#include "tga_writer.h"
+#include "tools/tga-write/tga_writer.h"
 
 #include <cstdio>
 
-#include "palette.h"
-#include "screen.h"
-#include "tga.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/tga.h"
+#include "tools/common/asset_input/palette.h"
 
 namespace {
 

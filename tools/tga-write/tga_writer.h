@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "raster.h"
+#include "tools/common/asset_input/raster.h"
 
 struct TgaReport {
     int colours = 0;

@@ -1,6 +1,6 @@
 // wav-write: see WavWriteMain.
-#include "asset_files.h"
-#include "wav_writer.h"
+#include "tools/common/asset_input/asset_files.h"
+#include "tools/wav-write/wav_writer.h"
 
 int main(int argc, char** argv) {
     ExitOnAllocationFailure("wav-write");

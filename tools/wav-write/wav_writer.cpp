@@ -1,14 +1,14 @@
 // Synthesis in double precision, rounded to 16 bits; 8-bit files keep the high byte of each sample. Noise
 // comes from a fixed linear congruential sequence, so the same arguments always give the same file.
-#include "wav_writer.h"
+#include "tools/wav-write/wav_writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "asset_files.h"
-#include "wav_file.h"
+#include "platform/wav_file.h"
+#include "tools/common/asset_input/asset_files.h"
 
 namespace {
 

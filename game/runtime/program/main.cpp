@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "desktop_program.h"
-#include "game_shell.h"
-#include "platform.h"
-#include "wide_text.h"
+#include "game/runtime/game_shell.h"
+#include "platform/desktop_program.h"
+#include "platform/platform.h"
+#include "platform/wide_text.h"
 
 int main(int argc, char** argv) {
     const DesktopStart start = StartDesktopProgram("tessarin");

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "screen_dump.h"
-#include "screen_fixture.h"
+#include "game/runtime/tests/screen_fixture.h"
+#include "tests/screen_dump.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "helpers.h"
+#include "game/runtime/helpers.h"
 
 namespace {
 

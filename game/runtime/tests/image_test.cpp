@@ -1,10 +1,10 @@
 // Pictures: header geometry, the shared cache and private copies, sound ownership on release, refusal of
 // damaged files, animation, and drawing (clip edges, colour key, opacity, alpha runs) checked pixel by pixel
 // against the back buffer.
-#include "image.h"
-#include "picture_format.h"
-#include "runtime_fixture.h"
-#include "screen.h"
+#include "game/runtime/image.h"
+#include "game/runtime/picture_format.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/tests/runtime_fixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "library.h"
-#include "library_writer.h"
-#include "runtime_fixture.h"
+#include "game/runtime/library.h"
+#include "game/runtime/library_writer.h"
+#include "game/runtime/tests/runtime_fixture.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // message queued and the run ended, so nothing after a fatal box runs on.
 #include <gtest/gtest.h>
 
-#include "handheld.h"
-#include "main_window.h"
-#include "platform.h"
+#include "game/runtime/main_window.h"
+#include "platform/handheld.h"
+#include "platform/platform.h"
 
 namespace {
 

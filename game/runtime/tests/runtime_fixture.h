@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "flow_state.h"
-#include "handheld.h"
-#include "library.h"
-#include "platform.h"
-#include "screen.h"
+#include "game/runtime/library.h"
+#include "game/runtime/screen.h"
+#include "game/world/flow_state.h"
+#include "platform/handheld.h"
+#include "platform/platform.h"
 
 struct RunEnded {
     int code;

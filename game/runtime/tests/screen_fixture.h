@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "handheld.h"
-#include "platform.h"
-#include "screen.h"
+#include "game/runtime/screen.h"
+#include "platform/handheld.h"
+#include "platform/platform.h"
 
 // FNV-1a over the pixels as little-endian bytes.
 inline uint64_t HashPixels(const uint16_t* pixels, size_t count) {

@@ -2,7 +2,7 @@
 // the GAPI calls per present, and the gamma table's exact values.
 #include <cstdlib>
 
-#include "screen_fixture.h"
+#include "game/runtime/tests/screen_fixture.h"
 
 namespace {
 

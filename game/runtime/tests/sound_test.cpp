@@ -1,10 +1,10 @@
 // The sound wrapper over the null device, mixed by hand: slots taken from the top and shared by name with
 // a use count, effects on the first idle channel of 1-7, and music that opens once per name, plays at 170,
 // pauses in place and stops back to its start.
-#include "mixer.h"
-#include "runtime_fixture.h"
-#include "sound.h"
-#include "wav_file.h"
+#include "game/runtime/sound.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "platform/mixer.h"
+#include "platform/wav_file.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Colour-mapped TGA maps: row order, palette colours, headers that say something else (read at the fixed
 // places all the same), and refusal of files too short for their pixels, read through Screen::LoadTga.
-#include "runtime_fixture.h"
-#include "screen.h"
-#include "tga.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/runtime/tga.h"
 
 namespace {
 

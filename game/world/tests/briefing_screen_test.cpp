@@ -3,9 +3,9 @@
 // next file lacks them or its folder name is too long to read.
 #include <gtest/gtest.h>
 
-#include "briefing_screen.h"
-#include "mission_file.h"
-#include "world_screen_fixture.h"
+#include "game/world/briefing_screen.h"
+#include "game/world/mission_file.h"
+#include "game/world/tests/world_screen_fixture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // missing library that shows its box and queues nothing of the episode.
 #include <gtest/gtest.h>
 
-#include "campaign_lists.h"
-#include "library_writer.h"
-#include "world_screen_fixture.h"
+#include "game/runtime/library_writer.h"
+#include "game/world/campaign_lists.h"
+#include "game/world/tests/world_screen_fixture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <regex>
 #include <sstream>
 
-#include "campaign_lists.h"
-#include "flow_scripts.h"
-#include "world_screen_fixture.h"
+#include "game/world/campaign_lists.h"
+#include "game/world/flow_scripts.h"
+#include "game/world/tests/world_screen_fixture.h"
 
 namespace {
 

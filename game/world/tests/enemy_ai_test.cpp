@@ -2,7 +2,7 @@
 // site takes from the builder type and from the building it becomes, its id and power, and clean failure.
 #include <gtest/gtest.h>
 
-#include "map_fixture.h"
+#include "game/world/tests/map_fixture.h"
 
 namespace {
 

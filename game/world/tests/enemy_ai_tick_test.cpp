@@ -2,8 +2,8 @@
 // rebuilding lost buildings, paid when the builder leaves and again at the site, never below zero.
 #include <gtest/gtest.h>
 
-#include "enemy_ai_tick.h"
-#include "world_fixture.h"
+#include "game/world/enemy_ai_tick.h"
+#include "game/world/tests/world_fixture.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "entity.h"
-#include "entity_drawing.h"
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "settings.h"
-#include "sprite_fixture.h"
-#include "world_grids.h"
+#include "game/world/entity.h"
+#include "game/world/entity_drawing.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/settings.h"
+#include "game/world/tests/sprite_fixture.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

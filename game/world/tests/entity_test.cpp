@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "map_fixture.h"
+#include "game/world/tests/map_fixture.h"
 
 namespace {
 

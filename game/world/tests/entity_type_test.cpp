@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "../../runtime/tests/runtime_fixture.h"
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "mixer.h"
-#include "picture_format.h"
-#include "settings.h"
-#include "sound.h"
-#include "wav_file.h"
+#include "game/runtime/picture_format.h"
+#include "game/runtime/sound.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/settings.h"
+#include "platform/mixer.h"
+#include "platform/wav_file.h"
 
 namespace {
 

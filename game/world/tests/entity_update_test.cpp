@@ -2,7 +2,7 @@
 // world's edges.
 #include <gtest/gtest.h>
 
-#include "world_fixture.h"
+#include "game/world/tests/world_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "flow_state.h"
+#include "game/world/flow_state.h"
 
 namespace {
 

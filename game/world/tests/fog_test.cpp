@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "entity.h"
-#include "fog.h"
-#include "frame_state.h"
-#include "sprite_fixture.h"
-#include "world_grids.h"
+#include "game/world/entity.h"
+#include "game/world/fog.h"
+#include "game/world/frame_state.h"
+#include "game/world/tests/sprite_fixture.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

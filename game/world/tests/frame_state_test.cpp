@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame_state.h"
+#include "game/world/frame_state.h"
 
 namespace {
 

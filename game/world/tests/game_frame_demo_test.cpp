@@ -11,10 +11,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "enemy_ai.h"
-#include "game_frame.h"
-#include "game_random.h"
-#include "panel_fixture.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/game_frame.h"
+#include "game/world/game_random.h"
+#include "game/world/tests/panel_fixture.h"
+#include "game/world/tests/staged_data.h"
 
 namespace {
 
@@ -31,17 +32,6 @@ std::vector<uint8_t> HostBytes(const std::string& path) {
 
 std::vector<uint8_t> SourceBytes(const std::string& relative) {
     return HostBytes(std::string(std::getenv("SOURCE_DIR")) + "/data/tessarin/" + relative);
-}
-
-// The staging folder the build fills before it packs the libraries (build/tessarin-data beside build/tests),
-// where tessarin-map makes the maps.
-std::string BuiltProgramFolder() {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/tessarin-data";
 }
 
 class DemoMission : public ScreenRuntimeTest {
@@ -67,7 +57,7 @@ protected:
         WriteFile("\\main\\missions\\mission2\\data.txt", SourceBytes("main/missions/mission2/data.txt"));
         for (const char* file : {"heightmap.tga", "texture.tga", "occupancy.tga"}) {
             const std::vector<uint8_t> bytes =
-                HostBytes(BuiltProgramFolder() + "/main/missions/mission2/" + file);
+                HostBytes(StagedDataFolder() + "/main/missions/mission2/" + file);
             if (bytes.empty()) GTEST_SKIP() << "the build has not made mission 2's maps yet: " << file;
             WriteFile(std::string("\\main\\missions\\mission2\\") + file, bytes);
         }

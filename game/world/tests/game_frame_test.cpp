@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "game_frame.h"
-#include "main_window.h"
-#include "mission_rules.h"
-#include "panel_fixture.h"
-#include "panel_input.h"
-#include "save_file.h"
-#include "save_game.h"
+#include "game/runtime/main_window.h"
+#include "game/world/game_frame.h"
+#include "game/world/mission_rules.h"
+#include "game/world/panel_input.h"
+#include "game/world/save_file.h"
+#include "game/world/save_game.h"
+#include "game/world/tests/panel_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "panel_fixture.h"
+#include "game/world/tests/panel_fixture.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "enemy_ai.h"
-#include "entity.h"
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "frame_state.h"
-#include "pathfinding.h"
-#include "world_grids.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/entity.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "game/world/frame_state.h"
+#include "game/world/pathfinding.h"
+#include "game/world/world_grids.h"
 
 // Test type slots past the fixed ones.
 enum TestType { UNIT = 14, GATHERER = 15, FACTORY = 16, FLYER = 17, RADAR = 18, SLOW = 19, TEST_TYPES = 20 };

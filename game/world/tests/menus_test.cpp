@@ -7,9 +7,9 @@
 #include <cstring>
 #include <map>
 
-#include "mission_file.h"
-#include "world_grids.h"
-#include "world_screen_fixture.h"
+#include "game/world/mission_file.h"
+#include "game/world/tests/world_screen_fixture.h"
+#include "game/world/world_grids.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "enemy_ai.h"
-#include "mission_file.h"
-#include "mission_fixture.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/mission_file.h"
+#include "game/world/tests/mission_fixture.h"
 
 namespace {
 

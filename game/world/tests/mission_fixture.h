@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "entity.h"
-#include "entity_type.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "mission_loader.h"
-#include "mission_rules.h"
-#include "platform.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/mission_loader.h"
+#include "game/world/mission_rules.h"
+#include "platform/platform.h"
 
 enum DemoType {
     COMMAND = 14,

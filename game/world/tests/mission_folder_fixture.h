@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../../runtime/tests/runtime_fixture.h"
-#include "mission_fixture.h"
-#include "picture_format.h"
+#include "game/runtime/picture_format.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/world/tests/mission_fixture.h"
 
 class MissionFolderTest : public ScreenRuntimeTest {
 protected:

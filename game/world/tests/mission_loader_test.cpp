@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "../../runtime/tests/screen_fixture.h"
-#include "enemy_ai.h"
-#include "enemy_ai_tick.h"
-#include "entity_update.h"
-#include "fog.h"
-#include "game_clock.h"
-#include "game_random.h"
-#include "map_pictures.h"
-#include "mission_file.h"
-#include "mission_folder_fixture.h"
-#include "selection.h"
-#include "terrain_render.h"
-#include "world_grids.h"
+#include "game/runtime/tests/screen_fixture.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/enemy_ai_tick.h"
+#include "game/world/entity_update.h"
+#include "game/world/fog.h"
+#include "game/world/game_clock.h"
+#include "game/world/game_random.h"
+#include "game/world/mission_file.h"
+#include "game/world/selection.h"
+#include "game/world/terrain_render.h"
+#include "game/world/tests/map_pictures.h"
+#include "game/world/tests/mission_folder_fixture.h"
+#include "game/world/world_grids.h"
 
 namespace {
 
@@ -239,6 +239,27 @@ TEST(TerrainSteps, BlackCellsBlockAndOthersPass) {
     FillOccupancyGrid(pixels.data());
     for (auto& row : occupancy_grid)
         for (uint8_t c : row) ASSERT_EQ(c, CELL_FREE);
+}
+
+TEST(TerrainSteps, ATextureRowSamplesItsRowAsSampleTextureDoesWithTheSameDraws) {
+    std::vector<uint16_t> texture(512 * 512);
+    uint32_t seed = 3;
+    for (uint16_t& p : texture) {
+        seed = seed * 1103515245u + 12345u;
+        p = static_cast<uint16_t>(seed >> 8);
+    }
+    // Even and odd rows, the last texel row, every column up to the right edge.
+    for (int y : {0, 1, 2, 517, 1020, 1021, 1022, 1023}) {
+        GameSeedRandom(77);
+        std::vector<uint16_t> sampled;
+        for (int x = 0; x < WORLD_SIZE; ++x) sampled.push_back(SampleTexture(texture.data(), x, y));
+        const int next = GameRandom();
+        GameSeedRandom(77);
+        const TextureRow row(texture.data(), y);
+        for (int x = 0; x < WORLD_SIZE; ++x)
+            ASSERT_EQ(row.At(x), sampled[static_cast<size_t>(x)]) << x << ", " << y;
+        EXPECT_EQ(GameRandom(), next) << "one draw a sample";
+    }
 }
 
 TEST(TerrainSteps, ColumnsPaintUpwardsAndHideWhatLiesBehind) {

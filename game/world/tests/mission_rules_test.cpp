@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "../../runtime/tests/screen_fixture.h"
-#include "mission_fixture.h"
-#include "mission_folder_fixture.h"
+#include "game/runtime/tests/screen_fixture.h"
+#include "game/world/tests/mission_fixture.h"
+#include "game/world/tests/mission_folder_fixture.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "map_fixture.h"
-#include "movement.h"
-#include "passability.h"
-#include "platform.h"
+#include "game/world/movement.h"
+#include "game/world/passability.h"
+#include "game/world/tests/map_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -439,6 +439,37 @@ TEST_F(Movement, FacingFollowsTheWaypointAndKeepsItStandingStill) {
     EXPECT_EQ(e->facing, 6);
     e->waypoint_y = 140;
     EXPECT_EQ(FaceWaypoint(e), 0);
+}
+
+TEST_F(Movement, PastTheBudgetAGroupMemberNeitherPlansNorSharesButWaits) {
+    DrawMap({
+        "###########",
+        "#....#....#",
+        "#ABC.#...G#",
+        "#....#....#",
+        "#.........#",
+        "###########",
+    });
+    Entity* a = Create(UNIT, MarkX('A'), MarkY('A'), 1);
+    Entity* b = Create(UNIT, MarkX('B'), MarkY('B'), 2);
+    Entity* c = Create(UNIT, MarkX('C'), MarkY('C'), 3);
+    const int gx = MarkX('G'), gy = MarkY('G');
+    PlatformSetTickCount(5000);
+    frame_start_tick = 5000;
+    GroupOrder group;
+    OrderGroupMember(&group, a, gx, gy, 40); // plans
+    OrderGroupMember(&group, b, gx, gy, 40); // shares, the budget left
+    EXPECT_EQ(group.leader, a);
+    EXPECT_EQ(b->dest_x, a->dest_x);
+    EXPECT_EQ(b->deferred_x, -1);
+    // The budget spent: c stands as near as b but waits, with nothing planned or copied.
+    PlatformSetTickCount(5000 + FRAME_BUDGET_MS);
+    OrderGroupMember(&group, c, gx, gy, 40);
+    EXPECT_EQ(c->deferred_x, gx);
+    EXPECT_EQ(c->deferred_y, gy);
+    EXPECT_EQ(c->coarse_path, nullptr);
+    EXPECT_EQ(c->waypoint_x, c->x);
+    EXPECT_EQ(group.leader, a);
 }
 
 TEST_F(Movement, ThePlanningBudgetRunsOnTheGameClock) {

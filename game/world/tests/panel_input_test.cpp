@@ -11,9 +11,9 @@
 // icons.
 #include <gtest/gtest.h>
 
-#include "panel_fixture.h"
-#include "panel_input.h"
-#include "unit_tasks.h"
+#include "game/world/panel_input.h"
+#include "game/world/tests/panel_fixture.h"
+#include "game/world/unit_tasks.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "map_fixture.h"
-#include "passability.h"
+#include "game/world/passability.h"
+#include "game/world/tests/map_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "helpers.h"
-#include "map_fixture.h"
-#include "passability.h"
+#include "game/runtime/helpers.h"
+#include "game/world/passability.h"
+#include "game/world/tests/map_fixture.h"
 
 namespace {
 

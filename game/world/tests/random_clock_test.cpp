@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "game_clock.h"
-#include "game_random.h"
-#include "platform.h"
+#include "game/world/game_clock.h"
+#include "game/world/game_random.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "world_screen_fixture.h"
+#include "game/world/tests/world_screen_fixture.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // rectangles over buildings and units, groups, and orders onto fields, enemies and open ground.
 #include <gtest/gtest.h>
 
-#include "game_clock.h"
-#include "main_window.h"
-#include "platform.h"
-#include "selection.h"
-#include "world_fixture.h"
+#include "game/runtime/main_window.h"
+#include "game/world/game_clock.h"
+#include "game/world/selection.h"
+#include "game/world/tests/world_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 

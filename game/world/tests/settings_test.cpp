@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "../../runtime/tests/runtime_fixture.h"
-#include "registry.h"
-#include "screen.h"
-#include "settings.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/world/settings.h"
+#include "platform/registry.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "handheld.h"
-#include "image.h"
-#include "platform.h"
-#include "screen.h"
-#include "screen_dump.h"
+#include "game/runtime/image.h"
+#include "game/runtime/screen.h"
+#include "platform/handheld.h"
+#include "platform/platform.h"
+#include "tests/screen_dump.h"
 
 // FNV-1a over the back buffer's pixels as little-endian bytes.
 inline uint64_t HashBackBufferPixels(const Screen& s) {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "entity_sprite.h"
+#include "game/world/entity_sprite.h"
 
-#include "enemy_ai.h"
-#include "frame_state.h"
-#include "unit_tasks.h"
-#include "world_fixture.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/frame_state.h"
+#include "game/world/tests/world_fixture.h"
+#include "game/world/unit_tasks.h"
 
 namespace {
 

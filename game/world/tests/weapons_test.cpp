@@ -1,8 +1,8 @@
 // Weapons: reload, power, each weapon kind's shot and damage, the dual barrels and positional volume.
 #include <gtest/gtest.h>
 
-#include "weapons.h"
-#include "world_fixture.h"
+#include "game/world/tests/world_fixture.h"
+#include "game/world/weapons.h"
 
 namespace {
 

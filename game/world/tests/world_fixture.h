@@ -8,15 +8,15 @@
 #include <cstring>
 #include <deque>
 
-#include "enemy_ai.h"
-#include "entity.h"
-#include "entity_type.h"
-#include "entity_update.h"
-#include "fog.h"
-#include "frame_state.h"
-#include "game_random.h"
-#include "settings.h"
-#include "world_grids.h"
+#include "game/world/enemy_ai.h"
+#include "game/world/entity.h"
+#include "game/world/entity_type.h"
+#include "game/world/entity_update.h"
+#include "game/world/fog.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_random.h"
+#include "game/world/settings.h"
+#include "game/world/world_grids.h"
 
 enum TestType {
     T_REFINERY = 20, // command building: refines, builds, radar

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "../../runtime/tests/runtime_fixture.h"
-#include "picture_format.h"
-#include "world_grids.h"
+#include "game/runtime/picture_format.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/world/world_grids.h"
 
 namespace {
 
@@ -104,6 +104,23 @@ TEST_F(WorldGridsTest, SampleHeightIsBilinearAndTheLastSevenCellsAreFlat) {
     // Outside the world the nearest world pixel is taken.
     EXPECT_EQ(SampleHeight(-50, 10), SampleHeight(0, 10));
     EXPECT_EQ(SampleHeight(5000, 5000), SampleHeight(1023, 1023));
+}
+
+TEST_F(WorldGridsTest, AHeightRowSamplesEveryPointOfItsRowAsSampleHeightDoes) {
+    uint32_t seed = 7;
+    for (auto& row : height_map)
+        for (uint16_t& v : row) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<uint16_t>(1 + (seed >> 16) % 252);
+        }
+    // Rows inside, on the flat last cells, on every sub-row of a cell, and outside the world.
+    for (int y : {-3, 0, 1, 2, 3, 517, 994, 995, 996, 997, 1000, 1022, 1023, 1400}) {
+        const HeightRow row(y);
+        for (int x = -5; x < WORLD_SIZE + 5; ++x) ASSERT_EQ(row.At(x), SampleHeight(x, y)) << x << ", " << y;
+        // A span of the row, as a sprite's row takes it.
+        const HeightRow span(y, 990, 1030);
+        for (int x = 990; x <= 1030; ++x) ASSERT_EQ(span.At(x), SampleHeight(x, y)) << x << ", " << y;
+    }
 }
 
 class MissionSurfacesTest : public RuntimeTest {

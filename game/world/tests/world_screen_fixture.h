@@ -10,22 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "../../runtime/tests/runtime_fixture.h"
-#include "../../runtime/tests/screen_fixture.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "image.h"
-#include "menus.h"
-#include "picture_format.h"
-#include "platform.h"
-#include "png_writer.h"
-#include "refused_line.h"
-#include "save_slot_calls.h"
-#include "screen_png.h"
-#include "script_player.h"
-#include "settings.h"
-#include "sound.h"
-#include "wav_file.h"
+#include "game/runtime/image.h"
+#include "game/runtime/picture_format.h"
+#include "game/runtime/sound.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/runtime/tests/screen_fixture.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/menus.h"
+#include "game/world/refused_line.h"
+#include "game/world/save_slot_calls.h"
+#include "game/world/script_player.h"
+#include "game/world/settings.h"
+#include "platform/platform.h"
+#include "platform/wav_file.h"
+#include "tests/screen_png.h"
+#include "tools/common/asset_input/png_writer.h"
 
 // A paletted picture of w x h: a border of index 2, the inside index 1 (or the colour key when `keyed`
 // and `hollow`), and a label drawn in the built-in font with index 2. Index 0 is the colour key.

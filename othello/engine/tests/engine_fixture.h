@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "abort.h"
-#include "board.h"
-#include "empties.h"
-#include "endgame.h"
-#include "endgame_driver.h"
-#include "engine.h"
-#include "flip.h"
-#include "hash.h"
-#include "random.h"
-#include "search.h"
-#include "test_support.h"
-#include "timecontrol.h"
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/flip.h"
+#include "othello/engine/core/hash.h"
+#include "othello/engine/core/random.h"
+#include "othello/engine/endgame/empties.h"
+#include "othello/engine/endgame/endgame.h"
+#include "othello/engine/endgame/endgame_driver.h"
+#include "othello/engine/engine.h"
+#include "othello/engine/search/abort.h"
+#include "othello/engine/search/search.h"
+#include "othello/engine/search/time_control.h"
+#include "othello/engine/tests/test_support.h"
 
 namespace engine_fixture {
 

@@ -12,14 +12,14 @@
 #include <random>
 #include <thread>
 
-#include "analysis.h"
-#include "book_fixture.h"
-#include "bookplay.h"
-#include "engine_fixture.h"
-#include "grid_rules.h"
-#include "movecomp.h"
-#include "score.h"
-#include "text.h"
+#include "othello/engine/book/book_play.h"
+#include "othello/engine/book/tests/book_fixture.h"
+#include "othello/engine/core/score.h"
+#include "othello/engine/search/analysis.h"
+#include "othello/engine/search/move_computation.h"
+#include "othello/engine/search/text.h"
+#include "othello/engine/tests/engine_fixture.h"
+#include "tests/grid_rules.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ using engine_fixture::CellOfSide;
 using engine_fixture::EngineState;
 using engine_fixture::GridOfBoard;
 
-class EngineInterfaceTest : public engine_fixture::EngineTest {};
+class EngineTest : public engine_fixture::EngineTest {};
 
 // The grid of a 64-character position text (a1 .. h8).
 void GridOfText(const char* text, BoardGrid grid) {
@@ -43,7 +43,7 @@ void Record(int user_data, int x, int y, MoveEvaluation evaluation) {
     report_calls++;
 }
 
-TEST_F(EngineInterfaceTest, LoadBoardTranslatesTheGrid) {
+TEST_F(EngineTest, LoadBoardTranslatesTheGrid) {
     BoardGrid grid;
     GridOfText(test_support::START_POSITION, grid);
     EXPECT_EQ(grid[8 * 3 + 3], CELL_WHITE); // d4
@@ -61,7 +61,7 @@ TEST_F(EngineInterfaceTest, LoadBoardTranslatesTheGrid) {
     EXPECT_EQ(placed_count, 60);
 }
 
-TEST_F(EngineInterfaceTest, ABadGridOrSideIsAnInternalError) {
+TEST_F(EngineTest, ABadGridOrSideIsAnInternalError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     BoardGrid grid;
     GridOfText(test_support::START_POSITION, grid);
@@ -80,7 +80,7 @@ TEST_F(EngineInterfaceTest, ABadGridOrSideIsAnInternalError) {
                 "Internal error in TranslateColor\\(\\)");
 }
 
-TEST_F(EngineInterfaceTest, ConstructionAndLevel) {
+TEST_F(EngineTest, ConstructionAndLevel) {
     Engine fresh(engine_fixture::DataFolder().c_str());
     int depth, exact, wld, book;
     fresh.GetLevel(&depth, &exact, &wld, &book);
@@ -97,7 +97,7 @@ TEST_F(EngineInterfaceTest, ConstructionAndLevel) {
     EXPECT_EQ(book, 1);
 }
 
-TEST_F(EngineInterfaceTest, APassIsReportedAsSuch) {
+TEST_F(EngineTest, APassIsReportedAsSuch) {
     BoardGrid grid;
     GridOfText("--XOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO", grid);
     MoveEvaluation evaluation{};
@@ -110,7 +110,7 @@ TEST_F(EngineInterfaceTest, APassIsReportedAsSuch) {
 
 // White to move with 11 empties: the shallow evaluation estimates far more than the 62 discs White wins by.
 // The move chosen stays the search's; the values reported stay inside the disc range.
-TEST_F(EngineInterfaceTest, MidgameValuesStayInsideTheDiscRange) {
+TEST_F(EngineTest, MidgameValuesStayInsideTheDiscRange) {
     BoardGrid grid;
     GridOfText("OOOOOOOOOOOXOOOOOXOOOOOO-XOOOOOOXXXXOOOOXX---OOOX--XXXXX---O-OO-", grid);
     engine().SetLevel(1, 1, 1, 0);
@@ -132,7 +132,7 @@ TEST_F(EngineInterfaceTest, MidgameValuesStayInsideTheDiscRange) {
     EXPECT_TRUE(at_limit) << "no estimate reached the limit: the position no longer shows the fault";
 }
 
-TEST_F(EngineInterfaceTest, TheShippedBookValuesTheFourFirstMovesAlike) {
+TEST_F(EngineTest, TheShippedBookValuesTheFourFirstMovesAlike) {
     BoardGrid grid;
     GridOfText(test_support::START_POSITION, grid);
     engine().SetLevel(2, 0, 0, 1);
@@ -149,7 +149,7 @@ TEST_F(EngineInterfaceTest, TheShippedBookValuesTheFourFirstMovesAlike) {
     }
 }
 
-TEST_F(EngineInterfaceTest, TheMoveAndItsEvaluationAtSolvingAndMidgameLevels) {
+TEST_F(EngineTest, TheMoveAndItsEvaluationAtSolvingAndMidgameLevels) {
     std::mt19937 rng(41);
     const int side = engine_fixture::LoadRandomPosition(&rng, 12);
     const int exact = engine_fixture::PlainExact(side);
@@ -171,7 +171,7 @@ TEST_F(EngineInterfaceTest, TheMoveAndItsEvaluationAtSolvingAndMidgameLevels) {
     EXPECT_EQ(evaluation.kind, KIND_MIDGAME);
 }
 
-TEST_F(EngineInterfaceTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove) {
+TEST_F(EngineTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove) {
     std::mt19937 rng(43);
     for (int empties : {12, 14}) {
         SCOPED_TRACE(empties);
@@ -208,7 +208,7 @@ TEST_F(EngineInterfaceTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove)
     }
 }
 
-TEST_F(EngineInterfaceTest, EvaluateAllAtAMidgameLevelValuesEveryMove) {
+TEST_F(EngineTest, EvaluateAllAtAMidgameLevelValuesEveryMove) {
     std::mt19937 rng(47);
     const int side = engine_fixture::LoadRandomPosition(&rng, 40);
     ListLegalMoves(side);
@@ -228,7 +228,7 @@ TEST_F(EngineInterfaceTest, EvaluateAllAtAMidgameLevelValuesEveryMove) {
     EXPECT_EQ(pv[0][0], analysis_list[0].move);
 }
 
-TEST_F(EngineInterfaceTest, SolvedBookValuesAndTheHashInTheAnalysis) {
+TEST_F(EngineTest, SolvedBookValuesAndTheHashInTheAnalysis) {
     // After f5 White has d6, f4 and f6. The book knows two of the positions they lead to, solved for
     // win/loss/draw: d6 a draw that Black avoids (passed up as 29999), f4 a win for White by 2.
     ClearBookPositions(); // in place of the shipped book
@@ -272,7 +272,7 @@ TEST_F(EngineInterfaceTest, SolvedBookValuesAndTheHashInTheAnalysis) {
     ClearBookPositions(); // the next test's engine attaches the shipped book again
 }
 
-TEST_F(EngineInterfaceTest, AnAbortRequestedBetweenComputationsIsForgotten) {
+TEST_F(EngineTest, AnAbortRequestedBetweenComputationsIsForgotten) {
     engine().RequestAbort();
     std::mt19937 rng(53);
     const int side = engine_fixture::LoadRandomPosition(&rng, 12);
@@ -284,7 +284,7 @@ TEST_F(EngineInterfaceTest, AnAbortRequestedBetweenComputationsIsForgotten) {
     EXPECT_EQ(search_aborted, 0);
 }
 
-TEST_F(EngineInterfaceTest, RequestAbortFromAnotherThreadEndsASolve) {
+TEST_F(EngineTest, RequestAbortFromAnotherThreadEndsASolve) {
     // 26 empties at the strongest level: far too long to finish without the stop.
     std::mt19937 rng(59);
     const int side = engine_fixture::LoadRandomPosition(&rng, 26);
@@ -311,7 +311,7 @@ TEST_F(EngineInterfaceTest, RequestAbortFromAnotherThreadEndsASolve) {
     EXPECT_TRUE(EngineState::Take() == loaded);
 }
 
-TEST_F(EngineInterfaceTest, TakingMovesBackAfterASolveStillSearches) {
+TEST_F(EngineTest, TakingMovesBackAfterASolveStillSearches) {
     // A game of random moves to 14 empties, remembering every position.
     std::mt19937 rng(61);
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
@@ -355,7 +355,7 @@ TEST_F(EngineInterfaceTest, TakingMovesBackAfterASolveStillSearches) {
     EXPECT_EQ(evaluation.kind, KIND_MIDGAME);
 }
 
-TEST_F(EngineInterfaceTest, TheShippedFilesPlayALegalGameThatKeepsItsSolvedResult) {
+TEST_F(EngineTest, TheShippedFilesPlayALegalGameThatKeepsItsSolvedResult) {
     // The engine plays both sides at the default level from the start position, with the data files
     // the programs ship. Every move must be legal; from the first exact solve on both sides play
     // perfectly, so the game ends with the margin that solve announced.
@@ -409,7 +409,7 @@ bool GridHasMove(const BoardGrid grid, int8_t side) {
 // A whole game of the engine against itself with the shipped data files, selective from depth 9 (so the
 // cut plans prune) and with the book and the opening tree: every move legal, a pass exactly when there
 // is no move, the last 12 plies solved exactly.
-TEST_F(EngineInterfaceTest, SelfPlayGameIsLegalToTheEnd) {
+TEST_F(EngineTest, SelfPlayGameIsLegalToTheEnd) {
     engine().SetLevel(9, 12, 12, 1);
     BoardGrid grid = {};
     grid[8 * 3 + 3] = grid[8 * 4 + 4] = CELL_WHITE;
@@ -438,7 +438,7 @@ TEST_F(EngineInterfaceTest, SelfPlayGameIsLegalToTheEnd) {
     EXPECT_GE(moves, 60);
 }
 
-TEST_F(EngineInterfaceTest, NewGameResetsTheGame) {
+TEST_F(EngineTest, NewGameResetsTheGame) {
     side_solved[SQ_BLACK] = side_solved[SQ_WHITE] = 1;
     game_record_white[5] = 33;
     engine().NewGame();

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "timecontrol.h"
+#include "othello/engine/search/time_control.h"
 
 class FakeClock {
 public:

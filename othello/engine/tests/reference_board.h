@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board.h"
+#include "othello/engine/core/board.h"
 
 namespace reference {
 

@@ -31,11 +31,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "board.h"
-#include "fatal.h"
-#include "flip.h"
-#include "hash.h"
-#include "random.h"
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/fatal.h"
+#include "othello/engine/core/flip.h"
+#include "othello/engine/core/hash.h"
+#include "othello/engine/core/random.h"
 
 namespace test_support {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <limits>
 
-#include "view_fixture.h"
+#include "othello/handheld/tests/view_fixture.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ std::wstring Format(EvaluationKind kind, double value, int disc_result) {
     return text;
 }
 
-TEST(FormatEvaluation, ValuesAreRoundedToTenthsAndSolvedOnesNamed) {
+TEST(BoardDrawingFormatEvaluationTest, ValuesAreRoundedToTenthsAndSolvedOnesNamed) {
     EXPECT_EQ(Format(KIND_MIDGAME, 2.34, 0), L"2.3");
     EXPECT_EQ(Format(KIND_MIDGAME, 2.35, 0), L"2.4");
     EXPECT_EQ(Format(KIND_MIDGAME, -2.34, 0), L"-2.3");
@@ -36,7 +36,9 @@ TEST(FormatEvaluation, ValuesAreRoundedToTenthsAndSolvedOnesNamed) {
     EXPECT_EQ(Format(KIND_NONE, 3.0, 1), L"");
 }
 
-TEST_F(ViewTest, LegalSquaresAreThoseThatBracketALine) {
+using BoardDrawingTest = ViewTest;
+
+TEST_F(BoardDrawingTest, LegalSquaresAreThoseThatBracketALine) {
     BoardView view;
     SetPosition(view, START_POSITION, CELL_BLACK);
     std::vector<std::pair<int, int>> legal;
@@ -63,7 +65,7 @@ TEST_F(ViewTest, LegalSquaresAreThoseThatBracketALine) {
     EXPECT_TRUE(CanPlaceDisc(view, 4, 0)); // for White, e1 turns d1 towards c1
 }
 
-TEST_F(ViewTest, SquaresShowDiscsTheLastMoveAndTheLegalMoves) {
+TEST_F(BoardDrawingTest, SquaresShowDiscsTheLastMoveAndTheLegalMoves) {
     BoardView view;
     SetPosition(view, START_POSITION, CELL_BLACK);
     EXPECT_EQ(SquareTile(view, 3, 2), TILE_LEGAL);
@@ -103,7 +105,7 @@ TEST_F(ViewTest, SquaresShowDiscsTheLastMoveAndTheLegalMoves) {
 }
 
 // A view ready to paint: tiles loaded, laid out for the 240-pixel screen, marks on, Ravik inactive.
-class PaintTest : public ViewTest {
+class BoardDrawingPaintTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
@@ -125,7 +127,7 @@ protected:
 
 constexpr uint16_t SCREEN_GREY = 0x8410;
 
-TEST_F(PaintTest, BoardCountsAndStatusLandWhereTheLayoutPutsThem) {
+TEST_F(BoardDrawingPaintTest, BoardCountsAndStatusLandWhereTheLayoutPutsThem) {
     EXPECT_EQ(view_->board_origin, 8);
     view_->status_evaluation = MoveEvaluation{KIND_MIDGAME, -1.5, 0, 0};
     Paint(*view_, "layout");
@@ -159,7 +161,7 @@ TEST_F(PaintTest, BoardCountsAndStatusLandWhereTheLayoutPutsThem) {
     EXPECT_LT(last_ink, 225);
 }
 
-TEST_F(PaintTest, PaintedBoardsKeepTheirGoldenHashes) {
+TEST_F(BoardDrawingPaintTest, PaintedBoardsKeepTheirGoldenHashes) {
     const struct {
         const char* name;
         std::function<void(BoardView&)> set_up;

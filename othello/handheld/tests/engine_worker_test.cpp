@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "game_fixture.h"
+#include "othello/handheld/tests/game_fixture.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Received {
     DWORD tick;
 };
 
-class WorkerTest : public ViewTest {
+class EngineWorkerTest : public ViewTest {
 protected:
     void TearDown() override {
         worker_.StopWorker();
@@ -71,7 +71,7 @@ protected:
     std::vector<Received> received_;
 };
 
-TEST_F(WorkerTest, BestMoveAnswersALegalMoveNoSoonerThan300Milliseconds) {
+TEST_F(EngineWorkerTest, BestMoveAnswersALegalMoveNoSoonerThan300Milliseconds) {
     // The first request waits for the engine to be built (500 ms pause first).
     const DWORD posted = GetTickCount();
     Start();
@@ -100,7 +100,7 @@ TEST_F(WorkerTest, BestMoveAnswersALegalMoveNoSoonerThan300Milliseconds) {
     EXPECT_EQ(worker_.RunCount(REQUEST_NEW_GAME), 1); // its own
 }
 
-TEST_F(WorkerTest, EvaluateAllReportsEveryLegalSquare) {
+TEST_F(EngineWorkerTest, EvaluateAllReportsEveryLegalSquare) {
     Start();
     worker_.StoreLevel(2, 2, 2, 0);
     const Position start = StartPosition();
@@ -122,10 +122,10 @@ TEST_F(WorkerTest, EvaluateAllReportsEveryLegalSquare) {
 }
 
 // A worker held after its start-up until the test has filled its queue.
-class HeldWorkerTest : public WorkerTest {
+class EngineWorkerHeldWorkerTest : public EngineWorkerTest {
 protected:
     void SetUp() override {
-        WorkerTest::SetUp();
+        EngineWorkerTest::SetUp();
         std::shared_future<void> gate = release_.get_future().share();
         Start([gate, this] {
             started_.store(true);
@@ -135,7 +135,7 @@ protected:
     }
     void TearDown() override {
         Release();
-        WorkerTest::TearDown();
+        EngineWorkerTest::TearDown();
     }
     void Release() {
         if (!released_) release_.set_value();
@@ -146,7 +146,7 @@ protected:
     std::atomic<bool> started_{false};
 };
 
-TEST_F(HeldWorkerTest, RequestsPostedDuringStartUpRunOnceTheEngineStands) {
+TEST_F(EngineWorkerHeldWorkerTest, RequestsPostedDuringStartUpRunOnceTheEngineStands) {
     const Position start = StartPosition();
     const int16_t id = worker_.PostRequest(REQUEST_BEST_MOVE, start.cells, CELL_BLACK);
     Release();
@@ -155,7 +155,7 @@ TEST_F(HeldWorkerTest, RequestsPostedDuringStartUpRunOnceTheEngineStands) {
     EXPECT_EQ(worker_.RunCount(REQUEST_BEST_MOVE), 1);
 }
 
-TEST_F(HeldWorkerTest, ASearchQueuedBeforeANewGameIsDropped) {
+TEST_F(EngineWorkerHeldWorkerTest, ASearchQueuedBeforeANewGameIsDropped) {
     const Position start = StartPosition();
     const int16_t dropped = worker_.PostRequest(REQUEST_BEST_MOVE, start.cells, CELL_BLACK);
     worker_.PostRequest(REQUEST_NEW_GAME, nullptr, CELL_BLACK);
@@ -167,7 +167,7 @@ TEST_F(HeldWorkerTest, ASearchQueuedBeforeANewGameIsDropped) {
     EXPECT_EQ(worker_.RunCount(REQUEST_BEST_MOVE), 1);
 }
 
-TEST_F(HeldWorkerTest, ANewGameThenASearchBothRun) {
+TEST_F(EngineWorkerHeldWorkerTest, ANewGameThenASearchBothRun) {
     const Position start = StartPosition();
     worker_.PostRequest(REQUEST_NEW_GAME, nullptr, CELL_BLACK);
     const int16_t id = worker_.PostRequest(REQUEST_BEST_MOVE, start.cells, CELL_BLACK);
@@ -177,7 +177,7 @@ TEST_F(HeldWorkerTest, ANewGameThenASearchBothRun) {
     EXPECT_EQ(worker_.RunCount(REQUEST_BEST_MOVE), 1);
 }
 
-TEST_F(HeldWorkerTest, OfSeveralQueuedSearchesOnlyTheNewestRunsOnItsOwnSnapshot) {
+TEST_F(EngineWorkerHeldWorkerTest, OfSeveralQueuedSearchesOnlyTheNewestRunsOnItsOwnSnapshot) {
     Position start = StartPosition();
     const int16_t first = worker_.PostRequest(REQUEST_BEST_MOVE, start.cells, CELL_BLACK);
     // The second carries another position: White to move after f5.
@@ -194,7 +194,7 @@ TEST_F(HeldWorkerTest, OfSeveralQueuedSearchesOnlyTheNewestRunsOnItsOwnSnapshot)
     EXPECT_TRUE(IsLegal(after_f5, received_.back().result.x, received_.back().result.y));
 }
 
-TEST_F(HeldWorkerTest, ARepeatRunsTheLastRequestAgainUnderItsId) {
+TEST_F(EngineWorkerHeldWorkerTest, ARepeatRunsTheLastRequestAgainUnderItsId) {
     Release();
     const Position start = StartPosition();
     const int16_t id = worker_.PostRequest(REQUEST_BEST_MOVE, start.cells, CELL_BLACK);
@@ -207,7 +207,7 @@ TEST_F(HeldWorkerTest, ARepeatRunsTheLastRequestAgainUnderItsId) {
     EXPECT_EQ(worker_.RunCount(REQUEST_BEST_MOVE), 2);
 }
 
-TEST_F(HeldWorkerTest, TheIdWrapsAfter65535Requests) {
+TEST_F(EngineWorkerHeldWorkerTest, TheIdWrapsAfter65535Requests) {
     Release();
     const Position start = StartPosition();
     worker_.request_counter = 65535;
@@ -228,7 +228,7 @@ TEST_F(HeldWorkerTest, TheIdWrapsAfter65535Requests) {
 // A search that would run for ages without a stop: 30 plies from the start, no book, no solving.
 constexpr SearchLevel ENDLESS{30, 0, 0, 0};
 
-TEST_F(WorkerTest, ANewerRequestStopsTheRunningOneWhichStillAnswersWithItsOldId) {
+TEST_F(EngineWorkerTest, ANewerRequestStopsTheRunningOneWhichStillAnswersWithItsOldId) {
     Start();
     const Position start = StartPosition();
     worker_.StoreLevel(ENDLESS.midgame_depth, 0, 0, 0);
@@ -245,7 +245,7 @@ TEST_F(WorkerTest, ANewerRequestStopsTheRunningOneWhichStillAnswersWithItsOldId)
     EXPECT_FALSE(received_.back().result.aborted);
 }
 
-TEST_F(WorkerTest, CancelStopsOnlyTheRequestItNames) {
+TEST_F(EngineWorkerTest, CancelStopsOnlyTheRequestItNames) {
     Start();
     const Position start = StartPosition();
     worker_.StoreLevel(ENDLESS.midgame_depth, 0, 0, 0);
@@ -259,7 +259,7 @@ TEST_F(WorkerTest, CancelStopsOnlyTheRequestItNames) {
     EXPECT_TRUE(received_.back().result.aborted);
 }
 
-TEST_F(WorkerTest, AStopForAnEarlierRequestDoesNotStopALaterOne) {
+TEST_F(EngineWorkerTest, AStopForAnEarlierRequestDoesNotStopALaterOne) {
     Start();
     const Position start = StartPosition();
     worker_.StoreLevel(ENDLESS.midgame_depth, 0, 0, 0);
@@ -284,7 +284,7 @@ TEST_F(WorkerTest, AStopForAnEarlierRequestDoesNotStopALaterOne) {
     EXPECT_FALSE(worker_.busy.load());
 }
 
-TEST_F(WorkerTest, StoppingTheWorkerEndsARunningSearchAndJoinsTheThread) {
+TEST_F(EngineWorkerTest, StoppingTheWorkerEndsARunningSearchAndJoinsTheThread) {
     Start();
     const Position start = StartPosition();
     worker_.StoreLevel(ENDLESS.midgame_depth, 0, 0, 0);
@@ -307,7 +307,7 @@ TEST_F(WorkerTest, StoppingTheWorkerEndsARunningSearchAndJoinsTheThread) {
     }
 }
 
-TEST_F(WorkerTest, AMessageTheWorkerDidNotSendHasNoRecord) {
+TEST_F(EngineWorkerTest, AMessageTheWorkerDidNotSendHasNoRecord) {
     Start();
     EngineResult r;
     EXPECT_FALSE(worker_.TakeResult(ResultWParam(3, 2), ResultLParam(1, REQUEST_BEST_MOVE), &r));
@@ -317,7 +317,7 @@ TEST_F(WorkerTest, AMessageTheWorkerDidNotSendHasNoRecord) {
 // the first with a random pause, while the first may be starting, running or done. Every answer to the
 // newest request must be whole (never stopped) and legal for its own snapshot; an answer to an older one
 // may be stopped. Run under ThreadSanitizer too.
-TEST_F(WorkerTest, StressAbortsNeverReachALaterRequest) {
+TEST_F(EngineWorkerTest, StressAbortsNeverReachALaterRequest) {
     Start();
     std::mt19937 rng(13);
     Position position = StartPosition();

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "grid_rules.h"
-#include "view_fixture.h"
+#include "othello/handheld/tests/view_fixture.h"
+#include "tests/grid_rules.h"
 
 namespace game_test {
 

@@ -1,10 +1,10 @@
 // Menu settings against the registry store and the program's own menu: defaults on a first start, stored
 // values taken only when they name an item of their group, clicks, and the round trip through the store.
-#include "view_fixture.h"
+#include "othello/handheld/tests/view_fixture.h"
 
 namespace {
 
-class SettingTest : public ViewTest {
+class MenuSettingTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
@@ -47,7 +47,7 @@ protected:
     HMENU engine_ = nullptr;
 };
 
-TEST_F(SettingTest, FirstStartTicksTheDefaultsAndCreatesTheKeyButNoValues) {
+TEST_F(MenuSettingTest, FirstStartTicksTheDefaultsAndCreatesTheKeyButNoValues) {
     MenuSetting function(L"defFunc"), level(L"defLevel"), marks(L"x_marks");
     Load(function, level, marks);
     EXPECT_EQ(function.current, 40017);
@@ -72,7 +72,7 @@ TEST_F(SettingTest, FirstStartTicksTheDefaultsAndCreatesTheKeyButNoValues) {
     EXPECT_EQ(value, 1u);
 }
 
-TEST_F(SettingTest, StoredValuesCountOnlyWhenTheyNameAnItemOfTheirGroup) {
+TEST_F(MenuSettingTest, StoredValuesCountOnlyWhenTheyNameAnItemOfTheirGroup) {
     const struct {
         const wchar_t* name;
         DWORD value;
@@ -122,7 +122,7 @@ TEST_F(SettingTest, StoredValuesCountOnlyWhenTheyNameAnItemOfTheirGroup) {
     EXPECT_EQ(function.current, 40017);
 }
 
-TEST_F(SettingTest, ClicksMoveTheTickAndTheChoicesRoundTripThroughTheStore) {
+TEST_F(MenuSettingTest, ClicksMoveTheTickAndTheChoicesRoundTripThroughTheStore) {
     {
         MenuSetting function(L"defFunc"), level(L"defLevel"), marks(L"x_marks");
         Load(function, level, marks);

@@ -1,11 +1,13 @@
 // The program's compiled resources as the shell uses them: window texts, the menu bar with its pop-ups and
 // the undo button, the accelerators, and the about box drawn from its template with the icon.
-#include "app_shell.h"
-#include "view_fixture.h"
+#include "othello/handheld/app_shell.h"
+#include "othello/handheld/tests/view_fixture.h"
 
 namespace {
 
-TEST_F(ViewTest, ShellResourcesAreThere) {
+using ResourcesTest = ViewTest;
+
+TEST_F(ResourcesTest, ShellResourcesAreThere) {
     wchar_t text[100];
     ASSERT_GT(LoadStringW(nullptr, 1, text, 100), 0);
     EXPECT_STREQ(text, L"CE Ravik 1.0");

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "folder_entries.h"
-#include "platform.h"
-#include "sgf_game.h"
-#include "sgf_reader.h"
+#include "othello/handheld/sgf_game.h"
+#include "othello/handheld/sgf_reader.h"
+#include "platform/platform.h"
+#include "tests/folder_entries.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::string Repeat(const std::string& s, int n) {
 
 using Reports = std::vector<std::string>;
 
-TEST(SgfReader, OurOwnFilesParseWithoutReports) {
+TEST(SgfReaderTest, OurOwnFilesParseWithoutReports) {
     const Parsed p = Parse(std::string(SGF_HEADER) + ";B[F5]\n;W[D6]\n;B[C3]\n)\n");
     EXPECT_EQ(p.moves, "F5D6C3");
     EXPECT_EQ(p.reports, "");
@@ -78,7 +78,7 @@ TEST(SgfReader, OurOwnFilesParseWithoutReports) {
     EXPECT_EQ(Parse(std::string(SGF_HEADER) + ")\n").moves, "");
 }
 
-TEST(SgfReader, InputsOfEveryKindGiveTheirMovesAndReports) {
+TEST(SgfReaderTest, InputsOfEveryKindGiveTheirMovesAndReports) {
     const std::string deep = Repeat("(;", 100000);
     struct Case {
         const char* name;
@@ -149,18 +149,18 @@ TEST(SgfReader, InputsOfEveryKindGiveTheirMovesAndReports) {
     }
 }
 
-TEST(SgfReader, ReportsSayWhereCountingFromTheFirstNonBlank) {
+TEST(SgfReaderTest, ReportsSayWhereCountingFromTheFirstNonBlank) {
     EXPECT_EQ(Parse("\n\n  (;B[f5]\n;W[d6]]").reports,
               "Parse error on line 2, column 8:  Expecting ')' in GameTree\nLast character read: ]\n");
 }
 
-TEST(SgfReader, AHostileFileWritesABoundedLog) {
+TEST(SgfReaderTest, AHostileFileWritesABoundedLog) {
     const Parsed p = Parse("(;" + Repeat("B[5]", 5000) + ")");
     EXPECT_EQ(Messages(p.reports).size(), static_cast<size_t>(SGF_MAX_REPORTS));
     EXPECT_EQ(p.moves, Repeat("??", 60));
 }
 
-TEST(SgfReader, BinaryGarbageNeverOverrunsTheMoveList) {
+TEST(SgfReaderTest, BinaryGarbageNeverOverrunsTheMoveList) {
     std::mt19937 random(14);
     const std::string alphabet = "()[];:\\BWtf5ABC\n \x00\xff";
     for (int round = 0; round < 300; ++round) {
@@ -172,7 +172,7 @@ TEST(SgfReader, BinaryGarbageNeverOverrunsTheMoveList) {
     }
 }
 
-class SgfFileTest : public ::testing::Test {
+class SgfTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformShutdown();
@@ -209,7 +209,7 @@ constexpr const char* WHOLE_GAME =
     "f5d6c3d3c4f4f6f3e6e7d7g6g5c5c6e3d2c2b3b4a3a4a5b5c7b6a6d8c8b8e8f8g8f7g7h8h7h6h5g4h4h3g3h2e2e1f2f1d1c1"
     "b1b2a1a2g2g1h1a7a8b7";
 
-TEST_F(SgfFileTest, GamesWrittenAreReadBackEqual) {
+TEST_F(SgfTest, GamesWrittenAreReadBackEqual) {
     const MoveList game = Game(WHOLE_GAME);
     ASSERT_EQ(game.count, 60);
     for (const MoveList& written : {MoveList{}, Game("f5"), game}) {
@@ -232,7 +232,7 @@ TEST_F(SgfFileTest, GamesWrittenAreReadBackEqual) {
     EXPECT_FALSE(std::ifstream(folder_ + "/debug.log").good()); // nothing to report
 }
 
-TEST_F(SgfFileTest, ReadingChecksTheSquaresAndLogsBesideTheProgram) {
+TEST_F(SgfTest, ReadingChecksTheSquaresAndLogsBesideTheProgram) {
     MoveList read{};
     EXPECT_EQ(ReadSgfFile(&read, L"\\missing.sgf"), SGF_READ_NO_FILE);
     Write("lower.sgf", "(;B[c4];W[e3])");
@@ -253,7 +253,7 @@ TEST_F(SgfFileTest, ReadingChecksTheSquaresAndLogsBesideTheProgram) {
 }
 
 // Ours gives the row as a digit, other programs as a second letter; both name the same squares.
-TEST_F(SgfFileTest, BothMoveFormsReadToTheSameSquares) {
+TEST_F(SgfTest, BothMoveFormsReadToTheSameSquares) {
     const struct {
         const char* text;
         const char* squares; // null: refused as corrupt
@@ -286,7 +286,7 @@ TEST_F(SgfFileTest, BothMoveFormsReadToTheSameSquares) {
     }
 }
 
-TEST_F(SgfFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
+TEST_F(SgfTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     ASSERT_TRUE(WriteSgfFile(Game("f5d6"), L"\\game.sgf"));
     const std::string old = Contents("game.sgf");
     // Writes beyond 100 bytes fail: the header fits, the moves do not.
@@ -311,7 +311,7 @@ TEST_F(SgfFileTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
 
 // A game file the user may not write (mode 444) is not replaced, though the folder would allow the rename.
 // The save runs in a child process, as an ordinary user when the tests run as root (root may write anything).
-TEST_F(SgfFileTest, AReadOnlyGameFileIsNotReplaced) {
+TEST_F(SgfTest, AReadOnlyGameFileIsNotReplaced) {
     ASSERT_TRUE(WriteSgfFile(Game("f5d6"), L"\\game.sgf"));
     const std::string old = Contents("game.sgf");
     ASSERT_EQ(chmod((folder_ + "/game.sgf").c_str(), 0444), 0);

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "app_shell.h"
-#include "board.h"
-#include "ceravik_resources.h"
-#include "folder_entries.h"
-#include "gamedb.h"
-#include "platform.h"
-#include "sgf_game.h"
+#include "othello/engine/core/board.h"
+#include "othello/engine/game_db/game_db.h"
+#include "othello/handheld/app_shell.h"
+#include "othello/handheld/sgf_game.h"
+#include "platform/platform.h"
+#include "resources/ceravik/ceravik_resources.h"
+#include "tests/folder_entries.h"
 
 namespace {
 
@@ -284,7 +284,7 @@ void RemoveChildFolder() {
 // The engine fails on its worker thread (an empty book.bin beside the program): the window thread shows the
 // "Fatal Error" box and the run ends with status 1, however far the window thread has got by then. The run
 // goes in a child process; the headless box script writes each box to stderr there.
-TEST(ShellFatalError, TheWorkersFatalErrorShowsItsBoxAndEndsTheRun) {
+TEST(ShellFatalErrorTest, TheWorkersFatalErrorShowsItsBoxAndEndsTheRun) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     char pattern[] = "/tmp/shell-fatal-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

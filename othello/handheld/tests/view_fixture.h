@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "board_drawing.h"
-#include "ceravik_resources.h"
-#include "platform.h"
+#include "othello/handheld/board_drawing.h"
+#include "platform/platform.h"
+#include "resources/ceravik/ceravik_resources.h"
 
 class ViewTest : public ::testing::Test {
 protected:

@@ -1,10 +1,10 @@
 // bbp-encode round trips: pictures written as PNG, PPM and PAM are encoded by the command, loaded with the
 // game's Image and drawn into the back buffer, which must show what the inputs show.
-#include "image.h"
-#include "picture_encoder.h"
-#include "png_writer.h"
-#include "runtime_fixture.h"
-#include "screen.h"
+#include "game/runtime/image.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "tools/bbp-encode/picture_encoder.h"
+#include "tools/common/asset_input/png_writer.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "library.h"
-#include "library_tool.h"
-#include "library_writer.h"
-#include "raster.h"
-#include "runtime_fixture.h"
+#include "game/runtime/library.h"
+#include "game/runtime/library_writer.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "tools/blbtool/library_tool.h"
+#include "tools/common/asset_input/raster.h"
 
 namespace {
 

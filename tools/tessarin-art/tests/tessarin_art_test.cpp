@@ -14,41 +14,77 @@
 #include <regex>
 #include <sstream>
 
-#include "image.h"
-#include "interface_art.h"
-#include "raster.h"
-#include "sprites.h"
-#include "tessarin_art.h"
-#include "wav_file.h"
+#include "game/runtime/image.h"
+#include "platform/wav_file.h"
+#include "tests/made_once.h"
+#include "tools/common/asset_input/raster.h"
+#include "tools/tessarin-art/interface_art.h"
+#include "tools/tessarin-art/sprites.h"
+#include "tools/tessarin-art/tessarin_art.h"
 
 namespace {
 
 using FileMap = std::map<std::string, std::vector<uint8_t>>;
 
-// Each group of files is made once per test program and only when a test asks for it.
-const FileMap& Group(bool (*make)(std::vector<ArtFile>*, std::string*)) {
+// Each group of files is made once per test executable (kept beside it, tests/made_once.h) and only when a
+// test asks for it.
+const FileMap& Group(const char* name, bool (*make)(std::vector<ArtFile>*, std::string*)) {
     static std::map<bool (*)(std::vector<ArtFile>*, std::string*), FileMap> made;
     auto it = made.find(make);
     if (it != made.end()) return it->second;
     FileMap& files = made[make];
-    std::vector<ArtFile> list;
-    std::string error;
-    EXPECT_TRUE(make(&list, &error)) << error;
-    for (ArtFile& f : list) {
-        EXPECT_EQ(files.count(f.path), 0u) << f.path << " made twice";
-        files[f.path] = std::move(f.bytes);
+    // The group as one record: a count, then each file's path and bytes with their lengths.
+    auto put = [](std::vector<uint8_t>& out, uint32_t n) {
+        for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(n >> (8 * b)));
+    };
+    const std::vector<uint8_t> record = made_once::Bytes(std::string("tessarin-art-") + name, [&] {
+        std::vector<ArtFile> list;
+        std::string error;
+        EXPECT_TRUE(make(&list, &error)) << error;
+        std::vector<uint8_t> out;
+        put(out, static_cast<uint32_t>(list.size()));
+        for (const ArtFile& f : list) {
+            put(out, static_cast<uint32_t>(f.path.size()));
+            out.insert(out.end(), f.path.begin(), f.path.end());
+            put(out, static_cast<uint32_t>(f.bytes.size()));
+            out.insert(out.end(), f.bytes.begin(), f.bytes.end());
+        }
+        return out;
+    });
+    size_t at = 0;
+    auto take = [&](uint32_t* n) {
+        if (at + 4 > record.size()) return false;
+        *n = 0;
+        for (int b = 0; b < 4; ++b) *n |= static_cast<uint32_t>(record[at + b]) << (8 * b);
+        at += 4;
+        return true;
+    };
+    uint32_t count = 0;
+    EXPECT_TRUE(take(&count));
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t length = 0, size = 0;
+        const bool whole = take(&length) && at + length <= record.size();
+        const std::string path = whole ? std::string(record.begin() + at, record.begin() + at + length) : "";
+        at += length;
+        if (!whole || !take(&size) || at + size > record.size()) {
+            ADD_FAILURE() << "the record of the " << name << " is damaged";
+            break;
+        }
+        EXPECT_EQ(files.count(path), 0u) << path << " made twice";
+        files[path].assign(record.begin() + at, record.begin() + at + size);
+        at += size;
     }
     return files;
 }
 
 const FileMap& Sprites() {
-    return Group(MakeSpriteFiles);
+    return Group("sprites", MakeSpriteFiles);
 }
 const FileMap& Screens() {
-    return Group(MakeScreenFiles);
+    return Group("screens", MakeScreenFiles);
 }
 const FileMap& Sounds() {
-    return Group(MakeSoundFiles);
+    return Group("sounds", MakeSoundFiles);
 }
 FileMap All() {
     FileMap all = Sprites();

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "data_check.h"
-#include "entity_sprite.h"
-#include "entity_type.h"
-#include "library_writer.h"
-#include "picture_encoder.h"
-#include "placeholders.h"
-#include "raster.h"
-#include "runtime_fixture.h"
+#include "game/runtime/library_writer.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/world/entity_sprite.h"
+#include "game/world/entity_type.h"
+#include "tools/bbp-encode/picture_encoder.h"
+#include "tools/common/asset_input/raster.h"
+#include "tools/tessarin-data/data_check.h"
+#include "tools/tessarin-placeholders/placeholders.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../../../game/world/tests/map_pictures.h"
-#include "../../../game/world/tests/mission_fixture.h"
-#include "mission_check.h"
+#include "game/world/tests/map_pictures.h"
+#include "game/world/tests/mission_fixture.h"
+#include "tools/tessarin-data/mission_check.h"
 
 namespace {
 

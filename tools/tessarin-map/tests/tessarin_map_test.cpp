@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "map_description.h"
-#include "map_tool.h"
-#include "raster.h"
-#include "runtime_fixture.h"
-#include "terrain_maker.h"
-#include "tga.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/runtime/tga.h"
+#include "tools/common/asset_input/raster.h"
+#include "tools/tessarin-map/map_description.h"
+#include "tools/tessarin-map/map_tool.h"
+#include "tools/tessarin-map/terrain_maker.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../../../game/world/tests/mission_folder_fixture.h"
-#include "terrain_maker.h"
-#include "terrain_render.h"
-#include "world_grids.h"
+#include "game/world/terrain_render.h"
+#include "game/world/tests/mission_folder_fixture.h"
+#include "game/world/world_grids.h"
+#include "tools/tessarin-map/terrain_maker.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // tga-write round trips: grey and colour pictures written as TGA maps and read back with the game's
 // Screen::LoadTga show the colours of the input (exactly, when the palette holds them all).
-#include "png_writer.h"
-#include "runtime_fixture.h"
-#include "screen.h"
-#include "tga_writer.h"
+#include "game/runtime/screen.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "tools/common/asset_input/png_writer.h"
+#include "tools/tga-write/tga_writer.h"
 
 namespace {
 

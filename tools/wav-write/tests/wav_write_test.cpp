@@ -6,12 +6,12 @@
 
 #include <cstdlib>
 
-#include "folder_entries.h"
-#include "mixer.h"
-#include "raster.h"
-#include "runtime_fixture.h"
-#include "wav_file.h"
-#include "wav_writer.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "platform/mixer.h"
+#include "platform/wav_file.h"
+#include "tests/folder_entries.h"
+#include "tools/common/asset_input/raster.h"
+#include "tools/wav-write/wav_writer.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The game as a player meets it, headless, on a small data set that the suite makes once with the project's
-// tools: the pictures and sounds of make-tessarin-art, the checked-in scripts, type file and missions, the
-// maps of tessarin-map and an episode library of one mission and the credits packed like blbtool packs.
+// The game as a player meets it, headless, on a small data set that the build makes once with the project's
+// tools (program_test_data.h): the pictures and sounds of make-tessarin-art, the checked-in scripts, type
+// file and missions, the maps of tessarin-map and an episode library of one mission and the credits packed
+// like blbtool packs; the suite works on a copy of it.
 // The shell's window and start run in the test, and the test pumps the window's messages one 30 ms tick
 // at a time, so every step of the flow can be looked at; golden hashes of the back buffer are taken at
 // each stop (DUMP_DIR=folder writes them as PNG files to look at). The program itself runs as a child for
@@ -15,43 +16,38 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "../../tests/runtime_fixture.h"
-#include "../../tests/screen_fixture.h"
-#include "application_flow.h"
-#include "asset_files.h"
-#include "campaign_lists.h"
-#include "entity.h"
-#include "file_services.h"
-#include "flow_scripts.h"
-#include "flow_state.h"
-#include "frame_state.h"
-#include "game_frame.h"
-#include "game_random.h"
-#include "game_shell.h"
-#include "instance_lock.h"
-#include "library_writer.h"
-#include "main_window.h"
-#include "map_tool.h"
-#include "menus.h"
-#include "mission_file.h"
-#include "mission_loader.h"
-#include "mission_rules.h"
-#include "png_writer.h"
-#include "save_game.h"
-#include "save_slot_calls.h"
-#include "screen_png.h"
-#include "script_player.h"
-#include "settings.h"
-#include "start_up.h"
-#include "tessarin_art.h"
-#include "wav_file.h"
-#include "wide_text.h"
-#include "world_grids.h"
+#include "game/runtime/game_shell.h"
+#include "game/runtime/main_window.h"
+#include "game/runtime/tests/runtime_fixture.h"
+#include "game/runtime/tests/screen_fixture.h"
+#include "game/world/application_flow.h"
+#include "game/world/campaign_lists.h"
+#include "game/world/entity.h"
+#include "game/world/flow_scripts.h"
+#include "game/world/flow_state.h"
+#include "game/world/frame_state.h"
+#include "game/world/game_frame.h"
+#include "game/world/game_random.h"
+#include "game/world/menus.h"
+#include "game/world/mission_file.h"
+#include "game/world/mission_loader.h"
+#include "game/world/mission_rules.h"
+#include "game/world/save_game.h"
+#include "game/world/save_slot_calls.h"
+#include "game/world/script_player.h"
+#include "game/world/settings.h"
+#include "game/world/start_up.h"
+#include "game/world/world_grids.h"
+#include "platform/file_services.h"
+#include "platform/instance_lock.h"
+#include "platform/wide_text.h"
+#include "tests/screen_png.h"
+#include "tools/common/asset_input/asset_files.h"
+#include "tools/common/asset_input/png_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -63,85 +59,23 @@ constexpr int DIALOG_OK_X = 130, DIALOG_OK_Y = 157;
 constexpr int PANEL_MENU_X = 15, PANEL_MENU_Y = 313, PANEL_BRIEFING_X = 52;
 constexpr int INGAME_HIBERNATE_Y = 192;
 
-const char EPISODE_SEQUENCE[] = "Test episode: one mission, then the credits.\n"
-                                "map(\\main\\missions\\mission1)\n"
-                                "cutscene(\\main\\cutscene\\credits\\script.txt)\nEND\n";
-
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     fs::create_directories(path.parent_path());
     ASSERT_TRUE(WriteWholeFile(path.string(), bytes)) << path;
 }
 
-// A picture of one colour for a script's name that the art does not draw.
-std::vector<uint8_t> PlainPicture(int w, int h) {
-    PictureHeader header = {};
-    header.strip_width = static_cast<uint16_t>(w);
-    header.height = static_cast<uint16_t>(h);
-    header.frame_count = 1;
-    header.loop_first = header.loop_last = 1;
-    header.palette[1] = MakeRgb565(40, 70, 120);
-    std::vector<uint8_t> out(PICTURE_HEADER_SIZE);
-    WritePictureHeader(header, out.data());
-    const uint32_t n = static_cast<uint32_t>(w * h);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
-    out.insert(out.end(), n, 1);
-    return out;
-}
-
-std::string HostPathOf(const std::string& folder, const std::string& device_name) {
-    std::string path = folder;
-    for (char c : device_name) path += c == '\\' ? '/' : c;
-    return path;
-}
-
 class TessarinProgramTest : public ::testing::Test {
 protected:
-    // 1. The data set, once for the suite.
+    // 1. A copy of the data set the build made, once for the suite.
     static void SetUpTestSuite() {
         char pattern[] = "/tmp/tessarin-program-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
-        std::vector<ArtFile> art;
-        std::string error;
-        ASSERT_TRUE(MakeTessarinArt(&art, &error)) << error;
-        for (const ArtFile& f : art) WriteBytes(fs::path(folder_) / f.path, f.bytes);
-        const fs::path data = fs::path(TEST_SOURCE_DIR) / "data" / "tessarin";
-        for (const char* part : {"main", "custom"})
-            fs::copy(data / part, fs::path(folder_) / part,
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        // Pictures and sounds the scripts name that the art does not make.
-        static const std::regex named(R"((\\main\\[^,()\t\r\n]+\.(bbp|wav)))");
-        for (const char* scripts : {"main/menu", "main/cutscene"})
-            for (const auto& entry : fs::recursive_directory_iterator(fs::path(folder_) / scripts)) {
-                if (entry.path().extension() != ".txt") continue;
-                std::ifstream in(entry.path());
-                std::stringstream text;
-                text << in.rdbuf();
-                const std::string s = text.str();
-                for (std::sregex_iterator i(s.begin(), s.end(), named), end; i != end; ++i) {
-                    const std::string host = HostPathOf(folder_, (*i)[1]);
-                    if (fs::exists(host)) continue;
-                    const bool full = host.find("background") != std::string::npos ||
-                                      host.find("briefing") != std::string::npos ||
-                                      host.find("ingame") != std::string::npos;
-                    WriteBytes(host, (*i)[2] == "wav" ? BuildWav16(22050, std::vector<int16_t>(64, 500))
-                                     : full           ? PlainPicture(SCREEN_WIDTH, SCREEN_HEIGHT)
-                                                      : PlainPicture(120, 60));
-                }
-            }
-        // The maps of the two missions the tests play.
-        for (const char* name : {"mission1", "custom1"}) {
-            const std::string out = folder_ + (name[0] == 'c' ? "/custom/" : "/main/missions/") + name;
-            const int code = RunMain(TessarinMapMain, "tessarin-map",
-                                     {(data / "maps" / (std::string(name) + ".txt")).string(), out});
-            ASSERT_EQ(code, 0) << name;
-        }
-        // The episode's library.
-        std::vector<uint8_t> library;
-        ASSERT_TRUE(PackLibrary({{"\\episode1\\sequence.txt", Bytes(EPISODE_SEQUENCE)}}, PACK_AUTO, PACK_AUTO,
-                                &library, &error))
-            << error;
-        WriteBytes(fs::path(folder_) / "episode1.blb", library);
+        ASSERT_TRUE(fs::exists(fs::path(PROGRAM_TEST_DATA) / "episode1.blb"))
+            << "the build makes the data set " << PROGRAM_TEST_DATA;
+        std::error_code failed;
+        fs::copy(PROGRAM_TEST_DATA, folder_, fs::copy_options::recursive, failed);
+        ASSERT_FALSE(failed) << failed.message();
     }
     static void TearDownTestSuite() {
         std::error_code ignored;

@@ -1,0 +1,231 @@
+// The framed board, direction tables and move generation.
+#include "othello/engine/core/board.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// The start position with its frame, so the board is valid before anything loads one.
+Board board = {
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+    3, 1, 1, 1, 2, 0, 1, 1, 1, 3,
+    3, 1, 1, 1, 0, 2, 1, 1, 1, 3,
+    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+};
+int placed_count = 0;
+int black_discs[62] = {2};
+int white_discs[62] = {2};
+int ply_moves[61][64];
+int ply_move_count[61];
+int scan_cursor[61];
+int move_order[61][60];
+
+const int DIRECTION_STEPS[8] = {1, -1, 9, -9, 10, -10, 11, -11};
+
+const int direction_masks[100] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x51, 0x51, 0x57, 0x57, 0x57, 0x57, 0x16, 0x16, 0x00,
+    0x00, 0x51, 0x51, 0x57, 0x57, 0x57, 0x57, 0x16, 0x16, 0x00,
+    0x00, 0x79, 0x79, 0xFF, 0xFF, 0xFF, 0xFF, 0xB6, 0xB6, 0x00,
+    0x00, 0x79, 0x79, 0xFF, 0xFF, 0xFF, 0xFF, 0xB6, 0xB6, 0x00,
+    0x00, 0x79, 0x79, 0xFF, 0xFF, 0xFF, 0xFF, 0xB6, 0xB6, 0x00,
+    0x00, 0x79, 0x79, 0xFF, 0xFF, 0xFF, 0xFF, 0xB6, 0xB6, 0x00,
+    0x00, 0x29, 0x29, 0xAB, 0xAB, 0xAB, 0xAB, 0xA2, 0xA2, 0x00,
+    0x00, 0x29, 0x29, 0xAB, 0xAB, 0xAB, 0xAB, 0xA2, 0xA2, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
+
+const int direction_class[100] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 1, 1, 2, 2, 2, 2, 3, 3, 0,
+    0, 1, 1, 2, 2, 2, 2, 3, 3, 0,
+    0, 4, 4, 5, 5, 5, 5, 6, 6, 0,
+    0, 4, 4, 5, 5, 5, 5, 6, 6, 0,
+    0, 4, 4, 5, 5, 5, 5, 6, 6, 0,
+    0, 4, 4, 5, 5, 5, 5, 6, 6, 0,
+    0, 7, 7, 8, 8, 8, 8, 9, 9, 0,
+    0, 7, 7, 8, 8, 8, 8, 9, 9, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+int direction_lists[100][9];
+int* direction_list_of[100];
+
+namespace {
+
+// Every playing square gets a list at program start, so the generator works before the engine set-up.
+struct StartUpTables {
+    StartUpTables() {
+        InitMoveTables();
+        SetNaturalMoveOrder();
+    }
+} start_up_tables;
+
+}  // namespace
+
+void InitMoveTables() {
+    for (int row = 1; row <= 8; ++row) {
+        for (int column = 1; column <= 8; ++column) {
+            int square = 10 * row + column;
+            int* list = direction_lists[square];
+            int n = 0;
+            for (int k = 0; k < 8; ++k) {
+                if (direction_masks[square] & (1 << k)) list[n++] = DIRECTION_STEPS[k];
+            }
+            list[n] = 0;
+            direction_list_of[square] = list;
+        }
+    }
+}
+
+void SetNaturalMoveOrder() {
+    for (int p = 0; p <= 60; ++p) {
+        int n = 0;
+        for (int row = 1; row <= 8; ++row) {
+            for (int column = 1; column <= 8; ++column) {
+                int square = 10 * row + column;
+                if (square == 44 || square == 45 || square == 54 || square == 55) continue;
+                move_order[p][n++] = square;
+            }
+        }
+    }
+}
+
+int DirectionCaptures(const int* cell, int step, int side, int opponent) {
+    // At most six opponent discs, closed by the side's disc at the seventh cell at the latest.
+    const int* p = cell + step;
+    if (*p != opponent) return 0;
+    for (int run = 1; run < 6; ++run) {
+        p += step;
+        if (*p != opponent) return *p == side;
+    }
+    p += step;
+    return *p == side;
+}
+
+int CapturesAny(const int* board_cells, int square, int side, int opponent) {
+    const int* cell = board_cells + square;
+    for (const int* step = direction_list_of[square]; *step != 0; ++step) {
+        if (DirectionCaptures(cell, *step, side, opponent)) return 1;
+    }
+    return 0;
+}
+
+int MoveIsLegal(int square, int side) { return CapturesAny(board, square, side, OpponentOf(side)); }
+
+int ValidateMove(int value, int side) {
+    if (value < 11 || value > 88 || board[value] != SQ_EMPTY) return 0;
+    int mask = direction_masks[value];
+    for (int k = 0; k < 8; ++k) {
+        if ((mask & (1 << k)) && DirectionCaptures(board + value, DIRECTION_STEPS[k], side, OpponentOf(side)))
+            return 1;
+    }
+    return 0;
+}
+
+void ResetMoveCursor() { scan_cursor[placed_count] = 0; }
+
+int NextLegalMove(int side) {
+    int p = placed_count;
+    const int* order = move_order[p];
+    int opponent = OpponentOf(side);
+    for (int position = scan_cursor[p]; position < 60; ++position) {
+        int square = order[position];
+        if (board[square] == SQ_EMPTY && CapturesAny(board, square, side, opponent)) {
+            scan_cursor[p] = position + 1;
+            return square;
+        }
+    }
+    scan_cursor[p] = 60;
+    return -1;
+}
+
+void ListLegalMoves(int side) {
+    int p = placed_count;
+    ResetMoveCursor();
+    int* list = ply_moves[p];
+    int count = 0;
+    for (int square = NextLegalMove(side); square != -1; square = NextLegalMove(side)) list[count++] = square;
+    list[count] = -1;
+    ply_move_count[p] = count;
+}
+
+int CountMoves(int side, int empties) {
+    const int* order = move_order[placed_count];
+    int opponent = OpponentOf(side);
+    int count = 0;
+    int examined = 0;
+    for (int position = 0; position < 60; ++position) {
+        int square = order[position];
+        if (board[square] != SQ_EMPTY) continue;
+        count += CapturesAny(board, square, side, opponent);
+        if (++examined == empties) break;
+    }
+    return count;
+}
+
+int GameInProgress() {
+    ListLegalMoves(SQ_BLACK);
+    int black_moves = ply_move_count[placed_count];
+    ListLegalMoves(SQ_WHITE);
+    int white_moves = ply_move_count[placed_count];
+    return black_moves > 0 || white_moves > 0;
+}
+
+int DiscsOfColour(int colour) {
+    int count = 0;
+    for (int row = 1; row <= 8; ++row) {
+        for (int column = 1; column <= 8; ++column) count += board[10 * row + column] == colour;
+    }
+    return count;
+}
+
+int PromptForMoveFrom(int side, FILE* in, FILE* out) {
+    char word[256];
+    for (;;) {
+        std::fprintf(out, "%s: ", side == SQ_BLACK ? "Black move" : "White move");
+        std::fflush(out);
+        if (std::fscanf(in, "%255s", word) != 1) return PASS_MOVE;  // end of input
+        int square = std::atoi(word);
+        if (ValidateMove(square, side)) return square;
+        square = word[0] - 'a' + 1 + 10 * (word[1] - '0');
+        if (ValidateMove(square, side)) return square;
+    }
+}
+
+int PromptForMove(int side) { return PromptForMoveFrom(side, stdin, stdout); }
+
+void SquareText(int square, char* out) {
+    out[0] = static_cast<char>('a' + square % 10 - 1);
+    out[1] = static_cast<char>('0' + square / 10);
+    out[2] = '\0';
+}
+
+int LoadBoardText(const char* text) {
+    Board loaded;
+    for (int i = 0; i < 100; ++i) loaded[i] = SQ_BORDER;
+    for (int k = 0; k < 64; ++k) {
+        int cell;
+        switch (text[k]) {
+        case 'X': case 'x': case '*': case 'B': case 'b': cell = SQ_BLACK; break;
+        case 'O': case 'o': case 'W': case 'w': cell = SQ_WHITE; break;
+        case '-': case '.': case '_': cell = SQ_EMPTY; break;
+        default: return 0;  // includes a text shorter than 64 characters
+        }
+        loaded[10 * (k / 8 + 1) + k % 8 + 1] = cell;
+    }
+    if (loaded[44] == SQ_EMPTY || loaded[45] == SQ_EMPTY || loaded[54] == SQ_EMPTY || loaded[55] == SQ_EMPTY)
+        return 0;
+    for (int i = 0; i < 100; ++i) board[i] = loaded[i];
+    int black = DiscsOfColour(SQ_BLACK);
+    int white = DiscsOfColour(SQ_WHITE);
+    placed_count = black + white - 4;
+    black_discs[placed_count] = black;
+    white_discs[placed_count] = white;
+    return 1;
+}

@@ -1,0 +1,70 @@
+// The exact endgame solver for positions with at most 12 empty squares. It works on the two sides'
+// DiscMasks rather than on the board, as a family of fail-soft alpha-beta searches specialised by the
+// number of empties: fastest-first ordering with the transposition table from 9 to 12, parity ordering
+// with a best-move cache at 8, parity ordering from 5 to 7, fixed order at 4, 3 and 2, and a counter for
+// the last square. Scores are whole discs: the final disc difference for the side to move (-64..64), the
+// squares still empty at a game's end going to the side ahead.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "othello/engine/core/board.h"
+#include "othello/engine/endgame/empties.h"
+
+struct BestMoveCacheEntry {
+    int move; // board square
+    uint32_t check;
+};
+
+constexpr int BEST_MOVE_CACHE_SIZE = 65536;
+
+// Per square, the adjacent squares in the directions along which a capture from it is possible.
+extern const std::array<DiscMask, 100> neighbour_masks;
+extern BestMoveCacheEntry best_move_cache[BEST_MOVE_CACHE_SIZE];
+// The best move of the last solver call, or PASS_MOVE when that call set none: the side to move had to
+// pass, the game was over, or a stability cut ended the search before any move was tried.
+extern int solver_best_move;
+extern const int stability_cut_threshold[13];
+// fastest_first_weights[odd][square]: odd is 1 when the square's quadrant holds an odd number of empties.
+extern const int fastest_first_weights[2][100];
+
+// Clears every check of the best-move cache (done at each new game).
+void ClearBestMoveCache();
+
+constexpr int SOLVER_POLL_EMPTIES = 13;      // solves of this many empties and more poll for a stop
+constexpr int ENDGAME_POLL_INTERVAL = 25000; // nodes between polls of the endgame searches
+
+// True when a stop is pending (the interface's request, copied by a poll, or the time control's).
+bool EndgameStopPending();
+// Polls for a stop when ENDGAME_POLL_INTERVAL nodes have been counted since the last poll of any search;
+// true when a stop is pending.
+bool PollEndgameStop();
+
+// The stability bound for side to move on (own, opp): true when the opponent's stable discs already hold
+// the mover's result at or below alpha; otherwise beta may come down to just above that bound.
+bool StableDiscCut(DiscMask own, DiscMask opp, int side, int alpha, int* beta);
+
+// The move at square on the masks: the number of discs turned, 0 when illegal. The mover's new mask is
+// left in kernel_new_own; the opponent's is opp without those bits.
+int PlayOnMasks(int square, DiscMask own, DiscMask opp);
+
+int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
+                    int allow_pass);
+int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha, int beta,
+                      int disc_diff, int allow_pass);
+int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
+                     int alpha, int beta, int disc_diff, int allow_pass);
+// These three take the empty squares from the empties list (BuildEmptiesList). SolveByParityHashed and
+// SolveFastestFirst also read and keep in step the global board and the position hash.
+int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
+                  int allow_pass);
+int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
+                        int allow_pass);
+int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
+                      int allow_pass);
+
+// Solves the global board (passed as board_cells) for side: the caller builds the empties list first,
+// keeps the position hash in step, and reads solver_best_move afterwards.
+int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
+                       int allow_pass);

@@ -1,0 +1,817 @@
+// The endgame solving driver. The node search works on the global board like the midgame search (so it
+// can order moves by shallow midgame searches and share the transposition table with them) and hands
+// every node with fewer than solver_handoff_empties empties to the bitboard solver, which is far faster
+// down there. The
+// driver runs its phases in order (book, selective passes, win/loss/draw, exact) and keeps the result of
+// the last finished phase, so a stop at any point still leaves a sound move and a value that says what it
+// is. All state is module state: one solve runs at a time, on the engine's worker thread.
+#include "othello/engine/endgame/endgame_driver.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "othello/engine/book/book_play.h"
+#include "othello/engine/core/bitboard.h"
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/counters.h"
+#include "othello/engine/core/flip.h"
+#include "othello/engine/core/hash.h"
+#include "othello/engine/core/score.h"
+#include "othello/engine/endgame/empties.h"
+#include "othello/engine/endgame/endgame.h"
+#include "othello/engine/search/abort.h"
+#include "othello/engine/search/cut_plan.h"
+#include "othello/engine/search/midgame.h"
+#include "othello/engine/search/text.h"
+#include "othello/engine/search/time_control.h"
+
+const double CUT_SIGMA_FACTOR[MAX_SELECTIVITY + 1] = {100.0, 2.0, 1.7, 1.4, 1.1, 0.8, 0.5};
+const double SELECTIVE_CONFIDENCE[MAX_SELECTIVITY + 1] = {1.0, 0.954, 0.911, 0.838, 0.729, 0.576, 0.383};
+
+int endgame_order_margin[ENDGAME_STAGES][ENDGAME_ORDER_DEPTHS];
+int endgame_mobility_weight[ENDGAME_STAGES];
+
+int root_best_move = PASS_MOVE;
+int root_exact_found = 0;
+int root_exact_score = 0;
+char root_window_text[ROOT_WINDOW_TEXT_SIZE];
+int endgame_reporting = 1;
+int max_wld_empties = 0;
+int max_exact_empties = 0;
+int solver_handoff_empties = SOLVER_HANDOFF_EMPTIES;
+
+namespace {
+
+constexpr int STABILITY_CUT_ALPHA = 24; // the node search tries the stability bound from this alpha on
+constexpr int MOBILITY_WEIGHT = 460;    // per opponent move, 1/128 disc
+constexpr int MEASURED_DEPTHS = 9;      // shallow depths 0 .. 8 have their own ordering margins
+constexpr double ORDER_SIGMA_SHARE = 0.45;
+constexpr int DECIDED_EVALUATION = 7680; // 60 discs: beyond it a midgame value speaks of a decided game
+constexpr int CUT_MOVE_SCORE = 10000000; // the child is already known to refute the window
+constexpr int PROMISING_BONUS = 1000000;
+constexpr int WINNING_BONUS = 2000000;
+constexpr int CHILD_KNOWN_SCORE = 384;   // the child has an endgame entry of the right draft
+constexpr int CHILD_LOWER_PENALTY = 640; // ... which says the move cannot beat alpha
+constexpr int ORDERING_MARGIN = 1024;    // the ordering searches need precision down to alpha - 8 discs
+constexpr int EXACT_FLAGS = TT_EXACT;
+constexpr int ALL_BOUND_FLAGS = TT_LOWER | TT_UPPER | TT_EXACT;
+constexpr int ASPIRATION_SELECTIVITY = 2;
+constexpr int FULL_PV_BELOW_EMPTIES = 15;
+
+inline bool AbortPending() {
+    return EndgameStopPending();
+}
+
+inline int DiscsOf(int side) {
+    return side == SQ_BLACK ? black_discs[placed_count] : white_discs[placed_count];
+}
+
+// An even value moved by step (+1 or -1) to the odd one beside it; an odd value stays.
+inline int MakeOdd(int value, int step) {
+    return value % 2 == 0 ? value + step : value;
+}
+
+// An odd value moved by step to the even one beside it; an even value stays.
+inline int MakeEven(int value, int step) {
+    return value % 2 != 0 ? value + step : value;
+}
+
+inline void TogglePass() {
+    hash_hi ^= side_toggle_hi;
+    hash_lo ^= side_toggle_lo;
+}
+
+// The final disc difference of a finished game: the empty squares go to the side ahead.
+inline int FinishedScore(int own, int opp) {
+    if (own > opp) return 64 - 2 * opp;
+    if (own < opp) return 2 * own - 64;
+    return 0;
+}
+
+void AppendRootMove(int move) {
+    char text[3];
+    MoveText(move, text);
+    ProgressPrintf("%c%c", text[0], text[1]);
+}
+
+// "<v+1", ">v-1" or "=v" for a root value against the window it was searched with.
+void AppendRootValue(int value, int alpha, int beta) {
+    if (value <= alpha)
+        ProgressPrintf("<%d", value + 1);
+    else if (value >= beta)
+        ProgressPrintf(">%d", value - 1);
+    else
+        ProgressPrintf("=%d", value);
+}
+
+inline bool ChildRefutes(const TableEntry& child, int empties, int selectivity, int beta) {
+    // The child's value (its own point of view) is at most -beta: the move reaches beta.
+    return (child.flags & TT_ENDGAME) != 0 && child.draft == empties - 1 &&
+           child.selectivity <= selectivity && (child.flags & (TT_UPPER | TT_EXACT)) != 0 &&
+           child.score <= -beta;
+}
+
+// Win, draw or loss against the target, with the score 128, 0 or -128 of a proven but unmeasured margin.
+void SetOutcome(Assessment* assessment, int score, int target) {
+    if (score > target) {
+        assessment->outcome = OUTCOME_WIN;
+        assessment->score = SCORE_UNIT;
+    } else if (score < target) {
+        assessment->outcome = OUTCOME_LOSS;
+        assessment->score = -SCORE_UNIT;
+    } else {
+        assessment->outcome = OUTCOME_DRAW;
+        assessment->score = 0;
+    }
+}
+
+inline int OutcomeOf(int score, int target) {
+    return score > target ? OUTCOME_WIN : score < target ? OUTCOME_LOSS : OUTCOME_DRAW;
+}
+
+// The move a finished or stopped solve answers with: the principal variation's first move when it is
+// playable, else the best root move seen, else the first legal move.
+int SoundRootMove(int side) {
+    if (pv_length[0] > 0 && ValidateMove(pv[0][0], side)) return pv[0][0];
+    if (ValidateMove(root_best_move, side)) return root_best_move;
+    for (int i = 0; i < 60; i++) {
+        const int square = move_order[placed_count][i];
+        if (board[square] == SQ_EMPTY && MoveIsLegal(square, side)) return square;
+    }
+    return PASS_MOVE;
+}
+
+// The principal variation becomes the best root move alone (the answer of a stopped phase).
+void KeepRootBestMove(int side) {
+    if (ValidateMove(root_best_move, side))
+        SetPv(&root_best_move, 1);
+    else
+        ClearPv();
+}
+
+int RootSearch(int empties, int side, int alpha, int beta, int selectivity) {
+    const int value = ClampedEndgameSearch(0, empties, side, alpha, beta, selectivity, 1);
+    NormaliseBigCount(&node_count);
+    return value;
+}
+
+// Step 6 of a node: shallow midgame searches that predict the endgame value with a margin. Returns 1 with
+// *value set when the node is settled (or the search stopped).
+int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, int allow_pass, int empties,
+                     int* value) {
+    const int stage = placed_count;
+    for (int k = 0; k < endgame_cut_count[stage]; k++) {
+        const int d = endgame_cut_depths[stage][k];
+        const int bias =
+            static_cast<int>(std::ceil(SCORE_UNIT * static_cast<double>(endgame_stat_mean[stage][d])));
+        const int spread = static_cast<int>(std::ceil(
+            SCORE_UNIT * static_cast<double>(endgame_stat_sigma[stage][d]) * CUT_SIGMA_FACTOR[selectivity]));
+        const int high = SCORE_UNIT * beta + bias + spread;
+        int v = MidgameNodeSearch(depth, depth + d, side, high - 1, high, 1, 0, allow_pass);
+        if (AbortPending()) return *value = ABORT_SCORE, 1;
+        if (v >= high) {
+            StoreTransposition(1, alpha, pv[depth][depth], TT_ENDGAME | TT_LOWER, empties, selectivity);
+            return *value = beta, 1;
+        }
+        const int low = SCORE_UNIT * alpha + bias - spread;
+        v = MidgameNodeSearch(depth, depth + d, side, low, low + 1, 1, 0, allow_pass);
+        if (AbortPending()) return *value = ABORT_SCORE, 1;
+        if (v <= low) {
+            StoreTransposition(1, beta, pv[depth][depth], TT_ENDGAME | TT_UPPER, empties, selectivity);
+            return *value = alpha, 1;
+        }
+    }
+    return 0;
+}
+
+inline int MobilityPenalty(int opponent, int empties_after, int score) {
+    const int penalty = endgame_mobility_weight[placed_count - 1] * CountMoves(opponent, empties_after);
+    return score > WINNING_BONUS ? 2 * penalty : penalty;
+}
+
+// Step 8 of a node: every legal move outside the hash list, scored for the search order. Returns the
+// number of moves put into ply_moves (0 also after a stop, which *stopped reports).
+int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivity, int empties,
+                        int order_depth, int midgame_move, const int* list, int list_count, bool* stopped) {
+    const int opponent = OpponentOf(side);
+    const int placed = placed_count;
+    const int* order = move_order[placed];
+    int* moves = ply_moves[placed];
+    int* scores = move_scores[placed];
+    int count = 0;
+    int promising = 0;
+    int first_promising = -1;
+    *stopped = false;
+    for (int i = 0; i < 60; i++) {
+        const int square = order[i];
+        if (board[square] != SQ_EMPTY || std::find(list, list + list_count, square) != list + list_count)
+            continue;
+        if (ApplyMove(side, square, 1) == 0) continue;
+        int score = 0;
+        const TableEntry child = ProbeTransposition(1);
+        if ((child.flags & TT_ENDGAME) != 0 && child.draft == empties - 1) {
+            score = CHILD_KNOWN_SCORE;
+            if (ChildRefutes(child, empties, selectivity, beta))
+                score = CUT_MOVE_SCORE;
+            else if (child.selectivity <= selectivity && (child.flags & TT_LOWER) != 0 &&
+                     child.score >= -alpha)
+                score -= CHILD_LOWER_PENALTY;
+        }
+        if (score != CUT_MOVE_SCORE) {
+            score -= MidgameNodeSearch(depth + 1, depth + order_depth, opponent, -SCORE_SENTINEL,
+                                       ORDERING_MARGIN - SCORE_UNIT * alpha, 1, 1, 1);
+            if (AbortPending()) {
+                RetractMove(side, square);
+                *stopped = true;
+                return 0;
+            }
+        }
+        const int threshold = std::min(SCORE_UNIT * alpha + endgame_order_margin[placed_count][order_depth],
+                                       DECIDED_EVALUATION);
+        if (score > threshold || square == midgame_move) {
+            score += score <= DECIDED_EVALUATION ? PROMISING_BONUS : WINNING_BONUS;
+            if (promising == 0)
+                first_promising = count; // its mobility is counted only when a rival appears
+            else if (score < CUT_MOVE_SCORE)
+                score -= MobilityPenalty(opponent, empties - 1, score);
+            promising++;
+        }
+        RetractMove(side, square);
+        scores[square] = score;
+        moves[count++] = square;
+    }
+    if (promising >= 2 && scores[moves[first_promising]] < CUT_MOVE_SCORE) {
+        const int square = moves[first_promising];
+        ApplyMoveUnhashed(side, square);
+        scores[square] -= MobilityPenalty(opponent, empties - 1, scores[square]);
+        RetractMoveUnhashed(side, square);
+    } else if (promising == 1) {
+        scores[moves[first_promising]] = PROMISING_BONUS;
+    }
+    moves[count] = -1;
+    ply_move_count[placed] = count;
+    return count;
+}
+
+// The exact search from an exact result known to lie above the first result: windows (lo, lo + 4) from
+// lo just below it, up to limit (64, or the proven bound of a loss), until the result falls inside.
+int ClimbExact(int empties, int side, int result, int limit, bool found_only_at_limit,
+               Assessment* assessment) {
+    int lo = MakeOdd(result, -1);
+    for (;;) {
+        int hi = std::min({lo + 4, 64, limit});
+        root_exact_found = 0;
+        assessment->score = SCORE_UNIT * (lo + 1);
+        result = RootSearch(empties, side, lo, hi, 0);
+        if (AbortPending()) return result;
+        if (result == 64) hi = 65;
+        if (root_exact_found && (!found_only_at_limit || result == limit))
+            assessment->score = SCORE_UNIT * root_exact_score;
+        if (result < hi || result == limit) return result;
+        assessment->score = SCORE_UNIT * (hi + 1);
+        lo = MakeOdd(result, -1);
+    }
+}
+
+// The same downwards: windows (hi - 4, hi - 1) from hi just above the result.
+int DescendExact(int empties, int side, int result, Assessment* assessment) {
+    int hi = MakeOdd(result, 1);
+    for (;;) {
+        root_exact_found = 0;
+        assessment->score = SCORE_UNIT * (hi + 1);
+        result = RootSearch(empties, side, hi - 4, hi - 1, 0);
+        if (AbortPending()) return result;
+        if (root_exact_found) assessment->score = SCORE_UNIT * root_exact_score;
+        if (result > hi - 4) return result;
+        assessment->score = SCORE_UNIT * (hi - 5);
+        hi = MakeOdd(result, 1);
+    }
+}
+
+// The selective estimate g of the margin, published as such before the exact search checks it.
+void PublishEstimate(int empties, int side, int g, int target, Assessment* assessment) {
+    MakeAssessment(assessment, CAT_SELECTIVE, OutcomeOf(g, target), SCORE_UNIT * g,
+                   SELECTIVE_CONFIDENCE[ASPIRATION_SELECTIVITY], empties, 0);
+    if (endgame_reporting)
+        ReportEndgameStatus(empties, side, ASPIRATION_SELECTIVITY, EXACT_FLAGS, assessment);
+}
+
+// A proven win (wld_score at or above the window's top): aspiration upwards at selectivity 2, then the
+// exact search around its estimate, climbing or descending from there. Returns the exact margin (or
+// whatever the search stopped with).
+int ExactMarginOfWin(int empties, int side, int wld_score, int target, Assessment* assessment) {
+    int lo = MakeOdd(wld_score, -1);
+    assessment->score = SCORE_UNIT * (lo + 1);
+    int hi = std::min(lo + 6, 64);
+    root_exact_found = 0;
+    int result = RootSearch(empties, side, lo, hi, ASPIRATION_SELECTIVITY);
+    if (result == 64) hi = 65;
+    while (result >= hi && !AbortPending()) {
+        assessment->score = SCORE_UNIT * (hi + 1);
+        lo = MakeOdd(result, -1);
+        hi = std::min(lo + 6, 64);
+        root_exact_found = 0;
+        result = RootSearch(empties, side, lo, hi, ASPIRATION_SELECTIVITY);
+        if (result == 64) hi = 65;
+    }
+    if (AbortPending()) return result;
+    const int g = MakeEven(result, 1);
+    PublishEstimate(empties, side, g, target, assessment);
+    result = RootSearch(empties, side, g - 1, g + 1, 0);
+    if (AbortPending()) return result;
+    if (result >= g + 1) return ClimbExact(empties, side, result, 64, false, assessment);
+    if (result <= g - 1) return DescendExact(empties, side, result, assessment);
+    return result;
+}
+
+// A proven loss (wld_score at or below the window's bottom): the same with the directions mirrored,
+// never above cap, the best margin the proof leaves.
+int ExactMarginOfLoss(int empties, int side, int wld_score, int target, int cap, Assessment* assessment) {
+    int hi = MakeOdd(wld_score, 1);
+    assessment->score = SCORE_UNIT * (hi + 1);
+    int result = RootSearch(empties, side, hi - 6, hi - 1, ASPIRATION_SELECTIVITY);
+    while (result <= hi - 6 && !AbortPending()) {
+        assessment->score = SCORE_UNIT * (hi - 7);
+        hi = MakeOdd(result, 1);
+        assessment->score = SCORE_UNIT * (hi + 1);
+        result = RootSearch(empties, side, hi - 6, hi - 1, ASPIRATION_SELECTIVITY);
+    }
+    if (AbortPending()) return result;
+    // A selective estimate above the proven bound would leave the exact window empty.
+    const int g = std::min(MakeEven(result, -1), cap);
+    const int top = std::min(g + 1, cap);
+    PublishEstimate(empties, side, g, target, assessment);
+    result = RootSearch(empties, side, g - 1, top, 0);
+    if (AbortPending()) return result;
+    if (result >= top && top != cap) return ClimbExact(empties, side, result, cap, true, assessment);
+    if (result <= g - 1) return DescendExact(empties, side, result, assessment);
+    return result;
+}
+
+} // namespace
+
+void InitEndgameTables() {
+    // 1.
+    ClearBestMoveCache();
+    max_wld_empties = 0;
+    max_exact_empties = 0;
+    endgame_reporting = 1;
+    // 2. (The neighbour masks are built at compile time.)
+    // 3.
+    for (int& weight : endgame_mobility_weight) weight = MOBILITY_WEIGHT;
+    // 4. Stages without statistics take those of the nearest measured stage above them.
+    for (int k = 0; k < MEASURED_DEPTHS; k++) {
+        double mean = 0.0, sigma = 100.0;
+        for (int stage = ENDGAME_STAGES - 1; stage >= 0; stage--) {
+            if (endgame_stat_present[stage][k] != 0) {
+                mean = static_cast<double>(endgame_stat_mean[stage][k]);
+                sigma = ORDER_SIGMA_SHARE * static_cast<double>(endgame_stat_sigma[stage][k]);
+            }
+            endgame_order_margin[stage][k] = static_cast<int>(std::ceil(SCORE_UNIT * (mean + sigma)));
+        }
+    }
+    for (int stage = 0; stage < ENDGAME_STAGES; stage++)
+        for (int k = MEASURED_DEPTHS; k < ENDGAME_ORDER_DEPTHS; k++)
+            endgame_order_margin[stage][k] = endgame_order_margin[stage][MEASURED_DEPTHS - 1];
+}
+
+void PromoteBestMove(int list[4], int move, int position, int* count) {
+    int last;
+    if (position >= 0 && position < *count) {
+        last = position;
+    } else {
+        last = 3;
+        if (*count < 4) ++*count;
+    }
+    for (int k = last; k > 0; k--) list[k] = list[k - 1];
+    list[0] = move;
+}
+
+int ClampedEndgameSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
+                         int allow_pass) {
+    if (alpha < -63) alpha = -64;
+    if (beta > 64) beta = 64;
+    return EndgameNodeSearch(depth, end_depth, side, alpha, beta, selectivity, allow_pass);
+}
+
+int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
+                      int allow_pass) {
+    assert(depth >= 0 && depth + 1 < PV_SIZE);
+    const int opponent = OpponentOf(side);
+    const int empties = end_depth - depth;
+    const int own = DiscsOf(side);
+    const int opp = DiscsOf(opponent);
+    const bool root_text = depth == 0 && GetHintMove() == 0;
+    const int alpha_at_entry = alpha;
+    // 1.
+    if (depth == 0) {
+        std::snprintf(root_window_text, sizeof root_window_text, "[%d,%d]:", alpha, beta);
+        ClearProgressLine();
+    }
+    // 2. The opponent's stable discs may already hold the result at or below alpha.
+    if (alpha >= STABILITY_CUT_ALPHA) {
+        DiscMask own_mask, opp_mask;
+        BoardToMasks(board, side, &own_mask, &opp_mask);
+        if (StableDiscCut(own_mask, opp_mask, side, alpha, &beta)) {
+            pv_length[depth] = depth;
+            return alpha;
+        }
+    }
+    // 3. The bitboard solver takes the last empties. It names a move only when it tried one.
+    if (empties < solver_handoff_empties) {
+        assert(empties == 64 - own - opp);
+        BuildEmptiesList(board);
+        const int value = SolveBoardPosition(board, alpha, beta, side, empties, own - opp, allow_pass);
+        if (solver_best_move != PASS_MOVE) {
+            pv[depth][depth] = solver_best_move;
+            pv_length[depth] = depth + 1;
+        } else {
+            pv_length[depth] = depth;
+        }
+        if (root_text) {
+            ProgressPrintf("%-10s ", root_window_text);
+            if (solver_best_move != PASS_MOVE) AppendRootMove(solver_best_move);
+            AppendRootValue(value, alpha, beta);
+        }
+        return value;
+    }
+    // 4. The table.
+    node_count.units++;
+    const TableEntry entry = ProbeTransposition(1);
+    if (entry.draft == empties && entry.selectivity <= selectivity && (entry.flags & TT_ENDGAME) != 0 &&
+        ValidateMove(entry.moves[0], side) &&
+        ((entry.flags & TT_EXACT) != 0 || ((entry.flags & TT_LOWER) != 0 && entry.score >= beta) ||
+         ((entry.flags & TT_UPPER) != 0 && entry.score <= alpha))) {
+        pv[depth][depth] = entry.moves[0];
+        pv_length[depth] = depth + 1;
+        if (root_text) {
+            AppendRootMove(entry.moves[0]);
+            if (entry.flags & TT_EXACT)
+                ProgressPrintf("=%d", entry.score);
+            else if (entry.flags & TT_LOWER)
+                ProgressPrintf(">%d", entry.score - 1);
+            else
+                ProgressPrintf("<%d", entry.score + 1);
+        }
+        return entry.score;
+    }
+    // 5. Hash moves: the endgame entry's, or at the root the midgame's when there is no endgame entry.
+    const int* hash_moves = nullptr;
+    if (entry.draft != 0) hash_moves = entry.moves;
+    const TableEntry midgame_entry = ProbeTransposition(0);
+    const int midgame_move = midgame_entry.draft != 0 ? midgame_entry.moves[0] : NO_TABLE_MOVE;
+    if (depth == 0 && entry.draft == 0 && midgame_entry.draft != 0 &&
+        (midgame_entry.flags & TT_MIDGAME) != 0 && midgame_entry.score < DECIDED_EVALUATION)
+        hash_moves = midgame_entry.moves;
+    // 6.
+    if (depth > 0 && selectivity > 0) {
+        int value = 0;
+        if (TrySelectiveCuts(depth, side, alpha, beta, selectivity, allow_pass, empties, &value))
+            return value;
+    }
+    // 7. How deep the ordering searches look.
+    int order_depth = empties < 15 ? 1 : empties < 20 ? 2 : empties < 24 ? 3 : empties < 30 ? 4 : 6;
+    if (depth == 0) {
+        order_depth += 2;
+        if (order_depth % 2 != 0) order_depth++;
+    }
+    // 8. The hash moves first (a move the table already knows to refute the window in front), then the
+    //    generated moves by falling ordering score.
+    int first[4];
+    int first_count = 0;
+    if (hash_moves != nullptr) {
+        for (int k = 0; k < 4; k++) {
+            const int move = hash_moves[k];
+            if (ValidateMove(move, side) &&
+                std::find(first, first + first_count, move) == first + first_count)
+                first[first_count++] = move;
+        }
+    }
+    for (int k = 1; k < first_count; k++) {
+        ApplyMove(side, first[k], 1);
+        const TableEntry child = ProbeTransposition(1);
+        RetractMove(side, first[k]);
+        if (ChildRefutes(child, empties, selectivity, beta)) std::rotate(first, first + k, first + k + 1);
+    }
+    int best_list[4] = {0, 0, 0, 0};
+    int best_count = first_count;
+    std::copy(first, first + first_count, best_list);
+    bool stopped = false;
+    const int generated = ScoreGeneratedMoves(depth, side, alpha, beta, selectivity, empties, order_depth,
+                                              midgame_move, first, first_count, &stopped);
+    if (stopped) return ABORT_SCORE;
+    const int total = first_count + generated;
+    // 13. No legal move: a pass, or the end of the game.
+    if (total == 0) {
+        if (allow_pass) {
+            TogglePass();
+            const int value = -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, 0);
+            TogglePass();
+            return value;
+        }
+        pv_length[depth] = depth;
+        return FinishedScore(own, opp);
+    }
+    int best = -SCORE_SENTINEL;
+    for (int k = 0; k < total; k++) {
+        const int move = k < first_count ? first[k] : SelectBestMove(k - first_count, generated);
+        // 9. Poll every 25,000 nodes.
+        if (PollEndgameStop()) return ABORT_SCORE;
+        if (root_text) {
+            if (k == 0) ProgressPrintf("%-10s ", root_window_text);
+            AppendRootMove(move);
+        }
+        // 10. The first move with the full window, the others with a null window and a re-search.
+        ApplyMove(side, move, 1);
+        int value;
+        if (k == 0) {
+            value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity, 1);
+        } else {
+            const int a = std::max(alpha, best);
+            value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, 1);
+            if (value > a && value < beta && !AbortPending())
+                value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta,
+                                           selectivity == 0 ? -value : SCORE_SENTINEL, selectivity, 1);
+        }
+        RetractMove(side, move);
+        if (AbortPending()) return ABORT_SCORE;
+        // 11.
+        const bool improved = value > best;
+        if (improved) {
+            best = value;
+            if (depth == 0) root_best_move = move;
+        }
+        if (root_text) {
+            if (improved) {
+                AppendRootValue(value, alpha_at_entry, beta);
+                if (value > alpha_at_entry && value < beta) {
+                    root_exact_found = 1;
+                    root_exact_score = value;
+                }
+            }
+            ProgressPrintf(" ");
+            if (improved && k > 0 && print_progress) FlushProgressLine(stdout);
+        }
+        // 12.
+        if (improved) {
+            const int* at = std::find(best_list, best_list + best_count, move);
+            PromoteBestMove(best_list, move,
+                            at == best_list + best_count ? -1 : static_cast<int>(at - best_list),
+                            &best_count);
+            AdoptChildLine(depth, move);
+            if (best >= beta) {
+                StoreTranspositionMoves(1, best, best_list, TT_ENDGAME | TT_LOWER, empties, selectivity);
+                return best;
+            }
+        } else if (k >= first_count && best_count < 4) {
+            best_list[best_count++] = move;
+        }
+    }
+    // 14.
+    StoreTranspositionMoves(1, best, best_list,
+                            best > alpha_at_entry ? TT_ENDGAME | TT_EXACT : TT_ENDGAME | TT_UPPER, empties,
+                            selectivity);
+    return best;
+}
+
+void CompleteEndgamePv(int side, int selectivity) {
+    const uint32_t entry_hash_hi = hash_hi, entry_hash_lo = hash_lo;
+    int moves[PV_SIZE];
+    int movers[PV_SIZE];
+    int length = 0;
+    int passes = 0;
+    while (passes < 2 && length < 60) {
+        ListLegalMoves(side);
+        if (ply_move_count[placed_count] == 0) {
+            TogglePass();
+            passes++;
+        } else {
+            const int empties = 60 - placed_count;
+            ClampedEndgameSearch(length, length + empties, side, -64, 64, selectivity, 1);
+            const int move = pv[length][length];
+            // A stopped search or a line without a playable move ends the walk.
+            if (AbortPending() || pv_length[length] <= length || !ValidateMove(move, side)) break;
+            ApplyMove(side, move, 1);
+            moves[length] = move;
+            movers[length++] = side;
+            passes = 0;
+        }
+        side = OpponentOf(side);
+    }
+    for (int i = length - 1; i >= 0; i--) RetractMove(movers[i], moves[i]);
+    hash_hi = entry_hash_hi;
+    hash_lo = entry_hash_lo;
+    SetPv(moves, length);
+}
+
+void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, const Assessment* assessment) {
+    SetCurrentAssessment(assessment);
+    ClearStatusLine();
+    StatusPrintf("-->  %2d  ", empties);
+    char* text = AssessmentText(*assessment, 1);
+    StatusPrintf("%-10s  ", text);
+    std::free(text);
+    const double nodes = BigCountValue(&node_count);
+    AppendNodeCountText(nodes);
+    if (GetHintMove() != 0) {
+        char hint[3];
+        MoveText(GetHintMove(), hint);
+        StatusPrintf("{%c%c} ", hint[0], hint[1]);
+    }
+    ExtendPvFromTable(side, 1, pv_flags, selectivity);
+    AppendPvText(pv[0], empties);
+    const double elapsed = ElapsedMoveTime();
+    AppendTimeText(elapsed);
+    if (elapsed != 0.0) StatusPrintf("%6.0f %s  ", nodes / (elapsed + 0.0001), "nps");
+}
+
+int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int score_handicap,
+                     Assessment* assessment) {
+    assert(side == SQ_BLACK || side == SQ_WHITE);
+    // Nothing is known until a phase completes; no root move of an earlier solve counts.
+    MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+    root_best_move = PASS_MOVE;
+    const bool echo = print_progress != 0 || echo_status != 0;
+    // 1. A result above target wins, below it loses.
+    const int target = side == SQ_BLACK ? score_handicap : -score_handicap;
+    const int cap = target % 2 != 0 ? target - 1 : target - 2;
+    // 2. The book: an exactly solved move ends the solve, a win/loss/draw one does so when that suffices.
+    int book_move = PASS_MOVE;
+    Assessment book_assessment{};
+    if (use_book) {
+        Assessment found{};
+        ListBookCandidates(side, BOOK_FLAG_EXACT);
+        int move = PickBookMove(side, 0, &found);
+        if (move != -1) {
+            *assessment = found;
+            last_search_score = found.score / SCORE_UNIT;
+            return move;
+        }
+        ListBookCandidates(side, BOOK_FLAG_WLD);
+        move = PickBookMove(side, 0, &found);
+        if (move != -1) {
+            if (wld_only) {
+                *assessment = found;
+                last_search_score = found.score / SCORE_UNIT;
+                return move;
+            }
+            book_move = move;
+            book_assessment = found;
+        }
+        SeedHashFromBook(9, 0);
+    }
+    // 3.
+    nodes_at_last_poll = 0.0;
+    black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
+    white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
+    const int empties = 64 - black_discs[placed_count] - white_discs[placed_count];
+    SetHardLimit(0.45);
+    ResetTimedOutput();
+    SetTableUse(1, 0);
+    // 4. Selective passes at falling risk.
+    bool selective_done = false;
+    int last_selectivity = 0;
+    int fallback_score = ABORT_SCORE;
+    int saved_pv[PV_SIZE];
+    int saved_pv_length = 0;
+    if (empties >= 19) {
+        for (int selectivity = MAX_SELECTIVITY; selectivity >= 1 && !AbortPending(); selectivity--) {
+            last_search_score = RootSearch(empties, side, target - 1, target + 1, selectivity);
+            if (AbortPending()) break;
+            selective_done = true;
+            last_selectivity = selectivity;
+            fallback_score = last_search_score;
+            GetPv(saved_pv, &saved_pv_length);
+            MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
+                           empties, 0);
+            SetOutcome(assessment, last_search_score, target);
+            if (endgame_reporting)
+                ReportEndgameStatus(empties, side, selectivity,
+                                    last_search_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
+        }
+    }
+    // 5. Stopped or out of time: the selective result stands, or a book move that does not lose.
+    const bool out_of_time = HardLimitReached(0.4);
+    ElapsedMoveTime();
+    if (AbortPending() || out_of_time) {
+        if (selective_done) {
+            if (print_progress && AbortPending() && endgame_reporting)
+                ReportEndgameStatus(empties, side, last_selectivity, ALL_BOUND_FLAGS, assessment);
+            KeepRootBestMove(side);
+            last_search_score = fallback_score;
+            ClearTimeAbort();
+        } else {
+            last_search_score = ABORT_SCORE;
+        }
+        if (echo) FlushStatusLine(stdout, 0);
+        if (book_move != PASS_MOVE &&
+            (book_assessment.outcome == OUTCOME_WIN || book_assessment.outcome == OUTCOME_DRAW)) {
+            *assessment = book_assessment;
+            last_search_score = book_assessment.score / SCORE_UNIT;
+            return book_move;
+        }
+        return SoundRootMove(side);
+    }
+    // 6. Win, loss or draw.
+    int alpha, beta;
+    if (target % 2 != 0) {
+        alpha = target - 1, beta = target + 1;
+    } else if (selective_done && fallback_score > target) {
+        alpha = target, beta = target + 1;
+    } else {
+        alpha = target - 1, beta = target;
+    }
+    last_search_score = RootSearch(empties, side, alpha, beta, 0);
+    if (AbortPending()) {
+        if (selective_done) {
+            if (print_progress && endgame_reporting)
+                ReportEndgameStatus(empties, side, 0,
+                                    last_search_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
+            if (echo) FlushStatusLine(stdout, 0);
+            SetPv(saved_pv, saved_pv_length);
+            last_search_score = fallback_score;
+            ClearTimeAbort();
+        } else {
+            last_search_score = ABORT_SCORE;
+        }
+        return SoundRootMove(side);
+    }
+    // 7. A fail on the side the window leaves open is settled by a second search.
+    GetPv(saved_pv, &saved_pv_length);
+    fallback_score = last_search_score;
+    max_wld_empties = std::max(max_wld_empties, empties);
+    bool aborted = false;
+    if (alpha == target && last_search_score <= target) {
+        alpha = target - 1, beta = target;
+        last_search_score = RootSearch(empties, side, alpha, beta, 0);
+        aborted = AbortPending();
+    } else if (alpha == target - 1 && beta == target && last_search_score >= target) {
+        beta = target + 1;
+        last_search_score = RootSearch(empties, side, alpha, beta, 0);
+        aborted = AbortPending();
+    }
+    const int wld_score = last_search_score;
+    // The proof stands for a later stop (the first search of a pair only bounded it).
+    if (!aborted) fallback_score = wld_score;
+    // 8.
+    if (!AbortPending()) {
+        MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, 0);
+        SetOutcome(assessment, wld_score, target);
+        if (endgame_reporting) {
+            ReportEndgameStatus(empties, side, 0, wld_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
+                                assessment);
+            if (echo) FlushStatusLine(stdout, 0);
+        }
+    }
+    // 9.-11. The exact margin on the proven side, unless a draw (already exact) was found.
+    Assessment remembered = *assessment;
+    bool exact_phase = false;
+    if (!wld_only && !AbortPending() && wld_score != target) {
+        exact_phase = true;
+        int result = wld_score >= beta ? ExactMarginOfWin(empties, side, wld_score, target, assessment)
+                                       : ExactMarginOfLoss(empties, side, wld_score, target, cap, assessment);
+        aborted = AbortPending();
+        if (!aborted) last_search_score = result;
+    }
+    // 12. A stopped phase gives back the proven win/loss/draw result with the best root move.
+    if (aborted) {
+        if (print_progress && endgame_reporting) {
+            ReportEndgameStatus(empties, side, 0, EXACT_FLAGS, assessment);
+            FlushStatusLine(stdout, 0);
+        }
+        if (exact_phase) *assessment = remembered;
+        KeepRootBestMove(side);
+        last_search_score = fallback_score;
+        ClearTimeAbort();
+    }
+    if (last_search_score % 2 != 0) last_search_score += last_search_score > 0 ? 1 : -1;
+    if (!aborted && search_aborted == 0 && empties < FULL_PV_BELOW_EMPTIES) CompleteEndgamePv(side, 0);
+    if (!wld_only && !aborted) {
+        max_exact_empties = std::max(max_exact_empties, empties);
+        assessment->category = CAT_EXACT;
+        assessment->score = SCORE_UNIT * last_search_score;
+        assessment->outcome = OutcomeOf(last_search_score, target);
+        ReportEndgameStatus(empties, side, 0, EXACT_FLAGS, assessment);
+    }
+    if (echo) FlushStatusLine(stdout, 0);
+    return SoundRootMove(side);
+}
+
+int MaxWldSolvedEmpties() {
+    return max_wld_empties;
+}
+
+int MaxExactSolvedEmpties() {
+    return max_exact_empties;
+}
+
+void SetEndgameReporting(int flag) {
+    endgame_reporting = flag;
+}
+
+void SetSolverHandoff(int empties) {
+    solver_handoff_empties = empties < 1 ? 1 : empties > 61 ? 61 : empties;
+}

@@ -1,0 +1,367 @@
+// Loading and staging of the pattern coefficients. The file is untrusted: its stage list is checked
+// (count, range, order) before any record is indexed by it, and a stream that ends early is refused
+// instead of being read as garbage. Everything else follows the file's own layout: per stage two
+// constants and the canonical entries of the 11 tables, the mirrored entries filled in from the
+// symmetry maps.
+#include "othello/engine/eval/coeffs.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "othello/engine/core/fatal.h"
+#include "othello/engine/eval/eval.h"
+
+WeightBlock* weight_blocks[MAX_WEIGHT_BLOCKS];
+int block_in_use[MAX_WEIGHT_BLOCKS];
+int block_count;
+StageWeights stage_weights[STAGE_COUNT];
+int listed_stages[STAGE_COUNT];
+int listed_stage_count;
+int stage_map[STAGE_COUNT];
+
+namespace {
+
+void IndexDigits(int index, int count, int* digits) {
+    for (int k = 0; k < count; k++) {
+        digits[k] = index % 3;
+        index /= 3;
+    }
+}
+
+int DigitsIndex(const int* digits, int count) {
+    int index = 0;
+    for (int k = count - 1; k >= 0; k--) index = 3 * index + digits[k];
+    return index;
+}
+
+// A double brought into the 16-bit range, truncated toward zero (NaN counts as 0).
+int16_t SaturatedEntry(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 32767.0) return 32767;
+    if (value <= -32768.0) return -32768;
+    return static_cast<int16_t>(value);
+}
+
+} // namespace
+
+int SymmetricIndex(int table, int index) {
+    const int n = PATTERN_TABLE_DIGITS[table];
+    int d[MAX_PATTERN_SQUARES], e[MAX_PATTERN_SQUARES];
+    IndexDigits(index, n, d);
+    switch (PATTERN_TABLE_SYMMETRY[table]) {
+    case SYMMETRY_REVERSAL:
+        for (int k = 0; k < n; k++) e[k] = d[n - 1 - k];
+        break;
+    case SYMMETRY_EDGE_MIRROR:
+        for (int k = 0; k < 8; k++) e[k] = d[7 - k];
+        e[8] = d[9];
+        e[9] = d[8];
+        break;
+    case SYMMETRY_CORNER_FLIP:
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++) e[3 * r + c] = d[3 * c + r];
+        break;
+    default:
+        return index;
+    }
+    return DigitsIndex(e, n);
+}
+
+void BuildCanonicalMap(int table, int* map) {
+    for (int i = 0; i < PATTERN_TABLE_SIZES[table]; i++) {
+        int mirror = SymmetricIndex(table, i);
+        map[i] = mirror < i ? mirror : i;
+    }
+}
+
+void InitBlockPool() {
+    // A second load (the tests load many files) gives the blocks of the first one back.
+    for (int b = 0; b < block_count; b++) {
+        free(weight_blocks[b]);
+        weight_blocks[b] = nullptr;
+    }
+    for (int b = 0; b < MAX_WEIGHT_BLOCKS; b++) block_in_use[b] = 0;
+    block_count = 0;
+}
+
+int AllocateWeightBlock(int16_t** tables) {
+    int block = 0;
+    while (block < block_count && block_in_use[block]) block++;
+    if (block == block_count) {
+        if (block_count == MAX_WEIGHT_BLOCKS)
+            FatalError("%s @ #%d\n", "Memory allocation failure", block_count);
+        weight_blocks[block] = static_cast<WeightBlock*>(CheckedAlloc(sizeof(WeightBlock)));
+        block_count++;
+    }
+    block_in_use[block] = 1;
+    for (int t = 0; t < PATTERN_TABLE_COUNT; t++)
+        tables[t] = weight_blocks[block]->entries + PatternTableOffset(t);
+    return block;
+}
+
+void FreeWeightBlock(int block) {
+    assert(block >= 0 && block < block_count);
+    block_in_use[block] = 0;
+}
+
+void AllocateStageBlock(int stage) {
+    stage_weights[stage].block_number = AllocateWeightBlock(stage_weights[stage].tables);
+}
+
+int ReadCoefficientWord(gzFile file) {
+    int high = gzgetc(file);
+    int low = gzgetc(file);
+    if (high < 0 || low < 0) return -1;
+    return (256 * high + low) & 0xFFFF;
+}
+
+int ReadWeightTable(int16_t* destination, const int* map, int size, gzFile file) {
+    // Entries are read in increasing index order, so a mirrored entry's canonical partner (map[i] < i)
+    // is already there.
+    for (int i = 0; i < size; i++) {
+        if (map != nullptr && map[i] != i) {
+            destination[i] = destination[map[i]];
+        } else {
+            int word = ReadCoefficientWord(file);
+            if (word < 0) return 0;
+            destination[i] = static_cast<int16_t>(StoredToScore(word));
+        }
+    }
+    if (map != nullptr) {
+        for (int i = 0; i < size; i++) {
+            if (destination[i] != destination[map[i]]) {
+                printf("%s @ %d <--> %d of %d\n", "Mirror symmetry error", i, map[i], size);
+                printf("%d <--> %d\n", destination[i], destination[map[i]]);
+                exit(1);
+            }
+        }
+    }
+    return 1;
+}
+
+int ReadStageTables(gzFile file) {
+    // 1. The canonical maps of the tables that have a symmetry.
+    std::vector<std::vector<int>> maps(PATTERN_TABLE_COUNT);
+    for (int t = 0; t < PATTERN_TABLE_COUNT; t++) {
+        if (PATTERN_TABLE_SYMMETRY[t] == SYMMETRY_NONE) continue;
+        maps[t].resize(PATTERN_TABLE_SIZES[t]);
+        BuildCanonicalMap(t, maps[t].data());
+    }
+    // 2. One block per listed stage, in list order.
+    for (int i = 0; i < listed_stage_count - 1; i++) {
+        StageWeights& weights = stage_weights[listed_stages[i]];
+        int base_word = ReadCoefficientWord(file);
+        int bonus_word = ReadCoefficientWord(file);
+        if (base_word < 0 || bonus_word < 0) return 0;
+        weights.base_value = static_cast<int16_t>(StoredToScore(base_word));
+        weights.odd_bonus = static_cast<int16_t>(StoredToScore(bonus_word));
+        weights.base_odd = static_cast<int16_t>(weights.base_value + weights.odd_bonus);
+        weights.base_even = weights.base_value;
+        for (int t = 0; t < PATTERN_TABLE_COUNT; t++) {
+            const int* map = maps[t].empty() ? nullptr : maps[t].data();
+            if (!ReadWeightTable(weights.tables[t], map, PATTERN_TABLE_SIZES[t], file)) return 0;
+        }
+    }
+    return 1;
+}
+
+void BuildFinalStage() {
+    StageWeights& final_stage = stage_weights[FINAL_STAGE];
+    for (int t = 0; t < PATTERN_TABLE_COUNT; t++) {
+        const PatternInstance& first = FirstInstanceOf(t);
+        const int n = PATTERN_TABLE_DIGITS[t];
+        int coverage[MAX_PATTERN_SQUARES];
+        for (int k = 0; k < n; k++) coverage[k] = SquareCoverage(first.squares[k]);
+        int d[MAX_PATTERN_SQUARES];
+        for (int i = 0; i < PATTERN_TABLE_SIZES[t]; i++) {
+            IndexDigits(i, n, d);
+            double sum = 0.0;
+            for (int k = 0; k < n; k++) {
+                int disc = d[k] == SQ_BLACK ? 1 : d[k] == SQ_WHITE ? -1 : 0;
+                sum += static_cast<double>(disc) / coverage[k];
+            }
+            final_stage.tables[t][i] = static_cast<int16_t>(floor(128.0 * sum + 0.5));
+        }
+    }
+}
+
+void ScaleFromAdjustFile(double disc_factor, double edge_factor, double corner_factor,
+                         double x_square_factor) {
+    const int16_t* final_entries = weight_blocks[stage_weights[FINAL_STAGE].block_number]->entries;
+    // Each square's share is truncated on its own, so the edge table keeps its mirror symmetry (a
+    // running truncation would depend on the order of the squares).
+    const double edge_step = trunc(128.0 * edge_factor);
+    const double corner_step = trunc(64.0 * corner_factor);
+    const double x_square_step = trunc(64.0 * x_square_factor);
+    for (int i = 0; i < listed_stage_count - 1; i++) {
+        int16_t* entries = weight_blocks[stage_weights[listed_stages[i]].block_number]->entries;
+        // 1. The disc factor, on every table.
+        for (int e = 0; e < WEIGHT_BLOCK_ENTRIES; e++)
+            entries[e] = SaturatedEntry(trunc(entries[e] + disc_factor * final_entries[e]));
+        // 2. Edge, corner and X-square factors, on the edge table.
+        int d[MAX_PATTERN_SQUARES];
+        for (int index = 0; index < PATTERN_TABLE_SIZES[0]; index++) {
+            IndexDigits(index, 10, d);
+            auto sign = [](int digit) { return digit == SQ_BLACK ? 1.0 : digit == SQ_WHITE ? -1.0 : 0.0; };
+            double w = 0.0;
+            for (int k = 1; k <= 6; k++) w += sign(d[k]) * edge_step;
+            w += (sign(d[0]) + sign(d[7])) * corner_step;
+            if (d[0] == SQ_EMPTY) w += sign(d[8]) * x_square_step;
+            if (d[7] == SQ_EMPTY) w += sign(d[9]) * x_square_step;
+            entries[index] = SaturatedEntry(entries[index] + w);
+        }
+    }
+}
+
+void BlendTables(int16_t* destination, int size, const int16_t* first, int first_weight,
+                 const int16_t* second, int second_weight) {
+    const int total = first_weight + second_weight;
+    for (int i = 0; i < size; i++)
+        destination[i] = static_cast<int16_t>((first_weight * first[i] + second_weight * second[i]) / total);
+}
+
+void PrepareStage(int stage) {
+    assert(stage >= 0 && stage < STAGE_COUNT);
+    StageWeights& weights = stage_weights[stage];
+    if (weights.ready) return;
+    // 1. An unlisted stage is blended from its listed neighbours, nearer one weighing more.
+    if (!weights.present) {
+        const StageWeights& prev = stage_weights[weights.prev_listed];
+        const StageWeights& next = stage_weights[weights.next_listed];
+        int a = weights.next_listed - stage, b = stage - weights.prev_listed;
+        if (weights.prev_listed == weights.next_listed) a = b = 1;
+        weights.base_value = static_cast<int16_t>((a * prev.base_value + b * next.base_value) / (a + b));
+        weights.base_even = weights.base_value;
+        weights.odd_bonus = static_cast<int16_t>((a * prev.odd_bonus + b * next.odd_bonus) / (a + b));
+        weights.base_odd = static_cast<int16_t>(weights.base_value + weights.odd_bonus);
+        AllocateStageBlock(stage);
+        for (int t = 0; t < PATTERN_TABLE_COUNT; t++)
+            BlendTables(weights.tables[t], PATTERN_TABLE_SIZES[t], prev.tables[t], a, next.tables[t], b);
+    }
+    // 2. White reads every table backwards from its last entry.
+    for (int t = 0; t < PATTERN_TABLE_COUNT; t++)
+        weights.table_ends[t] = weights.tables[t] + PATTERN_TABLE_SIZES[t] - 1;
+    weights.ready = 1;
+}
+
+void ReleaseStage(int stage) {
+    assert(stage >= 0 && stage < STAGE_COUNT);
+    StageWeights& weights = stage_weights[stage];
+    if (!weights.ready) return;
+    if (!weights.present) FreeWeightBlock(weights.block_number);
+    weights.ready = 0;
+}
+
+void ReleaseStagesBelow(int n) {
+    if (n > STAGE_COUNT) n = STAGE_COUNT;
+    for (int stage = 0; stage < n; stage++) ReleaseStage(stage);
+}
+
+namespace {
+
+// Reads the stage list (steps 5 and 6 of the load): counts and stage numbers are checked before they
+// index anything. Returns the text of what is wrong, or null.
+const char* ReadStageList(gzFile file) {
+    int n = ReadCoefficientWord(file);
+    if (n < 0) return "Coefficient file ends early or is damaged";
+    if (n < 2 || n > STAGE_COUNT) return "Bad number of stages in coefficient file";
+    int previous = -1;
+    for (int i = 0; i < n - 1; i++) {
+        int stage = ReadCoefficientWord(file);
+        if (stage < 0) return "Coefficient file ends early or is damaged";
+        if (stage <= previous || stage >= FINAL_STAGE) return "Bad stage number in coefficient file";
+        listed_stages[i] = stage;
+        int from = i == 0 ? 0 : previous;
+        int low = i == 0 ? stage : previous;
+        for (int s = from; s < stage; s++) {
+            stage_weights[s].prev_listed = low;
+            stage_weights[s].next_listed = stage;
+        }
+        stage_weights[stage].present = 1;
+        AllocateStageBlock(stage);
+        previous = stage;
+    }
+    listed_stages[n - 1] = FINAL_STAGE;
+    listed_stage_count = n;
+    for (int s = previous; s < FINAL_STAGE; s++) {
+        stage_weights[s].prev_listed = previous;
+        stage_weights[s].next_listed = FINAL_STAGE;
+    }
+    stage_weights[FINAL_STAGE].present = 1;
+    AllocateStageBlock(FINAL_STAGE);
+    return nullptr;
+}
+
+void BuildStageMap() {
+    int listed[STAGE_COUNT] = {};
+    for (int i = 0; i < listed_stage_count; i++) listed[listed_stages[i]] = 1;
+    const int first = listed_stages[0];
+    for (int s = 0; s < first; s++) stage_map[s] = first;
+    // Below each listed stage L, L - 2, L - 4, ... get sets of their own and the odd steps between use
+    // the set just above them.
+    int representative = FINAL_STAGE;
+    for (int s = FINAL_STAGE; s >= first; s--) {
+        if (listed[s] || representative == s + 2) {
+            stage_map[s] = s;
+            representative = s;
+        } else {
+            stage_map[s] = representative;
+        }
+    }
+}
+
+void ApplyAdjustFile(const char* adjust_path) {
+    if (adjust_path == nullptr) return;
+    FILE* file = fopen(adjust_path, "r");
+    if (file == nullptr) return;
+    double factors[4] = {0.0, 0.0, 0.0, 0.0};
+    if (fscanf(file, "%lf %lf %lf %lf", &factors[0], &factors[1], &factors[2], &factors[3]) < 0) {
+        // An empty file leaves every factor at 0.
+    }
+    fclose(file);
+    for (double& factor : factors)
+        if (!std::isfinite(factor)) factor = 0.0;
+    ScaleFromAdjustFile(factors[0], factors[1], factors[2], factors[3]);
+}
+
+} // namespace
+
+void LoadPatternWeightsFrom(const char* coeff_path, const char* adjust_path) {
+    // 1. The pool, and every record cleared.
+    InitBlockPool();
+    memset(stage_weights, 0, sizeof(stage_weights));
+    // 2. The file.
+    gzFile file = gzopen(coeff_path, "rb");
+    if (file == nullptr) FatalError("%s '%s'\n", "Unable to open coefficient file", coeff_path);
+    // 3. The two magic words.
+    int magic_1 = ReadCoefficientWord(file);
+    int magic_2 = ReadCoefficientWord(file);
+    if (magic_1 != COEFF_MAGIC_1 || magic_2 != COEFF_MAGIC_2) {
+        gzclose(file);
+        FatalError("%s: %s", coeff_path, "Wrong checksum in , might be an old version");
+    }
+    // 4.-6. The stage list, with a block for every listed stage and for stage 60.
+    const char* problem = ReadStageList(file);
+    // 7. The stage blocks.
+    if (problem == nullptr && !ReadStageTables(file)) problem = "Coefficient file ends early or is damaged";
+    gzclose(file);
+    if (problem != nullptr) FatalError("%s '%s'\n", problem, coeff_path);
+    // 8. Stage 60 from the disc count.
+    BuildFinalStage();
+    StageWeights& final_stage = stage_weights[FINAL_STAGE];
+    final_stage.base_even = final_stage.base_odd = final_stage.odd_bonus = final_stage.base_value = 0;
+    // 9. The optional hand-set factors.
+    ApplyAdjustFile(adjust_path);
+    // 10. Which set evaluates each stage.
+    BuildStageMap();
+}
+
+void LoadPatternWeights() {
+    std::string path = ProgramFolder() + "coeffs2.bin";
+    LoadPatternWeightsFrom(path.c_str(), "adjust.txt");
+}

@@ -1,0 +1,68 @@
+// The evaluation is the leaf of every search, so it reads the 46 instances as straight-line code: the
+// templates below expand the instance list into one index computation and one look-up per instance,
+// with the board squares as constants, separately for Black and for White. White reads each table
+// backwards from its last entry, which is the same as exchanging the colours of every digit.
+#include "othello/engine/eval/eval.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "othello/engine/core/score.h"
+#include "othello/engine/eval/coeffs.h"
+
+namespace {
+
+constexpr bool InstancesAreWellFormed() {
+    for (const PatternInstance& instance : PATTERN_INSTANCES) {
+        if (instance.table < 0 || instance.table >= PATTERN_TABLE_COUNT) return false;
+        if (instance.length != PATTERN_TABLE_DIGITS[instance.table]) return false;
+        for (int k = 0; k < instance.length; k++) {
+            int square = instance.squares[k];
+            if (square / 10 < 1 || square / 10 > 8 || square % 10 < 1 || square % 10 > 8) return false;
+            for (int j = 0; j < k; j++)
+                if (instance.squares[j] == square) return false;
+        }
+    }
+    return true;
+}
+static_assert(InstancesAreWellFormed(), "every instance has its table's digit count of distinct squares");
+
+// Base-3 code of instance I from digit K up: cell(K) + 3 * code(K + 1 ...), the last square highest.
+template <int I, int K> inline int InstanceCode() {
+    constexpr PatternInstance instance = PATTERN_INSTANCES[I];
+    if constexpr (K == instance.length - 1)
+        return board[instance.squares[K]];
+    else
+        return board[instance.squares[K]] + 3 * InstanceCode<I, K + 1>();
+}
+
+template <std::size_t... I> inline int BlackSum(const StageWeights& weights, std::index_sequence<I...>) {
+    return (0 + ... + weights.tables[PATTERN_INSTANCES[I].table][InstanceCode<I, 0>()]);
+}
+
+template <std::size_t... I> inline int WhiteSum(const StageWeights& weights, std::index_sequence<I...>) {
+    return (0 + ... + weights.table_ends[PATTERN_INSTANCES[I].table][-InstanceCode<I, 0>()]);
+}
+
+} // namespace
+
+int EvaluatePosition(int side) {
+    assert(placed_count >= 0 && placed_count <= FINAL_STAGE);
+    // 1. A colour without discs has lost everything.
+    if (black_discs[placed_count] == 0) return side == SQ_BLACK ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
+    if (white_discs[placed_count] == 0) return side == SQ_BLACK ? WIPEOUT_SCORE : -WIPEOUT_SCORE;
+    // 2. The stage's set, prepared on first use.
+    const int stage = stage_map[placed_count];
+    StageWeights& weights = stage_weights[stage];
+    if (!weights.ready) PrepareStage(stage);
+    // 3.-5. The constant, then one entry per instance.
+    int sum = (placed_count & 1) ? weights.base_odd : weights.base_even;
+    if (side == SQ_BLACK)
+        sum += BlackSum(weights, std::make_index_sequence<PATTERN_INSTANCE_COUNT>());
+    else
+        sum += WhiteSum(weights, std::make_index_sequence<PATTERN_INSTANCE_COUNT>());
+    // 6. Reduced to 16 bits (the coefficient writer keeps real sums far inside that range).
+    return static_cast<int16_t>(sum);
+}

@@ -1,0 +1,714 @@
+// The midgame search. The interior nodes and the root share one body (SearchNode<ROOT>), since the root
+// differs only in a few steps: exact-only table answers, no cut plans and no polls, the window and move
+// texts, noise on the children's values and stores of draft 1. The last two plies run in ShallowSearch,
+// which keeps no principal variation and tries moves straight from the learned order. All state is
+// module state: one search runs at a time, on the engine's worker thread.
+#include "othello/engine/search/midgame.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/counters.h"
+#include "othello/engine/core/flip.h"
+#include "othello/engine/core/hash.h"
+#include "othello/engine/core/random.h"
+#include "othello/engine/core/score.h"
+#include "othello/engine/eval/eval.h"
+#include "othello/engine/search/abort.h"
+#include "othello/engine/search/cut_plan.h"
+#include "othello/engine/search/text.h"
+#include "othello/engine/search/time_control.h"
+
+int table_probe_on = 1;
+int table_store_on = 1;
+int budget_checks_on = 1;
+int budget_stop = 0;
+int evaluation_noise[100];
+int noise_enabled = 1;
+int noise_amplitude = 0;
+int iteration_done[ITERATION_SLOTS];
+int iteration_scores[ITERATION_SLOTS];
+int shallow_best_move = PASS_MOVE;
+int midgame_root_best_move = PASS_MOVE;
+int last_search_score = 0;
+int ordering_candidates[61][CANDIDATES_PER_PLY];
+int poll_counter = 0;
+double nodes_at_last_poll = 0.0;
+
+namespace {
+
+constexpr int INFINITE_SCORE = SCORE_SENTINEL;
+constexpr int NOTHING_FOUND = -SCORE_SENTINEL;
+constexpr int ORDER_SIZE = 60;
+constexpr int HASH_MOVE_BONUS = 10000;
+constexpr int SELECTIVE_FROM_DEPTH = 9;
+constexpr int CUT_MIN_PLY = 8;      // a cut plan needs ply + shallow depth >= 8
+constexpr int CUT_BOUND = 7680;     // cut-plan bounds are held within +-60 discs ...
+constexpr int DECIDED_LOW = -28999; // ... unless the window is already in decided-game territory
+constexpr int COMPACT_EVERY = 4096; // nodes between compactions of the move order
+
+// The last completed iteration, kept so that a stopped iteration can answer with it.
+struct CompletedIteration {
+    int valid;
+    uint32_t hash_hi, hash_lo;
+    int side;
+    int placed;
+    int depth;
+    int move;
+    int score;
+    Assessment assessment;
+};
+CompletedIteration last_completed;
+
+inline bool StopRequested() {
+    return time_abort != 0 || search_aborted != 0;
+}
+
+// Before each move of an interior node: look at the node count every 64 moves, poll for an abort every
+// 10,000 nodes. True when the search is to stop.
+bool PollForStop() {
+    poll_counter = (poll_counter + 1) % POLL_MOVE_PERIOD;
+    if (poll_counter == 0) {
+        double nodes = BigCountValue(&node_count);
+        if (nodes - nodes_at_last_poll >= NODE_POLL_INTERVAL) {
+            nodes_at_last_poll = nodes;
+            if (print_progress) FlushTimedOutput();
+            PollAbort();
+        }
+    }
+    return StopRequested();
+}
+
+inline bool TableAnswers(const TableEntry& entry, int remaining, int max_selectivity, int side, int alpha,
+                         int beta) {
+    if (entry.draft < remaining || entry.selectivity > max_selectivity || (entry.flags & TT_MIDGAME) == 0)
+        return false;
+    if (!ValidateMove(entry.moves[0], side)) return false;
+    return (entry.flags & TT_EXACT) != 0 || ((entry.flags & TT_LOWER) != 0 && entry.score >= beta) ||
+           ((entry.flags & TT_UPPER) != 0 && entry.score <= alpha);
+}
+
+inline void TogglePass() {
+    hash_hi ^= side_toggle_hi;
+    hash_lo ^= side_toggle_lo;
+}
+
+inline void SetOneMoveLine(int ply, int move) {
+    pv[ply][ply] = move;
+    pv_length[ply] = ply + 1;
+}
+
+int PositionInOrder(int square) {
+    const int* order = move_order[placed_count];
+    for (int i = 0; i < ORDER_SIZE; i++)
+        if (order[i] == square) return i;
+    return -1;
+}
+
+bool InList(const int* list, int count, int move) {
+    for (int k = 0; k < count; k++)
+        if (list[k] == move) return true;
+    return false;
+}
+
+void AppendMoveText(int move) {
+    char text[3];
+    MoveText(move, text);
+    ProgressPrintf("%c%c", text[0], text[1]);
+}
+
+void WriteRootWindow(int alpha, int beta) {
+    char window[64];
+    if (alpha < DECIDED_LOW && beta >= WIN_BASE)
+        std::snprintf(window, sizeof window, "[-inf,inf]:");
+    else if (alpha < DECIDED_LOW)
+        std::snprintf(window, sizeof window, "[-inf,%.1f]:", beta / 128.0);
+    else if (beta >= WIN_BASE)
+        std::snprintf(window, sizeof window, "[%.1f,inf]:", alpha / 128.0);
+    else
+        std::snprintf(window, sizeof window, "[%.1f,%.1f]:", alpha / 128.0, beta / 128.0);
+    ClearProgressLine();
+    ProgressPrintf("%-14s ", window);
+}
+
+enum CutResult { CUT_NONE, CUT_SCORED, CUT_RETURN };
+
+// Step 5 of an interior node: the cut plans. Returns CUT_RETURN with *value set when the node is cut
+// (or the search stopped), CUT_SCORED when the depth-one pass left the moves scored for the move loop.
+CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int use_table, int pass_ok,
+                      int hash_move, int* value) {
+    const CutPlan& plan = cut_plans[remaining];
+    const int placed = placed_count;
+    const int store = use_table && table_store_on;
+    CutResult result = CUT_NONE;
+    for (int j = 0; j < plan.tries; j++) {
+        const int s = plan.shallow_depth[j];
+        // 1.
+        if (ply + s < CUT_MIN_PLY) continue;
+        // 2.
+        const int m = plan.mean[j][placed];
+        const int d = plan.sigma[j][placed];
+        int lower = alpha + m - d;
+        int upper = beta + m + d;
+        if (alpha >= DECIDED_LOW && lower < -(CUT_BOUND - 1)) lower = -CUT_BOUND;
+        if (beta < WIN_BASE && upper > CUT_BOUND - 1) upper = CUT_BOUND;
+        if (s >= 2) {
+            // 3. A stopped probe proves nothing.
+            result = CUT_NONE; // the probes reuse this ply's lists
+            int v = MidgameNodeSearch(ply, ply + s, side, upper - 1, upper, use_table, 0, pass_ok);
+            if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
+            if (v >= upper) {
+                if (store) StoreTransposition(0, beta, pv[ply][ply], TT_MIDGAME | TT_LOWER, remaining, 1);
+                return *value = beta, CUT_RETURN;
+            }
+            v = MidgameNodeSearch(ply, ply + s, side, lower, lower + 1, use_table, 0, pass_ok);
+            if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
+            if (v <= lower) {
+                if (store) StoreTransposition(0, alpha, pv[ply][ply], TT_MIDGAME | TT_UPPER, remaining, 1);
+                return *value = alpha, CUT_RETURN;
+            }
+            continue;
+        }
+        // 4. The depth-one pass: every move scored by its static value.
+        const int opponent = OpponentOf(side);
+        const int* order = move_order[placed];
+        int* candidates = ordering_candidates[placed];
+        int count = 0;
+        int best1 = lower;
+        int top_move = 0, top_value = NOTHING_FOUND;
+        ply_move_count[placed] = 0;
+        int n = 60 - placed;
+        for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
+            const int square = order[i];
+            if (board[square] != SQ_EMPTY) continue;
+            n--;
+            if (ApplyMoveUnhashed(side, square) == 0) continue;
+            const int v = -LeafScore(opponent);
+            RetractMoveUnhashed(side, square);
+            node_count.units++;
+            if (v > best1) {
+                best1 = v;
+                if (v >= upper) {
+                    if (store) StoreTransposition(0, beta, square, TT_MIDGAME | TT_LOWER, remaining, 1);
+                    SetOneMoveLine(ply, square);
+                    return *value = beta, CUT_RETURN;
+                }
+            }
+            if (v > top_value) top_value = v, top_move = square;
+            move_scores[placed][square] = v + (square == hash_move ? HASH_MOVE_BONUS : 0);
+            candidates[count++] = i;
+        }
+        ply_move_count[placed] = count;
+        if (best1 == lower && count > 0) {
+            if (store) StoreTransposition(0, alpha, top_move, TT_MIDGAME | TT_UPPER, remaining, 1);
+            pv_length[ply] = ply;
+            return *value = alpha, CUT_RETURN;
+        }
+        result = CUT_SCORED;
+    }
+    return result;
+}
+
+// An interior node (ROOT false) or the root of an iteration (ROOT true); the numbered steps are those
+// of an interior node, the root's differences are marked.
+template <bool ROOT>
+int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
+    // 1. A leaf.
+    if (ply >= depth) {
+        node_count.units++;
+        return LeafScore(side);
+    }
+    // 2. The last two plies.
+    const int remaining = depth - ply;
+    if (remaining < 3) {
+        const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
+        if (shallow_best_move == PASS_MOVE)
+            pv_length[ply] = ply; // the game ended here: an empty line
+        else
+            SetOneMoveLine(ply, shallow_best_move);
+        return v;
+    }
+    // 3.
+    node_count.units++;
+    const int table = use_table;
+    const int sel = selective ? 1 : 0;
+    const int probe = table && table_probe_on;
+    const int store = table && table_store_on;
+    const int draft = ROOT ? 1 : remaining;
+    const int placed = placed_count;
+    const int opponent = OpponentOf(side);
+    // 4. The table; the root takes exact entries only.
+    TableEntry entry{};
+    int hash_move = NO_TABLE_MOVE;
+    if (probe) {
+        entry = ProbeTransposition(0);
+        const bool usable = !ROOT || (entry.flags & TT_EXACT) != 0;
+        if (usable && TableAnswers(entry, remaining, sel, side, alpha, beta)) {
+            SetOneMoveLine(ply, entry.moves[0]);
+            return ROOT ? AddNoise(entry.score, evaluation_noise[entry.moves[0]]) : entry.score;
+        }
+        // A slot whose draft is 0 holds nothing (a miss, or cleared since): no hash moves from it.
+        if (entry.draft == 0) entry.moves[0] = entry.moves[1] = entry.moves[2] = entry.moves[3] = 0;
+        hash_move = entry.draft == 0 ? NO_TABLE_MOVE : entry.moves[0];
+    }
+    // 5. Cut plans (never at the root).
+    int scored = 0;
+    if (!ROOT && selective && remaining < CUT_PLAN_COUNT && cut_plans[remaining].tries > 0) {
+        int value = 0;
+        CutResult cut = TryCutPlans(ply, remaining, side, alpha, beta, use_table, pass_ok, hash_move, &value);
+        if (cut == CUT_RETURN) return value;
+        scored = cut == CUT_SCORED;
+    }
+    if (ROOT && hint_move == 0) WriteRootWindow(alpha, beta);
+    // 6. The move loop.
+    int* order = move_order[placed];
+    int* candidates = ordering_candidates[placed];
+    int& count = ply_move_count[placed];
+    int* scores = move_scores[placed];
+    int best = NOTHING_FOUND, best_position = -1;
+    int a = alpha;
+    int list[4] = {0, 0, 0, 0};
+    int hash_count = 0;
+    if (!scored) {
+        count = 0;
+        if (probe)
+            for (int k = 0; k < 4; k++)
+                if (ValidateMove(entry.moves[k], side) && !InList(list, hash_count, entry.moves[k]))
+                    list[hash_count++] = entry.moves[k];
+    }
+    bool ordered = scored != 0;
+    for (int tried = 0;; tried++) {
+        // 6.1 The hash moves first, then the best-scored of the rest.
+        int move, position;
+        if (!scored && tried < hash_count) {
+            move = list[tried];
+            position = PositionInOrder(move);
+            assert(position >= 0 && count < CANDIDATES_PER_PLY);
+            candidates[count++] = position;
+        } else {
+            if (!ordered) {
+                ordered = true;
+                const int ext = remaining < 10 ? 1 : 2;
+                int best_so_far = NOTHING_FOUND;
+                int n = ROOT ? ORDER_SIZE : 60 - placed; // the root walks the whole list
+                for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
+                    const int square = order[i];
+                    if (board[square] != SQ_EMPTY) continue;
+                    if (!ROOT) n--;
+                    if (InList(list, hash_count, square)) continue;
+                    if (ApplyMove(side, square, 1) == 0) continue;
+                    const int v =
+                        MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, 0, 0, 1);
+                    best_so_far = std::max(best_so_far, -v);
+                    RetractMove(side, square);
+                    scores[square] = -v;
+                    assert(count < CANDIDATES_PER_PLY);
+                    candidates[count++] = i;
+                }
+            }
+            if (tried >= count) break;
+            int pick = tried;
+            for (int k = tried + 1; k < count; k++)
+                if (scores[order[candidates[k]]] > scores[order[candidates[pick]]]) pick = k;
+            std::swap(candidates[tried], candidates[pick]);
+            position = candidates[tried];
+            move = order[position];
+        }
+        // 6.2 Poll (not at the root).
+        if (!ROOT && PollForStop()) return ABORT_SCORE;
+        if (ROOT && hint_move == 0) AppendMoveText(move);
+        // 6.3 The first move with the full window, the others with a null window and a re-search.
+        const int noise = ROOT ? evaluation_noise[move] : 0;
+        const int flips = ApplyMove(side, move, 1);
+        assert(flips > 0);
+        (void)flips;
+        int v;
+        bool became_best = false;
+        if (tried == 0) {
+            v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, noise - a, use_table, selective,
+                                   1);
+            if (ROOT) {
+                v = AddNoise(v, noise);
+                midgame_root_best_move = move;
+            }
+            best = v;
+            best_position = position;
+            became_best = true;
+        } else {
+            a = std::max(a, best);
+            v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - a - 1, noise - a, use_table, selective,
+                                   1);
+            if (ROOT) v = AddNoise(v, noise);
+            bool researched = false;
+            if (v > a && v < beta) {
+                v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, INFINITE_SCORE, use_table,
+                                       selective, 1);
+                if (ROOT) v = AddNoise(v, noise);
+                researched = true;
+            }
+            if (v > best) {
+                best = v;
+                best_position = position;
+                became_best = true;
+                if (ROOT && researched && !StopRequested()) midgame_root_best_move = move;
+            }
+        }
+        // 6.4
+        RetractMove(side, move);
+        if (StopRequested()) return ABORT_SCORE;
+        // 6.5
+        scores[move] = v;
+        // 6.6
+        if (became_best) {
+            PushBestMove(list, move, tried, hash_count);
+            AdoptChildLine(ply, move);
+        }
+        if (ROOT && hint_move == 0) {
+            if (became_best) {
+                if (v <= alpha)
+                    ProgressPrintf("<%.2f", (v + 1) / 128.0);
+                else if (v >= beta)
+                    ProgressPrintf(">%.2f", (v - 1) / 128.0);
+                else
+                    ProgressPrintf("=%.2f", v / 128.0);
+            }
+            ProgressPrintf(" ");
+            if (became_best && tried > 0 && print_progress && depth >= 10) FlushProgressLine(stdout);
+        }
+        // 6.7 A cut-off.
+        if (best >= beta) {
+            PromoteMove(position);
+            if (store) StoreTranspositionMoves(0, best, list, TT_MIDGAME | TT_LOWER, draft, sel);
+            return best;
+        }
+        // The start position's four moves are equivalent by symmetry: one is enough.
+        if (ROOT && placed == 0) {
+            StoreTranspositionMoves(0, best, list, TT_MIDGAME | TT_EXACT, 1, sel);
+            return best;
+        }
+    }
+    // 7. End of the moves.
+    if (count == 0) {
+        if (!pass_ok) {
+            pv_length[ply] = ply;
+            return TerminalScore(side);
+        }
+        TogglePass();
+        const int v = SearchNode<ROOT>(ply, depth, opponent, -beta, -alpha, use_table, selective, 0);
+        TogglePass();
+        return -v;
+    }
+    PromoteMove(best_position);
+    if (store)
+        StoreTranspositionMoves(0, best, list, best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER,
+                                draft, sel);
+    return best;
+}
+
+bool IterationSlot(int index) {
+    return index >= 0 && index < ITERATION_SLOTS;
+}
+
+// The value for Black of a score for side, and back.
+inline int ForBlack(int score, int side) {
+    return side == SQ_BLACK ? score : -score;
+}
+
+void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
+    ClearStatusLine();
+    StatusPrintf("--> ");
+    StatusPrintf("%s", stopped ? "*" : " ");
+    StatusPrintf("%2d  ", depth);
+    char* text = AssessmentText(out, 1);
+    StatusPrintf("%-10s  ", text);
+    std::free(text);
+    AppendNodeCountText(BigCountValue(&node_count));
+    if (hint_move != 0) {
+        char hint[3];
+        MoveText(hint_move, hint);
+        StatusPrintf("{%c%c} ", hint[0], hint[1]);
+    }
+    if (pv_length[0] > 0) ExtendPvFromTable(side, 0, TT_EXACT, INFINITE_SCORE);
+    AppendPvText(pv[0], depth);
+    const double elapsed = ElapsedMoveTime();
+    AppendTimeText(elapsed);
+    if (elapsed != 0.0) StatusPrintf("%6.0f %s", BigCountValue(&node_count) / (elapsed + 0.001), "nps");
+}
+
+} // namespace
+
+void ResetMidgameState() {
+    table_probe_on = 1;
+    table_store_on = 1;
+    for (int& done : iteration_done) done = 0;
+    last_completed.valid = 0;
+    DrawEvaluationNoise();
+}
+
+void SetTableUse(int probe, int store) {
+    table_probe_on = probe;
+    table_store_on = store;
+}
+
+void SetBudgetChecks(int on) {
+    budget_checks_on = on;
+}
+
+void ClearBudgetStop() {
+    budget_stop = 0;
+}
+
+int BudgetStopped() {
+    return budget_stop;
+}
+
+void RaiseBudgetStop() {
+    budget_stop = budget_checks_on;
+}
+
+void DrawEvaluationNoise() {
+    for (int& noise : evaluation_noise) {
+        if (noise_enabled != 0 && noise_amplitude != 0)
+            noise = NextRandom() % noise_amplitude - noise_amplitude / 2;
+        else
+            noise = 0;
+    }
+}
+
+void SetNoiseEnabled(int on) {
+    noise_enabled = on;
+}
+
+void SetNoiseAmplitude(int amplitude) {
+    noise_amplitude = amplitude;
+}
+
+int AddNoise(int score, int noise) {
+    if (score >= NOISE_DECIDED_SCORE || score <= -NOISE_DECIDED_SCORE) return score;
+    return score + noise;
+}
+
+int LeafScore(int side) {
+    if (placed_count == 60) return TerminalScore(side);
+    eval_count.units++;
+    return EvaluatePosition(side);
+}
+
+int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+    // 1.
+    node_count.units++;
+    if (ply >= depth) return LeafScore(side);
+    // 2.
+    const int remaining = depth - ply;
+    const int table = remaining >= 2 && use_table;
+    const int placed = placed_count;
+    // 3.
+    if (table && table_probe_on) {
+        const TableEntry entry = ProbeTransposition(0);
+        if (entry.selectivity == 0 && TableAnswers(entry, remaining, 0, side, alpha, beta)) {
+            shallow_best_move = entry.moves[0];
+            return entry.score;
+        }
+    }
+    // 4.
+    if (node_count.units % COMPACT_EVERY == 0) CompactMoveOrder(placed);
+    // 5.
+    const int opponent = OpponentOf(side);
+    const int* order = move_order[placed];
+    int best = NOTHING_FOUND, best_move = -1, best_position = -1;
+    int n = 60 - placed;
+    // 6.
+    for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
+        const int square = order[i];
+        if (board[square] != SQ_EMPTY) continue;
+        n--;
+        if (remaining == 1) {
+            if (ApplyMoveUnhashed(side, square) == 0) continue;
+            const int v = -LeafScore(opponent);
+            RetractMoveUnhashed(side, square);
+            node_count.units++;
+            if (v > best) {
+                best = v;
+                best_move = square;
+                best_position = i;
+                if (v >= beta) {
+                    PromoteMove(i);
+                    shallow_best_move = square;
+                    return v;
+                }
+            }
+            continue;
+        }
+        if (ApplyMove(side, square, remaining >= 3 && table) == 0) continue;
+        int v;
+        if (best_move < 0) {
+            v = -ShallowSearch(ply + 1, depth, opponent, -beta, -alpha, use_table, 1);
+            best = v;
+            best_move = square;
+            best_position = i;
+        } else {
+            const int a = std::max(alpha, best);
+            v = -ShallowSearch(ply + 1, depth, opponent, -a - 1, -a, use_table, 1);
+            if (v > a && v < beta)
+                v = -ShallowSearch(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, 1);
+            if (v > best) {
+                best = v;
+                best_move = square;
+                best_position = i;
+            }
+        }
+        RetractMove(side, square);
+        if (best >= beta) {
+            PromoteMove(best_position);
+            shallow_best_move = best_move;
+            if (table && table_store_on)
+                StoreTransposition(0, best, best_move, TT_MIDGAME | TT_LOWER, remaining, 0);
+            return best;
+        }
+    }
+    // 7. No legal move: a pass, or the end of the game.
+    if (best_move < 0) {
+        if (!pass_ok) {
+            shallow_best_move = PASS_MOVE;
+            return TerminalScore(side);
+        }
+        TogglePass();
+        const int v = ShallowSearch(ply, depth, opponent, -beta, -alpha, use_table, 0);
+        TogglePass();
+        return -v;
+    }
+    // 8.
+    PromoteMove(best_position);
+    shallow_best_move = best_move;
+    if (table && table_store_on)
+        StoreTransposition(0, best, best_move, best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER,
+                           remaining, 0);
+    return best;
+}
+
+int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int selective,
+                      int pass_ok) {
+    return SearchNode<false>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
+}
+
+int MidgameRootPass(int ply, int depth, int side, int alpha, int beta, int use_table, int selective,
+                    int pass_ok) {
+    return SearchNode<true>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
+}
+
+void PushBestMove(int list[4], int move, int tried, int hash_count) {
+    // A hash move is entry tried of the list; anything else is new and drops the fourth entry.
+    int last = tried < hash_count ? tried : 3;
+    if (last > 3) last = 3;
+    for (int k = last; k > 0; k--) list[k] = list[k - 1];
+    list[0] = move;
+}
+
+int DepthOneSearch(int side) {
+    ListLegalMoves(side);
+    const int placed = placed_count;
+    const int opponent = OpponentOf(side);
+    const int count = ply_move_count[placed];
+    if (count == 0) {
+        // Not for a side without a move; answer with the position's value all the same.
+        pv_length[0] = 0;
+        return ShallowSearch(0, 1, side, NOTHING_FOUND, INFINITE_SCORE, 0, 1);
+    }
+    int best = NOTHING_FOUND, best_move = PASS_MOVE;
+    int best_safe = NOTHING_FOUND, best_safe_move = PASS_MOVE;
+    for (int k = 0; k < count; k++) {
+        const int move = ply_moves[placed][k];
+        node_count.units++;
+        ApplyMove(side, move, 1);
+        eval_count.units++;
+        const int s = -EvaluatePosition(opponent);
+        const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, 0, 0, 0);
+        RetractMove(side, move);
+        if (s > best) best = s, best_move = move;
+        if (t >= DECIDED_LOW && s > best_safe) best_safe = s, best_safe_move = move;
+    }
+    pv_length[0] = 1;
+    if (best_safe_move != PASS_MOVE) {
+        pv[0][0] = best_safe_move;
+        return best_safe;
+    }
+    pv[0][0] = best_move;
+    return best;
+}
+
+int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
+    if (depth < 1) depth = 1; // there is no iteration below depth 1
+    // 1.
+    nodes_at_last_poll = 0.0;
+    poll_counter = 0;
+    const int placed = placed_count;
+    black_discs[placed] = DiscsOfColour(SQ_BLACK);
+    white_discs[placed] = DiscsOfColour(SQ_WHITE);
+    const int t = black_discs[placed] + white_discs[placed] - 4;
+    const uint32_t entry_hash_hi = hash_hi, entry_hash_lo = hash_lo;
+    // 2.
+    MakeAssessment(out, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+    // 3.
+    PrepareMoveOrder(placed + depth);
+    // 4. (Row 0 is rewritten by the search; nothing of an earlier one may stand in for it.)
+    pv_length[0] = 0;
+    int f = depth == 1 ? DepthOneSearch(side)
+                       : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, 1,
+                                         depth >= SELECTIVE_FROM_DEPTH ? 1 : 0, 1);
+    const bool stopped = StopRequested();
+    int move;
+    if (stopped) {
+        // 5. A stopped iteration counts for nothing: answer with the last completed one of this
+        //    position, or with nothing.
+        const CompletedIteration& done = last_completed;
+        if (done.valid && done.hash_hi == entry_hash_hi && done.hash_lo == entry_hash_lo &&
+            done.side == side && done.placed == placed && done.depth < depth) {
+            *out = done.assessment;
+            f = done.score;
+            move = done.move;
+            pv[0][0] = move;
+            pv_length[0] = 1;
+        } else {
+            MakeAssessment(out, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+            f = ABORT_SCORE;
+            move = PASS_MOVE;
+            pv_length[0] = 0;
+        }
+    } else {
+        // 7. Record the iteration's score by the ply where it ends (always the latest search's).
+        const int end = t + depth;
+        if (update && IterationSlot(end)) {
+            iteration_done[end] = 1;
+            iteration_scores[end] = ForBlack(f, side);
+        }
+        // 8. The reported value smooths the odd-even swing of successive depths.
+        int h = f;
+        if (update && IterationSlot(end) && IterationSlot(end - 1) && iteration_done[end] &&
+            iteration_done[end - 1])
+            h = ForBlack((iteration_scores[end] + iteration_scores[end - 1]) / 2, side);
+        // 9.
+        if (f >= WIN_BASE)
+            MakeAssessment(out, CAT_EXACT, OUTCOME_WIN, (f - WIN_BASE) * SCORE_UNIT, 0.0, depth, 0);
+        else if (f <= -WIN_BASE)
+            MakeAssessment(out, CAT_EXACT, OUTCOME_LOSS, (f + WIN_BASE) * SCORE_UNIT, 0.0, depth, 0);
+        else
+            MakeAssessment(out, CAT_MIDGAME, OUTCOME_OPEN, h, 0.0, depth, 0);
+        // The move to play; none for a side that had to pass.
+        move = pv_length[0] > 0 && ValidateMove(pv[0][0], side) ? pv[0][0] : PASS_MOVE;
+    }
+    // 10.
+    WriteStatusLine(side, depth, stopped, *out);
+    if (!stopped) {
+        last_completed =
+            CompletedIteration{1, entry_hash_hi, entry_hash_lo, side, placed, depth, move, f, *out};
+        // 11.
+        if (budget_checks_on && (OverBudget() || (OverExtendedBudget() && depth >= planned_saved_count)))
+            RaiseBudgetStop();
+    }
+    // 12.
+    last_search_score = f;
+    return move;
+}

@@ -1,0 +1,40 @@
+// The move computation: ChooseMove is the engine's one decision point. Given the board and a side it
+// decides whether the side must pass, whether a move can be taken without a search (a scripted line,
+// the opening tree, the book), how deep the midgame search goes and whether the rest of the game is
+// solved, and returns the move with its Assessment. The interface asks it once per request, untimed; the
+// analysis of all moves asks it for every candidate.
+#pragma once
+
+#include "othello/engine/core/counters.h"
+#include "othello/engine/search/search.h"
+
+enum MoveSource : int { SOURCE_NONE = 0, SOURCE_FIXED = 1, SOURCE_MIDGAME = 2, SOURCE_ENDGAME = 3 };
+
+enum SolveKind : int { SOLVE_NONE = 0, SOLVE_WLD = 1, SOLVE_EXACT = 2 };
+
+// What an untimed computation at a level does with m empty squares: midgame iterations at first_depth,
+// first_depth + 1, ..., last_depth, then the solve.
+struct SearchSchedule {
+    int first_depth;
+    int last_depth;
+    int solve;
+};
+
+extern int side_solved[3]; // by side code: an endgame solve for that side was made as a move of the game
+extern int search_depth;   // depth of the search under way or last done
+extern double move_time_used;
+extern double total_time_used;
+extern BigCount total_eval_count;
+extern BigCount total_node_count;
+extern int analysed_move; // a move an analysis played ahead of the computation, 0 when none
+
+// side: SQ_BLACK or SQ_WHITE; update: this is a move of the game (counters, book tolerance, solved
+// sides); time, increment (seconds) and timed for the time control; use_book; depth (midgame plies);
+// exact_empties, wld_empties as in the level. Returns the square, or PASS_MOVE when side cannot move.
+int ChooseMove(int side, int update, int time, int increment, int timed, int use_book, int depth,
+               int exact_empties, int wld_empties, Assessment* assessment);
+
+SearchSchedule UntimedSchedule(int depth, int exact_empties, int wld_empties, int empties);
+
+void GetSearchStatistics(int* depth, double* nodes);
+int GetPrincipalVariation(int* moves);

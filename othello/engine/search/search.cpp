@@ -1,0 +1,326 @@
+// Search bookkeeping: move-order lists, ordering scores, the principal variation and assessments.
+// The move-order lists are plain arrays that the searches permute in place; the PV operations play moves
+// on the global board and always take them back, so the board, placed_count, the hash and the undo stack
+// are as they were when each operation returns.
+#include "othello/engine/search/search.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/counters.h"
+#include "othello/engine/core/flip.h"
+#include "othello/engine/core/hash.h"
+#include "othello/engine/core/score.h"
+
+const int SQUARE_ORDER[60] = {
+    11, 18, 81, 88,                 // corners
+    13, 16, 31, 38, 61, 68, 83, 86, // two away from a corner on the edge
+    33, 36, 63, 66,                 // c3, f3, c6, f6
+    14, 15, 41, 48, 51, 58, 84, 85, // edge centres
+    34, 35, 43, 46, 53, 56, 64, 65, // ring about the centre
+    24, 25, 42, 47, 52, 57, 74, 75, //
+    23, 26, 32, 37, 62, 67, 73, 76, //
+    12, 17, 21, 28, 71, 78, 82, 87, // next to a corner on the edge
+    22, 27, 72, 77,                 // X-squares
+};
+
+int order_prepared[61];
+int move_scores[61][100];
+
+int pv[PV_SIZE][PV_SIZE];
+int pv_length[PV_SIZE];
+int completed_pv[COMPLETED_PV_SIZE];
+int completed_pv_length;
+
+Assessment current_assessment;
+int assessment_negate = 0;
+int hint_move = 0;
+
+namespace {
+
+constexpr int MAX_PLY = 60;
+constexpr int ORDER_SIZE = 60;
+constexpr int COMPACT_FROM = 24;
+
+[[maybe_unused]] bool IsSquare(int square) {
+    return square >= 0 && square < 100;
+}
+
+// Row 0 of the PV as a count that can index it.
+int Row0Length() {
+    int length = pv_length[0];
+    if (length < 0) return 0;
+    return length > PV_SIZE ? PV_SIZE : length;
+}
+
+// Takes back moves made by the PV walks, newest first.
+void RetractLine(const int* moves, const int* movers, int count) {
+    for (int i = count - 1; i >= 0; i--) RetractMove(movers[i], moves[i]);
+}
+
+} // namespace
+
+void ResetMoveOrder() {
+    for (int ply = 0; ply <= MAX_PLY; ply++) {
+        for (int i = 0; i < ORDER_SIZE; i++) move_order[ply][i] = SQUARE_ORDER[i];
+        order_prepared[ply] = 0;
+    }
+}
+
+void InitMoveOrder() {
+    ResetMoveOrder();
+    assessment_negate = 0;
+}
+
+void PrepareMoveOrder(int ply) {
+    // 1. Only plies a position can reach, and only once per reset.
+    if (ply < 0 || ply > MAX_PLY || order_prepared[ply]) return;
+    order_prepared[ply] = 1;
+    // 2. The start ply has nothing to learn from.
+    if (ply == 0) return;
+    // 3. Inherit the order of the nearest prepared ply with the same side to move.
+    for (int earlier = ply - 2; earlier >= 0; earlier -= 2) {
+        if (!order_prepared[earlier]) continue;
+        for (int i = 0; i < ORDER_SIZE; i++) move_order[ply][i] = move_order[earlier][i];
+        return;
+    }
+}
+
+void PromoteMove(int position) {
+    if (position <= 0 || position >= ORDER_SIZE) return;
+    int* list = move_order[placed_count];
+    int square = list[position];
+    list[position] = list[position - 1];
+    list[position - 1] = square;
+}
+
+void CompactMoveOrder(int ply) {
+    if (ply < 0 || ply > MAX_PLY) return;
+    int* list = move_order[ply];
+    int empty[ORDER_SIZE];
+    int occupied[ORDER_SIZE];
+    int empty_count = 0;
+    int occupied_count = 0;
+    for (int i = COMPACT_FROM; i < ORDER_SIZE; i++) {
+        if (board[list[i]] == SQ_EMPTY)
+            empty[empty_count++] = list[i];
+        else
+            occupied[occupied_count++] = list[i];
+    }
+    int at = COMPACT_FROM;
+    for (int i = 0; i < empty_count; i++) list[at++] = empty[i];
+    for (int i = 0; i < occupied_count; i++) list[at++] = occupied[i];
+    assert(at == ORDER_SIZE);
+}
+
+void SortMovesByScore(int count) {
+    if (count > 64) count = 64;
+    int* moves = ply_moves[placed_count];
+    const int* scores = move_scores[placed_count];
+    bool exchanged = true;
+    while (exchanged) {
+        exchanged = false;
+        for (int i = 1; i < count; i++) {
+            assert(IsSquare(moves[i - 1]) && IsSquare(moves[i]));
+            if (scores[moves[i]] > scores[moves[i - 1]]) {
+                int move = moves[i];
+                moves[i] = moves[i - 1];
+                moves[i - 1] = move;
+                exchanged = true;
+            }
+        }
+    }
+}
+
+int SelectBestMove(int index, int count) {
+    if (count > 64) count = 64;
+    assert(index >= 0 && index < count);
+    if (index < 0 || index >= count) return PASS_MOVE;
+    int* moves = ply_moves[placed_count];
+    const int* scores = move_scores[placed_count];
+    int best = index;
+    for (int i = index + 1; i < count; i++) {
+        assert(IsSquare(moves[i]));
+        if (scores[moves[i]] > scores[moves[best]]) best = i;
+    }
+    int move = moves[best];
+    moves[best] = moves[index];
+    moves[index] = move;
+    return move;
+}
+
+int MoveToFront(int move, int count) {
+    if (count > 64) count = 64;
+    int* moves = ply_moves[placed_count];
+    int* found = std::find(moves, moves + (count > 0 ? count : 0), move);
+    if (found == moves + (count > 0 ? count : 0)) return 0;
+    std::rotate(moves, found, found + 1);
+    return 1;
+}
+
+void GetPv(int* moves, int* count) {
+    int length = Row0Length();
+    for (int i = 0; i < length; i++) moves[i] = pv[0][i];
+    *count = length;
+}
+
+void SetPv(const int* moves, int count) {
+    if (count < 0) count = 0;
+    if (count > PV_SIZE) count = PV_SIZE;
+    for (int i = 0; i < count; i++) pv[0][i] = moves[i];
+    pv_length[0] = count;
+}
+
+void ClearPv() {
+    pv_length[0] = 0;
+}
+
+void AdoptChildLine(int ply, int move) {
+    assert(ply >= 0 && ply + 1 < PV_SIZE);
+    int length = pv_length[ply + 1];
+    if (length < ply + 1) length = ply + 1;
+    if (length > PV_SIZE) length = PV_SIZE;
+    pv[ply][ply] = move;
+    pv_length[ply] = length;
+    for (int k = ply + 1; k < length; k++) pv[ply][k] = pv[ply + 1][k];
+}
+
+void FillPvToEnd(int side) {
+    int movers[PV_SIZE];
+    int played[PV_SIZE];
+    int played_count = 0;
+    const int length = Row0Length();
+    // 1. Start an empty line.
+    completed_pv_length = 0;
+    // 2. Play the stored line, making passes explicit. A move that neither side can play any more (the
+    //    table line can be stale after a take-back or a change of level) ends the line there.
+    for (int i = 0; i < length; i++) {
+        int move = pv[0][i];
+        if (!ValidateMove(move, side)) {
+            side = OpponentOf(side);
+            if (!ValidateMove(move, side)) break;
+            completed_pv[completed_pv_length++] = PASS_MOVE;
+        }
+        ApplyMove(side, move, 1);
+        completed_pv[completed_pv_length++] = move;
+        played[played_count] = move;
+        movers[played_count++] = side;
+        side = OpponentOf(side);
+    }
+    // 3. Take everything back.
+    RetractLine(played, movers, played_count);
+}
+
+void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity) {
+    const uint32_t entry_hash_hi = hash_hi;
+    const uint32_t entry_hash_lo = hash_lo;
+    int line[PV_SIZE];
+    int movers[PV_SIZE];
+    int length = 0;
+    int passes = 0;
+    // 1. Hash of the root position.
+    ComputePositionHash(side, board);
+    // 2. The first PV move, then the table's best moves, until both sides pass in a row.
+    while (passes < 2 && length < PV_SIZE) {
+        int candidate = 0;
+        if (length == 0 && pv_length[0] > 0) {
+            candidate = pv[0][0];
+        } else {
+            TableEntry entry = ProbeTransposition(reverse);
+            if (entry.draft != 0 && (entry.flags & flag_mask) != 0 && entry.selectivity <= max_selectivity)
+                candidate = entry.moves[0];
+        }
+        if (candidate != 0 && ValidateMove(candidate, side) && ApplyMove(side, candidate, 1) > 0) {
+            line[length] = candidate;
+            movers[length++] = side;
+            passes = 0;
+        } else {
+            hash_hi ^= side_toggle_hi;
+            hash_lo ^= side_toggle_lo;
+            passes++;
+        }
+        side = OpponentOf(side);
+    }
+    // 3. Take the line back; leading passes toggled the hash, so restore the caller's words too.
+    RetractLine(line, movers, length);
+    hash_hi = entry_hash_hi;
+    hash_lo = entry_hash_lo;
+    // 4. The new line becomes row 0.
+    SetPv(line, length);
+}
+
+int TerminalScore(int side) {
+    eval_count.units++;
+    int black = black_discs[placed_count];
+    int white = white_discs[placed_count];
+    int own = side == SQ_BLACK ? black : white;
+    int opp = side == SQ_BLACK ? white : black;
+    // Empty squares go to the winner.
+    int margin = 0;
+    if (opp < own)
+        margin = 64 - 2 * opp;
+    else if (own < opp)
+        margin = 2 * own - 64;
+    if (margin > 0) return margin + WIN_BASE;
+    if (margin < 0) return margin - WIN_BASE;
+    return 0;
+}
+
+Assessment* MakeAssessment(Assessment* out, int category, int outcome, int score, double certainty,
+                           int depth_reached, int book_based) {
+    out->category = category;
+    out->outcome = outcome;
+    out->score = score;
+    out->certainty = certainty;
+    out->depth_reached = depth_reached;
+    out->book_based = book_based;
+    return out;
+}
+
+void SetCurrentAssessment(const Assessment* assessment) {
+    current_assessment = *assessment;
+    if (!assessment_negate) return;
+    current_assessment.score = -current_assessment.score;
+    if (current_assessment.outcome == OUTCOME_WIN)
+        current_assessment.outcome = OUTCOME_LOSS;
+    else if (current_assessment.outcome == OUTCOME_LOSS)
+        current_assessment.outcome = OUTCOME_WIN;
+}
+
+void GetCurrentAssessment(Assessment* out) {
+    *out = current_assessment;
+}
+
+void SetAssessmentNegate(int flag) {
+    assessment_negate = flag;
+}
+
+double AssessmentValue(int category, int outcome, int score, double certainty) {
+    switch (category) {
+    case CAT_MIDGAME:
+    case CAT_EXACT:
+        return score / 128.0;
+    case CAT_WLD:
+        if (outcome == OUTCOME_WIN) return score <= 256 ? 1.99 : score / 128.0 - 0.01;
+        if (outcome == OUTCOME_LOSS) return score >= -256 ? -1.99 : score / 128.0 + 0.01;
+        return 0.0;
+    case CAT_SELECTIVE:
+        if (outcome == OUTCOME_WIN) return 1.0 + certainty;
+        if (outcome == OUTCOME_DRAW) return certainty - 1.0;
+        if (outcome == OUTCOME_LOSS) return -1.0 - certainty;
+        return 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+void SetHintMove(int move) {
+    hint_move = move;
+}
+void ClearHintMove() {
+    hint_move = 0;
+}
+int GetHintMove() {
+    return hint_move;
+}

@@ -1,8 +1,0 @@
-// ceravik-book: the book commands of book_tool.h on the real stdout and stderr.
-#include <cstdio>
-
-#include "book_tool.h"
-
-int main(int argc, char** argv) {
-    return RunBookTool(argc, argv, stdout, stderr);
-}

@@ -1,0 +1,8 @@
+// coeffs-error: see train_run.h.
+#include <cstdio>
+
+#include "tools/othello/train/train_run.h"
+
+int main(int argc, char** argv) {
+    return CoeffsErrorMain(argc, argv, stdout, stderr);
+}

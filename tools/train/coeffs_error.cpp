@@ -1,8 +1,0 @@
-// coeffs-error: see train_run.h.
-#include <cstdio>
-
-#include "train_run.h"
-
-int main(int argc, char** argv) {
-    return CoeffsErrorMain(argc, argv, stdout, stderr);
-}

@@ -1,8 +1,0 @@
-// engine-match: see match.h.
-#include <cstdio>
-
-#include "match.h"
-
-int main(int argc, char** argv) {
-    return MatchMain(argc, argv, stdout, stderr);
-}

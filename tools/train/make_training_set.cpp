@@ -1,8 +1,0 @@
-// make-training-set: see label_run.h.
-#include <cstdio>
-
-#include "label_run.h"
-
-int main(int argc, char** argv) {
-    return LabellingMain(argc, argv, stderr);
-}

@@ -1,8 +1,0 @@
-// train-coeffs: see train_run.h.
-#include <cstdio>
-
-#include "train_run.h"
-
-int main(int argc, char** argv) {
-    return TrainMain(argc, argv, stdout, stderr);
-}
