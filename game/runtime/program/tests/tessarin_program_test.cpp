@@ -541,11 +541,32 @@ TEST_F(TessarinProgramTest, TheBoxesOfTheCampaignTellWhatHappened) {
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
     Tick();
     PlatformClearMessageBoxes();
+    // The box lies over the title menu the game showed, centred on the window; the menu shows around it.
+    const std::vector<uint16_t> menu(main_screen->back_buffer,
+                                     main_screen->back_buffer + SCREEN_WIDTH * SCREEN_HEIGHT);
+    std::vector<uint16_t> boxed;
+    PlatformSetMessageBoxObserver([&](const MessageBoxRecord&) { boxed = PlatformMessageBoxPicture(); });
     Tap(MENU_COLUMN_X, TITLE_NEW_Y);
     ASSERT_TRUE(RunUntil([] { return game_state == STATE_TITLE_MENU; }, 1000));
+    PlatformSetMessageBoxObserver(nullptr);
     EXPECT_FALSE(ended_);
     EXPECT_EQ(LastBox(), std::string("New game|") + NO_EPISODES_TEXT);
-    EXPECT_EQ(PlatformMessageBoxes().size(), 1u);
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    ASSERT_EQ(boxed.size(), menu.size());
+    DumpRgb565Png(boxed.data(), SCREEN_WIDTH, SCREEN_HEIGHT, "13-box-over-menu");
+    const RECT r = PlatformMessageBoxes().front().rect;
+    EXPECT_LE(std::abs(r.left + r.right - SCREEN_WIDTH), 1);
+    EXPECT_LE(std::abs(r.top + r.bottom - SCREEN_HEIGHT), 1);
+    int around = 0, changed = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            around += !inside;
+            changed += !inside && boxed[y * SCREEN_WIDTH + x] != menu[y * SCREEN_WIDTH + x];
+        }
+    EXPECT_GT(around, SCREEN_WIDTH * SCREEN_HEIGHT / 2);
+    EXPECT_EQ(changed, 0) << "pixels of the menu around the box that differ";
+    EXPECT_EQ(HashPixels(boxed.data(), boxed.size()), 2932277496775489645ull);
 }
 
 TEST_F(TessarinProgramTest, TooLittleMemoryRefusesTheStartBeforeTheGame) {
