@@ -164,14 +164,14 @@ int Queued(const Entity& e, int type) {
 struct MissionPlan {
     const char* folder;
     const char* label;
-    int harvesters;       // kept at work
-    int turrets;          // kept by the base (the briefings suggest them)
+    int harvesters;           // kept at work
+    int turrets;              // kept by the base (the briefings suggest them)
     int staging_x, staging_y; // the rally point where new units gather, between the base and the enemy
-    int attack_size;      // soldiers at home before the army goes out
-    int via_x, via_y;     // the way the army goes out (a ford, a gap), -1 none
-    int defend_radius;    // enemy fighters this near a building of the player's are attacked
-    const char* mix;      // what the factory makes in turn: T trooper, K tank, G gunship
-    int minutes;          // the longest it may take
+    int attack_size;          // soldiers at home before the army goes out
+    int via_x, via_y;         // the way the army goes out (a ford, a gap), -1 none
+    int defend_radius;        // enemy fighters this near a building of the player's are attacked
+    const char* mix;          // what the factory makes in turn: T trooper, K tank, G gunship
+    int minutes;              // the longest it may take
 };
 
 void PrintTo(const MissionPlan& plan, std::ostream* out) {
@@ -465,9 +465,7 @@ public:
         }
         return false;
     }
-    bool SetRally(uint32_t building, int x, int y) {
-        return Select(building) && OrderTo(x, y);
-    }
+    bool SetRally(uint32_t building, int x, int y) { return Select(building) && OrderTo(x, y); }
 
     static void Shot(const std::string& name) {
         if (main_screen) DumpRgb565Png(main_screen->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, name);
@@ -512,7 +510,8 @@ public:
         ASSERT_TRUE(RunUntil([=] { return Playing(mission); }, 3000)) << LastBox();
         mission_start_ticks_ = ticks_;
         // CAMPAIGN_SEED=N gives the enemy other random choices (for tuning the missions).
-        if (const char* seed = std::getenv("CAMPAIGN_SEED")) GameSeedRandom(static_cast<uint32_t>(std::atoi(seed)));
+        if (const char* seed = std::getenv("CAMPAIGN_SEED"))
+            GameSeedRandom(static_cast<uint32_t>(std::atoi(seed)));
     }
     long GameSeconds() const { return (ticks_ - mission_start_ticks_) * GAME_TICK_MS / 1000; }
     // The message dialog that ends a mission, answered.
@@ -550,11 +549,16 @@ public:
         const struct {
             const char* name;
             bool (SteadyPlayer::*act)();
-        } kSteps[] = {{"harvest", &SteadyPlayer::SendIdleHarvesters}, {"defend", &SteadyPlayer::Defend},
-                      {"power", &SteadyPlayer::KeepPower},           {"factory", &SteadyPlayer::BuildFactory},
-                      {"hire", &SteadyPlayer::HireHarvesters},       {"rally", &SteadyPlayer::SetRallyPoints},
-                      {"turret", &SteadyPlayer::BuildTurrets},       {"attack", &SteadyPlayer::Attack},
-                      {"produce", &SteadyPlayer::Produce},           {"regroup", &SteadyPlayer::Regroup}};
+        } kSteps[] = {{"harvest", &SteadyPlayer::SendIdleHarvesters},
+                      {"defend", &SteadyPlayer::Defend},
+                      {"power", &SteadyPlayer::KeepPower},
+                      {"factory", &SteadyPlayer::BuildFactory},
+                      {"hire", &SteadyPlayer::HireHarvesters},
+                      {"rally", &SteadyPlayer::SetRallyPoints},
+                      {"turret", &SteadyPlayer::BuildTurrets},
+                      {"attack", &SteadyPlayer::Attack},
+                      {"produce", &SteadyPlayer::Produce},
+                      {"regroup", &SteadyPlayer::Regroup}};
         for (const auto& s : kSteps)
             if ((this->*s.act)()) {
                 last_step_ = s.name;
@@ -641,7 +645,8 @@ private:
                 int n = 0;
                 bool harvester = false;
                 for (const Entity* e = entity_list; e && !harvester; e = e->next) {
-                    if (std::abs(e->x - c->x) > half_x || std::abs(e->y - e->z - (c->y - c->z)) > half_y) continue;
+                    if (std::abs(e->x - c->x) > half_x || std::abs(e->y - e->z - (c->y - c->z)) > half_y)
+                        continue;
                     n += AtHome(*e);
                     harvester = Mine(*e) && e->cangather;
                 }
@@ -672,8 +677,8 @@ private:
                     field_left = f->type == R0MINERAL && f->hit_points > 0 &&
                                  Distance2(f->x, f->y, h->harvest_x, h->harvest_y) < 30 * 30;
             // Idle: standing with nothing to mine, just made or sent away from its field by an order.
-            const bool idle = !h->harvesting && (h->load <= 0 || h->harvest_x == -1) && h->x == h->waypoint_x &&
-                              h->y == h->waypoint_y;
+            const bool idle = !h->harvesting && (h->load <= 0 || h->harvest_x == -1) &&
+                              h->x == h->waypoint_x && h->y == h->waypoint_y;
             if (!idle && !crowded_out && (field_left || !h->harvesting)) continue;
             // One try every ten seconds for each (a field may be out of reach for a while).
             if (g_.ticks_ - p.tried < 10 * TICKS_PER_SECOND) continue;
@@ -742,7 +747,8 @@ private:
         defending_ = id;
         if (Soldiers(true) > 0 && DragHomeCluster(tx, ty) > 0) {
             bool harvester = false;
-            for (const Entity* e = entity_list; e; e = e->next) harvester = harvester || (e->selected && e->cangather);
+            for (const Entity* e = entity_list; e; e = e->next)
+                harvester = harvester || (e->selected && e->cangather);
             if (!harvester) g_.OrderTo(tx, ty);
             return true;
         }
@@ -787,8 +793,7 @@ private:
     }
     bool HireHarvesters() {
         Entity* c = Command();
-        if (!c || !Available(harvester_) || Queued(*c, harvester_) ||
-            Harvesters() >= plan_.harvesters)
+        if (!c || !Available(harvester_) || Queued(*c, harvester_) || Harvesters() >= plan_.harvesters)
             return false;
         return BuyAtCommand(harvester_);
     }
@@ -864,7 +869,8 @@ private:
         const long since = g_.ticks_ - w.ordered_at;
         // A wave that has not got on for a while (a crowd in a gap, a foe it cannot reach) is given its way
         // again.
-        if (Distance2(x, y, w.last_x, w.last_y) > 40L * 40) w.last_x = x, w.last_y = y, w.progress_at = g_.ticks_;
+        if (Distance2(x, y, w.last_x, w.last_y) > 40L * 40)
+            w.last_x = x, w.last_y = y, w.progress_at = g_.ticks_;
         const bool stalled = g_.ticks_ - w.progress_at > 20 * TICKS_PER_SECOND;
         if (stalled && w.mode == WAVE_FIGHTING) {
             // Walking at the foes did not reach them: at the building for a while instead.
@@ -888,7 +894,8 @@ private:
         w.target = target->id;
         const bool close = Seen(*target) && Distance2(target->x, target->y, x, y) < 260L * 260;
         if (close) {
-            if (w.mode == WAVE_HOLDING && !changed && !stalled && (moving > 0 || since < 10 * TICKS_PER_SECOND))
+            if (w.mode == WAVE_HOLDING && !changed && !stalled &&
+                (moving > 0 || since < 10 * TICKS_PER_SECOND))
                 return false;
             const uint32_t id = target->id;
             if (g_.RecallGroup(w.group) == 0) return false;
@@ -943,7 +950,7 @@ private:
         const int wanted = out > 0 || (attacks_ > 0 && fighters <= 5) ? plan_.attack_size / 3
                            : waited > 6 * 60 * TICKS_PER_SECOND       ? 6
                            : waited > 3 * 60 * TICKS_PER_SECOND       ? plan_.attack_size / 2
-                                                                       : plan_.attack_size;
+                                                                      : plan_.attack_size;
         if (Soldiers(true) < wanted || g_.ticks_ < next_attack_ticks_ || Threat()) return false;
         const Entity* target = nullptr;
         if (out > 0 && !waves_.empty()) target = ById(waves_.back().target);
@@ -954,7 +961,8 @@ private:
             if (DragHomeCluster() < 3) break;
             // A harvester that came by as the pen went down is no soldier: no attack this time.
             bool harvester = false;
-            for (const Entity* e = entity_list; e; e = e->next) harvester = harvester || (e->selected && e->cangather);
+            for (const Entity* e = entity_list; e; e = e->next)
+                harvester = harvester || (e->selected && e->cangather);
             if (harvester) break;
             Wave w;
             w.group = 2 + launched_ % 4;
@@ -1133,9 +1141,10 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
         if (Count(true, "ETROOPER") + Count(true, "ETANK") + Count(true, "EGUNSHIP") > enemy_units)
             produced = true;
         if (Tracing() && ticks_ % 333 == 0)
-            std::printf("%s t=%lds enemy $%d troopers %d tanks %d gunships %d | cmd hp %d units %d\n", plan.label,
-                        GameSeconds(), enemy_account.amount, Count(true, "ETROOPER"), Count(true, "ETANK"),
-                        Count(true, "EGUNSHIP"), First(false, "COMMAND") ? First(false, "COMMAND")->hit_points : -1,
+            std::printf("%s t=%lds enemy $%d troopers %d tanks %d gunships %d | cmd hp %d units %d\n",
+                        plan.label, GameSeconds(), enemy_account.amount, Count(true, "ETROOPER"),
+                        Count(true, "ETANK"), Count(true, "EGUNSHIP"),
+                        First(false, "COMMAND") ? First(false, "COMMAND")->hit_points : -1,
                         Count(false, "TROOPER") + Count(false, "TANK"));
         if (attacked && ticks_ % 200 == 0) {
             Look(base_x, base_y);
@@ -1171,31 +1180,15 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     long traced = 0, shot = 0;
     const bool over = RunUntil(
         [&] {
-            if (game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0)
-                player.Step();
-            static long debugged = 0;
-            const bool debug = std::getenv("CAMPAIGN_DEBUG") && GameSeconds() / 30 != debugged / 30;
-            if (debug) debugged = GameSeconds();
-            if (debug)
-                for (const Entity* f = entity_list; f; f = f->next)
-                    if (Mine(*f) && f->production)
-                        std::printf("t=%ld %s at %d,%d queue %d,%d,%d progress %d/%d\n", GameSeconds(),
-                                    TypeAt(f->type)->list_name, f->x, f->y, f->production->slots[0].type,
-                                    f->production->slots[1].type, f->production->slots[2].type,
-                                    f->production->progress, f->production->build_time);
-            if (debug)
-                for (const Entity* h = entity_list; h; h = h->next)
-                    if (Mine(*h) && h->cangather)
-                        std::printf("t=%ld harvester %u at %d,%d wp %d,%d harvesting %d load %d field %d,%d\n",
-                                    GameSeconds(), h->id, h->x, h->y, h->waypoint_x, h->waypoint_y, h->harvesting,
-                                    h->load, h->harvest_x, h->harvest_y);
             // Traces: where the soldiers away from home are, drawn by the next frame (the camera put back
-            // after it, so the play is the same as without).
+            // before the player looks again).
             if (trace_shot) {
                 Shot(std::string("trace-") + plan.label + "-" + std::to_string(GameSeconds()));
                 camera_x = keep_x, camera_y = keep_y;
                 trace_shot = false;
             }
+            if (game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0)
+                player.Step();
             if (Tracing() && GameSeconds() / 30 != shot / 30 && (shot = GameSeconds(), true)) {
                 long n = 0, sx = 0, sy = 0;
                 for (const Entity* e = entity_list; e; e = e->next)
@@ -1218,13 +1211,14 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
         },
         plan.minutes * FRAMES_PER_MINUTE);
     ASSERT_FALSE(ended_) << "the program ended after " << GameSeconds() << " s: " << LastBox();
-    ASSERT_TRUE(over) << plan.label << " still runs after " << plan.minutes << " minutes: " << player.Summary();
+    ASSERT_TRUE(over) << plan.label << " still runs after " << plan.minutes
+                      << " minutes: " << player.Summary();
     const long over_at = GameSeconds();
     Shot(std::string("campaign-11-") + plan.label + "-end");
     const int state_at_end = game_state;
     ASSERT_TRUE(RunUntil([] { return Finished("acomplished"); }, 100))
-        << "lost after " << over_at << " s (state " << state_at_end << ", then " << game_state << ", menu page "
-        << menu_page << "): " << dialog_text << "; " << player.Summary();
+        << "lost after " << over_at << " s (state " << state_at_end << ", then " << game_state
+        << ", menu page " << menu_page << "): " << dialog_text << "; " << player.Summary();
     std::printf("%s won by the steady player after %ld s of game time\n", plan.label, over_at);
 }
 
