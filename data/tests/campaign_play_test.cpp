@@ -385,26 +385,26 @@ public:
                 }
         return false;
     }
-    // Selects the one entity by a tap on it; true when it is then the only selected one.
-    bool Select(uint32_t id) {
-        Entity* e = ById(id);
+    // The view moved onto the entity, and the screen point where a tap takes it.
+    bool Aim(uint32_t id, int* sx, int* sy) {
+        const Entity* e = ById(id);
         if (!e) return false;
         Look(e->x, e->y - e->z);
         e = ById(id);
+        return e && PointOn(*e, sx, sy);
+    }
+    // Selects the one entity by a tap on it; true when it is then the only selected one.
+    bool Select(uint32_t id) {
         int sx, sy;
-        if (!e || !PointOn(*e, &sx, &sy)) return false;
+        if (!Aim(id, &sx, &sy)) return false;
         Tap(sx, sy);
-        e = ById(id);
+        const Entity* e = ById(id);
         return e && e->selected && selected_count == 1;
     }
     // The selection ordered onto an entity (attack) by two taps on it.
     bool OrderOnto(uint32_t id) {
-        Entity* e = ById(id);
-        if (!e) return false;
-        Look(e->x, e->y - e->z);
-        e = ById(id);
         int sx, sy;
-        if (!e || !PointOn(*e, &sx, &sy)) return false;
+        if (!Aim(id, &sx, &sy)) return false;
         DoubleTap(sx, sy);
         return true;
     }

@@ -19,6 +19,16 @@ LRESULT PlainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The game's window as the programs open it: topmost, the handheld's 240x320.
+HWND GameWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = L"Tessarin";
+    RegisterClassW(&wc);
+    return CreateWindowExW(WS_EX_TOPMOST, L"Tessarin", L"Tessarin", WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                           nullptr, nullptr, nullptr);
+}
+
 void Push(SDL_Event e) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
@@ -49,12 +59,7 @@ TEST_F(SdlBackendTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
     PlatformSetRegistryFile(folder_ + "/config/registry.txt");
     ASSERT_EQ(PlatformActiveBackend(), PLATFORM_SDL);
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = L"Tessarin";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"Tessarin", L"Tessarin", WS_VISIBLE, 0, 0, 240, 320,
-                                  nullptr, nullptr, nullptr, nullptr);
+    HWND window = GameWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetForegroundWindow(), window);
 
@@ -157,17 +162,12 @@ TEST_F(SdlBackendTest, SdlWindowFitsTheDesktopAndCarriesTheProgramsIcon) {
 // A box comes up in the window, over its screen and centred on it, and takes the window's own input: a click
 // on one of its buttons, Return for the first, Escape for the closing one; then the screen under it is shown
 // again. On the dummy display, with nothing queued, the box takes its first button at once.
-TEST_F(LayerTest, SdlShowsBoxesInTheWindowAndTakesTheirButtons) {
+TEST_F(SdlBackendTest, SdlShowsBoxesInTheWindowAndTakesTheirButtons) {
     PlatformOptions options;
     options.backend = PLATFORM_SDL;
     options.scale = 2;
     if (!PlatformStartup(options)) GTEST_SKIP() << "no SDL video here";
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = L"Tessarin";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"Tessarin", L"Tessarin", WS_VISIBLE, 0, 0, 240, 320,
-                                  nullptr, nullptr, nullptr, nullptr);
+    HWND window = GameWindow();
     ASSERT_NE(window, nullptr);
     const int scale = PlatformWindow().scale;
     GXOpenDisplay(window, GX_FULLSCREEN);
