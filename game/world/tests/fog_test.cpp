@@ -13,6 +13,33 @@
 
 namespace {
 
+class FogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEntityStore();
+        ResetFog();
+        ResetFrameState();
+    }
+    void TearDown() override { ResetEntityStore(); }
+    Entity* Add(int x, int y, int z, int viewrange, uint32_t id) {
+        Entity* e = new Entity();
+        e->x = x;
+        e->y = y;
+        e->z = z;
+        e->viewrange = viewrange;
+        e->id = id;
+        e->next = entity_list;
+        entity_list = e;
+        return e;
+    }
+    int Visible() const {
+        int n = 0;
+        for (const auto& row : fog_grid)
+            for (uint8_t c : row) n += c == FOG_VISIBLE;
+        return n;
+    }
+};
+
 TEST_F(FogTest, NeighbourPatterns) {
     struct Case {
         int neighbours, shroud, black;
@@ -54,33 +81,6 @@ TEST_F(FogTest, NeighbourPatterns) {
         EXPECT_LT(BlackFogFrame(m), FOG_TILE_FRAMES);
     }
 }
-
-class FogTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetEntityStore();
-        ResetFog();
-        ResetFrameState();
-    }
-    void TearDown() override { ResetEntityStore(); }
-    Entity* Add(int x, int y, int z, int viewrange, uint32_t id) {
-        Entity* e = new Entity();
-        e->x = x;
-        e->y = y;
-        e->z = z;
-        e->viewrange = viewrange;
-        e->id = id;
-        e->next = entity_list;
-        entity_list = e;
-        return e;
-    }
-    int Visible() const {
-        int n = 0;
-        for (const auto& row : fog_grid)
-            for (uint8_t c : row) n += c == FOG_VISIBLE;
-        return n;
-    }
-};
 
 TEST_F(FogTest, StrictCircleAroundTheCentreCell) {
     Add(100, 100, 0, 48, 1);
