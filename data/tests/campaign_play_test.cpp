@@ -32,7 +32,9 @@
 #include "game/world/script_player.h"
 #include "game/world/unit_tasks.h"
 #include "game/world/world_grids.h"
+#include "tests/game_driver.h"
 #include "tests/screen_png.h"
+#include "tests/temp_folder.h"
 #include "tools/common/asset_input/asset_files.h"
 #include "tools/common/asset_input/png_writer.h"
 
@@ -80,13 +82,12 @@ Entity* First(bool enemy, const char* type_name) {
     return nullptr;
 }
 
-class CampaignPlayTest : public ::testing::Test {
+class CampaignPlayTest : public GameDriverTest {
 protected:
     // 1. The program folder: what the build shipped into build/bin.
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/tessarin-campaign-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("tessarin-campaign");
+        ASSERT_FALSE(folder_.empty());
         const fs::path shipped = SHIPPED_FOLDER;
         int libraries = 0;
         for (const auto& entry : fs::directory_iterator(shipped))
@@ -98,84 +99,15 @@ protected:
         ASSERT_FALSE(fs::exists(shipped / "main")) << "a loose main folder would win over main.blb";
         fs::copy(shipped / "custom", fs::path(folder_) / "custom", fs::copy_options::recursive);
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    static void TearDownTestSuite() { RemoveTempFolder(folder_); }
+    std::string ProgramFolder() const override { return folder_; }
+    // 2. Every case starts the program as a player does, with no command line.
     void SetUp() override {
-        PlatformShutdown();
-        PlatformSetProgramFolder(folder_);
-        PlatformSetRegistryFile(folder_ + "/registry.txt");
-        fs::remove(folder_ + "/registry.txt");
-        fs::remove_all(folder_ + "/savegames");
-        previous_handler_ = PlatformSetEndRunHandler(ThrowRunEnded);
-        PlatformSetTickCount(500000);
-        ResetScript();
-        ResetFrameState();
-        ResetMissionState();
-        game_state = STATE_IDLE;
-        menu_page = MENU_BUTTONS;
-        pressed_row = 0;
-        flow_paused = false;
-        ASSERT_TRUE(CreateGameWindow(nullptr, SW_SHOW));
-        std::wstring line;
-        line.push_back(0);
-        try {
-            StartGameShell(&line[0]);
-        } catch (const RunEnded& end) {
-            ended_ = true;
-        }
+        GameDriverTest::SetUp();
+        Start(L"");
         ASSERT_FALSE(ended_) << LastBox();
     }
-    void TearDown() override {
-        if (main_window && IsWindow(main_window)) {
-            try {
-                DestroyWindow(main_window);
-            } catch (const RunEnded&) {
-            }
-        }
-        main_window = nullptr;
-        delete main_screen;
-        main_screen = nullptr;
-        PlatformSetEndRunHandler(previous_handler_);
-        PlatformShutdown();
-    }
 
-    void Pump() {
-        MSG m;
-        try {
-            while (!ended_ && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                if (m.message == WM_QUIT) break;
-                DispatchMessageW(&m);
-            }
-        } catch (const RunEnded&) {
-            ended_ = true;
-        }
-    }
-    void Tick() {
-        PlatformAdvanceClock(GAME_TICK_MS);
-        Pump();
-        ++ticks_;
-    }
-    // Ticks until done; scripts on the way are skipped by a key as a player would.
-    bool RunUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit && !ended_ && !done(); ++i) {
-            if (game_state == STATE_SCRIPT && script_can_skip) Key(VK_RETURN);
-            Tick();
-        }
-        return done();
-    }
-    void Tap(int x, int y) {
-        PlatformInjectPen(PEN_DOWN, x, y);
-        Pump();
-        PlatformInjectPen(PEN_UP, x, y);
-        Pump();
-    }
-    void Key(int key) {
-        PlatformInjectKey(key, true);
-        PlatformInjectKey(key, false);
-        Pump();
-    }
     // A drag of the stylus over the map, held long enough to count as a rectangle.
     void Drag(int x0, int y0, int x1, int y1) {
         PlatformInjectPen(PEN_DOWN, x0, y0);
@@ -206,39 +138,17 @@ protected:
     static void Shot(const std::string& name) {
         if (main_screen) DumpRgb565Png(main_screen->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, name);
     }
-    static std::string LastBox() {
-        const auto boxes = PlatformMessageBoxes();
-        return boxes.empty() ? "" : boxes.back().caption + "|" + boxes.back().text;
-    }
-    static bool Playing(const char* mission) {
-        return game_state == STATE_PLAYING && !std::strcmp(mission_folder, mission);
-    }
     // From the title menu through the first briefing into mission 1, as a player goes.
     void StartCampaign() {
-        ASSERT_TRUE(RunUntil([] { return game_state == STATE_TITLE_MENU; }, 3000)) << LastBox();
+        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_TITLE_MENU; })) << LastBox();
         Shot("campaign-01-title");
         Tap(TITLE_NEW_X, TITLE_NEW_Y);
-        ASSERT_TRUE(RunUntil([] { return game_state == STATE_BRIEFING; }, 3000)) << LastBox();
+        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_BRIEFING; })) << LastBox();
         EXPECT_STREQ(mission_folder, MISSION1);
         Ticks(20);
         Shot("campaign-02-briefing1");
         Tap(BRIEFING_START_X, BRIEFING_START_Y);
-        ASSERT_TRUE(RunUntil([] { return Playing(MISSION1); }, 3000)) << LastBox();
-    }
-    // Straight into a mission of the episode, as a loaded game would go on: the rest of the queue as the
-    // episode has it after that mission's briefing.
-    void StartMission(const char* mission) {
-        ASSERT_TRUE(RunUntil([] { return game_state == STATE_TITLE_MENU; }, 3000)) << LastBox();
-        QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_MISSION, mission, false);
-        QueuePush(script_queue, QUEUE_END_MISSION, mission, false);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-        QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-        game_state = STATE_NEXT;
-        ASSERT_TRUE(RunUntil([=] { return Playing(mission); }, 3000)) << LastBox();
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n && !ended_; ++i) Tick();
+        ASSERT_TRUE(SkipScriptsUntil([] { return Playing(MISSION1); })) << LastBox();
     }
     // The message dialog that ends a mission, answered.
     static bool Finished(const char* expected) {
@@ -246,9 +156,6 @@ protected:
     }
 
     static std::string folder_;
-    EndRunHandler previous_handler_ = nullptr;
-    bool ended_ = false;
-    long ticks_ = 0;
 };
 
 std::string CampaignPlayTest::folder_;
@@ -285,7 +192,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
                         Count(true, "ETROOPER"), Count(true, "ETURRET"), Count(true, "EPOWERPLANT"),
                         game_state);
     }
-    ASSERT_TRUE(RunUntil([] { return Finished("acomplished"); }, 2000)) << "not won; " << LastBox();
+    ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 2000)) << "not won; " << LastBox();
     std::printf("mission 1 won after %ld s of game time\n", (ticks_ - start) * GAME_TICK_MS / 1000);
     Shot("campaign-05-won");
     // 3. The episode goes on: the next briefing is mission 2's.
@@ -294,7 +201,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
         Tap(DIALOG_OK_X, DIALOG_OK_Y);
         Ticks(2);
     }
-    ASSERT_TRUE(RunUntil([] { return game_state == STATE_BRIEFING; }, 3000))
+    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_BRIEFING; }, 3000))
         << LastBox() << " state " << game_state << " " << dialog_text;
     EXPECT_STREQ(mission_folder, MISSION2);
     Ticks(20);
@@ -340,7 +247,7 @@ TEST_F(CampaignPlayTest, MissionTwosEnemyGathersProducesAndAttacksAnIdlePlayer) 
     EXPECT_TRUE(attacked);
     ASSERT_TRUE(lost) << "the idle player still stands after 30 minutes";
     const long lost_at = ticks_;
-    EXPECT_TRUE(RunUntil([] { return Finished("mission failed"); }, 100)) << game_state;
+    EXPECT_TRUE(SkipScriptsUntil([] { return Finished("mission failed"); }, 100)) << game_state;
     ticks_ = lost_at;
     std::printf("mission 2 lost by an idle player after %ld s of game time\n", ticks_ * GAME_TICK_MS / 1000);
 }
@@ -408,7 +315,7 @@ TEST_F(CampaignPlayTest, MissionTwoIsWonByAScriptedPlayerThatBuildsHarvestersAnd
         40 * FRAMES_PER_MINUTE);
     ASSERT_TRUE(over) << "mission 2 still runs after 40 minutes";
     const long won_at = ticks_;
-    ASSERT_TRUE(RunUntil([] { return Finished("acomplished"); }, 100)) << "lost: " << dialog_text;
+    ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 100)) << "lost: " << dialog_text;
     std::printf("mission 2 won by the scripted player after %ld s of game time\n",
                 (won_at - start) * GAME_TICK_MS / 1000);
 }
