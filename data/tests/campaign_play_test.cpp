@@ -48,7 +48,9 @@
 #include "game/world/selection.h"
 #include "game/world/unit_tasks.h"
 #include "game/world/world_grids.h"
+#include "tests/game_driver.h"
 #include "tests/screen_png.h"
+#include "tests/temp_folder.h"
 #include "tools/common/asset_input/asset_files.h"
 #include "tools/common/asset_input/png_writer.h"
 
@@ -186,13 +188,13 @@ const MissionPlan PLANS[] = {
 };
 
 // The fixture is also the steady player's hands, so its helpers are public.
-class CampaignPlayTest : public ::testing::Test {
+class CampaignPlayTest : public GameDriverTest {
 public:
+    using GameDriverTest::ticks_;
     // 1. The program folder: what the build shipped into build/bin.
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/tessarin-campaign-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("tessarin-campaign");
+        ASSERT_FALSE(folder_.empty());
         const fs::path shipped = SHIPPED_FOLDER;
         int libraries = 0;
         for (const auto& entry : fs::directory_iterator(shipped))
@@ -204,66 +206,21 @@ public:
         ASSERT_FALSE(fs::exists(shipped / "main")) << "a loose main folder would win over main.blb";
         fs::copy(shipped / "custom", fs::path(folder_) / "custom", fs::copy_options::recursive);
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    static void TearDownTestSuite() { RemoveTempFolder(folder_); }
+    std::string ProgramFolder() const override { return folder_; }
+    // 2. Every case starts the program as a player does, with no command line.
     void SetUp() override {
-        PlatformShutdown();
-        PlatformSetProgramFolder(folder_);
-        PlatformSetRegistryFile(folder_ + "/registry.txt");
-        fs::remove(folder_ + "/registry.txt");
-        fs::remove_all(folder_ + "/savegames");
-        previous_handler_ = PlatformSetEndRunHandler(ThrowRunEnded);
-        PlatformSetTickCount(500000);
-        ResetScript();
-        ResetFrameState();
-        ResetMissionState();
-        game_state = STATE_IDLE;
-        menu_page = MENU_BUTTONS;
-        pressed_row = 0;
-        flow_paused = false;
-        ASSERT_TRUE(CreateGameWindow(nullptr, SW_SHOW));
-        std::wstring line;
-        line.push_back(0);
-        try {
-            StartGameShell(&line[0]);
-        } catch (const RunEnded& end) {
-            ended_ = true;
-        }
+        GameDriverTest::SetUp();
+        Start(L"");
         ASSERT_FALSE(ended_) << LastBox();
     }
-    void TearDown() override {
-        if (main_window && IsWindow(main_window)) {
-            try {
-                DestroyWindow(main_window);
-            } catch (const RunEnded&) {
-            }
-        }
-        main_window = nullptr;
-        delete main_screen;
-        main_screen = nullptr;
-        PlatformSetEndRunHandler(previous_handler_);
-        PlatformShutdown();
-    }
 
-    void Pump() {
-        MSG m;
-        try {
-            while (!ended_ && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                if (m.message == WM_QUIT) break;
-                DispatchMessageW(&m);
-            }
-        } catch (const RunEnded&) {
-            ended_ = true;
-        }
-    }
+    // The driver's timer period, with what the player earned in it counted (the player's sense of its
+    // income; the traces print it).
     void Tick() {
-        PlatformAdvanceClock(GAME_TICK_MS);
         const int before = player_account.amount;
-        Pump();
+        GameDriverTest::Tick();
         if (player_account.amount > before) income_ += player_account.amount - before;
-        ++ticks_;
     }
     void Ticks(int n) {
         for (int i = 0; i < n && !ended_; ++i) Tick();
@@ -276,20 +233,12 @@ public:
         }
         return done();
     }
-    void Key(int key) {
-        PlatformInjectKey(key, true);
-        PlatformInjectKey(key, false);
-        Pump();
-    }
 
     // 2. The stylus. A tap is pen down and up at once; the next drawn frame applies it.
     void PenTap(int x, int y) {
         // A player in the middle of something stops when the game leaves the map for a dialog or a menu.
         if (map_only_ && game_state != STATE_PLAYING) return;
-        PlatformInjectPen(PEN_DOWN, x, y);
-        Pump();
-        PlatformInjectPen(PEN_UP, x, y);
-        Pump();
+        GameDriverTest::Tap(x, y);
         last_tap_ticks_ = ticks_;
         last_tap_x_ = x;
         last_tap_y_ = y;
@@ -470,16 +419,9 @@ public:
     static void Shot(const std::string& name) {
         if (main_screen) DumpRgb565Png(main_screen->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, name);
     }
-    static std::string LastBox() {
-        const auto boxes = PlatformMessageBoxes();
-        return boxes.empty() ? "" : boxes.back().caption + "|" + boxes.back().text;
-    }
-    static bool Playing(const char* mission) {
-        return game_state == STATE_PLAYING && !std::strcmp(mission_folder, mission);
-    }
     // From the title menu through the first briefing into mission 1, as a player goes.
     void StartCampaign() {
-        ASSERT_TRUE(RunUntil([] { return game_state == STATE_TITLE_MENU; }, 3000)) << LastBox();
+        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_TITLE_MENU; })) << LastBox();
         Shot("campaign-01-title");
         // A look at the options first, and back.
         PenTap(TITLE_NEW_X, TITLE_OPTIONS_Y);
@@ -497,17 +439,9 @@ public:
         PenTap(BRIEFING_START_X, BRIEFING_START_Y);
         ASSERT_TRUE(RunUntil([] { return Playing(MISSION1); }, 3000)) << LastBox();
     }
-    // Straight into a mission, as a loaded game would go on: the rest of the queue as the episode has it
-    // after that mission's briefing.
+    // Straight into a mission, as a loaded game would go on, the mission's clock started.
     void StartMission(const char* mission) {
-        ASSERT_TRUE(RunUntil([] { return game_state == STATE_TITLE_MENU; }, 3000)) << LastBox();
-        QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_MISSION, mission, false);
-        QueuePush(script_queue, QUEUE_END_MISSION, mission, false);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-        QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-        game_state = STATE_NEXT;
-        ASSERT_TRUE(RunUntil([=] { return Playing(mission); }, 3000)) << LastBox();
+        GameDriverTest::StartMission(mission);
         mission_start_ticks_ = ticks_;
         // CAMPAIGN_SEED=N gives the enemy other random choices (for tuning the missions).
         if (const char* seed = std::getenv("CAMPAIGN_SEED"))
@@ -520,9 +454,6 @@ public:
     }
 
     static std::string folder_;
-    EndRunHandler previous_handler_ = nullptr;
-    bool ended_ = false;
-    long ticks_ = 0;
     long income_ = 0; // Tessarin the player has earned (traces)
     long mission_start_ticks_ = 0;
     long last_tap_ticks_ = -1000;
@@ -1087,7 +1018,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
                         Count(true, "ETROOPER"), Count(true, "ETURRET"), Count(true, "EPOWERPLANT"),
                         game_state);
     }
-    ASSERT_TRUE(RunUntil([] { return Finished("acomplished"); }, 2000)) << "not won; " << LastBox();
+    ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 2000)) << "not won; " << LastBox();
     std::printf("mission 1 won after %ld s of game time\n", (ticks_ - start) * GAME_TICK_MS / 1000);
     // Both falls are told, and no message sends the player at a power plant that is already gone.
     bool turret_down_told = false, plant_down_told = false;
@@ -1108,7 +1039,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
         PenTap(DIALOG_OK_X, DIALOG_OK_Y);
         Ticks(2);
     }
-    ASSERT_TRUE(RunUntil([] { return game_state == STATE_BRIEFING; }, 3000))
+    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_BRIEFING; }, 3000))
         << LastBox() << " state " << game_state << " " << dialog_text;
     EXPECT_STREQ(mission_folder, MISSION2);
     Ticks(20);

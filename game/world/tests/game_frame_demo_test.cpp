@@ -34,7 +34,7 @@ std::vector<uint8_t> SourceBytes(const std::string& relative) {
     return HostBytes(std::string(std::getenv("SOURCE_DIR")) + "/data/tessarin/" + relative);
 }
 
-class DemoMission : public ScreenRuntimeTest {
+class GameFrameDemoTest : public ScreenRuntimeTest {
 protected:
     void SetUp() override {
         ScreenRuntimeTest::SetUp();
@@ -75,7 +75,7 @@ protected:
     ScriptQueue queue_{nullptr};
 };
 
-TEST_F(DemoMission, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
+TEST_F(GameFrameDemoTest, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
     std::set<uint32_t> first_enemies;
     int player_health = 0;
     for (const Entity* e = entity_list; e; e = e->next) {

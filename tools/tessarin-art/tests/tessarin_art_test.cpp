@@ -17,6 +17,7 @@
 #include "game/runtime/image.h"
 #include "platform/wav_file.h"
 #include "tests/made_once.h"
+#include "tests/temp_folder.h"
 #include "tools/common/asset_input/raster.h"
 #include "tools/tessarin-art/interface_art.h"
 #include "tools/tessarin-art/sprites.h"
@@ -139,7 +140,7 @@ Raster Pixels(const Image& image, int index) {
     return r;
 }
 
-TEST(TessarinArt, EveryNameTheGameLoadsIsMadeAndEveryPictureDecodes) {
+TEST(TessarinArtTest, EveryNameTheGameLoadsIsMadeAndEveryPictureDecodes) {
     const FileMap files = All();
     const char* names[] = {"main/interface/cross.bbp",
                            "main/interface/background.bbp",
@@ -206,7 +207,7 @@ TEST(TessarinArt, EveryNameTheGameLoadsIsMadeAndEveryPictureDecodes) {
     EXPECT_GT(pictures, 90);
 }
 
-TEST(TessarinArt, SpritesHoldEightFacingsWithMovingFiringAndSiteFrames) {
+TEST(TessarinArtTest, SpritesHoldEightFacingsWithMovingFiringAndSiteFrames) {
     const FileMap& files = Sprites();
     for (const SpriteModel& model : SpriteModels())
         for (const char* variant : {"", ".enemy"}) {
@@ -249,7 +250,7 @@ TEST(TessarinArt, SpritesHoldEightFacingsWithMovingFiringAndSiteFrames) {
 
 // The tank's muzzle flashes lie ahead of its centre in the direction the game means by each facing
 // (0 south, 2 east, 4 north, 6 west), and the sides differ in colour.
-TEST(TessarinArt, UnitsFaceTheGamesDirectionsInTheirSidesColours) {
+TEST(TessarinArtTest, UnitsFaceTheGamesDirectionsInTheirSidesColours) {
     const FileMap& files = Sprites();
     std::unique_ptr<Image> image = Load(files, "main/entity/tank.bbp");
     ASSERT_TRUE(image);
@@ -291,7 +292,7 @@ TEST(TessarinArt, UnitsFaceTheGamesDirectionsInTheirSidesColours) {
 
 // Fog tiles: 16 frames of 16x16; frame 0 covers the whole tile, and the others clear toward the sides
 // and corners whose neighbours are seen.
-TEST(TessarinArt, FogTilesClearTowardTheirSeenSides) {
+TEST(TessarinArtTest, FogTilesClearTowardTheirSeenSides) {
     const FileMap& files = Screens();
     for (const char* name : {"main/interface/fow0.bbp", "main/interface/fow1.bbp"}) {
         SCOPED_TRACE(name);
@@ -321,7 +322,7 @@ TEST(TessarinArt, FogTilesClearTowardTheirSeenSides) {
     }
 }
 
-TEST(TessarinArt, PanelPicturesFitWhereTheGameDrawsThem) {
+TEST(TessarinArtTest, PanelPicturesFitWhereTheGameDrawsThem) {
     const FileMap& files = Screens();
     // (file, width, height): the areas the panel's taps test and its positions on the screen.
     const struct {
@@ -362,7 +363,7 @@ TEST(TessarinArt, PanelPicturesFitWhereTheGameDrawsThem) {
 // positions read from the shipped scripts), the pictures give it room: the title logo lies centred, the
 // title column holds every page of the title menu down to its OK button, the in-game briefing's texts lie on
 // its dark glass, and the self-destruct icon shows its whole rim on the screen's last nine rows.
-TEST(TessarinArt, PicturesGiveTheGameRoomWhereItDrawsOverThem) {
+TEST(TessarinArtTest, PicturesGiveTheGameRoomWhereItDrawsOverThem) {
     const FileMap& files = Screens();
     auto luminance = [](const uint8_t* p) { return (p[0] * 3 + p[1] * 6 + p[2]) / 10; };
     // 1. The logo, at the x the title script puts it.
@@ -412,7 +413,7 @@ TEST(TessarinArt, PicturesGiveTheGameRoomWhereItDrawsOverThem) {
 }
 
 // A contact sheet shows every facing of its widest sprite, three screen pixels a pixel.
-TEST(TessarinArt, ContactSheetsShowEveryFacingOfTheirSprites) {
+TEST(TessarinArtTest, ContactSheetsShowEveryFacingOfTheirSprites) {
     const SpriteModel* widest = nullptr;
     for (const SpriteModel& model : SpriteModels())
         if (!widest || model.width > widest->width) widest = &model;
@@ -431,7 +432,7 @@ TEST(TessarinArt, ContactSheetsShowEveryFacingOfTheirSprites) {
     EXPECT_EQ(sprite_sheets, 1);
 }
 
-TEST(TessarinArt, SoundsAreMonoPcmAndTheMusicLoopsOnABar) {
+TEST(TessarinArtTest, SoundsAreMonoPcmAndTheMusicLoopsOnABar) {
     const FileMap& files = Sounds();
     int sounds = 0;
     for (const auto& [path, bytes] : files) {
@@ -457,11 +458,10 @@ TEST(TessarinArt, SoundsAreMonoPcmAndTheMusicLoopsOnABar) {
 
 // The command writes every file, byte for byte what drawing everything again gives, and the preview's
 // contact sheets are PNG files our reader takes.
-TEST(TessarinArt, TheCommandWritesTheSameFilesEveryRun) {
+TEST(TessarinArtTest, TheCommandWritesTheSameFilesEveryRun) {
     const FileMap files = All();
-    char pattern[] = "/tmp/tessarin-art-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const std::string folder = MakeTempFolder("tessarin-art");
+    ASSERT_FALSE(folder.empty());
     const std::string out = folder + "/out", preview = folder + "/preview";
     const char* args[] = {"make-tessarin-art", "--preview", preview.c_str(), out.c_str()};
     ASSERT_EQ(TessarinArtMain(4, const_cast<char**>(args)), 0);
@@ -478,7 +478,7 @@ TEST(TessarinArt, TheCommandWritesTheSameFilesEveryRun) {
     EXPECT_EQ(decoded.width % 240, 0);
     const char* bad[] = {"make-tessarin-art"};
     EXPECT_EQ(TessarinArtMain(1, const_cast<char**>(bad)), 2);
-    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+    ASSERT_TRUE(RemoveTempFolder(folder));
 }
 
 } // namespace

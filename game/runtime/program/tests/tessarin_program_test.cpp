@@ -45,7 +45,9 @@
 #include "platform/file_services.h"
 #include "platform/instance_lock.h"
 #include "platform/wide_text.h"
+#include "tests/game_driver.h"
 #include "tests/screen_png.h"
+#include "tests/temp_folder.h"
 #include "tools/common/asset_input/asset_files.h"
 #include "tools/common/asset_input/png_writer.h"
 
@@ -64,108 +66,21 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(WriteWholeFile(path.string(), bytes)) << path;
 }
 
-class TessarinProgramTest : public ::testing::Test {
+class TessarinProgramTest : public GameDriverTest {
 protected:
     // 1. A copy of the data set the build made, once for the suite.
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/tessarin-program-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("tessarin-program");
+        ASSERT_FALSE(folder_.empty());
         ASSERT_TRUE(fs::exists(fs::path(PROGRAM_TEST_DATA) / "episode1.blb"))
             << "the build makes the data set " << PROGRAM_TEST_DATA;
         std::error_code failed;
         fs::copy(PROGRAM_TEST_DATA, folder_, fs::copy_options::recursive, failed);
         ASSERT_FALSE(failed) << failed.message();
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    static void TearDownTestSuite() { RemoveTempFolder(folder_); }
+    std::string ProgramFolder() const override { return folder_; }
 
-    void SetUp() override {
-        PlatformShutdown();
-        PlatformSetProgramFolder(folder_);
-        PlatformSetRegistryFile(folder_ + "/registry.txt");
-        fs::remove(folder_ + "/registry.txt");
-        fs::remove_all(folder_ + "/savegames");
-        previous_handler_ = PlatformSetEndRunHandler(ThrowRunEnded);
-    }
-    void TearDown() override {
-        EndRun();
-        InstallSaveSlotCalls(nullptr);
-        PlatformSetEndRunHandler(previous_handler_);
-        PlatformShutdown();
-    }
-
-    // 2. A run: the game's state as a fresh process has it, the window and the start.
-    void Start(const wchar_t* command_line, int64_t free_memory = -1) {
-        EndRun();
-        PlatformShutdown();
-        if (free_memory >= 0) PlatformSetAvailableMemory(free_memory);
-        PlatformSetProgramFolder(folder_);
-        PlatformSetRegistryFile(folder_ + "/registry.txt");
-        PlatformSetTickCount(500000);
-        GameSeedRandom(1); // the C library's first state, as a new process has it
-        ResetScript();
-        ResetFrameState();
-        ResetMissionState();
-        game_state = STATE_IDLE;
-        menu_page = MENU_BUTTONS;
-        pressed_row = 0;
-        flow_paused = false;
-        ended_ = false;
-        end_code_ = -1;
-        ASSERT_TRUE(CreateGameWindow(nullptr, SW_SHOW));
-        std::wstring line = command_line;
-        try {
-            StartGameShell(&line[0]);
-        } catch (const RunEnded& end) {
-            Ended(end.code);
-        }
-    }
-    void Ended(int code) {
-        ended_ = true;
-        end_code_ = code;
-    }
-    // The end of a run that did not end by itself, and the screen the window made.
-    void EndRun() {
-        if (main_window && IsWindow(main_window)) {
-            try {
-                DestroyWindow(main_window);
-            } catch (const RunEnded&) {
-            }
-        }
-        main_window = nullptr;
-        delete main_screen;
-        main_screen = nullptr;
-    }
-    // The window's messages until none waits; the run may end inside.
-    void Pump() {
-        MSG m;
-        try {
-            while (!ended_ && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                if (m.message == WM_QUIT) break;
-                DispatchMessageW(&m);
-            }
-        } catch (const RunEnded& end) {
-            Ended(end.code);
-        }
-    }
-    // One game timer period.
-    void Tick() {
-        PlatformAdvanceClock(GAME_TICK_MS);
-        Pump();
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n && !ended_; ++i) Tick();
-    }
-    bool RunUntil(const std::function<bool()>& done, int limit = 3000) {
-        for (int i = 0; i < limit && !ended_ && !done(); ++i) Tick();
-        return done();
-    }
-    bool RunUntilState(int state, int limit = 3000) {
-        return RunUntil([=] { return game_state == state; }, limit);
-    }
     // The demo's custom mission from the command line, past its briefing into play.
     bool PlayCustomMission() {
         Start(L"\\custom\\custom1");
@@ -196,17 +111,6 @@ protected:
         Tap(MENU_COLUMN_X, INGAME_HIBERNATE_Y);
         ASSERT_TRUE(ended_) << message_text;
     }
-    void Tap(int x, int y) {
-        PlatformInjectPen(PEN_DOWN, x, y);
-        Pump();
-        PlatformInjectPen(PEN_UP, x, y);
-        Pump();
-    }
-    void Key(int key) {
-        PlatformInjectKey(key, true);
-        PlatformInjectKey(key, false);
-        Pump();
-    }
     static std::vector<std::string> QueueTexts() {
         std::vector<std::string> all;
         for (const QueueEntry* e = script_queue ? script_queue->head : nullptr; e; e = e->next)
@@ -227,10 +131,6 @@ protected:
             if (line.compare(0, key.size(), key) == 0) return std::stoi(line.substr(key.size()), nullptr, 16);
         return -1;
     }
-    static std::string LastBox() {
-        const auto boxes = PlatformMessageBoxes();
-        return boxes.empty() ? "" : boxes.back().caption + "|" + boxes.back().text;
-    }
     // Every entity the win conditions wait for is shot down.
     static void DestroyTargets() {
         for (ConditionNode* n = win_conditions.head; n; n = n->next)
@@ -239,9 +139,6 @@ protected:
     }
 
     static std::string folder_;
-    EndRunHandler previous_handler_ = nullptr;
-    bool ended_ = false;
-    int end_code_ = -1;
 };
 
 std::string TessarinProgramTest::folder_;
