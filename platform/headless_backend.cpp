@@ -23,7 +23,10 @@ public:
     void ShowFrame(const uint16_t*) override {}
     bool PumpsOnThisThread() const override { return false; }
     void Pump() override {}
-    int ShowMessageBox(const MessageBoxRecord& box) override { return layer::NextScriptedAnswer(box); }
+    // The box's picture stands for the display while the script answers it.
+    int ShowMessageBox(const MessageBoxRecord& box, const layer::BoxPicture&) override {
+        return layer::NextScriptedAnswer(box);
+    }
     PlatformWindowState WindowState() const override { return PlatformWindowState{0, 0, 0}; }
 };
 

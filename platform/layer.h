@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/interface_host.h"
+#include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/window_manager.h"
 
@@ -34,7 +35,13 @@ public:
     // True on the thread whose queue reads must also pump the backend's events.
     virtual bool PumpsOnThisThread() const = 0;
     virtual void Pump() = 0;
-    virtual int ShowMessageBox(const MessageBoxRecord& box) = 0;
+    // Shows the box's picture over the window and waits for its answer; the screen under it comes back.
+    virtual int ShowMessageBox(const MessageBoxRecord& box, const BoxPicture& picture) = 0;
+    // The frame the display shows now, when the backend keeps it.
+    virtual bool ShownFrame(std::vector<uint16_t>* frame) const {
+        (void)frame;
+        return false;
+    }
     virtual PlatformWindowState WindowState() const = 0;
 };
 

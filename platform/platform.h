@@ -84,14 +84,20 @@ void PlatformInjectText(const std::wstring& text);
 // and posts WM_SETFOCUS.
 void PlatformInjectFocus(bool gained);
 
-// Message boxes shown so far (every backend records them) and the headless answers.
+// Message boxes shown so far (every backend records them) and the headless answers. Every backend shows a
+// box the same way, as the handheld does: a small window the layer draws over the program's screen, centred
+// on it, with a caption bar, the wrapped text and the type's buttons (the first one the default, taken by
+// Return; Escape takes Cancel or No); the screen comes back as it was when the box closes.
 struct MessageBoxRecord {
     HWND owner;
     std::string text;
     std::string caption;
     UINT type;
+    RECT rect; // where the box lay on the 240x320 screen
 };
 std::vector<MessageBoxRecord> PlatformMessageBoxes();
+// The screen as the last box showed it (the box over what the screen showed then); empty before any box.
+std::vector<uint16_t> PlatformMessageBoxPicture();
 void PlatformClearMessageBoxes();
 // Answers given in order; when the script is empty a box gets its first button (IDOK or IDYES).
 void PlatformScriptMessageBoxAnswers(const std::vector<int>& answers);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -176,7 +177,89 @@ public:
         }
     }
 
-    int ShowMessageBox(const MessageBoxRecord& box) override {
+    // The box in the window, over its screen, centred on it: a loop of its own takes the window's events
+    // (so nothing of the program runs meanwhile) until a button is clicked, Return or Escape is pressed or
+    // the window is closed; then the screen under it is shown again. Off the window's thread, or before
+    // there is a window, SDL's own box stands in.
+    int ShowMessageBox(const MessageBoxRecord& box, const layer::BoxPicture& picture) override {
+        if (!window_ || !renderer_ || !texture_ || std::this_thread::get_id() != thread_) return DesktopBox(box);
+        const std::vector<uint16_t> under = frame_;
+        frame_ = picture.pixels;
+        Render();
+        // Nobody can answer on SDL's dummy display: what was queued before the box is all there is.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool dummy = driver && std::string(driver) == "dummy";
+        int answer = 0, pressed = 0;
+        bool close_asked = false;
+        while (answer == 0) {
+            SDL_Event e;
+            if (!SDL_WaitEventTimeout(&e, 100)) {
+                if (dummy) {
+                    std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+                    answer = picture.default_answer;
+                }
+                continue;
+            }
+            switch (e.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    pressed = layer::BoxAnswerAt(picture, Unscale(e.button.x), Unscale(e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    const int at = layer::BoxAnswerAt(picture, Unscale(e.button.x), Unscale(e.button.y));
+                    if (at != 0 && at == pressed) answer = at;
+                    pressed = 0;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                    answer = picture.default_answer;
+                if (e.key.keysym.sym == SDLK_ESCAPE) answer = picture.closed_answer;
+                break;
+            case SDL_QUIT:
+                close_asked = true;
+                answer = picture.closed_answer;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Render();
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    close_asked = true;
+                    answer = picture.closed_answer;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        frame_ = under;
+        Render();
+        // Clicks and keys that came with the answer were meant for the box; a close asked for meanwhile
+        // still reaches the program.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+        if (close_asked) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        return answer;
+    }
+
+    bool ShownFrame(std::vector<uint16_t>* frame) const override {
+        if (!window_ || std::this_thread::get_id() != thread_) return false;
+        *frame = frame_;
+        return true;
+    }
+
+    PlatformWindowState WindowState() const override {
+        if (!window_) return PlatformWindowState{0, 0, 0};
+        return PlatformWindowState{scale_in_use_, icon_width_, icon_height_};
+    }
+
+private:
+    // SDL's own box, for a box that cannot be shown in the window.
+    int DesktopBox(const MessageBoxRecord& box) {
         SDL_MessageBoxButtonData buttons[3];
         int count = 0;
         int closed = IDOK;
@@ -205,28 +288,16 @@ public:
         }
         const Uint32 flags =
             (box.type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
-        const SDL_MessageBoxData data{
-            flags,  box.owner ? window_ : nullptr, box.caption.c_str(), box.text.c_str(), count, buttons,
-            nullptr};
+        const SDL_MessageBoxData data{flags,   nullptr, box.caption.c_str(), box.text.c_str(), count, buttons,
+                                      nullptr};
         int answer = -1;
-        // The box runs its own loop and never our queue's, so nothing of the program runs meanwhile.
-        const int shown = SDL_ShowMessageBox(&data, &answer);
-        // Clicks and keys that reached the program's window meanwhile were meant for the box.
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
-        if (shown != 0) {
+        if (SDL_ShowMessageBox(&data, &answer) != 0) {
             std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
             return layer::DefaultAnswer(box.type);
         }
         return answer < 0 ? closed : answer;
     }
 
-    PlatformWindowState WindowState() const override {
-        if (!window_) return PlatformWindowState{0, 0, 0};
-        return PlatformWindowState{scale_in_use_, icon_width_, icon_height_};
-    }
-
-private:
     void SetIcon(HICON icon) {
         int width = 0, height = 0;
         std::vector<uint32_t> argb;

@@ -503,10 +503,13 @@ void ResetWindowManager() {
 }
 
 void ResetMessageBoxes() {
-    std::lock_guard<std::mutex> lock(wm.mutex);
-    wm.boxes.clear();
-    wm.answers.clear();
-    wm.observer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        wm.boxes.clear();
+        wm.answers.clear();
+        wm.observer = nullptr;
+    }
+    ForgetBoxPicture();
 }
 
 } // namespace layer
@@ -833,13 +836,17 @@ BOOL KillTimer(HWND window, uintptr_t id) {
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-    const MessageBoxRecord box{owner, Utf8FromWide(text), Utf8FromWide(caption), type};
+    MessageBoxRecord box{owner, Utf8FromWide(text), Utf8FromWide(caption), type, RECT{0, 0, 0, 0}};
+    // The box is drawn over what the screen shows now, centred on it.
+    const layer::BoxPicture picture = layer::ComposeMessageBox(box, layer::ShownScreen());
+    box.rect = picture.box;
+    layer::NoteBoxPicture(picture);
     {
         std::lock_guard<std::mutex> lock(wm.mutex);
         wm.boxes.push_back(box);
         ++wm.boxes_up;
     }
-    const int answer = layer::ActiveBackend().ShowMessageBox(box);
+    const int answer = layer::ActiveBackend().ShowMessageBox(box, picture);
     std::lock_guard<std::mutex> lock(wm.mutex);
     --wm.boxes_up;
     return answer;

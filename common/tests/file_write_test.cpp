@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/folder_entries.h"
+#include "tests/temp_folder.h"
 #include "tests/writing_child.h"
 
 namespace {
@@ -23,14 +24,10 @@ namespace {
 class FileWriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/file-write-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("file-write-test");
+        ASSERT_FALSE(folder_.empty());
     }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + folder_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
+    void TearDown() override { ASSERT_TRUE(RemoveTempFolder(folder_)); }
     // A child that has made a temporary for `name` in the folder and written part of it.
     WritingChild* StartWriter(const std::string& name) {
         const std::string path = folder_ + "/" + name;

@@ -13,15 +13,15 @@
 #include <string>
 
 #include "platform/instance_lock.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
 class InstanceLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lock-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("lock-test");
+        ASSERT_FALSE(folder_.empty());
         PlatformSetInstanceLockFolder(folder_ + "/runtime/sub");
         PlatformSetInstanceLockFallback(folder_ + "/fallback");
     }
@@ -29,7 +29,7 @@ protected:
         PlatformReleaseInstanceLock();
         PlatformSetInstanceLockFolder("");
         PlatformSetInstanceLockFallback("");
-        ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
+        ASSERT_TRUE(RemoveTempFolder(folder_));
     }
     std::string folder_;
 };

@@ -8,6 +8,7 @@
 #include "platform/tests/layer_fixture.h"
 #include "platform/tests/test_resources.h"
 #include "platform/wide_text.h"
+#include "tests/message_pump.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ protected:
         received.clear();
     }
     // Dispatches everything waiting, as the program's message loop would.
-    static void Pump() {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-    }
+    static void Pump() { message_pump::DispatchWaiting(); }
     static void Tap(const RECT& r) {
         PlatformInjectPen(PEN_DOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         PlatformInjectPen(PEN_UP, (r.left + r.right) / 2, (r.top + r.bottom) / 2);

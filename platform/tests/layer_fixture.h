@@ -10,22 +10,20 @@
 
 #include "platform/handheld.h"
 #include "platform/platform.h"
+#include "tests/temp_folder.h"
 
 class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformShutdown();
-        char pattern[] = "/tmp/layer-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
+        folder_ = MakeTempFolder("layer-test");
+        ASSERT_FALSE(folder_.empty());
         PlatformSetProgramFolder(folder_);
         PlatformSetRegistryFile(folder_ + "/config/registry.txt");
     }
     void TearDown() override {
         PlatformShutdown();
-        const std::string command = "rm -rf '" + folder_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(RemoveTempFolder(folder_));
     }
 
     // Every message waiting in this thread's queue, taken out.

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
+#include "platform/layer.h"
 #include "platform/tests/layer_fixture.h"
 #include "platform/tests/test_resources.h"
 
@@ -15,6 +17,16 @@ namespace {
 
 LRESULT PlainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// The game's window as the programs open it: topmost, the handheld's 240x320.
+HWND GameWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = L"Tessarin";
+    RegisterClassW(&wc);
+    return CreateWindowExW(WS_EX_TOPMOST, L"Tessarin", L"Tessarin", WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                           nullptr, nullptr, nullptr);
 }
 
 void Push(SDL_Event e) {
@@ -47,12 +59,7 @@ TEST_F(SdlBackendTest, SdlWindowTurnsMouseKeysAndFocusIntoMessages) {
     PlatformSetRegistryFile(folder_ + "/config/registry.txt");
     ASSERT_EQ(PlatformActiveBackend(), PLATFORM_SDL);
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = L"Tessarin";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"Tessarin", L"Tessarin", WS_VISIBLE, 0, 0, 240, 320,
-                                  nullptr, nullptr, nullptr, nullptr);
+    HWND window = GameWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetForegroundWindow(), window);
 
@@ -150,6 +157,61 @@ TEST_F(SdlBackendTest, SdlWindowFitsTheDesktopAndCarriesTheProgramsIcon) {
         EXPECT_EQ(PlatformWindow().scale, 0);
         PlatformShutdown();
     }
+}
+
+// A box comes up in the window, over its screen and centred on it, and takes the window's own input: a click
+// on one of its buttons, Return for the first, Escape for the closing one; then the screen under it is shown
+// again. On the dummy display, with nothing queued, the box takes its first button at once.
+TEST_F(SdlBackendTest, SdlShowsBoxesInTheWindowAndTakesTheirButtons) {
+    PlatformOptions options;
+    options.backend = PLATFORM_SDL;
+    options.scale = 2;
+    if (!PlatformStartup(options)) GTEST_SKIP() << "no SDL video here";
+    HWND window = GameWindow();
+    ASSERT_NE(window, nullptr);
+    const int scale = PlatformWindow().scale;
+    GXOpenDisplay(window, GX_FULLSCREEN);
+    auto* frame = static_cast<uint16_t*>(GXBeginDraw());
+    ASSERT_NE(frame, nullptr);
+    for (int i = 0; i < 240 * 320; ++i) frame[i] = static_cast<uint16_t>(i * 37);
+    ASSERT_EQ(GXEndDraw(), 1);
+    std::vector<uint16_t> shown;
+    ASSERT_TRUE(layer::ActiveBackend().ShownFrame(&shown));
+    const std::vector<uint16_t> before = shown;
+    Drain();
+
+    // 1. A click on "No": down and up on the button (in window pixels), a click elsewhere first.
+    MessageBoxRecord probe{window, "Replace it?", "Save", MB_YESNO, RECT{}};
+    const layer::BoxPicture picture = layer::ComposeMessageBox(probe, before);
+    ASSERT_EQ(picture.buttons.size(), 2u);
+    const RECT no = picture.buttons[1].rect;
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 2 * scale, 2 * scale));
+    Push(Mouse(SDL_MOUSEBUTTONUP, 2 * scale, 2 * scale));
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, (no.left + 3) * scale, (no.top + 3) * scale));
+    Push(Mouse(SDL_MOUSEBUTTONUP, (no.left + 3) * scale, (no.top + 3) * scale));
+    EXPECT_EQ(MessageBoxW(window, L"Replace it?", L"Save", MB_YESNO), IDNO);
+    EXPECT_EQ(PlatformMessageBoxes().back().rect.left, picture.box.left);
+    EXPECT_EQ(PlatformMessageBoxPicture(), picture.pixels);
+    ASSERT_TRUE(layer::ActiveBackend().ShownFrame(&shown));
+    EXPECT_TRUE(shown == before) << "the screen under the box is shown again";
+    for (const MSG& m : Drain())
+        EXPECT_TRUE(m.message != WM_LBUTTONDOWN && m.message != WM_LBUTTONUP && m.message != WM_KEYDOWN)
+            << "the box's input reached the program: " << m.message;
+    // 2. Keys: Escape closes an OK/Cancel box with Cancel, Return takes its first button.
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    Push(key);
+    EXPECT_EQ(MessageBoxW(window, L"Go on?", L"Question", MB_OKCANCEL), IDCANCEL);
+    key.key.keysym.sym = SDLK_RETURN;
+    Push(key);
+    EXPECT_EQ(MessageBoxW(window, L"Go on?", L"Question", MB_OKCANCEL), IDOK);
+    // 3. Nothing queued on the dummy display: the first button, without waiting for ever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "dummy") {
+        EXPECT_EQ(MessageBoxW(window, L"Done", L"Info", MB_OK), IDOK);
+    }
+    EXPECT_TRUE(DestroyWindow(window));
 }
 
 } // namespace

@@ -42,7 +42,9 @@
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/panel_input.h"
 #include "game/world/view/selection.h"
+#include "tests/game_driver.h"
 #include "tests/screen_png.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -268,97 +270,29 @@ struct ScriptedPlayer {
     }
 };
 
-class SavePlayTest : public ::testing::Test {
+class SavePlayTest : public GameDriverTest {
 protected:
     // The program folder: what the build shipped into build/bin.
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/tessarin-saveplay-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("tessarin-saveplay");
+        ASSERT_FALSE(folder_.empty());
         const fs::path shipped = SHIPPED_FOLDER;
         for (const auto& entry : fs::directory_iterator(shipped))
             if (entry.path().extension() == ".blb")
                 fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename());
         fs::copy(shipped / "custom", fs::path(folder_) / "custom", fs::copy_options::recursive);
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    static void TearDownTestSuite() { RemoveTempFolder(folder_); }
+    std::string ProgramFolder() const override { return folder_; }
     void SetUp() override {
-        PlatformShutdown();
-        PlatformSetProgramFolder(folder_);
-        PlatformSetRegistryFile(folder_ + "/registry.txt");
-        fs::remove(folder_ + "/registry.txt");
-        fs::remove_all(folder_ + "/savegames");
-        previous_handler_ = PlatformSetEndRunHandler(ThrowRunEnded);
-        PlatformSetTickCount(500000);
-        GameSeedRandom(1);
-        ResetScript();
-        ResetFrameState();
-        ResetMissionState();
-        game_state = STATE_IDLE;
-        menu_page = MENU_BUTTONS;
-        flow_paused = false;
-        ASSERT_TRUE(CreateGameWindow(nullptr, SW_SHOW));
-        std::wstring line(1, L'\0');
-        try {
-            StartGameShell(&line[0]);
-        } catch (const RunEnded&) {
-            ended_ = true;
-        }
+        GameDriverTest::SetUp();
+        Start(L"");
         ASSERT_FALSE(ended_) << LastBox();
-    }
-    void TearDown() override {
-        if (main_window && IsWindow(main_window)) {
-            try {
-                DestroyWindow(main_window);
-            } catch (const RunEnded&) {
-            }
-        }
-        main_window = nullptr;
-        delete main_screen;
-        main_screen = nullptr;
-        PlatformSetEndRunHandler(previous_handler_);
-        PlatformShutdown();
-    }
-    void Tick() {
-        PlatformAdvanceClock(GAME_TICK_MS);
-        MSG m;
-        try {
-            while (!ended_ && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                if (m.message == WM_QUIT) break;
-                DispatchMessageW(&m);
-            }
-        } catch (const RunEnded&) {
-            ended_ = true;
-        }
-        ++frame_;
-    }
-    static std::string LastBox() {
-        const auto boxes = PlatformMessageBoxes();
-        return boxes.empty() ? "" : boxes.back().caption + "|" + boxes.back().text;
-    }
-    // Straight into a mission, as the episode's queue leads into it.
-    void StartMission(const char* mission) {
-        for (int i = 0; i < 3000 && game_state != STATE_TITLE_MENU && !ended_; ++i) {
-            if (game_state == STATE_SCRIPT && script_can_skip) ScriptSkipInput();
-            Tick();
-        }
-        ASSERT_EQ(game_state, STATE_TITLE_MENU) << LastBox();
-        QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_MISSION, mission, false);
-        QueuePush(script_queue, QUEUE_END_MISSION, mission, false);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-        QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-        game_state = STATE_NEXT;
-        for (int i = 0; i < 100 && game_state != STATE_PLAYING && !ended_; ++i) Tick();
-        ASSERT_EQ(game_state, STATE_PLAYING) << LastBox();
     }
     // Frames of play with the player acting once a second, until the mission ends.
     void Play(int frames) {
         for (int i = 0; i < frames && game_state == STATE_PLAYING && !ended_; ++i) {
-            if (frame_ % 33 == 0) player_.Act();
+            if (ticks_ % 33 == 0) player_.Act();
             Tick();
         }
     }
@@ -373,7 +307,7 @@ protected:
         LooseState loose;
         loose.Take();
         const ScriptedPlayer player = player_;
-        const long frame = frame_;
+        const long frame = ticks_;
         const uint32_t seed = static_cast<uint32_t>(frame);
         // 2. The game it came from, played on.
         GameSeedRandom(seed);
@@ -390,7 +324,7 @@ protected:
         game_state = STATE_PLAYING;
         loose.Put();
         player_ = player;
-        frame_ = frame;
+        ticks_ = frame;
         ASSERT_EQ(WorldHash(), saved) << mission << " frame " << frame << ": the load is not the save";
         GameSeedRandom(seed);
         Play(REPLAY);
@@ -411,7 +345,7 @@ protected:
         const std::string base = Base(mission);
         std::error_code ignored;
         fs::create_directories(dir, ignored);
-        fs::copy_file(host, fs::path(dir) / (base + "-" + std::to_string(frame_) + ".sav"),
+        fs::copy_file(host, fs::path(dir) / (base + "-" + std::to_string(ticks_) + ".sav"),
                       fs::copy_options::overwrite_existing, ignored);
     }
     // The whole play of a mission, with what it must have gone through: every building that can buy has
@@ -420,7 +354,7 @@ protected:
     void PlayMission(const char* mission) {
         StartMission(mission);
         ASSERT_FALSE(HasFatalFailure());
-        const long start = frame_;
+        const long start = ticks_;
         bool coarse = false, died = false, upgraded = false;
         bool upgrades_offered = false;
         for (int u : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR})
@@ -428,7 +362,7 @@ protected:
         std::set<int> buyers, bought;
         std::set<uint32_t> alive;
         int slot = 0;
-        while (frame_ - start < PLAY_MINUTES * FRAMES_PER_MINUTE && game_state == STATE_PLAYING && !ended_) {
+        while (ticks_ - start < PLAY_MINUTES * FRAMES_PER_MINUTE && game_state == STATE_PLAYING && !ended_) {
             Play(SAVE_EVERY - REPLAY);
             if (game_state != STATE_PLAYING) break;
             std::set<uint32_t> now;
@@ -448,7 +382,7 @@ protected:
         }
         DumpRgb565Png(main_screen->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, "saveplay-" + Base(mission));
         std::printf("%s: %d saves over %ld s of play%s\n", mission, saves_,
-                    (frame_ - start) * GAME_TICK_MS / 1000,
+                    (ticks_ - start) * GAME_TICK_MS / 1000,
                     game_state == STATE_PLAYING ? "" : ", then the mission ended");
         EXPECT_GE(saves_, 3);
         for (int type : buyers)
@@ -459,9 +393,6 @@ protected:
     }
 
     static std::string folder_;
-    EndRunHandler previous_handler_ = nullptr;
-    bool ended_ = false;
-    long frame_ = 0;
     int saves_ = 0;
     ScriptedPlayer player_;
 };

@@ -45,7 +45,9 @@
 #include "platform/file_services.h"
 #include "platform/instance_lock.h"
 #include "platform/wide_text.h"
+#include "tests/game_driver.h"
 #include "tests/screen_png.h"
+#include "tests/temp_folder.h"
 #include "tools/common/asset_input/asset_files.h"
 #include "tools/common/asset_input/png_writer.h"
 
@@ -64,108 +66,21 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(WriteWholeFile(path.string(), bytes)) << path;
 }
 
-class TessarinProgramTest : public ::testing::Test {
+class TessarinProgramTest : public GameDriverTest {
 protected:
     // 1. A copy of the data set the build made, once for the suite.
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/tessarin-program-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("tessarin-program");
+        ASSERT_FALSE(folder_.empty());
         ASSERT_TRUE(fs::exists(fs::path(PROGRAM_TEST_DATA) / "episode1.blb"))
             << "the build makes the data set " << PROGRAM_TEST_DATA;
         std::error_code failed;
         fs::copy(PROGRAM_TEST_DATA, folder_, fs::copy_options::recursive, failed);
         ASSERT_FALSE(failed) << failed.message();
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    static void TearDownTestSuite() { RemoveTempFolder(folder_); }
+    std::string ProgramFolder() const override { return folder_; }
 
-    void SetUp() override {
-        PlatformShutdown();
-        PlatformSetProgramFolder(folder_);
-        PlatformSetRegistryFile(folder_ + "/registry.txt");
-        fs::remove(folder_ + "/registry.txt");
-        fs::remove_all(folder_ + "/savegames");
-        previous_handler_ = PlatformSetEndRunHandler(ThrowRunEnded);
-    }
-    void TearDown() override {
-        EndRun();
-        InstallSaveSlotCalls(nullptr);
-        PlatformSetEndRunHandler(previous_handler_);
-        PlatformShutdown();
-    }
-
-    // 2. A run: the game's state as a fresh process has it, the window and the start.
-    void Start(const wchar_t* command_line, int64_t free_memory = -1) {
-        EndRun();
-        PlatformShutdown();
-        if (free_memory >= 0) PlatformSetAvailableMemory(free_memory);
-        PlatformSetProgramFolder(folder_);
-        PlatformSetRegistryFile(folder_ + "/registry.txt");
-        PlatformSetTickCount(500000);
-        GameSeedRandom(1); // the C library's first state, as a new process has it
-        ResetScript();
-        ResetFrameState();
-        ResetMissionState();
-        game_state = STATE_IDLE;
-        menu_page = MENU_BUTTONS;
-        pressed_row = 0;
-        flow_paused = false;
-        ended_ = false;
-        end_code_ = -1;
-        ASSERT_TRUE(CreateGameWindow(nullptr, SW_SHOW));
-        std::wstring line = command_line;
-        try {
-            StartGameShell(&line[0]);
-        } catch (const RunEnded& end) {
-            Ended(end.code);
-        }
-    }
-    void Ended(int code) {
-        ended_ = true;
-        end_code_ = code;
-    }
-    // The end of a run that did not end by itself, and the screen the window made.
-    void EndRun() {
-        if (main_window && IsWindow(main_window)) {
-            try {
-                DestroyWindow(main_window);
-            } catch (const RunEnded&) {
-            }
-        }
-        main_window = nullptr;
-        delete main_screen;
-        main_screen = nullptr;
-    }
-    // The window's messages until none waits; the run may end inside.
-    void Pump() {
-        MSG m;
-        try {
-            while (!ended_ && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                if (m.message == WM_QUIT) break;
-                DispatchMessageW(&m);
-            }
-        } catch (const RunEnded& end) {
-            Ended(end.code);
-        }
-    }
-    // One game timer period.
-    void Tick() {
-        PlatformAdvanceClock(GAME_TICK_MS);
-        Pump();
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n && !ended_; ++i) Tick();
-    }
-    bool RunUntil(const std::function<bool()>& done, int limit = 3000) {
-        for (int i = 0; i < limit && !ended_ && !done(); ++i) Tick();
-        return done();
-    }
-    bool RunUntilState(int state, int limit = 3000) {
-        return RunUntil([=] { return game_state == state; }, limit);
-    }
     // The demo's custom mission from the command line, past its briefing into play.
     bool PlayCustomMission() {
         Start(L"\\custom\\custom1");
@@ -196,17 +111,6 @@ protected:
         Tap(MENU_COLUMN_X, INGAME_HIBERNATE_Y);
         ASSERT_TRUE(ended_) << message_text;
     }
-    void Tap(int x, int y) {
-        PlatformInjectPen(PEN_DOWN, x, y);
-        Pump();
-        PlatformInjectPen(PEN_UP, x, y);
-        Pump();
-    }
-    void Key(int key) {
-        PlatformInjectKey(key, true);
-        PlatformInjectKey(key, false);
-        Pump();
-    }
     static std::vector<std::string> QueueTexts() {
         std::vector<std::string> all;
         for (const QueueEntry* e = script_queue ? script_queue->head : nullptr; e; e = e->next)
@@ -227,10 +131,6 @@ protected:
             if (line.compare(0, key.size(), key) == 0) return std::stoi(line.substr(key.size()), nullptr, 16);
         return -1;
     }
-    static std::string LastBox() {
-        const auto boxes = PlatformMessageBoxes();
-        return boxes.empty() ? "" : boxes.back().caption + "|" + boxes.back().text;
-    }
     // Every entity the win conditions wait for is shot down.
     static void DestroyTargets() {
         for (ConditionNode* n = win_conditions.head; n; n = n->next)
@@ -239,9 +139,6 @@ protected:
     }
 
     static std::string folder_;
-    EndRunHandler previous_handler_ = nullptr;
-    bool ended_ = false;
-    int end_code_ = -1;
 };
 
 std::string TessarinProgramTest::folder_;
@@ -259,7 +156,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(
         RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, TITLE_SCRIPT); }));
     Ticks(40);
-    EXPECT_EQ(Shot("02-title"), 16014063803171052781ull);
+    EXPECT_EQ(Shot("02-title"), 15164100247992836077ull);
     Key(VK_RETURN);
     ASSERT_TRUE(
         RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, INTRO_SCRIPT); }));
@@ -267,7 +164,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     // 3. The title menu after its script.
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
     Tick();
-    EXPECT_EQ(Shot("03-menu"), 15222248422411014199ull);
+    EXPECT_EQ(Shot("03-menu"), 1111158524279591104ull);
     // 4. New game: the whole episode queued, then its briefing.
     Tap(MENU_COLUMN_X, TITLE_NEW_Y);
     Tick();
@@ -280,7 +177,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
                                 "3:\\main\\missions\\mission1", std::string("0:") + CREDITS_SCRIPT, "8:1",
                                 std::string("0:") + MAIN_MENU_IN_SCRIPT, "4:-"}));
     Ticks(2);
-    EXPECT_EQ(Shot("04-briefing"), 675464793675635588ull);
+    EXPECT_EQ(Shot("04-briefing"), 2897820121430551956ull);
     // 5. The mission: the entry stays at the head through loading and goes when play starts.
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_LOADING));
@@ -288,25 +185,25 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     EXPECT_EQ(QueueTexts().front(), "3:\\main\\missions\\mission1");
     Ticks(10);
-    EXPECT_EQ(Shot("05-mission"), 1647298516683290337ull);
+    EXPECT_EQ(Shot("05-mission"), 15416317538007164231ull);
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
     DestroyTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
     EXPECT_STREQ(dialog_text, FRAME_WON_TEXT);
     Tick();
-    EXPECT_EQ(Shot("06-won"), 3881474513730685853ull);
+    EXPECT_EQ(Shot("06-won"), 18206383971715387851ull);
     Tap(DIALOG_OK_X, DIALOG_OK_Y);
     ASSERT_TRUE(
         RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, CREDITS_SCRIPT); }));
     EXPECT_EQ(mission_folder[0], '\0');
     Ticks(30);
-    EXPECT_EQ(Shot("07-credits"), 11511857441622519935ull);
+    EXPECT_EQ(Shot("07-credits"), 18066846517266198178ull);
     // 7. The end of the episode: past the last one, the title menu again.
     Key(VK_RETURN);
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
     EXPECT_EQ(current_episode, 0);
     Tick();
-    EXPECT_EQ(Shot("08-menu-again"), 15222248422411014199ull);
+    EXPECT_EQ(Shot("08-menu-again"), 1111158524279591104ull);
     // 8. Quit: the way out of the menu, then the empty queue ends the run in order, options stored.
     Tap(MENU_COLUMN_X, TITLE_QUIT_Y);
     ASSERT_TRUE(RunUntil([this] { return ended_; }));
@@ -334,7 +231,7 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     EXPECT_STREQ(mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);
-    EXPECT_EQ(Shot("10-restored"), 1533433026694115317ull);
+    EXPECT_EQ(Shot("10-restored"), 16835075526252881432ull);
     // 3. The one after shows the title again.
     Start(L"");
     EXPECT_EQ(game_state, STATE_NEXT);
@@ -375,7 +272,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     EXPECT_STREQ(mission_name, name.c_str());
     EXPECT_STREQ(mission_briefing, briefing.c_str());
     const uint64_t page = Shot("11-briefing-loaded");
-    EXPECT_EQ(page, 3197966603263741996ull);
+    EXPECT_EQ(page, 12358716531163433149ull);
     // What the page draws is that text: another name changes the page.
     mission_name = "Another mission";
     Tick();
@@ -393,7 +290,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Tick();
     EXPECT_STREQ(mission_name, name.c_str());
     EXPECT_STREQ(mission_briefing, briefing.c_str());
-    EXPECT_EQ(Shot("12-briefing-restored"), 7926844905746801943ull);
+    EXPECT_EQ(Shot("12-briefing-restored"), 3562683496345727077ull);
 }
 
 TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {
@@ -541,11 +438,32 @@ TEST_F(TessarinProgramTest, TheBoxesOfTheCampaignTellWhatHappened) {
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
     Tick();
     PlatformClearMessageBoxes();
+    // The box lies over the title menu the game showed, centred on the window; the menu shows around it.
+    const std::vector<uint16_t> menu(main_screen->back_buffer,
+                                     main_screen->back_buffer + SCREEN_WIDTH * SCREEN_HEIGHT);
+    std::vector<uint16_t> boxed;
+    PlatformSetMessageBoxObserver([&](const MessageBoxRecord&) { boxed = PlatformMessageBoxPicture(); });
     Tap(MENU_COLUMN_X, TITLE_NEW_Y);
     ASSERT_TRUE(RunUntil([] { return game_state == STATE_TITLE_MENU; }, 1000));
+    PlatformSetMessageBoxObserver(nullptr);
     EXPECT_FALSE(ended_);
     EXPECT_EQ(LastBox(), std::string("New game|") + NO_EPISODES_TEXT);
-    EXPECT_EQ(PlatformMessageBoxes().size(), 1u);
+    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+    ASSERT_EQ(boxed.size(), menu.size());
+    DumpRgb565Png(boxed.data(), SCREEN_WIDTH, SCREEN_HEIGHT, "13-box-over-menu");
+    const RECT r = PlatformMessageBoxes().front().rect;
+    EXPECT_LE(std::abs(r.left + r.right - SCREEN_WIDTH), 1);
+    EXPECT_LE(std::abs(r.top + r.bottom - SCREEN_HEIGHT), 1);
+    int around = 0, changed = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            around += !inside;
+            changed += !inside && boxed[y * SCREEN_WIDTH + x] != menu[y * SCREEN_WIDTH + x];
+        }
+    EXPECT_GT(around, SCREEN_WIDTH * SCREEN_HEIGHT / 2);
+    EXPECT_EQ(changed, 0) << "pixels of the menu around the box that differ";
+    EXPECT_EQ(HashPixels(boxed.data(), boxed.size()), 2932277496775489645ull);
 }
 
 TEST_F(TessarinProgramTest, TooLittleMemoryRefusesTheStartBeforeTheGame) {

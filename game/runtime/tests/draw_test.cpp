@@ -24,7 +24,9 @@ Points LitPoints(const Screen& s) {
 // With DUMP_DIR set, a test's picture is written there as a PPM for a look.
 void Dump(const Screen& s, const char* name) { DumpRgb565(s.back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, name); }
 
-TEST_F(ScreenTest, PixelsOutsideTheScreenOrViewportAreSkipped) {
+using DrawTest = ScreenTest;
+
+TEST_F(DrawTest, PixelsOutsideTheScreenOrViewportAreSkipped) {
     s().SetViewport(10, 20);
     const struct {
         int x, y;
@@ -50,7 +52,7 @@ TEST_F(ScreenTest, PixelsOutsideTheScreenOrViewportAreSkipped) {
     EXPECT_EQ(Lit(), 0);
 }
 
-TEST_F(ScreenTest, BlendMixesHalfAndHalf) {
+TEST_F(DrawTest, BlendMixesHalfAndHalf) {
     s().BlendPixel(3, 3, 0xFFFF);
     EXPECT_EQ(s().back_buffer[3 * SCREEN_WIDTH + 3], 0x7BEF);
     s().PutPixel(4, 4, 0xF800);
@@ -58,7 +60,7 @@ TEST_F(ScreenTest, BlendMixesHalfAndHalf) {
     EXPECT_EQ(s().back_buffer[4 * SCREEN_WIDTH + 4], 0x780F);
 }
 
-TEST_F(ScreenTest, RectanglesSetAllFourCorners) {
+TEST_F(DrawTest, RectanglesSetAllFourCorners) {
     s().DrawRect(10, 10, 10, 10, 0xFFFF);
     EXPECT_EQ(LitPoints(s()), (Points{{10, 10}}));
     s().Clear();
@@ -70,7 +72,7 @@ TEST_F(ScreenTest, RectanglesSetAllFourCorners) {
     EXPECT_EQ(Lit(), 0);
 }
 
-TEST_F(ScreenTest, LinesIncludeBothEndsAndDoNotDependOnDirection) {
+TEST_F(DrawTest, LinesIncludeBothEndsAndDoNotDependOnDirection) {
     const Points flat{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}};
     s().DrawLine(0, 0, 5, 2, 0xFFFF);
     EXPECT_EQ(LitPoints(s()), flat);
@@ -107,7 +109,7 @@ void DrawEdgeScene(Screen& s) {
     s.SetViewport(0, 320);
 }
 
-TEST_F(ScreenTest, PrimitivesClipAtTheEdgesAndTheViewport) {
+TEST_F(DrawTest, PrimitivesClipAtTheEdgesAndTheViewport) {
     DrawEdgeScene(s());
     Dump(s(), "edges");
     for (int y : {0, 39, 280, 319})
@@ -118,7 +120,7 @@ TEST_F(ScreenTest, PrimitivesClipAtTheEdgesAndTheViewport) {
     EXPECT_EQ(HashBackBuffer(s()), 0xacfcb2bb68109d74ull);
 }
 
-TEST_F(ScreenTest, FontDrawsEveryGlyph) {
+TEST_F(DrawTest, FontDrawsEveryGlyph) {
     s().DrawText(GLYPH_CHARS, 0, 0, 0xFFFF);
     s().DrawText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, 30, 0xFFFF);
     Dump(s(), "font");
@@ -134,7 +136,7 @@ TEST_F(ScreenTest, FontDrawsEveryGlyph) {
     EXPECT_EQ(HashBackBuffer(s()), 0x781b038fa3f401efull);
 }
 
-TEST_F(ScreenTest, TextLeavesTheCursorAtItsEnd) {
+TEST_F(DrawTest, TextLeavesTheCursorAtItsEnd) {
     EXPECT_EQ(s().DrawText("ab", 0, 0, 0xFFFF), 2);
     EXPECT_EQ(s().text_x, 12);
     EXPECT_EQ(s().text_y, 0);
@@ -156,7 +158,7 @@ TEST_F(ScreenTest, TextLeavesTheCursorAtItsEnd) {
     EXPECT_EQ(s().DrawText(nullptr, 0, 0, 0xFFFF), 0);
 }
 
-TEST_F(ScreenTest, LongWordsBreakAtTheRightEdge) {
+TEST_F(DrawTest, LongWordsBreakAtTheRightEdge) {
     const std::string forty(40, 'm');
     s().DrawText(forty.c_str(), 0, 0, 0xFFFF);
     EXPECT_EQ(s().text_x, 0); // the 40th letter starts at 234 and ends the line
@@ -168,7 +170,7 @@ TEST_F(ScreenTest, LongWordsBreakAtTheRightEdge) {
     EXPECT_NE(s().back_buffer[7 * SCREEN_WIDTH + 0], 0);
 }
 
-TEST_F(ScreenTest, WordsWrapAtABlankAndLineFeedsStartAtTheFirstColumn) {
+TEST_F(DrawTest, WordsWrapAtABlankAndLineFeedsStartAtTheFirstColumn) {
     s().DrawText("hello world", 200, 0, 0xFFFF);
     EXPECT_EQ(s().text_x, 230);
     EXPECT_EQ(s().text_y, 7);
@@ -190,7 +192,7 @@ TEST_F(ScreenTest, WordsWrapAtABlankAndLineFeedsStartAtTheFirstColumn) {
     EXPECT_EQ(s().text_x, 206);
 }
 
-TEST_F(ScreenTest, ParagraphWrapsLikeTheGameShowsIt) {
+TEST_F(DrawTest, ParagraphWrapsLikeTheGameShowsIt) {
     const char* text =
         "mission 3: hold the ridge. the enemy has two bases to the north.\nbuild a refinery near the "
         "tessarin field, then train at least 6 units before they attack! [press start]";

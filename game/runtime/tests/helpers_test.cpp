@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(IntSqrt, GivesTheExactValuesTheGameWasTunedTo) {
+TEST(HelpersTest, GivesTheExactValuesTheGameWasTunedTo) {
     const struct {
         int a, root;
     } cases[] = {{0, 1},
@@ -32,7 +32,7 @@ TEST(IntSqrt, GivesTheExactValuesTheGameWasTunedTo) {
     for (const auto& c : cases) EXPECT_EQ(IntSqrt(c.a), c.root) << c.a;
 }
 
-TEST(IntSqrt, IsTheRootRoundedDownOrOneMoreAndOneMoreExactlyWhereExpected) {
+TEST(HelpersTest, IsTheRootRoundedDownOrOneMoreAndOneMoreExactlyWhereExpected) {
     // Found by an independent reckoning of the same iteration: 168 values below 2,000,000 come out one high.
     std::vector<int> high;
     for (int a = 0; a < 2000000; ++a) {
@@ -46,12 +46,12 @@ TEST(IntSqrt, IsTheRootRoundedDownOrOneMoreAndOneMoreExactlyWhereExpected) {
     EXPECT_EQ(std::vector<int>(high.begin(), high.begin() + 12), first);
 }
 
-TEST(IntSqrt, NegativeInputIsAnsweredLikeZero) {
+TEST(HelpersTest, NegativeInputIsAnsweredLikeZero) {
     EXPECT_EQ(IntSqrt(-1), 1);
     EXPECT_EQ(IntSqrt(-2147483647 - 1), 1);
 }
 
-TEST(Distance, BuildsOnTheRoot) {
+TEST(HelpersTest, BuildsOnTheRoot) {
     EXPECT_EQ(Distance(0, 0), 1);
     EXPECT_EQ(Distance(3, 4), 5);
     EXPECT_EQ(Distance(-3, 4), 5);
@@ -60,7 +60,7 @@ TEST(Distance, BuildsOnTheRoot) {
     EXPECT_EQ(Distance(100000, 100000), 46340); // beyond the world: clamped, not overflowed
 }
 
-TEST(ToWide, CopiesEveryByteIntoItsOwnWideCharacter) {
+TEST(HelpersTest, CopiesEveryByteIntoItsOwnWideCharacter) {
     wchar_t* empty = ToWide("");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty[0], 0);

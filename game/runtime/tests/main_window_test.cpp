@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, QuitGameClosesEverythingAndEndsTheRun) {
     EXPECT_EQ(GXCloseDisplay(), 1);
 }
 
-TEST(GameKeys, CopyOfTheDefaultKeyListIsNinetySixBytes) {
+TEST_F(MainWindowTest, CopyOfTheDefaultKeyListIsNinetySixBytes) {
     game_keys = GXGetDefaultKeys(GX_NORMALKEYS);
     EXPECT_EQ(sizeof game_keys, 96u);
     EXPECT_EQ(game_keys.vkStart, VK_APP4);

@@ -17,6 +17,7 @@
 #include "game/runtime/screen.h"
 #include "platform/handheld.h"
 #include "platform/platform.h"
+#include "tests/temp_folder.h"
 
 struct RunEnded {
     int code;
@@ -44,10 +45,8 @@ class RuntimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformShutdown();
-        char pattern[] = "/tmp/runtime-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
+        folder_ = MakeTempFolder("runtime-test");
+        ASSERT_FALSE(folder_.empty());
         PlatformSetProgramFolder(folder_);
         PlatformSetRegistryFile(folder_ + "/registry.txt");
         previous_ = PlatformSetEndRunHandler(ThrowRunEnded);
@@ -58,8 +57,7 @@ protected:
     void TearDown() override {
         PlatformSetEndRunHandler(previous_);
         PlatformShutdown();
-        const std::string command = "rm -rf '" + folder_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(RemoveTempFolder(folder_));
     }
 
     // The host path of a device name below the program folder ("\main\a.txt" -> folder/main/a.txt).

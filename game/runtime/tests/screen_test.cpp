@@ -16,7 +16,7 @@ void DrawScene(Screen& s) {
     s.DrawText("tessarin", 10, 10, 0x9FE1);
 }
 
-TEST(DisplayLayout, PitchesChooseTheBlitter) {
+TEST_F(ScreenTest, PitchesChooseTheBlitter) {
     const struct {
         int x_bytes, y_bytes;
         int mode;
@@ -35,7 +35,7 @@ TEST(DisplayLayout, PitchesChooseTheBlitter) {
     EXPECT_EQ(BlitterForMode(BLIT_ANY_PITCH), &BlitAnyPitch);
 }
 
-TEST(DisplayLayout, OverriddenModelIsTurnedWhateverGapiReports) {
+TEST_F(ScreenTest, OverriddenModelIsTurnedWhateverGapiReports) {
     const GXDisplayProperties p{480, 640, 2, 960, 8, kfPalette};
     const DisplayLayout l = ChooseDisplayLayout(p, true, true);
     EXPECT_EQ(l.x_pitch, -320);
@@ -57,7 +57,7 @@ struct LayoutCase {
     int mode;
 };
 
-class PresentTest : public ScreenTest, public ::testing::WithParamInterface<LayoutCase> {
+class ScreenPresentTest : public ScreenTest, public ::testing::WithParamInterface<LayoutCase> {
 protected:
     void SetUp() override {
         PlatformShutdown();
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_P(PresentTest, EveryBlitterCopiesTheBackBufferPlainOrThroughTheGammaTable) {
+TEST_P(ScreenPresentTest, EveryBlitterCopiesTheBackBufferPlainOrThroughTheGammaTable) {
     ASSERT_EQ(s().blit_mode, GetParam().mode);
     ASSERT_EQ(s().blitter, BlitterForMode(GetParam().mode));
     DrawScene(s());
@@ -87,7 +87,7 @@ TEST_P(PresentTest, EveryBlitterCopiesTheBackBufferPlainOrThroughTheGammaTable) 
     EXPECT_EQ(HashDisplay(), 0x6e9d0dc9a8115bbfull);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PresentTest,
+INSTANTIATE_TEST_SUITE_P(Layouts, ScreenPresentTest,
                          ::testing::Values(LayoutCase{"packed", 2, 480, true, BLIT_PACKED},
                                            LayoutCase{"padded", 2, 512, true, BLIT_PADDED},
                                            LayoutCase{"wide", 4, 960, false, BLIT_ANY_PITCH},

@@ -147,7 +147,8 @@ protected:
             if (e == target) return true;
         return false;
     }
-    void Frames(int n) {
+    // n passes of the entities' update, with nothing else of a frame (no clock, no AI, no drawing).
+    void UpdatePasses(int n) {
         for (int k = 0; k < n; ++k) UpdateEntities();
     }
     EntityType types_[ENTITY_TYPE_SLOTS];

@@ -664,8 +664,7 @@ TEST_F(BoardViewPlayTest, StressTheBoardNeverShowsAnIllegalOrStaleMove) {
         } else {
             // Let a few answers in.
             for (int i = 0; i < 3; ++i) {
-                MSG m;
-                if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+                message_pump::DispatchOne();
                 std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
             }
         }

@@ -13,6 +13,7 @@
 
 #include "othello/handheld/tests/view_fixture.h"
 #include "tests/grid_rules.h"
+#include "tests/message_pump.h"
 
 namespace game_test {
 
@@ -131,32 +132,17 @@ protected:
         PumpPending();
     }
     // Dispatches what is queued now, without waiting.
-    void PumpPending() {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-    }
+    void PumpPending() { message_pump::DispatchWaiting(); }
     // Dispatches messages until done() holds; false after the timeout (real milliseconds).
     bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 120000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!done()) {
-            MSG m;
-            if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&m);
-                continue;
-            }
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return message_pump::DispatchUntil(done, timeout_ms);
     }
     // Waits until the worker has nothing running and nothing has come for a while.
     void PumpUntilQuiet(int quiet_ms = 150) {
         auto last = std::chrono::steady_clock::now();
         const auto deadline = last + std::chrono::seconds(120);
         for (;;) {
-            MSG m;
-            if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&m);
+            if (message_pump::DispatchOne()) {
                 last = std::chrono::steady_clock::now();
                 continue;
             }

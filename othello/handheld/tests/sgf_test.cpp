@@ -19,6 +19,7 @@
 #include "othello/handheld/sgf_reader.h"
 #include "platform/platform.h"
 #include "tests/folder_entries.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -176,14 +177,13 @@ class SgfTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformShutdown();
-        char pattern[] = "/tmp/sgf-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("sgf-test");
+        ASSERT_FALSE(folder_.empty());
         PlatformSetProgramFolder(folder_);
     }
     void TearDown() override {
         PlatformShutdown();
-        ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
+        ASSERT_TRUE(RemoveTempFolder(folder_));
     }
     std::string Contents(const std::string& name) const {
         std::ifstream in(folder_ + "/" + name, std::ios::binary);

@@ -21,15 +21,16 @@
 #include "platform/platform.h"
 #include "resources/ceravik/ceravik_resources.h"
 #include "tests/folder_entries.h"
+#include "tests/message_pump.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/shell-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("shell-test");
+        ASSERT_FALSE(folder_.empty());
         // The engine's data files, for a view that starts its engine.
         for (const char* name : {"book.bin", "coeffs2.bin"})
             symlink((std::string(TEST_SOURCE_DIR) + "/data/" + name).c_str(), (folder_ + "/" + name).c_str());
@@ -38,7 +39,7 @@ protected:
     void TearDown() override {
         End();
         PlatformShutdown();
-        ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
+        ASSERT_TRUE(RemoveTempFolder(folder_));
     }
 
     // A run of the program: a fresh layer over the same folder and registry, and the shell's window.
@@ -63,17 +64,7 @@ protected:
         window_ = nullptr;
     }
     // The program's message loop for as long as something is waiting; false once it has quit.
-    bool Pump() {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) return false;
-            if (!TranslateAcceleratorW(m.hwnd, accelerators_, &m)) {
-                TranslateMessage(&m);
-                DispatchMessageW(&m);
-            }
-        }
-        return true;
-    }
+    bool Pump() { return message_pump::DispatchWaiting(nullptr, accelerators_); }
     static void TapAt(int x, int y) {
         PlatformInjectPen(PEN_DOWN, x, y);
         PlatformInjectPen(PEN_UP, x, y);
@@ -278,7 +269,7 @@ TEST_F(ShellTest, SaveNamesUpToTheFolderLimitAreSavedAndLongerOnesSaySo) {
 // The folder of a death test's child run, which ends in exit(): removed then.
 std::string child_folder;
 void RemoveChildFolder() {
-    if (std::system(("rm -rf '" + child_folder + "'").c_str()) != 0) std::fputs("folder left\n", stderr);
+    if (!RemoveTempFolder(child_folder)) std::fputs("folder left\n", stderr);
 }
 
 // The engine fails on its worker thread (an empty book.bin beside the program): the window thread shows the
@@ -286,9 +277,8 @@ void RemoveChildFolder() {
 // goes in a child process; the headless box script writes each box to stderr there.
 TEST(ShellFatalErrorTest, TheWorkersFatalErrorShowsItsBoxAndEndsTheRun) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    char pattern[] = "/tmp/shell-fatal-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const std::string folder = MakeTempFolder("shell-fatal");
+    ASSERT_FALSE(folder.empty());
     std::ofstream(folder + "/book.bin").close();
     symlink((std::string(TEST_SOURCE_DIR) + "/data/coeffs2.bin").c_str(), (folder + "/coeffs2.bin").c_str());
     for (int round = 0; round < 3; ++round) {
@@ -310,7 +300,7 @@ TEST(ShellFatalErrorTest, TheWorkersFatalErrorShowsItsBoxAndEndsTheRun) {
             ::testing::ExitedWithCode(1),
             "\\[box Fatal Error: Book file ends before its last record '.*book.bin'");
     }
-    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+    ASSERT_TRUE(RemoveTempFolder(folder));
 }
 
 // A finished game from random legal moves (some of them after a pass).

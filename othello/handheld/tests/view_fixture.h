@@ -12,14 +12,14 @@
 #include "othello/handheld/board_drawing.h"
 #include "platform/platform.h"
 #include "resources/ceravik/ceravik_resources.h"
+#include "tests/temp_folder.h"
 
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformShutdown();
-        char pattern[] = "/tmp/view-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("view-test");
+        ASSERT_FALSE(folder_.empty());
         PlatformSetProgramFolder(folder_);
         PlatformSetRegistryFile(folder_ + "/registry.txt");
         PlatformUseResources(&ceravik_resources);
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override {
         PlatformShutdown();
-        ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
+        ASSERT_TRUE(RemoveTempFolder(folder_));
     }
 
     static void LoadTiles(BoardView& view) {

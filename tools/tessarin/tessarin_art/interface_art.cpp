@@ -64,6 +64,36 @@ void CentredText(Canvas& c, const char* text, double cx, double y, int size, Col
     c.Text(text, std::floor(cx - w / 2), y, size, colour, narrow, true);
 }
 
+// A word set tight in the system face, each glyph on its own columns and one blank after, without the drop
+// shadow: the panel's briefing button is 31 pixels wide, one short of "brief" in full cells and its shadow.
+bool GlyphColumns(char ch, int* first, int* last) {
+    const FaceMetrics m = MetricsOf(FACE_SYSTEM);
+    *first = m.advance;
+    *last = -1;
+    for (int col = 0; col < m.advance; ++col)
+        for (int row = 0; row < m.line_height; ++row)
+            if (GlyphPixel(FACE_SYSTEM, static_cast<wchar_t>(ch), col, row)) {
+                *first = std::min(*first, col);
+                *last = std::max(*last, col);
+            }
+    return *last >= *first;
+}
+
+void TightLabel(Canvas& c, const char* text, double cx, double y, Colour colour) {
+    int width = -1, first, last;
+    for (const char* ch = text; *ch; ++ch) width += GlyphColumns(*ch, &first, &last) ? last - first + 2 : 3;
+    double x = std::floor(cx - width / 2.0);
+    for (const char* ch = text; *ch; ++ch) {
+        if (!GlyphColumns(*ch, &first, &last)) {
+            x += 3;
+            continue;
+        }
+        const char one[2] = {*ch, 0};
+        c.Text(one, x - first, y, 1, colour, false, false);
+        x += last - first + 2;
+    }
+}
+
 // A panel or menu button, resting or pressed (lit, sunk by a pixel).
 void Button(Canvas& c, double x, double y, double w, double h, const char* label, bool active, bool narrow) {
     c.Paint(Rect(x, y, w, h, 2), Flat(Colour{8, 10, 14}, 1));
@@ -83,8 +113,12 @@ void Button(Canvas& c, double x, double y, double w, double h, const char* label
     const double glyph_top = narrow ? 1 : 2, glyph_h = narrow ? 5 : 7;
     (void)fm;
     const double ty = std::floor(y + (h - glyph_h) / 2 - glyph_top + (active ? 1 : 0));
-    CentredText(c, label, x + w / 2 + (active ? 0.5 : 0), ty, 1, active ? Colour{255, 255, 255} : LABEL,
-                narrow);
+    const Colour ink = active ? Colour{255, 255, 255} : LABEL;
+    if (Canvas::TextWidth(label, 1, narrow) + 1 > w - 6) {
+        TightLabel(c, label, x + w / 2 + (active ? 0.5 : 0), ty, ink);
+        return;
+    }
+    CentredText(c, label, x + w / 2 + (active ? 0.5 : 0), ty, 1, ink, narrow);
 }
 
 Raster ButtonPicture(int w, int h, const char* label, bool active, bool narrow) {
@@ -264,13 +298,17 @@ Raster RallyCross() {
     return c.Resolve();
 }
 
+// The self-destruct icon lies on the screen's last nine rows: a dark rim all round, the red face and its
+// white cross inside, so the whole icon shows above the bottom edge.
 Raster SelfDestruct() {
     Canvas c(18, 9);
-    Button(c, 0, 0, 18, 9, "", false, true);
-    c.Paint(Rect(1, 1, 16, 7, 1.5), Solid(DANGER));
+    c.Paint(Rect(0, 0, 18, 9, 1.5), Flat(Colour{8, 10, 14}, 1));
+    c.Paint(Rect(1, 1, 16, 7, 1), Flat(DANGER, 1));
+    c.Paint(Rect(2, 1, 14, 1, 0), Flat(Mix(DANGER, Colour{255, 255, 255}, 0.35), 1));
+    c.Paint(Rect(2, 7, 14, 1, 0), Flat(Scale(DANGER, 0.65), 1));
     const Placement s = Screen();
-    c.Paint(Capsule(s, 6.5, 2.5, 11.5, 6.5, 0.8), Flat(Colour{255, 255, 255}, 1));
-    c.Paint(Capsule(s, 11.5, 2.5, 6.5, 6.5, 0.8), Flat(Colour{255, 255, 255}, 1));
+    c.Paint(Capsule(s, 7, 2.5, 11, 6.5, 0.7), Flat(Colour{255, 255, 255}, 1));
+    c.Paint(Capsule(s, 11, 2.5, 7, 6.5, 0.7), Flat(Colour{255, 255, 255}, 1));
     return c.Resolve();
 }
 
@@ -476,9 +514,10 @@ Raster MainBackdrop() {
         CrystalGlow(c, 20 + k * 47 + 9 * Hash(k, 1, 91), 292 + 14 * Hash(k, 2, 91), 5 + 3 * Hash(k, 3, 91));
     Logo(c, "TESSARIN", 23, 14, 4, Colour{120, 200, 240});
     CentredText(c, "the crystal war", 120, 66, 1, Colour{190, 210, 230}, false);
-    // The column where the title menu's buttons stand.
-    c.Paint(Rect(114, 108, 116, 138, 4), Flat(Colour{4, 6, 16}, 0.45));
-    c.Paint(Rect(114, 108, 116, 1, 0), Flat(ACCENT, 0.6));
+    // The column where the title menu's pages stand: the buttons from y 114, the options' rows and the save
+    // slots down to their OK button at 168 below the page's top (114, and 100 for the slots).
+    c.Paint(Rect(114, 96, 116, 212, 4), Flat(Colour{4, 6, 16}, 0.65));
+    c.Paint(Rect(114, 96, 116, 1, 0), Flat(ACCENT, 0.6));
     return c.Resolve();
 }
 
@@ -510,6 +549,24 @@ Raster IngameBackdrop() {
     c.Paint(Rect(110, 24, 124, 212, 5), m);
     c.Paint(Rect(114, 28, 116, 204, 3), Flat(GLASS_DARK, 0.9));
     Logo(c, "PAUSED", 8, 40, 2, Colour{120, 200, 240});
+    return c.Resolve();
+}
+
+// The in-game briefing page: the game writes the mission's name at (60, 10) and its briefing from (60, 50),
+// wrapping at the right edge, over the picture the script leaves. A dark glass from x 54 to the right edge
+// and down to the hint at the bottom keeps them readable over any map; the left strip says what the page is.
+Raster IngameBriefingBackdrop() {
+    Canvas c(240, 320, 2);
+    c.Paint(Rect(0, 0, 240, 320, 0), Flat(Colour{2, 4, 10}, 0.7));
+    Material m = Solid(PANEL);
+    m.bevel = 3;
+    c.Paint(Rect(54, 4, 184, 294, 5), m);
+    c.Paint(Rect(57, 7, 178, 288, 3), Flat(GLASS_DARK, 1));
+    c.Paint(Rect(60, 26, 172, 1, 0), Flat(ACCENT, 0.4));
+    c.Text("mission", 6, 14, 1, ACCENT, true, false);
+    c.Text("briefing", 6, 22, 1, ACCENT, true, false);
+    c.Text("paused", 6, 40, 1, LABEL, true, false);
+    CentredText(c, "tap to go on", 146, 303, 1, LABEL, false);
     return c.Resolve();
 }
 
@@ -713,6 +770,7 @@ std::vector<PictureSource> MenuPictures() {
     p.push_back(Single(dir + "main.back.bbp", MainBackdrop(), Plain()));
     p.push_back(Single(dir + "briefing.back.bbp", BriefingBackdrop(), Plain()));
     p.push_back(Single(dir + "ingame.back.bbp", IngameBackdrop(), WithAlpha()));
+    p.push_back(Single(dir + "ingame.briefing.back.bbp", IngameBriefingBackdrop(), WithAlpha()));
     return p;
 }
 

@@ -119,7 +119,10 @@ struct Item {
 };
 
 ArtFile RenderSheet(const std::string& name, const std::vector<Item*>& items, int zoom, int width) {
-    // 1. Flow the items into rows.
+    // 1. Flow the items into rows, on a sheet wide enough for its widest item whole (every facing of a
+    //    sprite).
+    for (const Item* item : items)
+        width = std::max(width, item->columns * (item->image.frame_width * zoom + 2) + 8);
     struct Spot {
         int x, y;
     };

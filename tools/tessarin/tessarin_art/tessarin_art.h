@@ -27,7 +27,8 @@
 //   hibernate, restart and ok (104x20, the menus' rows are 21 pixels), savegameslot.bbp (54x50 frame of a
 //   48x44 thumbnail), dialog.bbp (150x100 at (45, 80)), main.back.bbp (the title backdrop, also the
 //   loading picture), and for the scripts briefing.back.bbp (taps at y 290 and below start the mission)
-//   and ingame.back.bbp (a translucent veil for the in-game menu).
+//   ingame.back.bbp (a translucent veil for the in-game menu) and ingame.briefing.back.bbp (the in-game
+//   briefing's dark glass under the mission's texts).
 // - main/cutscene/: title/logo.bbp, intro/intro1-3.bbp (240x200 scenes), credits/credits.back.bbp.
 // - main/sound/: bleep, select, move, build, fire, laser, missile, explode (.wav); main/music/theme.wav.
 #pragma once

@@ -9,7 +9,7 @@
 
 namespace {
 
-class BriefingTest : public WorldScreenTest {
+class BriefingScreenTest : public WorldScreenTest {
 protected:
     void SetUp() override {
         WorldScreenTest::SetUp();
@@ -22,7 +22,7 @@ protected:
     void Tap(int y) { BriefingPenUp(nullptr, 0, MAKELPARAM(120, y)); }
 };
 
-TEST_F(BriefingTest, TheMissionTextsShowOverTheSavedPictureUntilATapAtTheBottom) {
+TEST_F(BriefingScreenTest, TheMissionTextsShowOverTheSavedPictureUntilATapAtTheBottom) {
     WriteText("\\m1\\data.txt",
               "ENTITYBEGIN\n\tname(Not this)\nENTITYEND\nMISSIONBEGIN\n\tmusic(\\main\\music\\theme.wav)\n"
               "\tname(First contact)\n\tbriefing(Build a base*then\\nattack.)\nMISSIONEND\nEND\n"
@@ -47,7 +47,7 @@ TEST_F(BriefingTest, TheMissionTextsShowOverTheSavedPictureUntilATapAtTheBottom)
     EXPECT_EQ(briefing_loaded, 0);
 }
 
-TEST_F(BriefingTest, AFileWithoutTheTextsOrAFolderTooLongKeepsThePreviousOnes) {
+TEST_F(BriefingScreenTest, AFileWithoutTheTextsOrAFolderTooLongKeepsThePreviousOnes) {
     WriteText("\\m1\\data.txt", "MISSIONBEGIN,name(One),briefing(Brief one),MISSIONEND");
     WriteText("\\m2\\data.txt", "MISSIONBEGIN,briefing(Brief two),MISSIONEND");
     ASSERT_TRUE(ParseBriefing("\\m1"));

@@ -18,7 +18,7 @@ const char* const FLOW_SCRIPTS[] = {TITLE_SCRIPT,        INTRO_SCRIPT,         C
                                     MAIN_MENU_IN_SCRIPT, MAIN_MENU_OUT_SCRIPT, BRIEFING_IN_SCRIPT,
                                     BRIEFING_OUT_SCRIPT, INGAME_MENU_SCRIPT,   INGAME_BRIEFING_SCRIPT};
 
-class DemoScriptTest : public WorldScreenTest {
+class DemoScriptsTest : public WorldScreenTest {
 protected:
     // Copies a checked-in file into the program folder and writes placeholders for the pictures and
     // sounds it names.
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(DemoScriptTest, EveryScriptOfTheFlowPlaysToItsEnd) {
+TEST_F(DemoScriptsTest, EveryScriptOfTheFlowPlaysToItsEnd) {
     for (const char* name : FLOW_SCRIPTS) {
         SCOPED_TRACE(name);
         const std::string text = Install(name);
@@ -81,7 +81,7 @@ TEST_F(DemoScriptTest, EveryScriptOfTheFlowPlaysToItsEnd) {
     }
 }
 
-TEST_F(DemoScriptTest, TheTitleMenuDrawsOverThePictureItsScriptSaved) {
+TEST_F(DemoScriptsTest, TheTitleMenuDrawsOverThePictureItsScriptSaved) {
     Install("\\main\\menu\\main.script.in.txt");
     WriteMenuPictures();
     LoadMenuImages();
@@ -95,7 +95,7 @@ TEST_F(DemoScriptTest, TheTitleMenuDrawsOverThePictureItsScriptSaved) {
     EXPECT_NE(saved_screen[300 * SCREEN_WIDTH + 5], 0);
 }
 
-TEST_F(DemoScriptTest, TheCampaignListsReadWithoutARefusedLine) {
+TEST_F(DemoScriptsTest, TheCampaignListsReadWithoutARefusedLine) {
     Install("\\main\\episodes.txt");
     ClearRefusal();
     EXPECT_TRUE(LoadEpisodes()) << last_refusal;

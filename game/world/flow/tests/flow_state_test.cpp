@@ -15,7 +15,7 @@ std::vector<std::string> Texts(const ScriptQueue& q) {
     return all;
 }
 
-TEST(ScriptQueue, PushesGoToTheEndOrTheFront) {
+TEST(FlowStateTest, PushesGoToTheEndOrTheFront) {
     ScriptQueue q{nullptr};
     QueueEntry* first = QueuePush(&q, QUEUE_SCRIPT, "title", false);
     ASSERT_NE(first, nullptr);
@@ -31,7 +31,7 @@ TEST(ScriptQueue, PushesGoToTheEndOrTheFront) {
     EXPECT_EQ(QueuePush(nullptr, QUEUE_MENU, nullptr, false), nullptr);
 }
 
-TEST(ScriptQueue, RemoveUnlinksOnlyAnEntryOfTheQueue) {
+TEST(FlowStateTest, RemoveUnlinksOnlyAnEntryOfTheQueue) {
     ScriptQueue q{nullptr};
     QueueEntry* a = QueuePush(&q, QUEUE_SCRIPT, "a", false);
     QueueEntry* b = QueuePush(&q, QUEUE_MISSION, "b", false);
@@ -63,7 +63,7 @@ TEST(ScriptQueue, RemoveUnlinksOnlyAnEntryOfTheQueue) {
     QueueClear(&other);
 }
 
-TEST(FlowState, StartsIdleWithTheButtonsPageAndNoQueue) {
+TEST(FlowStateTest, StartsIdleWithTheButtonsPageAndNoQueue) {
     EXPECT_EQ(game_state, STATE_IDLE);
     EXPECT_EQ(menu_page, MENU_BUTTONS);
     EXPECT_EQ(script_queue, nullptr);

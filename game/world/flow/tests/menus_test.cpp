@@ -31,7 +31,7 @@ bool FakeThumbnail(int slot, uint16_t* pixels) {
     return true;
 }
 
-class MenuTest : public WorldScreenTest {
+class MenusTest : public WorldScreenTest {
 protected:
     void SetUp() override {
         WorldScreenTest::SetUp();
@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_F(MenuTest, TheTitleMenuFrameShowsItsButtonsAndThePressedOne) {
+TEST_F(MenusTest, TheTitleMenuFrameShowsItsButtonsAndThePressedOne) {
     game_state = STATE_TITLE_MENU;
     DrawTitleMenu();
     EXPECT_EQ(HashBackBuffer(*screen_), 11888714297635477786ull);
@@ -86,7 +86,7 @@ TEST_F(MenuTest, TheTitleMenuFrameShowsItsButtonsAndThePressedOne) {
     EXPECT_EQ(menu_page, MENU_BUTTONS);
 }
 
-TEST_F(MenuTest, HitGridsEndAtTheirEdges) {
+TEST_F(MenusTest, HitGridsEndAtTheirEdges) {
     menu_x = 120;
     menu_y = 114;
     const struct {
@@ -104,7 +104,7 @@ TEST_F(MenuTest, HitGridsEndAtTheirEdges) {
     }
 }
 
-TEST_F(MenuTest, TitleButtonsQueueTheirScriptsAndTheGapDoesNothing) {
+TEST_F(MenusTest, TitleButtonsQueueTheirScriptsAndTheGapDoesNothing) {
     game_state = STATE_TITLE_MENU;
     QueuePush(script_queue, QUEUE_MENU, nullptr, false);
     TapRow(4);
@@ -131,7 +131,7 @@ TEST_F(MenuTest, TitleButtonsQueueTheirScriptsAndTheGapDoesNothing) {
     EXPECT_EQ(menu_y, 100); // the title's load page sits higher
 }
 
-TEST_F(MenuTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
+TEST_F(MenusTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
     game_state = STATE_TITLE_MENU;
     TapRow(3);
     ASSERT_EQ(menu_page, MENU_OPTIONS);
@@ -160,7 +160,7 @@ TEST_F(MenuTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
     EXPECT_STREQ(gamma_label, "gamma: low");
 }
 
-TEST_F(MenuTest, GammaCyclesOffLowHighOffAndBackToThePlainBlitter) {
+TEST_F(MenusTest, GammaCyclesOffLowHighOffAndBackToThePlainBlitter) {
     const Blitter plain = BlitterForMode(screen_->blit_mode);
     const struct {
         int level;
@@ -181,7 +181,7 @@ TEST_F(MenuTest, GammaCyclesOffLowHighOffAndBackToThePlainBlitter) {
     EXPECT_EQ(settings.gammalevel, 1);
 }
 
-TEST_F(MenuTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
+TEST_F(MenusTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
     game_state = STATE_INGAME_MENU;
     PlatformSetTickCount(50000);
     paused_elapsed = 1234;
@@ -222,7 +222,7 @@ TEST_F(MenuTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"0:\\main\\menu\\main.script.in.txt", "4:-"}));
 }
 
-TEST_F(MenuTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
+TEST_F(MenusTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
     std::vector<uint16_t> thumbnail(SLOT_THUMBNAIL_PIXELS);
     for (int i = 0; i < SLOT_THUMBNAIL_PIXELS; ++i) thumbnail[i] = static_cast<uint16_t>(0x0841 * (i % 31));
     const SaveSlotCalls calls{FakeWrite, FakeRead, FakeThumbnail, thumbnail.data()};
@@ -258,7 +258,7 @@ TEST_F(MenuTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
     EXPECT_STREQ(message_text, "savegame #3 loaded");
 }
 
-TEST_F(MenuTest, HibernatingWritesTheSeventhSlotAndEndsTheRun) {
+TEST_F(MenusTest, HibernatingWritesTheSeventhSlotAndEndsTheRun) {
     const SaveSlotCalls calls{FakeWrite, FakeRead, FakeThumbnail, saved_screen};
     InstallSaveSlotCalls(&calls);
     hibernation_writes = true;
@@ -279,7 +279,7 @@ TEST_F(MenuTest, HibernatingWritesTheSeventhSlotAndEndsTheRun) {
     EXPECT_EQ(settings.hibernate, 1); // the next start resumes the hibernated game
 }
 
-TEST_F(MenuTest, WithoutSaveGamesThePagesOpenButNothingIsSavedOrLoaded) {
+TEST_F(MenusTest, WithoutSaveGamesThePagesOpenButNothingIsSavedOrLoaded) {
     EXPECT_FALSE(SaveGamesAvailable());
     game_state = STATE_TITLE_MENU;
     TapRow(2);
@@ -297,7 +297,7 @@ TEST_F(MenuTest, WithoutSaveGamesThePagesOpenButNothingIsSavedOrLoaded) {
     EXPECT_EQ(slots_drawn, 0); // drawn again on the next tick
 }
 
-TEST_F(MenuTest, TheDialogClosesOnlyOnItsButton) {
+TEST_F(MenusTest, TheDialogClosesOnlyOnItsButton) {
     game_state = STATE_DIALOG;
     std::snprintf(dialog_text, sizeof dialog_text, "%s", "mission accomplished");
     TapAt(84, 150);

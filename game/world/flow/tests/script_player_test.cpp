@@ -11,7 +11,7 @@
 
 namespace {
 
-class ScriptTest : public WorldScreenTest {
+class ScriptPlayerTest : public WorldScreenTest {
 protected:
     void SetUp() override {
         WorldScreenTest::SetUp();
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(ScriptTest, FramesOfTransitionsMovesFadesAndTheSavedScreenMatchTheirGoldenHashes) {
+TEST_F(ScriptPlayerTest, FramesOfTransitionsMovesFadesAndTheSavedScreenMatchTheirGoldenHashes) {
     ASSERT_TRUE(Compile("TEXTBEGIN\nitem(0,HELLO*WORLD\\nSECOND LINE)\nTEXTEND\n"
                         "IMAGEBEGIN\nitem(0,\\t\\box.bbp)\nitem(1,\\t\\dot.bbp)\nIMAGEEND\n"
                         "SCRIPTBEGIN\nclear(0,0,64)\n"
@@ -80,7 +80,7 @@ TEST_F(ScriptTest, FramesOfTransitionsMovesFadesAndTheSavedScreenMatchTheirGolde
     EXPECT_EQ(script_texts[0], nullptr);
 }
 
-TEST_F(ScriptTest, MacrosExpandToOneFramePerStepFromTheStartValue) {
+TEST_F(ScriptPlayerTest, MacrosExpandToOneFramePerStepFromTheStartValue) {
     ASSERT_TRUE(Compile("TEXTBEGIN,item(0,A),TEXTEND\nSCRIPTBEGIN\n"
                         "texttransition(0,1,2,255,255,255,0,0,0,10)\nSCRIPTEND"));
     ASSERT_EQ(script_command_count, 34); // 11 frames of colour, text, update, then the end
@@ -111,7 +111,7 @@ TEST_F(ScriptTest, MacrosExpandToOneFramePerStepFromTheStartValue) {
     EXPECT_EQ(InterpolateStep(3, 9, 0, 0), 3);
 }
 
-TEST_F(ScriptTest, KeysAndTapsSkipOnlyWhereTheSettingsAllow) {
+TEST_F(ScriptPlayerTest, KeysAndTapsSkipOnlyWhereTheSettingsAllow) {
     const struct {
         const char* settings;
         bool skips;
@@ -142,7 +142,7 @@ TEST_F(ScriptTest, KeysAndTapsSkipOnlyWhereTheSettingsAllow) {
     EXPECT_EQ(FramesShown(), frames);
 }
 
-TEST_F(ScriptTest, SoundsLoadOnlyWithEffectsOnAndEveryLoadedSoundIsFreed) {
+TEST_F(ScriptPlayerTest, SoundsLoadOnlyWithEffectsOnAndEveryLoadedSoundIsFreed) {
     WriteWav("\\t\\a.wav");
     WriteWav("\\t\\b.wav");
     const std::string script = "SOUNDBEGIN,item(0,\\t\\a.wav),item(2,\\t\\b.wav),SOUNDEND,"
@@ -164,7 +164,7 @@ TEST_F(ScriptTest, SoundsLoadOnlyWithEffectsOnAndEveryLoadedSoundIsFreed) {
     EXPECT_EQ(sample_uses[b], 0);
 }
 
-TEST_F(ScriptTest, ScriptsThatWouldReplayOldRecordsAreRefusedWithTheirLineAndTheFlowGoesOn) {
+TEST_F(ScriptPlayerTest, ScriptsThatWouldReplayOldRecordsAreRefusedWithTheirLineAndTheFlowGoesOn) {
     const struct {
         const char* text;
         const char* refusal;
@@ -197,7 +197,7 @@ TEST_F(ScriptTest, ScriptsThatWouldReplayOldRecordsAreRefusedWithTheirLineAndThe
 }
 
 // What the tolerant compiler makes of words, numbers and slots: the records, as opcode:index,x,y,duration.
-TEST_F(ScriptTest, WordsNumbersAndSlotsAreReadAsTheFormatReadsThem) {
+TEST_F(ScriptPlayerTest, WordsNumbersAndSlotsAreReadAsTheFormatReadsThem) {
     auto records = [] {
         std::vector<std::string> out;
         for (int i = 0; i < script_command_count; ++i) {
@@ -246,7 +246,7 @@ TEST_F(ScriptTest, WordsNumbersAndSlotsAreReadAsTheFormatReadsThem) {
     EXPECT_TRUE(Compile("a comment,TEXTBEGIN,note,item(0,A),TEXTEND,SCRIPTBEGIN,update,SCRIPTEND,trailing"));
 }
 
-TEST_F(ScriptTest, ALongSleepWaitsUntilSkippedWhereTheScriptAllowsIt) {
+TEST_F(ScriptPlayerTest, ALongSleepWaitsUntilSkippedWhereTheScriptAllowsIt) {
     ASSERT_TRUE(Compile("SCRIPTBEGIN\nsleep(2147483647)\nupdate\nSCRIPTEND"));
     Tick(TickScript);
     ASSERT_EQ(script_sleeping, 1);
@@ -262,7 +262,7 @@ TEST_F(ScriptTest, ALongSleepWaitsUntilSkippedWhereTheScriptAllowsIt) {
     EXPECT_EQ(script_running, 1);
 }
 
-TEST_F(ScriptTest, VolatileImagesArePrivateCopiesAndTheRegionClipsEveryImage) {
+TEST_F(ScriptPlayerTest, VolatileImagesArePrivateCopiesAndTheRegionClipsEveryImage) {
     WriteFile("\\t\\private.bbp", PlaceholderPicture(40, 30, MakeRgb565(200, 40, 40), 0xFFFF, "BOX"));
     ASSERT_TRUE(Compile("ISVOLATILE,IMAGEBEGIN,item(0,\\t\\private.bbp),IMAGEEND,"
                         "SETTINGSBEGIN,imageregion(10,10,20,15),SETTINGSEND,"

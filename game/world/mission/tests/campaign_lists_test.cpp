@@ -9,7 +9,7 @@
 
 namespace {
 
-class CampaignTest : public WorldScreenTest {
+class CampaignListsTest : public WorldScreenTest {
 protected:
     void SetUp() override {
         WorldScreenTest::SetUp();
@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(CampaignTest, EpisodesOpenTheirLibrariesAndSequencesKeepFileOrder) {
+TEST_F(CampaignListsTest, EpisodesOpenTheirLibrariesAndSequencesKeepFileOrder) {
     WriteLibrary("\\ep1.blb");
     WriteText("\\main\\episodes.txt",
               "episode(First steps,\\ep1.blb,\\main\\seq1.txt)\n"
@@ -61,7 +61,7 @@ TEST_F(CampaignTest, EpisodesOpenTheirLibrariesAndSequencesKeepFileOrder) {
     EXPECT_STREQ(sequence_entries[99].name, "\\m99");
 }
 
-TEST_F(CampaignTest, NamesPastTheirFieldsAreCutAndTheLinesKept) {
+TEST_F(CampaignListsTest, NamesPastTheirFieldsAreCutAndTheLinesKept) {
     const std::string title40(40, 'T'), name80 = "\\" + std::string(79, 'n');
     const std::string title31(31, 'T'), name63 = name80.substr(0, 63);
     // 1. Every text of an episode line is cut to its field; no line and no episode is lost.
@@ -106,7 +106,7 @@ TEST_F(CampaignTest, NamesPastTheirFieldsAreCutAndTheLinesKept) {
     }
 }
 
-TEST_F(CampaignTest, AnEpisodeQueuesItsBriefingsMissionsAndCutscenesThenTheNextEpisode) {
+TEST_F(CampaignListsTest, AnEpisodeQueuesItsBriefingsMissionsAndCutscenesThenTheNextEpisode) {
     WriteLibrary("\\ep1.blb");
     WriteText("\\main\\episodes.txt", "episode(One,\\ep1.blb,\\s1.txt)\nepisode(Two,\\ep2.blb,\\s2.txt)\n");
     WriteText("\\s1.txt", "map(\\m1)\ncutscene(\\c1.txt)\n");

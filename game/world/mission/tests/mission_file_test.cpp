@@ -14,7 +14,7 @@
 
 namespace {
 
-using MissionFile = MissionWorld;
+using MissionFileTest = MissionWorld;
 
 struct Parsed {
     bool ok;
@@ -51,7 +51,7 @@ const char GOOD[] = "MISSIONBEGIN\nmusic \\main\\music\\theme.wav\nmappos 100 10
                     "ENTITYBEGIN\ntype TANK\nside ENEMY\npos 800 800\ncondition WIN DESTROY\nENTITYEND\n"
                     "EVENTSBEGIN\nevent 0 0 0 TIME MESSAGE Hold_on 30\nEVENTSEND\nEND\n";
 
-TEST_F(MissionFile, OnlyAnEntityOfAnUnlistedTypeRefusesTheFile) {
+TEST_F(MissionFileTest, OnlyAnEntityOfAnUnlistedTypeRefusesTheFile) {
     const struct {
         const char* what;
         std::string text;
@@ -73,7 +73,7 @@ TEST_F(MissionFile, OnlyAnEntityOfAnUnlistedTypeRefusesTheFile) {
 }
 
 // Files the reader takes the tolerant way, each with what the plan then holds.
-TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
+TEST_F(MissionFileTest, TolerantReadingGivesTheValuesOfTheFormat) {
     using Check = std::function<void(const MissionPlan&)>;
     auto entity = [](int type, int side, int x, int y) {
         return [=](const MissionPlan& p) {
@@ -235,7 +235,7 @@ TEST_F(MissionFile, TolerantReadingGivesTheValuesOfTheFormat) {
 }
 
 // A saved game reads only the briefing part: what the rest of the file says, refusals included, is not read.
-TEST_F(MissionFile, TheBriefingPartIsAllASavedGameReads) {
+TEST_F(MissionFileTest, TheBriefingPartIsAllASavedGameReads) {
     MissionPlan plan;
     const std::string text =
         Tabs("ENTITYBEGIN\ntype DRAGON\nENTITYEND\nMISSIONBEGIN\nname First_light\n"
@@ -254,7 +254,7 @@ TEST_F(MissionFile, TheBriefingPartIsAllASavedGameReads) {
     EXPECT_TRUE(plan.notes.empty());
 }
 
-TEST_F(MissionFile, WhatIsReadLooselyIsNotedWithItsLine) {
+TEST_F(MissionFileTest, WhatIsReadLooselyIsNotedWithItsLine) {
     MissionPlan plan;
     ASSERT_TRUE(Parse("HELLO\nTECHLISTBEGIN\nitem NUKE\nTECHLISTEND\nFRIENDLYRESOURCE _5\n"
                       "EVENTSBEGIN\nevent 1 1 TANK TIME MESSAGE\nEVENTSEND\nENTITYBEGIN\ntype TANK\npos",
@@ -267,7 +267,7 @@ TEST_F(MissionFile, WhatIsReadLooselyIsNotedWithItsLine) {
                          "7: an incomplete event line adds nothing", "11: the text ends inside a section"}));
 }
 
-TEST_F(MissionFile, EventLinesBecomeTheirNodes) {
+TEST_F(MissionFileTest, EventLinesBecomeTheirNodes) {
     MissionPlan plan;
     const std::string text = "ENTITYBEGIN\ntype TURRET\nside ENEMY\npos 10 10\nENTITYEND\n"
                              "EVENTSBEGIN\n"
@@ -310,7 +310,7 @@ TEST_F(MissionFile, EventLinesBecomeTheirNodes) {
     EXPECT_STREQ(plan.events[1].node.message, "Turrets down");
 }
 
-TEST_F(MissionFile, AnAcceptedFileFillsTheWorld) {
+TEST_F(MissionFileTest, AnAcceptedFileFillsTheWorld) {
     const std::string text =
         "ENEMYAIBEGIN\ncommandentity COMMAND\ngatheringentity BUILDER\nattackforces 4\ngatheringunits 2\n"
         "buildfrequency 100\nunittypes 0 TANK\nunittypes 9 GUNSHIP\nENEMYAIEND\n"
@@ -394,7 +394,7 @@ TEST_F(MissionFile, AnAcceptedFileFillsTheWorld) {
     EXPECT_EQ(mission_events.head->next->threshold, 300);
 }
 
-TEST_F(MissionFile, MapposNearTheCornerPutsTheCameraAtTheOrigin) {
+TEST_F(MissionFileTest, MapposNearTheCornerPutsTheCameraAtTheOrigin) {
     MissionPlan plan;
     ASSERT_TRUE(Parse("MISSIONBEGIN\nmappos 100 100\nMISSIONEND\n", &plan).ok);
     camera_x = camera_y = 55;

@@ -69,7 +69,7 @@ const char DATA[] =
     "ENTITYBEGIN\ntype\tTANK\nside\tENEMY\npos\t700,200\ncondition\tWIN\tDESTROY\nENTITYEND\n"
     "EVENTSBEGIN\nevent(0,0,0,TIME,MESSAGE,Hold the bridge,10)\nEVENTSEND\nEND\n";
 
-class MissionLoad : public MissionFolderTest {
+class MissionLoaderTest : public MissionFolderTest {
 protected:
     void SetUp() override {
         MissionFolderTest::SetUp();
@@ -85,7 +85,7 @@ protected:
     }
 };
 
-TEST_F(MissionLoad, ASmallMissionStandsOnItsTerrain) {
+TEST_F(MissionLoaderTest, ASmallMissionStandsOnItsTerrain) {
     ASSERT_TRUE(LoadMission(MISSION, true));
     EXPECT_TRUE(PlatformMessageBoxes().empty());
     // Grids against the maps: heights 4 x (grey >> 2), cells blocked where the picture is black, and the
@@ -136,7 +136,7 @@ TEST_F(MissionLoad, ASmallMissionStandsOnItsTerrain) {
     EXPECT_EQ(FindEntityById(2), nullptr);
 }
 
-TEST_F(MissionLoad, ASavedGameReadsOnlyTheBriefing) {
+TEST_F(MissionLoaderTest, ASavedGameReadsOnlyTheBriefing) {
     ASSERT_TRUE(LoadMission(MISSION, false));
     EXPECT_STREQ(mission_name, "Test run");
     EXPECT_STREQ(mission_briefing, "Go north. \nMind the wall,");
@@ -146,7 +146,7 @@ TEST_F(MissionLoad, ASavedGameReadsOnlyTheBriefing) {
     EXPECT_EQ(player_account.amount, 0);
 }
 
-TEST_F(MissionLoad, ADamagedFolderGoesBackToTheMenu) {
+TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
     struct Case {
         const char* file;
         std::vector<uint8_t> bytes;
@@ -196,7 +196,7 @@ uint16_t* FailingPixels(size_t n) {
     return new uint16_t[n];
 }
 
-TEST_F(MissionLoad, ShortMemoryIsRetriedThenGivesUp) {
+TEST_F(MissionLoaderTest, ShortMemoryIsRetriedThenGivesUp) {
     // The texture fails twice (the occupancy picture is kept from the first attempt): two retries, 2 s each.
     failures_left = 0;
     SetMissionBufferAllocator([](size_t n) -> uint16_t* {
@@ -218,7 +218,7 @@ TEST_F(MissionLoad, ShortMemoryIsRetriedThenGivesUp) {
     EXPECT_EQ(failures_left, 1000 - 2 * MEMORY_ATTEMPTS);
 }
 
-TEST(TerrainSteps, HeightsComeFromTheGreenComponent) {
+TEST_F(MissionLoaderTest, HeightsComeFromTheGreenComponent) {
     height_map[0][0] = 0x0000; // green 0: height 1, not 0
     height_map[0][1] = 0x0020; // green 1
     height_map[0][2] = 0xF81F; // magenta: no green
@@ -230,7 +230,7 @@ TEST(TerrainSteps, HeightsComeFromTheGreenComponent) {
               (std::vector<int>{1, 4, 1, 252, 128}));
 }
 
-TEST(TerrainSteps, BlackCellsBlockAndOthersPass) {
+TEST_F(MissionLoaderTest, BlackCellsBlockAndOthersPass) {
     std::vector<uint16_t> pixels(64 * 64, 0);
     FillOccupancyGrid(pixels.data());
     for (auto& row : occupancy_grid)
@@ -241,7 +241,7 @@ TEST(TerrainSteps, BlackCellsBlockAndOthersPass) {
         for (uint8_t c : row) ASSERT_EQ(c, CELL_FREE);
 }
 
-TEST(TerrainSteps, ATextureRowSamplesItsRowAsSampleTextureDoesWithTheSameDraws) {
+TEST_F(MissionLoaderTest, ATextureRowSamplesItsRowAsSampleTextureDoesWithTheSameDraws) {
     std::vector<uint16_t> texture(512 * 512);
     uint32_t seed = 3;
     for (uint16_t& p : texture) {
@@ -262,7 +262,7 @@ TEST(TerrainSteps, ATextureRowSamplesItsRowAsSampleTextureDoesWithTheSameDraws) 
     }
 }
 
-TEST(TerrainSteps, ColumnsPaintUpwardsAndHideWhatLiesBehind) {
+TEST_F(MissionLoaderTest, ColumnsPaintUpwardsAndHideWhatLiesBehind) {
     // Flat ground of height 0: every point paints exactly its own pixel, and each row-map entry holds the
     // upper of its two rows.
     for (auto& row : height_map)
@@ -297,9 +297,9 @@ TEST(TerrainSteps, ColumnsPaintUpwardsAndHideWhatLiesBehind) {
 
 namespace {
 
-using MissionReset = MissionWorld;
+using MissionLoaderResetTest = MissionWorld;
 
-TEST_F(MissionReset, NothingOfTheLastMissionSurvives) {
+TEST_F(MissionLoaderResetTest, NothingOfTheLastMissionSurvives) {
     Make(COMMAND, 100, 100, 1);
     Make(TANK, 300, 300, 65000);
     player_account.amount = enemy_account.amount = 500;

@@ -25,7 +25,7 @@ struct TokenCase {
     std::vector<std::string> tokens;
 };
 
-TEST(Tokenizer, SeparatorsAreExactlyCommaParenthesesTabNewlineReturnAndFormFeed) {
+TEST(TokenizerTest, SeparatorsAreExactlyCommaParenthesesTabNewlineReturnAndFormFeed) {
     const std::vector<TokenCase> cases = {
         {"a,b(c)d\te\nf\rg\fh", {"a", "b", "c", "d", "e", "f", "g", "h"}},
         {",,(a)),\r\n\t\t,b,,", {"a", "b"}},                           // runs collapse, no empty tokens
@@ -39,13 +39,13 @@ TEST(Tokenizer, SeparatorsAreExactlyCommaParenthesesTabNewlineReturnAndFormFeed)
     for (const TokenCase& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << "text: " << c.text;
 }
 
-TEST(Tokenizer, LineIsTheLineOfTheLastToken) {
+TEST(TokenizerTest, LineIsTheLineOfTheLastToken) {
     std::vector<int> lines;
     EXPECT_EQ(Tokens("a\nb,c\r\n\r\nd\n\ne", &lines), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(lines, (std::vector<int>{1, 2, 2, 4, 6}));
 }
 
-TEST(Tokenizer, PeekShowsTheNextTokenWithoutTakingItOrItsLine) {
+TEST(TokenizerTest, PeekShowsTheNextTokenWithoutTakingItOrItsLine) {
     const std::string text = "one\ntwo";
     Tokenizer t(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     EXPECT_STREQ(t.Next(), "one");
@@ -57,7 +57,7 @@ TEST(Tokenizer, PeekShowsTheNextTokenWithoutTakingItOrItsLine) {
     EXPECT_EQ(t.Next(), nullptr);
 }
 
-TEST(Tokenizer, KeepsItsOwnTerminatedCopy) {
+TEST(TokenizerTest, KeepsItsOwnTerminatedCopy) {
     // The data is not terminated and is changed afterwards: the tokens are the copy's.
     std::vector<uint8_t> data = {'a', 'b', ',', 'c', 'd'};
     Tokenizer t(data.data(), data.size());
@@ -76,7 +76,7 @@ struct NumberCase {
     int value;
 };
 
-TEST(Tokenizer, NumbersAreDecimalIntegersAndAnythingElseIsRefusedAsZero) {
+TEST(TokenizerTest, NumbersAreDecimalIntegersAndAnythingElseIsRefusedAsZero) {
     const NumberCase cases[] = {
         {"0", true, 0},
         {"42", true, 42},
@@ -109,7 +109,7 @@ TEST(Tokenizer, NumbersAreDecimalIntegersAndAnythingElseIsRefusedAsZero) {
 }
 
 // The data files' numbers, as atoi reads them, stopping at the 32-bit range's ends instead of wrapping.
-TEST(Tokenizer, ReadNumberReadsAsAtoiAndStopsAtTheRangesEnds) {
+TEST(TokenizerTest, ReadNumberReadsAsAtoiAndStopsAtTheRangesEnds) {
     const struct {
         const char* token;
         int value;
@@ -142,7 +142,7 @@ TEST(Tokenizer, ReadNumberReadsAsAtoiAndStopsAtTheRangesEnds) {
     EXPECT_EQ(HoldTo(3, -5, 5), 3);
 }
 
-TEST(Tokenizer, EditTextTurnsStarsIntoCommasAndBackslashNIntoABlankAndALineBreak) {
+TEST(TokenizerTest, EditTextTurnsStarsIntoCommasAndBackslashNIntoABlankAndALineBreak) {
     char text[] = "one*two\\nthree\\\\n*";
     EXPECT_STREQ(EditText(text), "one,two \nthree\\ \n,");
     char lone[] = "end\\";

@@ -18,7 +18,7 @@ namespace {
 
 using Points = std::vector<std::pair<int, int>>;
 
-class Movement : public MapTest {
+class MovementTest : public MapTest {
 protected:
     // The route ahead: the waypoint, then the coarse path from the top.
     static Points Route(const Entity* e) {
@@ -68,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(Movement, RouteThroughAOneCellGap) {
+TEST_F(MovementTest, RouteThroughAOneCellGap) {
     DrawMap({
         "###########",
         "#....#....#",
@@ -86,7 +86,7 @@ TEST_F(Movement, RouteThroughAOneCellGap) {
     EXPECT_EQ(e->dest_y, MarkY('G'));
 }
 
-TEST_F(Movement, RouteAroundWalls) {
+TEST_F(MovementTest, RouteAroundWalls) {
     DrawMap({
         "############",
         "#A.........#",
@@ -104,7 +104,7 @@ TEST_F(Movement, RouteAroundWalls) {
     ExpectWalkedRoute(GATHERER, {{24, 24}, {32, 144}, {48, 144}, {64, 144}, {80, 128}, {80, 80}});
 }
 
-TEST_F(Movement, NoRouteIntoAClosedRoomOrOutOfABox) {
+TEST_F(MovementTest, NoRouteIntoAClosedRoomOrOutOfABox) {
     DrawMap({
         "##########",
         "#A.......#",
@@ -130,7 +130,7 @@ TEST_F(Movement, NoRouteIntoAClosedRoomOrOutOfABox) {
     EXPECT_EQ(boxed->dest_x, MarkX('B'));
 }
 
-TEST_F(Movement, AGoalInsideAWallMovesToTheNearestFreeSpotTopFirst) {
+TEST_F(MovementTest, AGoalInsideAWallMovesToTheNearestFreeSpotTopFirst) {
     DrawMap({
         "########",
         "#......#",
@@ -163,7 +163,7 @@ TEST_F(Movement, AGoalInsideAWallMovesToTheNearestFreeSpotTopFirst) {
     EXPECT_EQ(y, 500);
 }
 
-TEST_F(Movement, TargetsAtAndPastTheWorldsEdge) {
+TEST_F(MovementTest, TargetsAtAndPastTheWorldsEdge) {
     Entity* e = Create(UNIT, 500, 500, 1);
     OrderMove(1023, 1023, e);
     Points route = Route(e);
@@ -185,7 +185,7 @@ TEST_F(Movement, TargetsAtAndPastTheWorldsEdge) {
     EXPECT_EQ(f->dest_y, 2000 - 50 + 64);
 }
 
-TEST_F(Movement, SharedPathsAreCopiesInTheSameOrder) {
+TEST_F(MovementTest, SharedPathsAreCopiesInTheSameOrder) {
     DrawMap({
         "###########",
         "#....#....#",
@@ -220,7 +220,7 @@ Entity* Heading(Entity* e, int wx, int wy) {
     return e;
 }
 
-TEST_F(Movement, AStuckPlayersUnitReplansOnceAndWalksThroughAnEnemysNever) {
+TEST_F(MovementTest, AStuckPlayersUnitReplansOnceAndWalksThroughAnEnemysNever) {
     for (const bool player : {true, false}) {
         ResetEntityStore();
         const uint32_t own = player ? 1 : 65000, other = player ? 65000 : 1;
@@ -254,7 +254,7 @@ TEST_F(Movement, AStuckPlayersUnitReplansOnceAndWalksThroughAnEnemysNever) {
 
 // A step is speed * d / (Distance + 1) on each axis, so a straight run of a speed-2 unit gains 1 pixel a
 // frame; speed 1 steps like speed 2 on every other frame.
-TEST_F(Movement, SpeedOneMovesEveryOtherFrame) {
+TEST_F(MovementTest, SpeedOneMovesEveryOtherFrame) {
     Entity* e = Heading(Create(SLOW, 100, 100, 1), 200, 100);
     const int xs[] = {101, 101, 102, 102, 103};
     const int prev[] = {100, 100, 101, 101, 102};
@@ -265,7 +265,7 @@ TEST_F(Movement, SpeedOneMovesEveryOtherFrame) {
     }
 }
 
-TEST_F(Movement, ArrivalToleranceHoldsOnlyWhenBlocked) {
+TEST_F(MovementTest, ArrivalToleranceHoldsOnlyWhenBlocked) {
     const struct {
         int type, dest_x;
         bool arrived;
@@ -300,7 +300,7 @@ TEST_F(Movement, ArrivalToleranceHoldsOnlyWhenBlocked) {
 // A player's unit held up by a unit that stands still never waits for ever: after 50 blocked frames it
 // re-plans around it and reaches its goal, or, when its waypoint is taken (another unit stands there or
 // heads there), it stops where it is and shows as idle. Near its destination as well as far from it.
-TEST_F(Movement, AUnitBlockedByAStandingUnitArrivesOrStops) {
+TEST_F(MovementTest, AUnitBlockedByAStandingUnitArrivesOrStops) {
     const struct {
         int dest_x;
         bool taken; // a standing unit's box covers the waypoint
@@ -330,7 +330,7 @@ TEST_F(Movement, AUnitBlockedByAStandingUnitArrivesOrStops) {
     }
 }
 
-TEST_F(Movement, BlockedUnitsSlideAroundTheBlocker) {
+TEST_F(MovementTest, BlockedUnitsSlideAroundTheBlocker) {
     // A blocker whose box (10 pixels) takes the next step; the slides and where they go.
     const struct {
         int wx, wy, bx, by;
@@ -371,7 +371,7 @@ TEST_F(Movement, BlockedUnitsSlideAroundTheBlocker) {
     EXPECT_EQ(g->y, 101);
 }
 
-TEST_F(Movement, AUnitOnABlockedCellWalksOutToAFreeSpot) {
+TEST_F(MovementTest, AUnitOnABlockedCellWalksOutToAFreeSpot) {
     DrawMap({
         "......",
         "..##..",
@@ -398,7 +398,7 @@ TEST_F(Movement, AUnitOnABlockedCellWalksOutToAFreeSpot) {
     EXPECT_EQ(e->facing, 0);
 }
 
-TEST_F(Movement, BuilderArrivingPlacesItsSite) {
+TEST_F(MovementTest, BuilderArrivingPlacesItsSite) {
     enemy_ai.gatherer_type = GATHERER;
     enemy_account.amount = 1000;
     Entity* b = Create(GATHERER, 200, 200, 65000);
@@ -431,7 +431,7 @@ TEST_F(Movement, BuilderArrivingPlacesItsSite) {
     EXPECT_EQ(c->pending_build, 0);
 }
 
-TEST_F(Movement, FacingFollowsTheWaypointAndKeepsItStandingStill) {
+TEST_F(MovementTest, FacingFollowsTheWaypointAndKeepsItStandingStill) {
     Entity* e = Create(UNIT, 100, 100, 1);
     e->facing = 3;
     EXPECT_EQ(FaceWaypoint(e), 3); // on its waypoint
@@ -441,7 +441,7 @@ TEST_F(Movement, FacingFollowsTheWaypointAndKeepsItStandingStill) {
     EXPECT_EQ(FaceWaypoint(e), 0);
 }
 
-TEST_F(Movement, PastTheBudgetAGroupMemberNeitherPlansNorSharesButWaits) {
+TEST_F(MovementTest, PastTheBudgetAGroupMemberNeitherPlansNorSharesButWaits) {
     DrawMap({
         "###########",
         "#....#....#",
@@ -472,7 +472,7 @@ TEST_F(Movement, PastTheBudgetAGroupMemberNeitherPlansNorSharesButWaits) {
     EXPECT_EQ(group.leader, a);
 }
 
-TEST_F(Movement, ThePlanningBudgetRunsOnTheGameClock) {
+TEST_F(MovementTest, ThePlanningBudgetRunsOnTheGameClock) {
     const struct {
         uint32_t start, now;
         bool left;

@@ -10,9 +10,9 @@
 
 namespace {
 
-using Passability = MapTest;
+using PassabilityTest = MapTest;
 
-TEST_F(Passability, WhatBlocksAStepOrAPlace) {
+TEST_F(PassabilityTest, WhatBlocksAStepOrAPlace) {
     // One entity of each kind at (200, 200), probed from the east (units are 10 wide: box 5 + 5). A
     // building (32 wide, box 21) is tested with the probe's cell corner and stands on building cells.
     const struct {
@@ -56,7 +56,7 @@ TEST_F(Passability, WhatBlocksAStepOrAPlace) {
     EXPECT_FALSE(IsSpotFree(195, 195, 2, false)); // (its own id: only the cell counts)
 }
 
-TEST_F(Passability, FlyersAreBlockedOnlyByFlyers) {
+TEST_F(PassabilityTest, FlyersAreBlockedOnlyByFlyers) {
     Create(UNIT, 200, 200, 2);
     Create(FACTORY, 300, 300, 3);
     occupancy_grid[5][5] = CELL_BLOCKED;
@@ -71,7 +71,7 @@ TEST_F(Passability, FlyersAreBlockedOnlyByFlyers) {
     EXPECT_TRUE(IsPathStepFree(409, 400, 1, false)); // not for a ground mover
 }
 
-TEST_F(Passability, ClaimedGoalsBlockTheUnclaimedTest) {
+TEST_F(PassabilityTest, ClaimedGoalsBlockTheUnclaimedTest) {
     Entity* o = Create(UNIT, 100, 100, 2);
     o->dest_x = 300, o->dest_y = 300;
     o->leg_goal_x = 500, o->leg_goal_y = 500;
@@ -82,7 +82,7 @@ TEST_F(Passability, ClaimedGoalsBlockTheUnclaimedTest) {
     EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false));
 }
 
-TEST_F(Passability, AConstructionSiteCountsAsTheBuildingItBecomes) {
+TEST_F(PassabilityTest, AConstructionSiteCountsAsTheBuildingItBecomes) {
     enemy_ai.gatherer_type = GATHERER;
     Entity* site = PlaceConstructionSite(FACTORY, 192, 192);
     ASSERT_NE(site, nullptr);
@@ -104,7 +104,7 @@ TEST_F(Passability, AConstructionSiteCountsAsTheBuildingItBecomes) {
     EXPECT_EQ(path_grid[12][11], 0);
 }
 
-TEST_F(Passability, FreeSpotRingsTryTheTopSideFirst) {
+TEST_F(PassabilityTest, FreeSpotRingsTryTheTopSideFirst) {
     std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
     occupancy_grid[11][12] = CELL_FREE; // holds (200, 190), on ring 1's top side
     occupancy_grid[12][13] = CELL_FREE; // holds (210, 200), on ring 1's right side
@@ -126,7 +126,7 @@ TEST_F(Passability, FreeSpotRingsTryTheTopSideFirst) {
     EXPECT_EQ(y, 5);
 }
 
-TEST_F(Passability, WhatKeepsAProducedBuildingAway) {
+TEST_F(PassabilityTest, WhatKeepsAProducedBuildingAway) {
     // One entity at (200, 200) and a building square of half 20 probed from the east: a unit (size 5) is
     // touched up to 30 pixels off, a field (size 0) up to 25, a building (size 16) up to 36 by its box and up
     // to 239 by its block of cells; effects, flyers and projectiles never count.
@@ -166,7 +166,7 @@ TEST_F(Passability, WhatKeepsAProducedBuildingAway) {
     EXPECT_EQ(x, 200);
 }
 
-TEST_F(Passability, UnstickScansSquaresRowByRowAndEndsOnAFullMap) {
+TEST_F(PassabilityTest, UnstickScansSquaresRowByRowAndEndsOnAFullMap) {
     std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
     Entity* e = Create(UNIT, 500, 500, 1);
     UnstickEntity(e); // nothing free anywhere: it stays

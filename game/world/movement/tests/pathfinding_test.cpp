@@ -12,9 +12,9 @@
 
 namespace {
 
-using PathFinding = MapTest;
+using PathfindingTest = MapTest;
 
-TEST(Directions, VectorsMapToTheEightDirections) {
+TEST_F(PathfindingTest, VectorsMapToTheEightDirections) {
     const struct {
         int dx, dy, dir;
     } cases[] = {
@@ -61,7 +61,7 @@ TEST(Directions, VectorsMapToTheEightDirections) {
     }
 }
 
-TEST(Directions, SearchOrderStartsWithThePrimaryAndCoversAllEight) {
+TEST_F(PathfindingTest, SearchOrderStartsWithThePrimaryAndCoversAllEight) {
     const int expected[8][8] = {
         {0, 1, 7, 2, 6, 3, 5, 4}, {1, 0, 2, 7, 3, 4, 6, 5}, {2, 3, 1, 4, 5, 0, 7, 6},
         {3, 4, 2, 6, 5, 1, 0, 7}, {4, 3, 5, 6, 0, 1, 7, 2}, {5, 6, 4, 3, 7, 0, 2, 1},
@@ -78,7 +78,7 @@ TEST(Directions, SearchOrderStartsWithThePrimaryAndCoversAllEight) {
     EXPECT_EQ(DirectionOrder(3, 3, 3, 3, order), 0);
 }
 
-TEST_F(PathFinding, LineTestWalksTheCellsOfTheLine) {
+TEST_F(PathfindingTest, LineTestWalksTheCellsOfTheLine) {
     DrawMap({
         "........",
         "...#....",
@@ -174,7 +174,7 @@ struct Lcg {
     }
 };
 
-TEST_F(PathFinding, CoarseSearchMatchesTheRecursion) {
+TEST_F(PathfindingTest, CoarseSearchMatchesTheRecursion) {
     int found = 0, turned = 0;
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         Lcg rng{seed};
@@ -212,7 +212,7 @@ TEST_F(PathFinding, CoarseSearchMatchesTheRecursion) {
     EXPECT_GT(turned, 5);
 }
 
-TEST_F(PathFinding, FineSearchMatchesTheRecursion) {
+TEST_F(PathfindingTest, FineSearchMatchesTheRecursion) {
     int found = 0, turned = 0;
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         Lcg rng{seed};
@@ -247,7 +247,7 @@ TEST_F(PathFinding, FineSearchMatchesTheRecursion) {
     EXPECT_GT(turned, 5);
 }
 
-TEST_F(PathFinding, SmoothingDropsWhatALineOfSightSkips) {
+TEST_F(PathfindingTest, SmoothingDropsWhatALineOfSightSkips) {
     DrawMap({
         "........",
         "........",

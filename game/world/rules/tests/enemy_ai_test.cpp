@@ -6,9 +6,9 @@
 
 namespace {
 
-using EnemyRecord = MapTest;
+using EnemyAiTest = MapTest;
 
-TEST_F(EnemyRecord, StartAndResetValues) {
+TEST_F(EnemyAiTest, StartAndResetValues) {
     EnemyAi ai = {};
     InitEnemyAi(&ai);
     EXPECT_EQ(ai.attack_force_size, 8);
@@ -39,7 +39,7 @@ TEST_F(EnemyRecord, StartAndResetValues) {
     EXPECT_EQ(enemy_ai.defend_y, -1);
 }
 
-TEST_F(EnemyRecord, RebuildEntriesGoToTheHeadAndResetEmptiesTheList) {
+TEST_F(EnemyAiTest, RebuildEntriesGoToTheHeadAndResetEmptiesTheList) {
     AddRebuildEntry(FACTORY, 100, 200);
     AddRebuildEntry(RADAR, 300, 400);
     ASSERT_NE(enemy_ai.rebuild_list, nullptr);
@@ -52,7 +52,7 @@ TEST_F(EnemyRecord, RebuildEntriesGoToTheHeadAndResetEmptiesTheList) {
     EXPECT_EQ(enemy_ai.rebuild_list, nullptr);
 }
 
-TEST_F(EnemyRecord, ASiteIsTheBuilderTypeTurnedIntoTheBuildingsSite) {
+TEST_F(EnemyAiTest, ASiteIsTheBuilderTypeTurnedIntoTheBuildingsSite) {
     enemy_ai.gatherer_type = GATHERER;
     Entity* site = PlaceConstructionSite(FACTORY, 300, 310);
     ASSERT_NE(site, nullptr);
@@ -75,7 +75,7 @@ TEST_F(EnemyRecord, ASiteIsTheBuilderTypeTurnedIntoTheBuildingsSite) {
     EXPECT_EQ(player_account.power, 0);
 }
 
-TEST_F(EnemyRecord, NoSiteWhenTheEnemysIdsAreUsedUpOrTypesAreMissing) {
+TEST_F(EnemyAiTest, NoSiteWhenTheEnemysIdsAreUsedUpOrTypesAreMissing) {
     enemy_ai.gatherer_type = GATHERER;
     next_enemy_id = PROJECTILE_ID;
     EXPECT_EQ(PlaceConstructionSite(FACTORY, 300, 300), nullptr);

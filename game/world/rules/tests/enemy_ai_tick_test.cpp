@@ -7,7 +7,7 @@
 
 namespace {
 
-class EnemyAiTick : public WorldTest {
+class EnemyAiTickTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
@@ -31,7 +31,7 @@ protected:
     BuildListNode harvesters_, tanks_;
 };
 
-TEST_F(EnemyAiTick, HiresGatherersUpToTheWantedNumber) {
+TEST_F(EnemyAiTickTest, HiresGatherersUpToTheWantedNumber) {
     Entity* command = Make(T_REFINERY, 800, 800, 40000);
     enemy_ai.wanted_gatherers = 3;
     enemy_account.amount = 1000;
@@ -45,7 +45,7 @@ TEST_F(EnemyAiTick, HiresGatherersUpToTheWantedNumber) {
     EXPECT_EQ(enemy_account.amount, 800);
 }
 
-TEST_F(EnemyAiTick, OnlyAGatheringTypeIsHired) {
+TEST_F(EnemyAiTickTest, OnlyAGatheringTypeIsHired) {
     Entity* command = Make(T_REFINERY, 800, 800, 40000);
     enemy_ai.wanted_gatherers = 3;
     enemy_ai.gatherer_type = T_TANK;
@@ -55,7 +55,7 @@ TEST_F(EnemyAiTick, OnlyAGatheringTypeIsHired) {
     EXPECT_EQ(enemy_account.amount, 1000);
 }
 
-TEST_F(EnemyAiTick, AFullFactoryTakesNothingAndNothingIsPaid) {
+TEST_F(EnemyAiTickTest, AFullFactoryTakesNothingAndNothingIsPaid) {
     Entity* factory = Make(T_FACTORY, 800, 800, 40000);
     for (int k = 0; k < PRODUCTION_SLOTS; ++k) EnqueueProduction(factory->production, T_TANK, 1);
     enemy_account.amount = 500;
@@ -69,7 +69,7 @@ TEST_F(EnemyAiTick, AFullFactoryTakesNothingAndNothingIsPaid) {
     EXPECT_EQ(factory->production->slots[5].param, ATTACK_MODE_DEFENDING);
 }
 
-TEST_F(EnemyAiTick, ACompleteForceBecomesAWaveAtAPlayerBuilding) {
+TEST_F(EnemyAiTickTest, ACompleteForceBecomesAWaveAtAPlayerBuilding) {
     Make(T_FACTORY, 300, 300, 1);
     enemy_ai.attack_force_size = 2;
     for (int k = 0; k < 2; ++k)
@@ -81,7 +81,7 @@ TEST_F(EnemyAiTick, ACompleteForceBecomesAWaveAtAPlayerBuilding) {
         if (e->type == T_TANK) EXPECT_EQ(e->attack_mode, ATTACK_MODE_ATTACKING);
 }
 
-TEST_F(EnemyAiTick, NoTargetNoWave) {
+TEST_F(EnemyAiTickTest, NoTargetNoWave) {
     Entity* t = Make(T_TANK, 800, 800, 40000);
     t->attack_mode = ATTACK_MODE_ATTACKING;
     PickTarget(); // no player building
@@ -90,7 +90,7 @@ TEST_F(EnemyAiTick, NoTargetNoWave) {
     EXPECT_EQ(t->dest_x, 800);
 }
 
-TEST_F(EnemyAiTick, RebuildWaitsFourCyclesAndPaysWhenTheBuilderLeavesAndAgainAtTheSite) {
+TEST_F(EnemyAiTickTest, RebuildWaitsFourCyclesAndPaysWhenTheBuilderLeavesAndAgainAtTheSite) {
     Make(T_REFINERY, 800, 800, 40000);
     AddRebuildEntry(T_FACTORY, 600, 600);
     enemy_account.amount = 250;
@@ -109,7 +109,7 @@ TEST_F(EnemyAiTick, RebuildWaitsFourCyclesAndPaysWhenTheBuilderLeavesAndAgainAtT
     EXPECT_EQ(enemy_account.amount, 100);
 }
 
-TEST_F(EnemyAiTick, ABuilderWithoutAPathIsDiscarded) {
+TEST_F(EnemyAiTickTest, ABuilderWithoutAPathIsDiscarded) {
     Make(T_REFINERY, 800, 800, 40000);
     // The spot is walled in by blocked terrain.
     for (int y = 30; y <= 40; ++y)
@@ -124,7 +124,7 @@ TEST_F(EnemyAiTick, ABuilderWithoutAPathIsDiscarded) {
     EXPECT_EQ(enemy_account.amount, 1000);
 }
 
-TEST_F(EnemyAiTick, PlayerStrengthCountsFightersAndDefences) {
+TEST_F(EnemyAiTickTest, PlayerStrengthCountsFightersAndDefences) {
     Make(T_TURRET, 100, 100, 1);
     Make(T_TANK, 200, 100, 2);
     Make(T_HARVESTER, 300, 100, 3);

@@ -13,7 +13,34 @@
 
 namespace {
 
-TEST(FogFrames, NeighbourPatterns) {
+class FogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEntityStore();
+        ResetFog();
+        ResetFrameState();
+    }
+    void TearDown() override { ResetEntityStore(); }
+    Entity* Add(int x, int y, int z, int viewrange, uint32_t id) {
+        Entity* e = new Entity();
+        e->x = x;
+        e->y = y;
+        e->z = z;
+        e->viewrange = viewrange;
+        e->id = id;
+        e->next = entity_list;
+        entity_list = e;
+        return e;
+    }
+    int Visible() const {
+        int n = 0;
+        for (const auto& row : fog_grid)
+            for (uint8_t c : row) n += c == FOG_VISIBLE;
+        return n;
+    }
+};
+
+TEST_F(FogTest, NeighbourPatterns) {
     struct Case {
         int neighbours, shroud, black;
     } cases[] = {
@@ -55,34 +82,7 @@ TEST(FogFrames, NeighbourPatterns) {
     }
 }
 
-class FogReveal : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetEntityStore();
-        ResetFog();
-        ResetFrameState();
-    }
-    void TearDown() override { ResetEntityStore(); }
-    Entity* Add(int x, int y, int z, int viewrange, uint32_t id) {
-        Entity* e = new Entity();
-        e->x = x;
-        e->y = y;
-        e->z = z;
-        e->viewrange = viewrange;
-        e->id = id;
-        e->next = entity_list;
-        entity_list = e;
-        return e;
-    }
-    int Visible() const {
-        int n = 0;
-        for (const auto& row : fog_grid)
-            for (uint8_t c : row) n += c == FOG_VISIBLE;
-        return n;
-    }
-};
-
-TEST_F(FogReveal, StrictCircleAroundTheCentreCell) {
+TEST_F(FogTest, StrictCircleAroundTheCentreCell) {
     Add(100, 100, 0, 48, 1);
     RevealFog();
     EXPECT_EQ(Visible(), 25);
@@ -90,7 +90,7 @@ TEST_F(FogReveal, StrictCircleAroundTheCentreCell) {
         for (int i = 4; i <= 8; ++i) EXPECT_EQ(FogAt(i, j), FOG_VISIBLE) << i << "," << j;
 }
 
-TEST_F(FogReveal, HighGroundLiftsTheCentre) {
+TEST_F(FogTest, HighGroundLiftsTheCentre) {
     Add(100, 100, 32, 48, 1);
     RevealFog();
     EXPECT_EQ(FogAt(6, 2), FOG_VISIBLE);
@@ -98,7 +98,7 @@ TEST_F(FogReveal, HighGroundLiftsTheCentre) {
     EXPECT_EQ(FogAt(6, 6), FOG_VISIBLE);
 }
 
-TEST_F(FogReveal, OnlyThePlayersEntitiesInDrawnFramesWithSight) {
+TEST_F(FogTest, OnlyThePlayersEntitiesInDrawnFramesWithSight) {
     Add(100, 100, 0, 15, 1);     // below one cell
     Add(300, 300, 0, 64, 0);     // neutral
     Add(500, 500, 0, 64, 32000); // projectile
@@ -114,7 +114,7 @@ TEST_F(FogReveal, OnlyThePlayersEntitiesInDrawnFramesWithSight) {
     EXPECT_GT(Visible(), 0);
 }
 
-TEST_F(FogReveal, ClippedAtTheWorldsEdges) {
+TEST_F(FogTest, ClippedAtTheWorldsEdges) {
     Add(0, 0, 0, 160, 1);
     Add(1023, 1023, 0, 160, 2);
     Add(5, 10, 40, 160, 3); // centre above the world's top
@@ -124,14 +124,14 @@ TEST_F(FogReveal, ClippedAtTheWorldsEdges) {
     EXPECT_EQ(FogAt(-1, 0), FOG_UNEXPLORED);
 }
 
-TEST_F(FogReveal, AViewRangeFarPastTheWorldCostsOneGridAndRevealsIt) {
+TEST_F(FogTest, AViewRangeFarPastTheWorldCostsOneGridAndRevealsIt) {
     Add(500, 500, 0, INT_MAX, 1);
     Add(0, 0, -INT_MAX / 2, INT_MAX, 2); // a centre far below the world
     RevealFog();
     EXPECT_EQ(Visible(), GRID_CELLS * GRID_CELLS);
 }
 
-TEST_F(FogReveal, DemotionKeepsWhatWasSeen) {
+TEST_F(FogTest, DemotionKeepsWhatWasSeen) {
     fog_grid[0][0] = FOG_VISIBLE;
     fog_grid[0][1] = FOG_EXPLORED;
     DemoteFog();
@@ -141,7 +141,7 @@ TEST_F(FogReveal, DemotionKeepsWhatWasSeen) {
 }
 
 // Fog tiles of one colour per frame: black fog in reds, the shroud in blues.
-class FogDrawing : public DrawingTest {
+class FogDrawingTest : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
@@ -171,7 +171,7 @@ protected:
     TestPicture black_, shroud_;
 };
 
-TEST_F(FogDrawing, TilesFollowTheCameraAndTheirNeighbours) {
+TEST_F(FogDrawingTest, TilesFollowTheCameraAndTheirNeighbours) {
     camera_x = 5;
     camera_y = 0;
     // Everything visible but one explored cell and one unexplored cell with a known neighbour.
@@ -188,7 +188,7 @@ TEST_F(FogDrawing, TilesFollowTheCameraAndTheirNeighbours) {
     EXPECT_EQ(Pixel(11, 10), 0); // cell (1, 0) visible
 }
 
-TEST_F(FogDrawing, RadarRemovesTheShroudButNotTheBlack) {
+TEST_F(FogDrawingTest, RadarRemovesTheShroudButNotTheBlack) {
     std::memset(fog_grid, FOG_EXPLORED, sizeof fog_grid);
     SetCell(3, 3, FOG_UNEXPLORED);
     player_account.has_radar = 1;
@@ -201,14 +201,14 @@ TEST_F(FogDrawing, RadarRemovesTheShroudButNotTheBlack) {
     EXPECT_EQ(Pixel(8, 8), shroud_.palette[0]);
 }
 
-TEST_F(FogDrawing, MissionFlagKeepsTheShroudAway) {
+TEST_F(FogDrawingTest, MissionFlagKeepsTheShroudAway) {
     std::memset(fog_grid, FOG_EXPLORED, sizeof fog_grid);
     radar_always_on = 1;
     DrawFog();
     EXPECT_EQ(Pixel(100, 100), 0);
 }
 
-TEST_F(FogDrawing, GoldenFogEdge) {
+TEST_F(FogDrawingTest, GoldenFogEdge) {
     ResetFog();
     camera_x = 37;
     camera_y = 21;

@@ -12,14 +12,14 @@
 
 namespace {
 
-using MissionRules = MissionWorld;
+using MissionRulesTest = MissionWorld;
 
 ConditionNode* Event(int trigger, int action, int subject = 0, int number = 0, const char* message = nullptr,
                      int x = 0, int y = 0, int p1 = -1, int p2 = -1, int p3 = -1, int p4 = -1, int p5 = -1) {
     return AddCondition(&mission_events, x, y, subject, trigger, action, message, number, p1, p2, p3, p4, p5);
 }
 
-TEST_F(MissionRules, NearIsASquareOfSide200WithItsEdges) {
+TEST_F(MissionRulesTest, NearIsASquareOfSide200WithItsEdges) {
     Entity* e = Make(TROOPER, 500, 500, 7);
     ASSERT_NE(e, nullptr);
     struct Case {
@@ -37,7 +37,7 @@ TEST_F(MissionRules, NearIsASquareOfSide200WithItsEdges) {
     EXPECT_FALSE(AnyPlayerEntityNear(500, 500));
 }
 
-TEST_F(MissionRules, WinNeedsEveryConditionLoseAnyOne) {
+TEST_F(MissionRulesTest, WinNeedsEveryConditionLoseAnyOne) {
     EXPECT_TRUE(CheckWin());   // no win condition: won at the first check
     EXPECT_FALSE(CheckLose()); // no lose condition: never lost
     Entity* target = Make(COMMAND, 300, 300, 65000);
@@ -59,7 +59,7 @@ TEST_F(MissionRules, WinNeedsEveryConditionLoseAnyOne) {
     EXPECT_TRUE(CheckLose());
 }
 
-TEST_F(MissionRules, TimeMessageAndSpawnFireOnceEach) {
+TEST_F(MissionRulesTest, TimeMessageAndSpawnFireOnceEach) {
     const std::string long_text(400, 'x');
     Event(TRIGGER_TIME, ACTION_MESSAGE, 0, 0, "reinforcements ahead");
     Event(TRIGGER_TIME, ACTION_SPAWN, 0, 30, nullptr, 0, 0, TANK, 400, 410, SPAWN_ENEMY,
@@ -101,7 +101,7 @@ TEST_F(MissionRules, TimeMessageAndSpawnFireOnceEach) {
     EXPECT_EQ(std::strlen(message_text), static_cast<size_t>(MESSAGE_TEXT_SIZE - 1));
 }
 
-TEST_F(MissionRules, DestroyReachAndTypeCount) {
+TEST_F(MissionRulesTest, DestroyReachAndTypeCount) {
     Entity* tank = Make(TANK, 100, 100, 65000);
     Make(TROOPER, 900, 900, 3);
     Event(TRIGGER_TYPECOUNT, ACTION_MESSAGE, TURRET, 0, "no turret was ever here");
@@ -133,7 +133,7 @@ TEST_F(MissionRules, DestroyReachAndTypeCount) {
     EXPECT_STREQ(message_text, "scout home");
 }
 
-TEST_F(MissionRules, NewerEventActsFirstAndAWinOrLossStopsTheWalk) {
+TEST_F(MissionRulesTest, NewerEventActsFirstAndAWinOrLossStopsTheWalk) {
     ConditionNode* older_win = Event(TRIGGER_TIME, ACTION_WIN);
     ConditionNode* newer_lose = Event(TRIGGER_TIME, ACTION_LOSE);
     QueuePush(script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
@@ -159,7 +159,7 @@ TEST_F(MissionRules, NewerEventActsFirstAndAWinOrLossStopsTheWalk) {
     EXPECT_EQ(game_state, STATE_NEXT);
 }
 
-TEST_F(MissionRules, NodesFromAFileAreActedOnOnlyWhenSound) {
+TEST_F(MissionRulesTest, NodesFromAFileAreActedOnOnlyWhenSound) {
     struct Case {
         int trigger, action;
         const char* message;
@@ -194,7 +194,7 @@ TEST_F(MissionRules, NodesFromAFileAreActedOnOnlyWhenSound) {
 }
 
 // The countdown draws: the rules over a world with a screen.
-class Countdown : public MissionFolderTest {
+class MissionRulesCountdownTest : public MissionFolderTest {
 protected:
     void SetUp() override {
         MissionFolderTest::SetUp();
@@ -205,7 +205,7 @@ protected:
     void AdvanceSeconds(int s) { PlatformAdvanceClock(static_cast<DWORD>(s) * 1000); }
 };
 
-TEST_F(Countdown, ShowsTheClockAndEndsTheMissionWhenItRunsOut) {
+TEST_F(MissionRulesCountdownTest, ShowsTheClockAndEndsTheMissionWhenItRunsOut) {
     Event(TRIGGER_TIME, ACTION_TIMECOUNTDOWN, 0, 10, nullptr, 0, 0, ACTION_LOSE, 90);
     ConditionNode* kill = Event(TRIGGER_TIME, ACTION_KILLCOUNTDOWN, 0, 20);
     UpdateCountdown(); // off: nothing drawn

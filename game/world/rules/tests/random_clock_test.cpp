@@ -10,14 +10,14 @@
 
 namespace {
 
-TEST(GameRandom, SeedOneGivesTheCLibrarySequence) {
+TEST(RandomClockTest, SeedOneGivesTheCLibrarySequence) {
     GameSeedRandom(1);
     std::vector<int> first;
     for (int i = 0; i < 5; ++i) first.push_back(GameRandom());
     EXPECT_EQ(first, (std::vector<int>{41, 18467, 6334, 26500, 19169}));
 }
 
-TEST(GameRandom, StaysWithinFifteenBitsAndRepeatsFromTheSameSeed) {
+TEST(RandomClockTest, StaysWithinFifteenBitsAndRepeatsFromTheSameSeed) {
     GameSeedRandom(0xDEADBEEF);
     std::vector<int> a;
     int highest = 0;
@@ -33,7 +33,7 @@ TEST(GameRandom, StaysWithinFifteenBitsAndRepeatsFromTheSameSeed) {
     for (int v : a) EXPECT_EQ(GameRandom(), v);
 }
 
-TEST(GameClock, ReadsThePlatformTickCountAcrossTheWrap) {
+TEST(RandomClockTest, ReadsThePlatformTickCountAcrossTheWrap) {
     PlatformShutdown();
     PlatformSetTickCount(0xFFFFFFF0u);
     const uint32_t start = GameTicks();

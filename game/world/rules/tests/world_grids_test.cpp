@@ -124,7 +124,7 @@ TEST_F(WorldGridsTest, AHeightRowSamplesEveryPointOfItsRowAsSampleHeightDoes) {
     }
 }
 
-class MissionSurfacesTest : public WorldRuntimeTest {
+class WorldGridsSurfacesTest : public WorldRuntimeTest {
 protected:
     void TearDown() override {
         WorldRuntimeTest::TearDown();
@@ -145,7 +145,7 @@ std::vector<uint8_t> OnePixelPicture() {
     return bytes;
 }
 
-TEST_F(MissionSurfacesTest, SurfacesShowTheFixedBuffersAndTheFogPictures) {
+TEST_F(WorldGridsSurfacesTest, SurfacesShowTheFixedBuffersAndTheFogPictures) {
     WriteFile("\\main\\interface\\fow0.bbp", OnePixelPicture());
     WriteFile("\\main\\interface\\fow1.bbp", OnePixelPicture());
     std::strcpy(mission_folder, "\\main\\episode1\\mission1");

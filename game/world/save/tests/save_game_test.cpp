@@ -138,7 +138,7 @@ struct LooseCounters {
     }
 };
 
-class SaveGame : public MissionFolderTest {
+class SaveGameTest : public MissionFolderTest {
 protected:
     void SetUp() override {
         MissionFolderTest::SetUp();
@@ -198,11 +198,12 @@ protected:
         mission_events.countdown_end = 900;
         mission_events.countdown_result = ACTION_LOSE;
         for (int i = 0; i < 30; ++i) fog_grid[10][i] = i % 2 ? FOG_EXPLORED : FOG_VISIBLE;
-        Frames(25);
+        WorldFrames(25);
         ASSERT_NE(wreck_list, nullptr);
         ASSERT_NE(a->coarse_path, nullptr);
     }
-    void Frames(int n) {
+    // n frames of the world without the screen: the entities' pass and the enemy's turn, 30 ms apart.
+    void WorldFrames(int n) {
         for (int k = 0; k < n; ++k) {
             frame_start_tick = GameTicks();
             UpdateEntities();
@@ -239,7 +240,7 @@ protected:
     }
 };
 
-TEST_F(SaveGame, ALoadedGamePlaysOnAsTheSavedOneWould) {
+TEST_F(SaveGameTest, ALoadedGamePlaysOnAsTheSavedOneWould) {
     BusyMission();
     const uint64_t at_save = WorldHash();
     ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
@@ -248,7 +249,7 @@ TEST_F(SaveGame, ALoadedGamePlaysOnAsTheSavedOneWould) {
     LooseCounters counters;
     counters.Take();
     GameSeedRandom(99);
-    Frames(120);
+    WorldFrames(120);
     const uint64_t played = WorldHash();
     EXPECT_NE(played, at_save);
     // Back to the saved moment, from a mission that has moved on; the same frames give the same world.
@@ -269,11 +270,11 @@ TEST_F(SaveGame, ALoadedGamePlaysOnAsTheSavedOneWould) {
                  "Hold the bridge");
     counters.Put();
     GameSeedRandom(99);
-    Frames(120);
+    WorldFrames(120);
     EXPECT_EQ(WorldHash(), played);
 }
 
-TEST_F(SaveGame, TheClockGoesOnFromTheSavedTime) {
+TEST_F(SaveGameTest, TheClockGoesOnFromTheSavedTime) {
     PlatformAdvanceClock(90000);
     ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, mission_folder));
     PlatformAdvanceClock(500000);
@@ -299,7 +300,7 @@ TEST_F(SaveGame, TheClockGoesOnFromTheSavedTime) {
 }
 
 // The layout at the offsets of its records, for a fixed mission.
-TEST_F(SaveGame, TheFileHasItsLayout) {
+TEST_F(SaveGameTest, TheFileHasItsLayout) {
     while (RebuildEntry* r = enemy_ai.rebuild_list) { // the mission's own entries
         enemy_ai.rebuild_list = r->next;
         delete r;
@@ -389,7 +390,7 @@ TEST_F(SaveGame, TheFileHasItsLayout) {
     EXPECT_EQ(c.rebuild.size(), 1u);
 }
 
-TEST_F(SaveGame, DamagedFilesAreRefusedAndTheGameGoesOn) {
+TEST_F(SaveGameTest, DamagedFilesAreRefusedAndTheGameGoesOn) {
     BusyMission();
     ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
     const std::vector<uint8_t> good = SlotFile(1);
@@ -492,7 +493,7 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheGameGoesOn) {
 // read, one past it is refused, and the game loads and plays on from a save with all of them at once (the
 // sanitizers' build catches any overflow on the way). Fields that every use takes whole are tried at the
 // ends of 32 bits.
-TEST_F(SaveGame, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
+TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
     BusyMission();
     ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
     const std::vector<uint8_t> good = SlotFile(1);
@@ -626,7 +627,7 @@ TEST_F(SaveGame, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
 // Lists of hundreds of thousands of records (a queue, wrecks, entities) load in one pass over the file:
 // appending to each list is one step, so the load takes as long as the file is (quadratic appends would take
 // minutes here).
-TEST_F(SaveGame, ASaveWithHundredsOfThousandsOfRecordsLoads) {
+TEST_F(SaveGameTest, ASaveWithHundredsOfThousandsOfRecordsLoads) {
     ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
     const std::vector<uint8_t> good = SlotFile(1);
     const Layout l = Walk(good);
@@ -667,7 +668,7 @@ TEST_F(SaveGame, ASaveWithHundredsOfThousandsOfRecordsLoads) {
     EXPECT_EQ(script_queue->tail->next, nullptr);
 }
 
-TEST_F(SaveGame, AFailedWriteKeepsTheOldSave) {
+TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave) {
     ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
     const std::vector<uint8_t> old = SlotFile(3);
     BusyMission();
@@ -690,7 +691,7 @@ TEST_F(SaveGame, AFailedWriteKeepsTheOldSave) {
 
 // The size bound is one the writer keeps too: a game too big to load is not written (its box says so and
 // the old save stays), and a file past it gets the box of a save that cannot be loaded.
-TEST_F(SaveGame, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
+TEST_F(SaveGameTest, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
     ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
     const std::vector<uint8_t> old = SlotFile(3);
     const std::string huge(SAVE_FILE_MAX, 'n');
@@ -713,7 +714,7 @@ TEST_F(SaveGame, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
 }
 
 // The AUTO slot holds the game in progress from a save into it until a saved game is loaded.
-TEST_F(SaveGame, TheAutoSlotIsCurrentFromItsSaveToTheNextLoad) {
+TEST_F(SaveGameTest, TheAutoSlotIsCurrentFromItsSaveToTheNextLoad) {
     auto_slot_current = false;
     ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
     EXPECT_FALSE(auto_slot_current);
@@ -723,7 +724,7 @@ TEST_F(SaveGame, TheAutoSlotIsCurrentFromItsSaveToTheNextLoad) {
     EXPECT_FALSE(auto_slot_current);
 }
 
-TEST_F(SaveGame, ThumbnailsOfSlotsAndOfTheView) {
+TEST_F(SaveGameTest, ThumbnailsOfSlotsAndOfTheView) {
     uint16_t* missing = ReadSlotThumbnail(5);
     ASSERT_NE(missing, nullptr);
     for (int i = 0; i < THUMBNAIL_PIXELS; ++i) ASSERT_EQ(missing[i], COLOR_KEY);

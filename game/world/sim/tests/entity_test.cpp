@@ -13,9 +13,9 @@
 
 namespace {
 
-using EntityStore = MapTest;
+using EntityTest = MapTest;
 
-TEST_F(EntityStore, CreationClampsThePositionIntoTheWorld) {
+TEST_F(EntityTest, CreationClampsThePositionIntoTheWorld) {
     const struct {
         int in, out;
     } cases[] = {{0, 20}, {-7, 20}, {1, 1}, {500, 500}, {1023, 1023}, {1024, 1000}, {5000, 1000}};
@@ -32,7 +32,7 @@ TEST_F(EntityStore, CreationClampsThePositionIntoTheWorld) {
     }
 }
 
-TEST_F(EntityStore, CreationCopiesTheTypeAndSetsTheDefaults) {
+TEST_F(EntityTest, CreationCopiesTheTypeAndSetsTheDefaults) {
     height_map[100 / 4][200 / 4] = 40;
     Entity* e = Create(UNIT, 200, 100, 7);
     EXPECT_EQ(e->z, 10);
@@ -60,7 +60,7 @@ TEST_F(EntityStore, CreationCopiesTheTypeAndSetsTheDefaults) {
     EXPECT_EQ(CreateEntity(&entity_list, -1, 50, 50, 0, 0), nullptr);
 }
 
-TEST_F(EntityStore, PowerGoesToTheSideOfTheIdAndRadarOnlyToThePlayer) {
+TEST_F(EntityTest, PowerGoesToTheSideOfTheIdAndRadarOnlyToThePlayer) {
     Create(RADAR, 100, 100, NEUTRAL_ID);
     Create(RADAR, 200, 100, PROJECTILE_ID);
     EXPECT_EQ(player_account.power, 50); // ids 0 and 32000 count for the player
@@ -78,7 +78,7 @@ std::vector<int> ListTypes() {
     return types;
 }
 
-TEST_F(EntityStore, InsertionKeepsTheDrawingLayers) {
+TEST_F(EntityTest, InsertionKeepsTheDrawingLayers) {
     types_[UNIT].layerpos = LAYER_MIDDLE;
     types_[SLOW].layerpos = LAYER_LOWER;
     types_[FLYER].layerpos = LAYER_HIGHER;
@@ -113,7 +113,7 @@ TEST_F(EntityStore, InsertionKeepsTheDrawingLayers) {
     EXPECT_EQ(ListTypes(), (std::vector<int>{SLOW, UNIT, FLYER, FLYER, GATHERER}));
 }
 
-TEST_F(EntityStore, IdCountersStayInTheirSidesRanges) {
+TEST_F(EntityTest, IdCountersStayInTheirSidesRanges) {
     EXPECT_EQ(TakeFriendlyId(), 1u);
     EXPECT_EQ(TakeEnemyId(), 65000u);
     EXPECT_EQ(next_friendly_id, 2u);
@@ -143,7 +143,7 @@ TEST_F(EntityStore, IdCountersStayInTheirSidesRanges) {
     EXPECT_EQ(next_enemy_id, 65000u);
 }
 
-TEST_F(EntityStore, FindByIdAndResetReleaseEverything) {
+TEST_F(EntityTest, FindByIdAndResetReleaseEverything) {
     Entity* a = Create(UNIT, 100, 100, 3);
     Create(UNIT, 100, 100, 65000);
     PushWaypoint(&a->coarse_path, 1, 2, -1);
@@ -170,7 +170,7 @@ std::set<std::pair<int, int>> ChangedCells(const uint8_t before[GRID_CELLS][GRID
     return changed;
 }
 
-TEST_F(EntityStore, BuildingCellsAreClippedAtEveryEdgeAndCorner) {
+TEST_F(EntityTest, BuildingCellsAreClippedAtEveryEdgeAndCorner) {
     // Positions at the four edges and corners; the clamp leaves 1 and 1023 as they are, so the block reaches
     // past the grid there. Only the cells inside the grid may change (a write past a row's end would show
     // up in the neighbouring row).
@@ -212,7 +212,7 @@ TEST_F(EntityStore, BuildingCellsAreClippedAtEveryEdgeAndCorner) {
     EXPECT_TRUE(ChangedCells(before).empty());
 }
 
-TEST_F(EntityStore, ARemovedBuildingLeavesItsNeighboursCellsBlocked) {
+TEST_F(EntityTest, ARemovedBuildingLeavesItsNeighboursCellsBlocked) {
     // Two buildings two cells apart share a column of cells; a site finished into its building shares all.
     Entity* a = Create(FACTORY, 104, 104, 1); // cells 5..7
     Entity* b = Create(FACTORY, 136, 104, 2); // cells 7..9
@@ -234,7 +234,7 @@ TEST_F(EntityStore, ARemovedBuildingLeavesItsNeighboursCellsBlocked) {
         for (int cx = 17; cx <= 19; ++cx) EXPECT_EQ(occupancy_grid[cy][cx], CELL_BUILDING) << cx << "," << cy;
 }
 
-TEST_F(EntityStore, HitPointsFollowTheSidesHealthLevels) {
+TEST_F(EntityTest, HitPointsFollowTheSidesHealthLevels) {
     const struct {
         int base, player_level, enemy_level;
         uint32_t id;
@@ -275,7 +275,7 @@ TEST_F(EntityStore, HitPointsFollowTheSidesHealthLevels) {
     enemy_health_level = 1;
 }
 
-TEST_F(EntityStore, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
+TEST_F(EntityTest, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
     const struct {
         int base;
         bool flying;
@@ -321,7 +321,7 @@ TEST_F(EntityStore, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
     types_[UPGRADEGROUND].level = enemy_ground_level = 1;
 }
 
-TEST_F(EntityStore, AccountsAndPowerAreHeldToTheirRange) {
+TEST_F(EntityTest, AccountsAndPowerAreHeldToTheirRange) {
     ResourceAccount a = {ACCOUNT_MAX - 5, 0, 0};
     AddTessarin(a, 250);
     EXPECT_EQ(a.amount, ACCOUNT_MAX);
@@ -338,7 +338,7 @@ TEST_F(EntityStore, AccountsAndPowerAreHeldToTheirRange) {
     EXPECT_EQ(player_account.power, ACCOUNT_MAX);
 }
 
-TEST_F(EntityStore, ProductionQueueFillsShiftsAndEmpties) {
+TEST_F(EntityTest, ProductionQueueFillsShiftsAndEmpties) {
     ProductionQueue q{};
     q.progress = 7;
     ClearProductionQueue(&q);
@@ -360,7 +360,7 @@ TEST_F(EntityStore, ProductionQueueFillsShiftsAndEmpties) {
     EXPECT_EQ(DequeueProduction(&q, 6), -1); // no such slot
 }
 
-TEST_F(EntityStore, WaypointStackPushesAndPopsAtTheHead) {
+TEST_F(EntityTest, WaypointStackPushesAndPopsAtTheHead) {
     Waypoint* head;
     InitWaypointStack(&head);
     EXPECT_EQ(head, nullptr);

@@ -84,12 +84,12 @@ Parsed Parse(const std::string& text) {
     return p;
 }
 
-class TypeFileTest : public ::testing::Test {
+class EntityTypeTest : public ::testing::Test {
 protected:
     void TearDown() override { FreeEntityTypes(); }
 };
 
-TEST_F(TypeFileTest, AGoodFileFillsTheTable) {
+TEST_F(EntityTypeTest, AGoodFileFillsTheTable) {
     const Parsed p = Parse(Join(GoodLines()));
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.error, "");
@@ -132,7 +132,7 @@ TEST_F(TypeFileTest, AGoodFileFillsTheTable) {
     EXPECT_EQ(FindEntityType(nullptr), -1);
 }
 
-TEST_F(TypeFileTest, EachMissingFixedNameIsRefused) {
+TEST_F(EntityTypeTest, EachMissingFixedNameIsRefused) {
     for (int slot = 0; slot < FIXED_TYPE_SLOTS; ++slot) {
         const Parsed p = Parse(WithLine(2 + slot, ""));
         EXPECT_FALSE(p.ok);
@@ -168,7 +168,7 @@ std::vector<int> BuildList(const EntityType* t) {
 }
 
 // Damaged or loose files the reader takes the tolerant way, each with the values the records then hold.
-TEST_F(TypeFileTest, LooseFilesLoadWithTheValuesTheFormatGives) {
+TEST_F(EntityTypeTest, LooseFilesLoadWithTheValuesTheFormatGives) {
     std::vector<std::string> extra_types = GoodLines();
     for (int i = 0; i < 84; ++i)
         extra_types.insert(extra_types.begin() + 17 + i, "\titem(EXTRA" + std::to_string(i) + ")");
@@ -260,7 +260,7 @@ TEST_F(TypeFileTest, LooseFilesLoadWithTheValuesTheFormatGives) {
 }
 
 // Every number at the 32-bit extremes, and just past each range, is held to the range its arithmetic carries.
-TEST_F(TypeFileTest, NumbersAreHeldToTheirRanges) {
+TEST_F(EntityTypeTest, NumbersAreHeldToTheirRanges) {
     const struct {
         const char* key;
         int EntityType::*field;
@@ -304,7 +304,7 @@ struct ToleratedCase {
     std::vector<std::string> notes;
 };
 
-TEST_F(TypeFileTest, SkippedWordsAreToleratedAndNoted) {
+TEST_F(EntityTypeTest, SkippedWordsAreToleratedAndNoted) {
     const ToleratedCase cases[] = {
         {"unknown key",
          WithLine(28, "\tarmour(5)"),
@@ -351,7 +351,7 @@ TEST_F(TypeFileTest, SkippedWordsAreToleratedAndNoted) {
     ASSERT_TRUE(Parse(Join(GoodLines()) + "ENTITYBEGIN\ttype(BOGUS)\tprice(x)").ok);
 }
 
-TEST_F(TypeFileTest, SlotsFlagsPricesAndBuildListsFollowTheRules) {
+TEST_F(EntityTypeTest, SlotsFlagsPricesAndBuildListsFollowTheRules) {
     // New types listed first take slots 14 and 15; a fixed type listed last keeps its slot.
     std::string text = "ENTITYLISTBEGIN\titem(ALPHA)\titem(BETA)";
     for (const char* name : FIXED_TYPE_NAMES) text += std::string("\titem(") + name + ")";
@@ -377,7 +377,7 @@ TEST_F(TypeFileTest, SlotsFlagsPricesAndBuildListsFollowTheRules) {
     EXPECT_EQ(TypeAt(ENTITY_TYPE_SLOTS), nullptr);
 }
 
-TEST_F(TypeFileTest, TheShippedDemoFileHoldsTheDemoTypesInOrder) {
+TEST_F(EntityTypeTest, TheShippedDemoFileHoldsTheDemoTypesInOrder) {
     std::ifstream in(std::string(TEST_SOURCE_DIR) + "/data/tessarin/main/entity/units.txt", std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -400,7 +400,7 @@ TEST_F(TypeFileTest, TheShippedDemoFileHoldsTheDemoTypesInOrder) {
 
 // The loader: the file through LoadFile, then shared pictures; a refused file or a damaged picture gives a
 // box and false for the caller to decide on.
-class TypeLoaderTest : public WorldRuntimeTest {
+class EntityTypeLoaderTest : public WorldRuntimeTest {
 protected:
     void TearDown() override {
         FreeEntityTypes();
@@ -433,7 +433,7 @@ protected:
     }
 };
 
-TEST_F(TypeLoaderTest, LoadsSharedIconsAndSpritesSetUpForTheMapView) {
+TEST_F(EntityTypeLoaderTest, LoadsSharedIconsAndSpritesSetUpForTheMapView) {
     WriteFile("\\main\\entity\\tank.bbp", Picture(true));
     WriteFile("\\main\\icons\\tank.bbp", Picture(false));
     WriteTypes("\tname(Tank)\timage(\\main\\entity\\tank.bbp)\ticon(\\main\\icons\\tank.bbp)");
@@ -456,7 +456,7 @@ TEST_F(TypeLoaderTest, LoadsSharedIconsAndSpritesSetUpForTheMapView) {
     EXPECT_TRUE(PlatformMessageBoxes().empty());
 }
 
-TEST_F(TypeLoaderTest, ARefusedFileOrADamagedPictureEndsTheRunWithItsBox) {
+TEST_F(EntityTypeLoaderTest, ARefusedFileOrADamagedPictureEndsTheRunWithItsBox) {
     std::vector<std::string> lines = GoodLines();
     lines.erase(lines.begin() + 1); // R0MISSILE
     WriteFile(TYPE_FILE_NAME, Bytes(Join(lines)));
@@ -482,12 +482,12 @@ TEST_F(TypeLoaderTest, ARefusedFileOrADamagedPictureEndsTheRunWithItsBox) {
     EXPECT_EQ(TypeAt(0), nullptr);
 }
 
-TEST_F(TypeLoaderTest, AMissingTypeFileEndsTheRunInsideLoadFile) {
+TEST_F(EntityTypeLoaderTest, AMissingTypeFileEndsTheRunInsideLoadFile) {
     ExpectFatalBox([] { LoadEntityTypes(); }, "Could not find the file\n'\\main\\entity\\units.txt'",
                    "File not found");
 }
 
-TEST_F(TypeLoaderTest, TypeSoundsPlayByEventUnlessEffectsAreOff) {
+TEST_F(EntityTypeLoaderTest, TypeSoundsPlayByEventUnlessEffectsAreOff) {
     WriteFile("\\main\\sound\\move.wav", BuildWav16(22050, std::vector<int16_t>(2000, 500)));
     const std::string text =
         WithLine(21, "\tsoundmove(\\main\\sound\\move.wav)\tsoundspawn(\\main\\sound\\move.wav)");

@@ -6,9 +6,9 @@
 
 namespace {
 
-class Update : public WorldTest {};
+class EntityUpdateTest : public WorldTest {};
 
-TEST_F(Update, ARadarDyingBesideAnotherKeepsTheRadar) {
+TEST_F(EntityUpdateTest, ARadarDyingBesideAnotherKeepsTheRadar) {
     Entity* a = Make(T_REFINERY, 200, 200, 1);
     Make(T_REFINERY, 600, 600, 2);
     EXPECT_EQ(player_account.has_radar, 1);
@@ -19,7 +19,7 @@ TEST_F(Update, ARadarDyingBesideAnotherKeepsTheRadar) {
     EXPECT_EQ(player_account.power, -5);
 }
 
-TEST_F(Update, TheLastRadarTakesTheRadarWithIt) {
+TEST_F(EntityUpdateTest, TheLastRadarTakesTheRadarWithIt) {
     Entity* a = Make(T_REFINERY, 200, 200, 1);
     Make(T_REFINERY, 600, 600, 40000); // the enemy's does not count
     a->hit_points = 0;
@@ -27,7 +27,7 @@ TEST_F(Update, TheLastRadarTakesTheRadarWithIt) {
     EXPECT_EQ(player_account.has_radar, 0);
 }
 
-TEST_F(Update, DeathFreesABuildingsCellsAndLeavesOneWreckPerSpot) {
+TEST_F(EntityUpdateTest, DeathFreesABuildingsCellsAndLeavesOneWreckPerSpot) {
     Entity* b = Make(T_FACTORY, 304, 304, 1);
     EXPECT_EQ(occupancy_grid[19][19], CELL_BUILDING);
     occupancy_grid[18][18] = CELL_BLOCKED; // terrain stays blocked
@@ -45,7 +45,7 @@ TEST_F(Update, DeathFreesABuildingsCellsAndLeavesOneWreckPerSpot) {
     EXPECT_EQ(wrecks, 1);
 }
 
-TEST_F(Update, ADeadBuildingKeepsTheCellsItsNeighbourShares) {
+TEST_F(EntityUpdateTest, ADeadBuildingKeepsTheCellsItsNeighbourShares) {
     Entity* a = Make(T_FACTORY, 304, 304, 1);
     Make(T_FACTORY, 336, 304, 2); // two cells to the right: the blocks share a column
     a->hit_points = 0;
@@ -55,7 +55,7 @@ TEST_F(Update, ADeadBuildingKeepsTheCellsItsNeighbourShares) {
     EXPECT_EQ(occupancy_grid[19][21], CELL_BUILDING);
 }
 
-TEST_F(Update, DeathEffectsFollowTheOptions) {
+TEST_F(EntityUpdateTest, DeathEffectsFollowTheOptions) {
     settings.explosions = 0;
     Entity* t = Make(T_TANK, 500, 500, 2);
     t->hit_points = 0;
@@ -69,7 +69,7 @@ TEST_F(Update, DeathEffectsFollowTheOptions) {
     EXPECT_EQ(Count(R0EXPLOSION0), 0);
 }
 
-TEST_F(Update, SmokeOnlyBelowHalfEveryEleventhCall) {
+TEST_F(EntityUpdateTest, SmokeOnlyBelowHalfEveryEleventhCall) {
     Entity* t = Make(T_TANK, 500, 500, 2);
     t->hit_points = t->max_hit_points / 2;
     for (int k = 0; k < 30; ++k) EmitSmoke(t);
@@ -80,18 +80,18 @@ TEST_F(Update, SmokeOnlyBelowHalfEveryEleventhCall) {
     EXPECT_EQ(Count(R0SMOKE1), 2);
 }
 
-TEST_F(Update, EffectsRunOutAndVanish) {
+TEST_F(EntityUpdateTest, EffectsRunOutAndVanish) {
     Entity* fx = Make(R0EXPLOSION0, 500, 500, 0);
-    Frames(5);
+    UpdatePasses(5);
     EXPECT_TRUE(Alive(fx));
-    Frames(1);
+    UpdatePasses(1);
     EXPECT_FALSE(Alive(fx));
 }
 
 // Particles: one per drawn frame, emitting nothing themselves, living at most PARTICLE_FRAMES_MAX frames, and
 // none of a type that never runs down; a type that is its own particle so adds one entity a frame, not twice
 // as many.
-TEST_F(Update, ParticlesNeitherMultiplyNorPileUp) {
+TEST_F(EntityUpdateTest, ParticlesNeitherMultiplyNorPileUp) {
     auto count = [](int type) {
         int n = 0;
         for (const Entity* e = entity_list; e; e = e->next) n += e->type == type;
@@ -105,7 +105,7 @@ TEST_F(Update, ParticlesNeitherMultiplyNorPileUp) {
     smoke.resource = 1000000;
     Entity* source = Make(R0SMOKE1, 500, 500, 0);
     source->particle = R0SMOKE1;
-    Frames(10);
+    UpdatePasses(10);
     EXPECT_EQ(count(R0SMOKE1), 11); // the source and one particle a frame
     for (const Entity* e = entity_list; e; e = e->next)
         if (e != source && e->type == R0SMOKE1) {
@@ -114,19 +114,19 @@ TEST_F(Update, ParticlesNeitherMultiplyNorPileUp) {
         }
     // 2. Emitted particles end within their cap.
     source->hit_points = 1000000;
-    Frames(PARTICLE_FRAMES_MAX + 20);
+    UpdatePasses(PARTICLE_FRAMES_MAX + 20);
     EXPECT_GE(count(R0SMOKE1), PARTICLE_FRAMES_MAX - 1);
     EXPECT_LE(count(R0SMOKE1), PARTICLE_FRAMES_MAX + 2);
     // 3. A particle type that never runs down is not emitted.
     Entity* tank = Make(T_TANK, 300, 300, 1);
     tank->particle = T_TANK;
     const int tanks = count(T_TANK);
-    Frames(5);
+    UpdatePasses(5);
     EXPECT_EQ(count(T_TANK), tanks);
     smoke.particle = -1;
 }
 
-TEST_F(Update, ClampKeepsMoversInsideTheWorld) {
+TEST_F(EntityUpdateTest, ClampKeepsMoversInsideTheWorld) {
     Entity* t = Make(T_TANK, 500, 500, 2);
     t->x = 5;
     t->y = 1015;

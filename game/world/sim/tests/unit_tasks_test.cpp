@@ -17,7 +17,7 @@
 
 namespace {
 
-class Tasks : public WorldTest {
+class UnitTasksTest : public WorldTest {
 protected:
     // Gives the type a picture `width` pixels wide: its entities' boxes are half that.
     void SetWidth(int type, int width) {
@@ -41,7 +41,7 @@ bool BoxesTouch(const Entity& a, int a_half, const Entity& b, int b_half) {
     return std::abs(a.x - b.x) <= a_half + b_half && std::abs(a.y - b.y) <= a_half + b_half;
 }
 
-TEST_F(Tasks, HarvesterCycleCreditsItsSide) {
+TEST_F(UnitTasksTest, HarvesterCycleCreditsItsSide) {
     Entity* refinery = Make(T_REFINERY, 200, 200, 1);
     Entity* field = Make(R0MINERAL, 500, 200, 0);
     Entity* h = Make(T_HARVESTER, 240, 240, 2);
@@ -59,12 +59,12 @@ TEST_F(Tasks, HarvesterCycleCreditsItsSide) {
     EXPECT_EQ(h->load, -1);
     EXPECT_TRUE(Alive(refinery));
     // Back to the field for the next load.
-    Frames(3);
+    UpdatePasses(3);
     EXPECT_EQ(h->harvesting, 1);
     EXPECT_EQ(h->dest_x, field->x);
 }
 
-TEST_F(Tasks, MiningTakesNoMoreThanTheFieldHolds) {
+TEST_F(UnitTasksTest, MiningTakesNoMoreThanTheFieldHolds) {
     Make(T_REFINERY, 200, 200, 1);
     Entity* field = Make(R0MINERAL, 500, 500, 0);
     field->hit_points = 30;
@@ -78,7 +78,7 @@ TEST_F(Tasks, MiningTakesNoMoreThanTheFieldHolds) {
     EXPECT_EQ(field->hit_points, 0);
 }
 
-TEST_F(Tasks, UnloadsOnlyWithAFieldToGoBackTo) {
+TEST_F(UnitTasksTest, UnloadsOnlyWithAFieldToGoBackTo) {
     Make(T_REFINERY, 200, 200, 1);
     Entity* h = Make(T_HARVESTER, 210, 210, 2);
     h->load = 250;
@@ -91,7 +91,7 @@ TEST_F(Tasks, UnloadsOnlyWithAFieldToGoBackTo) {
     EXPECT_EQ(h->load, -1);
 }
 
-TEST_F(Tasks, EnemyRefineryCreditsTheEnemyOnly) {
+TEST_F(UnitTasksTest, EnemyRefineryCreditsTheEnemyOnly) {
     Make(T_REFINERY, 200, 200, 40000);
     Make(T_REFINERY, 260, 260, 1); // the player's, nearer is not its side's
     Entity* h = Make(T_HARVESTER, 205, 205, 40001);
@@ -102,7 +102,7 @@ TEST_F(Tasks, EnemyRefineryCreditsTheEnemyOnly) {
     EXPECT_EQ(player_account.amount, 0);
 }
 
-TEST_F(Tasks, FactoryProducesOnThe302ndUpdateAndWalksToTheRallyPoint) {
+TEST_F(UnitTasksTest, FactoryProducesOnThe302ndUpdateAndWalksToTheRallyPoint) {
     Entity* f = Make(T_FACTORY, 400, 400, TakeFriendlyId());
     ASSERT_NE(f->production, nullptr);
     types_[T_TANK].resource = 300; // build time = hit points
@@ -125,7 +125,7 @@ TEST_F(Tasks, FactoryProducesOnThe302ndUpdateAndWalksToTheRallyPoint) {
 // A building bought at a command centre: the spot 60 up and left of it is taken by a tank, and the second
 // building must not land on the first. Each comes up at the nearest spot of the rings around that spot where
 // its square touches no building, unit or field and its block of cells is free, and claims that block.
-TEST_F(Tasks, ProducedBuildingsStandClearOfBuildingsAndUnitsAndClaimTheirCells) {
+TEST_F(UnitTasksTest, ProducedBuildingsStandClearOfBuildingsAndUnitsAndClaimTheirCells) {
     SetWidth(T_REFINERY, 56);
     SetWidth(T_FACTORY, 40);
     SetWidth(T_TURRET, 24);
@@ -179,7 +179,7 @@ TEST_F(Tasks, ProducedBuildingsStandClearOfBuildingsAndUnitsAndClaimTheirCells) 
     EXPECT_EQ(last->y, 340);
 }
 
-TEST_F(Tasks, NothingIsBuiltInNoTime) {
+TEST_F(UnitTasksTest, NothingIsBuiltInNoTime) {
     Entity* f = Make(T_FACTORY, 400, 400, 1);
     types_[T_TANK].resource = 0;
     EnqueueProduction(f->production, T_TANK, 0);
@@ -187,7 +187,7 @@ TEST_F(Tasks, NothingIsBuiltInNoTime) {
     EXPECT_EQ(Count(T_TANK), 1);
 }
 
-TEST_F(Tasks, SiteCompletesQuietlyIntoItsBuilding) {
+TEST_F(UnitTasksTest, SiteCompletesQuietlyIntoItsBuilding) {
     player_account.power = 0;
     Entity* site = Make(R0MUTATING, 304, 304, 1);
     site->produce_type = T_FACTORY;
@@ -197,9 +197,9 @@ TEST_F(Tasks, SiteCompletesQuietlyIntoItsBuilding) {
     selected_count = 1;
     const int cx = 304 / 16, cy = 304 / 16;
     EXPECT_EQ(occupancy_grid[cy][cx], CELL_BUILDING);
-    Frames(4);
+    UpdatePasses(4);
     ASSERT_EQ(Count(T_FACTORY), 1);
-    Frames(2); // the site leaves
+    UpdatePasses(2); // the site leaves
     EXPECT_EQ(Count(R0MUTATING), 0);
     EXPECT_EQ(Count(R0EXPLOSION0), 0);
     EXPECT_EQ(wreck_list, nullptr);
@@ -213,7 +213,7 @@ TEST_F(Tasks, SiteCompletesQuietlyIntoItsBuilding) {
         }
 }
 
-TEST_F(Tasks, UpgradesHelpTheSideThatBoughtThem) {
+TEST_F(UnitTasksTest, UpgradesHelpTheSideThatBoughtThem) {
     Entity* mine = Make(T_TANK, 100, 100, 1);
     Entity* theirs = Make(T_TANK, 900, 900, 40000);
     Entity* site = Make(R0MUTATING, 500, 500, 2);
@@ -237,7 +237,7 @@ TEST_F(Tasks, UpgradesHelpTheSideThatBoughtThem) {
     EXPECT_GT(theirs->damage, their_damage);
 }
 
-TEST_F(Tasks, RepairCounterStartsOverWhenThePlayerCannotPay) {
+TEST_F(UnitTasksTest, RepairCounterStartsOverWhenThePlayerCannotPay) {
     Entity* b = Make(T_FACTORY, 400, 400, 1);
     b->hit_points = 100;
     Entity* h = Make(T_HARVESTER, 410, 410, 2);
@@ -253,7 +253,7 @@ TEST_F(Tasks, RepairCounterStartsOverWhenThePlayerCannotPay) {
     EXPECT_EQ(player_account.amount, 9);
 }
 
-TEST_F(Tasks, ExhaustedFieldSendsAnEnemyHarvesterToTheNearestFreeOne) {
+TEST_F(UnitTasksTest, ExhaustedFieldSendsAnEnemyHarvesterToTheNearestFreeOne) {
     Entity* far_field = Make(R0MINERAL, 800, 800, 0);
     Entity* near_field = Make(R0MINERAL, 300, 300, 0);
     Entity* h = Make(T_HARVESTER, 200, 200, 40000);
@@ -268,7 +268,7 @@ TEST_F(Tasks, ExhaustedFieldSendsAnEnemyHarvesterToTheNearestFreeOne) {
 // A fighter takes the first hostile within its range in list order (never its own side, a neutral or a
 // projectile), fires at it on the next visit and after each reload, and drops it, unless it holds it, once it
 // is out of range.
-TEST_F(Tasks, CombatAcquiresTheFirstHostileInRangeFiresAndDropsItOutOfRange) {
+TEST_F(UnitTasksTest, CombatAcquiresTheFirstHostileInRangeFiresAndDropsItOutOfRange) {
     Entity* e = Make(T_LASER, 500, 500, 1);
     e->reloadtime = 2;
     Make(T_TANK, 520, 500, 2);                 // own side
@@ -306,7 +306,7 @@ TEST_F(Tasks, CombatAcquiresTheFirstHostileInRangeFiresAndDropsItOutOfRange) {
 
 // hold_target (an ordered attack): the target stays when out of range and the fighter keeps its way; in
 // range it stops to fire. Which hits call the enemy's defence to the shooter and which raise the base alert.
-TEST_F(Tasks, CombatHoldsItsTargetAndReportsHitsOnBuildings) {
+TEST_F(UnitTasksTest, CombatHoldsItsTargetAndReportsHitsOnBuildings) {
     const struct {
         int shooter_type;
         uint32_t shooter_id, target_id;
@@ -361,7 +361,7 @@ TEST_F(Tasks, CombatHoldsItsTargetAndReportsHitsOnBuildings) {
 
 // Ground-only and air-only weapons see only their kind of target; a held air target out of range is chased.
 // A gatherer never fights, whatever its weapon.
-TEST_F(Tasks, GroundAndAirWeaponsTargetTheirKindAndAirWeaponsChase) {
+TEST_F(UnitTasksTest, GroundAndAirWeaponsTargetTheirKindAndAirWeaponsChase) {
     player_account.power = 100;
     Entity* turret = Make(T_TURRET, 500, 500, 1); // ground only
     player_account.power = 100;
@@ -405,7 +405,7 @@ TEST_F(Tasks, GroundAndAirWeaponsTargetTheirKindAndAirWeaponsChase) {
     EXPECT_EQ(tank->hit_points, tank_full);
 }
 
-TEST_F(Tasks, AProjectileWhoseTargetDiedDisappears) {
+TEST_F(UnitTasksTest, AProjectileWhoseTargetDiedDisappears) {
     Entity* p = Make(R0MISSILE, 100, 100, PROJECTILE_ID);
     p->target_id = 77;
     UpdateEntityCombat(p);

@@ -6,9 +6,9 @@
 
 namespace {
 
-class Weapons : public WorldTest {};
+class WeaponsTest : public WorldTest {};
 
-TEST_F(Weapons, ReloadCountsDownBeforeEachShot) {
+TEST_F(WeaponsTest, ReloadCountsDownBeforeEachShot) {
     Entity* s = Make(T_TANK, 100, 100, 1);
     Entity* t = Make(T_TANK, 150, 100, 40000);
     s->weapon_timer = 3;
@@ -20,7 +20,7 @@ TEST_F(Weapons, ReloadCountsDownBeforeEachShot) {
     EXPECT_EQ(s->weapon_timer, s->reloadtime);
 }
 
-TEST_F(Weapons, UnpoweredBuildingsNeitherFireNorTurn) {
+TEST_F(WeaponsTest, UnpoweredBuildingsNeitherFireNorTurn) {
     player_account.power = -1;
     Entity* s = Make(T_TURRET, 100, 100, 1);
     Entity* t = Make(T_TANK, 100, 150, 40000);
@@ -36,7 +36,7 @@ TEST_F(Weapons, UnpoweredBuildingsNeitherFireNorTurn) {
     EXPECT_EQ(Count(R0MACHINEGUN), 1);
 }
 
-TEST_F(Weapons, EachKindHitsWithItsDamage) {
+TEST_F(WeaponsTest, EachKindHitsWithItsDamage) {
     struct Case {
         int shooter_type;
         int projectiles; // made by the shot
@@ -70,7 +70,7 @@ TEST_F(Weapons, EachKindHitsWithItsDamage) {
     }
 }
 
-TEST_F(Weapons, AMissileFliesToItsTargetAndKillsIt) {
+TEST_F(WeaponsTest, AMissileFliesToItsTargetAndKillsIt) {
     Entity* s = Make(T_TANK, 100, 100, 1);
     Entity* t = Make(T_TANK, 160, 100, 40000);
     t->hit_points = 12;
@@ -81,12 +81,12 @@ TEST_F(Weapons, AMissileFliesToItsTargetAndKillsIt) {
     // Shots at the dead target (some fired in its last pass) vanish within two updates; its own remain.
     ASSERT_NE(wreck_list, nullptr);
     EXPECT_EQ(wreck_list->type, T_WRECK);
-    Frames(2);
+    UpdatePasses(2);
     for (const Entity* e = entity_list; e; e = e->next)
         if (e->type == R0MISSILE) EXPECT_EQ(e->target_id, s->id);
 }
 
-TEST_F(Weapons, HitsOnTinyTargetsLandAtTheCentre) {
+TEST_F(WeaponsTest, HitsOnTinyTargetsLandAtTheCentre) {
     Entity* s = Make(T_TURRET, 100, 100, 1);
     Entity* t = Make(T_TANK, 100, 160, 40000);
     player_account.power = 0;
@@ -96,7 +96,7 @@ TEST_F(Weapons, HitsOnTinyTargetsLandAtTheCentre) {
         if (e->type == R0MACHINEGUN) EXPECT_EQ(e->x, t->x);
 }
 
-TEST_F(Weapons, VolumeFallsWithDistanceFromTheCamera) {
+TEST_F(WeaponsTest, VolumeFallsWithDistanceFromTheCamera) {
     camera_x = camera_y = 0;
     EXPECT_EQ(PositionalVolume(0, 0), 105);
     EXPECT_EQ(PositionalVolume(1200, 0), 0);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int W = 16, H = 16;
 
-class EntityDrawing : public DrawingTest {
+class EntityDrawingTest : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
@@ -65,7 +65,7 @@ protected:
     AnimState anim_{};
 };
 
-TEST_F(EntityDrawing, FrameFromFacingAtTheTopLeftCorner) {
+TEST_F(EntityDrawingTest, FrameFromFacingAtTheTopLeftCorner) {
     Place(100, 100);
     entity_.facing = 3;
     DrawEntity(sprite_);
@@ -76,7 +76,7 @@ TEST_F(EntityDrawing, FrameFromFacingAtTheTopLeftCorner) {
     EXPECT_EQ(Pixel(91, 100), 0);
 }
 
-TEST_F(EntityDrawing, ConstructionSiteFramesAtHalf) {
+TEST_F(EntityDrawingTest, ConstructionSiteFramesAtHalf) {
     Place(100, 100);
     entity_.type = R0MUTATING;
     entity_.facing = 5;
@@ -94,7 +94,7 @@ TEST_F(EntityDrawing, ConstructionSiteFramesAtHalf) {
     EXPECT_EQ(Pixel(100, 100), picture_.palette[1]);
 }
 
-TEST_F(EntityDrawing, VisibilityMarginOfOneFrame) {
+TEST_F(EntityDrawingTest, VisibilityMarginOfOneFrame) {
     // The drawn height is written only when the entity passes the test.
     sprite_.SetSpriteCamera(0, 0);
     Place(-W + W / 2, 100); // screen x of the frame's left edge is exactly -fw
@@ -109,7 +109,7 @@ TEST_F(EntityDrawing, VisibilityMarginOfOneFrame) {
     EXPECT_EQ(entity_.z, 77);
 }
 
-TEST_F(EntityDrawing, HealthBarLengthAndColour) {
+TEST_F(EntityDrawingTest, HealthBarLengthAndColour) {
     picture_.indices.clear();
     picture_.alpha.clear();
     for (int k = 0; k < 16; ++k) picture_.AddAlphaFrame(Solid(32, 32, 1));
@@ -127,7 +127,7 @@ TEST_F(EntityDrawing, HealthBarLengthAndColour) {
     EXPECT_EQ(Pixel(132, y), 0);
 }
 
-TEST_F(EntityDrawing, GroundUnitsSinkIntoHillsAndHideBehindThem) {
+TEST_F(EntityDrawingTest, GroundUnitsSinkIntoHillsAndHideBehindThem) {
     Place(100, 100);
     // Height 40 under the corner: drawn 10 rows higher.
     for (int y = 0; y < 64; ++y)
@@ -143,7 +143,7 @@ TEST_F(EntityDrawing, GroundUnitsSinkIntoHillsAndHideBehindThem) {
     EXPECT_EQ(Pixel(100, 97), 0);                   // from world row 96 the terrain hides it
 }
 
-TEST_F(EntityDrawing, ShadingDarkensGroundUnitsButNotEffects) {
+TEST_F(EntityDrawingTest, ShadingDarkensGroundUnitsButNotEffects) {
     Place(100, 100);
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x) shade_map[y][x] = 10;
@@ -156,7 +156,7 @@ TEST_F(EntityDrawing, ShadingDarkensGroundUnitsButNotEffects) {
     EXPECT_EQ(sprite_.shaded, 0); // for good
 }
 
-TEST_F(EntityDrawing, FlyersDrawHighWithAShadowBelow) {
+TEST_F(EntityDrawingTest, FlyersDrawHighWithAShadowBelow) {
     Place(100, 150);
     entity_.flying = 1;
     for (uint16_t& p : screen_->back_buffer) p = MakeRgb565(100, 100, 100);
@@ -168,7 +168,7 @@ TEST_F(EntityDrawing, FlyersDrawHighWithAShadowBelow) {
     EXPECT_EQ(Pixel(100, 170), MakeRgb565(100, 100, 100));
 }
 
-TEST_F(EntityDrawing, FireEffectsAddTheirColours) {
+TEST_F(EntityDrawingTest, FireEffectsAddTheirColours) {
     Place(100, 100);
     type_.isfireeffect = 1;
     picture_.palette[0] = MakeRgb565(200, 40, 0);
@@ -179,7 +179,7 @@ TEST_F(EntityDrawing, FireEffectsAddTheirColours) {
     EXPECT_EQ(Pixel(104, 100), MakeRgb565(200, 40, 0));
 }
 
-TEST_F(EntityDrawing, MovementLineColours) {
+TEST_F(EntityDrawingTest, MovementLineColours) {
     Place(100, 100);
     entity_.prev_x = 90;
     entity_.dest_x = 200;
@@ -202,14 +202,14 @@ TEST_F(EntityDrawing, MovementLineColours) {
     EXPECT_EQ(Pixel(150, 100), 0);
 }
 
-TEST_F(EntityDrawing, FramesThePictureDoesNotHoldDrawNothing) {
+TEST_F(EntityDrawingTest, FramesThePictureDoesNotHoldDrawNothing) {
     Place(100, 100);
     entity_.facing = 9;
     DrawEntity(sprite_);
     EXPECT_EQ(Pixel(100, 100), 0);
 }
 
-TEST_F(EntityDrawing, WrecksStampIntoTheTerrainInsideTheWorld) {
+TEST_F(EntityDrawingTest, WrecksStampIntoTheTerrainInsideTheWorld) {
     std::memset(world_image, 0, sizeof world_image);
     Place(4, 4); // left = -4, top = -4
     ImprintWreck(sprite_);
@@ -221,7 +221,7 @@ TEST_F(EntityDrawing, WrecksStampIntoTheTerrainInsideTheWorld) {
     EXPECT_EQ(world_image[1023 * WORLD_SIZE + 1023], picture_.palette[0]);
 }
 
-TEST_F(EntityDrawing, GoldenScene) {
+TEST_F(EntityDrawingTest, GoldenScene) {
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) height_map[y][x] = static_cast<uint16_t>((x * 3 + y * 2) % 60);
     for (int y = 0; y < 512; ++y)

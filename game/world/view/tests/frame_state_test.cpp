@@ -40,7 +40,7 @@ void ExpectInitialValues() {
     EXPECT_EQ(pen_x | pen_y | down_x | down_y | down_camera_x | down_camera_y, 0);
 }
 
-TEST(FrameState, StartsWithTheInitialValuesAndResetReturnsToThem) {
+TEST(FrameStateTest, StartsWithTheInitialValuesAndResetReturnsToThem) {
     EXPECT_EQ(start_values.scroll_step_value, 10);
     EXPECT_EQ(start_values.draw_frame_value, 1);
     EXPECT_EQ(start_values.message_first, NO_MESSAGE);
@@ -64,7 +64,7 @@ TEST(FrameState, StartsWithTheInitialValuesAndResetReturnsToThem) {
     ExpectInitialValues();
 }
 
-TEST(FrameState, SetMessageFormatsIntoTheBufferAndCutsAtItsSize) {
+TEST(FrameStateTest, SetMessageFormatsIntoTheBufferAndCutsAtItsSize) {
     ResetFrameState();
     SetMessage("%s upgraded", "health/armour");
     EXPECT_STREQ(message_text, "health/armour upgraded");

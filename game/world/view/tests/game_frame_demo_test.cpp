@@ -35,7 +35,7 @@ std::vector<uint8_t> SourceBytes(const std::string& relative) {
     return HostBytes(std::string(std::getenv("SOURCE_DIR")) + "/data/tessarin/" + relative);
 }
 
-class DemoMission : public WorldScreenRuntimeTest {
+class GameFrameDemoTest : public WorldScreenRuntimeTest {
 protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
@@ -76,7 +76,7 @@ protected:
     ScriptQueue queue_{nullptr};
 };
 
-TEST_F(DemoMission, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
+TEST_F(GameFrameDemoTest, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
     std::set<uint32_t> first_enemies;
     int player_health = 0;
     for (const Entity* e = entity_list; e; e = e->next) {
@@ -86,7 +86,10 @@ TEST_F(DemoMission, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
     int gathered = 0, produced = 0, frames = 0;
     int last_amount = enemy_account.amount;
     std::set<uint32_t> seen;
-    const int FRAMES = 4500;
+    // The mission gives a newcomer some minutes before the first wave: up to eight minutes are played, and
+    // the play stops once all three have been seen.
+    const int FRAMES = 16000;
+    int health_now = player_health;
     for (; frames < FRAMES && game_state == STATE_PLAYING; ++frames) {
         PlatformAdvanceClock(30);
         RunGameFrame();
@@ -96,16 +99,17 @@ TEST_F(DemoMission, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
             if (IsEnemyId(e->id) && !first_enemies.count(e->id) && !e->isbuilding && e->type != R0MUTATING &&
                 seen.insert(e->id).second)
                 ++produced;
+        health_now = 0;
+        for (const Entity* e = entity_list; e; e = e->next)
+            if (e->id > NEUTRAL_ID && e->id < PROJECTILE_ID) health_now += e->hit_points;
+        if (gathered >= 500 && produced >= 4 && health_now < player_health) break;
     }
-    int health_now = 0;
-    for (const Entity* e = entity_list; e; e = e->next)
-        if (e->id > NEUTRAL_ID && e->id < PROJECTILE_ID) health_now += e->hit_points;
     std::printf("%d frames: gathered %d, produced %d, player health %d -> %d\n", frames, gathered, produced,
                 player_health, health_now);
     EXPECT_GE(gathered, 500);
     EXPECT_GE(produced, 4);
     EXPECT_LT(health_now, player_health);
-    // Left alone long enough, the player loses its base, and the mission ends as lost.
+    // Should the play have gone on to the end, the player lost its base, and the mission ends as lost.
     if (game_state != STATE_PLAYING) {
         ASSERT_NE(queue_.head, nullptr);
         EXPECT_STREQ(queue_.head->text, "mission failed");

@@ -19,7 +19,7 @@
 
 namespace {
 
-class GameFrame : public PanelWorld {
+class GameFrameTest : public PanelWorld {
 protected:
     void SetUp() override {
         PanelWorld::SetUp();
@@ -37,9 +37,10 @@ protected:
         command_ = Make(COMMAND, 60, 60, 1);
         command_->size = 16;
     }
-    // Frames of `ms` each. The taps between them take clock time too, so unless a test measures the
-    // rate, every frame starts as if the last ran at 30 frames a second (and is drawn).
-    void Frames(int n, int ms = 30) {
+    // n whole game frames, as play runs them, `ms` apart. The taps between them take clock time too, so
+    // unless a test measures the rate, every frame starts as if the last ran at 30 frames a second (and
+    // is drawn).
+    void GameFrames(int n, int ms = 30) {
         for (int k = 0; k < n; ++k) {
             PlatformAdvanceClock(ms);
             if (steady_) fps = 30;
@@ -65,11 +66,11 @@ protected:
     Entity* command_ = nullptr;
 };
 
-TEST_F(GameFrame, TapsAndRectanglesSelect) {
+TEST_F(GameFrameTest, TapsAndRectanglesSelect) {
     Entity* a = Unit(TROOPER, 100, 100, 2);
     Entity* b = Unit(TROOPER, 130, 120, 3);
     Tap(101, 99);
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(a->selected, 1);
     EXPECT_EQ(selected_count, 1);
     // A drag from (90, 90) to (140, 130), shown while held, applied when released.
@@ -77,17 +78,17 @@ TEST_F(GameFrame, TapsAndRectanglesSelect) {
     GamePenDown(Pen(90, 90));
     PlatformAdvanceClock(250);
     GamePenMove(Pen(140, 130));
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(drag_drawn, 1);
     GamePenUp(Pen(140, 130));
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(a->selected, 1);
     EXPECT_EQ(b->selected, 1);
     EXPECT_EQ(selected_count, 2);
     EXPECT_EQ(drag_drawn, 0);
 }
 
-TEST_F(GameFrame, ADragMustExceedTenPixelsBothWays) {
+TEST_F(GameFrameTest, ADragMustExceedTenPixelsBothWays) {
     Entity* a = Unit(TROOPER, 105, 105, 2);
     struct Case {
         int w, h;
@@ -100,49 +101,49 @@ TEST_F(GameFrame, ADragMustExceedTenPixelsBothWays) {
         GamePenDown(Pen(100, 100));
         PlatformAdvanceClock(250);
         GamePenMove(Pen(100 + c.w, 100 + c.h));
-        Frames(1);
+        GameFrames(1);
         EXPECT_EQ(drag_drawn != 0, c.applied) << c.w << "x" << c.h;
         GamePenUp(Pen(100 + c.w, 100 + c.h));
-        Frames(1);
+        GameFrames(1);
         EXPECT_EQ(a->selected != 0, c.applied) << c.w << "x" << c.h;
     }
 }
 
-TEST_F(GameFrame, GroupsThroughThePanelButtons) {
+TEST_F(GameFrameTest, GroupsThroughThePanelButtons) {
     Entity* a = Unit(TROOPER, 100, 100, 2);
     Tap(100, 100);
-    Frames(1);
+    GameFrames(1);
     Tap(100, 230); // assign mode
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(group_assign_mode, 1);
     Tap(10, 225); // group 1
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(group_assign_mode, 0);
     Tap(200, 180); // open ground: nothing under the pen, the selection stays
-    Frames(1);
+    GameFrames(1);
     a->selected = 0;
     selected_count = 0;
     Tap(10, 225);
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(a->selected, 1);
     EXPECT_EQ(selected_count, 1);
 }
 
-TEST_F(GameFrame, OrdersToMoveAndAttackAndARallyPoint) {
+TEST_F(GameFrameTest, OrdersToMoveAndAttackAndARallyPoint) {
     Entity* t = Unit(TROOPER, 100, 100, 2);
     t->canattack = 1;
     Entity* enemy = Unit(TANK, 180, 60, 65000);
     camera_x = 40;
     camera_y = 20;
     Tap(60, 80);
-    Frames(1);
+    GameFrames(1);
     ASSERT_EQ(t->selected, 1);
     DoubleTap(150, 150); // world (190, 170)
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(t->dest_x, 190);
     EXPECT_EQ(t->dest_y, 170);
     DoubleTap(140, 40); // the enemy at world (180, 60)
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(t->target_id, enemy->id);
     EXPECT_EQ(t->hold_target, 1);
     // A factory's order tap sets its rally point, shown as the cross in the next frame.
@@ -151,39 +152,39 @@ TEST_F(GameFrame, OrdersToMoveAndAttackAndARallyPoint) {
     factory->viewrange = 64; // in sight: the cross is recorded for entities the player sees
     SelectOnly(factory);
     DoubleTap(100, 190); // world (140, 210)
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(factory->rally_x, 140);
     EXPECT_EQ(factory->rally_y, 210);
     EXPECT_STREQ(message_text, "Rally point established");
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(rally_cross.x, 140); // recorded by the entity pass, drawn and cleared next frame
 }
 
-TEST_F(GameFrame, ASingleTapOnAnEnemyWaitsForASecondTap) {
+TEST_F(GameFrameTest, ASingleTapOnAnEnemyWaitsForASecondTap) {
     Entity* enemy = Unit(TANK, 150, 150, 65000);
     Tap(150, 150);
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(enemy->selected, 0);
     EXPECT_EQ(tap_pending, 1);
     PlatformAdvanceClock(570); // 600 ms since the tap: a second tap could still come
-    Frames(1, 0);
+    GameFrames(1, 0);
     EXPECT_EQ(enemy->selected, 0);
-    Frames(1, 1);
+    GameFrames(1, 1);
     EXPECT_EQ(enemy->selected, 1);
     // Own units and open ground select at once.
     Entity* own = Unit(TROOPER, 100, 100, 2);
     Tap(100, 100);
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(own->selected, 1);
 }
 
-TEST_F(GameFrame, ProducingPlacingAndCancellingThroughThePanel) {
+TEST_F(GameFrameTest, ProducingPlacingAndCancellingThroughThePanel) {
     // A trooper ordered from the factory: paid, queued.
     Entity* factory = Make(FACTORY, 300, 150, 2);
     factory->size = 16;
     SelectOnly(factory);
     DoubleTap(90, 275);
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(player_account.amount, 900);
     EXPECT_EQ(factory->production->slots[0].type, TROOPER);
     // The builder places a power plant where it stands; the plant's power shows once it stands.
@@ -191,10 +192,10 @@ TEST_F(GameFrame, ProducingPlacingAndCancellingThroughThePanel) {
     SelectOnly(builder);
     const int power = player_account.power;
     DoubleTap(165, 282);
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(builder->type, R0MUTATING);
     EXPECT_EQ(player_account.amount, 650);
-    Frames(150);
+    GameFrames(150);
     ASSERT_NE(FindEntityById(3), nullptr);
     EXPECT_EQ(FindEntityById(3)->type, POWERPLANT);
     EXPECT_EQ(player_account.power, power + 20);
@@ -202,34 +203,34 @@ TEST_F(GameFrame, ProducingPlacingAndCancellingThroughThePanel) {
     Entity* second = Unit(BUILDER, 500, 300, 4);
     SelectOnly(second);
     DoubleTap(165, 282);
-    Frames(1);
+    GameFrames(1);
     ASSERT_EQ(second->type, R0MUTATING);
     const int before = player_account.amount;
     DoubleTap(200, 312);
-    Frames(2);
+    GameFrames(2);
     EXPECT_EQ(player_account.amount, before + 250);
     EXPECT_EQ(FindEntityById(4), nullptr);
 }
 
-TEST_F(GameFrame, KeysScrollToTheWorldsEdge) {
+TEST_F(GameFrameTest, KeysScrollToTheWorldsEdge) {
     camera_y = 794;
     GameKeyDown(game_keys.vkDown);
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(camera_y, 804);
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(camera_y, 804);
     camera_y = 795;
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(camera_y, 795);
     GameKeyUp(game_keys.vkDown);
     camera_x = 774;
     GameKeyDown(game_keys.vkRight);
-    Frames(2);
+    GameFrames(2);
     EXPECT_EQ(camera_x, 784);
     GameKeyUp(game_keys.vkRight);
 }
 
-TEST_F(GameFrame, AtFifteenFramesASecondEveryOtherFrameIsDrawn) {
+TEST_F(GameFrameTest, AtFifteenFramesASecondEveryOtherFrameIsDrawn) {
     // 65 ms a frame measures 1000 / 66 = 15; 61 ms measures 16.
     struct Case {
         int ms;
@@ -237,18 +238,18 @@ TEST_F(GameFrame, AtFifteenFramesASecondEveryOtherFrameIsDrawn) {
     } cases[] = {{65, "0101010"}, {61, "1111111"}};
     steady_ = false;
     for (const Case& c : cases) {
-        Frames(2, c.ms);
+        GameFrames(2, c.ms);
         skip_count = 0;
         std::string pattern;
         for (int k = 0; k < 7; ++k) {
-            Frames(1, c.ms);
+            GameFrames(1, c.ms);
             pattern += draw_frame ? '1' : '0';
         }
         EXPECT_EQ(pattern, c.drawn) << c.ms << " ms";
     }
 }
 
-TEST_F(GameFrame, TheMessageLineRisesWithLengthAndLastsFiftyDrawnFrames) {
+TEST_F(GameFrameTest, TheMessageLineRisesWithLengthAndLastsFiftyDrawnFrames) {
     struct Case {
         int length, y;
     } cases[] = {{33, 213}, {34, 200}, {67, 200}, {68, 190}, {101, 190}, {102, 178}, {303, 178}};
@@ -258,7 +259,7 @@ TEST_F(GameFrame, TheMessageLineRisesWithLengthAndLastsFiftyDrawnFrames) {
     message_timer = 100;
     int shown = 0;
     for (int k = 0; k < 60; ++k) {
-        Frames(1);
+        GameFrames(1);
         bool white = false;
         for (int y = 213; y < 218; ++y)
             for (int x = 10; x < 40; ++x) white = white || At(x, y) == 0xFFFF;
@@ -268,23 +269,23 @@ TEST_F(GameFrame, TheMessageLineRisesWithLengthAndLastsFiftyDrawnFrames) {
     EXPECT_EQ(static_cast<uint8_t>(message_text[0]), NO_MESSAGE);
 }
 
-TEST_F(GameFrame, TheAlertCountsDownOnEveryFrame) {
+TEST_F(GameFrameTest, TheAlertCountsDownOnEveryFrame) {
     steady_ = false;
     alert_timer = 3;
-    Frames(1, 65);
-    Frames(2, 65); // one of them skipped
+    GameFrames(1, 65);
+    GameFrames(2, 65); // one of them skipped
     EXPECT_EQ(alert_timer, 0);
 }
 
-TEST_F(GameFrame, DestroyingTheTargetWinsAtTheRuleCheck) {
+TEST_F(GameFrameTest, DestroyingTheTargetWinsAtTheRuleCheck) {
     Entity* target = Unit(COMMAND, 700, 700, 65000);
     AddCondition(&win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
     QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
-    Frames(5);
+    GameFrames(5);
     target->hit_points = -2;
     int frames = 5;
     while (game_state == STATE_PLAYING && frames < 400) {
-        Frames(1);
+        GameFrames(1);
         ++frames;
     }
     EXPECT_EQ(frames, 302); // the first check runs in frame 302
@@ -297,15 +298,15 @@ TEST_F(GameFrame, DestroyingTheTargetWinsAtTheRuleCheck) {
 // The win that the rule check finds saves the game to slot 6 first: the file is the game as it stood then,
 // with the picture of the map view and the queue before the win message went to its front. A win by an
 // event writes no save.
-TEST_F(GameFrame, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
+TEST_F(GameFrameTest, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
     Entity* target = Unit(COMMAND, 700, 700, 65000);
     AddCondition(&win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
     QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
     std::strcpy(mission_folder, "\\main\\missions\\mission1");
     for (uint16_t& p : menu_thumbnail) p = 0x1234;
-    Frames(5);
+    GameFrames(5);
     target->hit_points = -2;
-    for (int k = 0; k < 400 && game_state == STATE_PLAYING; ++k) Frames(1);
+    for (int k = 0; k < 400 && game_state == STATE_PLAYING; ++k) GameFrames(1);
     ASSERT_EQ(game_state, STATE_NEXT);
     const std::vector<uint8_t> file = SlotFile(SAVE_SLOT_AUTO);
     ASSERT_GT(file.size(), static_cast<size_t>(THUMBNAIL_BYTES));
@@ -326,20 +327,20 @@ TEST_F(GameFrame, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
     game_state = STATE_PLAYING;
     AddCondition(&mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
     event_countdown = 0;
-    Frames(1);
+    GameFrames(1);
     EXPECT_EQ(game_state, STATE_NEXT);
     EXPECT_EQ(Queue().front(), std::string("7:") + MISSION_WON_TEXT);
     EXPECT_TRUE(SlotFile(SAVE_SLOT_AUTO).empty());
 }
 
-TEST_F(GameFrame, LosingTheLastEntityLosesAtTheNextEventPass) {
+TEST_F(GameFrameTest, LosingTheLastEntityLosesAtTheNextEventPass) {
     AddCondition(&lose_conditions, 0, 0, 1, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
     QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
-    Frames(3); // the events ran in frame 1; the next pass is 31 frames later
+    GameFrames(3); // the events ran in frame 1; the next pass is 31 frames later
     command_->hit_points = -2;
     int frames = 0;
     while (game_state == STATE_PLAYING && frames < 100) {
-        Frames(1);
+        GameFrames(1);
         ++frames;
     }
     EXPECT_EQ(frames, 29); // frame 32: before the 302-frame rule check
@@ -349,11 +350,11 @@ TEST_F(GameFrame, LosingTheLastEntityLosesAtTheNextEventPass) {
               (std::vector<std::string>{"7:mission failed", "0:\\main\\menu\\main.script.in.txt", "4:-"}));
 }
 
-TEST_F(GameFrame, TheRuleCheckFindsALossFirst) {
+TEST_F(GameFrameTest, TheRuleCheckFindsALossFirst) {
     Unit(TROOPER, 300, 300, 2); // the player still has an entity: no loss by the events
     AddCondition(&lose_conditions, 0, 0, 1, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
     command_->hit_points = -2;
-    Frames(302);
+    GameFrames(302);
     EXPECT_EQ(game_state, STATE_NEXT);
     EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
     // A mission already ended in a frame is not ended again by a later check of that frame.

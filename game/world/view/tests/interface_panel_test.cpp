@@ -9,7 +9,7 @@
 
 namespace {
 
-using Panel = PanelWorld;
+using InterfacePanelTest = PanelWorld;
 
 // Draws the panel over a cleared screen the given number of times and returns the picture's hash.
 uint64_t DrawPanelFrames(Screen& s, int times) {
@@ -20,7 +20,7 @@ uint64_t DrawPanelFrames(Screen& s, int times) {
     return HashBackBuffer(s);
 }
 
-TEST_F(Panel, EachStateAsItsGoldenPicture) {
+TEST_F(InterfacePanelTest, EachStateAsItsGoldenPicture) {
     // A base: a command centre (radar), a factory, a power plant, units, fields and the enemy.
     player_account.amount = 1234;
     GiveBuildList(FACTORY, {TROOPER, TANK, UPGRADEHEALTH, GUNSHIP});
@@ -138,7 +138,7 @@ TEST_F(Panel, EachStateAsItsGoldenPicture) {
     }
 }
 
-TEST_F(Panel, MinimapDotsSitByGroundHeightOrFlightLevel) {
+TEST_F(InterfacePanelTest, MinimapDotsSitByGroundHeightOrFlightLevel) {
     // Height 40 under (100, 200): a building at minimap (6, 11), a flyer at (6, 8).
     height_map[200 / 4][100 / 4] = 40;
     int mx, my;
@@ -158,7 +158,7 @@ TEST_F(Panel, MinimapDotsSitByGroundHeightOrFlightLevel) {
     for (int y = PANEL_TOP; y < MINIMAP_TOP; ++y) EXPECT_NE(At(500 / 16, y), 0x3FC0);
 }
 
-TEST_F(Panel, NegativePowerBlinksFourteenFramesOnSeventeenOff) {
+TEST_F(InterfacePanelTest, NegativePowerBlinksFourteenFramesOnSeventeenOff) {
     player_account.power = -3;
     std::string pattern;
     for (int k = 0; k < 61; ++k) {
@@ -174,7 +174,7 @@ TEST_F(Panel, NegativePowerBlinksFourteenFramesOnSeventeenOff) {
               std::string(16, '.') + std::string(14, 'R') + std::string(17, '.') + std::string(14, 'R'));
 }
 
-TEST_F(Panel, ThePopupRisesStaysAndSinks) {
+TEST_F(InterfacePanelTest, ThePopupRisesStaysAndSinks) {
     popup_visible = 1;
     popup_type = TANK;
     popup_counter = 0;

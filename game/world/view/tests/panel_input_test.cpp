@@ -17,7 +17,7 @@
 
 namespace {
 
-class PanelInput : public PanelWorld {
+class PanelInputTest : public PanelWorld {
 protected:
     void SetUp() override {
         PanelWorld::SetUp();
@@ -38,7 +38,7 @@ protected:
     static int SlotY(int k) { return 274 + 23 * (k / 3) + 10; }
 };
 
-TEST_F(PanelInput, TheMinimapCentresAndGlides) {
+TEST_F(PanelInputTest, TheMinimapCentresAndGlides) {
     PanelTap(0, 238);
     EXPECT_EQ(camera_x, 0);
     EXPECT_EQ(camera_y, 0);
@@ -71,7 +71,7 @@ TEST_F(PanelInput, TheMinimapCentresAndGlides) {
     EXPECT_EQ(active_button, 2);
 }
 
-TEST_F(PanelInput, MenuAndBriefingButtonsQueueTheirPages) {
+TEST_F(PanelInputTest, MenuAndBriefingButtonsQueueTheirPages) {
     PlatformAdvanceClock(5000);
     PanelTap(10, 310);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"0:\\main\\menu\\ingame.script.in.txt", "6:-"}));
@@ -84,7 +84,7 @@ TEST_F(PanelInput, MenuAndBriefingButtonsQueueTheirPages) {
     EXPECT_EQ(menu_page, MENU_BRIEFING);
 }
 
-TEST_F(PanelInput, GroupButtonsAssignInAssignModeElseSelect) {
+TEST_F(PanelInputTest, GroupButtonsAssignInAssignModeElseSelect) {
     Entity* a = Make(TROOPER, 100, 100, 1);
     Entity* b = Make(TROOPER, 200, 100, 2);
     SelectOnly(a);
@@ -100,7 +100,7 @@ TEST_F(PanelInput, GroupButtonsAssignInAssignModeElseSelect) {
     EXPECT_EQ(selected_count, 1);
 }
 
-TEST_F(PanelInput, AnIconNarrowsAMultipleSelection) {
+TEST_F(PanelInputTest, AnIconNarrowsAMultipleSelection) {
     std::vector<Entity*> all;
     for (int k = 0; k < 16; ++k) all.push_back(Make(TROOPER, 50 + 10 * k, 100, k + 1));
     for (Entity* e : all) e->selected = 1;
@@ -118,7 +118,7 @@ TEST_F(PanelInput, AnIconNarrowsAMultipleSelection) {
     EXPECT_EQ(selected_count, 16);
 }
 
-TEST_F(PanelInput, BuildIconsOpenPopupsOnlyForRealEntries) {
+TEST_F(PanelInputTest, BuildIconsOpenPopupsOnlyForRealEntries) {
     Entity* factory = Make(FACTORY, 300, 300, 1);
     SelectOnly(factory);
     PanelTap(BuildingEntryX(1), BuildingEntryY(1));
@@ -148,7 +148,7 @@ TEST_F(PanelInput, BuildIconsOpenPopupsOnlyForRealEntries) {
 
 // Levels stop at the highest, prices where no account reaches: however cheap an upgrade and however many
 // are bought, the numbers stay inside what their arithmetic carries.
-TEST_F(PanelInput, UpgradeLevelsAndPricesStopAtTheirHighest) {
+TEST_F(PanelInputTest, UpgradeLevelsAndPricesStopAtTheirHighest) {
     EXPECT_EQ(UpgradePrice(300, 53), 938799040); // the last below the bound
     for (int level : {54, UPGRADE_LEVEL_MAX, UPGRADE_LEVEL_MAX + 1, 1000000}) {
         EXPECT_EQ(UpgradePrice(300, level), UPGRADE_PRICE_MAX) << level;
@@ -169,7 +169,7 @@ TEST_F(PanelInput, UpgradeLevelsAndPricesStopAtTheirHighest) {
     EXPECT_EQ(enemy_health_level, UPGRADE_LEVEL_MAX);
 }
 
-TEST_F(PanelInput, UpgradesCostAThirdMorePerLevelAndComeBackAtThePricePaid) {
+TEST_F(PanelInputTest, UpgradesCostAThirdMorePerLevelAndComeBackAtThePricePaid) {
     Entity* factory = Make(FACTORY, 300, 300, 1);
     SelectOnly(factory);
     EntityType& up = types_[UPGRADEHEALTH];
@@ -199,7 +199,7 @@ TEST_F(PanelInput, UpgradesCostAThirdMorePerLevelAndComeBackAtThePricePaid) {
     EXPECT_EQ(player_account.amount, 2000);
 }
 
-TEST_F(PanelInput, ProductionRefusals) {
+TEST_F(PanelInputTest, ProductionRefusals) {
     Entity* factory = Make(FACTORY, 300, 300, 1);
     SelectOnly(factory);
     // A full queue takes nothing and changes nothing.
@@ -226,7 +226,7 @@ TEST_F(PanelInput, ProductionRefusals) {
     EXPECT_EQ(player_account.amount, 400);
 }
 
-TEST_F(PanelInput, ABuilderBecomesASiteWhereItStandsIfTheGroundIsClear) {
+TEST_F(PanelInputTest, ABuilderBecomesASiteWhereItStandsIfTheGroundIsClear) {
     Entity* builder = Make(BUILDER, 300, 300, 1);
     builder->harvesting = 1;
     Entity* plant = Make(POWERPLANT, 333, 333, 2);
@@ -261,7 +261,7 @@ TEST_F(PanelInput, ABuilderBecomesASiteWhereItStandsIfTheGroundIsClear) {
     EXPECT_EQ(player_account.power, power + 20);
 }
 
-TEST_F(PanelInput, CancellingASiteRefundsBlowingUpABuildingDoesNot) {
+TEST_F(PanelInputTest, CancellingASiteRefundsBlowingUpABuildingDoesNot) {
     Entity* builder = Make(BUILDER, 300, 300, 1);
     SelectOnly(builder);
     PanelAction(170, 287);
@@ -283,7 +283,7 @@ TEST_F(PanelInput, CancellingASiteRefundsBlowingUpABuildingDoesNot) {
     EXPECT_EQ(player_account.amount, 2000);
 }
 
-TEST_F(PanelInput, AMinimapOrderGoesToItsWorldPoint) {
+TEST_F(PanelInputTest, AMinimapOrderGoesToItsWorldPoint) {
     Entity* t = Make(TROOPER, 100, 100, 1);
     SelectOnly(t);
     camera_x = 0;

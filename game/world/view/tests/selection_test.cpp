@@ -14,7 +14,7 @@ uint32_t Pen(int x, int y) {
     return static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x & 0xFFFF);
 }
 
-class Selection : public WorldTest {
+class SelectionTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(Selection, DoubleTapsByTimeAndDistance) {
+TEST_F(SelectionTest, DoubleTapsByTimeAndDistance) {
     struct Case {
         int ms, dx;
         bool order;
@@ -56,7 +56,7 @@ TEST_F(Selection, DoubleTapsByTimeAndDistance) {
     }
 }
 
-TEST_F(Selection, AnActionKeyMakesEveryTapAnOrder) {
+TEST_F(SelectionTest, AnActionKeyMakesEveryTapAnOrder) {
     GameKeyDown(game_keys.vkA);
     Tap(50, 50);
     EXPECT_TRUE(order_pending);
@@ -66,7 +66,7 @@ TEST_F(Selection, AnActionKeyMakesEveryTapAnOrder) {
     EXPECT_TRUE(tap_pending);
 }
 
-TEST_F(Selection, DragsOnlyFromInsideTheZoneAfter200Ms) {
+TEST_F(SelectionTest, DragsOnlyFromInsideTheZoneAfter200Ms) {
     struct Case {
         int x, y;
         bool drags;
@@ -87,7 +87,7 @@ TEST_F(Selection, DragsOnlyFromInsideTheZoneAfter200Ms) {
     EXPECT_FALSE(dragging);
 }
 
-TEST_F(Selection, ATapJustOutsideABoxDeselectsEverything) {
+TEST_F(SelectionTest, ATapJustOutsideABoxDeselectsEverything) {
     Entity* a = Make(T_TANK, 100, 100, 1);
     Entity* b = Make(T_TANK, 300, 300, 2);
     a->size = b->size = 8;
@@ -107,7 +107,7 @@ TEST_F(Selection, ATapJustOutsideABoxDeselectsEverything) {
     EXPECT_EQ(Selected(), 2);
 }
 
-TEST_F(Selection, RectanglesPreferUnitsToBuildings) {
+TEST_F(SelectionTest, RectanglesPreferUnitsToBuildings) {
     Entity* f = Make(T_FACTORY, 100, 100, 1);
     Entity* u = Make(T_TANK, 150, 150, 2);
     Entity* enemy = Make(T_TANK, 160, 160, 40000);
@@ -122,7 +122,7 @@ TEST_F(Selection, RectanglesPreferUnitsToBuildings) {
     EXPECT_EQ(selected_count, 1);
 }
 
-TEST_F(Selection, GroupsRecallTheirMembers) {
+TEST_F(SelectionTest, GroupsRecallTheirMembers) {
     Entity* a = Make(T_TANK, 100, 100, 1);
     Entity* b = Make(T_TANK, 150, 150, 2);
     a->selected = 1;
@@ -138,7 +138,7 @@ TEST_F(Selection, GroupsRecallTheirMembers) {
     AssignGroup(6);
 }
 
-TEST_F(Selection, AGroupHoldsAtMost299) {
+TEST_F(SelectionTest, AGroupHoldsAtMost299) {
     for (int k = 0; k < 320; ++k) Make(T_TANK, 20 + (k % 30) * 30, 20 + (k / 30) * 30, k + 1)->selected = 1;
     AssignGroup(1);
     int members = 0;
@@ -146,7 +146,7 @@ TEST_F(Selection, AGroupHoldsAtMost299) {
     EXPECT_EQ(members, 299);
 }
 
-TEST_F(Selection, OrderOntoAFieldHarvestsAndMovesTheRest) {
+TEST_F(SelectionTest, OrderOntoAFieldHarvestsAndMovesTheRest) {
     Entity* field = Make(R0MINERAL, 400, 400, 0);
     field->size = 10;
     Entity* h = Make(T_HARVESTER, 100, 100, 1);
@@ -161,7 +161,7 @@ TEST_F(Selection, OrderOntoAFieldHarvestsAndMovesTheRest) {
     EXPECT_EQ(t->target_id, 0u);
 }
 
-TEST_F(Selection, OrderOntoAnEnemyAttacksIt) {
+TEST_F(SelectionTest, OrderOntoAnEnemyAttacksIt) {
     Entity* enemy = Make(T_TANK, 400, 400, 40000);
     enemy->size = 10;
     Entity* t = Make(T_TANK, 140, 100, 2);
@@ -181,7 +181,7 @@ TEST_F(Selection, OrderOntoAnEnemyAttacksIt) {
     EXPECT_EQ(t->dest_x, 200);
 }
 
-TEST_F(Selection, OrderingAFactorySetsItsRallyPoint) {
+TEST_F(SelectionTest, OrderingAFactorySetsItsRallyPoint) {
     Entity* f = Make(T_FACTORY, 300, 300, 1);
     f->selected = 1;
     pen_x = 50;
@@ -192,7 +192,7 @@ TEST_F(Selection, OrderingAFactorySetsItsRallyPoint) {
     EXPECT_STREQ(message_text, "Rally point established");
 }
 
-TEST_F(Selection, OrdersBeyondTheFrameBudgetWait) {
+TEST_F(SelectionTest, OrdersBeyondTheFrameBudgetWait) {
     Entity* t = Make(T_TANK, 140, 100, 2);
     t->selected = 1;
     frame_start_tick = GameTicks() - 60;

@@ -15,6 +15,7 @@
 #include "common/file_write.h"
 #include "game/runtime/screen.h"
 #include "tests/folder_entries.h"
+#include "tests/temp_folder.h"
 #include "tools/common/asset_input/asset_files.h"
 #include "tools/common/asset_input/palette.h"
 #include "tools/common/asset_input/png_writer.h"
@@ -190,11 +191,10 @@ TEST(AssetInputPaletteTest, ManyColoursAreReducedToNearEntriesAndNeverToTheKey) 
 class AssetInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/asset-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("asset-files");
+        ASSERT_FALSE(folder_.empty());
     }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0); }
+    void TearDown() override { ASSERT_TRUE(RemoveTempFolder(folder_)); }
     std::string folder_;
 };
 

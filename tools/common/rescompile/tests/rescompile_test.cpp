@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/resource_table.h"
+#include "tests/temp_folder.h"
 #include "tools/common/rescompile/resource_script.h"
 #include "tools/common/rescompile/table_writer.h"
 
@@ -71,15 +72,14 @@ TEST(RescompileBmpTest, DamagedFilesAreRefusedWithAReason) {
 class RescompileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rescompile-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("rescompile-test");
+        ASSERT_FALSE(folder_.empty());
         const std::vector<uint8_t> bmp = EncodeBmp(Sample(4, 2));
         std::ofstream(folder_ + "/p.bmp", std::ios::binary)
             .write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
         std::ofstream(folder_ + "/bad.bmp") << "BMnot really";
     }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0); }
+    void TearDown() override { ASSERT_TRUE(RemoveTempFolder(folder_)); }
     std::string folder_;
 };
 

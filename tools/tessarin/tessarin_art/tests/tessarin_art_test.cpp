@@ -8,12 +8,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 
 #include "game/runtime/image.h"
 #include "platform/wav_file.h"
 #include "tests/made_once.h"
+#include "tests/temp_folder.h"
 #include "tools/common/asset_input/raster.h"
 #include "tools/tessarin/tessarin_art/interface_art.h"
 #include "tools/tessarin/tessarin_art/sprites.h"
@@ -136,7 +140,7 @@ Raster Pixels(const Image& image, int index) {
     return r;
 }
 
-TEST(TessarinArt, EveryNameTheGameLoadsIsMadeAndEveryPictureDecodes) {
+TEST(TessarinArtTest, EveryNameTheGameLoadsIsMadeAndEveryPictureDecodes) {
     const FileMap files = All();
     const char* names[] = {"main/interface/cross.bbp",
                            "main/interface/background.bbp",
@@ -203,7 +207,7 @@ TEST(TessarinArt, EveryNameTheGameLoadsIsMadeAndEveryPictureDecodes) {
     EXPECT_GT(pictures, 90);
 }
 
-TEST(TessarinArt, SpritesHoldEightFacingsWithMovingFiringAndSiteFrames) {
+TEST(TessarinArtTest, SpritesHoldEightFacingsWithMovingFiringAndSiteFrames) {
     const FileMap& files = Sprites();
     for (const SpriteModel& model : SpriteModels())
         for (const char* variant : {"", ".enemy"}) {
@@ -246,7 +250,7 @@ TEST(TessarinArt, SpritesHoldEightFacingsWithMovingFiringAndSiteFrames) {
 
 // The tank's muzzle flashes lie ahead of its centre in the direction the game means by each facing
 // (0 south, 2 east, 4 north, 6 west), and the sides differ in colour.
-TEST(TessarinArt, UnitsFaceTheGamesDirectionsInTheirSidesColours) {
+TEST(TessarinArtTest, UnitsFaceTheGamesDirectionsInTheirSidesColours) {
     const FileMap& files = Sprites();
     std::unique_ptr<Image> image = Load(files, "main/entity/tank.bbp");
     ASSERT_TRUE(image);
@@ -288,7 +292,7 @@ TEST(TessarinArt, UnitsFaceTheGamesDirectionsInTheirSidesColours) {
 
 // Fog tiles: 16 frames of 16x16; frame 0 covers the whole tile, and the others clear toward the sides
 // and corners whose neighbours are seen.
-TEST(TessarinArt, FogTilesClearTowardTheirSeenSides) {
+TEST(TessarinArtTest, FogTilesClearTowardTheirSeenSides) {
     const FileMap& files = Screens();
     for (const char* name : {"main/interface/fow0.bbp", "main/interface/fow1.bbp"}) {
         SCOPED_TRACE(name);
@@ -318,7 +322,7 @@ TEST(TessarinArt, FogTilesClearTowardTheirSeenSides) {
     }
 }
 
-TEST(TessarinArt, PanelPicturesFitWhereTheGameDrawsThem) {
+TEST(TessarinArtTest, PanelPicturesFitWhereTheGameDrawsThem) {
     const FileMap& files = Screens();
     // (file, width, height): the areas the panel's taps test and its positions on the screen.
     const struct {
@@ -355,7 +359,80 @@ TEST(TessarinArt, PanelPicturesFitWhereTheGameDrawsThem) {
     EXPECT_GT(differing, p.width * p.height / 2);
 }
 
-TEST(TessarinArt, SoundsAreMonoPcmAndTheMusicLoopsOnABar) {
+// Where the game draws over our pictures (positions the game's menus and pages have, the scripts' own
+// positions read from the shipped scripts), the pictures give it room: the title logo lies centred, the
+// title column holds every page of the title menu down to its OK button, the in-game briefing's texts lie on
+// its dark glass, and the self-destruct icon shows its whole rim on the screen's last nine rows.
+TEST(TessarinArtTest, PicturesGiveTheGameRoomWhereItDrawsOverThem) {
+    const FileMap& files = Screens();
+    auto luminance = [](const uint8_t* p) { return (p[0] * 3 + p[1] * 6 + p[2]) / 10; };
+    // 1. The logo, at the x the title script puts it.
+    std::ifstream script(std::string(TEST_SOURCE_DIR) + "/data/tessarin/main/cutscene/title/script.txt");
+    std::stringstream text;
+    text << script.rdbuf();
+    std::smatch at;
+    const std::string title = text.str();
+    ASSERT_TRUE(std::regex_search(title, at, std::regex(R"(imagetransition\(0,(\d+),)")));
+    const int logo_x = std::stoi(at[1]);
+    std::unique_ptr<Image> logo = Load(files, "main/cutscene/title/logo.bbp");
+    ASSERT_TRUE(logo);
+    const Raster l = Pixels(*logo, 0);
+    int left = l.width, right = -1;
+    for (int y = 0; y < l.height; ++y)
+        for (int x = 0; x < l.width; ++x)
+            if (l.At(x, y)[3] > 128) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_LE(std::abs(logo_x + left + logo_x + right + 1 - 240), 2) << left << ".." << right;
+    // 2. The title column: the menus' x 120 (buttons 104 wide), the pages' tops 114 and 100, the OK button
+    //    168 below the top and 20 high.
+    std::unique_ptr<Image> main_back = Load(files, "main/menu/main.back.bbp");
+    ASSERT_TRUE(main_back);
+    const Raster m = Pixels(*main_back, 0);
+    for (int y = 100; y < 114 + 168 + 20; ++y)
+        for (int x = 118; x < 120 + 104 + 2; ++x) ASSERT_LT(luminance(m.At(x, y)), 90) << x << "," << y;
+    // 3. The in-game briefing: the name's line from (60, 10) and the briefing from (60, 50) to the right edge
+    //    and down to the hint above the bottom, on a ground dark and nearly opaque whatever the map below.
+    std::unique_ptr<Image> briefing = Load(files, "main/menu/ingame.briefing.back.bbp");
+    ASSERT_TRUE(briefing);
+    const Raster b = Pixels(*briefing, 0);
+    for (int y = 10; y < 290; ++y)
+        for (int x = 60; x < 234; ++x) {
+            if (y >= 22 && y < 50) continue;
+            ASSERT_GT(b.At(x, y)[3], 240) << x << "," << y;
+            ASSERT_LT(luminance(b.At(x, y)), 60) << x << "," << y;
+        }
+    // 4. The self-destruct icon at (68, 311): a dark rim on all four sides of its 18x9, the red face within.
+    std::unique_ptr<Image> sd = Load(files, "main/interface/icon.sd.bbp");
+    ASSERT_TRUE(sd);
+    const Raster d = Pixels(*sd, 0);
+    ASSERT_EQ(d.height, 320 - 311);
+    auto red = [](const uint8_t* p) { return p[0] > 90 && p[0] > p[1] + 60 && p[0] > p[2] + 60; };
+    for (int x = 0; x < d.width; ++x) EXPECT_FALSE(red(d.At(x, 0)) || red(d.At(x, d.height - 1))) << x;
+    for (int y = 0; y < d.height; ++y) EXPECT_FALSE(red(d.At(0, y)) || red(d.At(d.width - 1, y))) << y;
+    for (const int x : {2, 3, 4, 13, 14, 15})
+        for (int y = 1; y < d.height - 1; ++y) EXPECT_TRUE(red(d.At(x, y))) << "face at " << x << "," << y;
+}
+
+// A contact sheet shows every facing of its widest sprite, three screen pixels a pixel.
+TEST(TessarinArtTest, ContactSheetsShowEveryFacingOfTheirSprites) {
+    const SpriteModel* widest = nullptr;
+    for (const SpriteModel& model : SpriteModels())
+        if (!widest || model.width > widest->width) widest = &model;
+    ASSERT_TRUE(widest);
+    const std::string path = "main/entity/" + widest->name + ".bbp";
+    const std::vector<ArtFile> sheets = ContactSheets({ArtFile{path, Sprites().at(path)}});
+    int sprite_sheets = 0;
+    for (const ArtFile& sheet : sheets) {
+        if (sheet.path.rfind("entities-", 0) != 0) continue;
+        ++sprite_sheets;
+        Raster decoded;
+        std::string error;
+        ASSERT_TRUE(DecodePng(sheet.bytes, &decoded, &error)) << error;
+        EXPECT_GE(decoded.width, PICTURE_DIRECTIONS * (widest->width * 3 + 2)) << widest->name;
+    }
+    EXPECT_EQ(sprite_sheets, 1);
+}
+
+TEST(TessarinArtTest, SoundsAreMonoPcmAndTheMusicLoopsOnABar) {
     const FileMap& files = Sounds();
     int sounds = 0;
     for (const auto& [path, bytes] : files) {
@@ -381,11 +458,10 @@ TEST(TessarinArt, SoundsAreMonoPcmAndTheMusicLoopsOnABar) {
 
 // The command writes every file, byte for byte what drawing everything again gives, and the preview's
 // contact sheets are PNG files our reader takes.
-TEST(TessarinArt, TheCommandWritesTheSameFilesEveryRun) {
+TEST(TessarinArtTest, TheCommandWritesTheSameFilesEveryRun) {
     const FileMap files = All();
-    char pattern[] = "/tmp/tessarin-art-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+    const std::string folder = MakeTempFolder("tessarin-art");
+    ASSERT_FALSE(folder.empty());
     const std::string out = folder + "/out", preview = folder + "/preview";
     const char* args[] = {"make-tessarin-art", "--preview", preview.c_str(), out.c_str()};
     ASSERT_EQ(TessarinArtMain(4, const_cast<char**>(args)), 0);
@@ -402,7 +478,7 @@ TEST(TessarinArt, TheCommandWritesTheSameFilesEveryRun) {
     EXPECT_EQ(decoded.width % 240, 0);
     const char* bad[] = {"make-tessarin-art"};
     EXPECT_EQ(TessarinArtMain(1, const_cast<char**>(bad)), 2);
-    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+    ASSERT_TRUE(RemoveTempFolder(folder));
 }
 
 } // namespace

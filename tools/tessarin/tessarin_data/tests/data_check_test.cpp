@@ -41,8 +41,10 @@ int LineAt(const std::string& text, size_t pos) {
 
 const std::string T = "\\main\\entity\\units.txt:";
 
+// Public: the table of damages below works on the fixture from outside.
 class DataCheckTest : public RuntimeTest {
-protected:
+public:
+    using RuntimeTest::HostPath;
     void SetUp() override {
         RuntimeTest::SetUp();
         types_path_ = HostPath(TYPE_FILE_NAME);
@@ -146,31 +148,22 @@ TEST_F(DataCheckTest, LibrariesAreReadTheWayTheGameMountsThem) {
         loose.end());
 }
 
-class DataCheckBadCases : public DataCheckTest {
-public:
-    using DataCheckTest::EditType;
-    using DataCheckTest::HostPath;
-    using DataCheckTest::LineOf;
-    using DataCheckTest::PatchByte;
-    using DataCheckTest::types_path_;
-};
-
 struct BadCase {
     const char* what;
     // Damages the folder; returns the finding expected (one of those reported).
-    std::function<std::string(DataCheckBadCases&)> damage;
+    std::function<std::string(DataCheckTest&)> damage;
 };
 
-TEST_F(DataCheckBadCases, EachDamageGivesItsFindingWithFileAndLine) {
+TEST_F(DataCheckTest, EachDamageGivesItsFindingWithFileAndLine) {
     const BadCase cases[] = {
         {"missing picture",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              std::remove(f.HostPath("\\main\\entity\\tank.bbp").c_str());
              return T + std::to_string(f.LineOf("image(\\main\\entity\\tank.bbp)")) +
                     ": the file '\\main\\entity\\tank.bbp' is missing";
          }},
         {"name in another letter case",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              std::rename(f.HostPath("\\main\\icons\\tank.bbp").c_str(),
                          f.HostPath("\\main\\icons\\Tank.bbp").c_str());
              return T + std::to_string(f.LineOf("icon(\\main\\icons\\tank.bbp)")) +
@@ -179,7 +172,7 @@ TEST_F(DataCheckBadCases, EachDamageGivesItsFindingWithFileAndLine) {
                     "case only)";
          }},
         {"folder in another letter case",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              std::rename(f.HostPath("\\main\\sound").c_str(), f.HostPath("\\main\\Sound").c_str());
              return T + std::to_string(f.LineOf("\\main\\sound\\fire.wav")) +
                     ": the file '\\main\\sound\\fire.wav' is on disk as '\\main\\Sound\\fire.wav' (differs "
@@ -187,12 +180,12 @@ TEST_F(DataCheckBadCases, EachDamageGivesItsFindingWithFileAndLine) {
                     "case only)";
          }},
         {"missing type file",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              std::remove(f.types_path_.c_str());
              return T + "0: the file '\\main\\entity\\units.txt' is missing";
          }},
         {"fixed name missing",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              std::string text = ReadText(f.types_path_);
              text.erase(text.find("\titem(R0EMP)\r\n"), 14);
              WriteText(f.types_path_, text);
@@ -202,29 +195,29 @@ TEST_F(DataCheckBadCases, EachDamageGivesItsFindingWithFileAndLine) {
          }},
         // What the tolerant reader accepts is a warning.
         {"type used but not listed",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              const int line = f.EditType("TANK", "remains(WRECK)", "remains(WRECKED)");
              return T + std::to_string(line) +
                     ": warning: 'remains' names the type 'WRECKED', which is not listed: none";
          }},
         {"build list naming an unlisted type",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              const int line = f.EditType("FACTORY", "GUNSHIP", "HELICOPTER");
              return T + std::to_string(line) +
                     ": warning: 'buildlist' names the type 'HELICOPTER', which is not listed: none";
          }},
         {"unknown key",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              const int line = f.EditType("TANK", "speed(1)", "sped(1)");
              return T + std::to_string(line) + ": warning: unknown key 'sped' skipped";
          }},
         {"number held to its range",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              const int line = f.EditType("TANK", "speed(1)", "speed(2147483647)");
              return T + std::to_string(line) + ": warning: 'speed' of 2147483647 is held to 255 (0 to 255)";
          }},
         {"sprite without alpha",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              Raster r;
              r.width = r.height = 4;
              r.rgba.assign(64, 200);
@@ -239,47 +232,47 @@ TEST_F(DataCheckBadCases, EachDamageGivesItsFindingWithFileAndLine) {
                     ": the sprite '\\main\\entity\\trooper.bbp' of TROOPER has no alpha";
          }},
         {"loop frame 0",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              f.PatchByte("\\main\\entity\\gunship.bbp", 0x24, 0);
              return T + std::to_string(f.LineOf("image(\\main\\entity\\gunship.bbp)")) +
                     ": the sprite '\\main\\entity\\gunship.bbp' of GUNSHIP has a loop frame of 0";
          }},
         {"state frame 0",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              f.PatchByte("\\main\\entity\\factory.bbp", 0x25 + 5, 0);
              return T + std::to_string(f.LineOf("image(\\main\\entity\\factory.bbp)")) +
                     ": the sprite '\\main\\entity\\factory.bbp' of FACTORY has state frame 5 of 0";
          }},
         {"damaged picture",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              EXPECT_TRUE(WriteWholeFile(f.HostPath("\\main\\icons\\builder.bbp"), {1, 2, 3}));
              return T + std::to_string(f.LineOf("icon(\\main\\icons\\builder.bbp)")) +
                     ": the icon '\\main\\icons\\builder.bbp' is not a picture the game reads";
          }},
         {"damaged sound",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              EXPECT_TRUE(WriteWholeFile(f.HostPath("\\main\\sound\\laser.wav"), {'R', 'I', 'F', 'F'}));
              return T + std::to_string(f.LineOf("\\main\\sound\\laser.wav")) +
                     ": the sound '\\main\\sound\\laser.wav' is not a sound the game plays";
          }},
         {"resource 0 where it divides",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              const int line = f.EditType("TANK", "resource(400)", "resource(0)");
              return T + std::to_string(line) + ": TANK has resource 0, which the game divides by";
          }},
         {"gatherer not TARGETALL",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              const int line = f.EditType("HARVESTER", "TARGETALL", "TARGETGROUND");
              return T + std::to_string(line) + ": HARVESTER gathers but is not TARGETALL (it could not mine)";
          }},
         {"projectile not TARGETALL",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              const int line = f.EditType("R0EMP", "TARGETALL", "TARGETAIR");
              return T + std::to_string(line) +
                     ": R0EMP is a projectile but not TARGETALL (it would never hit)";
          }},
         {"damage beyond 8 bits",
-         [](DataCheckBadCases& f) {
+         [](DataCheckTest& f) {
              f.EditType("TANK", "damage(30)", "damage(200)");
              return T + std::to_string(f.LineOf("type(TANK)") - 1) +
                     ": TANK has damage 200, beyond the game's 8-bit damage";

@@ -12,6 +12,7 @@
 
 #include "game/world/tests/map_pictures.h"
 #include "game/world/tests/mission_fixture.h"
+#include "tests/temp_folder.h"
 #include "tools/tessarin/tessarin_data/mission_check.h"
 
 namespace {
@@ -22,17 +23,13 @@ std::vector<uint8_t> Map(int size, uint8_t index, uint8_t grey_of_index) {
                   [=](int i) { return GreyColour(i == index ? grey_of_index : i); });
 }
 
-class MissionCheck : public ::testing::Test {
+class MissionCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/mission-check-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = MakeTempFolder("mission-check");
+        ASSERT_FALSE(root_.empty());
     }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + root_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
+    void TearDown() override { ASSERT_TRUE(RemoveTempFolder(root_)); }
     void Write(const std::string& relative, const std::vector<uint8_t>& bytes) {
         const std::string path = root_ + "/" + relative;
         for (size_t slash = root_.size() + 1; (slash = path.find('/', slash)) != std::string::npos; ++slash)
@@ -69,7 +66,7 @@ const std::string BASE =
     "ENTITYBEGIN\ntype(COMMAND)\nside(FRIEND)\npos(200,600)\nENTITYEND\n"
     "ENTITYBEGIN\ntype(TANK)\nside(ENEMY)\npos(700,300)\ncondition(WIN,DESTROY)\nENTITYEND\n";
 
-TEST_F(MissionCheck, TableOfMissionsAndTheirFindings) {
+TEST_F(MissionCheckTest, TableOfMissionsAndTheirFindings) {
     const std::string long_message(320, 'a');
     struct Case {
         std::string data;
@@ -120,7 +117,7 @@ TEST_F(MissionCheck, TableOfMissionsAndTheirFindings) {
     EXPECT_EQ(missions.back(), "\\main\\missions\\m8");
 }
 
-TEST_F(MissionCheck, MapsMustBeThereAtTheGameSizes) {
+TEST_F(MissionCheckTest, MapsMustBeThereAtTheGameSizes) {
     WriteMission("main/missions/a", BASE, false);
     Write("main/missions/a/heightmap.tga", Map(128, 40, 40));
     Write("main/missions/a/texture.tga", Map(512, 3, 255)); // white ground

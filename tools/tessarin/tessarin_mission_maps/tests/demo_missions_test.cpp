@@ -22,7 +22,7 @@ std::string SourceText(const std::string& relative) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-using DemoMissions = MissionFolderTest;
+using DemoMissionsTest = MissionFolderTest;
 
 // The enemy's variants of the demo types (ECOMMAND ... EGUNSHIP), which the missions place for the enemy: the
 // player's records under the variant names, in the slots after the demo types.
@@ -44,7 +44,7 @@ struct EnemyVariants {
     EntityType records_[COUNT];
 };
 
-TEST_F(DemoMissions, EachLoadsOnTheMapsTheToolMakes) {
+TEST_F(DemoMissionsTest, EachLoadsOnTheMapsTheToolMakes) {
     const EnemyVariants variants;
     for (const char* name : {"mission1", "mission2", "mission3", "custom1"}) {
         const std::string folder = std::string(name).rfind("custom", 0) == 0

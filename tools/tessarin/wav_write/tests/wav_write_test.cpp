@@ -10,6 +10,7 @@
 #include "platform/mixer.h"
 #include "platform/wav_file.h"
 #include "tests/folder_entries.h"
+#include "tests/temp_folder.h"
 #include "tools/common/asset_input/raster.h"
 #include "tools/tessarin/wav_write/wav_writer.h"
 
@@ -18,14 +19,13 @@ namespace {
 class WavWriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/wav-write-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("wav-write");
+        ASSERT_FALSE(folder_.empty());
         MixerStart(22050, MIXER_DEVICE_NULL);
     }
     void TearDown() override {
         MixerStop();
-        ASSERT_EQ(std::system(("rm -rf '" + folder_ + "'").c_str()), 0);
+        ASSERT_TRUE(RemoveTempFolder(folder_));
     }
     int Run(std::vector<std::string> args) { return RunMain(WavWriteMain, "wav-write", args); }
     std::string folder_;
