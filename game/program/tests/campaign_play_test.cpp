@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "game/program/game_shell.h"
+#include "game/program/tests/shipped_game_fixture.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/world/flow/application_flow.h"
@@ -50,7 +51,6 @@
 #include "game/world/view/selection.h"
 #include "tests/game_driver.h"
 #include "tests/screen_png.h"
-#include "tests/temp_folder.h"
 #include "tools/common/asset_input/asset_files.h"
 #include "tools/common/asset_input/png_writer.h"
 
@@ -188,32 +188,9 @@ const MissionPlan PLANS[] = {
 };
 
 // The fixture is also the steady player's hands, so its helpers are public.
-class CampaignPlayTest : public GameDriverTest {
+class CampaignPlayTest : public ShippedGameTest {
 public:
     using GameDriverTest::ticks_;
-    // 1. The program folder: what the build shipped into build/bin.
-    static void SetUpTestSuite() {
-        folder_ = MakeTempFolder("tessarin-campaign");
-        ASSERT_FALSE(folder_.empty());
-        const fs::path shipped = SHIPPED_FOLDER;
-        int libraries = 0;
-        for (const auto& entry : fs::directory_iterator(shipped))
-            if (entry.path().extension() == ".blb") {
-                fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename());
-                ++libraries;
-            }
-        ASSERT_GE(libraries, 2) << "main.blb and the episode library";
-        ASSERT_FALSE(fs::exists(shipped / "main")) << "a loose main folder would win over main.blb";
-        fs::copy(shipped / "custom", fs::path(folder_) / "custom", fs::copy_options::recursive);
-    }
-    static void TearDownTestSuite() { RemoveTempFolder(folder_); }
-    std::string ProgramFolder() const override { return folder_; }
-    // 2. Every case starts the program as a player does, with no command line.
-    void SetUp() override {
-        GameDriverTest::SetUp();
-        Start(L"");
-        ASSERT_FALSE(ended_) << LastBox();
-    }
 
     // The driver's timer period, with what the player earned in it counted (the player's sense of its
     // income; the traces print it).
@@ -453,15 +430,12 @@ public:
         return game_state == STATE_DIALOG && std::strstr(dialog_text, expected);
     }
 
-    static std::string folder_;
     long income_ = 0; // Tessarin the player has earned (traces)
     long mission_start_ticks_ = 0;
     long last_tap_ticks_ = -1000;
     bool map_only_ = false; // the stylus is only used on the map and the panel
     int last_tap_x_ = -100, last_tap_y_ = -100;
 };
-
-std::string CampaignPlayTest::folder_;
 
 // The steady player: every second of game time it looks at the state of play and does the first thing that
 // needs doing, in the order a newcomer learns them.

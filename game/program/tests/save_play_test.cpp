@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/program/game_shell.h"
+#include "game/program/tests/shipped_game_fixture.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/world/flow/application_flow.h"
@@ -44,7 +45,6 @@
 #include "game/world/view/selection.h"
 #include "tests/game_driver.h"
 #include "tests/screen_png.h"
-#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -270,25 +270,8 @@ struct ScriptedPlayer {
     }
 };
 
-class SavePlayTest : public GameDriverTest {
+class SavePlayTest : public ShippedGameTest {
 protected:
-    // The program folder: what the build shipped into build/bin.
-    static void SetUpTestSuite() {
-        folder_ = MakeTempFolder("tessarin-saveplay");
-        ASSERT_FALSE(folder_.empty());
-        const fs::path shipped = SHIPPED_FOLDER;
-        for (const auto& entry : fs::directory_iterator(shipped))
-            if (entry.path().extension() == ".blb")
-                fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename());
-        fs::copy(shipped / "custom", fs::path(folder_) / "custom", fs::copy_options::recursive);
-    }
-    static void TearDownTestSuite() { RemoveTempFolder(folder_); }
-    std::string ProgramFolder() const override { return folder_; }
-    void SetUp() override {
-        GameDriverTest::SetUp();
-        Start(L"");
-        ASSERT_FALSE(ended_) << LastBox();
-    }
     // Frames of play with the player acting once a second, until the mission ends.
     void Play(int frames) {
         for (int i = 0; i < frames && game_state == STATE_PLAYING && !ended_; ++i) {
@@ -392,12 +375,9 @@ protected:
         EXPECT_EQ(upgraded, upgrades_offered);
     }
 
-    static std::string folder_;
     int saves_ = 0;
     ScriptedPlayer player_;
 };
-
-std::string SavePlayTest::folder_;
 
 TEST_F(SavePlayTest, MissionOne) {
     PlayMission("\\main\\missions\\mission1");
