@@ -37,8 +37,9 @@ protected:
     // 2. Time. Each stops once the run has ended.
     // The window's messages until none waits; the run may end inside.
     void Pump();
-    // One game timer period: the clock moves on by it, and what it brings is dispatched.
-    void Tick();
+    // One game timer period: the clock moves on by it, and what it brings is dispatched. Every step below
+    // runs through it, so a fixture that watches each period (what the player earned) overrides it.
+    virtual void Tick();
     void Ticks(int n);
     // Ticks until done() holds, at most `limit` of them; whether it holds.
     bool RunUntil(const std::function<bool()>& done, int limit = 3000);

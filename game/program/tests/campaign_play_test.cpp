@@ -194,24 +194,13 @@ public:
 
     // The driver's timer period, with what the player earned in it counted (the player's sense of its
     // income; the traces print it).
-    void Tick() {
+    void Tick() override {
         const int before = player_account.amount;
         GameDriverTest::Tick();
         if (player_account.amount > before) income_ += player_account.amount - before;
     }
-    void Ticks(int n) {
-        for (int i = 0; i < n && !ended_; ++i) Tick();
-    }
-    // Ticks until done; scripts on the way are skipped by a key as a player would.
-    bool RunUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit && !ended_ && !done(); ++i) {
-            if (game_state == STATE_SCRIPT && script_can_skip) Key(VK_RETURN);
-            Tick();
-        }
-        return done();
-    }
 
-    // 2. The stylus. A tap is pen down and up at once; the next drawn frame applies it.
+    // 1. The stylus. A tap is pen down and up at once; the next drawn frame applies it.
     void PenTap(int x, int y) {
         // A player in the middle of something stops when the game leaves the map for a dialog or a menu.
         if (map_only_ && game_state != STATE_PLAYING) return;
@@ -262,7 +251,7 @@ public:
         last_tap_ticks_ = -1000;
     }
 
-    // 3. Looking and pointing. The view moves by a tap on the minimap, which centres it on that point.
+    // 2. Looking and pointing. The view moves by a tap on the minimap, which centres it on that point.
     void Look(int x, int y) {
         const int mx = std::min(std::max(x / 16, 0), 63), my = std::min(std::max(y / 16, 0), 63);
         Tap(mx, MINIMAP_TOP + my);
@@ -409,12 +398,12 @@ public:
         Ticks(2);
         EXPECT_EQ(menu_page, MENU_BUTTONS);
         PenTap(TITLE_NEW_X, TITLE_NEW_Y);
-        ASSERT_TRUE(RunUntil([] { return game_state == STATE_BRIEFING; }, 3000)) << LastBox();
+        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_BRIEFING; }, 3000)) << LastBox();
         EXPECT_STREQ(mission_folder, MISSION1);
         Ticks(20);
         Shot("campaign-02-briefing1");
         PenTap(BRIEFING_START_X, BRIEFING_START_Y);
-        ASSERT_TRUE(RunUntil([] { return Playing(MISSION1); }, 3000)) << LastBox();
+        ASSERT_TRUE(SkipScriptsUntil([] { return Playing(MISSION1); }, 3000)) << LastBox();
     }
     // Straight into a mission, as a loaded game would go on, the mission's clock started.
     void StartMission(const char* mission) {
@@ -933,7 +922,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     Shot("campaign-03-mission1");
     // The briefing again from the panel: the mission's texts on a dark ground over the map, gone at a tap.
     PenTap(BRIEF_BUTTON_X, BRIEF_BUTTON_Y);
-    ASSERT_TRUE(RunUntil([] { return game_state == STATE_INGAME_MENU; }, 200)) << game_state;
+    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_INGAME_MENU; }, 200)) << game_state;
     EXPECT_EQ(menu_page, MENU_BRIEFING);
     Ticks(2);
     Shot("campaign-03-briefing-page");
@@ -946,7 +935,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
         }
     EXPECT_EQ(light_ground, 0) << "pixels of the text's ground that are not dark";
     PenTap(120, 150);
-    ASSERT_TRUE(RunUntil([] { return game_state == STATE_PLAYING; }, 200)) << game_state;
+    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_PLAYING; }, 200)) << game_state;
     // 1. The army: every unit of the landing party, in one drag around it.
     const int army = Count(false, "TROOPER") + Count(false, "TANK");
     ASSERT_GE(army, 3);
@@ -967,7 +956,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
         return game_state != STATE_PLAYING;
     };
     OrderTo(STAGING_X, STAGING_Y);
-    RunUntil(watch, 25000 / GAME_TICK_MS);
+    SkipScriptsUntil(watch, 25000 / GAME_TICK_MS);
     // The power plant first (the steady player takes the turret first, so both orders are played); once it
     // falls the army draws back out of the turret's reach for a while, so that what the game says about each
     // fall gets a message line of its own, then takes the turret.
@@ -977,7 +966,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
         if (!target && !drawn_back) {
             drawn_back = true;
             OrderTo(STAGING_X, STAGING_Y);
-            RunUntil(watch, 12000 / GAME_TICK_MS);
+            SkipScriptsUntil(watch, 12000 / GAME_TICK_MS);
             continue;
         }
         if (!target) target = First(true, "ETURRET");
@@ -985,7 +974,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
         if (!target) break;
         OrderOnto(target->id);
         if (round == 2) Shot("campaign-04-attack");
-        RunUntil([&] { return watch() || (!drawn_back && !First(true, "EPOWERPLANT")); }, 300);
+        SkipScriptsUntil([&] { return watch() || (!drawn_back && !First(true, "EPOWERPLANT")); }, 300);
         if (Tracing())
             std::printf("round %d t=%lds troopers %d/%d turrets %d plants %d state %d\n", round,
                         (ticks_ - start) * GAME_TICK_MS / 1000, Count(false, "TROOPER"),
@@ -1057,16 +1046,16 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
         }
         return game_state != STATE_PLAYING;
     };
-    ASSERT_FALSE(RunUntil(over, 4 * FRAMES_PER_MINUTE))
+    ASSERT_FALSE(SkipScriptsUntil(over, 4 * FRAMES_PER_MINUTE))
         << "over after " << GameSeconds() << " s (state " << game_state << "): " << dialog_text;
     if (!economy) return;
-    const bool lost = RunUntil(over, 40 * FRAMES_PER_MINUTE);
+    const bool lost = SkipScriptsUntil(over, 40 * FRAMES_PER_MINUTE);
     EXPECT_TRUE(gathered);
     EXPECT_TRUE(produced);
     EXPECT_TRUE(attacked);
     ASSERT_TRUE(lost) << "the idle player still stands after 44 minutes";
     const long lost_at = GameSeconds();
-    EXPECT_TRUE(RunUntil([] { return Finished("mission failed"); }, 100)) << game_state;
+    EXPECT_TRUE(SkipScriptsUntil([] { return Finished("mission failed"); }, 100)) << game_state;
     std::printf("%s lost by an idle player after %ld s of game time\n", plan.label, lost_at);
 }
 
@@ -1083,7 +1072,7 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     bool trace_shot = false;
     int keep_x = 0, keep_y = 0;
     long traced = 0, shot = 0;
-    const bool over = RunUntil(
+    const bool over = SkipScriptsUntil(
         [&] {
             // Traces: where the soldiers away from home are, drawn by the next frame (the camera put back
             // before the player looks again).
@@ -1121,7 +1110,7 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     const long over_at = GameSeconds();
     Shot(std::string("campaign-11-") + plan.label + "-end");
     const int state_at_end = game_state;
-    ASSERT_TRUE(RunUntil([] { return Finished("acomplished"); }, 100))
+    ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 100))
         << "lost after " << over_at << " s (state " << state_at_end << ", then " << game_state
         << ", menu page " << menu_page << "): " << dialog_text << "; " << player.Summary();
     std::printf("%s won by the steady player after %ld s of game time\n", plan.label, over_at);
