@@ -137,6 +137,13 @@ bool ReadMember(const LibraryEntry& entry, LoadedFile* result, bool* missing) {
     return ok;
 }
 
+// The first member of that name in the libraries opened so far (letter case ignored), or null.
+const LibraryEntry* FirstMemberNamed(const char* name) {
+    for (int i = 0; i < library_entry_count; ++i)
+        if (SameNameIgnoringCase(library_entries[i].name, name)) return &library_entries[i];
+    return nullptr;
+}
+
 } // namespace
 
 bool OpenMainLibrary() {
@@ -196,12 +203,10 @@ LoadedFile LoadFile(const char* name) {
         return result;
     }
     // 2. The first library member of that name.
-    for (int i = 0; i < library_entry_count; ++i) {
-        if (!SameNameIgnoringCase(library_entries[i].name, name)) continue;
+    if (const LibraryEntry* entry = FirstMemberNamed(name)) {
         bool missing = false;
-        if (ReadMember(library_entries[i], &result, &missing)) return result;
-        if (missing) break;
-        FileDamaged(name);
+        if (ReadMember(*entry, &result, &missing)) return result;
+        if (!missing) FileDamaged(name);
     }
     // 3. Found nowhere.
     FileMissing(name);
@@ -209,13 +214,9 @@ LoadedFile LoadFile(const char* name) {
 
 bool ReadLibraryMember(const char* name, LoadedFile* result) {
     *result = LoadedFile{0, nullptr};
-    if (!name) return false;
-    for (int i = 0; i < library_entry_count; ++i) {
-        if (!SameNameIgnoringCase(library_entries[i].name, name)) continue;
-        bool missing = false;
-        return ReadMember(library_entries[i], result, &missing);
-    }
-    return false;
+    const LibraryEntry* entry = name ? FirstMemberNamed(name) : nullptr;
+    bool missing = false;
+    return entry && ReadMember(*entry, result, &missing);
 }
 
 void ReportDamagedFile(const char* kind, const char* name) {
