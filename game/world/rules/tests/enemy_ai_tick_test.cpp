@@ -78,7 +78,9 @@ TEST_F(EnemyAiTickTest, ACompleteForceBecomesAWaveAtAPlayerBuilding) {
     EXPECT_EQ(enemy_ai.attack_force_size, 4);
     EXPECT_EQ(enemy_ai.target_x, 300);
     for (const Entity* e = entity_list; e; e = e->next)
-        if (e->type == T_TANK) EXPECT_EQ(e->attack_mode, ATTACK_MODE_ATTACKING);
+        if (e->type == T_TANK) {
+            EXPECT_EQ(e->attack_mode, ATTACK_MODE_ATTACKING);
+        }
 }
 
 TEST_F(EnemyAiTickTest, NoTargetNoWave) {
@@ -120,7 +122,9 @@ TEST_F(EnemyAiTickTest, ABuilderWithoutAPathIsDiscarded) {
     enemy_ai.rebuild_list->attempts = 4;
     RebuildStructures();
     for (const Entity* e = entity_list; e; e = e->next)
-        if (e->type == T_HARVESTER) EXPECT_LE(e->hit_points, 0);
+        if (e->type == T_HARVESTER) {
+            EXPECT_LE(e->hit_points, 0);
+        }
     EXPECT_EQ(enemy_account.amount, 1000);
 }
 

@@ -154,7 +154,9 @@ TEST_F(UnitTasksTest, ProducedBuildingsStandClearOfBuildingsAndUnitsAndClaimThei
         EXPECT_FALSE(BoxesTouch(*b, 24, *tank, tank->size + 5)) << b->x << "," << b->y;
         EXPECT_FALSE(BoxesTouch(*b, 24, *field, field->size + 5)) << b->x << "," << b->y;
         for (const Entity* other : buildings)
-            if (other != b) EXPECT_FALSE(BoxesTouch(*b, 24, *other, other->size)) << b->x << "," << b->y;
+            if (other != b) {
+                EXPECT_FALSE(BoxesTouch(*b, 24, *other, other->size)) << b->x << "," << b->y;
+            }
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 EXPECT_EQ(OccupancyAt(b->x / 16 + dx, b->y / 16 + dy), CELL_BUILDING);
@@ -168,7 +170,9 @@ TEST_F(UnitTasksTest, ProducedBuildingsStandClearOfBuildingsAndUnitsAndClaimThei
     Entity* made = Produce(command, T_TANK, 1);
     ASSERT_NE(made, nullptr);
     for (const Entity* b = entity_list; b; b = b->next)
-        if (b->isbuilding) EXPECT_FALSE(BoxesTouch(*made, 0, *b, b->size)) << made->x << "," << made->y;
+        if (b->isbuilding) {
+            EXPECT_FALSE(BoxesTouch(*made, 0, *b, b->size)) << made->x << "," << made->y;
+        }
     EXPECT_EQ(OccupancyAt(made->x / 16, made->y / 16), CELL_FREE);
     // With no free block anywhere the building comes up where it always did.
     std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);

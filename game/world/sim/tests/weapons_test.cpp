@@ -83,7 +83,9 @@ TEST_F(WeaponsTest, AMissileFliesToItsTargetAndKillsIt) {
     EXPECT_EQ(wreck_list->type, T_WRECK);
     UpdatePasses(2);
     for (const Entity* e = entity_list; e; e = e->next)
-        if (e->type == R0MISSILE) EXPECT_EQ(e->target_id, s->id);
+        if (e->type == R0MISSILE) {
+            EXPECT_EQ(e->target_id, s->id);
+        }
 }
 
 TEST_F(WeaponsTest, HitsOnTinyTargetsLandAtTheCentre) {
@@ -93,7 +95,9 @@ TEST_F(WeaponsTest, HitsOnTinyTargetsLandAtTheCentre) {
     t->size = 1;
     FireWeapon(s->x, s->y, t->x, t->y, s, t);
     for (const Entity* e = entity_list; e; e = e->next)
-        if (e->type == R0MACHINEGUN) EXPECT_EQ(e->x, t->x);
+        if (e->type == R0MACHINEGUN) {
+            EXPECT_EQ(e->x, t->x);
+        }
 }
 
 TEST_F(WeaponsTest, VolumeFallsWithDistanceFromTheCamera) {
