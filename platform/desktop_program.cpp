@@ -3,15 +3,37 @@
 #include "platform/desktop_program.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/instance_lock.h"
 #include "platform/platform.h"
 
+namespace {
+
+// SDL's drivers that show nothing. SDL falls back to one of them when it finds no display; a user who asks
+// for one by SDL_VIDEODRIVER means it.
+bool ShowsNothing(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy";
+}
+
+} // namespace
+
 DesktopStart StartDesktopProgram(const char* name) {
     PlatformOptions defaults;
     defaults.backend = PLATFORM_SDL;
-    if (!PlatformStartup(PlatformOptionsFromEnvironment(defaults))) {
+    const PlatformOptions options = PlatformOptionsFromEnvironment(defaults);
+    if (!PlatformStartup(options)) {
         std::fprintf(stderr, "%s: no display (PLATFORM_BACKEND=headless runs without one)\n", name);
+        return DESKTOP_NO_DISPLAY;
+    }
+    const std::string driver = PlatformVideoDriver();
+    if (options.backend == PLATFORM_SDL && !std::getenv("SDL_VIDEODRIVER") && ShowsNothing(driver)) {
+        PlatformShutdown();
+        std::fprintf(stderr,
+                     "%s: no display (SDL found none and chose its invisible '%s' driver; "
+                     "PLATFORM_BACKEND=headless runs without one)\n",
+                     name, driver.c_str());
         return DESKTOP_NO_DISPLAY;
     }
     const InstanceLockResult lock = PlatformAcquireInstanceLock(name);

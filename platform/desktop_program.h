@@ -5,7 +5,8 @@
 
 enum DesktopStart {
     DESKTOP_RUN = 0,             // the layer stands and this copy holds the lock (or none can be taken)
-    DESKTOP_NO_DISPLAY = 1,      // the SDL backend could not start: end with status 1
+    DESKTOP_NO_DISPLAY = 1,      // the SDL backend could not start, or SDL fell back by itself to a driver
+                                 // that shows nothing ("offscreen", "dummy"): end with status 1
     DESKTOP_ALREADY_RUNNING = 2, // another copy holds the lock and was asked to the front: end with status 0
 };
 

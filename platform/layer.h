@@ -43,6 +43,8 @@ public:
         return false;
     }
     virtual PlatformWindowState WindowState() const = 0;
+    // The video driver under the backend; empty when it has none.
+    virtual std::string VideoDriver() const { return std::string(); }
 };
 
 Backend& ActiveBackend();

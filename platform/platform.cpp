@@ -108,6 +108,10 @@ PlatformBackend PlatformActiveBackend() {
     return layer::ActiveBackend().Kind();
 }
 
+std::string PlatformVideoDriver() {
+    return layer::ActiveBackend().VideoDriver();
+}
+
 void PlatformEndRun(int exit_code) {
     if (EndRunHandler handler = end_run_handler.load()) {
         handler(exit_code);

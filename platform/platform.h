@@ -45,6 +45,8 @@ bool PlatformStartup(const PlatformOptions& options);
 // box records or scripts; clock, layout, memory and locations back to their defaults. For tests and exit.
 void PlatformShutdown();
 PlatformBackend PlatformActiveBackend();
+// The SDL video driver the backend runs on ("x11", "wayland", "offscreen", "dummy", ...); empty headless.
+std::string PlatformVideoDriver();
 
 // Ends the program with the exit code after shutting the layer down. Tests install a handler (which must
 // not return, e.g. it throws) to observe the end instead.

@@ -257,6 +257,11 @@ public:
         return PlatformWindowState{scale_in_use_, icon_width_, icon_height_};
     }
 
+    std::string VideoDriver() const override {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return driver ? driver : "";
+    }
+
 private:
     // SDL's own box, for a box that cannot be shown in the window.
     int DesktopBox(const MessageBoxRecord& box) {

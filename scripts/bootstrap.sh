@@ -17,10 +17,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$JOBS"
 case "$mode" in
   run)
-    exec build/bin/ceravik
+    exec build/ceravik/ceravik
     ;;
   tessarin)
-    exec build/bin/tessarin "$@"
+    exec build/tessarin/tessarin "$@"
     ;;
   test)
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

@@ -1,5 +1,5 @@
-// The game as the build shipped it into build/bin, for the suites that play the shipped campaign: a copy of
-// its resource libraries and custom missions, made once per suite in a folder of its own (no loose data
+// The game as the build shipped it into build/tessarin, for the suites that play the shipped campaign: a copy
+// of its resource libraries and custom missions, made once per suite in a folder of its own (no loose data
 // folder, so every file comes out of a library as a player's copy has it), each case the program started
 // with no command line. One fixture, so that the campaign plays and the save plays play the same game.
 #pragma once

@@ -74,19 +74,25 @@ protected:
         TapAt(main_view->board_origin + 16 + 24 * x + 12, main_view->board_origin + 16 + 24 * y + 12);
         Pump();
     }
-    void Choose(const std::string& menu_item, const std::wstring& file_name) {
+    // The Game menu's item, with the chooser it opens played by the script.
+    void FromGameMenu(const std::string& menu_item, const std::function<void(const ModalSurface&)>& chooser) {
         PlatformSetModalScript([=](const ModalSurface& s) {
-            if (s.kind == MODAL_MENU) {
+            if (s.kind == MODAL_MENU)
                 PlatformTapControl(s, menu_item);
-            } else if (s.kind == MODAL_FILE_CHOOSER && s.field.empty()) {
-                PlatformInjectText(file_name);
-                PlatformTapControl(s, "OK");
-            }
+            else if (s.kind == MODAL_FILE_CHOOSER)
+                chooser(s);
         });
         for (const ModalControl& c : PlatformMenuBarButtons(menu_bar))
             if (c.text == "Game") TapAt((c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2);
         Pump();
         PlatformSetModalScript(nullptr);
+    }
+    void Choose(const std::string& menu_item, const std::wstring& file_name) {
+        FromGameMenu(menu_item, [=](const ModalSurface& s) {
+            if (!s.field.empty()) return;
+            PlatformInjectText(file_name);
+            PlatformTapControl(s, "OK");
+        });
     }
     // Pumps until done holds (the engine answers on its own thread), for at most a few seconds.
     bool PumpUntil(const std::function<bool()>& done) {
@@ -182,6 +188,39 @@ TEST_F(ShellTest, AGameAgainstTheEngineIsSavedAndLoadedBackInTheNextRun) {
     EXPECT_EQ(GameText(), played);
     EXPECT_EQ(main_view->human_may_move, 1); // Black, the player, is to move
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The program's folder as the build leaves it (build/ceravik) is CERavik's own: the chooser, which opens on
+// the program's folder, shows no folder there and, with every file shown, only the program, its engine's
+// data files and what the program itself writes (games, the SGF reader's log).
+TEST_F(ShellTest, TheChooserInTheBuiltProgramFolderListsOnlyTheProgramsOwnFiles) {
+    PlatformSetProgramFolder(CERAVIK_PROGRAM_DIR);
+    std::vector<std::string> listed;
+    std::string type;
+    FromGameMenu("Load...", [&](const ModalSurface& s) {
+        type = s.controls.front().text;
+        if (type != "Type: All Files") {
+            PlatformTapControl(s, type); // the next file type
+            return;
+        }
+        listed.clear();
+        for (const ModalControl& c : s.controls)
+            if (c.text != type && c.text != "Up" && c.text != "Down" && c.text != "OK" && c.text != "Cancel")
+                listed.push_back(c.text);
+        PlatformTapControl(s, "Cancel");
+    });
+    ASSERT_EQ(type, "Type: All Files");
+    int data_files = 0;
+    for (const std::string& name : listed) {
+        const std::string ending = name.size() > 4 ? name.substr(name.size() - 4) : "";
+        const bool game = ending == ".sgf" || ending == ".SGF";
+        EXPECT_TRUE(name == "ceravik" || name == "book.bin" || name == "coeffs2.bin" || name == "debug.log" ||
+                    game)
+            << name << " is not CERavik's";
+        data_files += name == "book.bin" || name == "coeffs2.bin";
+    }
+    EXPECT_EQ(data_files, 2) << "the engine's data files lie in the program's folder";
+    EXPECT_EQ(main_view->moves.count, 0);
 }
 
 TEST_F(ShellTest, ASecondStartOnlyBringsTheFirstToTheFront) {

@@ -6,7 +6,7 @@
 # "\main.blb" holds the rest of main/. The custom missions stay loose (the command line names their folder);
 # save games are the game's own.
 #
-# cmake -DSOURCE=data/tessarin -DSTAGE=DIR -DBIN=build/bin -DART=... -DPLACEHOLDERS=... -DMAP=...
+# cmake -DSOURCE=data/tessarin -DSTAGE=DIR -DBIN=build/tessarin -DART=... -DPLACEHOLDERS=... -DMAP=...
 #       -DBLBTOOL=... -DSTAMP=FILE -P ship_tessarin.cmake
 
 function(run)

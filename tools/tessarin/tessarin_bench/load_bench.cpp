@@ -1,8 +1,9 @@
 // tessarin-bench load [RUNS]: start-up to the title's first tick and the load of every demo mission, as
-// the program does them over what the build ships (main.blb, the episode library and the loose custom
-// mission, copied into a temporary program folder with its own registry file). Each run is a fresh child
-// process, so no run finds the picture cache or the libraries warm from an earlier one; within a run the
-// missions load after start-up, as in play. Figures are medians of the runs' wall-clock times.
+// the program does them over what the build ships into build/tessarin, the program's folder beside the
+// tools' (main.blb, the episode library and the loose custom mission, copied into a temporary program
+// folder with its own registry file). Each run is a fresh child process, so no run finds the picture cache
+// or the libraries warm from an earlier one; within a run the missions load after start-up, as in play.
+// Figures are medians of the runs' wall-clock times.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,7 +97,7 @@ double Median(std::vector<double> v) {
 int RunLoadBench(int argc, char** argv) {
     const int runs = argc > 0 ? std::max(1, std::atoi(argv[0])) : 9;
     // The shipped files in a folder of their own.
-    const std::string shipped = PlatformProgramFolder();
+    const std::string shipped = PlatformProgramFolder() + "/../tessarin";
     char pattern[] = "/tmp/tessarin-bench-load-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string folder = pattern;
