@@ -9,7 +9,8 @@
 
 #include "othello/engine/core/board.h"
 
-int ReadPositionFile(const char* path, int board_cells[100], int* side, char* bad_character) {
+int ReadPositionFile(const char* path, int board_cells[100], int* side, char* bad_character,
+                     int* squares_given) {
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return POSITION_FILE_CANNOT_OPEN;
     for (int i = 0; i < 100; ++i) board_cells[i] = SQ_BORDER;
@@ -37,6 +38,7 @@ int ReadPositionFile(const char* path, int board_cells[100], int* side, char* ba
     if (marked < 3)
         for (int i = 0; i < marked; ++i) take_square(kByteOrderMark[i]);
     for (; c != EOF && c != '\n'; c = std::fgetc(file)) take_square(c);
+    if (squares_given) *squares_given = k;
     // Line 2: the side to move.
     c = c == EOF ? EOF : std::fgetc(file);
     const bool failed = std::ferror(file) != 0;
@@ -54,9 +56,11 @@ int ReadPositionFile(const char* path, int board_cells[100], int* side, char* ba
     return POSITION_FILE_OK;
 }
 
-int CheckPositionForEngine(const int board_cells[100]) {
+int CheckPositionForEngine(const int board_cells[100], int squares_given) {
+    constexpr int SQUARES_TO_E5 = 37;
     for (int square : {44, 45, 54, 55})
-        if (board_cells[square] == SQ_EMPTY) return POSITION_FILE_CENTRE_EMPTY;
+        if (board_cells[square] == SQ_EMPTY)
+            return squares_given < SQUARES_TO_E5 ? POSITION_FILE_SHORT_LINE : POSITION_FILE_CENTRE_EMPTY;
     return POSITION_FILE_OK;
 }
 
@@ -74,6 +78,8 @@ const char* PositionFileErrorText(int code) {
         return "a centre square (d4, e4, d5, e5) is empty";
     case POSITION_FILE_CANNOT_READ:
         return "cannot read the position file";
+    case POSITION_FILE_SHORT_LINE:
+        return "line 1 is short: it ends before e5, so a centre square is empty";
     default:
         return "unknown position file error";
     }

@@ -90,7 +90,8 @@ void LoadStartPosition(const char* path, int* side) {
         //    leave the per-ply tables without an index.
         int cells[100];
         char bad = 0;
-        const int code = ReadPositionFile(path, cells, side, &bad);
+        int squares = 0;
+        const int code = ReadPositionFile(path, cells, side, &bad, &squares);
         switch (code) {
         case POSITION_FILE_OK:
             break;
@@ -104,8 +105,11 @@ void LoadStartPosition(const char* path, int* side) {
         default:
             FatalError("%s '%s'\n", PositionFileErrorText(code), path);
         }
-        if (CheckPositionForEngine(cells) != POSITION_FILE_OK)
-            FatalError("%s '%s'\n", "Empty centre square in game file", path);
+        const int check = CheckPositionForEngine(cells, squares);
+        if (check == POSITION_FILE_SHORT_LINE)
+            FatalError("%s '%s': line 1 is short (%d of the 64 squares)\n",
+                       "Empty centre square in game file", path, squares);
+        if (check != POSITION_FILE_OK) FatalError("%s '%s'\n", "Empty centre square in game file", path);
         std::memcpy(board, cells, sizeof cells);
     }
     // 4.

@@ -124,6 +124,11 @@ bool ParseOptions(int argc, char** argv, Options* options, FILE* err) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = true, takes_value = true;
+        long low = 0, high = 0; // a whole-number option's range, named when its value is bad
+        auto number = [&](long lowest, long highest, long* out) {
+            low = lowest, high = highest;
+            return ParseLong(value, lowest, highest, out);
+        };
         if (arg == "--data") {
             ok = value != nullptr;
             if (ok) options->data_folder = value, options->data_given = true;
@@ -132,16 +137,16 @@ bool ParseOptions(int argc, char** argv, Options* options, FILE* err) {
             if (ok) options->out = value;
         } else if (arg == "--hash") {
             long bits = 0;
-            ok = ParseLong(value, 10, 26, &bits);
+            ok = number(10, 26, &bits);
             options->hash_bits = static_cast<int>(bits);
         } else if (arg == "--lines") {
-            ok = ParseLong(value, 0, 2000000000L, &options->lines);
+            ok = number(0, 2000000000L, &options->lines);
         } else if (arg == "--max-diff") {
-            ok = ParseLong(value, 0, 64, &options->max_difference);
+            ok = number(0, 64, &options->max_difference);
         } else if (arg == "--cutoff") {
-            ok = ParseLong(value, 0, 60, &options->cutoff);
+            ok = number(0, 60, &options->cutoff);
         } else if (arg == "--min-games") {
-            ok = ParseLong(value, 1, 2000000000L, &options->min_games);
+            ok = number(1, 2000000000L, &options->min_games);
         } else if (arg == "--shard") {
             double index = 0, count = 0;
             ok = ParseRange(value, &index, &count) && index >= 0 && index < count && count <= 64 &&
@@ -149,15 +154,15 @@ bool ParseOptions(int argc, char** argv, Options* options, FILE* err) {
             options->shard[0] = static_cast<long>(index);
             options->shard[1] = static_cast<long>(count);
         } else if (arg == "--solve") {
-            ok = ParseLong(value, 0, 60, &options->solve);
+            ok = number(0, 60, &options->solve);
         } else if (arg == "--depth") {
-            ok = ParseLong(value, 1, 60, &options->depth);
+            ok = number(1, 60, &options->depth);
         } else if (arg == "--batch") {
-            ok = ParseLong(value, 0, 2000000000L, &options->batch);
+            ok = number(0, 2000000000L, &options->batch);
         } else if (arg == "--exact") {
-            ok = ParseLong(value, 0, 60, &options->exact);
+            ok = number(0, 60, &options->exact);
         } else if (arg == "--wld") {
-            ok = ParseLong(value, 0, 60, &options->wld);
+            ok = number(0, 60, &options->wld);
         } else if (arg == "--alt-window" || arg == "--value-window") {
             const int w = arg == "--alt-window" ? 0 : 1;
             ok = ParseRange(value, &options->windows[w][0], &options->windows[w][1]);
@@ -176,7 +181,11 @@ bool ParseOptions(int argc, char** argv, Options* options, FILE* err) {
             takes_value = false;
         }
         if (!ok) {
-            std::fprintf(err, "ceravik-book: bad or missing value for %s\n", arg.c_str());
+            if (high > low)
+                std::fprintf(err, "ceravik-book: %s takes a whole number from %ld to %ld\n", arg.c_str(), low,
+                             high);
+            else
+                std::fprintf(err, "ceravik-book: bad or missing value for %s\n", arg.c_str());
             return false;
         }
         if (takes_value) ++i;

@@ -25,7 +25,8 @@ struct LevelOptions {
     long hash_bits = 0;
 };
 
-bool ParseLevel(int argc, char** argv, const char** path, LevelOptions* level) {
+// False on a bad command line; an option's value out of its range (or not a number) is told with the range.
+bool ParseLevel(const char* command, int argc, char** argv, const char** path, LevelOptions* level) {
     *path = nullptr;
     for (int i = 1; i < argc; ++i) {
         long* target = nullptr;
@@ -41,7 +42,11 @@ bool ParseLevel(int argc, char** argv, const char** path, LevelOptions* level) {
         else if (std::strcmp(argv[i], "--hash") == 0)
             target = &level->hash_bits, low = 10, high = 28;
         if (target != nullptr) {
-            if (i + 1 >= argc || !ParseIntArgument(argv[i + 1], low, high, target)) return false;
+            if (i + 1 >= argc || !ParseIntArgument(argv[i + 1], low, high, target)) {
+                std::fprintf(stderr, "ceravik-cli %s: %s takes a whole number from %ld to %ld\n", command,
+                             argv[i], low, high);
+                return false;
+            }
             ++i;
         } else if (*path == nullptr && argv[i][0] != '-') {
             *path = argv[i];
@@ -96,7 +101,7 @@ void PrintUpdate(int /*user_data*/, int x, int y, MoveEvaluation evaluation) {
 int RunWithEngine(const char* command, int argc, char** argv, bool analyse) {
     const char* path = nullptr;
     LevelOptions level;
-    if (!ParseLevel(argc, argv, &path, &level)) {
+    if (!ParseLevel(command, argc, argv, &path, &level)) {
         std::fprintf(
             stderr,
             "usage: ceravik-cli %s FILE [--depth D] [--exact E] [--wld W] [--book 0|1] [--hash BITS]\n",

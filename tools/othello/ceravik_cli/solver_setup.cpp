@@ -66,10 +66,12 @@ int EmptiesOf(const int cells[100]) {
 
 bool ReadPositionForCommand(const char* command, const char* path, int cells[100], int* side) {
     char bad = 0;
-    int code = ReadPositionFile(path, cells, side, &bad);
-    if (code == POSITION_FILE_OK) code = CheckPositionForEngine(cells);
+    int squares = 0;
+    int code = ReadPositionFile(path, cells, side, &bad, &squares);
+    if (code == POSITION_FILE_OK) code = CheckPositionForEngine(cells, squares);
     if (code == POSITION_FILE_OK) return true;
     std::fprintf(stderr, "ceravik-cli %s: %s: %s", command, path, PositionFileErrorText(code));
+    if (code == POSITION_FILE_SHORT_LINE) std::fprintf(stderr, " (%d of the 64 squares)", squares);
     if (code == POSITION_FILE_BAD_SIDE) {
         const unsigned char c = static_cast<unsigned char>(bad);
         if (c >= 0x21 && c < 0x7F)

@@ -24,11 +24,12 @@ struct Read {
     int cells[100];
     int side = -1;
     char bad = 0;
+    int squares = -1;
 };
 
 Read ReadBytes(const std::string& bytes) {
     Read r;
-    r.code = ReadPositionFile(WriteFile("position.txt", bytes).c_str(), r.cells, &r.side, &r.bad);
+    r.code = ReadPositionFile(WriteFile("position.txt", bytes).c_str(), r.cells, &r.side, &r.bad, &r.squares);
     return r;
 }
 
@@ -64,7 +65,9 @@ TEST(PositionFileTest, LineLengthsAndLineEnds) {
     ASSERT_EQ(r.code, POSITION_FILE_OK);
     EXPECT_EQ(r.side, SQ_BLACK);
     EXPECT_EQ(r.cells[88], SQ_EMPTY);
-    // A short first line leaves the rest empty; a side line without newline is enough.
+    EXPECT_EQ(r.squares, 64);
+    // A short first line leaves the rest empty (the engine's check blames the line when it ends before e5,
+    // the last centre square); a side line without newline is enough.
     r = ReadBytes("XO\nB");
     ASSERT_EQ(r.code, POSITION_FILE_OK);
     EXPECT_EQ(r.cells[11], SQ_BLACK);
@@ -74,7 +77,14 @@ TEST(PositionFileTest, LineLengthsAndLineEnds) {
             EXPECT_EQ(r.cells[square], SQ_EMPTY) << square;
         }
     }
-    EXPECT_EQ(CheckPositionForEngine(r.cells), POSITION_FILE_CENTRE_EMPTY);
+    EXPECT_EQ(r.squares, 2);
+    EXPECT_EQ(CheckPositionForEngine(r.cells, r.squares), POSITION_FILE_SHORT_LINE);
+    r = ReadBytes(start.substr(0, 36) + "\nB\n");
+    EXPECT_EQ(CheckPositionForEngine(r.cells, r.squares), POSITION_FILE_SHORT_LINE);
+    r = ReadBytes(start.substr(0, 37) + "\nB\n");
+    EXPECT_EQ(CheckPositionForEngine(r.cells, r.squares), POSITION_FILE_OK);
+    r = ReadBytes(std::string(36, '-') + "-\nB\n");
+    EXPECT_EQ(CheckPositionForEngine(r.cells, r.squares), POSITION_FILE_CENTRE_EMPTY);
     // NUL bytes and binary junk on the square line are empty squares.
     r = ReadBytes(std::string("X\0\xff", 3) + start.substr(3) + "\nW\n");
     ASSERT_EQ(r.code, POSITION_FILE_OK);

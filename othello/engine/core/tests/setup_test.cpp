@@ -80,8 +80,14 @@ TEST_F(SetupTest, BadPositionFilesAreRefused) {
     const std::string sparse =
         File("game-sparse.txt", "X---------------------------------------------------------------O\nB\n");
     placed_count = 0;
-    EXPECT_FATAL(LoadStartPosition(sparse.c_str(), &side), "Empty centre square in game file");
+    EXPECT_FATAL(LoadStartPosition(sparse.c_str(), &side),
+                 "Empty centre square in game file '" + sparse + "'\n");
     EXPECT_EQ(placed_count, 0);
+    // A first line that ends before e5 leaves a centre square empty: the text says the line is short.
+    const std::string short_line = File("game-short.txt", "---------------------------OX------X\nB\n");
+    EXPECT_FATAL(LoadStartPosition(short_line.c_str(), &side),
+                 "Empty centre square in game file '" + short_line +
+                     "': line 1 is short (36 of the 64 squares)");
 }
 
 TEST(SetupLogPathTest, JoinsWithoutADoubledSeparator) {

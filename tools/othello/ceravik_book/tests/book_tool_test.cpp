@@ -255,6 +255,10 @@ TEST_F(BookToolTest, UsageAndDataErrors) {
         const ToolRun run = Tool(c.args);
         EXPECT_EQ(run.status, c.status) << (c.args.empty() ? "(none)" : c.args[0]) << ": " << run.err;
     }
+    // A number out of its range is told with the range.
+    EXPECT_NE(Tool({"evaluate", "--depth", "61", "a"})
+                  .err.find("ceravik-book: --depth takes a whole number from 1 to 60\n"),
+              std::string::npos);
     // A game whose moves do not replay.
     DatabaseHeader header{};
     ASSERT_EQ(WriteGameFileData(database_.c_str(), header, {GameOf("f5a1", 32)}), DB_OK);
