@@ -78,7 +78,7 @@ done
 # Saves from real play: every shipped mission played by the scripted player of the save tests, each save as
 # the game wrote it (some tens of them a mission); and a save of a small busy mission, written by the save
 # target itself with the game's writer.
-SAVE_SEED_DIR="$seeds/save" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build/tests/campaign_tests --gtest_filter='SavePlayTest.*' >/dev/null
+SAVE_SEED_DIR="$seeds/save" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build/tests/campaign_tests --gtest_filter='*SavePlayTest.*' >/dev/null
 FUZZ_SAVE_SEED="$seeds/save/busy.sav" build-fuzz/bin/fuzz_save -runs=0 >/dev/null 2>&1
 [ -s "$seeds/save/busy.sav" ]
 [ "$(ls "$seeds/save" | wc -l)" -gt 20 ]

@@ -51,6 +51,7 @@
 #include "game/world/view/selection.h"
 #include "tests/game_driver.h"
 #include "tests/screen_png.h"
+#include "tests/shipped_missions.h"
 #include "tools/common/asset_input/asset_files.h"
 #include "tools/common/asset_input/png_writer.h"
 
@@ -180,12 +181,48 @@ void PrintTo(const MissionPlan& plan, std::ostream* out) {
     *out << plan.label;
 }
 
-const MissionPlan PLANS[] = {
-    {MISSION1, "Mission1", 1, 0, 260, 440, 8, -1, -1, 200, "TTK", 20},
-    {MISSION2, "Mission2", 4, 2, 300, 560, 30, 390, 380, 220, "TTK", 25},
-    {MISSION3, "Mission3", 4, 2, 330, 760, 30, -1, -1, 220, "TTK", 45},
-    {CUSTOM1, "Custom1", 4, 2, 260, 250, 30, -1, -1, 220, "TTK", 40},
+// The plans tuned for the shipped missions. Every shipped mission is played (tests/shipped_missions.h); one
+// without a plan here is played by DEFAULT_PLAN, its rally point found on its map (RallyPointOf).
+const MissionPlan TUNED_PLANS[] = {
+    {MISSION1, "mission1", 1, 0, 260, 440, 8, -1, -1, 200, "TTK", 20},
+    {MISSION2, "mission2", 4, 2, 300, 560, 30, 390, 380, 220, "TTK", 25},
+    {MISSION3, "mission3", 4, 2, 330, 760, 30, -1, -1, 220, "TTK", 45},
+    {CUSTOM1, "custom1", 4, 2, 260, 250, 30, -1, -1, 220, "TTK", 40},
 };
+constexpr MissionPlan DEFAULT_PLAN = {"", "", 4, 2, -1, -1, 30, -1, -1, 220, "TTK", 45};
+
+std::vector<MissionPlan> ShippedPlans() {
+    std::vector<MissionPlan> plans;
+    for (const ShippedMission& mission : ShippedMissions()) {
+        MissionPlan plan = DEFAULT_PLAN;
+        for (const MissionPlan& tuned : TUNED_PLANS)
+            if (mission.folder == tuned.folder) plan = tuned;
+        plan.folder = mission.folder.c_str();
+        plan.label = mission.label.c_str();
+        plans.push_back(plan);
+    }
+    return plans;
+}
+
+// A rally point for a mission without a tuned plan: a third of the way from the player's command centre to
+// the enemy's (or its nearest building), on the nearest open ground of the map.
+void RallyPointOf(MissionPlan* plan) {
+    const Entity* home = First(false, "COMMAND");
+    const Entity* enemy = First(true, "ECOMMAND");
+    for (const Entity* e = entity_list; e && home && !enemy; e = e->next)
+        if (Theirs(*e) && e->isbuilding) enemy = e;
+    if (!home || !enemy) return;
+    const int x = home->x + (enemy->x - home->x) / 3, y = home->y + (enemy->y - home->y) / 3;
+    for (int ring = 0; ring < GRID_CELLS; ++ring)
+        for (int dy = -ring; dy <= ring; ++dy)
+            for (int dx = -ring; dx <= ring; ++dx) {
+                const int cx = x / 16 + dx, cy = y / 16 + dy;
+                if (std::max(std::abs(dx), std::abs(dy)) != ring || OccupancyAt(cx, cy) != CELL_FREE)
+                    continue;
+                plan->staging_x = cx * 16 + 8, plan->staging_y = cy * 16 + 8;
+                return;
+            }
+}
 
 // The fixture is also the steady player's hands, so its helpers are public.
 class CampaignPlayTest : public ShippedGameTest {
@@ -1061,12 +1098,14 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
 
 // The steady player wins the mission through the game's input alone.
 TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
-    const MissionPlan& plan = GetParam();
+    MissionPlan plan = GetParam();
     // Mission 1 is won within a minute: the sanitizer builds play that one too.
     if (SANITIZED_BUILD && std::strcmp(plan.folder, MISSION1) != 0)
         GTEST_SKIP() << "a whole mission of play: Release builds only";
     StartMission(plan.folder);
     ASSERT_FALSE(HasFatalFailure());
+    if (plan.staging_x < 0) RallyPointOf(&plan);
+    ASSERT_GE(plan.staging_x, 0) << "no rally point between the command centre and the enemy";
     SteadyPlayer player(*this, plan);
     map_only_ = true;
     bool trace_shot = false;
@@ -1116,7 +1155,9 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     std::printf("%s won by the steady player after %ld s of game time\n", plan.label, over_at);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, CampaignMissionTest, ::testing::ValuesIn(PLANS),
-                         [](const ::testing::TestParamInfo<MissionPlan>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Shipped, CampaignMissionTest, ::testing::ValuesIn(ShippedPlans()),
+                         [](const ::testing::TestParamInfo<MissionPlan>& info) {
+                             return TestNamePart(info.param.label);
+                         });
 
 } // namespace

@@ -45,6 +45,7 @@
 #include "game/world/view/selection.h"
 #include "tests/game_driver.h"
 #include "tests/screen_png.h"
+#include "tests/shipped_missions.h"
 
 namespace fs = std::filesystem;
 
@@ -379,17 +380,13 @@ protected:
     ScriptedPlayer player_;
 };
 
-TEST_F(SavePlayTest, MissionOne) {
-    PlayMission("\\main\\missions\\mission1");
+class ShippedSavePlayTest : public SavePlayTest, public ::testing::WithParamInterface<ShippedMission> {};
+
+TEST_P(ShippedSavePlayTest, EverySaveLoadsAndReplays) {
+    PlayMission(GetParam().folder.c_str());
 }
-TEST_F(SavePlayTest, MissionTwo) {
-    PlayMission("\\main\\missions\\mission2");
-}
-TEST_F(SavePlayTest, MissionThree) {
-    PlayMission("\\main\\missions\\mission3");
-}
-TEST_F(SavePlayTest, TheCustomMission) {
-    PlayMission("\\custom\\custom1");
-}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedSavePlayTest, ::testing::ValuesIn(ShippedMissions()),
+                         ShippedMissionName);
 
 } // namespace

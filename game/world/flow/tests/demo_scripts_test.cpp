@@ -1,7 +1,8 @@
 // The demo's scripts and campaign lists as checked in under data/tessarin: every script the flow names
 // compiles and plays to its end in bounded time over placeholder pictures, the menu transitions cannot be
 // skipped (their last picture is the menus' backdrop), the title menu drawn over its script's picture, and
-// the episode list and its sequence read without a refused line.
+// the episode list and its sequences read without a refused line, as the tests' list of the shipped missions
+// has them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "game/world/flow/flow_scripts.h"
 #include "game/world/mission/campaign_lists.h"
 #include "game/world/tests/world_screen_fixture.h"
+#include "tests/shipped_missions.h"
 
 namespace {
 
@@ -95,18 +97,26 @@ TEST_F(DemoScriptsTest, TheTitleMenuDrawsOverThePictureItsScriptSaved) {
     EXPECT_NE(saved_screen[300 * SCREEN_WIDTH + 5], 0);
 }
 
+// The game reads the shipped campaign as the tests' list of the shipped missions has it: every episode's
+// sequence, in order, without a refused line.
 TEST_F(DemoScriptsTest, TheCampaignListsReadWithoutARefusedLine) {
     Install("\\main\\episodes.txt");
     ClearRefusal();
     EXPECT_TRUE(LoadEpisodes()) << last_refusal;
-    ASSERT_EQ(episode_count, 1);
-    Install(episodes[0].sequence);
-    EXPECT_TRUE(LoadSequence(episodes[0].sequence)) << last_refusal;
-    ASSERT_EQ(sequence_count, 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(sequence_entries[i].is_map, 1);
-        EXPECT_EQ(sequence_entries[i].name, "\\main\\missions\\mission" + std::to_string(i + 1));
+    ASSERT_GE(episode_count, 1);
+    std::vector<std::string> read, listed;
+    for (int e = 0; e < episode_count; ++e) {
+        const std::string sequence = episodes[e].sequence;
+        Install(sequence);
+        EXPECT_TRUE(LoadSequence(sequence.c_str())) << last_refusal;
+        for (int i = 0; i < sequence_count; ++i)
+            if (sequence_entries[i].is_map)
+                read.push_back(std::to_string(e) + ":" + sequence_entries[i].name);
     }
+    for (const ShippedMission& m : ShippedMissions())
+        if (m.episode >= 0) listed.push_back(std::to_string(m.episode) + ":" + m.folder);
+    EXPECT_GE(listed.size(), 3u);
+    EXPECT_EQ(read, listed);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/runtime/tga.h"
+#include "tests/shipped_missions.h"
 #include "tools/common/asset_input/raster.h"
 #include "tools/tessarin/tessarin_map/map_description.h"
 #include "tools/tessarin/tessarin_map/map_tool.h"
@@ -238,11 +239,10 @@ TEST_F(TessarinMapTest, FaultyDescriptionsAreRefusedWithTheirLine) {
 }
 
 TEST_F(TessarinMapTest, DemoCampaignMapsAreSound) {
-    const char* maps[] = {"mission1", "mission2", "mission3", "custom1"};
-    for (const char* name : maps) {
+    for (const ShippedMission& mission : ShippedMissions()) {
+        const std::string& name = mission.label;
         SCOPED_TRACE(name);
-        const std::string source = std::string(std::getenv("SOURCE_DIR")) + "/data/tessarin/" +
-                                   (name[0] == 'c' ? "custom/" : "main/missions/") + name + "/map.txt";
+        const std::string source = mission.source + "/map.txt";
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(ReadWholeFile(source, &bytes));
         MapDescription d;

@@ -1,7 +1,7 @@
-// The demo campaign's missions as the game loads them: for every map description, tessarin-map's three maps
-// and the mission's own data.txt from the source tree go into a program folder of the test's own, and the
-// mission loads headless with a friendly entity, a win and a lose condition, events, every world pixel
-// painted, and the grid as its occupancy map says (or taken by a building).
+// The shipped missions as the game loads them (tests/shipped_missions.h): for every one, tessarin-map's three
+// maps from its description and its own data.txt from the source tree go into a program folder of the
+// test's own, and the mission loads headless with a friendly entity, a win and a lose condition, events,
+// every world pixel painted, and the grid as its occupancy map says (or taken by a building).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,12 +13,13 @@
 #include "game/world/rules/world_grids.h"
 #include "game/world/tests/mission_folder_fixture.h"
 #include "game/world/view/terrain_render.h"
+#include "tests/shipped_missions.h"
 #include "tools/tessarin/tessarin_map/terrain_maker.h"
 
 namespace {
 
-std::string SourceText(const std::string& relative) {
-    std::ifstream in(std::string(std::getenv("SOURCE_DIR")) + "/data/tessarin/" + relative, std::ios::binary);
+std::string SourceText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -46,16 +47,13 @@ struct EnemyVariants {
 
 TEST_F(DemoMissionsTest, EachLoadsOnTheMapsTheToolMakes) {
     const EnemyVariants variants;
-    for (const char* name : {"mission1", "mission2", "mission3", "custom1"}) {
-        const std::string folder = std::string(name).rfind("custom", 0) == 0
-                                       ? std::string("\\custom\\") + name
-                                       : std::string("\\main\\missions\\") + name;
-        std::string source_folder = folder.substr(1);
-        for (char& c : source_folder) c = c == '\\' ? '/' : c;
+    for (const ShippedMission& mission : ShippedMissions()) {
+        const std::string& name = mission.label;
+        const std::string& folder = mission.folder;
         // 1. The maps, as the build makes them.
         MapDescription description;
         std::string error;
-        ASSERT_TRUE(ParseMapDescription(SourceText(source_folder + "/map.txt"), &description, &error))
+        ASSERT_TRUE(ParseMapDescription(SourceText(mission.source + "/map.txt"), &description, &error))
             << name << ": " << error;
         const MapTerrain terrain = MakeTerrain(description);
         MapFiles files;
@@ -63,7 +61,7 @@ TEST_F(DemoMissionsTest, EachLoadsOnTheMapsTheToolMakes) {
         WriteFile(folder + "\\heightmap.tga", files.heightmap);
         WriteFile(folder + "\\texture.tga", files.texture);
         WriteFile(folder + "\\occupancy.tga", files.occupancy);
-        const std::string data_path = source_folder + "/data.txt";
+        const std::string data_path = mission.source + "/data.txt";
         const std::string data = SourceText(data_path);
         ASSERT_FALSE(data.empty()) << data_path;
         WriteFile(folder + "\\data.txt", Bytes(data));
