@@ -1,10 +1,10 @@
 # Makes the Tessarin data the program folder ships, from data/tessarin and our tools, in one run so that no
 # stale file survives a change: a staging folder laid out as the program folder would be (the checked-in
 # texts, make-tessarin-art's pictures and sounds, stand-ins for any name the art lacks, tessarin-map's maps
-# for every mission folder's map description), then the libraries the game opens. An episode library holds
-# its sequence file, the files below the episode's own folder and every mission folder its sequence names;
-# "\main.blb" holds the rest of main/. The custom missions stay loose (the command line names their folder);
-# save games are the game's own.
+# for every mission folder's map description, unless the folder holds that map itself), then the libraries
+# the game opens. An episode library holds its sequence file, the files below the episode's own folder and
+# every mission folder its sequence names; "\main.blb" holds the rest of main/. The custom missions stay
+# loose (the command line names their folder); save games are the game's own.
 #
 # cmake -DSOURCE=data/tessarin -DSTAGE=DIR -DBIN=build/tessarin -DART=... -DPLACEHOLDERS=... -DMAP=...
 #       -DBLBTOOL=... -DSTAMP=FILE -P ship_tessarin.cmake
@@ -50,12 +50,18 @@ endforeach()
 run(${ART} ${STAGE})
 run(${PLACEHOLDERS} ${STAGE})
 
-# 3. Maps: each mission folder's map.txt made into the maps in the same folder of the stage.
+# 3. Maps: each mission folder's map.txt made into the maps in the same folder of the stage. A map checked
+# in beside the description (a hand-made texture.tga, say) wins over the one the tool makes.
 file(GLOB_RECURSE descriptions RELATIVE ${SOURCE} ${SOURCE}/*/map.txt)
 foreach(description ${descriptions})
   get_filename_component(folder ${description} DIRECTORY)
   file(MAKE_DIRECTORY ${STAGE}/${folder})
   run(${MAP} ${SOURCE}/${description} ${STAGE}/${folder})
+  foreach(map heightmap texture occupancy)
+    if(EXISTS ${SOURCE}/${folder}/${map}.tga)
+      file(COPY ${SOURCE}/${folder}/${map}.tga DESTINATION ${STAGE}/${folder})
+    endif()
+  endforeach()
 endforeach()
 
 # 4. The episode libraries, from the campaign list and each sequence file (tokens split at ",()" as the game
