@@ -29,9 +29,11 @@ constexpr bool InstancesAreWellFormed() {
 }
 static_assert(InstancesAreWellFormed(), "every instance has its table's digit count of distinct squares");
 
-// Base-3 code of instance I from digit K up: cell(K) + 3 * code(K + 1 ...), the last square highest.
+// Base-3 code of instance I from digit K up: cell(K) + 3 * code(K + 1 ...), the last square highest. The
+// instance is named by reference: a copy is folded away when optimised, but an unoptimised (sanitizer) build
+// would copy the record at every digit of every evaluation.
 template <int I, int K> inline int InstanceCode() {
-    constexpr PatternInstance instance = PATTERN_INSTANCES[I];
+    constexpr const PatternInstance& instance = PATTERN_INSTANCES[I];
     if constexpr (K == instance.length - 1)
         return board[instance.squares[K]];
     else
