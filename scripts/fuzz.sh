@@ -5,9 +5,10 @@
 #   sh scripts/fuzz.sh          a fixed number of inputs per target (CI)
 #   sh scripts/fuzz.sh 200000   that many inputs per target
 #   sh scripts/fuzz.sh long     ten minutes per target, keeping what it finds in build-fuzz/corpus
+# JOBS sets the number of parallel build jobs (default: the number of processors).
 set -eu
 cd "$(dirname "$0")/.."
-JOBS=$(nproc 2>/dev/null || echo 4)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 mode=${1:-4000}
 TARGETS="library picture tga sound sgf types mission save"
 
