@@ -1,18 +1,20 @@
 #!/bin/sh
-# The entry points of the README: `run` installs, builds and starts the Othello program CERavik; `tessarin` the
-# same for the strategy game Tessarin (further arguments go to it, e.g. '\custom\custom1'); `test` installs,
-# builds and runs the whole test suite (CI), then checks the programs again under sanitizers.
+# The entry points of the README: `run` installs, builds and starts the Othello program CERavik; `tessarin`
+# the same for the strategy game Tessarin (further arguments go to it, e.g. '\custom\custom1'); `test`
+# installs, builds and runs the whole test suite (CI), then checks the programs again under sanitizers.
 #
-# `test` builds each stage only what it runs:
+# `test` builds in each stage only what the stage runs:
 #   1. Release (build/): everything, and the whole suite.
 #   2. AddressSanitizer and UBSan (build-asan/, clang, a Debug build at -O1: asserts on, quick to compile):
-#      the programs' test executables and the programs, and the programs' suite. The data the tools make (Tessarin's
-#      libraries and stage, the program tests' data set, CERavik's resource table) is taken from build/
-#      (DATA_FROM), so no tool is built or run under the sanitizer; the tools' own tests ran in step 1.
+#      the programs' test executables and the programs, and their suite; and the fuzz targets, whose
+#      readers it compiles alike. The data the tools make (Tessarin's libraries and stage, the program tests'
+#      data set, CERavik's resource table) is taken from build/ (DATA_FROM), so no tool is built or run
+#      under the sanitizer; the tools' own tests ran in step 1.
 #   3. ThreadSanitizer (build-tsan/, clang): the two executables of the threaded tests, the sound mixer's
 #      and the engine worker's (the worker's own tests and the board view's tests of results racing
 #      requests), with the same data.
-#   4. Each fuzz target of the game's file readers for a fixed number of inputs (scripts/fuzz.sh).
+#   4. Each fuzz target of the game's file readers for a fixed number of inputs (scripts/fuzz.sh, on the
+#      targets of step 2, the save target seeded with the saves that the save tests of step 1 wrote).
 # JOBS sets the number of parallel jobs of the builds, of CTest and of the fuzz script (default: the
 # number of processors).
 set -eu
@@ -35,19 +37,20 @@ case "$mode" in
     ;;
   test)
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-    ctest --test-dir build --output-on-failure -j"$JOBS"
     release=$(pwd)/build
+    rm -rf build/save-seeds
+    SAVE_SEED_DIR="$release/save-seeds" ctest --test-dir build --output-on-failure -j"$JOBS"
     CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DSANITIZE=ON -DDATA_FROM="$release" -DTOOL_TESTS=OFF
-    cmake --build build-asan -j"$JOBS" --target suite
+      -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DSANITIZE=ON -DDATA_FROM="$release" -DTOOL_TESTS=OFF -DBUILD_FUZZERS=ON
+    cmake --build build-asan -j"$JOBS" --target suite fuzzers
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-asan --output-on-failure -j"$JOBS"
     CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE_THREAD=ON \
       -DDATA_FROM="$release" -DTOOL_TESTS=OFF
-    cmake --build build-tsan -j"$JOBS" --target platform_tests handheld_tests
+    cmake --build build-tsan -j"$JOBS" --target platform_tests handheld_thread_tests
     TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/platform_tests --gtest_filter='Mixer*'
-    TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/handheld_tests --gtest_filter="$HANDHELD_TSAN_TESTS"
-    sh scripts/fuzz.sh
+    TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/handheld_thread_tests --gtest_filter="$HANDHELD_TSAN_TESTS"
+    FUZZ_BUILD=build-asan SAVE_SEEDS="$release/save-seeds" sh scripts/fuzz.sh
     ;;
   *)
     echo "usage: $0 run|tessarin [MISSION]|test" >&2

@@ -5,24 +5,30 @@
 #   sh scripts/fuzz.sh          a fixed number of inputs per target (CI)
 #   sh scripts/fuzz.sh 200000   that many inputs per target
 #   sh scripts/fuzz.sh long     ten minutes per target, keeping what it finds in build-fuzz/corpus
-# JOBS sets the number of parallel build jobs (default: the number of processors).
+# JOBS sets the number of parallel build jobs (default: the number of processors). FUZZ_BUILD names a
+# sanitizer build configured with -DBUILD_FUZZERS=ON whose fuzz targets to run (CI's build-asan, which
+# compiles the readers alike) instead of build-fuzz; SAVE_SEEDS a folder of the saves the save tests
+# wrote (SAVE_SEED_DIR) while the suite ran, instead of playing them again.
 set -eu
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 mode=${1:-4000}
 TARGETS="library picture tga sound sgf types mission save"
+fuzz=${FUZZ_BUILD:-build-fuzz}
 
 # 1. The tools that make the seeds (and the scripted games whose saves seed the save target), and the fuzz
 # targets.
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$JOBS" --target blbtool bbp-encode tga-write wav-write campaign_tests
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_FUZZERS=ON -DSANITIZE=ON \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz -j"$JOBS" --target fuzzers
+if [ -z "${FUZZ_BUILD:-}" ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_FUZZERS=ON -DSANITIZE=ON \
+    -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build "$fuzz" -j"$JOBS" --target fuzzers
 
 # 2. Seeds.
 bin=build/bin
-seeds=build-fuzz/seeds
+seeds=$fuzz/seeds
 rm -rf "$seeds"
 for t in $TARGETS; do mkdir -p "$seeds/$t"; done
 work=$(mktemp -d)
@@ -79,14 +85,19 @@ done
 # Saves from real play: every shipped mission played by the scripted player of the save tests, each save as
 # the game wrote it (some tens of them a mission); and a save of a small busy mission, written by the save
 # target itself with the game's writer.
-SAVE_SEED_DIR="$seeds/save" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build/tests/campaign_tests --gtest_filter='*SavePlayTest.*' >/dev/null
-FUZZ_SAVE_SEED="$seeds/save/busy.sav" build-fuzz/bin/fuzz_save -runs=0 >/dev/null 2>&1
+if [ -n "${SAVE_SEEDS:-}" ]; then
+  cp "$SAVE_SEEDS"/*.sav "$seeds/save/"
+else
+  SAVE_SEED_DIR="$seeds/save" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build/tests/campaign_tests \
+    --gtest_filter='*SavePlayTest.*' >/dev/null
+fi
+FUZZ_SAVE_SEED="$seeds/save/busy.sav" "$fuzz"/bin/fuzz_save -runs=0 >/dev/null 2>&1
 [ -s "$seeds/save/busy.sav" ]
 [ "$(ls "$seeds/save" | wc -l)" -gt 20 ]
 
 # 3. Runs.
 for t in $TARGETS; do
-  corpus=build-fuzz/corpus/$t
+  corpus=$fuzz/corpus/$t
   mkdir -p "$corpus"
   if [ "$mode" = long ]; then
     limit=-max_total_time=600
@@ -95,8 +106,8 @@ for t in $TARGETS; do
   fi
   echo "fuzz_$t ($limit)"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    build-fuzz/bin/fuzz_$t "$limit" -max_len=65536 -timeout=10 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" "$seeds/$t" \
-    2>"build-fuzz/fuzz_$t.log" || { tail -50 "build-fuzz/fuzz_$t.log"; exit 1; }
-  grep -E "^stat::number_of_executed_units|^Done" "build-fuzz/fuzz_$t.log" | tr '\n' ' '
+    "$fuzz"/bin/fuzz_$t "$limit" -max_len=65536 -timeout=10 -print_final_stats=1 -artifact_prefix="$fuzz"/ "$corpus" \
+    "$seeds/$t" 2>"$fuzz/fuzz_$t.log" || { tail -50 "$fuzz/fuzz_$t.log"; exit 1; }
+  grep -E "^stat::number_of_executed_units|^Done" "$fuzz/fuzz_$t.log" | tr '\n' ' '
   echo
 done
