@@ -23,6 +23,10 @@ const Bench benches[] = {
      RunWaveBench},
     {"load", "start-up to the title's first tick and each demo mission's load, in fresh processes",
      RunLoadBench},
+    {"orders",
+     "group orders on the demo's missions, one line a scene: how long members waited, how many got near the "
+     "goal, units inside buildings and on each other",
+     RunOrdersBench},
 };
 
 int Usage() {
