@@ -1,8 +1,9 @@
 // make-opname (main.cpp): writes "opname.h" and "opname.c" from a list of named openings.
 //   make-opname [--tsv] LIST [FOLDER]
 // LIST is the generator's own list, or with --tsv the public list of named openings (name, tab,
-// moves), from which the built-in list is chosen (ChooseBuiltInOpenings). The files go into FOLDER (the current folder by default). Exit status 0, 1 on a bad list or a
-// file that cannot be written, 2 on a usage error.
+// moves), from which the built-in list is chosen (ChooseBuiltInOpenings). The files go into FOLDER (the
+// current folder by default). Exit status 0, 1 on a bad list or a file that cannot be written, 2 on a usage
+// error.
 #include <cstdio>
 #include <cstring>
 #include <string>
