@@ -25,6 +25,8 @@ int RunFrameBench(int argc, char** argv);
 int RunWaveBench(int argc, char** argv);
 // [RUNS]
 int RunLoadBench(int argc, char** argv);
+// [--reloads N] [FOLDER]
+int RunReloadBench(int argc, char** argv);
 
 // Whole game frames on the demo's second mission filled to each size (the end of the frame bench), and the
 // frames in which the enemy sends a wave.
