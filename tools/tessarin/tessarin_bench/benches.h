@@ -25,6 +25,8 @@ int RunFrameBench(int argc, char** argv);
 int RunWaveBench(int argc, char** argv);
 // [RUNS]
 int RunLoadBench(int argc, char** argv);
+// [--reloads N] [FOLDER]
+int RunReloadBench(int argc, char** argv);
 // [FOLDER]
 int RunOrdersBench(int argc, char** argv);
 
