@@ -34,13 +34,17 @@ struct SceneSpec {
     int tap_x, tap_y; // the world point tapped (the ground's drawn height is added to it, as orders do)
     bool slow;
     int left_x, left_y; // the army's unit left out of the order, standing where the mission put it
+    // A unit of the army put elsewhere before the order: from (from_x, from_y) to (to_x, to_y).
+    int from_x, from_y, to_x, to_y;
 };
 
+// Mission 2's trooper at (275, 680) is put on the cells and into the box of the turret at (240, 690),
+// where the mission used to place it.
 const SceneSpec SCENES[] = {
-    {"normal-pass", MISSION2, 390, 380, false, -1, -1},
-    {"slow-pass", MISSION2, 390, 380, true, -1, -1},
-    {"idle-blocker", MISSION1, 370, 320, false, 220, 440},
-    {"past-building", MISSION2, 215, 830, false, -1, -1},
+    {"normal-pass", MISSION2, 390, 380, false, -1, -1, 275, 680, 250, 680},
+    {"slow-pass", MISSION2, 390, 380, true, -1, -1, 275, 680, 250, 680},
+    {"idle-blocker", MISSION1, 370, 320, false, 220, 440, -1, -1, -1, -1},
+    {"past-building", MISSION2, 215, 830, false, -1, -1, -1, -1, -1, -1},
 };
 
 void SlowPass(const Entity*) {
@@ -116,10 +120,14 @@ void Judge(const std::vector<Member>& members, int goal_x, int goal_y, OrderScen
 bool Play(const SceneSpec& spec, OrderScene* scene) {
     if (!PrepareDemoGame() || !StartDemoMission(spec.mission, 0)) return false;
     scene->name = spec.name;
-    // 1. The selection: the army, less the unit left standing.
+    // 1. The selection: the army, less the unit left standing, one of it put elsewhere.
     std::vector<Member> members;
     selected_count = 0;
     for (Entity* e = entity_list; e; e = e->next) {
+        if (e->x == spec.from_x && e->y == spec.from_y && Army(e)) {
+            e->x = e->waypoint_x = e->dest_x = spec.to_x;
+            e->y = e->waypoint_y = e->dest_y = spec.to_y;
+        }
         scene->inside_at_start += GroundUnit(e) && !IsClearOfBuildings(e->x, e->y);
         e->selected = Army(e) && !(e->x == spec.left_x && e->y == spec.left_y);
         if (!e->selected) continue;
