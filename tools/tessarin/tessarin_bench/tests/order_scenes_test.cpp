@@ -3,29 +3,20 @@
 // player's ends inside a building or on another (mission 2's trooper that starts on its turret among them).
 // The scenes play on the data the build stages in build/tessarin-data.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "game/world/view/tests/staged_data.h"
 #include "tools/tessarin/tessarin_bench/order_scenes.h"
 
 namespace {
-
-std::string Staged() {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/tessarin-data";
-}
 
 constexpr int FEW_FRAMES = 3;
 
 TEST(OrderScenesTest, EveryMemberSetsOffSoonEndsNearTheGoalAndStandsApart) {
     for (const std::string& name : OrderSceneNames()) {
         OrderScene scene;
-        ASSERT_TRUE(PlayOrderScene(Staged(), name, &scene)) << name << " (the build's staged data?)";
+        ASSERT_TRUE(PlayOrderScene(StagedDataFolder(), name, &scene)) << name << " (the build's staged data?)";
         EXPECT_GE(scene.members, 5) << name;
         EXPECT_LE(scene.waited, FEW_FRAMES) << OrderSceneLine(scene);
         EXPECT_EQ(scene.near_goal, scene.members) << OrderSceneLine(scene);
@@ -37,8 +28,8 @@ TEST(OrderScenesTest, EveryMemberSetsOffSoonEndsNearTheGoalAndStandsApart) {
 
 TEST(OrderScenesTest, ASlowEntityPassGivesTheSameRoutes) {
     OrderScene normal, slow;
-    ASSERT_TRUE(PlayOrderScene(Staged(), "normal-pass", &normal));
-    ASSERT_TRUE(PlayOrderScene(Staged(), "slow-pass", &slow));
+    ASSERT_TRUE(PlayOrderScene(StagedDataFolder(), "normal-pass", &normal));
+    ASSERT_TRUE(PlayOrderScene(StagedDataFolder(), "slow-pass", &slow));
     EXPECT_EQ(slow.routes, normal.routes);
     EXPECT_EQ(slow.waited, normal.waited);
     // Mission 2's trooper placed on its turret walked off it with the rest.
