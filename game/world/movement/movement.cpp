@@ -133,48 +133,42 @@ bool ClearOfRoute(const Entity* m, int x, int y, int half) {
 }
 
 // A unit on its way that comes head on at the mover: toward it, the two headings opposed. Waiting and
-// sliding get neither past the other (each slide leads back into the other), so it steps aside, once a leg.
+// sliding get neither past the other (each slide leads back into the other).
 bool ComingHeadOn(const Entity* b, const Entity* mover) {
     const long long bx = b->waypoint_x - b->x, by = b->waypoint_y - b->y;
     const long long mx = mover->waypoint_x - mover->x, my = mover->waypoint_y - mover->y;
-    return !b->ghost_move && b->replanned == 0 && bx * (mover->x - b->x) + by * (mover->y - b->y) > 0 &&
-           bx * mx + by * my < 0;
+    return !b->ghost_move && bx * (mover->x - b->x) + by * (mover->y - b->y) > 0 && bx * mx + by * my < 0;
 }
 
-// The unit asked to step aside from the mover's way: to the nearest free spot within 50 pixels that leaves
-// the way ahead clear. An idle unit stays there; one on its way goes on to its waypoint afterwards. False
-// when there is no such spot.
+// The idle unit asked to step aside from the mover's way: to the nearest free spot within 50 pixels that
+// leaves the way ahead clear, where it stays. False when there is no such spot.
 bool StepAside(Entity* b, const Entity* mover) {
     int x = b->x, y = b->y;
     const int half = b->size + 5;
     if (!FindStandingSpot(&x, &y, b->id, 5,
                           [&](int px, int py) { return ClearOfRoute(mover, px, py, half); }))
         return false;
-    if (Idle(b)) {
-        b->dest_x = x;
-        b->dest_y = y;
-    } else {
-        PushWaypoint(&b->coarse_path, b->waypoint_x, b->waypoint_y, -1);
-        b->replanned = 1; // its way resumes when the spot is reached
-    }
-    b->waypoint_x = x;
-    b->waypoint_y = y;
+    b->waypoint_x = b->dest_x = x;
+    b->waypoint_y = b->dest_y = y;
     b->stuck_frames = 0;
     FaceWaypoint(b);
     return true;
 }
 
 // Step 6 with a unit of the mover's own side in the way that will not move off by itself: an idle one is
-// asked to step aside, unless it belongs to the mover's own order (it stands on its own spot), and one
-// coming head on is asked to let the mover pass; otherwise, and when it cannot step aside, a player's unit
-// walks round it at once. True when the blocker or the mover does something about it.
+// asked to step aside, unless it belongs to the mover's own order (it stands on its own spot); a player's
+// unit walks round one that cannot step aside, one of its own order, and one coming head on. True when the
+// blocker or the mover does something about it.
 bool MakeWay(Entity* e, int x, int y) {
     if (e->flying) return false;
     Entity* b = PathStepBlocker(x, y, e->id);
     if (!b || IsEnemyId(b->id) != IsEnemyId(e->id)) return false;
-    if (!Idle(b)) return ComingHeadOn(b, e) && StepAside(b, e);
-    const bool mate = e->order_group != 0 && b->order_group == e->order_group;
-    if (!mate && StepAside(b, e)) return true;
+    if (Idle(b)) {
+        const bool mate = e->order_group != 0 && b->order_group == e->order_group;
+        if (!mate && StepAside(b, e)) return true;
+    } else if (!ComingHeadOn(b, e)) {
+        return false;
+    }
     return IsPlayerId(e->id) && ReplanOnce(e);
 }
 
@@ -441,9 +435,11 @@ void ResetPathPlanning() {
 GroupOrder::GroupOrder(int goal_x, int goal_y) : number(++planning.last_order), spots(goal_x, goal_y) {}
 
 void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius) {
-    // A new order replaces one that still waits.
+    // A new order replaces one that still waits, and may re-plan its first leg (a shared plan's first leg
+    // runs to the leader's first node, however far).
     e->order_group = group->number;
     e->deferred_x = -1;
+    e->replanned = 0;
     if (!e->flying) group->spots.Next(e, &x, &y);
     if (Within(e, group->last, radius)) {
         ShareToSpot(e, group->last.leader, x, y);

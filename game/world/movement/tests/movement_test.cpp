@@ -388,7 +388,8 @@ TEST_F(MovementTest, AStepNeverEntersABuildingAndGoesAlongItsEdge) {
 }
 
 // An idle unit of the mover's side in its way steps aside, clear of the way ahead, and the mover passes; an
-// idle member of the mover's own order is walked round instead; a unit at work is not asked.
+// idle member of the mover's own order is walked round instead, and so is one coming head on; a unit at work
+// is not asked.
 TEST_F(MovementTest, AnIdleUnitOfItsOwnSideMakesWay) {
     Entity* e = Heading(Create(UNIT, 100, 100, 1), 300, 100);
     Entity* idle = Create(UNIT, 111, 100, 2);
@@ -414,6 +415,19 @@ TEST_F(MovementTest, AnIdleUnitOfItsOwnSideMakesWay) {
     for (int f = 0; f < 300; ++f) StepEntity(e);
     EXPECT_NEAR(e->x, 300, 4);
     EXPECT_EQ(e->ghost_move, 0);
+    // Head on: two units heading for each other's places; the one that finds the other in its way walks
+    // round it, and both get where they were going.
+    ResetEntityStore();
+    e = Heading(Create(UNIT, 100, 100, 1), 300, 100);
+    Entity* oncoming = Heading(Create(UNIT, 111, 100, 2), -100, 100);
+    StepEntity(e);
+    EXPECT_EQ(e->ghost_move, 1);
+    for (int f = 0; f < 300; ++f) {
+        StepEntity(e);
+        StepEntity(oncoming);
+    }
+    EXPECT_NEAR(e->x, 300, 4);
+    EXPECT_LT(oncoming->x, 100); // past where the other set off
     // At work (fighting): not asked, the mover slides.
     ResetEntityStore();
     e = Heading(Create(UNIT, 100, 100, 1), 300, 100);
