@@ -21,30 +21,18 @@
 
 namespace {
 
-constexpr char MISSION1[] = "\\main\\missions\\mission1";
-constexpr char MISSION2[] = "\\main\\missions\\mission2";
 constexpr int FRAME_MS = 30;
 constexpr int SLOW_PASS_MS = 2;    // game time each entity of the pass costs on the slow machine
 constexpr int SCENE_FRAMES = 1500; // 45 seconds of game time at most
 constexpr int SETTLED_FRAMES = 33; // a second with no member moving ends the scene
 
-struct SceneSpec {
-    const char* name;
-    const char* mission;
-    int tap_x, tap_y; // the world point tapped (the ground's drawn height is added to it, as orders do)
-    bool slow;
-    int left_x, left_y; // the army's unit left out of the order, standing where the mission put it
-    // A unit of the army put elsewhere before the order: from (from_x, from_y) to (to_x, to_y).
-    int from_x, from_y, to_x, to_y;
-};
-
 // Mission 2's trooper at (275, 680) is put on the cells and into the box of the turret at (240, 690),
 // where the mission used to place it.
-const SceneSpec SCENES[] = {
-    {"normal-pass", MISSION2, 390, 380, false, -1, -1, 275, 680, 250, 680},
-    {"slow-pass", MISSION2, 390, 380, true, -1, -1, 275, 680, 250, 680},
-    {"idle-blocker", MISSION1, 370, 320, false, 220, 440, -1, -1, -1, -1},
-    {"past-building", MISSION2, 215, 830, false, -1, -1, -1, -1, -1, -1},
+const OrderSceneSpec SCENES[] = {
+    {"normal-pass", SCENE_MISSION2, 390, 380, false, -1, -1, 275, 680, 250, 680, -1, -1, 0},
+    {"slow-pass", SCENE_MISSION2, 390, 380, true, -1, -1, 275, 680, 250, 680, -1, -1, 0},
+    {"idle-blocker", SCENE_MISSION1, 370, 320, false, 220, 440, -1, -1, -1, -1, -1, -1, 0},
+    {"past-building", SCENE_MISSION2, 215, 830, false, -1, -1, -1, -1, -1, -1, -1, -1, 0},
 };
 
 void SlowPass(const Entity*) {
@@ -117,7 +105,14 @@ void Judge(const std::vector<Member>& members, int goal_x, int goal_y, OrderScen
     }
 }
 
-bool Play(const SceneSpec& spec, OrderScene* scene) {
+void Frames(int n) {
+    for (int k = 0; k < n && game_state == STATE_PLAYING; ++k) {
+        PlatformAdvanceClock(FRAME_MS);
+        RunGameFrame();
+    }
+}
+
+bool Play(const OrderSceneSpec& spec, OrderScene* scene) {
     if (!PrepareDemoGame() || !StartDemoMission(spec.mission, 0)) return false;
     scene->name = spec.name;
     // 1. The selection: the army, less the unit left standing, one of it put elsewhere.
@@ -134,8 +129,15 @@ bool Play(const SceneSpec& spec, OrderScene* scene) {
         ++selected_count;
         members.push_back({e->id, e->x, e->y});
     }
-    // 2. The order, applied by the first drawn frame (the first frame of a mission is not drawn).
+    // 2. The order, applied by the first drawn frame (the first frame of a mission is not drawn); an order
+    //    before it first, played for a while.
     const EntityPassHook before = SetEntityPassHook(spec.slow ? SlowPass : nullptr);
+    if (spec.before_frames > 0) {
+        TapOrder(spec.before_x, spec.before_y);
+        Frames(spec.before_frames);
+        for (Member& m : members)
+            if (const Entity* e = Find(m.id)) m.start_x = e->x, m.start_y = e->y;
+    }
     TapOrder(spec.tap_x, spec.tap_y);
     const int goal_x = spec.tap_x, goal_y = spec.tap_y + GroundHeight(spec.tap_x, spec.tap_y) / 4;
     int ordered_at = -1, settled = 0;
@@ -171,20 +173,22 @@ bool Play(const SceneSpec& spec, OrderScene* scene) {
 
 std::vector<std::string> OrderSceneNames() {
     std::vector<std::string> names;
-    for (const SceneSpec& s : SCENES) names.push_back(s.name);
+    for (const OrderSceneSpec& s : SCENES) names.push_back(s.name);
     return names;
 }
 
 bool PlayOrderScene(const std::string& staged, const std::string& name, OrderScene* scene) {
-    for (const SceneSpec& spec : SCENES) {
-        if (name != spec.name) continue;
-        *scene = OrderScene();
-        if (!OpenDemoData(staged)) return false;
-        const bool played = Play(spec, scene);
-        CloseDemoData();
-        return played;
-    }
+    for (const OrderSceneSpec& spec : SCENES)
+        if (name == spec.name) return PlayOrderScene(staged, spec, scene);
     return false;
+}
+
+bool PlayOrderScene(const std::string& staged, const OrderSceneSpec& spec, OrderScene* scene) {
+    *scene = OrderScene();
+    if (!OpenDemoData(staged)) return false;
+    const bool played = Play(spec, scene);
+    CloseDemoData();
+    return played;
 }
 
 std::string OrderSceneLine(const OrderScene& s) {

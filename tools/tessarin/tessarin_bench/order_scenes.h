@@ -28,10 +28,29 @@ struct OrderScene {
     std::vector<std::vector<std::pair<int, int>>> routes;
 };
 
+constexpr char SCENE_MISSION1[] = "\\main\\missions\\mission1";
+constexpr char SCENE_MISSION2[] = "\\main\\missions\\mission2";
+
+// What a scene plays: on a mission, the player's fighting ground units (less the one left standing) are
+// ordered to the world point tapped (the ground's drawn height is added to it, as orders do), the entity
+// pass costing 2 ms of game time per entity when `slow`. Before the order one unit of the army may be put
+// elsewhere, and the army may be sent somewhere first and played for `before_frames`. -1 for what a scene
+// does not use.
+struct OrderSceneSpec {
+    const char* name;
+    const char* mission;
+    int tap_x, tap_y;
+    bool slow;
+    int left_x, left_y;                    // where the unit left out of the order stands
+    int from_x, from_y, to_x, to_y;        // the unit put elsewhere, from and to
+    int before_x, before_y, before_frames; // the earlier order
+};
+
 // The scenes' names, in the order they are played.
 std::vector<std::string> OrderSceneNames();
 // Plays one scene on the staged data folder (build/tessarin-data); false when the scene or the data is
 // unknown.
 bool PlayOrderScene(const std::string& staged, const std::string& name, OrderScene* scene);
+bool PlayOrderScene(const std::string& staged, const OrderSceneSpec& spec, OrderScene* scene);
 // "scene NAME: waited N frames, K/M near the goal, B inside buildings, P overlapping"
 std::string OrderSceneLine(const OrderScene& scene);

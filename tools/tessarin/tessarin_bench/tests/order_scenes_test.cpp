@@ -16,7 +16,8 @@ constexpr int FEW_FRAMES = 3;
 TEST(OrderScenesTest, EveryMemberSetsOffSoonEndsNearTheGoalAndStandsApart) {
     for (const std::string& name : OrderSceneNames()) {
         OrderScene scene;
-        ASSERT_TRUE(PlayOrderScene(StagedDataFolder(), name, &scene)) << name << " (the build's staged data?)";
+        ASSERT_TRUE(PlayOrderScene(StagedDataFolder(), name, &scene))
+            << name << " (the build's staged data?)";
         EXPECT_GE(scene.members, 5) << name;
         EXPECT_LE(scene.waited, FEW_FRAMES) << OrderSceneLine(scene);
         EXPECT_EQ(scene.near_goal, scene.members) << OrderSceneLine(scene);
@@ -35,6 +36,20 @@ TEST(OrderScenesTest, ASlowEntityPassGivesTheSameRoutes) {
     // Mission 2's trooper placed on its turret walked off it with the rest.
     EXPECT_EQ(normal.inside_at_start, 1);
     EXPECT_EQ(normal.inside_buildings, 0);
+}
+
+// Mission 1's army sent north-east, then back south-west through the base and past its power plant: the
+// second order's members end near its goal too, none inside a building or on another.
+TEST(OrderScenesTest, AnArmySentOnAndBackPastTheBaseEndsNearTheGoal) {
+    const OrderSceneSpec there_and_back = {
+        "there-and-back", SCENE_MISSION1, 160, 600, false, -1, -1, -1, -1, -1, -1, 295, 405, 600};
+    OrderScene scene;
+    ASSERT_TRUE(PlayOrderScene(StagedDataFolder(), there_and_back, &scene));
+    EXPECT_EQ(scene.members, 8);
+    EXPECT_LE(scene.waited, FEW_FRAMES) << OrderSceneLine(scene);
+    EXPECT_EQ(scene.near_goal, scene.members) << OrderSceneLine(scene);
+    EXPECT_EQ(scene.inside_buildings, 0) << OrderSceneLine(scene);
+    EXPECT_EQ(scene.overlapping, 0) << OrderSceneLine(scene);
 }
 
 } // namespace
