@@ -140,12 +140,15 @@ bool ComingHeadOn(const Entity* b, const Entity* mover) {
     return !b->ghost_move && bx * (mover->x - b->x) + by * (mover->y - b->y) > 0 && bx * mx + by * my < 0;
 }
 
-// The idle unit asked to step aside from the mover's way: to the nearest free spot within 50 pixels that
+constexpr int MAKE_WAY_EVERY = 16; // blocked frames
+constexpr int ASIDE_RINGS = 4;     // 40 pixels
+
+// The idle unit asked to step aside from the mover's way: to the nearest free spot within 40 pixels that
 // leaves the way ahead clear, where it stays. False when there is no such spot.
 bool StepAside(Entity* b, const Entity* mover) {
     int x = b->x, y = b->y;
     const int half = b->size + 5;
-    if (!FindStandingSpot(&x, &y, b->id, 5,
+    if (!FindStandingSpot(&x, &y, b->id, ASIDE_RINGS,
                           [&](int px, int py) { return ClearOfRoute(mover, px, py, half); }))
         return false;
     b->waypoint_x = b->dest_x = x;
@@ -160,7 +163,9 @@ bool StepAside(Entity* b, const Entity* mover) {
 // unit walks round one that cannot step aside, one of its own order, and one coming head on. True when the
 // blocker or the mover does something about it.
 bool MakeWay(Entity* e, int x, int y) {
-    if (e->flying) return false;
+    // Asked at the first blocked frame and every 16th after (a crowd may hold no spot to step aside to,
+    // and looking for one each frame would cost a crowd's every blocked unit a search a frame).
+    if (e->flying || e->stuck_frames % MAKE_WAY_EVERY != 0) return false;
     Entity* b = PathStepBlocker(x, y, e->id);
     if (!b || IsEnemyId(b->id) != IsEnemyId(e->id)) return false;
     if (Idle(b)) {
