@@ -86,6 +86,19 @@ void RingPoint(int x0, int y0, int k, int side, int j, int* x, int* y) {
     *y = side % 2 == 1 ? y0 + 10 * j : side == 0 ? y0 - r : y0 + r;
 }
 
+// No building's box, widened by `margin`, holds the point.
+bool ClearOfBuildingsBy(int x, int y, int margin) {
+    if (IndexArmed()) {
+        const int64_t h = static_cast<int64_t>(IndexMaxBuildingHalf()) + margin;
+        return !IndexVisit(ALL_BUILDINGS, x - h, y - h, x + h, y + h, [&](const Entity* e) {
+            return e->isbuilding && InBox(x, y, e->x, e->y, e->size + margin);
+        });
+    }
+    for (const Entity* e = entity_list; e; e = e->next)
+        if (e->isbuilding && InBox(x, y, e->x, e->y, e->size + margin)) return false;
+    return true;
+}
+
 // Rings k = 0 to 100 of 10-pixel spacing around (x, y); in each ring the sides are tried in the order top,
 // right, bottom, left, each with j from -k to k (ring 0 is the point itself). The first point inside the
 // world that passes `test` becomes (x, y); false, with the point unchanged, when none does.
@@ -171,10 +184,13 @@ bool InBuilding(int x, int y) {
 }
 
 bool NearBuilding(int x, int y) {
-    // Boxes and cells are wider than the square: a corner or the centre lies in any that the square meets.
+    // A box meets the square when the box widened by the square's half holds its centre; cells are wider
+    // than the square, so a corner lies in any building cell the square meets.
     const int m = WAYPOINT_REACH;
-    return InBuilding(x, y) || InBuilding(x - m, y - m) || InBuilding(x + m, y - m) ||
-           InBuilding(x - m, y + m) || InBuilding(x + m, y + m);
+    for (int cy : {y - m, y + m})
+        for (int cx : {x - m, x + m})
+            if (OccupancyAt(cx >> 4, cy >> 4) == CELL_BUILDING) return true;
+    return !ClearOfBuildingsBy(x, y, m);
 }
 
 bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
@@ -211,15 +227,7 @@ bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
 }
 
 bool IsClearOfBuildings(int x, int y) {
-    if (IndexArmed()) {
-        const int64_t h = IndexMaxBuildingHalf();
-        return !IndexVisit(ALL_BUILDINGS, x - h, y - h, x + h, y + h, [&](const Entity* e) {
-            return e->isbuilding && InBox(x, y, e->x, e->y, e->size);
-        });
-    }
-    for (const Entity* e = entity_list; e; e = e->next)
-        if (e->isbuilding && InBox(x, y, e->x, e->y, e->size)) return false;
-    return true;
+    return ClearOfBuildingsBy(x, y, 0);
 }
 
 bool IsBuildingSpotClear(int x, int y, int half) {
