@@ -25,6 +25,10 @@ const Bench benches[] = {
      RunLoadBench},
     {"reload", "resident memory over 100 loads of one save in one process (demo mission 2 after a battle)",
      RunReloadBench},
+    {"orders",
+     "group orders on the demo's missions, one line a scene: how long members waited, how many got near the "
+     "goal, units inside buildings and on each other",
+     RunOrdersBench},
 };
 
 int Usage() {

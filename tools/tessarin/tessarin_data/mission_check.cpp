@@ -19,6 +19,7 @@
 #include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/view/frame_state.h"
+#include "tools/tessarin/tessarin_data/sight_check.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ public:
         CheckRules();
         CheckTexts();
         CheckEnemy();
+        CheckMissionSight(folder_, data_, plan_);
         if (maps) CheckGround();
     }
 
