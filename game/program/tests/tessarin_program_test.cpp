@@ -34,12 +34,10 @@
 #include "game/world/mission/mission_file.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/game_random.h"
-#include "game/world/rules/mission_rules.h"
 #include "game/world/rules/world_grids.h"
 #include "game/world/save/save_game.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/save/settings.h"
-#include "game/world/sim/entity.h"
 #include "game/world/view/frame_state.h"
 #include "game/world/view/game_frame.h"
 #include "platform/file_services.h"
@@ -131,12 +129,6 @@ protected:
             if (line.compare(0, key.size(), key) == 0) return std::stoi(line.substr(key.size()), nullptr, 16);
         return -1;
     }
-    // Every entity the win conditions wait for is shot down.
-    static void DestroyTargets() {
-        for (ConditionNode* n = win_conditions.head; n; n = n->next)
-            if (n->trigger == TRIGGER_DESTROY)
-                if (Entity* e = FindEntityById(static_cast<uint32_t>(n->subject))) e->hit_points = 0;
-    }
 
     static std::string folder_;
 };
@@ -187,7 +179,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     Ticks(10);
     EXPECT_EQ(Shot("05-mission"), 13354527911429271526ull);
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
-    DestroyTargets();
+    DestroyWinTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
     EXPECT_STREQ(dialog_text, FRAME_WON_TEXT);
     Tick();
@@ -415,7 +407,7 @@ TEST_F(TessarinProgramTest, TheBoxesOfTheCampaignTellWhatHappened) {
     ASSERT_TRUE(NewGameToBriefing());
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
-    DestroyTargets();
+    DestroyWinTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
     EXPECT_TRUE(fs::exists(folder_ + "/savegames/save6.sav"));
     Tick();

@@ -36,7 +36,7 @@ extern uint8_t action_key_held;
 extern uint32_t mission_start_tick;
 extern uint32_t paused_elapsed;
 
-// Every value back to its initial one (tests; the program starts with them).
+// Every value back to its initial one, as the program starts with them (the mission reset).
 void ResetFrameState();
 // Formats the player message into message_text, bounded to its size (the callers set the timer and sound
 // flag as their rules say).

@@ -1,6 +1,7 @@
 // The panel is drawn from scratch every drawn frame over its background picture; nothing of it is kept
-// between frames except the pop-up's slide and the power read-out's blink. Pictures are shared images held
-// by file-level objects, placed once when loaded.
+// between frames except the pop-up's slide, the power read-out's blink and the unpowered minimap's
+// animation, which every mission starts afresh. Pictures are shared images held by file-level objects,
+// placed once when loaded.
 #include "game/world/view/interface_panel.h"
 
 #include <algorithm>
@@ -267,6 +268,9 @@ void ResetPanelState() {
     power_blink = 0;
     rally_cross = {-1, -1};
     group_assign_mode = 0;
+    // The unpowered minimap's animation from its first frame, as loaded.
+    unpowered_image.SetFrame(0);
+    unpowered_image.tick_count = 0;
 }
 
 void LoadPanelImages() {

@@ -27,7 +27,8 @@ extern int popup_counter;
 extern int popup_slide;
 extern int8_t power_blink;
 
-// No button pressed, no pop-up, no rally cross, group assignment off (a new mission, tests).
+// No button pressed, no pop-up, the blink and the unpowered minimap's animation from their start, no rally
+// cross, group assignment off (the mission reset).
 void ResetPanelState();
 // Loads the panel's pictures (shared) and places them; once at start-up.
 void LoadPanelImages();

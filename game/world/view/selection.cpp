@@ -87,6 +87,12 @@ void ClearGroups() {
     }
 }
 
+void ResetPenHistory() {
+    last_tap_x = last_tap_y = 0;
+    pen_down_tick = 0;
+    drag_allowed = 0;
+}
+
 void GameKeyDown(int key) {
     const int16_t k = static_cast<int16_t>(key);
     if (k == game_keys.vkUp) scroll_up_key = 1;

@@ -22,6 +22,8 @@
 #include "game/world/sim/entity_update.h"
 #include "game/world/tests/map_pictures.h"
 #include "game/world/tests/mission_folder_fixture.h"
+#include "game/world/view/frame_state.h"
+#include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
 #include "game/world/view/terrain_render.h"
 
@@ -334,6 +336,29 @@ TEST_F(MissionLoaderResetTest, NothingOfTheLastMissionSurvives) {
     scroll_left_key = action_key_held = dragging = 1;
     alert_timer = 150;
     next_unit_type = TANK;
+    // What a mission that ran leaves in the timers, the frame, the pen and the panel.
+    build_counter = 97;
+    attack_counter = wave_counter = 2114;
+    enemy_ai.gatherer_count = 3;
+    fps = 32;
+    event_countdown = 17;
+    rule_check_counter = 282;
+    last_fps_tick = frame_start_tick = last_tap_tick = 555440;
+    camera_x = 220;
+    message_timer = 40;
+    message_sound_played = 0;
+    pen_held = tap_pending = 1;
+    pen_x = down_x = 100;
+    paused_elapsed = 45540;
+    last_tap_x = 100;
+    pen_down_tick = 546350;
+    drag_allowed = 1;
+    popup_visible = 1;
+    popup_counter = 150;
+    power_blink = 3;
+    rally_cross = {640, 192};
+    smoke_counter = 45450;
+    save_reserved_words[0] = save_reserved_words[5] = 7;
     ResetMissionState();
     EXPECT_EQ(entity_list, nullptr);
     EXPECT_EQ(player_account.amount, 0);
@@ -357,6 +382,23 @@ TEST_F(MissionLoaderResetTest, NothingOfTheLastMissionSurvives) {
     EXPECT_EQ(radar_always_on, 0);
     EXPECT_EQ(scroll_left_key + action_key_held + dragging, 0);
     EXPECT_EQ(alert_timer, 0);
+    // The rest as a new process has it: the first production cycle at the first tick, the event pass and the
+    // rule check from their start, no frame rate yet.
+    EXPECT_EQ(build_counter, 5000);
+    EXPECT_EQ(attack_counter + wave_counter, 0);
+    EXPECT_EQ(enemy_ai.gatherer_count, 0);
+    EXPECT_EQ(fps, 0);
+    EXPECT_EQ(event_countdown + rule_check_counter, 0);
+    EXPECT_EQ(last_fps_tick | frame_start_tick | last_tap_tick | paused_elapsed | pen_down_tick, 0u);
+    EXPECT_EQ(camera_x, 0);
+    EXPECT_EQ(message_timer, 100);
+    EXPECT_EQ(message_sound_played, 1);
+    EXPECT_EQ(pen_held + tap_pending + drag_allowed + popup_visible + power_blink, 0);
+    EXPECT_EQ(pen_x + down_x + last_tap_x + popup_counter, 0);
+    EXPECT_EQ(rally_cross.x, -1);
+    EXPECT_EQ(smoke_counter, 0u);
+    EXPECT_EQ(std::vector<int32_t>(save_reserved_words, save_reserved_words + 6),
+              (std::vector<int32_t>{1, 1, 1, 0, 0, 0}));
 }
 
 } // namespace

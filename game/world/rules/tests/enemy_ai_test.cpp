@@ -36,7 +36,7 @@ TEST_F(EnemyAiTest, StartAndResetValues) {
     EXPECT_EQ(ai.gatherer_type, 0);
     EXPECT_EQ(ai.command_type, 0);
     EXPECT_EQ(ai.attack_force_size, 8);
-    EXPECT_EQ(ai.gatherer_count, 5); // kept
+    EXPECT_EQ(ai.gatherer_count, 0); // counted afresh from the first tick
     EXPECT_EQ(ai.defend_x, 300);     // kept; the mission loader clears it
     enemy_ai.defend_x = enemy_ai.defend_y = 7;
     ClearDefendPoint();
