@@ -15,7 +15,6 @@
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/scratch_board.h"
-#include "othello/engine/core/setup.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "othello/engine/endgame/endgame_driver.h"
 #include "othello/engine/endgame/stable.h"
 #include "othello/engine/eval/coeffs.h"
+#include "othello/engine/game_db/game_db.h"
+#include "othello/engine/openings/opening_tree.h"
 #include "othello/engine/search/cut_plan.h"
 #include "othello/engine/search/midgame.h"
 #include "othello/engine/search/move_computation.h"
@@ -78,6 +80,11 @@ void SetUpEngineIn(const std::string& data_folder, int seed_from_clock, int hash
 
 void ReleaseEngine() {
     FreeTranspositionTable();
+}
+
+void PrepareOpeningTree() {
+    ClearGameDatabase();
+    BuildOpeningTree();
 }
 
 void LoadStartPosition(const char* path, int* side) {

@@ -23,6 +23,9 @@ void SetUpEngine(int seed_from_clock, int hash_bits);
 // empty for the working folder.
 void SetUpEngineIn(const std::string& data_folder, int seed_from_clock, int hash_bits);
 void ReleaseEngine();
+// The engine's opening tree at construction: an empty game database (whose games the tree indexes), then
+// the tree built from the compiled-in lines.
+void PrepareOpeningTree();
 
 // A new game: the start position (path null) or the position file at path, with its side to move in
 // *side; the move order, the midgame and endgame state, the time accounts, the totals, the undo stack

@@ -14,6 +14,7 @@
 #include "othello/engine/core/bitboard.h"
 #include "othello/engine/core/pattern.h"
 #include "othello/engine/core/random.h"
+#include "othello/engine/core/setup.h"
 #include "othello/engine/openings/opening_tree.h"
 
 using book_fixture::GoTo;
