@@ -17,10 +17,10 @@
 #include "othello/engine/core/hash.h"
 #include "othello/engine/core/pattern.h"
 #include "othello/engine/core/random.h"
-#include "othello/engine/core/setup.h"
 #include "othello/engine/game_db/game_db.h"
 #include "othello/engine/game_db/game_db_search.h"
 #include "othello/engine/openings/opening_tree.h"
+#include "othello/engine/play/setup.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/pattern.h"
 #include "othello/engine/core/scratch_board.h"
-#include "othello/engine/core/setup.h"
 #include "othello/engine/game_db/game_db.h"
 #include "othello/engine/game_db/game_db_search.h"
 #include "othello/engine/openings/opening_tree.h"
+#include "othello/engine/play/setup.h"
 #include "othello/engine/tests/test_support.h"
 
 namespace gamedb_fixture {

@@ -14,8 +14,8 @@
 #include "othello/engine/core/bitboard.h"
 #include "othello/engine/core/pattern.h"
 #include "othello/engine/core/random.h"
-#include "othello/engine/core/setup.h"
 #include "othello/engine/openings/opening_tree.h"
+#include "othello/engine/play/setup.h"
 
 using book_fixture::GoTo;
 using book_fixture::RandomPosition;

@@ -1,15 +1,15 @@
 // The merge reads both files line by line in step and checks every line it uses: the board's letters
 // and length, the side to move, the result's numbers, the principal move's square and legality. Results
 // are turned into book values from Black's point of view (a win/loss/draw result as a win or loss by 2).
-#include "othello/engine/book/book_merge.h"
+#include "othello/engine/book_build/book_merge.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "othello/engine/book/book.h"
-#include "othello/engine/book/book_build.h"
-#include "othello/engine/book/book_walk.h"
+#include "othello/engine/book_build/book_build.h"
+#include "othello/engine/book_build/book_walk.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/flip.h"
 #include "othello/engine/core/hash.h"

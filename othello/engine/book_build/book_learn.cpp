@@ -2,20 +2,20 @@
 // position tells whose move each one was (a side without a move passes), which gives the signed list
 // that book building takes. The book file is written whole after every game, through the writers'
 // temporary file, so an interrupted run keeps the last complete book.
-#include "othello/engine/book/book_learn.h"
+#include "othello/engine/book_build/book_learn.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "othello/engine/book/book_build.h"
 #include "othello/engine/book/book_file.h"
 #include "othello/engine/book/book_play.h"
-#include "othello/engine/book/book_walk.h"
+#include "othello/engine/book_build/book_build.h"
+#include "othello/engine/book_build/book_walk.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/flip.h"
-#include "othello/engine/core/setup.h"
 #include "othello/engine/endgame/endgame_driver.h"
+#include "othello/engine/play/setup.h"
 #include "othello/engine/search/time_control.h"
 
 short learn_moves[LEARN_MOVE_SLOTS];

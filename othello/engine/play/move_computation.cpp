@@ -1,7 +1,7 @@
 // The move computation. One call walks the sources of a move in a fixed order (pass, scripted line,
 // opening tree, book, midgame iterations, endgame solve) and keeps the last one that produced a result;
 // a search that was stopped before it finished anything never stands in for a result.
-#include "othello/engine/search/move_computation.h"
+#include "othello/engine/play/move_computation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,10 +11,10 @@
 #include "othello/engine/book/book_play.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/hash.h"
-#include "othello/engine/core/setup.h"
 #include "othello/engine/endgame/endgame_driver.h"
 #include "othello/engine/eval/coeffs.h"
 #include "othello/engine/openings/opening_tree.h"
+#include "othello/engine/play/setup.h"
 #include "othello/engine/search/abort.h"
 #include "othello/engine/search/midgame.h"
 #include "othello/engine/search/text.h"

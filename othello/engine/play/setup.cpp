@@ -1,7 +1,7 @@
 // Engine set-up and game state. The set-up order matters: the move tables come before the line tables
 // that the pattern weights are read into, and the random generator is seeded before anything draws from
 // it here (the book's codes were drawn earlier, from seed 0, by the caller).
-#include "othello/engine/core/setup.h"
+#include "othello/engine/play/setup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,9 +21,9 @@
 #include "othello/engine/eval/coeffs.h"
 #include "othello/engine/game_db/game_db.h"
 #include "othello/engine/openings/opening_tree.h"
+#include "othello/engine/play/move_computation.h"
 #include "othello/engine/search/cut_plan.h"
 #include "othello/engine/search/midgame.h"
-#include "othello/engine/search/move_computation.h"
 #include "othello/engine/search/search.h"
 #include "othello/engine/search/text.h"
 #include "othello/engine/search/time_control.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "othello/engine/core/hash.h"
-#include "othello/engine/core/setup.h"
-#include "othello/engine/search/move_computation.h"
+#include "othello/engine/play/move_computation.h"
+#include "othello/engine/play/setup.h"
 #include "othello/engine/search/text.h"
 #include "othello/engine/tests/engine_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "othello/engine/book/book_merge.h"
-#include "othello/engine/book/tests/book_build_fixture.h"
+#include "othello/engine/book_build/book_merge.h"
+#include "othello/engine/book_build/tests/book_build_fixture.h"
 #include "othello/engine/tests/test_support.h"
 
 using namespace book_build_fixture;

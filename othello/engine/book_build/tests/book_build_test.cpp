@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "othello/engine/book/book.h"
-#include "othello/engine/book/book_build.h"
 #include "othello/engine/book/book_file.h"
-#include "othello/engine/book/book_learn.h"
 #include "othello/engine/book/book_play.h"
-#include "othello/engine/book/book_walk.h"
-#include "othello/engine/book/tests/book_build_fixture.h"
 #include "othello/engine/book/tests/book_fixture.h"
+#include "othello/engine/book_build/book_build.h"
+#include "othello/engine/book_build/book_learn.h"
+#include "othello/engine/book_build/book_walk.h"
+#include "othello/engine/book_build/tests/book_build_fixture.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/flip.h"
 #include "othello/engine/core/score.h"

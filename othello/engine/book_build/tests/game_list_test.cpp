@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "othello/engine/book/game_list.h"
-#include "othello/engine/book/tests/book_build_fixture.h"
+#include "othello/engine/book_build/game_list.h"
+#include "othello/engine/book_build/tests/book_build_fixture.h"
 #include "othello/engine/tests/test_support.h"
 
 using namespace book_build_fixture;

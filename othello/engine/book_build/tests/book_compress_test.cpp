@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "othello/engine/book/book.h"
-#include "othello/engine/book/book_compress.h"
 #include "othello/engine/book/book_file.h"
-#include "othello/engine/book/tests/book_build_fixture.h"
+#include "othello/engine/book_build/book_compress.h"
+#include "othello/engine/book_build/tests/book_build_fixture.h"
 #include "othello/engine/tests/test_support.h"
 
 using namespace book_build_fixture;

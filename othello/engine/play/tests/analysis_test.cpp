@@ -5,8 +5,8 @@
 #include <atomic>
 #include <random>
 
-#include "othello/engine/search/analysis.h"
-#include "othello/engine/search/move_computation.h"
+#include "othello/engine/play/analysis.h"
+#include "othello/engine/play/move_computation.h"
 #include "othello/engine/tests/engine_fixture.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // Book walks share the engine's board and switches with every other search, so the set-up is the one of
 // a new game followed by the switches that suit a long unattended run: the table is on and neither the
 // node budget nor the clock may stop a search half way.
-#include "othello/engine/book/book_walk.h"
+#include "othello/engine/book_build/book_walk.h"
 
 #include <cstdlib>
 
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/flip.h"
-#include "othello/engine/core/setup.h"
+#include "othello/engine/play/setup.h"
 #include "othello/engine/search/abort.h"
 #include "othello/engine/search/midgame.h"
 #include "othello/engine/search/time_control.h"

@@ -4,7 +4,7 @@
 // number of discs, so a child listed under its parent is still unwritten when its turn comes. Expanding
 // reads the whole file, checks its shape, replays every move with a legality check and codes every
 // position before the book file is created, so a damaged file never leaves half a book.
-#include "othello/engine/book/book_compress.h"
+#include "othello/engine/book_build/book_compress.h"
 
 #include <cassert>
 #include <cstdint>
@@ -18,7 +18,7 @@
 #include "common/file_write.h"
 #include "othello/engine/book/book.h"
 #include "othello/engine/book/book_file.h"
-#include "othello/engine/book/book_walk.h"
+#include "othello/engine/book_build/book_walk.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/flip.h"

@@ -1,5 +1,5 @@
 // One place for the reset that every fresh search at a position needs.
-#include "othello/engine/search/fresh_search.h"
+#include "othello/engine/play/fresh_search.h"
 
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/counters.h"

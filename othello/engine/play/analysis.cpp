@@ -3,7 +3,7 @@
 // here and published negated. Each analysed move searches with a pair of random key offsets of its own
 // while no solve lies ahead, so the table entries of different root moves stay apart; a solve shares
 // them, since its results are exact whatever move led there.
-#include "othello/engine/search/analysis.h"
+#include "othello/engine/play/analysis.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,9 +17,9 @@
 #include "othello/engine/core/random.h"
 #include "othello/engine/core/score.h"
 #include "othello/engine/eval/eval.h"
+#include "othello/engine/play/move_computation.h"
 #include "othello/engine/search/abort.h"
 #include "othello/engine/search/midgame.h"
-#include "othello/engine/search/move_computation.h"
 #include "othello/engine/search/search.h"
 #include "othello/engine/search/text.h"
 #include "othello/engine/search/time_control.h"

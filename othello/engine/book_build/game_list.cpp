@@ -1,6 +1,6 @@
 // Game lists are read whole and checked before any game reaches the book, so a damaged line stops an
 // import before the book has changed rather than half way through it.
-#include "othello/engine/book/game_list.h"
+#include "othello/engine/book_build/game_list.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <unordered_map>
 
 #include "othello/engine/book/book.h"
-#include "othello/engine/book/book_build.h"
-#include "othello/engine/book/book_walk.h"
+#include "othello/engine/book_build/book_build.h"
+#include "othello/engine/book_build/book_walk.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/scratch_board.h"

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "othello/engine/core/score.h"
+#include "othello/engine/play/move_computation.h"
 #include "othello/engine/search/midgame.h"
-#include "othello/engine/search/move_computation.h"
 #include "othello/engine/search/search.h"
 #include "othello/engine/tests/engine_fixture.h"
 

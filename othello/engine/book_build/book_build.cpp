@@ -2,7 +2,7 @@
 // placed_count and the undo stack come back as they were; searches compute their own position hash.
 // The walk flag marks the positions a run still has to visit: a run sets it where it wants work done
 // and every visit clears it, so each position is handled once per run and no flag outlives the run.
-#include "othello/engine/book/book_build.h"
+#include "othello/engine/book_build/book_build.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,16 +10,16 @@
 #include <cstdlib>
 
 #include "othello/engine/book/book_play.h"
-#include "othello/engine/book/book_walk.h"
+#include "othello/engine/book_build/book_walk.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/flip.h"
 #include "othello/engine/core/hash.h"
 #include "othello/engine/core/score.h"
-#include "othello/engine/core/setup.h"
 #include "othello/engine/endgame/endgame_driver.h"
 #include "othello/engine/engine.h"
 #include "othello/engine/eval/coeffs.h"
+#include "othello/engine/play/setup.h"
 #include "othello/engine/search/abort.h"
 #include "othello/engine/search/midgame.h"
 #include "othello/engine/search/search.h"
