@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/handheld_types.h"
+#include "platform/resource_table.h"
 #include "platform/window_manager.h"
 
 struct HACCEL__;
@@ -11,12 +12,6 @@ using HACCEL = HACCEL__*;
 constexpr BYTE FVIRTKEY = 0x01;
 constexpr BYTE FSHIFT = 0x04;
 constexpr BYTE FCONTROL = 0x08;
-
-struct ACCEL {
-    BYTE fVirt; // FVIRTKEY with the modifier flags that must be held (and no others)
-    WORD key;   // virtual-key code
-    WORD cmd;   // command sent with WM_COMMAND
-};
 
 // Null for a table the program's resources do not hold.
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name);

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/gdi.h"
-#include "platform/layer.h"
 #include "platform/modal_loop.h"
 #include "platform/resources.h"
 

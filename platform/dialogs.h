@@ -8,39 +8,12 @@
 #include <cstdint>
 
 #include "platform/handheld_types.h"
+#include "platform/resource_table.h"
 
 using INT_PTR = intptr_t;
 using DLGPROC = BOOL (*)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 constexpr UINT WM_INITDIALOG = 0x0110;
-
-enum DialogItemKind {
-    DIALOG_LTEXT = 0,
-    DIALOG_CTEXT = 1,
-    DIALOG_RTEXT = 2,
-    DIALOG_ICON = 3,
-    DIALOG_PUSHBUTTON = 4,
-    DIALOG_DEFPUSHBUTTON = 5,
-};
-
-// Positions and sizes in dialog units: a quarter of a character's width, an eighth of its height.
-struct DialogItemTemplate {
-    int kind;
-    int id;
-    int x, y, cx, cy;
-    const wchar_t* text; // null for an icon
-    int icon;            // icon resource of a DIALOG_ICON
-};
-
-struct DLGTEMPLATE {
-    int cx, cy;
-    const wchar_t* caption;
-    int font_size;
-    const wchar_t* font;
-    const DialogItemTemplate* items;
-    int item_count;
-};
-using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 
 // Runs the dialog until its procedure calls EndDialog, and returns the result given there; -1 when the
 // template or the owner is unusable. A headless run whose script leaves the dialog waiting with nothing to

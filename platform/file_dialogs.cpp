@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/file_services.h"
 #include "platform/gdi.h"
-#include "platform/layer.h"
+#include "platform/message_box.h"
 #include "platform/modal_loop.h"
 #include "platform/wide_text.h"
 

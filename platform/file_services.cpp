@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "common/file_write.h"
-#include "platform/layer.h"
-#include "platform/platform.h"
 #include "platform/thread_services.h"
 #include "platform/wide_text.h"
 

@@ -38,3 +38,15 @@ FILE* CreateDeviceTemporary(const wchar_t* to_name, std::wstring* temporary);
 // power loss. False (from_name left) when that cannot be done, and when to_name exists but the user may not
 // write it (as a direct write would fail).
 bool ReplaceDeviceFile(const wchar_t* from_name, const wchar_t* to_name);
+
+// For the host (platform.h): the host folder that holds the program and its data; by default the
+// executable's folder.
+void PlatformSetProgramFolder(const std::string& host_folder);
+std::string PlatformProgramFolder();
+// Name under which GetModuleFileNameW reports the program; by default the executable's file name.
+void PlatformSetModuleName(const std::string& name);
+
+namespace layer {
+// The program folder and module name back to their defaults (PlatformShutdown).
+void ResetFiles();
+} // namespace layer

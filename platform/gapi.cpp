@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/layer.h"
+#include "platform/backend.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // closing the display or the input again is harmless. While suspended (focus away), GXBeginDraw gives null.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/handheld_types.h"
 
 struct GXDisplayProperties {
@@ -56,3 +58,30 @@ int GXSuspend();
 int GXResume();
 int GXIsDisplayDRAMBuffer();
 int GXSetViewport(DWORD top, DWORD height, DWORD reserved1, DWORD reserved2);
+
+// For the host (platform.h). Display memory layout of the headless display, in bytes (default 2 and 480, a
+// DRAM buffer). The frame memory is laid out so that every pixel (x, y) at x * x_pitch + y * y_pitch from
+// the frame address lies in it.
+void PlatformSetDisplayLayout(int x_pitch_bytes, int y_pitch_bytes, bool dram_buffer);
+// Pixel (x, y) of the display memory, read through the layout.
+uint16_t PlatformDisplayPixel(int x, int y);
+// Pixel (x, y) of the frame the last GXEndDraw showed: the viewport's rows as the memory held them then, the
+// other rows as shown before (every row until the first GXSetViewport).
+uint16_t PlatformShownPixel(int x, int y);
+// What the display counted: GXBeginDraw and GXEndDraw calls, frames shown, the last viewport.
+struct PlatformDisplayCounters {
+    int begin_draw;
+    int end_draw;
+    int frames_shown;
+    int viewport_top;
+    int viewport_height;
+    bool display_open;
+    bool input_open;
+    bool suspended;
+};
+PlatformDisplayCounters PlatformDisplayState();
+
+namespace layer {
+// The display closed, unsuspended, with the default layout and no frame shown (PlatformShutdown).
+void ResetDisplay();
+} // namespace layer

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/bitmap_font.h"
 #include "platform/gdi_surface.h"
-#include "platform/layer.h"
-#include "platform/window_manager.h"
+#include "platform/window_internals.h"
 
 namespace {
 
@@ -285,18 +285,19 @@ std::vector<std::wstring> LayOutLines(const std::wstring& text, UINT format, int
     return lines;
 }
 
-} // namespace
-
-namespace layer {
-
+// Shows the screen surface through the backend.
 void PresentScreen() {
     std::vector<uint16_t> frame;
     {
         std::lock_guard<std::mutex> lock(gdi.mutex);
         frame = gdi.screen.pixels;
     }
-    ActiveBackend().ShowFrame(frame.data());
+    layer::ActiveBackend().ShowFrame(frame.data());
 }
+
+} // namespace
+
+namespace layer {
 
 HBITMAP CreateBitmapOf(const Surface& pixels) {
     std::lock_guard<std::mutex> lock(gdi.mutex);
@@ -360,7 +361,7 @@ BOOL FreeContext(HDC dc, bool window_context) {
         for (HGDIOBJ o : {d->pen, d->brush, d->font, d->bitmap}) Unselect(o);
         gdi.contexts.erase(Key(dc));
     }
-    if (window_context) layer::PresentScreen();
+    if (window_context) PresentScreen();
     return TRUE;
 }
 
@@ -394,6 +395,23 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
     return paint && FreeContext(paint->hdc, true);
+}
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
+    if (message == WM_CLOSE) DestroyWindow(window);
+    if (message == WM_PAINT) {
+        // A window with a background brush gets it painted; one without (a GAPI program's) is only
+        // validated, so the GDI's screen is not shown over its frames.
+        if (layer::WindowBackground(window)) {
+            PAINTSTRUCT ps;
+            EndPaint(window, (BeginPaint(window, &ps), &ps));
+        } else {
+            RECT area;
+            bool erase;
+            layer::TakeUpdateArea(window, &area, &erase);
+        }
+    }
+    return 0;
 }
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {

@@ -112,6 +112,9 @@ HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// The default window procedure: WM_CLOSE destroys the window; WM_PAINT paints the class's background
+// (BeginPaint and EndPaint), or, for a class without one (a GAPI program's), only takes the update region.
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Marks the area (null: the whole client area) for painting; a WM_PAINT follows when the window's thread
 // reads its queue with nothing else waiting.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
@@ -149,6 +152,3 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
 // first, ETO_CLIPPED keeps the text inside it.
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                  const int* spacing);
-
-// Draws an icon (from LoadIconW) with its transparent pixels left alone.
-BOOL DrawIcon(HDC dc, int x, int y, HICON icon);

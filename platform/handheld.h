@@ -10,6 +10,7 @@
 #include "platform/handheld_types.h"
 #include "platform/menu_bar.h"
 #include "platform/menus.h"
+#include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/system_info.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/layer.h"
+#include "platform/backend.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <mutex>
 
 #include "common/file_lock.h"
-#include "platform/platform.h"
+#include "platform/registry.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/gdi_surface.h"
-#include "platform/layer.h"
 #include "platform/menu_tracking.h"
 #include "platform/menus.h"
 #include "platform/modal_loop.h"

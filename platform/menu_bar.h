@@ -5,7 +5,10 @@
 // posted WM_COMMAND messages. The bar's images come from CommandBar_AddBitmap.
 #pragma once
 
+#include <vector>
+
 #include "platform/handheld_types.h"
+#include "platform/interface_host.h"
 
 constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT SHCMBM_GETMENU = 0x0592;
@@ -43,3 +46,6 @@ struct SHACTIVATEINFO {
 };
 // The input panel never shows here, so a setting change needs nothing done.
 BOOL SHHandleWMSettingChange(HWND window, WPARAM wparam, LPARAM lparam, SHACTIVATEINFO* info);
+
+// For the host (platform.h): the buttons of a menu bar made by SHCreateMenuBar.
+std::vector<ModalControl> PlatformMenuBarButtons(HWND menu_bar);

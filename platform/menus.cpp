@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/gdi_surface.h"
-#include "platform/layer.h"
 #include "platform/menu_tracking.h"
 #include "platform/modal_loop.h"
 #include "platform/resource_lookup.h"
 #include "platform/resources.h"
+#include "platform/window_internals.h"
 
 namespace {
 

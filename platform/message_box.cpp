@@ -8,7 +8,10 @@
 #include <mutex>
 
 #include "platform/bitmap_font.h"
-#include "platform/layer.h"
+#include "platform/gapi.h"
+#include "platform/screen_picture.h"
+#include "platform/wide_text.h"
+#include "platform/window_internals.h"
 
 namespace {
 
@@ -21,8 +24,13 @@ constexpr int BUTTON_W = 50, BUTTON_H = 18, BUTTON_GAP = 8;
 constexpr uint16_t RIM = 0x0000, CAPTION_BAR = 0x0010, BODY = 0xFFFF, INK = 0x0000, CAPTION_INK = 0xFFFF;
 constexpr uint16_t BUTTON_FACE = 0xC618, BUTTON_LIGHT = 0xFFFF, BUTTON_SHADE = 0x8410;
 
-std::mutex picture_mutex;
-std::vector<uint16_t> last_picture;
+// The boxes shown so far and the picture of the last one.
+struct ShownBoxes {
+    std::mutex mutex;
+    std::vector<MessageBoxRecord> boxes;
+    std::vector<uint16_t> last_picture;
+};
+ShownBoxes& shown = *new ShownBoxes; // never destroyed: a box may be up while the process exits
 
 FaceMetrics Face() {
     return MetricsOf(FACE_SYSTEM);
@@ -161,19 +169,41 @@ int BoxAnswerAt(const BoxPicture& picture, int x, int y) {
     return 0;
 }
 
-void NoteBoxPicture(const BoxPicture& picture) {
-    std::lock_guard<std::mutex> lock(picture_mutex);
-    last_picture = picture.pixels;
-}
-
-void ForgetBoxPicture() {
-    std::lock_guard<std::mutex> lock(picture_mutex);
-    last_picture.clear();
+void ResetMessageBoxes() {
+    std::lock_guard<std::mutex> lock(shown.mutex);
+    shown.boxes.clear();
+    shown.last_picture.clear();
 }
 
 } // namespace layer
 
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    MessageBoxRecord box{owner, Utf8FromWide(text), Utf8FromWide(caption), type, RECT{0, 0, 0, 0}};
+    // The box is drawn over what the screen shows now, centred on it.
+    const layer::BoxPicture picture = layer::ComposeMessageBox(box, layer::ShownScreen());
+    box.rect = picture.box;
+    {
+        std::lock_guard<std::mutex> lock(shown.mutex);
+        shown.last_picture = picture.pixels;
+        shown.boxes.push_back(box);
+    }
+    layer::MessageBoxUp();
+    const int answer = layer::ActiveBackend().ShowMessageBox(box, picture);
+    layer::MessageBoxDown();
+    return answer;
+}
+
+std::vector<MessageBoxRecord> PlatformMessageBoxes() {
+    std::lock_guard<std::mutex> lock(shown.mutex);
+    return shown.boxes;
+}
+
+void PlatformClearMessageBoxes() {
+    std::lock_guard<std::mutex> lock(shown.mutex);
+    shown.boxes.clear();
+}
+
 std::vector<uint16_t> PlatformMessageBoxPicture() {
-    std::lock_guard<std::mutex> lock(picture_mutex);
-    return last_picture;
+    std::lock_guard<std::mutex> lock(shown.mutex);
+    return shown.last_picture;
 }

@@ -1,15 +1,25 @@
-// Inside the layer: the message box as the handheld shows it, a small window over the program's screen,
-// centred on it, drawn by the layer itself into a copy of what the screen shows (so every backend shows the
-// same box, and the screen under it comes back as it was). Its caption bar, wrapped text and buttons use
-// the layer's bitmap font; the buttons follow the box's type, the first one the default. Not for the
-// programs.
+// Message boxes as the handheld shows them: a small window over the program's screen, centred on it,
+// drawn by the layer itself into a copy of what the screen shows (so every backend shows the same box, and
+// the screen under it comes back as it was). Its caption bar, wrapped text and buttons use the layer's bitmap
+// font; the buttons follow the box's type, the first one the default. MessageBoxW never runs the caller's
+// message loop, so timer-driven code is not re-entered by a box. The composition (namespace layer) is for
+// the backends, which show the picture and take the answer.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// For the host (platform.h): the message boxes shown so far (every backend records them); the headless
+// answers are in backend.h.
+std::vector<MessageBoxRecord> PlatformMessageBoxes();
+// The screen as the last box showed it (the box over what the screen showed then); empty before any box.
+std::vector<uint16_t> PlatformMessageBoxPicture();
+void PlatformClearMessageBoxes();
 
 namespace layer {
 
@@ -34,8 +44,7 @@ std::vector<uint16_t> ShownScreen();
 BoxPicture ComposeMessageBox(const MessageBoxRecord& box, const std::vector<uint16_t>& screen);
 // The answer of the button under the screen point, 0 for none.
 int BoxAnswerAt(const BoxPicture& picture, int x, int y);
-// The picture of the last box shown (for PlatformMessageBoxPicture), and forgetting it (PlatformShutdown).
-void NoteBoxPicture(const BoxPicture& picture);
-void ForgetBoxPicture();
+// No boxes recorded, no last picture (PlatformShutdown).
+void ResetMessageBoxes();
 
 } // namespace layer

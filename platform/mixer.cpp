@@ -11,8 +11,8 @@
 #include <new>
 
 #include "platform/audio_device.h"
+#include "platform/backend.h"
 #include "platform/mpeg_stream.h"
-#include "platform/platform.h"
 #include "platform/wav_file.h"
 
 struct MixerSample {

@@ -7,9 +7,10 @@
 #include <map>
 #include <mutex>
 
+#include "platform/backend.h"
 #include "platform/gdi.h"
-#include "platform/layer.h"
 #include "platform/wide_text.h"
+#include "platform/window_internals.h"
 
 namespace {
 

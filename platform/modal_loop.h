@@ -6,7 +6,6 @@
 
 #include "platform/gdi.h"
 #include "platform/interface_host.h"
-#include "platform/layer.h"
 #include "platform/window_manager.h"
 
 namespace layer {

@@ -35,8 +35,6 @@
 #include <vector>
 
 #include "common/file_write.h"
-#include "platform/layer.h"
-#include "platform/platform.h"
 #include "platform/wide_text.h"
 
 namespace {

@@ -6,6 +6,9 @@
 // leaves half a store and two programs sharing the file do not undo each other's changes.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/handheld_types.h"
 
 using REGSAM = DWORD;
@@ -38,3 +41,16 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 // Writes the values held; the handle is closed even when that write fails (ERROR_ACCESS_DENIED).
 LONG RegCloseKey(HKEY key);
+
+// For the host (platform.h): the registry file. By default registry.txt in the folder "ravik-tessarin" of
+// $XDG_CONFIG_HOME, or of ~/.config when that is unset.
+void PlatformSetRegistryFile(const std::string& host_path);
+std::string PlatformRegistryFile();
+// Names the registry store has compared in its lookups since the program started (tests check that a
+// large store loads in linear time).
+uint64_t PlatformRegistryNameComparisons();
+
+namespace layer {
+// The changes held written, and the registry file's default place again (PlatformShutdown).
+void ResetRegistryLocation();
+} // namespace layer

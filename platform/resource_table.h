@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/accelerators.h"
-#include "platform/dialogs.h"
+#include "platform/handheld_types.h"
 
 // Kinds, numbered as the handheld's resource types.
 constexpr int RES_BITMAP = 2;
@@ -46,10 +45,46 @@ struct ResourceWords {
     int count;
 };
 
+// An accelerator entry (accelerators.h has the flags of fVirt).
+struct ACCEL {
+    BYTE fVirt; // FVIRTKEY with the modifier flags that must be held (and no others)
+    WORD key;   // virtual-key code
+    WORD cmd;   // command sent with WM_COMMAND
+};
+
 struct ResourceAccelerators {
     const ACCEL* entries;
     int count;
 };
+
+// A dialog template (dialogs.h runs it).
+enum DialogItemKind {
+    DIALOG_LTEXT = 0,
+    DIALOG_CTEXT = 1,
+    DIALOG_RTEXT = 2,
+    DIALOG_ICON = 3,
+    DIALOG_PUSHBUTTON = 4,
+    DIALOG_DEFPUSHBUTTON = 5,
+};
+
+// Positions and sizes in dialog units: a quarter of a character's width, an eighth of its height.
+struct DialogItemTemplate {
+    int kind;
+    int id;
+    int x, y, cx, cy;
+    const wchar_t* text; // null for an icon
+    int icon;            // icon resource of a DIALOG_ICON
+};
+
+struct DLGTEMPLATE {
+    int cx, cy;
+    const wchar_t* caption;
+    int font_size;
+    const wchar_t* font;
+    const DialogItemTemplate* items;
+    int item_count;
+};
+using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 
 struct ResourceEntry {
     int kind;

@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/interface_host.h"
-#include "platform/layer.h"
 #include "platform/resource_lookup.h"
 
 namespace {

@@ -33,3 +33,9 @@ void* LockResource(HGLOBAL data);
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int buffer_size);
 // A new bitmap each call; null for a missing resource.
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+// Draws an icon (from LoadIconW) with its transparent pixels left alone.
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
+// For the host (platform.h): the program's resource table; null removes it.
+struct ResourceTable;
+void PlatformUseResources(const ResourceTable* table);

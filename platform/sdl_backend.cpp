@@ -11,10 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/instance_lock.h"
-#include "platform/layer.h"
+#include "platform/message_box.h"
+#include "platform/resource_lookup.h"
 #include "platform/wide_text.h"
-#include "platform/window_manager.h"
+#include "platform/window_internals.h"
 
 namespace {
 

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/layer.h"
-
 const wchar_t* const PLATFORM_OEM_TEXT = L"Ravik-Tessarin desktop";
 
 namespace {

@@ -1,6 +1,8 @@
 // Memory status and the device's information texts.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/handheld_types.h"
 
 struct MEMORYSTATUS {
@@ -22,3 +24,12 @@ constexpr UINT SPI_GETOEMINFO = 258;
 // param bytes. Other actions fail.
 BOOL SystemParametersInfoW(UINT action, UINT param, void* buffer, UINT win_ini);
 extern const wchar_t* const PLATFORM_OEM_TEXT;
+
+// For the host (platform.h): available physical memory reported by GlobalMemoryStatus; a negative value
+// reads the host's figure.
+void PlatformSetAvailableMemory(int64_t bytes);
+
+namespace layer {
+// The host's memory figure again (PlatformShutdown).
+void ResetMemoryStatus();
+} // namespace layer

@@ -9,8 +9,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/layer.h"
+#include "platform/backend.h"
 #include "platform/wide_text.h"
+#include "platform/window_internals.h"
 
 namespace layer {
 DWORD ReserveThreadQueue();

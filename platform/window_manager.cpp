@@ -1,7 +1,7 @@
-// The window manager: window records, per-thread queues, timers, painting state, input delivery and
-// message boxes. One mutex guards all of it; window procedures always run with it released, so they may call
-// back in. Window handles are numbers (multiples of 4, never reused), so a stale handle finds nothing instead
-// of freed memory; a later window lies above an earlier one where they overlap.
+// The window manager: window records, per-thread queues, timers, painting state and input delivery (dropped
+// while a message box is up). One mutex guards all of it; window procedures always run with it released, so
+// they may call back in. Window handles are numbers (multiples of 4, never reused), so a stale handle finds
+// nothing instead of freed memory; a later window lies above an earlier one where they overlap.
 #include "platform/window_manager.h"
 
 #include <algorithm>
@@ -10,16 +10,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "platform/gdi.h"
-#include "platform/layer.h"
+#include "platform/backend.h"
 #include "platform/thread_services.h"
 #include "platform/wide_text.h"
+#include "platform/window_internals.h"
 
 namespace {
 
@@ -84,9 +83,6 @@ struct WindowManager {
     int boxes_up = 0;         // message boxes being shown: input meanwhile is dropped
     std::vector<HWND> modal;  // modal surfaces, innermost last
     bool key_down[256] = {};
-    std::vector<MessageBoxRecord> boxes;
-    std::deque<int> answers;
-    std::function<void(const MessageBoxRecord&)> observer;
 };
 
 // Never destroyed: threads may still read their queues while the process exits.
@@ -459,28 +455,14 @@ void DeliverClose() {
     if (wm.display) PostToWindowLocked(wm.display, WM_CLOSE, 0, 0);
 }
 
-int DefaultAnswer(UINT type) {
-    switch (type & 0xF) {
-    case MB_YESNO:
-    case MB_YESNOCANCEL:
-        return IDYES;
-    default:
-        return IDOK;
-    }
+void MessageBoxUp() {
+    std::lock_guard<std::mutex> lock(wm.mutex);
+    ++wm.boxes_up;
 }
 
-int NextScriptedAnswer(const MessageBoxRecord& box) {
-    std::function<void(const MessageBoxRecord&)> observer;
-    {
-        std::lock_guard<std::mutex> lock(wm.mutex);
-        observer = wm.observer;
-    }
-    if (observer) observer(box);
+void MessageBoxDown() {
     std::lock_guard<std::mutex> lock(wm.mutex);
-    if (wm.answers.empty()) return DefaultAnswer(box.type);
-    const int answer = wm.answers.front();
-    wm.answers.pop_front();
-    return answer;
+    --wm.boxes_up;
 }
 
 void ResetWindowManager() {
@@ -500,16 +482,6 @@ void ResetWindowManager() {
         entry.second->timers.clear();
         entry.second->quit = false;
     }
-}
-
-void ResetMessageBoxes() {
-    {
-        std::lock_guard<std::mutex> lock(wm.mutex);
-        wm.boxes.clear();
-        wm.answers.clear();
-        wm.observer = nullptr;
-    }
-    ForgetBoxPicture();
 }
 
 } // namespace layer
@@ -680,23 +652,6 @@ short GetKeyState(int virtual_key) {
     return wm.key_down[virtual_key] ? static_cast<short>(0x8000) : 0;
 }
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
-    if (message == WM_CLOSE) DestroyWindow(window);
-    if (message == WM_PAINT) {
-        // A window with a background brush gets it painted; one without (a GAPI program's) is only
-        // validated, so the GDI's screen is not shown over its frames.
-        if (layer::WindowBackground(window)) {
-            PAINTSTRUCT ps;
-            EndPaint(window, (BeginPaint(window, &ps), &ps));
-        } else {
-            RECT area;
-            bool erase;
-            layer::TakeUpdateArea(window, &area, &erase);
-        }
-    }
-    return 0;
-}
-
 HICON LoadIconW(HINSTANCE, LPCWSTR name) {
     // Icons are not drawn here; the resource number serves as the handle.
     return reinterpret_cast<HICON>(reinterpret_cast<uintptr_t>(name) | 0x1000);
@@ -833,43 +788,6 @@ BOOL KillTimer(HWND window, uintptr_t id) {
         }
     }
     return FALSE;
-}
-
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-    MessageBoxRecord box{owner, Utf8FromWide(text), Utf8FromWide(caption), type, RECT{0, 0, 0, 0}};
-    // The box is drawn over what the screen shows now, centred on it.
-    const layer::BoxPicture picture = layer::ComposeMessageBox(box, layer::ShownScreen());
-    box.rect = picture.box;
-    layer::NoteBoxPicture(picture);
-    {
-        std::lock_guard<std::mutex> lock(wm.mutex);
-        wm.boxes.push_back(box);
-        ++wm.boxes_up;
-    }
-    const int answer = layer::ActiveBackend().ShowMessageBox(box, picture);
-    std::lock_guard<std::mutex> lock(wm.mutex);
-    --wm.boxes_up;
-    return answer;
-}
-
-std::vector<MessageBoxRecord> PlatformMessageBoxes() {
-    std::lock_guard<std::mutex> lock(wm.mutex);
-    return wm.boxes;
-}
-
-void PlatformClearMessageBoxes() {
-    std::lock_guard<std::mutex> lock(wm.mutex);
-    wm.boxes.clear();
-}
-
-void PlatformScriptMessageBoxAnswers(const std::vector<int>& answers) {
-    std::lock_guard<std::mutex> lock(wm.mutex);
-    wm.answers.assign(answers.begin(), answers.end());
-}
-
-void PlatformSetMessageBoxObserver(std::function<void(const MessageBoxRecord&)> observer) {
-    std::lock_guard<std::mutex> lock(wm.mutex);
-    wm.observer = std::move(observer);
 }
 
 void PlatformInjectPen(PenAction action, int x, int y) {

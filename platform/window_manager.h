@@ -1,18 +1,20 @@
-// Windows, window procedures, per-thread message queues, window timers and message boxes: the window
-// manager the two programs were written against. Semantics kept:
+// Windows, window procedures, per-thread message queues and window timers: the window manager the two
+// programs were written against (the default window procedure paints, so it is in gdi.h; message boxes
+// are drawn, so they are in message_box.h). Semantics kept:
 // - every thread has its queue from the moment it has an id (CreateThread makes it before the thread runs),
 //   so a message posted before the thread first reads its queue is kept;
 // - a queue yields posted and input messages first, then the quit message, then at most one WM_TIMER per
 //   due timer; a late timer fires once and is rescheduled from now (no burst of missed ticks);
 // - nothing reaches a window procedure after DestroyWindow (its posted messages and timers go with it);
-// - MessageBoxW never runs the caller's message loop, so timer-driven code is not re-entered by a box, and
-//   stylus and key input that comes while a box is up is dropped (it was meant for the box);
+// - stylus and key input that comes while a message box is up is dropped (it was meant for the box);
 // - SendMessageW calls the procedure directly and only on the window's own thread;
 // - a window shown (or uncovered) is invalidated, and a WM_PAINT for it comes after the posted messages and
 //   the quit message and before the timers, once per invalidation;
 // - the stylus goes to the uppermost shown window under it (its client coordinates), moves and the release
 //   to the window it went down on; while a modal surface is up, the stylus and the keys go to it alone.
 #pragma once
+
+#include <string>
 
 #include "platform/handheld_types.h"
 
@@ -105,7 +107,6 @@ BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 // The high bit is set while the key is down.
 short GetKeyState(int virtual_key);
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 inline LPCWSTR MAKEINTRESOURCEW(int id) {
     return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(id));
@@ -127,4 +128,17 @@ LRESULT DispatchMessageW(const MSG* msg);
 uintptr_t SetTimer(HWND window, uintptr_t id, UINT period_ms, TIMERPROC proc);
 BOOL KillTimer(HWND window, uintptr_t id);
 
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// For the host (platform.h): input as both backends deliver it, to the foreground window (or the display
+// window when none is in front). Stylus moves come only while the stylus is down; coordinates are clamped
+// to the window.
+enum PenAction { PEN_DOWN, PEN_MOVE, PEN_UP };
+void PlatformInjectPen(PenAction action, int x, int y);
+void PlatformInjectKey(int virtual_key, bool down);
+// A turn of the mouse wheel (WHEEL_DELTA a notch, positive away from the user) as WM_MOUSEWHEEL, to the same
+// window keys go to.
+void PlatformInjectWheel(int delta);
+// Typed characters, one WM_CHAR each, to the same window keys go to.
+void PlatformInjectText(const std::wstring& text);
+// Focus loss makes no window the foreground window and posts WM_KILLFOCUS; gain restores the display window
+// and posts WM_SETFOCUS.
+void PlatformInjectFocus(bool gained);

@@ -9,7 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/layer.h"
+#include "platform/backend.h"
+#include "platform/message_box.h"
 #include "platform/tests/layer_fixture.h"
 #include "platform/tests/test_resources.h"
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <set>
 
+#include "platform/accelerators.h"
 #include "platform/resource_table.h"
 
 namespace {

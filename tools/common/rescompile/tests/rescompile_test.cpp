@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/accelerators.h"
 #include "platform/resource_table.h"
 #include "tests/temp_folder.h"
 #include "tools/common/rescompile/resource_script.h"
