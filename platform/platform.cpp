@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gdi_surface.h"
-#include "platform/menu_tracking.h"
-#include "platform/resource_lookup.h"
-#include "platform/window_internals.h"
+#include "platform/graphics/gdi_surface.h"
+#include "platform/graphics/resource_lookup.h"
+#include "platform/menus/menu_tracking.h"
+#include "platform/system/window_internals.h"
 
 namespace {
 

@@ -16,17 +16,17 @@
 // own codes.
 #pragma once
 
-#include "platform/backend.h"
-#include "platform/file_services.h"
-#include "platform/gapi.h"
-#include "platform/interface_host.h"
-#include "platform/menu_bar.h"
-#include "platform/message_box.h"
-#include "platform/registry.h"
-#include "platform/resources.h"
-#include "platform/screen_picture.h"
-#include "platform/system_info.h"
-#include "platform/window_manager.h"
+#include "platform/dialogs/interface_host.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/files/file_services.h"
+#include "platform/files/registry.h"
+#include "platform/graphics/gapi.h"
+#include "platform/graphics/resources.h"
+#include "platform/graphics/screen_picture.h"
+#include "platform/menus/menu_bar.h"
+#include "platform/system/backend.h"
+#include "platform/system/system_info.h"
+#include "platform/system/window_manager.h"
 
 // Reads PLATFORM_BACKEND ("sdl" or "headless") and PLATFORM_SCALE from the environment over the defaults.
 PlatformOptions PlatformOptionsFromEnvironment(PlatformOptions defaults);

@@ -37,6 +37,11 @@ set(TEST_EXTRAS tools tests)
 # building (which calls the interface's hook after each game).
 set(ORDER_othello/engine core eval search book endgame openings game_db play . book_build)
 set(BESIDE_othello/engine generated)
+# The platform: the backend, the clock, windows, messages and threads; files and the registry; painting,
+# pictures and resources; dialogs and message boxes (which draw over the screen); menus (which run the
+# dialogs' modal loop); sound; the SDL part (which hands the window manager its events and plays the
+# mixer); at the top the start-up, the desktop program and the one includes for the programs and the host.
+set(ORDER_platform system files graphics dialogs menus sound sdl .)
 
 # The layer of a repository path, or "" when no layer holds it.
 function(layer_of path out)

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/gapi.h"
+#include "platform/graphics/gapi.h"
 
 constexpr int SCREEN_WIDTH = 240;
 constexpr int SCREEN_HEIGHT = 320;

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "game/runtime/screen.h"
-#include "platform/bitmap_font.h"
+#include "platform/graphics/bitmap_font.h"
 #include "tools/common/asset_input/palette.h"
 
 namespace {
