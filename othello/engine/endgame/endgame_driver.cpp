@@ -397,6 +397,121 @@ int ClampedEndgameSearch(int depth, int end_depth, int side, int alpha, int beta
     return EndgameNodeSearch(depth, end_depth, side, alpha, beta, selectivity, allow_pass);
 }
 
+namespace {
+
+// Step 3 of a node: the bitboard solver takes the last empties. It names a move only when it tried one.
+int SolveLastEmpties(int depth, int side, int alpha, int beta, int empties, int disc_diff, int allow_pass,
+                     bool root_text) {
+    BuildEmptiesList(board);
+    const int value = SolveBoardPosition(board, alpha, beta, side, empties, disc_diff, allow_pass);
+    if (solver_best_move != PASS_MOVE) {
+        pv[depth][depth] = solver_best_move;
+        pv_length[depth] = depth + 1;
+    } else {
+        pv_length[depth] = depth;
+    }
+    if (root_text) {
+        ProgressPrintf("%-10s ", root_window_text);
+        if (solver_best_move != PASS_MOVE) AppendRootMove(solver_best_move);
+        AppendRootValue(value, alpha, beta);
+    }
+    return value;
+}
+
+// Step 4: an endgame entry of this many empties, no more selective than the search, whose legal move and
+// bound settle the window, answers the node.
+bool TableSettles(const TableEntry& entry, int empties, int selectivity, int side, int alpha, int beta) {
+    return entry.draft == empties && entry.selectivity <= selectivity && (entry.flags & TT_ENDGAME) != 0 &&
+           ValidateMove(entry.moves[0], side) &&
+           ((entry.flags & TT_EXACT) != 0 || ((entry.flags & TT_LOWER) != 0 && entry.score >= beta) ||
+            ((entry.flags & TT_UPPER) != 0 && entry.score <= alpha));
+}
+
+void ReportTableAnswer(const TableEntry& entry) {
+    AppendRootMove(entry.moves[0]);
+    if (entry.flags & TT_EXACT)
+        ProgressPrintf("=%d", entry.score);
+    else if (entry.flags & TT_LOWER)
+        ProgressPrintf(">%d", entry.score - 1);
+    else
+        ProgressPrintf("<%d", entry.score + 1);
+}
+
+// Step 5: the hash moves, the endgame entry's or, at the root without one, those of a midgame entry that
+// is not yet decided; false when there are none. *midgame_move is the midgame entry's move (for the
+// ordering of the generated moves).
+bool HashMoves(const TableEntry& entry, int depth, int hash_moves[4], int* midgame_move) {
+    const int* moves = entry.draft != 0 ? entry.moves : nullptr;
+    const TableEntry midgame_entry = ProbeTransposition(0);
+    *midgame_move = midgame_entry.draft != 0 ? midgame_entry.moves[0] : NO_TABLE_MOVE;
+    if (depth == 0 && entry.draft == 0 && midgame_entry.draft != 0 &&
+        (midgame_entry.flags & TT_MIDGAME) != 0 && midgame_entry.score < DECIDED_EVALUATION)
+        moves = midgame_entry.moves;
+    if (moves == nullptr) return false;
+    std::copy(moves, moves + 4, hash_moves);
+    return true;
+}
+
+// Step 8: the legal hash moves, each once, tried before the generated ones; a move the table already
+// knows to refute the window goes in front. Returns their number.
+int FirstMoves(const int* hash_moves, int side, int empties, int selectivity, int beta, int first[4]) {
+    int count = 0;
+    if (hash_moves != nullptr) {
+        for (int k = 0; k < 4; k++) {
+            const int move = hash_moves[k];
+            if (ValidateMove(move, side) && std::find(first, first + count, move) == first + count)
+                first[count++] = move;
+        }
+    }
+    for (int k = 1; k < count; k++) {
+        ApplyMove(side, first[k], 1);
+        const TableEntry child = ProbeTransposition(1);
+        RetractMove(side, first[k]);
+        if (ChildRefutes(child, empties, selectivity, beta)) std::rotate(first, first + k, first + k + 1);
+    }
+    return count;
+}
+
+// Step 7: how deep the ordering searches look; the root looks two plies further, to an even depth.
+int OrderingDepth(int empties, int depth) {
+    int order_depth = empties < 15 ? 1 : empties < 20 ? 2 : empties < 24 ? 3 : empties < 30 ? 4 : 6;
+    if (depth == 0) {
+        order_depth += 2;
+        if (order_depth % 2 != 0) order_depth++;
+    }
+    return order_depth;
+}
+
+// Step 10: the value of the move on the board, the first with the full window, the others with a null
+// window and, when the value falls inside the window and no stop is pending, once more (a selective search
+// with the window open above).
+int SearchEndgameMove(int k, int depth, int end_depth, int opponent, int alpha, int best, int beta,
+                      int selectivity) {
+    if (k == 0) return -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity, 1);
+    const int a = std::max(alpha, best);
+    int value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, 1);
+    if (value > a && value < beta && !AbortPending())
+        value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta,
+                                   selectivity == 0 ? -value : SCORE_SENTINEL, selectivity, 1);
+    return value;
+}
+
+// Step 11 at the root: a new best value against the window (an exact one inside it is kept), and the
+// progress line flushed when a later move takes the lead.
+void ReportRootMove(int value, bool improved, int k, int alpha, int beta) {
+    if (improved) {
+        AppendRootValue(value, alpha, beta);
+        if (value > alpha && value < beta) {
+            root_exact_found = 1;
+            root_exact_score = value;
+        }
+    }
+    ProgressPrintf(" ");
+    if (improved && k > 0 && print_progress) FlushProgressLine(stdout);
+}
+
+} // namespace
+
 int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
                       int allow_pass) {
     assert(depth >= 0 && depth + 1 < PV_SIZE);
@@ -420,82 +535,37 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
             return alpha;
         }
     }
-    // 3. The bitboard solver takes the last empties. It names a move only when it tried one.
+    // 3. The bitboard solver takes the last empties.
     if (empties < solver_handoff_empties) {
         assert(empties == 64 - own - opp);
-        BuildEmptiesList(board);
-        const int value = SolveBoardPosition(board, alpha, beta, side, empties, own - opp, allow_pass);
-        if (solver_best_move != PASS_MOVE) {
-            pv[depth][depth] = solver_best_move;
-            pv_length[depth] = depth + 1;
-        } else {
-            pv_length[depth] = depth;
-        }
-        if (root_text) {
-            ProgressPrintf("%-10s ", root_window_text);
-            if (solver_best_move != PASS_MOVE) AppendRootMove(solver_best_move);
-            AppendRootValue(value, alpha, beta);
-        }
-        return value;
+        return SolveLastEmpties(depth, side, alpha, beta, empties, own - opp, allow_pass, root_text);
     }
     // 4. The table.
     node_count.units++;
     const TableEntry entry = ProbeTransposition(1);
-    if (entry.draft == empties && entry.selectivity <= selectivity && (entry.flags & TT_ENDGAME) != 0 &&
-        ValidateMove(entry.moves[0], side) &&
-        ((entry.flags & TT_EXACT) != 0 || ((entry.flags & TT_LOWER) != 0 && entry.score >= beta) ||
-         ((entry.flags & TT_UPPER) != 0 && entry.score <= alpha))) {
+    if (TableSettles(entry, empties, selectivity, side, alpha, beta)) {
         pv[depth][depth] = entry.moves[0];
         pv_length[depth] = depth + 1;
-        if (root_text) {
-            AppendRootMove(entry.moves[0]);
-            if (entry.flags & TT_EXACT)
-                ProgressPrintf("=%d", entry.score);
-            else if (entry.flags & TT_LOWER)
-                ProgressPrintf(">%d", entry.score - 1);
-            else
-                ProgressPrintf("<%d", entry.score + 1);
-        }
+        if (root_text) ReportTableAnswer(entry);
         return entry.score;
     }
     // 5. Hash moves: the endgame entry's, or at the root the midgame's when there is no endgame entry.
-    const int* hash_moves = nullptr;
-    if (entry.draft != 0) hash_moves = entry.moves;
-    const TableEntry midgame_entry = ProbeTransposition(0);
-    const int midgame_move = midgame_entry.draft != 0 ? midgame_entry.moves[0] : NO_TABLE_MOVE;
-    if (depth == 0 && entry.draft == 0 && midgame_entry.draft != 0 &&
-        (midgame_entry.flags & TT_MIDGAME) != 0 && midgame_entry.score < DECIDED_EVALUATION)
-        hash_moves = midgame_entry.moves;
+    int hash_moves[4];
+    int midgame_move = NO_TABLE_MOVE;
+    const bool hashed = HashMoves(entry, depth, hash_moves, &midgame_move);
     // 6.
     if (depth > 0 && selectivity > 0) {
         int value = 0;
         if (TrySelectiveCuts(depth, side, alpha, beta, selectivity, allow_pass, empties, &value))
             return value;
     }
-    // 7. How deep the ordering searches look.
-    int order_depth = empties < 15 ? 1 : empties < 20 ? 2 : empties < 24 ? 3 : empties < 30 ? 4 : 6;
-    if (depth == 0) {
-        order_depth += 2;
-        if (order_depth % 2 != 0) order_depth++;
-    }
+    // 7.
+    const int order_depth = OrderingDepth(empties, depth);
     // 8. The hash moves first (a move the table already knows to refute the window in front), then the
     //    generated moves by falling ordering score.
     int first[4];
-    int first_count = 0;
-    if (hash_moves != nullptr) {
-        for (int k = 0; k < 4; k++) {
-            const int move = hash_moves[k];
-            if (ValidateMove(move, side) &&
-                std::find(first, first + first_count, move) == first + first_count)
-                first[first_count++] = move;
-        }
-    }
-    for (int k = 1; k < first_count; k++) {
-        ApplyMove(side, first[k], 1);
-        const TableEntry child = ProbeTransposition(1);
-        RetractMove(side, first[k]);
-        if (ChildRefutes(child, empties, selectivity, beta)) std::rotate(first, first + k, first + k + 1);
-    }
+    const int first_count =
+        FirstMoves(hashed ? hash_moves : nullptr, side, empties, selectivity, beta, first);
     int best_list[4] = {0, 0, 0, 0};
     int best_count = first_count;
     std::copy(first, first + first_count, best_list);
@@ -526,16 +596,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         }
         // 10. The first move with the full window, the others with a null window and a re-search.
         ApplyMove(side, move, 1);
-        int value;
-        if (k == 0) {
-            value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity, 1);
-        } else {
-            const int a = std::max(alpha, best);
-            value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, 1);
-            if (value > a && value < beta && !AbortPending())
-                value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta,
-                                           selectivity == 0 ? -value : SCORE_SENTINEL, selectivity, 1);
-        }
+        const int value = SearchEndgameMove(k, depth, end_depth, opponent, alpha, best, beta, selectivity);
         RetractMove(side, move);
         if (AbortPending()) return ABORT_SCORE;
         // 11.
@@ -544,17 +605,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
             best = value;
             if (depth == 0) root_best_move = move;
         }
-        if (root_text) {
-            if (improved) {
-                AppendRootValue(value, alpha_at_entry, beta);
-                if (value > alpha_at_entry && value < beta) {
-                    root_exact_found = 1;
-                    root_exact_score = value;
-                }
-            }
-            ProgressPrintf(" ");
-            if (improved && k > 0 && print_progress) FlushProgressLine(stdout);
-        }
+        if (root_text) ReportRootMove(value, improved, k, alpha_at_entry, beta);
         // 12.
         if (improved) {
             const int* at = std::find(best_list, best_list + best_count, move);
