@@ -399,6 +399,13 @@ int ClampedEndgameSearch(int depth, int end_depth, int side, int alpha, int beta
 
 namespace {
 
+// Step 2 of a node: the opponent's stable discs hold the result at or below alpha (true), or lower beta.
+bool StableBoardCut(int side, int alpha, int* beta) {
+    DiscMask own_mask, opp_mask;
+    BoardToMasks(board, side, &own_mask, &opp_mask);
+    return StableDiscCut(own_mask, opp_mask, side, alpha, beta);
+}
+
 // Step 3 of a node: the bitboard solver takes the last empties. It names a move only when it tried one.
 int SolveLastEmpties(int depth, int side, int alpha, int beta, int empties, int disc_diff, int allow_pass,
                      bool root_text) {
@@ -496,6 +503,28 @@ int SearchEndgameMove(int k, int depth, int end_depth, int opponent, int alpha, 
     return value;
 }
 
+// Step 13: a node without a legal move passes, or, right after a pass, ends the game.
+int PassOrFinish(int depth, int end_depth, int side, int alpha, int beta, int selectivity, int allow_pass) {
+    const int opponent = OpponentOf(side);
+    if (allow_pass) {
+        TogglePass();
+        const int value = -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, 0);
+        TogglePass();
+        return value;
+    }
+    pv_length[depth] = depth;
+    return FinishedScore(DiscsOf(side), DiscsOf(opponent));
+}
+
+// Step 12: a move that improved the node goes to the front of its best moves (once), and its line becomes
+// the node's.
+inline void KeepImprovingMove(int depth, int move, int best_list[4], int* best_count) {
+    const int* at = std::find(best_list, best_list + *best_count, move);
+    PromoteBestMove(best_list, move, at == best_list + *best_count ? -1 : static_cast<int>(at - best_list),
+                    best_count);
+    AdoptChildLine(depth, move);
+}
+
 // Step 11 at the root: a new best value against the window (an exact one inside it is kept), and the
 // progress line flushed when a later move takes the lead.
 void ReportRootMove(int value, bool improved, int k, int alpha, int beta) {
@@ -527,13 +556,9 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         ClearProgressLine();
     }
     // 2. The opponent's stable discs may already hold the result at or below alpha.
-    if (alpha >= STABILITY_CUT_ALPHA) {
-        DiscMask own_mask, opp_mask;
-        BoardToMasks(board, side, &own_mask, &opp_mask);
-        if (StableDiscCut(own_mask, opp_mask, side, alpha, &beta)) {
-            pv_length[depth] = depth;
-            return alpha;
-        }
+    if (alpha >= STABILITY_CUT_ALPHA && StableBoardCut(side, alpha, &beta)) {
+        pv_length[depth] = depth;
+        return alpha;
     }
     // 3. The bitboard solver takes the last empties.
     if (empties < solver_handoff_empties) {
@@ -575,16 +600,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
     if (stopped) return ABORT_SCORE;
     const int total = first_count + generated;
     // 13. No legal move: a pass, or the end of the game.
-    if (total == 0) {
-        if (allow_pass) {
-            TogglePass();
-            const int value = -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, 0);
-            TogglePass();
-            return value;
-        }
-        pv_length[depth] = depth;
-        return FinishedScore(own, opp);
-    }
+    if (total == 0) return PassOrFinish(depth, end_depth, side, alpha, beta, selectivity, allow_pass);
     int best = -SCORE_SENTINEL;
     for (int k = 0; k < total; k++) {
         const int move = k < first_count ? first[k] : SelectBestMove(k - first_count, generated);
@@ -608,11 +624,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         if (root_text) ReportRootMove(value, improved, k, alpha_at_entry, beta);
         // 12.
         if (improved) {
-            const int* at = std::find(best_list, best_list + best_count, move);
-            PromoteBestMove(best_list, move,
-                            at == best_list + best_count ? -1 : static_cast<int>(at - best_list),
-                            &best_count);
-            AdoptChildLine(depth, move);
+            KeepImprovingMove(depth, move, best_list, &best_count);
             if (best >= beta) {
                 StoreTranspositionMoves(1, best, best_list, TT_ENDGAME | TT_LOWER, empties, selectivity);
                 return best;
@@ -679,134 +691,194 @@ void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, c
     if (elapsed != 0.0) StatusPrintf("%6.0f %s  ", nodes / (elapsed + 0.0001), "nps");
 }
 
+namespace {
+
+// What a solve knows between its phases: the last completed selective pass, the result to fall back on
+// when a later phase is stopped, and that result's line.
+struct SolveState {
+    int empties;
+    int side;
+    int target;
+    bool echo;
+    bool selective_done = false;
+    int last_selectivity = 0;
+    int fallback_score = ABORT_SCORE;
+    int saved_pv[PV_SIZE];
+    int saved_pv_length = 0;
+};
+
+// Step 2: an exactly solved book move ends the solve, a win/loss/draw one does so when that suffices
+// (else it is kept in *book_move for a solve that is stopped). Returns the move, or -1.
+int SolveFromBook(int side, int wld_only, Assessment* assessment, int* book_move,
+                  Assessment* book_assessment) {
+    Assessment found{};
+    ListBookCandidates(side, BOOK_FLAG_EXACT);
+    int move = PickBookMove(side, 0, &found);
+    if (move != -1) {
+        *assessment = found;
+        last_search_score = found.score / SCORE_UNIT;
+        return move;
+    }
+    ListBookCandidates(side, BOOK_FLAG_WLD);
+    move = PickBookMove(side, 0, &found);
+    if (move != -1) {
+        if (wld_only) {
+            *assessment = found;
+            last_search_score = found.score / SCORE_UNIT;
+            return move;
+        }
+        *book_move = move;
+        *book_assessment = found;
+    }
+    SeedHashFromBook(9, 0);
+    return -1;
+}
+
+// Step 4: selective passes at falling risk, each around the target, until one is stopped.
+void RunSelectivePasses(SolveState* st, Assessment* assessment) {
+    for (int selectivity = MAX_SELECTIVITY; selectivity >= 1 && !AbortPending(); selectivity--) {
+        last_search_score = RootSearch(st->empties, st->side, st->target - 1, st->target + 1, selectivity);
+        if (AbortPending()) break;
+        st->selective_done = true;
+        st->last_selectivity = selectivity;
+        st->fallback_score = last_search_score;
+        GetPv(st->saved_pv, &st->saved_pv_length);
+        MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
+                       st->empties, 0);
+        SetOutcome(assessment, last_search_score, st->target);
+        if (endgame_reporting)
+            ReportEndgameStatus(st->empties, st->side, selectivity,
+                                last_search_score == st->target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
+    }
+}
+
+// Step 5, stopped or out of time after the selective passes: the selective result stands, or a book move
+// that does not lose.
+int AnswerStoppedSolve(const SolveState& st, int book_move, const Assessment& book_assessment,
+                       Assessment* assessment) {
+    if (st.selective_done) {
+        if (print_progress && AbortPending() && endgame_reporting)
+            ReportEndgameStatus(st.empties, st.side, st.last_selectivity, ALL_BOUND_FLAGS, assessment);
+        KeepRootBestMove(st.side);
+        last_search_score = st.fallback_score;
+        ClearTimeAbort();
+    } else {
+        last_search_score = ABORT_SCORE;
+    }
+    if (st.echo) FlushStatusLine(stdout, 0);
+    if (book_move != PASS_MOVE &&
+        (book_assessment.outcome == OUTCOME_WIN || book_assessment.outcome == OUTCOME_DRAW)) {
+        *assessment = book_assessment;
+        last_search_score = book_assessment.score / SCORE_UNIT;
+        return book_move;
+    }
+    return SoundRootMove(st.side);
+}
+
+// Step 6: the win/loss/draw window, around an odd target, else on the side the selective passes point to.
+void WldWindow(const SolveState& st, int* alpha, int* beta) {
+    const int target = st.target;
+    if (target % 2 != 0) {
+        *alpha = target - 1, *beta = target + 1;
+    } else if (st.selective_done && st.fallback_score > target) {
+        *alpha = target, *beta = target + 1;
+    } else {
+        *alpha = target - 1, *beta = target;
+    }
+}
+
+// Step 6, stopped in the win/loss/draw search: the selective result and its line stand.
+int AnswerStoppedWld(const SolveState& st, Assessment* assessment) {
+    if (st.selective_done) {
+        if (print_progress && endgame_reporting)
+            ReportEndgameStatus(st.empties, st.side, 0,
+                                last_search_score == st.target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
+        if (st.echo) FlushStatusLine(stdout, 0);
+        SetPv(st.saved_pv, st.saved_pv_length);
+        last_search_score = st.fallback_score;
+        ClearTimeAbort();
+    } else {
+        last_search_score = ABORT_SCORE;
+    }
+    return SoundRootMove(st.side);
+}
+
+// Step 7: a fail on the side the window leaves open is settled by a second search. Returns whether that
+// search was stopped.
+bool SettleWld(const SolveState& st, int* alpha, int* beta) {
+    const int target = st.target;
+    if (*alpha == target && last_search_score <= target) {
+        *alpha = target - 1, *beta = target;
+        last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, 0);
+        return AbortPending();
+    }
+    if (*alpha == target - 1 && *beta == target && last_search_score >= target) {
+        *beta = target + 1;
+        last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, 0);
+        return AbortPending();
+    }
+    return false;
+}
+
+// Step 12: the exact result's assessment and report.
+void ReportExactResult(const SolveState& st, Assessment* assessment) {
+    max_exact_empties = std::max(max_exact_empties, st.empties);
+    assessment->category = CAT_EXACT;
+    assessment->score = SCORE_UNIT * last_search_score;
+    assessment->outcome = OutcomeOf(last_search_score, st.target);
+    ReportEndgameStatus(st.empties, st.side, 0, EXACT_FLAGS, assessment);
+}
+
+} // namespace
+
 int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int score_handicap,
                      Assessment* assessment) {
     assert(side == SQ_BLACK || side == SQ_WHITE);
     // Nothing is known until a phase completes; no root move of an earlier solve counts.
     MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, 0);
     root_best_move = PASS_MOVE;
-    const bool echo = print_progress != 0 || echo_status != 0;
+    SolveState st;
+    st.side = side;
+    st.echo = print_progress != 0 || echo_status != 0;
     // 1. A result above target wins, below it loses.
-    const int target = side == SQ_BLACK ? score_handicap : -score_handicap;
+    st.target = side == SQ_BLACK ? score_handicap : -score_handicap;
+    const int target = st.target;
     const int cap = target % 2 != 0 ? target - 1 : target - 2;
-    // 2. The book: an exactly solved move ends the solve, a win/loss/draw one does so when that suffices.
+    // 2. The book.
     int book_move = PASS_MOVE;
     Assessment book_assessment{};
     if (use_book) {
-        Assessment found{};
-        ListBookCandidates(side, BOOK_FLAG_EXACT);
-        int move = PickBookMove(side, 0, &found);
-        if (move != -1) {
-            *assessment = found;
-            last_search_score = found.score / SCORE_UNIT;
-            return move;
-        }
-        ListBookCandidates(side, BOOK_FLAG_WLD);
-        move = PickBookMove(side, 0, &found);
-        if (move != -1) {
-            if (wld_only) {
-                *assessment = found;
-                last_search_score = found.score / SCORE_UNIT;
-                return move;
-            }
-            book_move = move;
-            book_assessment = found;
-        }
-        SeedHashFromBook(9, 0);
+        const int move = SolveFromBook(side, wld_only, assessment, &book_move, &book_assessment);
+        if (move != -1) return move;
     }
     // 3.
     nodes_at_last_poll = 0.0;
     black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
     white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
-    const int empties = 64 - black_discs[placed_count] - white_discs[placed_count];
+    st.empties = 64 - black_discs[placed_count] - white_discs[placed_count];
+    const int empties = st.empties;
     SetHardLimit(0.45);
     ResetTimedOutput();
     SetTableUse(1, 0);
     // 4. Selective passes at falling risk.
-    bool selective_done = false;
-    int last_selectivity = 0;
-    int fallback_score = ABORT_SCORE;
-    int saved_pv[PV_SIZE];
-    int saved_pv_length = 0;
-    if (empties >= 19) {
-        for (int selectivity = MAX_SELECTIVITY; selectivity >= 1 && !AbortPending(); selectivity--) {
-            last_search_score = RootSearch(empties, side, target - 1, target + 1, selectivity);
-            if (AbortPending()) break;
-            selective_done = true;
-            last_selectivity = selectivity;
-            fallback_score = last_search_score;
-            GetPv(saved_pv, &saved_pv_length);
-            MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
-                           empties, 0);
-            SetOutcome(assessment, last_search_score, target);
-            if (endgame_reporting)
-                ReportEndgameStatus(empties, side, selectivity,
-                                    last_search_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
-        }
-    }
-    // 5. Stopped or out of time: the selective result stands, or a book move that does not lose.
+    if (empties >= 19) RunSelectivePasses(&st, assessment);
+    // 5. Stopped or out of time.
     const bool out_of_time = HardLimitReached(0.4);
     ElapsedMoveTime();
-    if (AbortPending() || out_of_time) {
-        if (selective_done) {
-            if (print_progress && AbortPending() && endgame_reporting)
-                ReportEndgameStatus(empties, side, last_selectivity, ALL_BOUND_FLAGS, assessment);
-            KeepRootBestMove(side);
-            last_search_score = fallback_score;
-            ClearTimeAbort();
-        } else {
-            last_search_score = ABORT_SCORE;
-        }
-        if (echo) FlushStatusLine(stdout, 0);
-        if (book_move != PASS_MOVE &&
-            (book_assessment.outcome == OUTCOME_WIN || book_assessment.outcome == OUTCOME_DRAW)) {
-            *assessment = book_assessment;
-            last_search_score = book_assessment.score / SCORE_UNIT;
-            return book_move;
-        }
-        return SoundRootMove(side);
-    }
+    if (AbortPending() || out_of_time) return AnswerStoppedSolve(st, book_move, book_assessment, assessment);
     // 6. Win, loss or draw.
     int alpha, beta;
-    if (target % 2 != 0) {
-        alpha = target - 1, beta = target + 1;
-    } else if (selective_done && fallback_score > target) {
-        alpha = target, beta = target + 1;
-    } else {
-        alpha = target - 1, beta = target;
-    }
+    WldWindow(st, &alpha, &beta);
     last_search_score = RootSearch(empties, side, alpha, beta, 0);
-    if (AbortPending()) {
-        if (selective_done) {
-            if (print_progress && endgame_reporting)
-                ReportEndgameStatus(empties, side, 0,
-                                    last_search_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
-            if (echo) FlushStatusLine(stdout, 0);
-            SetPv(saved_pv, saved_pv_length);
-            last_search_score = fallback_score;
-            ClearTimeAbort();
-        } else {
-            last_search_score = ABORT_SCORE;
-        }
-        return SoundRootMove(side);
-    }
+    if (AbortPending()) return AnswerStoppedWld(st, assessment);
     // 7. A fail on the side the window leaves open is settled by a second search.
-    GetPv(saved_pv, &saved_pv_length);
-    fallback_score = last_search_score;
+    GetPv(st.saved_pv, &st.saved_pv_length);
+    st.fallback_score = last_search_score;
     max_wld_empties = std::max(max_wld_empties, empties);
-    bool aborted = false;
-    if (alpha == target && last_search_score <= target) {
-        alpha = target - 1, beta = target;
-        last_search_score = RootSearch(empties, side, alpha, beta, 0);
-        aborted = AbortPending();
-    } else if (alpha == target - 1 && beta == target && last_search_score >= target) {
-        beta = target + 1;
-        last_search_score = RootSearch(empties, side, alpha, beta, 0);
-        aborted = AbortPending();
-    }
+    bool aborted = SettleWld(st, &alpha, &beta);
     const int wld_score = last_search_score;
     // The proof stands for a later stop (the first search of a pair only bounded it).
-    if (!aborted) fallback_score = wld_score;
+    if (!aborted) st.fallback_score = wld_score;
     // 8.
     if (!AbortPending()) {
         MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, 0);
@@ -814,7 +886,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
         if (endgame_reporting) {
             ReportEndgameStatus(empties, side, 0, wld_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
                                 assessment);
-            if (echo) FlushStatusLine(stdout, 0);
+            if (st.echo) FlushStatusLine(stdout, 0);
         }
     }
     // 9.-11. The exact margin on the proven side, unless a draw (already exact) was found.
@@ -835,19 +907,13 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
         }
         if (exact_phase) *assessment = remembered;
         KeepRootBestMove(side);
-        last_search_score = fallback_score;
+        last_search_score = st.fallback_score;
         ClearTimeAbort();
     }
     if (last_search_score % 2 != 0) last_search_score += last_search_score > 0 ? 1 : -1;
     if (!aborted && search_aborted == 0 && empties < FULL_PV_BELOW_EMPTIES) CompleteEndgamePv(side, 0);
-    if (!wld_only && !aborted) {
-        max_exact_empties = std::max(max_exact_empties, empties);
-        assessment->category = CAT_EXACT;
-        assessment->score = SCORE_UNIT * last_search_score;
-        assessment->outcome = OutcomeOf(last_search_score, target);
-        ReportEndgameStatus(empties, side, 0, EXACT_FLAGS, assessment);
-    }
-    if (echo) FlushStatusLine(stdout, 0);
+    if (!wld_only && !aborted) ReportExactResult(st, assessment);
+    if (st.echo) FlushStatusLine(stdout, 0);
     return SoundRootMove(side);
 }
 

@@ -147,54 +147,35 @@ void TakeVariation(AnalysedMove* entry, int move) {
 
 } // namespace
 
-int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wld_empties) {
-    const int empties = 60 - placed_count;
-    // 1.
-    BeginAnalysis(side);
-    analysis_count = 0;
-    int best_move = 0;
-    ClearBigCount(&node_count);
-    ListLegalMoves(side);
-    // The searches below reuse this ply's lists: keep the legal moves apart.
-    int legal[64];
-    const int legal_count = ply_move_count[placed_count];
-    for (int i = 0; i < legal_count; i++) legal[i] = ply_moves[placed_count][i];
-    // 2. Book moves get their book values at once.
-    if (use_book) {
-        const int mask = exact_empties >= empties ? BOOK_FLAG_EXACT
-                         : wld_empties >= empties ? BOOK_FLAG_WLD
-                                                  : 0;
-        ListBookCandidates(side, mask);
-        analysis_count = BookCandidateCount();
-        for (int j = 0; j < analysis_count; j++) {
-            BookCandidate candidate;
-            GetBookCandidate(&candidate, j);
-            AnalysedMove& entry = analysis_list[j];
-            PrefillEntry(&entry, side, candidate.move, 1);
-            entry.assessment.score = candidate.score;
-            if (candidate.flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
-                entry.assessment.category = (candidate.flags & BOOK_FLAG_EXACT) ? CAT_EXACT : CAT_WLD;
-                entry.assessment.score = SolvedBookScore(candidate.score, &entry.assessment.outcome);
-            } else {
-                entry.assessment.category = CAT_MIDGAME;
-            }
+namespace {
+
+// Step 2: book moves get their book values at once (near the end only moves into positions solved as far as
+// the level solves). Returns their number.
+int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
+    const int mask = exact_empties >= empties ? BOOK_FLAG_EXACT : wld_empties >= empties ? BOOK_FLAG_WLD : 0;
+    ListBookCandidates(side, mask);
+    const int count = BookCandidateCount();
+    for (int j = 0; j < count; j++) {
+        BookCandidate candidate;
+        GetBookCandidate(&candidate, j);
+        AnalysedMove& entry = analysis_list[j];
+        PrefillEntry(&entry, side, candidate.move, 1);
+        entry.assessment.score = candidate.score;
+        if (candidate.flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
+            entry.assessment.category = (candidate.flags & BOOK_FLAG_EXACT) ? CAT_EXACT : CAT_WLD;
+            entry.assessment.score = SolvedBookScore(candidate.score, &entry.assessment.outcome);
+        } else {
+            entry.assessment.category = CAT_MIDGAME;
         }
     }
-    const int book_count = analysis_count;
-    // 3.
-    int best_score = -SCORE_SENTINEL;
-    if (book_count > 0) {
-        best_score = analysis_list[0].assessment.score;
-        best_move = analysis_list[0].move;
-    }
-    // 4.
-    SetAssessmentNegate(1);
-    // 5.
-    const int deepest = std::max({depth, exact_empties, wld_empties});
-    const int order_depth = empties < 12 ? 1 : deepest >= 16 ? 6 : 4;
-    // 6. A shallow ordering search of every move outside the book. Each search sets the hash for its own
-    //    position, so the root's is put back after each.
-    int list[64];
+    return count;
+}
+
+// Steps 6 and 7: every legal move outside the book into list, valued by a shallow ordering search (each
+// search sets the hash for its own position, so the root's is put back after each), best first. Returns
+// their number.
+int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_count, int order_depth,
+                       int use_book, int list[64]) {
     int list_count = 0;
     const uint32_t root_hash_hi = hash_hi, root_hash_lo = hash_lo;
     for (int i = 0; i < legal_count; i++) {
@@ -210,7 +191,6 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         hash_lo = root_hash_lo;
         move_scores[placed_count][move] = value.score;
     }
-    // 7.
     const int* scores = move_scores[placed_count];
     for (bool exchanged = true; exchanged;) {
         exchanged = false;
@@ -221,6 +201,122 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
             }
         }
     }
+    return list_count;
+}
+
+// Step 10: the passes' depths, each growing to the level's: the midgame depth two plies at a time from a
+// shallow start, then the win/loss/draw solve, then the exact one.
+struct AnalysisDepths {
+    int depth, exact, wld;             // the level's, held to the empties
+    int cur_depth, cur_exact, cur_wld; // the pass's
+};
+
+AnalysisDepths PlanAnalysisDepths(int depth, int exact_empties, int wld_empties, int empties) {
+    AnalysisDepths d{};
+    d.exact = std::min(exact_empties, empties);
+    d.cur_exact = d.exact < 12 || d.exact < empties ? d.exact : 6 + d.exact % 2;
+    d.wld = std::min(wld_empties, empties);
+    d.cur_wld = d.wld < 14 || d.wld < empties ? d.wld : 8 + d.wld % 2;
+    if ((d.exact == empties || d.wld == empties) && empties >= 17) depth = std::max(depth, empties - 12);
+    d.depth = depth;
+    d.cur_depth = depth < 10 ? depth : 4 + depth % 2;
+    return d;
+}
+
+// 11.1
+void DeepenAnalysis(AnalysisDepths* d) {
+    if (d->cur_depth < d->depth)
+        d->cur_depth += 2;
+    else if (d->cur_wld < d->wld)
+        d->cur_wld = d->wld;
+    else
+        d->cur_exact = d->exact;
+}
+
+// The best move an analysis found, its value and its principal variation.
+struct AnalysisBest {
+    int score;
+    int move;
+    int pv[PV_SIZE];
+    int pv_length;
+};
+
+// 11.2: one pass over the searched moves at the pass's depths, each with its key offsets; an entry takes
+// its new value, the list stays sorted. A stop leaves the move's entry as it was.
+void RunAnalysisPass(int side, const int* list, int list_count, int book_count, const KeyPair* offsets,
+                     int use_book, const AnalysisDepths& d, bool first_pass, AnalysisBest* best) {
+    for (int k = 0; k < list_count && !search_aborted; k++) {
+        const int move = list[k];
+        int t = 0;
+        while (t < book_count + list_count - 1 && analysis_list[t].move != move) t++;
+        SetHashModifiers(offsets[move].hi, offsets[move].lo);
+        analysed_move = move;
+        ApplyMove(side, move, 1);
+        const Assessment result =
+            ValueAfterMove(side, d.cur_depth == 1, use_book, d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
+        if (search_aborted) {
+            RetractMove(side, move);
+            break; // the entry keeps what it had
+        }
+        AnalysedMove& entry = analysis_list[t];
+        entry.assessment = result;
+        TakeVariation(&entry, move);
+        if (result.score > best->score) {
+            best->score = result.score;
+            best->move = move;
+            GetPv(best->pv, &best->pv_length);
+        }
+        RetractMove(side, move);
+        if (first_pass) analysis_count++;
+        SortAnalysisList(analysis_count);
+    }
+}
+
+// 11.3: the searched moves in the order of their entries' values, for the next pass.
+void ReorderByValue(int* list, int list_count, int book_count) {
+    int at = 0;
+    for (int i = 0; i < book_count + list_count; i++) {
+        const int move = analysis_list[i].move;
+        for (int k = 0; k < list_count; k++)
+            if (list[k] == move) {
+                list[k] = list[at];
+                list[at++] = move;
+                break;
+            }
+    }
+}
+
+} // namespace
+
+int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wld_empties) {
+    const int empties = 60 - placed_count;
+    // 1.
+    BeginAnalysis(side);
+    analysis_count = 0;
+    ClearBigCount(&node_count);
+    ListLegalMoves(side);
+    // The searches below reuse this ply's lists: keep the legal moves apart.
+    int legal[64];
+    const int legal_count = ply_move_count[placed_count];
+    for (int i = 0; i < legal_count; i++) legal[i] = ply_moves[placed_count][i];
+    // 2. Book moves get their book values at once.
+    if (use_book) analysis_count = EnterBookMoves(side, empties, exact_empties, wld_empties);
+    const int book_count = analysis_count;
+    // 3.
+    AnalysisBest best{-SCORE_SENTINEL, 0, {}, 0};
+    if (book_count > 0) {
+        best.score = analysis_list[0].assessment.score;
+        best.move = analysis_list[0].move;
+    }
+    // 4.
+    SetAssessmentNegate(1);
+    // 5.
+    const int deepest = std::max({depth, exact_empties, wld_empties});
+    const int order_depth = empties < 12 ? 1 : deepest >= 16 ? 6 : 4;
+    // 6., 7. A shallow ordering search of every move outside the book.
+    int list[64];
+    const int list_count =
+        OrderSearchedMoves(side, legal, legal_count, book_count, order_depth, use_book, list);
     // 8. Entries for the searched moves, and their key offsets.
     KeyPair offsets[100] = {};
     const bool solving = std::max(exact_empties, wld_empties) >= empties;
@@ -240,70 +336,20 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
     }
     // 10. The schedule: shallow passes first, two plies deeper each time, the solves last.
-    const int exact = std::min(exact_empties, empties);
-    int cur_exact = exact < 12 || exact < empties ? exact : 6 + exact % 2;
-    const int wld = std::min(wld_empties, empties);
-    int cur_wld = wld < 14 || wld < empties ? wld : 8 + wld % 2;
-    if ((exact == empties || wld == empties) && empties >= 17) depth = std::max(depth, empties - 12);
-    int cur_depth = depth < 10 ? depth : 4 + depth % 2;
-    bool first_pass = true;
-    int kept_pv[PV_SIZE];
-    int kept_length = 0;
-    // 11. The passes.
-    for (;;) {
-        // 11.1
-        if (cur_depth < depth)
-            cur_depth += 2;
-        else if (cur_wld < wld)
-            cur_wld = wld;
-        else
-            cur_exact = exact;
-        // 11.2
-        for (int k = 0; k < list_count && !search_aborted; k++) {
-            const int move = list[k];
-            int t = 0;
-            while (t < book_count + list_count - 1 && analysis_list[t].move != move) t++;
-            SetHashModifiers(offsets[move].hi, offsets[move].lo);
-            analysed_move = move;
-            ApplyMove(side, move, 1);
-            const Assessment result =
-                ValueAfterMove(side, cur_depth == 1, use_book, cur_depth - 1, cur_exact - 1, cur_wld - 1);
-            if (search_aborted) {
-                RetractMove(side, move);
-                break; // the entry keeps what it had
-            }
-            AnalysedMove& entry = analysis_list[t];
-            entry.assessment = result;
-            TakeVariation(&entry, move);
-            if (result.score > best_score) {
-                best_score = result.score;
-                best_move = move;
-                GetPv(kept_pv, &kept_length);
-            }
-            RetractMove(side, move);
-            if (first_pass) analysis_count++;
-            SortAnalysisList(analysis_count);
-        }
-        // 11.3 The next pass takes the moves in the order of their values.
-        first_pass = false;
-        int at = 0;
-        for (int i = 0; i < book_count + list_count; i++) {
-            const int move = analysis_list[i].move;
-            for (int k = 0; k < list_count; k++)
-                if (list[k] == move) {
-                    list[k] = list[at];
-                    list[at++] = move;
-                    break;
-                }
-        }
+    AnalysisDepths d = PlanAnalysisDepths(depth, exact_empties, wld_empties, empties);
+    // 11. The passes; the next takes the moves in the order of their values.
+    for (bool first_pass = true;; first_pass = false) {
+        DeepenAnalysis(&d);
+        RunAnalysisPass(side, list, list_count, book_count, offsets, use_book, d, first_pass, &best);
+        ReorderByValue(list, list_count, book_count);
         // 11.4
-        if (search_aborted || (cur_depth == depth && cur_exact == exact && cur_wld == wld)) break;
+        if (search_aborted || (d.cur_depth == d.depth && d.cur_exact == d.exact && d.cur_wld == d.wld)) break;
     }
     // 12.
     print_progress = saved_print_progress;
     analysis_count = legal_count;
-    if (best_move != 0)
-        SetPvAfter(best_move, kept_pv, kept_length);
+    if (best.move != 0)
+        SetPvAfter(best.move, best.pv, best.pv_length);
     else
         ClearPv();
     SetAssessmentNegate(0);
@@ -315,7 +361,7 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     SetNoiseEnabled(1);
     search_depth += 1;
     analysed_move = 0;
-    return best_move;
+    return best.move;
 }
 
 void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {

@@ -89,11 +89,13 @@ SearchSchedule UntimedSchedule(int depth, int exact_empties, int wld_empties, in
     return schedule;
 }
 
-int ChooseMove(int side, int update, int time, int increment, int timed, int use_book, int depth,
-               int exact_empties, int wld_empties, Assessment* assessment) {
-    const int empties = 60 - placed_count;
+namespace {
+
+// Steps 1 to 8: the trace's board, the disc counts, the legal moves (in the trace too), the position's
+// hash and noise, the counters of a move of the game, the move scores, the depth, the texts and the time
+// plan. Returns the number of legal moves.
+int PrepareComputation(int side, int update, int time, int increment, FILE* trace) {
     // 1.
-    FILE* trace = log_enabled ? std::fopen(log_path, "a") : nullptr;
     if (trace != nullptr) PrintBoard(trace, board, side, 1, 0, 0);
     // 2.
     black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
@@ -104,7 +106,6 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
     ComputePositionHash(side, board);
     DrawEvaluationNoise();
     const int move_count = ply_move_count[placed_count];
-    const int first = move_count > 0 ? ply_moves[placed_count][0] : PASS_MOVE;
     // 4.
     if (trace != nullptr) {
         std::fprintf(trace, "%d %s: ", move_count, "moves generated");
@@ -125,89 +126,154 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
     PlanMoveTime(time, increment, placed_count + 4);
     if (hint_move == 0) ClearTimeAccounts();
     ReleaseStagesBelow(placed_count);
-    // 9. No legal move: a pass.
-    if (move_count == 0) {
-        MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, 0);
-        SetCurrentAssessment(assessment);
-        if (print_progress) {
-            StatusPrintf("-->         ");
-            char* text = AssessmentText(*assessment, 1);
-            StatusPrintf("%-8s  ", text);
-            std::free(text);
-        }
-        if (trace != nullptr) {
-            std::fprintf(trace, "%s: %s\n", "Best move", "pass");
-            std::fclose(trace);
-        }
-        move_time_used = 0.0;
-        ClearPv();
-        return PASS_MOVE;
+    return move_count;
+}
+
+// Step 9: no legal move, a pass.
+int AnswerPass(Assessment* assessment, FILE* trace) {
+    MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, 0);
+    SetCurrentAssessment(assessment);
+    if (print_progress) {
+        StatusPrintf("-->         ");
+        char* text = AssessmentText(*assessment, 1);
+        StatusPrintf("%-8s  ", text);
+        std::free(text);
     }
-    // 10. Nothing of an earlier computation's line may stand for this one.
-    int source = SOURCE_NONE;
-    bool chosen = false;
-    int move = PASS_MOVE;
-    Assessment fixed{}, midgame{}, endgame{};
+    if (trace != nullptr) {
+        std::fprintf(trace, "%s: %s\n", "Best move", "pass");
+        std::fclose(trace);
+    }
+    move_time_used = 0.0;
     ClearPv();
+    return PASS_MOVE;
+}
+
+// Steps 11 to 13: a move taken without a search, from the scripted line, the opening tree or the book (near
+// the end only moves into positions solved as far as the level solves); -1 when none offers one.
+int FixedMove(int side, int update, int use_book, int empties, int exact_empties, int wld_empties,
+              Assessment* fixed) {
     // 11. A scripted line.
     if (scripted_opening != nullptr) {
         const int mv = MatchScriptedOpening(side, scripted_opening);
         if (mv != -1) {
-            TakeFixedMove(mv, "-->   Forced opening move        ", &fixed);
-            chosen = true, source = SOURCE_FIXED, move = mv;
+            TakeFixedMove(mv, "-->   Forced opening move        ", fixed);
+            return mv;
         }
     }
     // 12. The opening tree.
-    if (!chosen && consult_opening_tree && use_book) {
+    if (consult_opening_tree && use_book) {
         const int mv = PickTreeOpening(board, side, 0);
         if (mv != -1) {
             char status[64];
             std::snprintf(status, sizeof status, "-->   %s        ", "Thor database");
-            TakeFixedMove(mv, status, &fixed);
-            chosen = true, source = SOURCE_FIXED, move = mv;
+            TakeFixedMove(mv, status, fixed);
+            return mv;
         }
     }
-    // 13. The book; near the end only moves into positions solved as far as the level solves.
-    if (!chosen && use_book) {
+    // 13. The book.
+    if (use_book) {
         int mask = 0;
         if (empties < BOOK_MASK_EMPTIES) {
             if (wld_empties >= empties) mask = BOOK_FLAG_WLD;
             if (exact_empties >= empties) mask = BOOK_FLAG_EXACT;
         }
         ListBookCandidates(side, mask);
-        const int mv = PickBookMove(side, update, &fixed);
+        const int mv = PickBookMove(side, update, fixed);
         if (mv != -1) {
-            chosen = true, source = SOURCE_FIXED, move = mv;
-            SetCurrentAssessment(&fixed);
+            SetCurrentAssessment(fixed);
+            return mv;
         }
     }
+    return -1;
+}
+
+// Step 16: the midgame iterations, from the schedule's first depth (2 when timed) until the limit, a stop,
+// or, timed, an iteration from which the endgame can be reached (*skip). Returns the last iteration's
+// move.
+int RunIterations(int side, int update, int timed, const SearchSchedule& schedule, int empties,
+                  Assessment* midgame, int* skip) {
+    ClearTimeAbort();
+    ClearBudgetStop();
+    SetBudgetChecks(update);
+    SetTableUse(1, 1);
+    const int limit = timed ? TIMED_DEPTH_LIMIT : schedule.last_depth;
+    int d = timed ? 2 : schedule.first_depth;
+    int iteration_move = PASS_MOVE;
+    for (;;) {
+        search_depth = d;
+        iteration_move = RunMidgameSearch(side, d, update, midgame);
+        SetCurrentAssessment(midgame);
+        if (timed && midgame->category != CAT_INTERRUPTED &&
+            EndgameReachable(side, d, empties, midgame->score))
+            *skip = 1;
+        d++;
+        if (time_abort || BudgetStopped() || search_aborted || d > limit || d + placed_count >= 62 || *skip)
+            break;
+    }
+    return iteration_move;
+}
+
+// Steps 19 to 22: the time and counters of a move of the game, the trace's last lines, the principal
+// variation completed to the end, and the trace closed.
+void FinishComputation(int side, int update, int source, int move, const Assessment& assessment,
+                       FILE* trace) {
+    // 19.
+    move_time_used = ElapsedMoveTime();
+    if (update) {
+        total_time_used += move_time_used;
+        AddBigCount(&total_eval_count, &eval_count);
+        AddBigCount(&total_node_count, &node_count);
+    }
+    ClearTimeAbort();
+    // 20.
+    if (trace != nullptr) {
+        if (source == SOURCE_FIXED) {
+            char* text = AssessmentText(assessment, 0);
+            char square[3];
+            MoveText(move, square);
+            std::fprintf(trace, "%s: %c%c  %s\n", "Move chosen", square[0], square[1], text);
+            std::free(text);
+        } else {
+            FlushStatusLine(trace, 1);
+        }
+    }
+    // 21.
+    if (hint_move == 0) {
+        FillPvToEnd(side);
+        if (trace != nullptr) PrintPV(trace);
+    }
+    // 22.
+    if (trace != nullptr) std::fclose(trace);
+}
+
+} // namespace
+
+int ChooseMove(int side, int update, int time, int increment, int timed, int use_book, int depth,
+               int exact_empties, int wld_empties, Assessment* assessment) {
+    const int empties = 60 - placed_count;
+    // 1.-8.
+    FILE* trace = log_enabled ? std::fopen(log_path, "a") : nullptr;
+    const int move_count = PrepareComputation(side, update, time, increment, trace);
+    const int first = move_count > 0 ? ply_moves[placed_count][0] : PASS_MOVE;
+    // 9. No legal move: a pass.
+    if (move_count == 0) return AnswerPass(assessment, trace);
+    // 10. Nothing of an earlier computation's line may stand for this one.
+    int source = SOURCE_NONE;
+    int move = PASS_MOVE;
+    Assessment fixed{}, midgame{}, endgame{};
+    ClearPv();
+    // 11.-13. A scripted line, the opening tree, the book.
+    const int fixed_move = FixedMove(side, update, use_book, empties, exact_empties, wld_empties, &fixed);
+    const bool chosen = fixed_move != -1;
+    if (chosen) source = SOURCE_FIXED, move = fixed_move;
     // 14., 16.2, 16.3 The depths of an untimed computation.
     const bool solving = std::max(exact_empties, wld_empties) >= empties;
     const SearchSchedule schedule = UntimedSchedule(depth, exact_empties, wld_empties, empties);
     // 15. An untimed request always searches; a timed one uses the flag to record that the end is near.
     int skip = 0;
-    // 16. The midgame iterations.
+    // 16. The midgame iterations; 16.5 an iteration stopped before any finished leaves nothing to take.
     if (!chosen) {
-        ClearTimeAbort();
-        ClearBudgetStop();
-        SetBudgetChecks(update);
-        SetTableUse(1, 1);
-        const int limit = timed ? TIMED_DEPTH_LIMIT : schedule.last_depth;
-        int d = timed ? 2 : schedule.first_depth;
-        int iteration_move = PASS_MOVE;
-        for (;;) {
-            search_depth = d;
-            iteration_move = RunMidgameSearch(side, d, update, &midgame);
-            SetCurrentAssessment(&midgame);
-            if (timed && midgame.category != CAT_INTERRUPTED &&
-                EndgameReachable(side, d, empties, midgame.score))
-                skip = 1;
-            d++;
-            if (time_abort || BudgetStopped() || search_aborted || d > limit || d + placed_count >= 62 ||
-                skip)
-                break;
-        }
-        // 16.5 An iteration stopped before any finished leaves nothing to take.
+        const int iteration_move = RunIterations(side, update, timed, schedule, empties, &midgame, &skip);
         if (midgame.category != CAT_INTERRUPTED && ValidateMove(iteration_move, side)) {
             source = SOURCE_MIDGAME;
             move = iteration_move;
@@ -245,33 +311,8 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
         break;
     }
     SetCurrentAssessment(assessment);
-    // 19.
-    move_time_used = ElapsedMoveTime();
-    if (update) {
-        total_time_used += move_time_used;
-        AddBigCount(&total_eval_count, &eval_count);
-        AddBigCount(&total_node_count, &node_count);
-    }
-    ClearTimeAbort();
-    // 20.
-    if (trace != nullptr) {
-        if (source == SOURCE_FIXED) {
-            char* text = AssessmentText(*assessment, 0);
-            char square[3];
-            MoveText(move, square);
-            std::fprintf(trace, "%s: %c%c  %s\n", "Move chosen", square[0], square[1], text);
-            std::free(text);
-        } else {
-            FlushStatusLine(trace, 1);
-        }
-    }
-    // 21.
-    if (hint_move == 0) {
-        FillPvToEnd(side);
-        if (trace != nullptr) PrintPV(trace);
-    }
-    // 22.
-    if (trace != nullptr) std::fclose(trace);
+    // 19.-22.
+    FinishComputation(side, update, source, move, *assessment, trace);
     return move;
 }
 

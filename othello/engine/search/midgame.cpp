@@ -212,6 +212,14 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
     return result;
 }
 
+// The steps a node takes for every move are expanded in place, as if written in the node: a call per move
+// costs the search measurably.
+#if defined(__GNUC__)
+#define NODE_STEP __attribute__((always_inline)) inline
+#else
+#define NODE_STEP inline
+#endif
+
 // The moves of one node in the order they are tried. list starts as the table's moves (hash_count of
 // them) and then keeps the node's best moves, most recent first; the other lists are this ply's rows of
 // the per-ply arrays, which the cut plans may have filled already (scored).
@@ -253,7 +261,7 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
 // The next move to try and its place in the order list; false when every move was tried. The table's
 // moves come first, then (after one ordering pass) the best-scored of the rest.
 template <bool ROOT>
-bool NextMove(int tried, int ply, int remaining, int side, NodeMoves& m, int* move, int* position) {
+NODE_STEP bool NextMove(int tried, int ply, int remaining, int side, NodeMoves& m, int* move, int* position) {
     if (!m.scored && tried < m.hash_count) {
         *move = m.list[tried];
         *position = PositionInOrder(*move);
@@ -279,8 +287,8 @@ bool NextMove(int tried, int ply, int remaining, int side, NodeMoves& m, int* mo
 // null window and, when the value falls inside the window, once more with the full one (*researched).
 // At the root every value carries the move's noise.
 template <bool ROOT>
-int SearchMoveValue(int tried, int ply, int depth, int opponent, int noise, int a, int beta, int use_table,
-                    int selective, bool* researched) {
+NODE_STEP int SearchMoveValue(int tried, int ply, int depth, int opponent, int noise, int a, int beta,
+                              int use_table, int selective, bool* researched) {
     *researched = false;
     if (tried == 0) {
         const int v =
@@ -311,6 +319,60 @@ void ReportRootMove(int v, int alpha, int beta, bool became_best, int tried, int
     }
     ProgressPrintf(" ");
     if (became_best && tried > 0 && print_progress && depth >= 10) FlushProgressLine(stdout);
+}
+
+// Step 4 of a node: the table's entry (the root takes exact entries only). True when it answers the node
+// (*value, the line its move); otherwise a slot whose draft is 0 holds nothing (a miss, or cleared since)
+// and gives no hash moves.
+template <bool ROOT>
+bool ProbeNode(int ply, int remaining, int sel, int side, int alpha, int beta, TableEntry* entry,
+               int* value) {
+    *entry = ProbeTransposition(0);
+    const bool usable = !ROOT || (entry->flags & TT_EXACT) != 0;
+    if (usable && TableAnswers(*entry, remaining, sel, side, alpha, beta)) {
+        SetOneMoveLine(ply, entry->moves[0]);
+        *value = ROOT ? AddNoise(entry->score, evaluation_noise[entry->moves[0]]) : entry->score;
+        return true;
+    }
+    if (entry->draft == 0) entry->moves[0] = entry->moves[1] = entry->moves[2] = entry->moves[3] = 0;
+    return false;
+}
+
+// The start of step 6: this ply's lists and, unless the cut plans scored the moves already, the table's
+// legal moves, each once, to be tried first.
+NodeMoves StartNodeMoves(int placed, int scored, int probe, const TableEntry& entry, int side) {
+    NodeMoves m{move_order[placed],
+                ordering_candidates[placed],
+                &ply_move_count[placed],
+                move_scores[placed],
+                {0, 0, 0, 0},
+                0,
+                scored != 0,
+                scored != 0};
+    if (!scored) {
+        *m.count = 0;
+        if (probe)
+            for (int k = 0; k < 4; k++)
+                if (ValidateMove(entry.moves[k], side) && !InList(m.list, m.hash_count, entry.moves[k]))
+                    m.list[m.hash_count++] = entry.moves[k];
+    }
+    return m;
+}
+
+template <bool ROOT>
+int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok);
+
+// Step 7 of a node without a legal move: the game's end after a pass, else the opponent's search.
+template <bool ROOT>
+int PassOrEnd(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
+    if (!pass_ok) {
+        pv_length[ply] = ply;
+        return TerminalScore(side);
+    }
+    TogglePass();
+    const int v = SearchNode<ROOT>(ply, depth, OpponentOf(side), -beta, -alpha, use_table, selective, 0);
+    TogglePass();
+    return -v;
 }
 
 // An interior node (ROOT false) or the root of an iteration (ROOT true); the numbered steps are those
@@ -345,14 +407,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     TableEntry entry{};
     int hash_move = NO_TABLE_MOVE;
     if (probe) {
-        entry = ProbeTransposition(0);
-        const bool usable = !ROOT || (entry.flags & TT_EXACT) != 0;
-        if (usable && TableAnswers(entry, remaining, sel, side, alpha, beta)) {
-            SetOneMoveLine(ply, entry.moves[0]);
-            return ROOT ? AddNoise(entry.score, evaluation_noise[entry.moves[0]]) : entry.score;
-        }
-        // A slot whose draft is 0 holds nothing (a miss, or cleared since): no hash moves from it.
-        if (entry.draft == 0) entry.moves[0] = entry.moves[1] = entry.moves[2] = entry.moves[3] = 0;
+        int value = 0;
+        if (ProbeNode<ROOT>(ply, remaining, sel, side, alpha, beta, &entry, &value)) return value;
         hash_move = entry.draft == 0 ? NO_TABLE_MOVE : entry.moves[0];
     }
     // 5. Cut plans (never at the root).
@@ -365,23 +421,9 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     }
     if (ROOT && hint_move == 0) WriteRootWindow(alpha, beta);
     // 6. The move loop.
-    NodeMoves m{move_order[placed],
-                ordering_candidates[placed],
-                &ply_move_count[placed],
-                move_scores[placed],
-                {0, 0, 0, 0},
-                0,
-                scored != 0,
-                scored != 0};
+    NodeMoves m = StartNodeMoves(placed, scored, probe, entry, side);
     int best = NOTHING_FOUND, best_position = -1;
     int a = alpha;
-    if (!scored) {
-        *m.count = 0;
-        if (probe)
-            for (int k = 0; k < 4; k++)
-                if (ValidateMove(entry.moves[k], side) && !InList(m.list, m.hash_count, entry.moves[k]))
-                    m.list[m.hash_count++] = entry.moves[k];
-    }
     for (int tried = 0;; tried++) {
         // 6.1 The hash moves first, then the best-scored of the rest.
         int move, position;
@@ -429,16 +471,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         }
     }
     // 7. End of the moves.
-    if (*m.count == 0) {
-        if (!pass_ok) {
-            pv_length[ply] = ply;
-            return TerminalScore(side);
-        }
-        TogglePass();
-        const int v = SearchNode<ROOT>(ply, depth, opponent, -beta, -alpha, use_table, selective, 0);
-        TogglePass();
-        return -v;
-    }
+    if (*m.count == 0) return PassOrEnd<ROOT>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
     PromoteMove(best_position);
     if (store)
         StoreTranspositionMoves(0, best, m.list, best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER,
