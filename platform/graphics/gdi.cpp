@@ -13,6 +13,7 @@
 
 #include "platform/graphics/bitmap_font.h"
 #include "platform/graphics/gdi_surface.h"
+#include "platform/graphics/rgb565.h"
 #include "platform/system/backend.h"
 #include "platform/system/window_internals.h"
 
@@ -127,8 +128,7 @@ HGDIOBJ NewObjectLocked(const GdiObject& object) {
 }
 
 uint16_t ToPixel(COLORREF c) {
-    return static_cast<uint16_t>(((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) |
-                                 (GetBValue(c) >> 3));
+    return Rgb565(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 COLORREF FromPixel(uint16_t p) {

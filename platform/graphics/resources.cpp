@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/graphics/resource_lookup.h"
+#include "platform/graphics/rgb565.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ Surface PixelsOf(const ResourceBitmap& b) {
             continue;
         }
         const uint32_t c = index < b.palette_size ? b.palette[index] : 0;
-        uint16_t p = static_cast<uint16_t>((((c >> 16) & 0xFF) >> 3) << 11 | (((c >> 8) & 0xFF) >> 2) << 5 |
-                                           ((c & 0xFF) >> 3));
+        uint16_t p = Rgb565(static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                            static_cast<int>(c & 0xFF));
         if (p == TRANSPARENT_PIXEL) p ^= 0x0020; // an opaque pixel never reads as transparent
         s.pixels[i] = p;
     }
