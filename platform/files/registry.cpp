@@ -1,10 +1,11 @@
 // The registry store: a text file read whole for every call. Values set through a key are held in the
-// process (every read of this process sees them) and written when the key is closed, so a burst of changes
-// such as a settings write costs one write: the whole store goes to a temporary file beside it that is then
-// renamed over it (an advisory lock on "<file>.lock" keeps two processes from interleaving their
-// read-change-write, and the changes held are applied to the file as it is then). A kill before the close
-// loses that burst only; the file is always the store as it was before or after a whole burst. The file
-// is plain so a user can read it:
+// process (every read of this process sees them) and written when a key is closed, and at the end (what is
+// still held when the process exits, the layer shuts down or the store moves to another file), so a burst
+// of changes such as a settings write costs one write: the whole store goes to a temporary file beside it
+// that is then renamed over it (an advisory lock on "<file>.lock" keeps two processes from interleaving
+// their read-change-write, and the changes held are applied to the file as it is then). A kill before the
+// close loses that burst only; the file is always the store as it was before or after a whole burst. The
+// file is plain so a user can read it:
 //
 //   [HKEY_LOCAL_MACHINE\SOFTWARE\Brevant\Tessarin]
 //   "gammalevel"=3:01

@@ -1,9 +1,10 @@
 // The registry: keys under the predefined roots, each holding named values of a type and a byte string.
 // Key paths and value names are matched without regard to letter case and keep the case they were created
-// with. The store is one text file (see platform.h for its location). Values set through a key are held in
-// the process until a key is closed; the close rereads the file, applies them and writes the whole store to
-// a temporary file that then replaces the old one, so a burst of changes costs one write, a crash never
-// leaves half a store and two programs sharing the file do not undo each other's changes.
+// with. The store is one text file (PlatformRegistryFile below). Values set through a key are held in the
+// process until a key is closed, or until the end (the process's exit, PlatformShutdown, a move of the
+// store to another file); then the file is read again, the values applied and the whole store written to
+// a temporary file that replaces the old one, so a burst of changes costs one write, a crash never leaves
+// half a store and two programs sharing the file do not undo each other's changes.
 #pragma once
 
 #include <cstdint>
