@@ -321,6 +321,17 @@ void ReportRootMove(int v, int alpha, int beta, bool became_best, int tried, int
     if (became_best && tried > 0 && print_progress && depth >= 10) FlushProgressLine(stdout);
 }
 
+// Step 2 of a node: the last two plies, searched without a line of their own; the node's line is the move
+// found, or empty where the game ended.
+NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+    const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
+    if (shallow_best_move == PASS_MOVE)
+        pv_length[ply] = ply;
+    else
+        SetOneMoveLine(ply, shallow_best_move);
+    return v;
+}
+
 // Step 4 of a node: the table's entry (the root takes exact entries only). True when it answers the node
 // (*value, the line its move); otherwise a slot whose draft is 0 holds nothing (a miss, or cleared since)
 // and gives no hash moves.
@@ -386,14 +397,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     }
     // 2. The last two plies.
     const int remaining = depth - ply;
-    if (remaining < 3) {
-        const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
-        if (shallow_best_move == PASS_MOVE)
-            pv_length[ply] = ply; // the game ended here: an empty line
-        else
-            SetOneMoveLine(ply, shallow_best_move);
-        return v;
-    }
+    if (remaining < 3) return LastTwoPlies(ply, depth, side, alpha, beta, use_table, pass_ok);
     // 3.
     node_count.units++;
     const int table = use_table;
