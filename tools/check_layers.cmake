@@ -40,7 +40,7 @@ set(BESIDE_othello/engine generated)
 # The platform: the backend, the clock, windows, messages and threads; files and the registry; painting,
 # pictures and resources; dialogs and message boxes (which draw over the screen); menus (which run the
 # dialogs' modal loop); sound; the SDL part (which hands the window manager its events and plays the
-# mixer); at the top the start-up, the desktop program and the one includes for the programs and the host.
+# mixer); at the top the start-up, the desktop program, the programs' main window and the one includes.
 set(ORDER_platform system files graphics dialogs menus sound sdl .)
 
 # The layer of a repository path, or "" when no layer holds it.
