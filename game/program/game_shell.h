@@ -14,7 +14,7 @@ constexpr int GAME_ICON = 101;
 constexpr wchar_t MEMORY_TEXT[] =
     L"Not enough program memory, please free up about 8.5 megabytes and try again";
 
-// Runs the game to its end; the exit code.
+// Runs the game to its end, from the enemy's start record and a random seed from the clock; the exit code.
 int TessarinWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR command_line, int show);
 // True when a new window and the Screen exist; false when another window of the game runs (brought to the
 // front) or creation failed.

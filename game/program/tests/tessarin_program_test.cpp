@@ -185,13 +185,13 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     EXPECT_EQ(QueueTexts().front(), "3:\\main\\missions\\mission1");
     Ticks(10);
-    EXPECT_EQ(Shot("05-mission"), 15416317538007164231ull);
+    EXPECT_EQ(Shot("05-mission"), 13354527911429271526ull);
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
     DestroyTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
     EXPECT_STREQ(dialog_text, FRAME_WON_TEXT);
     Tick();
-    EXPECT_EQ(Shot("06-won"), 18206383971715387851ull);
+    EXPECT_EQ(Shot("06-won"), 13321698492926525862ull);
     Tap(DIALOG_OK_X, DIALOG_OK_Y);
     ASSERT_TRUE(
         RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, CREDITS_SCRIPT); }));
@@ -231,7 +231,7 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     EXPECT_STREQ(mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);
-    EXPECT_EQ(Shot("10-restored"), 16835075526252881432ull);
+    EXPECT_EQ(Shot("10-restored"), 508615577758307357ull);
     // 3. The one after shows the title again.
     Start(L"");
     EXPECT_EQ(game_state, STATE_NEXT);
@@ -272,7 +272,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     EXPECT_STREQ(mission_name, name.c_str());
     EXPECT_STREQ(mission_briefing, briefing.c_str());
     const uint64_t page = Shot("11-briefing-loaded");
-    EXPECT_EQ(page, 12358716531163433149ull);
+    EXPECT_EQ(page, 6044168087559667143ull);
     // What the page draws is that text: another name changes the page.
     mission_name = "Another mission";
     Tick();
@@ -290,7 +290,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Tick();
     EXPECT_STREQ(mission_name, name.c_str());
     EXPECT_STREQ(mission_briefing, briefing.c_str());
-    EXPECT_EQ(Shot("12-briefing-restored"), 3562683496345727077ull);
+    EXPECT_EQ(Shot("12-briefing-restored"), 14650480135150861983ull);
 }
 
 TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {

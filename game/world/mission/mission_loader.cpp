@@ -15,6 +15,7 @@
 #include "game/runtime/sound.h"
 #include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_file.h"
+#include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
@@ -187,8 +188,9 @@ void ResetMissionState() {
         }
     for (EntityType* type : entity_types)
         if (type) type->available = 0;
-    // 3.-4., 6. Entities, wrecks, ids, accounts and the enemy's levels.
+    // 3.-4., 6. Entities, wrecks, ids, accounts and the enemy's levels; the planning of their orders.
     ResetEntityStore();
+    ResetPathPlanning();
     // 5. The enemy's settings and the unit it was saving for.
     ResetEnemyAi(&enemy_ai);
     next_unit_type = -1;

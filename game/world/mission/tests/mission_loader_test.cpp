@@ -12,6 +12,7 @@
 
 #include "game/runtime/tests/screen_fixture.h"
 #include "game/world/mission/mission_file.h"
+#include "game/world/mission/refused_line.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
@@ -153,10 +154,6 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
         const char* title;
         const char* text_start;
     } cases[] = {
-        {"\\data.txt",
-         Bytes("ENTITYBEGIN\ntype\tCOMMAND\nside\tFRIEND\npos\t200,600\nENTITYEND\n"
-               "ENTITYBEGIN\ntype\tDRAGON\nENTITYEND\n"),
-         "Syntax error", "Invalid entityname in map\n'\\main\\missions\\test\\data.txt' line 7"},
         {"\\texture.tga", std::vector<uint8_t>(900, 1), "File damaged",
          "Could not read the map picture\n'\\main\\missions\\test\\texture.tga'"},
     };
@@ -185,6 +182,22 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
     EXPECT_EQ(PlatformMessageBoxes()[0].text, "The mission folder's name is too long");
     EXPECT_EQ(game_state, STATE_NEXT);
+}
+
+// An entity of a type the list lacks ends the run: the box holds the text alone, the debug output the file
+// and line as well.
+TEST_F(MissionLoaderTest, AnUnlistedEntityTypeEndsTheRunWithItsLineOnTheDebugOutput) {
+    WriteFile(std::string(MISSION) + "\\data.txt",
+              Bytes("ENTITYBEGIN\ntype\tCOMMAND\nside\tFRIEND\npos\t200,600\nENTITYEND\n"
+                    "ENTITYBEGIN\ntype\tDRAGON\nENTITYEND\n"));
+    ClearRefusal();
+    testing::internal::CaptureStderr();
+    ExpectFatalBox([] { LoadMission(MISSION, true); }, "Invalid entityname in map", "Syntax error");
+    const std::string debug_output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(debug_output.find("\\main\\missions\\test\\data.txt(7): Invalid entityname in map\n"),
+              std::string::npos)
+        << debug_output;
+    EXPECT_STREQ(last_refusal, "\\main\\missions\\test\\data.txt(7): Invalid entityname in map");
 }
 
 int failures_left = 0;

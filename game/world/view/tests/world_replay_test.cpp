@@ -8,7 +8,8 @@
 // asking the entity index, and the two must agree after every frame, also after a re-recording. A change of
 // the game's behaviour or of the demo data changes the recorded hashes on purpose:
 // WORLD_REPLAY_RECORD=1 writes the file afresh from the run; WORLD_REPLAY_TRACE=1 prints the state of
-// play every 100 frames (for checking that a re-recorded replay still fights, produces and lasts).
+// play every 100 frames (for checking that a re-recorded replay still fights, produces and lasts), and
+// DUMP_DIR=folder writes the screen every 250 frames as a PNG (the view is where the last order went).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "game/world/view/game_frame.h"
 #include "game/world/view/tests/panel_fixture.h"
 #include "game/world/view/tests/staged_data.h"
+#include "tests/screen_png.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ struct WorldHash {
                 e.harvest_y});
         AddAll({e.cangather, e.harvesting, e.isanim, e.half_step, e.ghost_move});
         AddAll({e.produce_type, e.stuck_frames, e.spawn_x, e.spawn_y});
-        AddAll({e.type, e.selected, e.replanned});
+        AddAll({e.type, e.selected, e.replanned, e.order_group});
         AddAll({e.facing,       e.speed,        e.id,          e.size,          e.flying,
                 e.damage,       e.range,        e.viewrange,   e.isbuilding,    e.canbuild,
                 e.target_id,    e.canattack,    e.particle,    e.remains,       e.hold_target,
@@ -299,6 +301,10 @@ protected:
             }
             *deaths += std::max(0, before - alive);
             hashes.push_back(HashWorld());
+            if (frame % 250 == 249 && main_screen)
+                DumpRgb565Png(main_screen->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT,
+                              "replay-" + std::to_string(frame + 1) +
+                                  (entity_index_enabled ? "" : "-walked"));
             if (std::getenv("WORLD_REPLAY_TRACE") && frame % 100 == 0) {
                 int pu = 0, eu = 0, ph = 0, eh = 0;
                 for (const Entity* e = entity_list; e; e = e->next) {
