@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/instance_lock.h"
+#include "platform/files/instance_lock.h"
 #include "platform/platform.h"
 
 namespace {

@@ -10,18 +10,35 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/world/flow/application_flow.h"
+#include "game/world/flow/briefing_screen.h"
 #include "game/world/flow/flow_scripts.h"
 #include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
+#include "game/world/mission/mission_file.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/game_random.h"
+#include "game/world/rules/mission_rules.h"
 #include "game/world/rules/world_grids.h"
 #include "game/world/save/save_slot_calls.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/sim/entity.h"
 #include "tests/message_pump.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The flow's and the menus' values as this process started with them (constant initialised, so they hold
+// them before this file's dynamic initialisation), for Start to put back.
+struct FlowStart {
+    int state = game_state, page = menu_page, x = menu_x, y = menu_y, row = pressed_row;
+    uint8_t slots = slots_drawn;
+    uint16_t text_colour = script_text_color;
+    bool paused = flow_paused;
+};
+const FlowStart flow_start;
+
+} // namespace
 
 void GameDriverTest::SetUp() {
     const std::string folder = ProgramFolder();
@@ -56,12 +73,16 @@ void GameDriverTest::Start(const wchar_t* command_line, int64_t free_memory) {
     // 2. The game's state as a new process has it.
     GameSeedRandom(1); // the C library's first state
     ResetScript();
-    ResetFrameState();
     ResetMissionState();
-    game_state = STATE_IDLE;
-    menu_page = MENU_BUTTONS;
-    pressed_row = 0;
-    flow_paused = false;
+    briefing_loaded = briefing_loading = 0;
+    mission_name = mission_briefing = nullptr;
+    game_state = flow_start.state;
+    menu_page = flow_start.page;
+    menu_x = flow_start.x, menu_y = flow_start.y; // the menus' place until one is drawn
+    pressed_row = flow_start.row;
+    slots_drawn = flow_start.slots;
+    script_text_color = flow_start.text_colour;
+    flow_paused = flow_start.paused;
     ended_ = false;
     end_code_ = -1;
     // 3. The window and the start, as main makes them.
@@ -152,6 +173,12 @@ void GameDriverTest::StartMission(const char* mission) {
 
 bool GameDriverTest::Playing(const char* mission) {
     return game_state == STATE_PLAYING && std::string(mission_folder) == mission;
+}
+
+void GameDriverTest::DestroyWinTargets() {
+    for (ConditionNode* n = win_conditions.head; n; n = n->next)
+        if (n->trigger == TRIGGER_DESTROY)
+            if (Entity* e = FindEntityById(static_cast<uint32_t>(n->subject))) e->hit_points = 0;
 }
 
 std::string GameDriverTest::LastBox() {

@@ -1,11 +1,11 @@
 // The Tessarin shell played headless inside a test process, for the tests that play the game as a player
 // meets it: the window and the start as the program's main makes them, the window's messages pumped one
 // 30 ms timer period at a time, and the stylus and the keys injected between. One set of reset rules for
-// every run: Start puts the flow, the script player, the frame, the mission and the random numbers back as
-// a fresh process has them, so a suite may play several runs in one case. (Not all the game keeps for the
-// whole process: a mission played after another may go otherwise than alone; CTest runs each case in a
-// process of its own.) A fixture derives from GameDriverTest and names the program folder its runs play in
-// (a copy, made once for the suite, of the data set it plays on).
+// every run: Start puts the flow, the menus, the script player, the briefing, the mission and the random
+// numbers back as a fresh process has them, so a suite may play several runs in one case, and its cases in
+// any order in one process. What the game keeps for the whole run (options, pictures and types loaded by
+// name) is the same for every run over the suite's folder. A fixture derives from GameDriverTest and names
+// the program folder its runs play in (a copy, made once for the suite, of the data set it plays on).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -58,6 +58,8 @@ protected:
     void StartMission(const char* mission);
     // Whether the mission runs.
     static bool Playing(const char* mission);
+    // Every entity the win conditions wait for shot down: the next rule check finds the mission won.
+    static void DestroyWinTargets();
 
     // The last message box as "caption|text"; empty when none came.
     static std::string LastBox();

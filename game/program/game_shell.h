@@ -14,12 +14,11 @@ constexpr int GAME_ICON = 101;
 constexpr wchar_t MEMORY_TEXT[] =
     L"Not enough program memory, please free up about 8.5 megabytes and try again";
 
-// Runs the game to its end; the exit code.
+// Runs the game to its end, from the enemy's start record and a random seed from the clock; the exit code.
 int TessarinWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR command_line, int show);
 // True when a new window and the Screen exist; false when another window of the game runs (brought to the
 // front) or creation failed.
 bool CreateGameWindow(HINSTANCE instance, int show);
-ATOM RegisterGameWindowClass(HINSTANCE instance, LPCWSTR class_name);
 LRESULT GameWindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param);
 // The start after the window: the left-over error files go, the stopwatch starts, and either the memory
 // box ends the run or the sound layer and the game start. For tests that run the loop themselves.

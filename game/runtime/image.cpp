@@ -91,6 +91,7 @@ bool Image::Load(const char* name, bool private_copy) {
         frame_count = e->frame_count;
         frame_height = e->frame_height;
         frame_width = e->frame_width;
+        current_frame = 0;
         tick_count = e->tick_count;
         ticks_per_frame = e->ticks_per_frame;
         file_loop_first = loop_first = e->file_loop_first;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/desktop_program.h"
-#include "platform/instance_lock.h"
-#include "platform/mixer.h"
+#include "platform/files/instance_lock.h"
+#include "platform/sound/mixer.h"
 #include "platform/tests/layer_fixture.h"
 
 namespace {

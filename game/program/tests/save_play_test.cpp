@@ -4,9 +4,10 @@
 // frames the game is saved into a slot, as the menus save it. Each save must load, and replay: the game it
 // came from plays on for some frames, then the save is loaded at the same moment and plays the same frames,
 // and both end in the same world. What a save does not hold by design (the fine paths, the animations, the
-// random generator and the frame's counters) is handed from the one run to the other by the test, so any
-// other difference is a fault of the writer or the loader. SAVE_SEED_DIR=folder copies every save there
-// (the save fuzz target's seeds); DUMP_DIR=folder writes the screen at each mission's end as a PNG.
+// random generator, the frame's counters and the group orders) is handed from the one run to the other by the
+// test, so any other difference is a fault of the writer or the loader. SAVE_SEED_DIR=folder copies every
+// save there (the save fuzz target's seeds); DUMP_DIR=folder writes the screen at each mission's end as a
+// PNG.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -133,11 +134,13 @@ std::string Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     return a == b ? "the building cells or the upgrades" : "after the entities";
 }
 
-// What a save leaves out by design goes from the game that was saved too, so both runs start alike.
+// What a save leaves out by design goes from the game that was saved too, so both runs start alike: the
+// fine paths, the animations and the group orders the units belong to.
 void ForgetWhatSavesDoNotHold() {
     for (Entity* e = entity_list; e; e = e->next) {
         ClearWaypoints(&e->fine_path);
         if (e->anim) *e->anim = AnimState{0, 0, 0};
+        e->order_group = 0;
     }
 }
 

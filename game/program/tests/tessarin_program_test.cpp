@@ -34,17 +34,15 @@
 #include "game/world/mission/mission_file.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/game_random.h"
-#include "game/world/rules/mission_rules.h"
 #include "game/world/rules/world_grids.h"
 #include "game/world/save/save_game.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/save/settings.h"
-#include "game/world/sim/entity.h"
 #include "game/world/view/frame_state.h"
 #include "game/world/view/game_frame.h"
-#include "platform/file_services.h"
-#include "platform/instance_lock.h"
-#include "platform/wide_text.h"
+#include "platform/files/file_services.h"
+#include "platform/files/instance_lock.h"
+#include "platform/system/wide_text.h"
 #include "tests/game_driver.h"
 #include "tests/screen_png.h"
 #include "tests/temp_folder.h"
@@ -131,12 +129,6 @@ protected:
             if (line.compare(0, key.size(), key) == 0) return std::stoi(line.substr(key.size()), nullptr, 16);
         return -1;
     }
-    // Every entity the win conditions wait for is shot down.
-    static void DestroyTargets() {
-        for (ConditionNode* n = win_conditions.head; n; n = n->next)
-            if (n->trigger == TRIGGER_DESTROY)
-                if (Entity* e = FindEntityById(static_cast<uint32_t>(n->subject))) e->hit_points = 0;
-    }
 
     static std::string folder_;
 };
@@ -185,13 +177,13 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     EXPECT_EQ(QueueTexts().front(), "3:\\main\\missions\\mission1");
     Ticks(10);
-    EXPECT_EQ(Shot("05-mission"), 15416317538007164231ull);
+    EXPECT_EQ(Shot("05-mission"), 13354527911429271526ull);
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
-    DestroyTargets();
+    DestroyWinTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
     EXPECT_STREQ(dialog_text, FRAME_WON_TEXT);
     Tick();
-    EXPECT_EQ(Shot("06-won"), 18206383971715387851ull);
+    EXPECT_EQ(Shot("06-won"), 13321698492926525862ull);
     Tap(DIALOG_OK_X, DIALOG_OK_Y);
     ASSERT_TRUE(
         RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, CREDITS_SCRIPT); }));
@@ -231,7 +223,7 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     EXPECT_STREQ(mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);
-    EXPECT_EQ(Shot("10-restored"), 16835075526252881432ull);
+    EXPECT_EQ(Shot("10-restored"), 508615577758307357ull);
     // 3. The one after shows the title again.
     Start(L"");
     EXPECT_EQ(game_state, STATE_NEXT);
@@ -272,7 +264,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     EXPECT_STREQ(mission_name, name.c_str());
     EXPECT_STREQ(mission_briefing, briefing.c_str());
     const uint64_t page = Shot("11-briefing-loaded");
-    EXPECT_EQ(page, 12358716531163433149ull);
+    EXPECT_EQ(page, 6044168087559667143ull);
     // What the page draws is that text: another name changes the page.
     mission_name = "Another mission";
     Tick();
@@ -290,7 +282,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Tick();
     EXPECT_STREQ(mission_name, name.c_str());
     EXPECT_STREQ(mission_briefing, briefing.c_str());
-    EXPECT_EQ(Shot("12-briefing-restored"), 3562683496345727077ull);
+    EXPECT_EQ(Shot("12-briefing-restored"), 14650480135150861983ull);
 }
 
 TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {
@@ -415,7 +407,7 @@ TEST_F(TessarinProgramTest, TheBoxesOfTheCampaignTellWhatHappened) {
     ASSERT_TRUE(NewGameToBriefing());
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
-    DestroyTargets();
+    DestroyWinTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
     EXPECT_TRUE(fs::exists(folder_ + "/savegames/save6.sav"));
     Tick();

@@ -90,6 +90,12 @@ TEST_F(ImageTest, SharedLoadsDecodeOnceAndOutliveEachOther) {
     first.reset();
     second.Draw();
     EXPECT_EQ(At(3, 2), 12 * 0x0101 + 1);
+    // An image that was showing a later frame starts the cached picture at its first, as a decoded one.
+    second.SetFrame(2);
+    second.tick_count = 5;
+    ASSERT_TRUE(second.Load(Name("p.bbp").c_str(), false));
+    EXPECT_EQ(second.GetFrame(), 0);
+    EXPECT_EQ(second.tick_count, 0);
     // A private load of a cached name takes the shared copy.
     Image third;
     ASSERT_TRUE(third.Load(Name("p.bbp").c_str(), true));

@@ -1,6 +1,8 @@
 // A fresh headless layer with its own temporary program folder for each test, files written into it by
 // their device names, and the end of a run caught as an exception so that fatal paths can be checked;
-// the same with a Screen over the headless display; and commands' main functions run in the test.
+// the same with a Screen over the headless display; and commands' main functions run in the test. What the
+// runtime keeps by file name for the whole run (the shared pictures, the opened libraries) belongs to one
+// case's folder, so each case starts without them, as a new process does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/runtime/image.h"
 #include "game/runtime/library.h"
 #include "game/runtime/screen.h"
 #include "platform/handheld.h"
@@ -35,6 +38,14 @@ inline std::string Text(const LoadedFile& file) {
     return std::string(reinterpret_cast<const char*>(file.data), file.size);
 }
 
+// An empty picture cache. The pictures cached before stay in memory: the game's file-level images may
+// still point into them.
+inline void StartWithEmptyImageCache() {
+    static auto* retired = new std::vector<ImageCacheList>;
+    const ImageCacheList cached = TakeImageCache();
+    if (cached.head) retired->push_back(cached);
+}
+
 // Set by the flow-stop hook the fixture installs: a fatal file error must stop the game's flow first.
 inline bool flow_stopped = false;
 inline void RecordFlowStop() {
@@ -51,10 +62,12 @@ protected:
         PlatformSetRegistryFile(folder_ + "/registry.txt");
         previous_ = PlatformSetEndRunHandler(ThrowRunEnded);
         library_entry_count = 0;
+        StartWithEmptyImageCache();
         flow_stopped = false;
         stop_flow_hook = RecordFlowStop;
     }
     void TearDown() override {
+        library_entry_count = 0; // the libraries of this folder, closed for the cases of other fixtures
         PlatformSetEndRunHandler(previous_);
         PlatformShutdown();
         ASSERT_TRUE(RemoveTempFolder(folder_));

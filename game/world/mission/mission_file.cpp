@@ -15,6 +15,8 @@
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/sound.h"
+#include "game/world/flow/flow_state.h"
+#include "game/world/mission/refused_line.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
@@ -255,7 +257,10 @@ private:
                 const char* name = Value();
                 if (!name) return true;
                 type_ = FindEntityType(name);
-                if (type_ < 0) return Fail(MISSION_BAD_TYPE);
+                if (type_ < 0) {
+                    plan_.refused_line = t_.Line();
+                    return Fail(MISSION_BAD_TYPE);
+                }
             } else if (Is(key, "side")) {
                 const char* word = Value();
                 if (!word) return true;
@@ -532,6 +537,14 @@ std::unique_ptr<MissionPlan> ReadPlan(const char* file_name, bool briefing_only)
                                              briefing_only);
     FreeFile(file);
     if (ok) return plan;
+    if (plan && plan->refused_line > 0) {
+        // 1. The mission cannot be played: whoever wrote it finds the file and line on the debug output.
+        ReportRefusedLine(file_name, plan->refused_line, MISSION_BAD_TYPE);
+        // 2. Nothing more of the flow runs; the box, then the end of the run.
+        game_state = STATE_IDLE;
+        ShowMissionBox(MISSION_BAD_TYPE, L"Syntax error");
+        QuitGame(1);
+    }
     if (plan)
         ShowMissionError(error);
     else

@@ -89,6 +89,7 @@ struct MissionPlan {
     std::vector<MissionEntity> entities;
     std::vector<MissionEvent> events;
     std::vector<MissionNote> notes;
+    int refused_line = 0; // the line of an entity block's unlisted type, which refuses the file
 };
 
 extern const char* mission_name;
@@ -105,8 +106,10 @@ bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, M
 // resets the mission state again).
 bool ApplyMissionPlan(MissionPlan& plan);
 
-// The whole file for a new mission. False after a box "Syntax error" with the fault, its file and line, or
-// "Error" when memory ran out; the world may then hold part of the mission and the caller resets it.
+// The whole file for a new mission. An entity block of an unlisted type ends the run: the box "Syntax
+// error" with "Invalid entityname in map", the file and line on the debug output (stderr), then QuitGame.
+// False after a box when memory ran out; the world may then hold part of the mission and the caller resets
+// it.
 bool ParseMissionFile(const char* file_name);
 // Only the briefing part (music, name, briefing with its line breaks and commas, technology list) for a
 // saved game, whose save file supplies everything else. False as ParseMissionFile.

@@ -15,6 +15,7 @@
 #include "game/runtime/sound.h"
 #include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_file.h"
+#include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
@@ -26,6 +27,7 @@
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
 #include "game/world/view/frame_state.h"
+#include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
 #include "game/world/view/terrain_render.h"
 #include "platform/handheld.h"
@@ -38,6 +40,7 @@ int32_t save_reserved_words[6] = {1, 1, 1, 0, 0, 0};
 namespace {
 
 constexpr int NAME_SIZE = MISSION_FOLDER_SIZE + 16;
+constexpr int32_t RESERVED_WORDS_START[6] = {1, 1, 1, 0, 0, 0};
 
 uint16_t* HeapPixels(size_t pixels) {
     return new (std::nothrow) uint16_t[pixels];
@@ -178,8 +181,8 @@ bool LoadMission(const char* folder, bool full) {
 }
 
 void ResetMissionState() {
-    // 1.-2. Upgrade levels and prices, technology.
-    save_reserved_words[0] = save_reserved_words[1] = save_reserved_words[2] = 1;
+    // 1.-2. Upgrade levels and prices, the save file's reserved words, technology.
+    std::memcpy(save_reserved_words, RESERVED_WORDS_START, sizeof save_reserved_words);
     for (int upgrade : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR})
         if (EntityType* type = TypeAt(upgrade)) {
             type->price = type->base_price;
@@ -187,20 +190,23 @@ void ResetMissionState() {
         }
     for (EntityType* type : entity_types)
         if (type) type->available = 0;
-    // 3.-4., 6. Entities, wrecks, ids, accounts and the enemy's levels.
+    // 3.-4., 6. Entities, wrecks, ids, accounts and the enemy's levels; the planning of their orders.
     ResetEntityStore();
-    // 5. The enemy's settings and the unit it was saving for.
+    ResetPathPlanning();
+    // 5. The enemy's settings, its production and wave timers and the unit it was saving for.
     ResetEnemyAi(&enemy_ai);
-    next_unit_type = -1;
+    ResetEnemyAiCounters();
     // 7.-8. The rules, and the fog back to unexplored.
     ClearMissionRules();
     ResetFog();
-    // 9.-10. Held input, the selection and the groups, and the mission's flags.
-    scroll_up_key = scroll_down_key = scroll_left_key = scroll_right_key = 0;
-    action_key_held = 0;
-    dragging = 0;
+    // 9.-10. The frame's state (held keys and pen, camera, frame rate, message line, alert, the phases of
+    //        the event pass and the rule check), the selection and the groups, the panel, the mission's
+    //        flags: a mission begun after another starts as one begun in a new process.
+    ResetFrameState();
+    ResetPenHistory();
+    ResetPanelState();
     radar_always_on = 0;
     selected_count = 0;
-    alert_timer = 0;
+    smoke_counter = 0;
     ClearGroups();
 }

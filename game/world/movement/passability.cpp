@@ -2,12 +2,14 @@
 // their boxes can reach, by the largest box any entity has) and walk the whole list otherwise; both test the
 // same conditions on the same fields, so they agree. The free-spot scans try the same points in the same
 // order as a plain scan would, but end once a ring lies wholly outside the world, and the unstick scan never
-// tests a point twice, so a full map costs a bounded scan.
+// tests a point twice, so a full map costs a bounded scan. A group's spots walk the same rings once for the
+// whole group.
 #include "game/world/movement/passability.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/world/movement/pathfinding.h"
 #include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
@@ -23,10 +25,11 @@ bool InWorld(int x, int y) {
     return x > 0 && x < WORLD_SIZE && y > 0 && y < WORLD_SIZE;
 }
 
-// The entities a ground mover may not step into: other units on free cells.
+// The entities a ground mover may not step into: other units, wherever they stand (one left on a blocked
+// or a building's cell still holds its place, so that no other unit walks onto it).
 bool BlocksGroundStep(const Entity* e, uint32_t id) {
     return e->id != id && !e->flying && !e->isbuilding && !e->isanim && e->id != NEUTRAL_ID &&
-           e->id != PROJECTILE_ID && OccupancyAt(e->x >> 4, e->y >> 4) == CELL_FREE;
+           e->id != PROJECTILE_ID;
 }
 
 bool BlocksFlyingStep(const Entity* e, uint32_t id) {
@@ -44,7 +47,7 @@ bool IndexedStepFree(int x, int y, uint32_t id, bool flying) {
                        });
 }
 
-bool StepFree(int x, int y, uint32_t id, bool flying, bool claims) {
+bool StepFree(int x, int y, uint32_t id, bool flying, bool claims, uint32_t own_group) {
     if (id == PROJECTILE_ID) return true;
     // Claimed goals are not positions: that test (once per stuck unit and order) walks the list.
     if (!claims && IndexArmed()) return IndexedStepFree(x, y, id, flying);
@@ -56,27 +59,57 @@ bool StepFree(int x, int y, uint32_t id, bool flying, bool claims) {
         }
         if (!BlocksGroundStep(e, id)) continue;
         if (InBox(x, y, e->x, e->y, half)) return false;
-        if (claims &&
+        if (claims && !(own_group != 0 && e->order_group == own_group) &&
             (InBox(x, y, e->dest_x, e->dest_y, half) || InBox(x, y, e->leg_goal_x, e->leg_goal_y, half)))
             return false;
     }
     return true;
 }
 
-// Rings k = 0 to 100 of 10-pixel spacing around (x, y); in each ring the sides are tried in the order top
-// (x + 10j, y - 10k), right (x + 10k, y + 10j), bottom (x + 10j, y + 10k), left (x - 10k, y + 10j), each with
-// j from -k to k (ring 0 is the point itself). The first point inside the world that passes `test` becomes
-// (x, y); false, with the point unchanged, when none does.
+constexpr int RINGS = 100;
+// A group's spots lie within 300 pixels of its goal: a member past them is not sent round the goal but to
+// it, as a unit alone would be.
+constexpr int SPREAD_RINGS = 30;
+
+// Ring k of the free-spot scans around (x0, y0) lies wholly outside the world: it holds no candidate, nor
+// does any later one.
+bool RingOutsideWorld(int x0, int y0, int k) {
+    const int r = 10 * k;
+    return x0 - r <= 0 && x0 + r >= WORLD_SIZE && y0 - r <= 0 && y0 + r >= WORLD_SIZE;
+}
+
+// The point j (from -k to k) of a side of ring k: top (x + 10j, y - 10k), right (x + 10k, y + 10j), bottom
+// (x + 10j, y + 10k), left (x - 10k, y + 10j).
+void RingPoint(int x0, int y0, int k, int side, int j, int* x, int* y) {
+    const int r = 10 * k;
+    *x = side % 2 == 0 ? x0 + 10 * j : side == 1 ? x0 + r : x0 - r;
+    *y = side % 2 == 1 ? y0 + 10 * j : side == 0 ? y0 - r : y0 + r;
+}
+
+// No building's box, widened by `margin`, holds the point.
+bool ClearOfBuildingsBy(int x, int y, int margin) {
+    if (IndexArmed()) {
+        const int64_t h = static_cast<int64_t>(IndexMaxBuildingHalf()) + margin;
+        return !IndexVisit(ALL_BUILDINGS, x - h, y - h, x + h, y + h, [&](const Entity* e) {
+            return e->isbuilding && InBox(x, y, e->x, e->y, e->size + margin);
+        });
+    }
+    for (const Entity* e = entity_list; e; e = e->next)
+        if (e->isbuilding && InBox(x, y, e->x, e->y, e->size + margin)) return false;
+    return true;
+}
+
+// Rings k = 0 to 100 of 10-pixel spacing around (x, y); in each ring the sides are tried in the order top,
+// right, bottom, left, each with j from -k to k (ring 0 is the point itself). The first point inside the
+// world that passes `test` becomes (x, y); false, with the point unchanged, when none does.
 template <class Test> bool ScanRings(int* x, int* y, Test test) {
     const int x0 = *x, y0 = *y;
-    for (int k = 0; k <= 100; ++k) {
-        const int r = 10 * k;
-        // A ring wholly outside the world holds no candidate, nor does any later one.
-        if (x0 - r <= 0 && x0 + r >= WORLD_SIZE && y0 - r <= 0 && y0 + r >= WORLD_SIZE) return false;
+    for (int k = 0; k <= RINGS; ++k) {
+        if (RingOutsideWorld(x0, y0, k)) return false;
         for (int side = 0; side < (k == 0 ? 1 : 4); ++side) {
             for (int j = -k; j <= k; ++j) {
-                const int cx = side % 2 == 0 ? x0 + 10 * j : side == 1 ? x0 + r : x0 - r;
-                const int cy = side % 2 == 1 ? y0 + 10 * j : side == 0 ? y0 - r : y0 + r;
+                int cx, cy;
+                RingPoint(x0, y0, k, side, j, &cx, &cy);
                 if (InWorld(cx, cy) && test(cx, cy)) {
                     *x = cx;
                     *y = cy;
@@ -120,11 +153,44 @@ bool MemoAnswers(int x0, int y0, uint32_t id) {
 } // namespace
 
 bool IsPathStepFree(int x, int y, uint32_t id, bool flying) {
-    return StepFree(x, y, id, flying, false);
+    return StepFree(x, y, id, flying, false, 0);
 }
 
-bool IsPathStepUnclaimed(int x, int y, uint32_t id, bool flying) {
-    return StepFree(x, y, id, flying, true);
+bool IsPathStepUnclaimed(int x, int y, uint32_t id, bool flying, uint32_t own_group) {
+    return StepFree(x, y, id, flying, true, own_group);
+}
+
+Entity* PathStepBlocker(int x, int y, uint32_t id) {
+    if (id == PROJECTILE_ID) return nullptr;
+    auto blocks = [&](const Entity* e) {
+        return BlocksGroundStep(e, id) && InBox(x, y, e->x, e->y, e->size + 5);
+    };
+    if (IndexArmed()) {
+        const int64_t half = IndexMaxUnitHalf();
+        Entity* first = nullptr;
+        IndexVisit(SIDED_UNITS, x - half, y - half, x + half, y + half, [&](Entity* e) {
+            if (blocks(e) && (!first || IndexBefore(e, first))) first = e;
+            return false;
+        });
+        return first;
+    }
+    for (Entity* e = entity_list; e; e = e->next)
+        if (blocks(e)) return e;
+    return nullptr;
+}
+
+bool InBuilding(int x, int y) {
+    return OccupancyAt(x >> 4, y >> 4) == CELL_BUILDING || !IsClearOfBuildings(x, y);
+}
+
+bool NearBuilding(int x, int y) {
+    // A box meets the square when the box widened by the square's half holds its centre; cells are wider
+    // than the square, so a corner lies in any building cell the square meets.
+    const int m = WAYPOINT_REACH;
+    for (int cy : {y - m, y + m})
+        for (int cx : {x - m, x + m})
+            if (OccupancyAt(cx >> 4, cy >> 4) == CELL_BUILDING) return true;
+    return !ClearOfBuildingsBy(x, y, m);
 }
 
 bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
@@ -161,15 +227,7 @@ bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
 }
 
 bool IsClearOfBuildings(int x, int y) {
-    if (IndexArmed()) {
-        const int64_t h = IndexMaxBuildingHalf();
-        return !IndexVisit(ALL_BUILDINGS, x - h, y - h, x + h, y + h, [&](const Entity* e) {
-            return e->isbuilding && InBox(x, y, e->x, e->y, e->size);
-        });
-    }
-    for (const Entity* e = entity_list; e; e = e->next)
-        if (e->isbuilding && InBox(x, y, e->x, e->y, e->size)) return false;
-    return true;
+    return ClearOfBuildingsBy(x, y, 0);
 }
 
 bool IsBuildingSpotClear(int x, int y, int half) {
@@ -228,6 +286,24 @@ void FindFreeSpot(int* x, int* y, uint32_t id) {
     answer();
 }
 
+bool FindStandingSpot(int* x, int* y, uint32_t id, int rings, const std::function<bool(int, int)>& accept) {
+    const int x0 = *x, y0 = *y;
+    for (int k = 1; k <= rings && !RingOutsideWorld(x0, y0, k); ++k)
+        for (int side = 0; side < 4; ++side)
+            for (int j = -k; j <= k; ++j) {
+                int cx, cy;
+                RingPoint(x0, y0, k, side, j, &cx, &cy);
+                // The cheap tests first; all must pass.
+                if (InWorld(cx, cy) && OccupancyAt(cx >> 4, cy >> 4) == CELL_FREE && accept(cx, cy) &&
+                    !NearBuilding(cx, cy) && IsSpotFree(cx, cy, id, false)) {
+                    *x = cx;
+                    *y = cy;
+                    return true;
+                }
+            }
+    return false;
+}
+
 bool FindBuildingSpot(int* x, int* y, int half) {
     return ScanRings(x, y, [half](int cx, int cy) { return IsBuildingSpotClear(cx, cy, half); });
 }
@@ -253,4 +329,52 @@ void UnstickEntity(Entity* e) {
             }
         }
     }
+}
+
+void SpotSpread::Next(const Entity* member, int* x, int* y) {
+    if (!anchored_) {
+        claims_.resize(CLAIM_BUCKETS * CLAIM_BUCKETS);
+        anchor_x_ = goal_x_;
+        anchor_y_ = goal_y_;
+        FindFreeSpot(&anchor_x_, &anchor_y_, member->id);
+        anchored_ = true;
+    }
+    const int half = member->size + 5;
+    // The cursor moves on past every point it tries, the one taken too.
+    for (; ring_ <= SPREAD_RINGS && !RingOutsideWorld(anchor_x_, anchor_y_, ring_); ++ring_, side_ = 0) {
+        for (; side_ < (ring_ == 0 ? 1 : 4); ++side_, step_ = 0) {
+            while (step_ <= 2 * ring_) {
+                int px, py;
+                RingPoint(anchor_x_, anchor_y_, ring_, side_, step_++ - ring_, &px, &py);
+                if (!Fits(member, px, py, half)) continue;
+                claims_[ClaimBucket(py) * CLAIM_BUCKETS + ClaimBucket(px)].push_back({px, py, half});
+                max_half_ = std::max(max_half_, half);
+                *x = px;
+                *y = py;
+                return;
+            }
+        }
+    }
+    *x = goal_x_;
+    *y = goal_y_;
+}
+
+bool SpotSpread::Fits(const Entity* member, int x, int y, int half) const {
+    // The cheap tests first; all must pass.
+    if (!InWorld(x, y) || OccupancyAt(x >> 4, y >> 4) != CELL_FREE) return false;
+    // The claims near the point: those of the buckets a box of the largest half can reach.
+    const int reach = std::max(half, max_half_);
+    const int bx0 = ClaimBucket(x - reach), bx1 = ClaimBucket(x + reach);
+    const int by0 = ClaimBucket(y - reach), by1 = ClaimBucket(y + reach);
+    for (int by = by0; by <= by1; ++by)
+        for (int bx = bx0; bx <= bx1; ++bx)
+            for (const Claim& c : claims_[by * CLAIM_BUCKETS + bx])
+                if (InBox(x, y, c.x, c.y, std::max(half, c.half))) return false;
+    return GridLineClear(occupancy_grid, anchor_x_, anchor_y_, x, y) && !NearBuilding(x, y) &&
+           IsSpotFree(x, y, member->id, false);
+}
+
+int SpotSpread::ClaimBucket(int v) {
+    const int b = v / CLAIM_BUCKET_PIXELS;
+    return b < 0 ? 0 : b >= CLAIM_BUCKETS ? CLAIM_BUCKETS - 1 : b;
 }

@@ -4,13 +4,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 struct Entity;
 
-// Step test against other units only (terrain is not tested); always true for projectiles.
+// Step test against other units only (terrain and buildings are not tested); always true for projectiles.
+// A unit blocks wherever it stands, on a blocked or a building's cell too.
 bool IsPathStepFree(int x, int y, uint32_t id, bool flying);
-// As IsPathStepFree, and for ground movers also against other units' destinations and leg goals.
-bool IsPathStepUnclaimed(int x, int y, uint32_t id, bool flying);
+// As IsPathStepFree, and for ground movers also against other units' destinations and leg goals, except
+// those of the members of the group order `own_group` (0: every unit's count).
+bool IsPathStepUnclaimed(int x, int y, uint32_t id, bool flying, uint32_t own_group = 0);
+// The first unit in list order that blocks a ground step of `id` to (x, y) (as IsPathStepFree tests it);
+// null when the step is free.
+Entity* PathStepBlocker(int x, int y, uint32_t id);
+// The point lies on a building's cell or inside a building's box: where a ground unit may not step.
+bool InBuilding(int x, int y);
+// A unit counts as at its waypoint within this many pixels on both axes.
+constexpr int WAYPOINT_REACH = 4;
+// Some point within WAYPOINT_REACH of (x, y) on both axes is InBuilding: a unit that stops at this spot may
+// stand in the building.
+bool NearBuilding(int x, int y);
 // Place test: units, buildings (by the cell corner of the point) and terrain.
 bool IsSpotFree(int x, int y, uint32_t id, bool flying);
 // The point lies outside every building's box (no margin).
@@ -30,6 +44,42 @@ void FindFreeSpot(int* x, int* y, uint32_t id);
 // Moves a non-building entity to the nearest free spot clear of buildings (squares of 6-pixel steps); the
 // entity stays where it is when the world holds none.
 void UnstickEntity(Entity* e);
+// Moves (x, y) to the nearest spot of the first `rings` rings of FindFreeSpot (ring 0, the point itself,
+// left out) where a ground unit `id` may stand (IsSpotFree, not NearBuilding) and `accept` holds; false,
+// with the point unchanged, when none does.
+bool FindStandingSpot(int* x, int* y, uint32_t id, int rings, const std::function<bool(int, int)>& accept);
 // Moves (x, y) to the nearest spot where IsBuildingSpotClear holds, in the rings of FindFreeSpot; false, with
 // the point unchanged, when none is in reach.
 bool FindBuildingSpot(int* x, int* y, int half);
+
+// The spots round the goal of a group order, one for each ground member in turn, so that the members end
+// side by side instead of on one point. The spots lie on the rings of FindFreeSpot around the goal's own
+// free spot (the anchor), and the rings are taken up where the last member's spot was found, so an order of
+// hundreds costs one walk over the rings. A member's spot is free for it (IsSpotFree), not NearBuilding (a
+// unit that stops short of it still stands outside), in line of sight of the anchor over the occupancy cells
+// (a path's last leg may end there without crossing a wall), and out of reach of every spot handed out
+// before: neither spot lies in the other's box (size + 5, the larger of the two). The spots lie within 30
+// rings (300 pixels) of the anchor.
+class SpotSpread {
+public:
+    SpotSpread(int goal_x, int goal_y) : goal_x_(goal_x), goal_y_(goal_y) {}
+    // The member's spot; the goal itself when the rings hold none (no more), as for a unit ordered alone.
+    void Next(const Entity* member, int* x, int* y);
+
+private:
+    struct Claim {
+        int x, y, half;
+    };
+    // The spots handed out, by buckets of the world (the points lie inside it), so that a point is tested
+    // against the claims near it only.
+    static constexpr int CLAIM_BUCKET_PIXELS = 32, CLAIM_BUCKETS = 32;
+    static int ClaimBucket(int v);
+    bool Fits(const Entity* member, int x, int y, int half) const;
+
+    int goal_x_, goal_y_;
+    bool anchored_ = false;
+    int anchor_x_ = 0, anchor_y_ = 0;
+    int ring_ = 0, side_ = 0, step_ = 0; // the next point to try: ring k, its side, j + k
+    int max_half_ = 0;
+    std::vector<std::vector<Claim>> claims_; // made at the first spot
+};

@@ -139,10 +139,15 @@ struct Coarse {
         if (!InGrid(c.x, c.y) || path_grid[c.y][c.x] != CELL_FREE || depth <= 0 || in_building[c.y][c.x])
             return false;
         path_grid[c.y][c.x] = 0;
+        ++entered;
         return true;
     }
     void Push(PathPoint r) { PushWaypoint(&e->coarse_path, CELL_PIXELS * r.x, CELL_PIXELS * r.y, -1); }
+
+    int entered = 0; // cells entered by this search
 };
+
+Coarse coarse_search; // 4 KB of building marks: kept out of the stack
 
 struct Box {
     int x, y, half;
@@ -161,7 +166,7 @@ struct Fine {
         all_free = e->id == PROJECTILE_ID;
         for (const Entity* o = entity_list; o; o = o->next) {
             if (o->id == e->id || o->flying || o->isbuilding || o->isanim || o->id == NEUTRAL_ID ||
-                o->id == PROJECTILE_ID || OccupancyAt(o->x >> 4, o->y >> 4) != CELL_FREE)
+                o->id == PROJECTILE_ID)
                 continue;
             units.push_back({o->x, o->y, o->size + 5});
         }
@@ -271,11 +276,16 @@ bool GridLineClear(const uint8_t grid[GRID_CELLS][GRID_CELLS], int x0, int y0, i
 }
 
 bool CoarseSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first) {
-    static Coarse s; // 4 KB of building marks: kept out of the stack
+    Coarse& s = coarse_search;
     s.goal = goal;
     s.e = e;
+    s.entered = 0;
     s.MarkBuildings();
     return DepthFirst(s, start, depth, first);
+}
+
+int LastCoarseSearchCells() {
+    return coarse_search.entered;
 }
 
 bool FineSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first) {

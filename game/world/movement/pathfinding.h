@@ -49,6 +49,8 @@ struct PathPoint {
 // path (pixel corners of cells, nearest on top; smoothing then drops what a line of sight skips) and returns
 // the start cell in `first`; false when the goal cannot be reached within `depth` cells.
 bool CoarseSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first);
+// The cells the last coarse search entered (its work, which the frame's planning budget counts).
+int LastCoarseSearchCells();
 // The same in 10-pixel steps (pixel points) onto the fine path, testing steps against other units and
 // marking visited_grid; the goal is reached within 10 pixels on both axes. Only the turning points of the
 // route are pushed (the fine path is walked without collision tests), and `first` is the nearest one.

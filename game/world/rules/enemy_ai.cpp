@@ -47,7 +47,9 @@ void ResetEnemyAi(EnemyAi* ai) {
     ai->gatherer_type = 0;
     ai->command_type = 0;
     ai->build_period = 250;
-    // gatherer_count and the defend point stay as they are.
+    // Counted again at every tick; zero until the first, as at the program's start.
+    ai->gatherer_count = 0;
+    // The defend point stays as it is: the mission loader clears it.
 }
 
 void AddRebuildEntry(int type, int x, int y) {

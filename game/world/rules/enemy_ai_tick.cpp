@@ -127,7 +127,7 @@ void PickTarget() {
 }
 
 void SendGroup(int x, int y, int mode) {
-    GroupOrder group;
+    GroupOrder group(x, y);
     for (Entity* n = entity_list; n; n = n->next)
         if (IsEnemyId(n->id) && n->attack_mode == mode) OrderGroupMember(&group, n, x, y, 100);
 }

@@ -173,6 +173,13 @@ void RevealFog() {
     }
 }
 
+int FogSureSight(int viewrange) {
+    // A point d pixels off along an axis lies at most (15 + d) / 16 cells away, which the circle of radius
+    // r = viewrange / 16 holds while that is below r.
+    const int r = viewrange / CELL_PIXELS;
+    return r >= 1 ? CELL_PIXELS * (r - 1) : -1;
+}
+
 void DrawFog() {
     const bool radar = PlayerRadarWorking();
     const bool no_shroud = radar || radar_always_on;

@@ -19,6 +19,7 @@
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/fog.h"
 #include "game/world/rules/game_clock.h"
+#include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
 #include "game/world/view/entity_drawing.h"
@@ -51,12 +52,12 @@ constexpr int32_t VIEWRANGE_MAX = 2 * WORLD_SIZE;
 // The offset projectiles start from: 0 from creation, set by nothing else; a laser's line is drawn from it.
 constexpr int32_t MUZZLE_LIMIT = WORLD_SIZE;
 // Hit points, Tessarin (accounts, loads, prices paid, refunds), damage, build times, reload and repair
-// counters and the selection's count: the mission file gives an account and an entity's hit points up to
-// 10^9, the price of an upgrade stops at UPGRADE_PRICE_MAX (the same bound), counters move by one a frame
-// (2^30 frames are a year of play); the sum or difference of two such values (a hit, a payment, a refund, a
-// health upgrade) stays inside 32 bits.
+// counters and the selection's count: accounts stop at ACCOUNT_MAX and hit points at HIT_POINTS_MAX (10^8
+// each, whatever the mission file or a harvest gives), the price of an upgrade stops at UPGRADE_PRICE_MAX
+// (about 10^9, this bound), counters move by one a frame (2^30 frames are a year of play); the sum or
+// difference of two such values (a hit, a payment, a refund, a health upgrade) stays inside 32 bits.
 constexpr int32_t VALUE_LIMIT = UPGRADE_PRICE_MAX;
-static_assert(VALUE_LIMIT >= 1000000000, "the mission file's accounts and hit points fit");
+static_assert(VALUE_LIMIT >= ACCOUNT_MAX && VALUE_LIMIT >= HIT_POINTS_MAX, "accounts and hit points fit");
 
 struct Range {
     int32_t low, high;
@@ -519,13 +520,10 @@ const char* KeepText(const std::string& text, std::deque<std::string>* store) {
     return store->back().c_str();
 }
 
-} // namespace
+// ---- Writing the sections ----
 
-void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<uint8_t>* out) {
-    assert(thumbnail && folder && out);
-    out->clear();
-    Writer w(out);
-    // 1. Thumbnail and folder (the rest of the folder's bytes zero).
+// The thumbnail and the folder (the rest of the folder's bytes zero).
+void WriteHead(Writer& w, const uint16_t* thumbnail, const char* folder) {
     for (int i = 0; i < THUMBNAIL_PIXELS; ++i) {
         const uint8_t b[2] = {static_cast<uint8_t>(thumbnail[i]), static_cast<uint8_t>(thumbnail[i] >> 8)};
         w.Bytes(b, 2);
@@ -533,7 +531,10 @@ void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
     char name[MISSION_FOLDER_SIZE] = {};
     std::strncpy(name, folder, MISSION_FOLDER_SIZE - 1);
     w.Bytes(name, sizeof name);
-    // 2. The enemy's record and rebuild list.
+}
+
+// The enemy's record and rebuild list.
+void WriteEnemyAi(Writer& w) {
     for (int32_t t : enemy_ai.unit_types) w.Word(static_cast<uint32_t>(t));
     for (int32_t v : {enemy_ai.attack_force_size, enemy_ai.target_x, enemy_ai.target_y,
                       enemy_ai.wanted_gatherers, enemy_ai.gatherer_type, enemy_ai.gatherer_count,
@@ -544,7 +545,10 @@ void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
         for (int32_t v : {r->type, r->x, r->y, 0, 0, r->attempts}) w.Word(static_cast<uint32_t>(v));
         w.Pointer(r->next);
     }
-    // 3. The values, groups, accounts and radar flag.
+}
+
+// The values, groups, accounts and radar flag.
+void WriteValues(Writer& w) {
     const EntityType* health = TypeAt(UPGRADEHEALTH);
     const EntityType* ground = TypeAt(UPGRADEGROUND);
     const EntityType* air = TypeAt(UPGRADEAIR);
@@ -571,7 +575,10 @@ void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
         w.Bytes(radar, 4);
     }
     w.Bytes(&radar_always_on, 1);
-    // 4. The entities that stay (a retired site goes at the next frame), or the marker of none.
+}
+
+// The entities that stay (a retired site goes at the next frame), or the marker of none.
+void WriteEntities(Writer& w) {
     const Entity* kept = entity_list;
     while (kept && kept->retired) kept = kept->next;
     if (!kept) {
@@ -600,13 +607,18 @@ void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
         if (e->name) w.Text(e->name);
         e = next;
     }
-    // 5. Wrecks.
+}
+
+void WriteWrecks(Writer& w) {
     w.Pointer(wreck_list);
     for (const Wreck* k = wreck_list; k; k = k->next) {
         for (int32_t v : {k->x, k->y, k->type}) w.Word(static_cast<uint32_t>(v));
         w.Pointer(k->next);
     }
-    // 6. The script queue, or the marker of an empty one.
+}
+
+// The script queue, or the marker of an empty one.
+void WriteQueue(Writer& w) {
     const QueueEntry* entry = script_queue ? script_queue->head : nullptr;
     if (!entry) {
         w.Word(static_cast<uint32_t>(SAVE_NO_QUEUE_KIND));
@@ -619,6 +631,26 @@ void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
         w.Pointer(entry->next);
         if (entry->text) w.Text(entry->text);
     }
+}
+
+} // namespace
+
+void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<uint8_t>* out) {
+    assert(thumbnail && folder && out);
+    out->clear();
+    Writer w(out);
+    // 1. Thumbnail and folder.
+    WriteHead(w, thumbnail, folder);
+    // 2. The enemy's record and rebuild list.
+    WriteEnemyAi(w);
+    // 3. The values, groups, accounts and radar flag.
+    WriteValues(w);
+    // 4. The entities.
+    WriteEntities(w);
+    // 5. Wrecks.
+    WriteWrecks(w);
+    // 6. The script queue.
+    WriteQueue(w);
     // 7. The rules; only events carry messages.
     WriteConditions(w, win_conditions, false);
     WriteConditions(w, lose_conditions, false);
@@ -679,9 +711,12 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* er
     return true;
 }
 
-bool ApplySaveContents(SaveContents& c) {
-    std::deque<std::string> texts;
-    // 1. The enemy's record and its rebuild list, in file order.
+namespace {
+
+// ---- Restoring the sections ----
+
+// The enemy's record and its rebuild list, in file order.
+bool RestoreEnemyAi(const SaveContents& c) {
     ResetEnemyAi(&enemy_ai);
     enemy_ai = c.ai;
     enemy_ai.rebuild_list = nullptr;
@@ -693,7 +728,11 @@ bool ApplySaveContents(SaveContents& c) {
         *rebuild_tail = n;
         rebuild_tail = &n->next;
     }
-    // 2. The values; the clock goes on from the saved time.
+    return true;
+}
+
+// The values; the clock goes on from the saved time.
+void RestoreValues(const SaveContents& c) {
     camera_x = c.camera_x;
     camera_y = c.camera_y;
     next_enemy_id = c.next_enemy_id;
@@ -707,12 +746,15 @@ bool ApplySaveContents(SaveContents& c) {
     enemy_account = c.enemy_account;
     player_account = c.player_account;
     radar_always_on = c.radar_always_on;
-    // 3. Entities in file order, each with a fresh animation, its queue, coarse path and name; buildings
-    //    claim their cells again, since the occupancy grid came fresh from the map (a construction site
-    //    claims none: it was a unit, and its building claims them when it stands).
+}
+
+// Entities in file order, each with a fresh animation, its queue, coarse path and name; buildings
+// claim their cells again, since the occupancy grid came fresh from the map (a construction site
+// claims none: it was a unit, and its building claims them when it stands).
+bool RestoreEntities(const SaveContents& c, std::deque<std::string>* texts) {
     Entity** tail = &entity_list;
     while (*tail) tail = &(*tail)->next;
-    for (SavedEntity& s : c.entities) {
+    for (const SavedEntity& s : c.entities) {
         Entity* e = new (std::nothrow) Entity(s.record);
         if (!e) return false;
         e->next = nullptr;
@@ -733,13 +775,17 @@ bool ApplySaveContents(SaveContents& c) {
             if (!w) return false;
             e->coarse_path = w;
         }
-        if (s.has_name) e->name = KeepText(s.name, &texts);
+        if (s.has_name) e->name = KeepText(s.name, texts);
         const EntityType* t = TypeAt(e->type);
         if (t && t->isbuilding && e->type != R0MUTATING) MarkBuildingCells(e->x, e->y);
     }
     selected_count = c.selected_count;
-    // 4. Upgrade levels, and the prices of what the player has bought: the orders still queued count as
-    //    bought, as they did when they were paid.
+    return true;
+}
+
+// Upgrade levels, and the prices of what the player has bought: the orders still queued count as
+// bought, as they did when they were paid.
+void RestoreUpgrades(const SaveContents& c) {
     int orders[3];
     CountUpgradeOrders(orders);
     const int upgrades[3] = {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR};
@@ -751,7 +797,10 @@ bool ApplySaveContents(SaveContents& c) {
         t->base_level = std::min(levels[i] + orders[i], UPGRADE_LEVEL_MAX);
         t->price = UpgradePrice(t->base_price, t->base_level);
     }
-    // 5. Wrecks, each stamped into the terrain again through a stand-in entity at its place.
+}
+
+// Wrecks, each stamped into the terrain again through a stand-in entity at its place.
+bool RestoreWrecks(const SaveContents& c) {
     Wreck** wreck_tail = &wreck_list;
     while (*wreck_tail) wreck_tail = &(*wreck_tail)->next;
     for (const Wreck& k : c.wrecks) {
@@ -769,16 +818,24 @@ bool ApplySaveContents(SaveContents& c) {
         ImprintWreck(*t->sprite);
         t->sprite->BindSpriteEntity(nullptr);
     }
-    // 6. The script queue.
+    return true;
+}
+
+// The script queue.
+bool RestoreQueue(const SaveContents& c, std::deque<std::string>* texts) {
     if (script_queue) {
         QueueClear(script_queue);
         for (const SavedQueueEntry& q : c.queue)
-            if (!QueuePush(script_queue, q.kind, q.has_text ? KeepText(q.text, &texts) : nullptr, false))
+            if (!QueuePush(script_queue, q.kind, q.has_text ? KeepText(q.text, texts) : nullptr, false))
                 return false;
     }
-    // 7. The rules, in file order (head first).
+    return true;
+}
+
+// The rules, in file order (head first).
+bool RestoreConditions(const SaveContents& c, std::deque<std::string>* texts) {
     struct Target {
-        SavedConditionList* saved;
+        const SavedConditionList* saved;
         ConditionList* list;
     };
     for (Target target : {Target{&c.win, &win_conditions}, Target{&c.lose, &lose_conditions},
@@ -789,13 +846,32 @@ bool ApplySaveContents(SaveContents& c) {
             ConditionNode* n = new (std::nothrow) ConditionNode(s.node);
             if (!n) return false;
             n->next = nullptr;
-            n->message = s.has_message ? KeepText(s.message, &texts) : nullptr;
+            n->message = s.has_message ? KeepText(s.message, texts) : nullptr;
             *node_tail = n;
             node_tail = &n->next;
         }
         target.list->countdown_end = target.saved->countdown_end;
         target.list->countdown_result = target.saved->countdown_result;
     }
+    return true;
+}
+
+} // namespace
+
+bool ApplySaveContents(SaveContents& c) {
+    std::deque<std::string> texts;
+    // 1. The enemy's record and its rebuild list.
+    if (!RestoreEnemyAi(c)) return false;
+    // 2. The values; the clock goes on from the saved time.
+    RestoreValues(c);
+    // 3. Entities, buildings claiming their cells again.
+    if (!RestoreEntities(c, &texts)) return false;
+    // 4. Upgrade levels and the player's prices.
+    RestoreUpgrades(c);
+    // 5. Wrecks, stamped into the terrain again.
+    if (!RestoreWrecks(c)) return false;
+    // 6.-7. The script queue and the rules.
+    if (!RestoreQueue(c, &texts) || !RestoreConditions(c, &texts)) return false;
     // 8. Fog; then the new texts replace the last load's (whose users are all gone by now).
     std::memcpy(fog_grid, c.fog, sizeof fog_grid);
     loaded_texts.swap(texts);

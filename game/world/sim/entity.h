@@ -107,6 +107,10 @@ struct Entity {
     // A completed construction site: the entity pass removes it without the death path (no effect, wreck,
     // sound, power change or freed cells, which now belong to its building).
     uint8_t retired;
+    // The number of the group order that last moved the entity (0 none; numbers only grow): the members of
+    // one order share paths and ignore each other's claimed goals when they re-plan, and among deferred
+    // orders the smallest number is the oldest. Never saved: a loaded game's units belong to no order.
+    uint32_t order_group;
     // The index's record of the entity (entity_index.h), never saved: the build it was filed in (0 none),
     // its bucket and place there, the id it is filed under, its list-order label and its predecessor.
     uint32_t index_generation;

@@ -3,6 +3,7 @@
 // one, after its movement and tasks have run once more.
 #include "game/world/sim/entity_update.h"
 
+#include <utility>
 
 #include "game/world/movement/movement.h"
 #include "game/world/rules/fog.h"
@@ -22,6 +23,8 @@ int selected_count = 0;
 uint32_t smoke_counter = 0;
 
 namespace {
+
+EntityPassHook pass_hook = nullptr;
 
 bool IsHomingProjectile(int type) {
     return type == R0MISSILE || type == R0BLUELASER || type == R0REDLASER || type == R0EMP ||
@@ -141,18 +144,27 @@ void EmitSmoke(Entity* e) {
     }
 }
 
+EntityPassHook SetEntityPassHook(EntityPassHook hook) {
+    std::swap(hook, pass_hook);
+    return hook;
+}
+
 void UpdateEntities() {
     const IndexScope indexed;
-    GroupOrder ordered;
+    PlannedLeader ordered;
+    // The oldest deferred order is planned whatever the budget, so every order is planned in time.
+    const Entity* oldest = OldestDeferredOrder();
     Entity* e = entity_list;
     while (e) {
+        if (pass_hook) pass_hook(e);
         // 1. Movement.
         if (!e->isbuilding) {
             ClampToWorld(e);
             StepEntity(e);
         }
-        // 2. A deferred order: share a path planned this frame nearby, plan while the budget lasts, or wait.
-        if (e->deferred_x != -1) OrderGroupMember(&ordered, e, e->deferred_x, e->deferred_y, 40);
+        // 2. A deferred order: share a path planned this frame nearby, plan while the budget lasts (the
+        //    oldest in any case), or wait.
+        if (e->deferred_x != -1) PlanDeferredOrder(&ordered, e, e == oldest);
         // 3. Tasks.
         if (e->cangather || e->isbuilding || e->type == R0MUTATING) UpdateEntityTasks(e);
         if (e->hit_points > 0) {

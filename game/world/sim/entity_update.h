@@ -18,6 +18,11 @@ extern int selected_count;
 extern uint32_t smoke_counter;
 
 void UpdateEntities();
+// Called with each entity as the pass comes to it, when set. The benches and tests make the pass cost time
+// on the game clock with it (what a slow machine's pass costs), which must not change the game. Returns the
+// hook it replaces.
+using EntityPassHook = void (*)(const Entity* e);
+EntityPassHook SetEntityPassHook(EntityPassHook hook);
 void ClampToWorld(Entity* e);
 void DeathEffect(Entity* e);
 bool SmokeWanted(const Entity* e);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/movement/movement.h"
 #include "game/world/movement/pathfinding.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/world_grids.h"
@@ -70,6 +71,7 @@ protected:
         ResetEntityStore();
         ResetEnemyAi(&enemy_ai);
         ResetFrameState();
+        ResetPathPlanning();
         std::memset(height_map, 0, sizeof height_map);
         std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/fog.h"
 #include "game/world/rules/game_random.h"
@@ -36,6 +37,7 @@ protected:
         ResetEntityStore();
         ResetEnemyAi(&enemy_ai);
         ResetFrameState();
+        ResetPathPlanning();
         ResetFog();
         GameSeedRandom(1);
         std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);

@@ -1,11 +1,11 @@
-// The game frame's process-wide state: camera, draw flag and frame rate, the frame's start tick that bounds
-// path planning, the player message line, the base alert, event and rule counters, the stylus and key state
-// that the input handlers record and the frame applies, and the mission clock.
+// The game frame's process-wide state: camera, draw flag and frame rate, the frame's start tick, the player
+// message line, the base alert, event and rule counters, the stylus and key state that the input handlers
+// record and the frame applies, and the mission clock. (Path planning is bounded by work, not by the
+// frame's time: movement.h.)
 #pragma once
 
 #include <cstdint>
 
-constexpr int FRAME_BUDGET_MS = 50;
 constexpr int MESSAGE_TEXT_SIZE = 304;
 constexpr uint8_t NO_MESSAGE = 0xFF;
 constexpr int CAMERA_MAX_X = 784;
@@ -36,7 +36,7 @@ extern uint8_t action_key_held;
 extern uint32_t mission_start_tick;
 extern uint32_t paused_elapsed;
 
-// Every value back to its initial one (tests; the program starts with them).
+// Every value back to its initial one, as the program starts with them (the mission reset).
 void ResetFrameState();
 // Formats the player message into message_text, bounded to its size (the callers set the timer and sound
 // flag as their rules say).

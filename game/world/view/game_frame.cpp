@@ -9,6 +9,7 @@
 #include "game/runtime/screen.h"
 #include "game/runtime/sound.h"
 #include "game/world/flow/flow_state.h"
+#include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
 #include "game/world/rules/game_clock.h"
@@ -213,8 +214,9 @@ void RunGameFrame() {
         RevealFog();
         DrawRallyCross();
     }
-    // 4.-5. The entities.
+    // 4.-5. The entities; the frame's planning budget starts whole.
     frame_start_tick = GameTicks();
+    StartPathBudget();
     UpdateEntities();
     // 6. Fog, view frame, message line, input, panel and countdown.
     if (draw_frame) {

@@ -1,8 +1,10 @@
 // The panel is drawn from scratch every drawn frame over its background picture; nothing of it is kept
-// between frames except the pop-up's slide and the power read-out's blink. Pictures are shared images held
-// by file-level objects, placed once when loaded.
+// between frames except the pop-up's slide, the power read-out's blink and the unpowered minimap's
+// animation, which every mission starts afresh. Pictures are shared images held by file-level objects,
+// placed once when loaded.
 #include "game/world/view/interface_panel.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -266,6 +268,9 @@ void ResetPanelState() {
     power_blink = 0;
     rally_cross = {-1, -1};
     group_assign_mode = 0;
+    // The unpowered minimap's animation from its first frame, as loaded.
+    unpowered_image.SetFrame(0);
+    unpowered_image.tick_count = 0;
 }
 
 void LoadPanelImages() {
@@ -323,6 +328,12 @@ void DrawPanel() {
     if (selected_count > 1) DrawSelectionIcons();
 }
 
+// The last row of the list reaches the screen, and a row more would not, for a building and a builder alike.
+static_assert(269 + 20 * (BUILD_LIST_ENTRIES / 4 - 1) < SCREEN_HEIGHT &&
+              269 + 20 * (BUILD_LIST_ENTRIES / 4) >= SCREEN_HEIGHT);
+static_assert(277 + 20 * (BUILD_LIST_ENTRIES / 4 - 1) < SCREEN_HEIGHT &&
+              277 + 20 * (BUILD_LIST_ENTRIES / 4) >= SCREEN_HEIGHT);
+
 int LayOutBuildList(const Entity& e, BuildEntry entries[BUILD_LIST_ENTRIES]) {
     const EntityType* t = TypeAt(e.type);
     if (!t) return 0;
@@ -369,13 +380,22 @@ Entity* SingleSelected() {
 }
 
 int UpgradePrice(int base_price, int level) {
-    int64_t price = base_price;
+    int price = base_price;
     for (int l = 1; l < level && l < UPGRADE_LEVEL_MAX; ++l) {
-        price += price / 3;
-        if (price > UPGRADE_PRICE_MAX) return UPGRADE_PRICE_MAX;
-        if (price < -UPGRADE_PRICE_MAX) return -UPGRADE_PRICE_MAX;
+        price = RaisedUpgradePrice(price);
+        if (price == UPGRADE_PRICE_MAX || price == -UPGRADE_PRICE_MAX) break;
     }
-    return static_cast<int>(price);
+    return price;
+}
+
+int RaisedUpgradePrice(int price) {
+    const int64_t raised = price + static_cast<int64_t>(price) / 3;
+    return static_cast<int>(std::clamp<int64_t>(raised, -UPGRADE_PRICE_MAX, UPGRADE_PRICE_MAX));
+}
+
+int TakenBackUpgradePrice(int base_price, int level) {
+    const int64_t price = base_price + static_cast<int64_t>(base_price) * (level - 1) / 3;
+    return static_cast<int>(std::clamp<int64_t>(price, -UPGRADE_PRICE_MAX, UPGRADE_PRICE_MAX));
 }
 
 void MinimapDot(int x, int y, bool flying, int* mx, int* my) {

@@ -11,7 +11,9 @@ struct Entity;
 constexpr int PANEL_TOP = 220;
 constexpr int MINIMAP_TOP = 238;
 constexpr int MULTI_ICONS = 14;       // icons of a multiple selection, 7 a row
-constexpr int BUILD_LIST_ENTRIES = 8; // two rows of 4: a third row would sit under the bottom buttons
+// Three rows of 4: a fourth row would begin below the screen's last line, where nothing is drawn and no tap
+// lands, so these are every entry that can be seen or hit.
+constexpr int BUILD_LIST_ENTRIES = 12;
 constexpr int POPUP_CLOSING = 150;    // pop-up counter from which the box sinks away
 
 constexpr uint16_t PANEL_HEADING = 0x9FE1;
@@ -25,7 +27,8 @@ extern int popup_counter;
 extern int popup_slide;
 extern int8_t power_blink;
 
-// No button pressed, no pop-up, no rally cross, group assignment off (a new mission, tests).
+// No button pressed, no pop-up, the blink and the unpowered minimap's animation from their start, no rally
+// cross, group assignment off (the mission reset).
 void ResetPanelState();
 // Loads the panel's pictures (shared) and places them; once at start-up.
 void LoadPanelImages();
@@ -38,7 +41,7 @@ struct BuildEntry {
     int x, y;
 };
 // The entries of E's build list that the mission makes available (types that are not listed are skipped),
-// in list order, 4 a row, at most BUILD_LIST_ENTRIES; returns their number.
+// in list order, 4 a row, as many as reach the screen (BUILD_LIST_ENTRIES); returns their number.
 int LayOutBuildList(const Entity& e, BuildEntry entries[BUILD_LIST_ENTRIES]);
 // The build entry whose icon holds the screen point, -1 when none.
 int BuildEntryAt(const BuildEntry* entries, int count, int x, int y);
@@ -51,8 +54,14 @@ Entity* SingleSelected();
 // The dearest upgrade (about 10^9 Tessarin, more than the mission file gives an account): past it prices
 // stop.
 constexpr int UPGRADE_PRICE_MAX = (1 << 30) - 1;
-// An upgrade's price at a level: each level costs a third more than the one before (300, 400, 533, ...), up
-// to UPGRADE_LEVEL_MAX; held to +-UPGRADE_PRICE_MAX (a negative base price falls as a positive one rises).
+// An upgrade's price at a level when every level was bought: each costs a third more than the one before
+// (300, 400, 533, ...), up to UPGRADE_LEVEL_MAX; held to +-UPGRADE_PRICE_MAX (a negative base price falls as
+// a positive one rises). A save restores prices by it, since it keeps levels only.
 int UpgradePrice(int base_price, int level);
+// The price after a purchase: a third more than the price paid, held as above.
+int RaisedUpgradePrice(int price);
+// The price after an order is taken back, at the level it leaves: base_price + base_price x (level - 1) / 3
+// (300, 400, 500, 600, ...), held as above.
+int TakenBackUpgradePrice(int base_price, int level);
 // The minimap pixel of a world point (flyers drawn 64 pixels higher, others by their ground height).
 void MinimapDot(int x, int y, bool flying, int* mx, int* my);

@@ -1,6 +1,6 @@
 // Hit areas of the panel come from the panel's own layout (interface_panel.h) wherever it draws an icon, so a
-// tap hits exactly what is shown; the fixed buttons keep their rectangles here. Prices and power follow one
-// rule each: what is refused is what the panel shows as not possible.
+// tap hits exactly what is shown; the fixed buttons keep their rectangles here. An upgrade bought costs a
+// third more than it did; one taken back sets the price its level has on the linear scale.
 #include "game/world/view/panel_input.h"
 
 #include <cstdlib>
@@ -73,16 +73,16 @@ void Produce(Entity& e, int type) {
         Refuse(NOT_ENOUGH_TESSARIN);
         return;
     }
-    // Unpowered is what the panel shows as "no power": a consumer while the balance is negative.
-    if (own && own->powerdrain < 0 && player_account.power < 0) {
+    // A structure that consumes power produces nothing while the balance is 0 or less.
+    if (own && own->powerdrain < 0 && player_account.power <= 0) {
         Refuse(UNPOWERED_TEXT);
         return;
     }
     if (!EnqueueProduction(e.production, type, t->price)) return; // the queue is full
     AddTessarin(player_account, -static_cast<int64_t>(t->price));
-    if (IsUpgradeType(type)) {
-        if (t->base_level < UPGRADE_LEVEL_MAX) t->base_level += 1;
-        t->price = UpgradePrice(t->base_price, t->base_level);
+    if (IsUpgradeType(type) && t->base_level < UPGRADE_LEVEL_MAX) {
+        t->base_level += 1;
+        t->price = RaisedUpgradePrice(t->price);
     }
 }
 
@@ -134,7 +134,7 @@ void TakeOutOfQueue(Entity& e, int slot) {
     if (IsUpgradeType(type)) {
         if (EntityType* t = TypeAt(type)) {
             if (t->base_level > 1) t->base_level -= 1;
-            t->price = UpgradePrice(t->base_price, t->base_level);
+            t->price = TakenBackUpgradePrice(t->base_price, t->base_level);
         }
     }
     if (slot == 0) q.progress = q.build_time = 0;

@@ -87,6 +87,12 @@ void ClearGroups() {
     }
 }
 
+void ResetPenHistory() {
+    last_tap_x = last_tap_y = 0;
+    pen_down_tick = 0;
+    drag_allowed = 0;
+}
+
 void GameKeyDown(int key) {
     const int16_t k = static_cast<int16_t>(key);
     if (k == game_keys.vkUp) scroll_up_key = 1;
@@ -221,8 +227,10 @@ void IssueOrder() {
     const int tx = target ? target->x : 0, ty = target ? target->y : 0;
     const bool tflying = target && target->flying;
     const bool open_ground = tid == OPEN_GROUND_ID;
+    const int gx = open_ground ? ox : tx;
+    const int gy = open_ground ? oy + H4(ox, oy) : ty;
     OrderSounds sounds;
-    GroupOrder group;
+    GroupOrder group(gx, gy);
     // 2. Every selected entity of the player.
     for (Entity* e = entity_list; e; e = e->next) {
         if (!e->selected || e->id >= PROJECTILE_ID) continue;
@@ -258,8 +266,6 @@ void IssueOrder() {
             FaceWaypoint(e);
             continue;
         }
-        const int gx = open_ground ? ox : tx;
-        const int gy = open_ground ? oy + H4(ox, oy) : ty;
         const int radius = open_ground ? 40 : 100;
         if (e->flying)
             OrderMove(gx, gy, e);

@@ -33,6 +33,9 @@ void AssignGroup(int group);
 void SelectGroup(int group);
 // Every group empty (the mission reset).
 void ClearGroups();
+// The last tap's point, the pen-down tick and the drag permission as the program starts with them (the
+// mission reset).
+void ResetPenHistory();
 
 void DrawDragRectangle();
 void DrawViewFrame();

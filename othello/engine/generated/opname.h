@@ -9,7 +9,7 @@
 #define OPNAME_H
 
 
-#define OPENING_COUNT       86
+#define OPENING_COUNT       76
 
 
 typedef struct {

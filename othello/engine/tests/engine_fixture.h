@@ -21,6 +21,7 @@
 #include "othello/engine/core/flip.h"
 #include "othello/engine/core/hash.h"
 #include "othello/engine/core/random.h"
+#include "othello/engine/play/setup.h"
 #include "othello/engine/endgame/empties.h"
 #include "othello/engine/endgame/endgame.h"
 #include "othello/engine/endgame/endgame_driver.h"
@@ -55,6 +56,10 @@ protected:
         SeedRandom(1);
         e.NewGame();
         SetSolverHandoff(SOLVER_HANDOFF_EMPTIES);
+        // The move computation's switches as a new process has them (the interface's calls set them).
+        SetConsultOpeningTree(1);
+        SetScoreHandicap(0);
+        SetScriptedOpening(nullptr);
         search_aborted = 0;
         StartMoveClock(100000000.0);
         SetTickSource(nullptr);

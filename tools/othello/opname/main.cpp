@@ -1,8 +1,9 @@
 // make-opname (main.cpp): writes "opname.h" and "opname.c" from a list of named openings.
 //   make-opname [--tsv] LIST [FOLDER]
 // LIST is the generator's own list, or with --tsv the public list of named openings (name, tab,
-// moves). The files go into FOLDER (the current folder by default). Exit status 0, 1 on a bad list or a
-// file that cannot be written, 2 on a usage error.
+// moves), from which the built-in list is chosen (ChooseBuiltInOpenings). The files go into FOLDER (the
+// current folder by default). Exit status 0, 1 on a bad list or a file that cannot be written, 2 on a usage
+// error.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     std::string error;
     const bool read = tsv ? ReadNamedOpeningsTsv(argv[first], &openings, &error)
                           : ReadOpeningList(argv[first], &openings, &error);
+    if (read && tsv) openings = ChooseBuiltInOpenings(openings);
     if (!read || !WriteOpeningNameFiles(openings, folder, &error)) {
         std::fprintf(stderr, "make-opname: %s\n", error.c_str());
         return 1;

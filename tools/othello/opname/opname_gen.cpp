@@ -4,16 +4,19 @@
 // written through temporary files, so a bad list leaves any older files as they were.
 #include "tools/othello/opname/opname_gen.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "common/file_write.h"
 #include "othello/engine/book/book.h"
 #include "othello/engine/book/book_play.h"
-#include "othello/engine/book/book_walk.h"
+#include "othello/engine/book_build/book_walk.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/flip.h"
@@ -132,6 +135,21 @@ int SymmetryOntoC4(int first) {
     return -1;
 }
 
+// The book code of the position after each move of a legal sequence (cases naming the sides).
+std::vector<std::pair<int, int>> LineCodes(const std::string& sequence) {
+    PrepareBookWalk();
+    std::vector<std::pair<int, int>> codes;
+    for (size_t m = 0; m < sequence.size(); m += 2) {
+        ApplyMoveUnhashed(std::isupper(static_cast<unsigned char>(sequence[m])) ? SQ_BLACK : SQ_WHITE,
+                          SquareOfText(sequence[m], sequence[m + 1]));
+        int code1, code2, symmetry;
+        BookPositionCode(&code1, &code2, &symmetry);
+        codes.emplace_back(code1, code2);
+    }
+    PrepareBookWalk();
+    return codes;
+}
+
 std::string MoveText(int square, bool upper) {
     std::string text;
     text.push_back(static_cast<char>((upper ? 'A' : 'a') + square % 10 - 1));
@@ -216,6 +234,47 @@ bool ReadNamedOpeningsTsv(const char* path, std::vector<NamedOpening>* openings,
     return true;
 }
 
+std::vector<NamedOpening> ChooseBuiltInOpenings(const std::vector<NamedOpening>& openings) {
+    // 1. Short enough.
+    std::vector<NamedOpening> chosen;
+    for (const NamedOpening& opening : openings)
+        if (opening.sequence.size() <= 2 * BUILT_IN_MOVES_MAX) chosen.push_back(opening);
+    // 2. No transpositions into a kept opening's position.
+    std::stable_sort(chosen.begin(), chosen.end(), [](const NamedOpening& a, const NamedOpening& b) {
+        return a.sequence.size() != b.sequence.size() ? a.sequence.size() < b.sequence.size()
+                                                      : a.sequence < b.sequence;
+    });
+    std::map<std::pair<int, int>, std::string> kept_positions; // final position -> its sequence
+    std::vector<NamedOpening> untransposed;
+    for (const NamedOpening& opening : chosen) {
+        const std::vector<std::pair<int, int>> codes = LineCodes(opening.sequence);
+        if (codes.empty()) continue;
+        bool transposed = false; // or a second name for a kept position
+        for (size_t m = 0; m < codes.size() && !transposed; ++m) {
+            const auto kept = kept_positions.find(codes[m]);
+            transposed = kept != kept_positions.end() &&
+                         (m + 1 == codes.size() || kept->second != opening.sequence.substr(0, 2 * m + 2));
+        }
+        if (transposed) continue;
+        kept_positions.emplace(codes.back(), opening.sequence);
+        untransposed.push_back(opening);
+    }
+    // 3. Tree order, not too deep: a left-out opening encloses only openings that are deeper still.
+    std::stable_sort(untransposed.begin(), untransposed.end(),
+                     [](const NamedOpening& a, const NamedOpening& b) { return a.sequence < b.sequence; });
+    chosen.clear();
+    std::vector<const std::string*> enclosing; // the stack of the level rule, over the kept openings
+    for (const NamedOpening& opening : untransposed) {
+        while (!enclosing.empty() &&
+               opening.sequence.compare(0, enclosing.back()->size(), *enclosing.back()) != 0)
+            enclosing.pop_back();
+        if (enclosing.size() > BUILT_IN_LEVEL_MAX) continue;
+        chosen.push_back(opening);
+        enclosing.push_back(&opening.sequence);
+    }
+    return chosen;
+}
+
 std::vector<int> OpeningLevels(const std::vector<NamedOpening>& openings) {
     std::vector<std::string> stack;
     std::vector<int> levels;
@@ -272,12 +331,7 @@ bool OpeningNameTexts(const std::vector<NamedOpening>& openings, std::string* he
             return false;
         }
         // Replay once more to code the final position (ReplaySequence leaves the start position).
-        PrepareBookWalk();
-        for (size_t m = 0; m < sequence.size(); m += 2)
-            ApplyMoveUnhashed(std::isupper(static_cast<unsigned char>(sequence[m])) ? SQ_BLACK : SQ_WHITE,
-                              SquareOfText(sequence[m], sequence[m + 1]));
-        int code1, code2, symmetry;
-        BookPositionCode(&code1, &code2, &symmetry);
+        const auto [code1, code2] = LineCodes(sequence).back();
         *source += "   { \"" + CStringContents(openings[i].name) + "\",\n     \"" +
                    CStringContents(sequence) + "\",\n     " +
                    Format("%ld, %ld, %ld }", code1, code2, levels[i]) +

@@ -30,6 +30,19 @@ constexpr int OPENING_NAME_LIMIT = 200;    // characters of a name
 bool ReadOpeningList(const char* path, std::vector<NamedOpening>* openings, std::string* error);
 bool ReadNamedOpeningsTsv(const char* path, std::vector<NamedOpening>* openings, std::string* error);
 
+// The engine's built-in list as chosen from the public list, in three steps:
+//   1. openings of more than BUILT_IN_MOVES_MAX moves are left out;
+//   2. shortest first (equal lengths in sequence order), an opening is left out when its line reaches
+//      the final position of an opening already kept (in any symmetric image) by another move order, or
+//      ends on it: it would sit in the list apart from the opening it really continues, or the lookup
+//      would name its position after the other one anyway;
+//   3. the rest in tree order (sequence order, so every opening follows the openings it extends), where
+//      an opening with more than BUILT_IN_LEVEL_MAX enclosing openings is left out.
+// The book codes must be drawn and the sequences legal (as the readers leave them).
+constexpr int BUILT_IN_MOVES_MAX = 18;
+constexpr int BUILT_IN_LEVEL_MAX = 4;
+std::vector<NamedOpening> ChooseBuiltInOpenings(const std::vector<NamedOpening>& openings);
+
 // The level of each opening: the number of enclosing openings before it whose sequences are prefixes of
 // its own (a stack of sequences, popped while the top is not a prefix of the next).
 std::vector<int> OpeningLevels(const std::vector<NamedOpening>& openings);

@@ -25,6 +25,14 @@ int RunFrameBench(int argc, char** argv);
 int RunWaveBench(int argc, char** argv);
 // [RUNS]
 int RunLoadBench(int argc, char** argv);
+// [--reloads N] [FOLDER]
+int RunReloadBench(int argc, char** argv);
+// [FOLDER]
+int RunOrdersBench(int argc, char** argv);
+
+// The staged data folder: FOLDER, else build/tessarin-data beside the program's folder. The program folder
+// ships the data packed in libraries; the staging folder holds the same files loose.
+std::string StagedFolder(const char* given);
 
 // Whole game frames on the demo's second mission filled to each size (the end of the frame bench), and the
 // frames in which the enemy sends a wave.

@@ -26,7 +26,7 @@
 #include "game/world/sim/entity_update.h"
 #include "game/world/sim/unit_tasks.h"
 #include "game/world/view/frame_state.h"
-#include "platform/gapi.h"
+#include "platform/graphics/gapi.h"
 #include "platform/platform.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
 
@@ -115,14 +115,12 @@ double Median(std::vector<double> v) {
 
 } // namespace
 
-namespace {
-
-// The staged data folder: FOLDER, else build/tessarin-data beside the program's folder. The program folder
-// ships the data packed in libraries; the staging folder holds the same files loose.
 std::string StagedFolder(const char* given) {
     if (given) return given;
     return PlatformProgramFolder() + "/../tessarin-data";
 }
+
+namespace {
 
 // "200,1000,1900" -> sizes; false on anything else.
 bool ReadSizes(const char* text, std::vector<int>* sizes) {

@@ -23,6 +23,12 @@ const Bench benches[] = {
      RunWaveBench},
     {"load", "start-up to the title's first tick and each demo mission's load, in fresh processes",
      RunLoadBench},
+    {"reload", "resident memory over 100 loads of one save in one process (demo mission 2 after a battle)",
+     RunReloadBench},
+    {"orders",
+     "group orders on the demo's missions, one line a scene: how long members waited, how many got near the "
+     "goal, units inside buildings and on each other",
+     RunOrdersBench},
 };
 
 int Usage() {

@@ -1,7 +1,8 @@
 // The campaign's check: the episode list read by the game's reader, which opens each episode's library as
 // start-up does (so the checks that follow see the episodes' members), then each episode's sequence and the
 // missions and cutscenes it names. A library that does not open, a missing sequence, mission or script is an
-// error (the game stops there); a title or name cut to its field is a warning.
+// error (the game stops there), so is a sequence that names no mission; a title or name cut to its field is a
+// warning.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,6 +44,17 @@ void WarnCut(DataFolder& folder, const std::string& file, int line, const std::s
                     " characters");
 }
 
+// A sequence that names no mission (empty, only comments, or cut before its first map) gives an episode that
+// New game plays through its cutscenes and then leaves for the title: nothing to play. Reads the sequence the
+// game's reader left.
+void CheckSequenceNamesAMission(DataFolder& folder, const Episode& e) {
+    for (int i = 0; i < sequence_count; ++i)
+        if (sequence_entries[i].is_map) return;
+    folder.Report(e.sequence, 0,
+                  std::string("the sequence of the episode '") + e.title +
+                      "' names no mission: New game plays its cutscenes and returns to the title");
+}
+
 void CheckSequence(DataFolder& folder, const Episode& e, int named_at) {
     std::vector<uint8_t> bytes;
     if (!folder.Read(e.sequence, EPISODES_FILE, named_at, &bytes)) return;
@@ -54,6 +66,7 @@ void CheckSequence(DataFolder& folder, const Episode& e, int named_at) {
         folder.Warn(e.sequence, lines[MAX_SEQUENCE_ENTRIES].line, "entries past the 100th are ignored");
     // The game's own reader, then what each entry names.
     LoadSequence(e.sequence);
+    CheckSequenceNamesAMission(folder, e);
     for (int i = 0; i < sequence_count && i < static_cast<int>(lines.size()); ++i) {
         const SequenceEntry& s = sequence_entries[i];
         const std::string name = s.is_map ? std::string(s.name) + "\\data.txt" : std::string(s.name);

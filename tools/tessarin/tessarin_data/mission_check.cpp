@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "game/runtime/library.h"
@@ -18,6 +19,7 @@
 #include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/view/frame_state.h"
+#include "tools/tessarin/tessarin_data/sight_check.h"
 
 namespace {
 
@@ -76,6 +78,30 @@ bool Builds(int type) {
     return false;
 }
 
+// Ground entities that start on a building's cells: the game claims the 3x3 block of cells around a building
+// when it creates it, so a unit or a field there is shut in, and a building there stands on the other's
+// block. Each entity is reported once, at its own line; of two buildings, the one that comes later.
+void CheckBuildingCells(DataFolder& folder, const std::string& data, const MissionPlan& plan) {
+    const std::vector<MissionEntity>& all = plan.entities;
+    for (size_t k = 0; k < all.size(); ++k) {
+        const MissionEntity& e = all[k];
+        if (Flies(e.type)) continue;
+        const bool building = TypeAt(e.type) && TypeAt(e.type)->isbuilding;
+        const int cx = Clamp(e.x) / CELL_PIXELS, cy = Clamp(e.y) / CELL_PIXELS;
+        for (size_t b = 0; b < (building ? k : all.size()); ++b) {
+            const MissionEntity& owner = all[b];
+            if (b == k || !TypeAt(owner.type) || !TypeAt(owner.type)->isbuilding) continue;
+            const int bx = Clamp(owner.x) / CELL_PIXELS, by = Clamp(owner.y) / CELL_PIXELS;
+            if (std::abs(cx - bx) > 1 || std::abs(cy - by) > 1) continue;
+            folder.Report(data, e.line,
+                          std::string(NameOf(e.type)) + " at (" + std::to_string(e.x) + ", " +
+                              std::to_string(e.y) + ") starts on the cells of the " + NameOf(owner.type) +
+                              " of line " + std::to_string(owner.line));
+            break;
+        }
+    }
+}
+
 class MissionChecker {
 public:
     MissionChecker(DataFolder& folder, const std::string& mission)
@@ -92,9 +118,11 @@ public:
             folder_.Report(data_, LineOf(error), std::string(error, std::strcspn(error, "\n")));
             return;
         }
+        CheckBuildingCells(folder_, data_, plan_);
         CheckRules();
         CheckTexts();
         CheckEnemy();
+        CheckMissionSight(folder_, data_, plan_);
         if (maps) CheckGround();
     }
 

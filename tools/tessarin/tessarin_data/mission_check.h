@@ -5,6 +5,7 @@
 // entities, spawns and goals on blocked cells, events and conditions the game skips, messages longer than the
 // message line, a folder name longer than the game keeps, the enemy's gatherer and unit types that it could
 // never use, and near-white ground that the pre-render would take for unpainted.
+// Also ground entities that start on a building's cells (CheckBuildingCells in mission_check.cpp).
 #pragma once
 
 #include <string>

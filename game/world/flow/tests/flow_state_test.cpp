@@ -1,7 +1,9 @@
 // The script queue's operations: order of pushes at either end, removal (including what must not be
-// removed) and clearing. Leaks would show under the sanitizer build.
+// removed) and clearing, and the flow's values at the program's start. Leaks would show under the sanitizer
+// build.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,9 +66,12 @@ TEST(FlowStateTest, RemoveUnlinksOnlyAnEntryOfTheQueue) {
 }
 
 TEST(FlowStateTest, StartsIdleWithTheButtonsPageAndNoQueue) {
-    EXPECT_EQ(game_state, STATE_IDLE);
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
-    EXPECT_EQ(script_queue, nullptr);
+    // Looked at in a new run of this executable, before any other case has moved the flow; the exit code
+    // has a bit for each value that is not the start's.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit((game_state != STATE_IDLE) | (menu_page != MENU_BUTTONS) << 1 |
+                          (script_queue != nullptr) << 2),
+                ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(STATE_DIALOG, 8);
     EXPECT_EQ(QUEUE_EPISODE, 8);
 }

@@ -12,6 +12,7 @@
 
 #include "game/runtime/tests/screen_fixture.h"
 #include "game/world/mission/mission_file.h"
+#include "game/world/mission/refused_line.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
@@ -21,6 +22,8 @@
 #include "game/world/sim/entity_update.h"
 #include "game/world/tests/map_pictures.h"
 #include "game/world/tests/mission_folder_fixture.h"
+#include "game/world/view/frame_state.h"
+#include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
 #include "game/world/view/terrain_render.h"
 
@@ -153,10 +156,6 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
         const char* title;
         const char* text_start;
     } cases[] = {
-        {"\\data.txt",
-         Bytes("ENTITYBEGIN\ntype\tCOMMAND\nside\tFRIEND\npos\t200,600\nENTITYEND\n"
-               "ENTITYBEGIN\ntype\tDRAGON\nENTITYEND\n"),
-         "Syntax error", "Invalid entityname in map\n'\\main\\missions\\test\\data.txt' line 7"},
         {"\\texture.tga", std::vector<uint8_t>(900, 1), "File damaged",
          "Could not read the map picture\n'\\main\\missions\\test\\texture.tga'"},
     };
@@ -185,6 +184,22 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
     EXPECT_EQ(PlatformMessageBoxes()[0].text, "The mission folder's name is too long");
     EXPECT_EQ(game_state, STATE_NEXT);
+}
+
+// An entity of a type the list lacks ends the run: the box holds the text alone, the debug output the file
+// and line as well.
+TEST_F(MissionLoaderTest, AnUnlistedEntityTypeEndsTheRunWithItsLineOnTheDebugOutput) {
+    WriteFile(std::string(MISSION) + "\\data.txt",
+              Bytes("ENTITYBEGIN\ntype\tCOMMAND\nside\tFRIEND\npos\t200,600\nENTITYEND\n"
+                    "ENTITYBEGIN\ntype\tDRAGON\nENTITYEND\n"));
+    ClearRefusal();
+    testing::internal::CaptureStderr();
+    ExpectFatalBox([] { LoadMission(MISSION, true); }, "Invalid entityname in map", "Syntax error");
+    const std::string debug_output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(debug_output.find("\\main\\missions\\test\\data.txt(7): Invalid entityname in map\n"),
+              std::string::npos)
+        << debug_output;
+    EXPECT_STREQ(last_refusal, "\\main\\missions\\test\\data.txt(7): Invalid entityname in map");
 }
 
 int failures_left = 0;
@@ -321,6 +336,29 @@ TEST_F(MissionLoaderResetTest, NothingOfTheLastMissionSurvives) {
     scroll_left_key = action_key_held = dragging = 1;
     alert_timer = 150;
     next_unit_type = TANK;
+    // What a mission that ran leaves in the timers, the frame, the pen and the panel.
+    build_counter = 97;
+    attack_counter = wave_counter = 2114;
+    enemy_ai.gatherer_count = 3;
+    fps = 32;
+    event_countdown = 17;
+    rule_check_counter = 282;
+    last_fps_tick = frame_start_tick = last_tap_tick = 555440;
+    camera_x = 220;
+    message_timer = 40;
+    message_sound_played = 0;
+    pen_held = tap_pending = 1;
+    pen_x = down_x = 100;
+    paused_elapsed = 45540;
+    last_tap_x = 100;
+    pen_down_tick = 546350;
+    drag_allowed = 1;
+    popup_visible = 1;
+    popup_counter = 150;
+    power_blink = 3;
+    rally_cross = {640, 192};
+    smoke_counter = 45450;
+    save_reserved_words[0] = save_reserved_words[5] = 7;
     ResetMissionState();
     EXPECT_EQ(entity_list, nullptr);
     EXPECT_EQ(player_account.amount, 0);
@@ -344,6 +382,23 @@ TEST_F(MissionLoaderResetTest, NothingOfTheLastMissionSurvives) {
     EXPECT_EQ(radar_always_on, 0);
     EXPECT_EQ(scroll_left_key + action_key_held + dragging, 0);
     EXPECT_EQ(alert_timer, 0);
+    // The rest as a new process has it: the first production cycle at the first tick, the event pass and the
+    // rule check from their start, no frame rate yet.
+    EXPECT_EQ(build_counter, 5000);
+    EXPECT_EQ(attack_counter + wave_counter, 0);
+    EXPECT_EQ(enemy_ai.gatherer_count, 0);
+    EXPECT_EQ(fps, 0);
+    EXPECT_EQ(event_countdown + rule_check_counter, 0);
+    EXPECT_EQ(last_fps_tick | frame_start_tick | last_tap_tick | paused_elapsed | pen_down_tick, 0u);
+    EXPECT_EQ(camera_x, 0);
+    EXPECT_EQ(message_timer, 100);
+    EXPECT_EQ(message_sound_played, 1);
+    EXPECT_EQ(pen_held + tap_pending + drag_allowed + popup_visible + power_blink, 0);
+    EXPECT_EQ(pen_x + down_x + last_tap_x + popup_counter, 0);
+    EXPECT_EQ(rally_cross.x, -1);
+    EXPECT_EQ(smoke_counter, 0u);
+    EXPECT_EQ(std::vector<int32_t>(save_reserved_words, save_reserved_words + 6),
+              (std::vector<int32_t>{1, 1, 1, 0, 0, 0}));
 }
 
 } // namespace

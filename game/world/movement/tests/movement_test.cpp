@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -286,7 +288,7 @@ TEST_F(MovementTest, ArrivalToleranceHoldsOnlyWhenBlocked) {
     // on to its waypoint.
     ResetEntityStore();
     Entity* e = Heading(Create(UNIT, 100, 100, 1), 130, 100);
-    Create(UNIT, 111, 100, 2);
+    Create(UNIT, 111, 100, 65000);
     StepEntity(e);
     EXPECT_EQ(e->x, 100);
     EXPECT_EQ(e->waypoint_y, 100);
@@ -309,9 +311,9 @@ TEST_F(MovementTest, AUnitBlockedByAStandingUnitArrivesOrStops) {
         ResetEntityStore();
         Entity* e = Heading(Create(UNIT, 100, 100, 1), c.dest_x, 100);
         e->waypoint_x = 150;       // the leg ahead ends at (150, 100)
-        Create(UNIT, 111, 100, 2); // idle, in the way
-        Create(UNIT, 100, 111, 3); // where the slide would go
-        if (c.taken) Create(UNIT, 155, 100, 4);
+        Create(UNIT, 111, 100, 65001); // idle, in the way (an enemy, which never steps aside)
+        Create(UNIT, 100, 111, 65002); // where the slide would go
+        if (c.taken) Create(UNIT, 155, 100, 65003);
         int frame = 0;
         for (; frame < 400 && !(e->x == e->waypoint_x && e->y == e->waypoint_y && !e->fine_path); ++frame)
             StepEntity(e);
@@ -328,6 +330,112 @@ TEST_F(MovementTest, AUnitBlockedByAStandingUnitArrivesOrStops) {
         }
         EXPECT_EQ(e->stuck_frames, 0u) << label;
     }
+}
+
+// A re-plan toward a waypoint that a unit of another order heads for is refused (the unit stops); one that
+// only a member of its own order heads for goes ahead. A waypoint another unit stands on is passed over for
+// the next node of the route.
+TEST_F(MovementTest, AReplanIgnoresTheClaimsOfItsOwnOrderAndPassesOverATakenWaypoint) {
+    const struct {
+        bool mate, standing;
+        int next; // the route's node after the waypoint, 0 none
+        bool stops;
+    } cases[] = {
+        {false, false, 0, true}, {true, false, 0, false}, {false, true, 0, true}, {true, true, 300, false}};
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        Entity* e = Heading(Create(UNIT, 100, 100, 1), 400, 100);
+        e->waypoint_x = 150;
+        e->order_group = 5;
+        if (c.next) PushWaypoint(&e->coarse_path, c.next, 100, -1);
+        Create(UNIT, 111, 100, 65001); // in the way
+        Create(UNIT, 100, 111, 65002); // where the slide would go
+        Entity* other = Create(UNIT, c.standing ? 152 : 150, c.standing ? 100 : 400, 2);
+        other->dest_x = 150, other->dest_y = 100; // heads for the waypoint
+        other->waypoint_x = other->x, other->waypoint_y = other->y;
+        other->order_group = c.mate ? 5 : 6;
+        other->speed = 0; // it stays where it is
+        for (int f = 0; f < 51; ++f) StepEntity(e);
+        const std::string label = std::string(c.mate ? "mate" : "stranger") + (c.standing ? " standing" : "");
+        EXPECT_EQ(e->dest_x == 100 && e->coarse_path == nullptr, c.stops) << label;
+        EXPECT_EQ(e->ghost_move == 1, !c.stops) << label;
+        if (c.next) {
+            EXPECT_EQ(e->leg_goal_x, c.next) << label;
+        }
+    }
+}
+
+// The step and the slides keep out of a building's cells and box; along its edge the unit goes on with a
+// step on one axis; one standing inside steps out freely.
+TEST_F(MovementTest, AStepNeverEntersABuildingAndGoesAlongItsEdge) {
+    Create(FACTORY, 200, 200, 50); // box 184..216, cells 176..223
+    Entity* e = Heading(Create(UNIT, 170, 120, 1), 230, 300);
+    bool entered = false;
+    int f = 0;
+    for (; f < 300 && !(e->x == e->waypoint_x && e->y == e->waypoint_y); ++f) {
+        StepEntity(e);
+        entered = entered || InBuilding(e->x, e->y);
+    }
+    EXPECT_FALSE(entered);
+    EXPECT_NEAR(e->x, 230, 4);
+    EXPECT_NEAR(e->y, 300, 4);
+    // Inside: out along its way, a step every frame.
+    Entity* inside = Heading(Create(UNIT, 200, 205, 2), 300, 205);
+    for (int k = 1; k <= 20; ++k) {
+        StepEntity(inside);
+        EXPECT_EQ(inside->x, 200 + k) << k;
+    }
+}
+
+// An idle unit of the mover's side in its way steps aside, clear of the way ahead, and the mover passes; an
+// idle member of the mover's own order is walked round instead, and so is one coming head on; a unit at work
+// is not asked.
+TEST_F(MovementTest, AnIdleUnitOfItsOwnSideMakesWay) {
+    Entity* e = Heading(Create(UNIT, 100, 100, 1), 300, 100);
+    Entity* idle = Create(UNIT, 111, 100, 2);
+    StepEntity(e);
+    EXPECT_FALSE(idle->waypoint_x == idle->x && idle->waypoint_y == idle->y);
+    EXPECT_GT(std::abs(idle->waypoint_y - 100), 10); // off the way by more than its box
+    for (int f = 0; f < 300; ++f) {
+        StepEntity(e);
+        StepEntity(idle);
+    }
+    EXPECT_NEAR(e->x, 300, 4);
+    EXPECT_EQ(idle->x, idle->waypoint_x);
+    EXPECT_EQ(idle->stuck_frames, 0u);
+    // A member of its own order: walked round, where it stands.
+    ResetEntityStore();
+    e = Heading(Create(UNIT, 100, 100, 1), 300, 100);
+    Entity* mate = Create(UNIT, 111, 100, 2);
+    e->order_group = mate->order_group = 3;
+    StepEntity(e);
+    EXPECT_EQ(mate->waypoint_x, 111);
+    EXPECT_EQ(e->ghost_move, 1);
+    EXPECT_EQ(e->replanned, 1);
+    for (int f = 0; f < 300; ++f) StepEntity(e);
+    EXPECT_NEAR(e->x, 300, 4);
+    EXPECT_EQ(e->ghost_move, 0);
+    // Head on: two units heading for each other's places; the one that finds the other in its way walks
+    // round it, and both get where they were going.
+    ResetEntityStore();
+    e = Heading(Create(UNIT, 100, 100, 1), 300, 100);
+    Entity* oncoming = Heading(Create(UNIT, 111, 100, 2), -100, 100);
+    StepEntity(e);
+    EXPECT_EQ(e->ghost_move, 1);
+    for (int f = 0; f < 300; ++f) {
+        StepEntity(e);
+        StepEntity(oncoming);
+    }
+    EXPECT_NEAR(e->x, 300, 4);
+    EXPECT_LT(oncoming->x, 100); // past where the other set off
+    // At work (fighting): not asked, the mover slides.
+    ResetEntityStore();
+    e = Heading(Create(UNIT, 100, 100, 1), 300, 100);
+    Entity* busy = Create(UNIT, 111, 100, 2);
+    busy->target_id = 65000;
+    StepEntity(e);
+    EXPECT_EQ(busy->waypoint_x, 111);
+    EXPECT_EQ(e->waypoint_y, 110);
 }
 
 TEST_F(MovementTest, BlockedUnitsSlideAroundTheBlocker) {
@@ -349,7 +457,7 @@ TEST_F(MovementTest, BlockedUnitsSlideAroundTheBlocker) {
     for (const auto& c : cases) {
         ResetEntityStore();
         Entity* e = Heading(Create(UNIT, 100, 100, 1), c.wx, c.wy);
-        Create(UNIT, c.bx, c.by, 2);
+        Create(UNIT, c.bx, c.by, 65000); // an enemy: one of its own side would step aside
         StepEntity(e);
         EXPECT_EQ(e->x, c.x) << c.wx << "," << c.wy;
         EXPECT_EQ(e->y, c.y) << c.wx << "," << c.wy;
@@ -359,7 +467,7 @@ TEST_F(MovementTest, BlockedUnitsSlideAroundTheBlocker) {
     // A gatherer remembers the waypoint it slid away from.
     ResetEntityStore();
     Entity* g = Heading(Create(GATHERER, 100, 100, 1), 100, 300);
-    Create(UNIT, 100, 111, 2);
+    Create(UNIT, 100, 111, 65000);
     StepEntity(g);
     EXPECT_EQ(StackPoints(g->coarse_path), (Points{{100, 300}}));
     EXPECT_EQ(g->waypoint_x, 110);
@@ -439,53 +547,6 @@ TEST_F(MovementTest, FacingFollowsTheWaypointAndKeepsItStandingStill) {
     EXPECT_EQ(e->facing, 6);
     e->waypoint_y = 140;
     EXPECT_EQ(FaceWaypoint(e), 0);
-}
-
-TEST_F(MovementTest, PastTheBudgetAGroupMemberNeitherPlansNorSharesButWaits) {
-    DrawMap({
-        "###########",
-        "#....#....#",
-        "#ABC.#...G#",
-        "#....#....#",
-        "#.........#",
-        "###########",
-    });
-    Entity* a = Create(UNIT, MarkX('A'), MarkY('A'), 1);
-    Entity* b = Create(UNIT, MarkX('B'), MarkY('B'), 2);
-    Entity* c = Create(UNIT, MarkX('C'), MarkY('C'), 3);
-    const int gx = MarkX('G'), gy = MarkY('G');
-    PlatformSetTickCount(5000);
-    frame_start_tick = 5000;
-    GroupOrder group;
-    OrderGroupMember(&group, a, gx, gy, 40); // plans
-    OrderGroupMember(&group, b, gx, gy, 40); // shares, the budget left
-    EXPECT_EQ(group.leader, a);
-    EXPECT_EQ(b->dest_x, a->dest_x);
-    EXPECT_EQ(b->deferred_x, -1);
-    // The budget spent: c stands as near as b but waits, with nothing planned or copied.
-    PlatformSetTickCount(5000 + FRAME_BUDGET_MS);
-    OrderGroupMember(&group, c, gx, gy, 40);
-    EXPECT_EQ(c->deferred_x, gx);
-    EXPECT_EQ(c->deferred_y, gy);
-    EXPECT_EQ(c->coarse_path, nullptr);
-    EXPECT_EQ(c->waypoint_x, c->x);
-    EXPECT_EQ(group.leader, a);
-}
-
-TEST_F(MovementTest, ThePlanningBudgetRunsOnTheGameClock) {
-    const struct {
-        uint32_t start, now;
-        bool left;
-    } cases[] = {
-        {1000, 1000, true},         {1000, 1049, true},
-        {1000, 1050, false},        {0xFFFFFFF0u, 0x20, true}, // across the wrap
-        {0xFFFFFFF0u, 0x22, false},
-    };
-    for (const auto& c : cases) {
-        PlatformSetTickCount(c.now);
-        frame_start_tick = c.start;
-        EXPECT_EQ(PathBudgetLeft(), c.left) << c.start << " " << c.now;
-    }
 }
 
 } // namespace

@@ -48,12 +48,30 @@ TEST_F(PassabilityTest, WhatBlocksAStepOrAPlace) {
     EXPECT_FALSE(IsSpotFree(223, 200, 1, false));
     EXPECT_TRUE(IsSpotFree(224, 200, 1, false));
     EXPECT_TRUE(IsSpotFree(210, 200, 2, false)); // not blocked by itself
-    // A unit standing on a building cell does not block steps; a cell that is not free fails the place test.
+    // A unit standing on a building cell still blocks steps, so that no other unit walks onto it; a cell
+    // that is not free fails the place test.
     ResetEntityStore();
-    Create(UNIT, 200, 200, 2);
+    Entity* stands = Create(UNIT, 200, 200, 2);
     occupancy_grid[200 / 16][200 / 16] = CELL_BUILDING;
-    EXPECT_TRUE(IsPathStepFree(205, 200, 1, false));
+    EXPECT_FALSE(IsPathStepFree(205, 200, 1, false));
+    EXPECT_EQ(PathStepBlocker(205, 200, 1), stands);
+    EXPECT_EQ(PathStepBlocker(211, 200, 1), nullptr);
     EXPECT_FALSE(IsSpotFree(195, 195, 2, false)); // (its own id: only the cell counts)
+}
+
+TEST_F(PassabilityTest, ABuildingsCellsAndBoxAreWhereNoUnitSteps) {
+    // A factory (size 16) at (200, 200): its box is 184..216, its cells 176..223 on both axes; a wider one
+    // (size 30 at (400, 200)) reaches past its cells (384..431 across, 176..223 down) to 170..230 down.
+    Create(FACTORY, 200, 200, 2);
+    Entity* wide = Create(FACTORY, 400, 200, 3);
+    wide->size = 30;
+    const struct {
+        int x, y;
+        bool inside;
+    } cases[] = {{200, 200, true},  {216, 216, true},  {220, 200, true}, {223, 223, true},
+                 {224, 200, false}, {175, 200, false}, {431, 200, true}, {432, 200, false},
+                 {400, 228, true},  {400, 231, false}, {369, 200, false}};
+    for (const auto& c : cases) EXPECT_EQ(InBuilding(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
 
 TEST_F(PassabilityTest, FlyersAreBlockedOnlyByFlyers) {
@@ -80,6 +98,12 @@ TEST_F(PassabilityTest, ClaimedGoalsBlockTheUnclaimedTest) {
     EXPECT_FALSE(IsPathStepUnclaimed(500, 510, 1, false));
     EXPECT_TRUE(IsPathStepUnclaimed(500, 511, 1, false));
     EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false));
+    // The claims of the mover's own order do not count; its position does.
+    o->order_group = 7;
+    EXPECT_TRUE(IsPathStepUnclaimed(305, 300, 1, false, 7));
+    EXPECT_TRUE(IsPathStepUnclaimed(500, 510, 1, false, 7));
+    EXPECT_FALSE(IsPathStepUnclaimed(305, 300, 1, false, 8));
+    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false, 7));
 }
 
 TEST_F(PassabilityTest, AConstructionSiteCountsAsTheBuildingItBecomes) {

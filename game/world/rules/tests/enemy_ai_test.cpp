@@ -1,8 +1,13 @@
-// The enemy's record at start and after a mission reset, its rebuild list, and construction sites: what a
-// site takes from the builder type and from the building it becomes, its id and power, and clean failure.
+// The enemy's record at start (with the random numbers seeded from the clock) and after a mission reset, its
+// rebuild list, and construction sites: what a site takes from the builder type and from the building it
+// becomes, its id and power, and clean failure.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "game/world/rules/game_random.h"
 #include "game/world/tests/map_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -31,12 +36,32 @@ TEST_F(EnemyAiTest, StartAndResetValues) {
     EXPECT_EQ(ai.gatherer_type, 0);
     EXPECT_EQ(ai.command_type, 0);
     EXPECT_EQ(ai.attack_force_size, 8);
-    EXPECT_EQ(ai.gatherer_count, 5); // kept
+    EXPECT_EQ(ai.gatherer_count, 0); // counted afresh from the first tick
     EXPECT_EQ(ai.defend_x, 300);     // kept; the mission loader clears it
     enemy_ai.defend_x = enemy_ai.defend_y = 7;
     ClearDefendPoint();
     EXPECT_EQ(enemy_ai.defend_x, -1);
     EXPECT_EQ(enemy_ai.defend_y, -1);
+}
+
+// The program's start seeds the random numbers from the clock: two starts at other times draw other
+// sequences, one at the same time the same.
+TEST_F(EnemyAiTest, TheStartSeedsTheRandomNumbersFromTheClock) {
+    auto draws_after_start_at = [](uint32_t ticks) {
+        PlatformSetTickCount(ticks);
+        EnemyAi ai = {};
+        InitEnemyAi(&ai);
+        std::vector<int> draws;
+        for (int k = 0; k < 4; ++k) draws.push_back(GameRandom());
+        return draws;
+    };
+    const std::vector<int> first = draws_after_start_at(123456);
+    GameSeedRandom(123456);
+    std::vector<int> seeded;
+    for (int k = 0; k < 4; ++k) seeded.push_back(GameRandom());
+    EXPECT_EQ(first, seeded);
+    EXPECT_NE(draws_after_start_at(987654), first);
+    EXPECT_EQ(draws_after_start_at(123456), first);
 }
 
 TEST_F(EnemyAiTest, RebuildEntriesGoToTheHeadAndResetEmptiesTheList) {

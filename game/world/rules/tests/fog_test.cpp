@@ -90,6 +90,35 @@ TEST_F(FogTest, StrictCircleAroundTheCentreCell) {
         for (int i = 4; i <= 8; ++i) EXPECT_EQ(FogAt(i, j), FOG_VISIBLE) << i << "," << j;
 }
 
+// The sure sight against the reveal itself: from every place inside a cell, every point up to it along an
+// axis is in sight, and from some place the next pixel out is not.
+TEST_F(FogTest, TheSureSightIsWhatTheRevealShowsFromAnywhereInACell) {
+    for (int viewrange : {16, 31, 32, 100, 120, 130, 144, 150, 159}) {
+        const int sure = FogSureSight(viewrange);
+        bool next_missed = false;
+        for (int offset = 0; offset < CELL_PIXELS; ++offset) {
+            ResetEntityStore();
+            ResetFog();
+            const int x = 320 + offset, y = 320 + offset;
+            Add(x, y, 0, viewrange, 1);
+            RevealFog();
+            for (int d = 0; d <= sure; ++d) {
+                EXPECT_EQ(FogAt((x + d) / CELL_PIXELS, y / CELL_PIXELS), FOG_VISIBLE)
+                    << viewrange << " " << d;
+                EXPECT_EQ(FogAt((x - d) / CELL_PIXELS, y / CELL_PIXELS), FOG_VISIBLE)
+                    << viewrange << " " << d;
+                EXPECT_EQ(FogAt(x / CELL_PIXELS, (y + d) / CELL_PIXELS), FOG_VISIBLE)
+                    << viewrange << " " << d;
+            }
+            next_missed = next_missed || FogAt((x + sure + 1) / CELL_PIXELS, y / CELL_PIXELS) != FOG_VISIBLE;
+        }
+        EXPECT_TRUE(next_missed) << viewrange;
+    }
+    EXPECT_EQ(FogSureSight(100), 80);
+    EXPECT_EQ(FogSureSight(144), 128);
+    EXPECT_EQ(FogSureSight(15), -1); // nothing, not even its own cell
+}
+
 TEST_F(FogTest, HighGroundLiftsTheCentre) {
     Add(100, 100, 32, 48, 1);
     RevealFog();

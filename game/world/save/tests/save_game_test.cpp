@@ -25,6 +25,8 @@
 #include "game/world/sim/entity_update.h"
 #include "game/world/tests/map_pictures.h"
 #include "game/world/tests/mission_folder_fixture.h"
+#include "game/world/tests/sprite_fixture.h"
+#include "game/world/view/entity_sprite.h"
 #include "game/world/view/frame_state.h"
 #include "game/world/view/game_frame.h"
 #include "game/world/view/selection.h"
@@ -272,6 +274,40 @@ TEST_F(SaveGameTest, ALoadedGamePlaysOnAsTheSavedOneWould) {
     GameSeedRandom(99);
     WorldFrames(120);
     EXPECT_EQ(WorldHash(), played);
+}
+
+// The wrecks are stamped into the terrain picture again when a save is loaded: the picture is the one the
+// live game had at the save, whatever was stamped in the game that went on meanwhile. (The terrain's
+// dither draws random numbers, so the load draws them from the seed the mission's first load had.)
+TEST_F(SaveGameTest, ALoadedSaveStampsItsWrecksWhereTheLiveGameHadThem) {
+    TestPicture picture;
+    for (int k = 0; k < 4; ++k) picture.palette[k] = static_cast<uint16_t>(0x2104 * (k + 3));
+    std::vector<uint8_t> pattern(12 * 10);
+    for (size_t k = 0; k < pattern.size(); ++k) pattern[k] = static_cast<uint8_t>(k % 4);
+    picture.AddPlainFrame(pattern);
+    EntitySprite sprite;
+    picture.AttachTo(sprite, 12, 10, 1, false);
+    types_[WRECK].sprite = &sprite;
+    const uint64_t bare = Fnv(world_image, sizeof world_image);
+    BusyMission();
+    const uint64_t live = Fnv(world_image, sizeof world_image);
+    EXPECT_NE(live, bare); // the killed tank's wreck shows
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    // The game goes on and another tank leaves its wreck elsewhere.
+    Entity* tank = Find(TANK, PROJECTILE_ID + 1);
+    ASSERT_NE(tank, nullptr);
+    tank->hit_points = 0;
+    WorldFrames(2);
+    ASSERT_NE(Fnv(world_image, sizeof world_image), live);
+    GameSeedRandom(5);
+    ASSERT_TRUE(ReadSaveFile(1));
+    EXPECT_EQ(Fnv(world_image, sizeof world_image), live);
+    size_t wrecks = 0;
+    for (const Wreck* w = wreck_list; w; w = w->next) ++wrecks;
+    EXPECT_EQ(wrecks, 1u);
+    types_[WRECK].sprite = nullptr;
+    sprite.frames = nullptr;
+    sprite.palette = nullptr;
 }
 
 TEST_F(SaveGameTest, TheClockGoesOnFromTheSavedTime) {

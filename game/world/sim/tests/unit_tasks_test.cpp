@@ -1,6 +1,6 @@
 // Unit tasks in a small headless world: the whole gathering cycle, a factory queue to its rally point,
 // produced buildings and units clear of what stands there, a construction site completing into its building,
-// upgrades by side, and the rules' corner cases.
+// upgrades by side (an enemy purchase raises the enemy's own level), and the rules' corner cases.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -233,12 +233,26 @@ TEST_F(UnitTasksTest, UpgradesHelpTheSideThatBoughtThem) {
     EXPECT_EQ(theirs->damage, their_damage);
     EXPECT_EQ(theirs->max_hit_points, their_hp);
     EXPECT_EQ(site->max_hit_points, 300); // a site's completion value is left alone
-    // An enemy purchase raises the enemy's level, not the player's.
-    SpawnProduct(UPGRADEGROUND, 900, 900, 40001, 0);
-    EXPECT_EQ(types_[UPGRADEGROUND].level, 2);
+}
+
+// The rule kept for an upgrade the enemy buys: it raises the enemy's own level (enemy_ground_level and its
+// two fellows) and strengthens the enemy's entities; the type's level, which is the player's, stays, and
+// the player gets no message. (Raising the type's level would let every enemy purchase upgrade the player.)
+TEST_F(UnitTasksTest, AnUpgradeTheEnemyBuysRaisesTheEnemysOwnLevelNotThePlayers) {
+    Entity* mine = Make(T_TANK, 100, 100, 1);
+    Entity* theirs = Make(T_TANK, 900, 900, 40000);
+    Entity* factory = Make(T_FACTORY, 800, 800, 40001);
+    const int my_damage = mine->damage, their_damage = theirs->damage;
+    message_text[0] = '\0';
+    ASSERT_TRUE(EnqueueProduction(factory->production, UPGRADEGROUND, 30));
+    for (int k = 0; k < 100 && factory->production->slots[0].type != -1; ++k) UpdateEntityTasks(factory);
+    ASSERT_EQ(factory->production->slots[0].type, -1);
     EXPECT_EQ(enemy_ground_level, 2);
+    EXPECT_EQ(types_[UPGRADEGROUND].level, 1);
+    EXPECT_STREQ(message_text, "");
     EXPECT_EQ(theirs->damage, EntityDamage(T_TANK, 40000));
     EXPECT_GT(theirs->damage, their_damage);
+    EXPECT_EQ(mine->damage, my_damage);
 }
 
 TEST_F(UnitTasksTest, RepairCounterStartsOverWhenThePlayerCannotPay) {

@@ -2,14 +2,16 @@
 // multiple selection, pop-ups, and the economic commands with their prices (upgrades, a full queue, refunds),
 // the power rule, placing and cancelling a construction site and blowing up a building.
 //
-// Choices where the rules disagree, kept consistent with what the panel draws:
-// - "unpowered" is a power balance below 0 (the panel's "no power"), not 0 or less: at exactly 0 a consumer
-//   still produces; and it is the producing structure that must consume power.
-// - an upgrade's price is one rule for buying and for taking it back: each level a third dearer than the one
-//   before (300, 400, 533, ...), so a cancellation restores exactly the price the level had.
-// - hit areas are the icons as drawn: at most eight build entries (two rows) and the fourteen selection
-// icons.
+// The rules as the game keeps them:
+// - "unpowered" is a power balance of 0 or less, for a producing structure that consumes power;
+// - an upgrade bought costs a third more than the price paid (300, 400, 533, 710, ...); one taken back
+//   gives back what was paid for it and sets the price of its level on the linear scale base + base x
+//   (level - 1) / 3 (300, 400, 500, 600, ...), from which the next purchase rises by a third again;
+// - hit areas are the icons as drawn: every build entry that reaches the screen (three rows of four) and
+//   the fourteen selection icons.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "game/world/sim/unit_tasks.h"
 #include "game/world/view/panel_input.h"
@@ -212,18 +214,131 @@ TEST_F(PanelInputTest, ProductionRefusals) {
     PanelAction(BuildingEntryX(0), BuildingEntryY(0));
     EXPECT_STREQ(message_text, NOT_ENOUGH_TESSARIN);
     EXPECT_EQ(factory->production->slots[0].type, -1);
-    // Power: below 0 the consuming factory is unpowered; at exactly 0 it still produces.
-    types_[FACTORY].powerdrain = -10;
-    player_account.amount = 500;
-    player_account.power = -1;
-    PanelAction(BuildingEntryX(0), BuildingEntryY(0));
-    EXPECT_STREQ(message_text, UNPOWERED_TEXT);
-    EXPECT_EQ(player_account.amount, 500);
-    player_account.power = 0;
-    PanelAction(BuildingEntryX(0), BuildingEntryY(0));
-    EXPECT_EQ(factory->production->slots[0].type, TROOPER);
-    EXPECT_EQ(factory->production->slots[0].param, 100);
-    EXPECT_EQ(player_account.amount, 400);
+    // Power: a factory that consumes power is unpowered at a balance of 0 or less; one that consumes none
+    // produces whatever the balance.
+    struct Case {
+        int drain, power;
+        bool produces;
+    };
+    const Case cases[] = {{-10, -1, false}, {-10, 0, false}, {-10, 1, true},
+                          {0, -1, true},    {0, 0, true},    {20, -1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.drain) + " at " + std::to_string(c.power));
+        ClearProductionQueue(factory->production);
+        message_text[0] = '\0';
+        types_[FACTORY].powerdrain = c.drain;
+        player_account.amount = 500;
+        player_account.power = c.power;
+        PanelAction(BuildingEntryX(0), BuildingEntryY(0));
+        EXPECT_STREQ(message_text, c.produces ? "" : UNPOWERED_TEXT);
+        EXPECT_EQ(factory->production->slots[0].type, c.produces ? TROOPER : -1);
+        EXPECT_EQ(player_account.amount, c.produces ? 400 : 500);
+    }
+}
+
+// Taking back the last of n purchases (n 1-6) gives back what it cost and leaves level n at the linear
+// price; buying again from there costs that price and raises it by a third.
+TEST_F(PanelInputTest, ATakenBackUpgradeLeavesItsLevelAtTheLinearPrice) {
+    struct Case {
+        int level;      // after the take-back
+        int refund;     // the price paid for the last purchase
+        int price;      // 300 + 300 x (level - 1) / 3
+        int next_price; // after buying once more
+    };
+    const Case cases[] = {{1, 300, 300, 400}, {2, 400, 400, 533}, {3, 533, 500, 666},
+                          {4, 710, 600, 800}, {5, 946, 700, 933}, {6, 1261, 800, 1066}};
+    EntityType& up = types_[UPGRADEHEALTH];
+    Entity* factory = Make(FACTORY, 300, 300, 1);
+    SelectOnly(factory);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        ClearProductionQueue(factory->production);
+        up.price = up.base_price;
+        up.base_level = 1;
+        player_account.amount = 10000;
+        for (int n = 0; n < c.level; ++n) PanelAction(BuildingEntryX(1), BuildingEntryY(1));
+        ASSERT_EQ(up.base_level, c.level + 1);
+        const int before = player_account.amount;
+        PanelAction(SlotX(c.level - 1), SlotY(c.level - 1));
+        EXPECT_EQ(player_account.amount - before, c.refund);
+        EXPECT_EQ(up.base_level, c.level);
+        EXPECT_EQ(up.price, c.price);
+        PanelAction(BuildingEntryX(1), BuildingEntryY(1));
+        EXPECT_EQ(player_account.amount - before, c.refund - c.price);
+        EXPECT_EQ(up.base_level, c.level + 1);
+        EXPECT_EQ(up.price, c.next_price);
+    }
+    EXPECT_EQ(TakenBackUpgradePrice(2000000000, UPGRADE_LEVEL_MAX), UPGRADE_PRICE_MAX);
+    EXPECT_EQ(TakenBackUpgradePrice(-300, 4), -600);
+}
+
+// A type file whose workshop and crawler build twelve types: all twelve icons are drawn, four a row, and
+// each is hit where it is drawn (the crawler's third row shows its top three lines above the screen's end).
+TEST_F(PanelInputTest, TwelveBuildEntriesAreDrawnAndHitFourARow) {
+    const std::string kits = "KIT1,KIT2,KIT3,KIT4,KIT5,KIT6,KIT7,KIT8,KIT9,KIT10,KIT11,KIT12";
+    std::string text = "ENTITYLISTBEGIN\n";
+    for (const char* name : FIXED_TYPE_NAMES) text += std::string("\titem(") + name + ")\n";
+    text += "\titem(WORKSHOP)\n\titem(CRAWLER)\n";
+    for (int k = 1; k <= 12; ++k) text += "\titem(KIT" + std::to_string(k) + ")\n";
+    text += "ENTITYLISTEND\n";
+    text += "ENTITYBEGIN\n\ttype(WORKSHOP)\n\tisbuilding(1)\n\tcanbuild(1)\n\tbuildlist(12," + kits +
+            ")\nENTITYEND\n";
+    text += "ENTITYBEGIN\n\ttype(CRAWLER)\n\tspeed(2)\n\tbuildlist(12," + kits + ")\nENTITYEND\n";
+    for (int k = 1; k <= 12; ++k)
+        text += "ENTITYBEGIN\n\ttype(KIT" + std::to_string(k) + ")\n\tprice(" + std::to_string(10 * k) +
+                ")\nENTITYEND\n";
+    text += "END\n";
+    // The parsed table stands in for the fixture's for this test.
+    struct ParsedTypes {
+        MissionTypes& fixture;
+        ~ParsedTypes() {
+            FreeEntityTypes();
+            for (int i = 0; i < DEMO_TYPE_END; ++i) entity_types[i] = &fixture[i];
+        }
+    } parsed{types_};
+    char error[200];
+    ASSERT_TRUE(
+        ParseEntityTypes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), error, sizeof error))
+        << error;
+    const int workshop = FindEntityType("WORKSHOP"), crawler = FindEntityType("CRAWLER");
+    const int first_kit = FindEntityType("KIT1");
+    std::unique_ptr<Image> icons[12];
+    for (int k = 0; k < 12; ++k) {
+        EntityType* kit = TypeAt(first_kit + k);
+        ASSERT_NE(kit, nullptr);
+        kit->available = 1;
+        const std::vector<uint8_t> bytes =
+            SolidPicture(20, 20, {static_cast<uint16_t>(0x0841 * (k + 1))}, 0xFFFF);
+        icons[k].reset(new Image);
+        icons[k]->LoadBytes(bytes.data(), bytes.size());
+        kit->icon_image = icons[k].get();
+    }
+    Entity* building = Make(workshop, 300, 300, 1);
+    SelectOnly(building);
+    BuildEntry entries[BUILD_LIST_ENTRIES];
+    EXPECT_EQ(LayOutBuildList(*building, entries), 12);
+    DrawPanel();
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(screen_->back_buffer[BuildingEntryY(k) * SCREEN_WIDTH + BuildingEntryX(k)],
+                  0x0841 * (k + 1));
+        PanelTap(BuildingEntryX(k), BuildingEntryY(k));
+        EXPECT_EQ(popup_type, first_kit + k);
+    }
+    // The last entry orders what it shows.
+    PanelAction(BuildingEntryX(11), BuildingEntryY(11));
+    EXPECT_EQ(building->production->slots[0].type, first_kit + 11);
+    EXPECT_EQ(building->production->slots[0].param, 120);
+    // A builder unit's list lies further right and lower: its third row's top lines are still hit.
+    Entity* unit = Make(crawler, 500, 500, 2);
+    SelectOnly(unit);
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        PanelTap(160 + 20 * (k % 4) + 10, k < 8 ? 277 + 20 * (k / 4) + 10 : SCREEN_HEIGHT - 1);
+        EXPECT_EQ(popup_type, first_kit + k);
+    }
+    // The icons go before the records that point to them.
+    for (int k = 0; k < 12; ++k) TypeAt(first_kit + k)->icon_image = nullptr;
 }
 
 TEST_F(PanelInputTest, ABuilderBecomesASiteWhereItStandsIfTheGroundIsClear) {

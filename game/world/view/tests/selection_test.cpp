@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/runtime/main_window.h"
+#include "game/world/movement/movement.h"
 #include "game/world/rules/game_clock.h"
 #include "game/world/tests/world_fixture.h"
 #include "game/world/view/selection.h"
@@ -193,14 +194,22 @@ TEST_F(SelectionTest, OrderingAFactorySetsItsRallyPoint) {
 }
 
 TEST_F(SelectionTest, OrdersBeyondTheFrameBudgetWait) {
+    // The frame's budget spent by other plans; the clock plays no part.
+    Entity* other = Make(T_TANK, 500, 500, 3);
+    while (PathBudgetLeft()) OrderMove(900, 900, other);
     Entity* t = Make(T_TANK, 140, 100, 2);
     t->selected = 1;
-    frame_start_tick = GameTicks() - 60;
     pen_x = 200;
     pen_y = 150;
     IssueOrder();
     EXPECT_EQ(t->deferred_x, 200);
     EXPECT_EQ(t->deferred_y, 150);
+    EXPECT_EQ(t->coarse_path, nullptr);
+    // The next frame's pass plans it, the oldest order waiting.
+    StartPathBudget();
+    UpdateEntities();
+    EXPECT_EQ(t->deferred_x, -1);
+    EXPECT_EQ(t->dest_x, 200);
 }
 
 } // namespace

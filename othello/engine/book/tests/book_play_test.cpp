@@ -285,6 +285,7 @@ TEST_F(BookPlayTest, ScriptedLinesMatchInAnyOrientation) {
 }
 
 TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
+    FreeTranspositionTable(); // the table an earlier suite left
     AllocateTranspositionTable(12);
     ClearDrafts();
     const char* line = "f5f4e3f6d3c4";

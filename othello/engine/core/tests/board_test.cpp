@@ -269,6 +269,7 @@ TEST(BoardTest, CountMovesAgreesWithListAndReferenceOnRandomPositions) {
 }
 
 TEST(BoardTest, CountMovesStopsAfterTheGivenEmpties) {
+    SetNaturalMoveOrder(); // the searches of other tests re-order the lists
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     // In natural order d3 (34) is the 20th empty square examined, c4 (43) the 27th.
     EXPECT_EQ(CountMoves(SQ_BLACK, 19), 0);

@@ -151,6 +151,7 @@ TEST(HashPositionHashTest, IncrementalEqualsFromScratchAlongALine) {
 class HashTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        FreeTranspositionTable(); // the table an earlier suite left
         AllocateTranspositionTable(4);
         ClearDrafts();
         SetHashModifiers(0, 0);

@@ -143,14 +143,17 @@ inline void LoadPosition(const Position& p) {
     white_discs[placed_count] = white;
 }
 
-// Builds the tables the bitboard code reads, once per test program.
+// Builds the tables the bitboard code reads, once per test program, and gives the suite a transposition
+// table of its own: suites of other files free theirs or make it smaller.
 inline void SetUpSolverTables() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    InitMoveTables();
-    BuildSingleSquareMasks();
-    InitStabilityTables();
+    static bool built = false;
+    if (!built) {
+        built = true;
+        InitMoveTables();
+        BuildSingleSquareMasks();
+        InitStabilityTables();
+    }
+    if (transposition_table) FreeTranspositionTable();
     AllocateTranspositionTable(16);
     SeedRandom(1);
     DrawHashCodes(1);

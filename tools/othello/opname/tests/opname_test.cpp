@@ -1,11 +1,12 @@
 // The opening-name generator: levels from the stack of enclosing sequences, names kept whole and
 // escaped for C, the public list turned onto c4 with the movers' cases, bad lists refused with their line,
-// the generated files' texts, and the engine's checked-in list equal to what the generator makes of the
-// public list.
+// the generated files' texts, the choice of the built-in list, and the engine's checked-in list equal to
+// what the generator makes of the public list.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -137,6 +138,27 @@ TEST_F(OpnameTest, GeneratedFilesHoldEscapedNamesCodesAndLevels) {
     ASSERT_EQ(system(("rm -rf " + folder).c_str()), 0);
 }
 
+// The built-in list leaves out what is too long, too deep, transposed or named twice, and puts the rest in
+// tree order.
+TEST_F(OpnameTest, TheBuiltInChoiceDropsLongDeepAndTransposedOpenings) {
+    const std::string bat = "f5f6e6d6c5e3e7c6d7f7c7f4g6e8d8c8g5"; // 17 moves, legal
+    const std::string twenty = "f5d6c3d3c4f4c5b3c2b4e3e6c6f6a5a4b5a6d7c7";
+    std::string list =
+        "Heath\tf5f6e6d6e7\nClassic Heath\tf5f6e6f4g5e7f7\nMirror\te6f4\nPerpendicular\tf5d6\n";
+    for (int moves = 2; moves <= 7; ++moves)
+        list += "Depth " + std::to_string(moves) + "\t" + bat.substr(0, 2 * moves) + "\n";
+    list += "Nineteen\t" + twenty.substr(0, 38) + "\nEighteen\t" + twenty.substr(0, 36) + "\n";
+    std::vector<NamedOpening> openings;
+    std::string error;
+    ASSERT_TRUE(ReadTsv(list, &openings, &error)) << error;
+    std::vector<std::string> names;
+    for (const NamedOpening& opening : ChooseBuiltInOpenings(openings)) names.push_back(opening.name);
+    // Classic Heath passes through Heath's position by another order; Perpendicular's position is Mirror's
+    // under a symmetry, and Mirror comes first; Depth 7 has five enclosing openings; Nineteen is too long.
+    EXPECT_EQ(names, (std::vector<std::string>{"Depth 2", "Depth 3", "Depth 4", "Heath", "Depth 5", "Depth 6",
+                                               "Mirror", "Eighteen"}));
+}
+
 TEST_F(OpnameTest, CheckedInListIsTheGeneratorsOutputOfThePublicList) {
     const std::string source_dir = std::getenv("SOURCE_DIR") ? std::getenv("SOURCE_DIR") : "";
     std::string list = source_dir + "/../shared/data/openings/named-openings.tsv";
@@ -145,7 +167,22 @@ TEST_F(OpnameTest, CheckedInListIsTheGeneratorsOutputOfThePublicList) {
     std::vector<NamedOpening> openings;
     std::string header, source, error;
     ASSERT_TRUE(ReadNamedOpeningsTsv(list.c_str(), &openings, &error)) << error;
+    openings = ChooseBuiltInOpenings(openings);
+    // 76 openings from c4 c3 on, 2 to 18 moves, 0 to 4 enclosing openings.
+    ASSERT_EQ(openings.size(), 76u);
+    EXPECT_EQ(openings[0].sequence, "C4c3");
+    size_t shortest = 60, longest = 0;
+    for (const NamedOpening& opening : openings) {
+        shortest = std::min(shortest, opening.sequence.size() / 2);
+        longest = std::max(longest, opening.sequence.size() / 2);
+    }
+    EXPECT_EQ(shortest, 2u);
+    EXPECT_EQ(longest, 18u);
+    const std::vector<int> levels = OpeningLevels(openings);
+    EXPECT_EQ(levels[0], 0);
+    EXPECT_EQ(*std::max_element(levels.begin(), levels.end()), 4);
     ASSERT_TRUE(OpeningNameTexts(openings, &header, &source, &error)) << error;
+    EXPECT_NE(source.find("     \"C4c3\",\n     1659994584, 1512627031, 0 }"), std::string::npos);
     EXPECT_EQ(ReadText(source_dir + "/othello/engine/generated/opname.h"), header);
     EXPECT_EQ(ReadText(source_dir + "/othello/engine/generated/opname.c"), source);
 }

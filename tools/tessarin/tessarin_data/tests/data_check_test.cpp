@@ -148,6 +148,36 @@ TEST_F(DataCheckTest, LibrariesAreReadTheWayTheGameMountsThem) {
         loose.end());
 }
 
+// An episode whose sequence names no mission (empty, only words the reader skips, or cut before its first
+// map) is an error: New game would play its cutscenes and return to the title.
+TEST_F(DataCheckTest, AnEpisodeWhoseSequenceNamesNoMissionIsAnError) {
+    const std::string no_mission =
+        "\\ep1\\seq.txt:0: the sequence of the episode 'Veyra' names no mission: New "
+        "game plays its cutscenes and returns to the title";
+    WriteFile("\\main\\episodes.txt", Bytes("episode(Veyra,\\ep1.blb,\\ep1\\seq.txt)\nEND\n"));
+    WriteFile("\\ep1\\intro.txt", Bytes("END\n"));
+    struct Case {
+        const char* sequence;
+        bool names_a_mission;
+    } cases[] = {
+        {"", false},
+        {"# the missions come later\n", false},
+        {"cutscene(\\ep1\\intro.txt)\nma", false},
+        {"cutscene(\\ep1\\intro.txt)\nmap(\\ep1\\m1)\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        std::vector<uint8_t> library;
+        std::string error;
+        ASSERT_TRUE(
+            PackLibrary({{"\\ep1\\seq.txt", Bytes(c.sequence)}}, PACK_AUTO, PACK_AUTO, &library, &error))
+            << error;
+        WriteFile("\\ep1.blb", library);
+        const std::vector<std::string> found = Findings();
+        EXPECT_EQ(std::find(found.begin(), found.end(), no_mission) != found.end(), !c.names_a_mission);
+    }
+}
+
 struct BadCase {
     const char* what;
     // Damages the folder; returns the finding expected (one of those reported).

@@ -117,6 +117,26 @@ TEST_F(MissionCheckTest, TableOfMissionsAndTheirFindings) {
     EXPECT_EQ(missions.back(), "\\main\\missions\\m8");
 }
 
+// Ground entities that start on a building's 3x3 block of cells: units, fields and later buildings are
+// errors at their own lines; flyers, and entities a cell further off, are not.
+TEST_F(MissionCheckTest, EntitiesThatStartOnABuildingsCellsAreErrors) {
+    auto block = [](const char* type, int x, int y) {
+        return std::string("ENTITYBEGIN\ntype(") + type + ")\npos(" + std::to_string(x) + "," +
+               std::to_string(y) + ")\nENTITYEND\n";
+    };
+    // BASE's command centre at (200, 600) holds the cells 11-13 x 36-38 (x 176-223, y 576-623).
+    WriteMission("main/missions/crowded", BASE + block("TROOPER", 223, 623) + block("TROOPER", 224, 600) +
+                                              block("GUNSHIP", 200, 600) + block("R0MINERAL", 180, 580) +
+                                              block("FACTORY", 185, 620) + block("FACTORY", 400, 400) +
+                                              block("TANK", 410, 390));
+    EXPECT_EQ(
+        Findings("\\main\\missions\\crowded"),
+        (std::vector<std::string>{"12: TROOPER at (223, 623) starts on the cells of the COMMAND of line 1",
+                                  "24: R0MINERAL at (180, 580) starts on the cells of the COMMAND of line 1",
+                                  "28: FACTORY at (185, 620) starts on the cells of the COMMAND of line 1",
+                                  "36: TANK at (410, 390) starts on the cells of the FACTORY of line 32"}));
+}
+
 TEST_F(MissionCheckTest, MapsMustBeThereAtTheGameSizes) {
     WriteMission("main/missions/a", BASE, false);
     Write("main/missions/a/heightmap.tga", Map(128, 40, 40));
