@@ -2,7 +2,7 @@
 // file fails at once with a clear reason instead of writing over the first one's work (or having its own
 // written over). The lock is advisory: flock on a lock file beside the target, which stays in place; the
 // operating system releases the lock when its holder ends, however it ends. The platform's one-copy lock
-// (platform/instance_lock.h) takes its lock file with the same call.
+// (platform/files/instance_lock.h) takes its lock file with the same call.
 #pragma once
 
 #include <string>

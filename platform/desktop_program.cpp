@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/instance_lock.h"
+#include "platform/files/instance_lock.h"
 #include "platform/platform.h"
 
 DesktopStart StartDesktopProgram(const char* name) {

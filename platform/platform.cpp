@@ -1,57 +1,23 @@
-// Start-up and shutdown of the layer, the clock and the end of a run. The backend is chosen once at
-// start-up; until then (and after shutdown) the headless backend serves every call.
+// Start-up and shutdown of the layer and the end of a run. The backend is chosen once at start-up; until
+// then (and after shutdown) the headless backend serves every call. Shutdown returns every part of the layer
+// to its start state, each through its own reset.
 #include "platform/platform.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
-#include "platform/layer.h"
+#include "platform/graphics/gdi_surface.h"
+#include "platform/graphics/resource_lookup.h"
+#include "platform/menus/menu_tracking.h"
+#include "platform/system/window_internals.h"
 
 namespace {
 
-std::mutex backend_mutex;
-layer::Backend* headless = layer::MakeHeadlessBackend();
-layer::Backend* active = headless;
-std::atomic<DWORD> virtual_ticks{layer::VIRTUAL_CLOCK_START};
 std::atomic<EndRunHandler> end_run_handler{nullptr};
-const auto process_start = std::chrono::steady_clock::now();
 
 } // namespace
-
-namespace layer {
-
-Backend& ActiveBackend() {
-    std::lock_guard<std::mutex> lock(backend_mutex);
-    return *active;
-}
-
-DWORD RealTicks() {
-    const auto elapsed = std::chrono::steady_clock::now() - process_start;
-    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
-
-DWORD VirtualTicks() {
-    return virtual_ticks.load();
-}
-void SetVirtualTicks(DWORD ms) {
-    virtual_ticks.store(ms);
-    WakeAllQueues();
-}
-void AdvanceVirtualTicks(DWORD ms) {
-    virtual_ticks.fetch_add(ms);
-    WakeAllQueues();
-}
-
-DWORD Now() {
-    return ActiveBackend().VirtualClock() ? VirtualTicks() : RealTicks();
-}
-
-} // namespace layer
 
 PlatformOptions PlatformOptionsFromEnvironment(PlatformOptions defaults) {
     if (const char* b = std::getenv("PLATFORM_BACKEND")) {
@@ -74,38 +40,27 @@ bool PlatformStartup(const PlatformOptions& options) {
         delete sdl;
         return false;
     }
-    std::lock_guard<std::mutex> lock(backend_mutex);
-    active = sdl;
+    layer::ReplaceActiveBackend(sdl);
     return true;
 }
 
 void PlatformShutdown() {
-    layer::Backend* old = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(backend_mutex);
-        if (active != headless) old = active;
-        active = headless;
-    }
-    if (old) {
+    if (layer::Backend* old = layer::ReplaceActiveBackend(nullptr)) {
         old->Stop();
         delete old;
     }
     layer::ResetWindowManager();
     layer::ResetMessageBoxes();
-    layer::ResetInterface();
+    layer::ResetGdi();
+    layer::ResetResources();
+    layer::ResetMenus();
+    layer::ResetMenuBars();
+    layer::ResetModalScript();
     layer::ResetDisplay();
     layer::ResetFiles();
     layer::ResetRegistryLocation();
     layer::ResetMemoryStatus();
-    virtual_ticks.store(layer::VIRTUAL_CLOCK_START);
-}
-
-PlatformWindowState PlatformWindow() {
-    return layer::ActiveBackend().WindowState();
-}
-
-PlatformBackend PlatformActiveBackend() {
-    return layer::ActiveBackend().Kind();
+    layer::ResetBackendState();
 }
 
 void PlatformEndRun(int exit_code) {
@@ -121,11 +76,4 @@ void PlatformEndRun(int exit_code) {
 
 EndRunHandler PlatformSetEndRunHandler(EndRunHandler handler) {
     return end_run_handler.exchange(handler);
-}
-
-void PlatformSetTickCount(DWORD ms) {
-    layer::SetVirtualTicks(ms);
-}
-void PlatformAdvanceClock(DWORD ms) {
-    layer::AdvanceVirtualTicks(ms);
 }

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs. Runs apt only when something is missing, so repeated
 # runs (and CI on a machine that already has them) cost nothing.
 set -eu
-PACKAGES="build-essential cmake pkg-config libgtest-dev zlib1g-dev libmad0-dev libsdl2-dev clang libclang-rt-dev"
+PACKAGES="build-essential cmake pkg-config libgtest-dev zlib1g-dev libpng-dev libmad0-dev libsdl2-dev clang libclang-rt-dev clang-format"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -7,8 +7,8 @@
 #include <functional>
 #include <thread>
 
-#include "platform/accelerators.h"
-#include "platform/window_manager.h"
+#include "platform/menus/accelerators.h"
+#include "platform/system/window_manager.h"
 
 namespace message_pump {
 

@@ -5,6 +5,14 @@
 # may also use the tools, which make its test files, and the shared test support in tests/. The tools and
 # tests/ sit on top of everything and are not checked.
 #
+# Inside a layer the sub-folders may stand in one order too, lowest first (ORDER_<layer>): a file of one of
+# them may include its own sub-folder and the ones before it, and "." stands for the files at the layer's
+# top. Folders named in BESIDE_<layer> stand outside the order: they may include any sub-folder and any
+# sub-folder may include them (the tables our tools write, each filling what a folder declares). In an
+# ordered layer every other sub-folder with code must be in the list, so a new one is given its place. Test
+# code may include any sub-folder of its layer (a test sets up what its subject needs). Ordering another
+# layer is one ORDER_ line.
+#
 # cmake -DROOT=<repository> -P check_layers.cmake
 
 if(NOT ROOT)
@@ -23,6 +31,18 @@ set(ALLOWED_game/world game/world game/runtime platform common)
 set(ALLOWED_game/program game/program game/world game/runtime platform common)
 set(TEST_EXTRAS tools tests)
 
+# The engine: the board, the evaluation, the midgame search, the book as the searches read it, the endgame
+# solver and its driver (which consults the book), the opening tree, the game database (which indexes its
+# games by the tree), the engine at play (set-up, move computation, analysis), the interface, and book
+# building (which calls the interface's hook after each game).
+set(ORDER_othello/engine core eval search book endgame openings game_db play . book_build)
+set(BESIDE_othello/engine generated)
+# The platform: the backend, the clock, windows, messages and threads; files and the registry; painting,
+# pictures and resources; dialogs and message boxes (which draw over the screen); menus (which run the
+# dialogs' modal loop); sound; the SDL part (which hands the window manager its events and plays the
+# mixer); at the top the start-up, the desktop program, the programs' main window and the one includes.
+set(ORDER_platform system files graphics dialogs menus sound sdl .)
+
 # The layer of a repository path, or "" when no layer holds it.
 function(layer_of path out)
   set(best "")
@@ -35,6 +55,19 @@ function(layer_of path out)
     endif()
   endforeach()
   set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# The sub-folder of a repository path inside its layer: its first folder below the layer, "." for a file
+# at the layer's top.
+function(subfolder_of path layer out)
+  string(LENGTH "${layer}/" n)
+  string(SUBSTRING "${path}" ${n} -1 rest)
+  if(rest MATCHES "/")
+    string(REGEX REPLACE "/.*$" "" rest "${rest}")
+  else()
+    set(rest ".")
+  endif()
+  set(${out} "${rest}" PARENT_SCOPE)
 endfunction()
 
 set(faults "")
@@ -50,6 +83,20 @@ foreach(layer ${LAYERS})
     set(allowed ${ALLOWED_${layer}})
     if(source MATCHES "(^|/)tests/")
       list(APPEND allowed ${TEST_EXTRAS})
+    endif()
+    # The order inside the layer, for code outside tests/ and outside the folders beside the order.
+    set(order ${ORDER_${layer}})
+    set(own_rank -1)
+    if(order AND NOT source MATCHES "(^|/)tests/")
+      subfolder_of(${source} ${layer} own_folder)
+      list(FIND BESIDE_${layer} "${own_folder}" beside)
+      list(FIND order "${own_folder}" own_rank)
+      if(beside EQUAL -1 AND own_rank EQUAL -1)
+        list(APPEND faults "${source}: its folder ${layer}/${own_folder} has no place in the order of ${layer}")
+      endif()
+      if(NOT beside EQUAL -1)
+        set(own_rank -1)
+      endif()
     endif()
     get_filename_component(folder ${source} DIRECTORY)
     file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
@@ -71,6 +118,12 @@ foreach(layer ${LAYERS})
       list(FIND allowed ${target_layer} found)
       if(found EQUAL -1)
         list(APPEND faults "${source} (${layer}) includes ${target} (${target_layer})")
+      elseif(own_rank GREATER -1 AND target_layer STREQUAL layer)
+        subfolder_of(${target} ${layer} target_folder)
+        list(FIND order "${target_folder}" target_rank)
+        if(target_rank GREATER own_rank)
+          list(APPEND faults "${source} (${layer}/${own_folder}) includes ${target} (${layer}/${target_folder})")
+        endif()
       endif()
     endforeach()
   endforeach()
@@ -78,6 +131,6 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "includes that run up a layer:\n  ${text}")
+  message(FATAL_ERROR "includes that run up a layer or a layer's order:\n  ${text}")
 endif()
-message(STATUS "${checked} files: no include runs up a layer")
+message(STATUS "${checked} files: no include runs up a layer or a layer's order")

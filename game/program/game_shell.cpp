@@ -13,6 +13,7 @@
 #include "game/world/flow/start_up.h"
 #include "game/world/rules/enemy_ai.h"
 #include "platform/platform.h"
+#include "platform/program_window.h"
 
 namespace {
 
@@ -65,13 +66,9 @@ int TessarinWinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int show
 
 bool CreateGameWindow(HINSTANCE instance, int show) {
     // 1. One copy: a running one comes to the front with its owned windows.
-    main_window = FindWindowW(GAME_WINDOW_NAME, GAME_WINDOW_NAME);
-    if (main_window) {
-        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(main_window) | 1));
-        return false;
-    }
+    if (RaiseRunningCopy(GAME_WINDOW_NAME, GAME_WINDOW_NAME)) return false;
     // 2-4. The window over the whole screen, in front.
-    RegisterGameWindowClass(instance, GAME_WINDOW_NAME);
+    RegisterProgramWindowClass(instance, GAME_WINDOW_NAME, GameWindowProc, GAME_ICON, WHITE_BRUSH);
     main_window = CreateWindowExW(WS_EX_TOPMOST, GAME_WINDOW_NAME, GAME_WINDOW_NAME, WS_VISIBLE, 0, 0,
                                   SCREEN_WIDTH, SCREEN_HEIGHT, nullptr, nullptr, instance, nullptr);
     if (!main_window) return false;
@@ -88,17 +85,6 @@ bool CreateGameWindow(HINSTANCE instance, int show) {
     // 8. The portrait key list.
     game_keys = GXGetDefaultKeys(GX_NORMALKEYS);
     return true;
-}
-
-ATOM RegisterGameWindowClass(HINSTANCE instance, LPCWSTR class_name) {
-    WNDCLASSW wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = GameWindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(GAME_ICON));
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = class_name;
-    return RegisterClassW(&wc);
 }
 
 LRESULT GameWindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param) {

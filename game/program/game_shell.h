@@ -19,7 +19,6 @@ int TessarinWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR command_line,
 // True when a new window and the Screen exist; false when another window of the game runs (brought to the
 // front) or creation failed.
 bool CreateGameWindow(HINSTANCE instance, int show);
-ATOM RegisterGameWindowClass(HINSTANCE instance, LPCWSTR class_name);
 LRESULT GameWindowProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param);
 // The start after the window: the left-over error files go, the stopwatch starts, and either the memory
 // box ends the run or the sound layer and the game start. For tests that run the loop themselves.

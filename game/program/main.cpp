@@ -7,7 +7,7 @@
 #include "game/program/game_shell.h"
 #include "platform/desktop_program.h"
 #include "platform/platform.h"
-#include "platform/wide_text.h"
+#include "platform/system/wide_text.h"
 
 int main(int argc, char** argv) {
     const DesktopStart start = StartDesktopProgram("tessarin");

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/gapi.h"
+#include "platform/graphics/gapi.h"
+#include "platform/graphics/rgb565.h"
 
 constexpr int SCREEN_WIDTH = 240;
 constexpr int SCREEN_HEIGHT = 320;
@@ -19,8 +20,9 @@ extern const char GLYPH_CHARS[];
 
 enum BlitMode { BLIT_PACKED = 0, BLIT_PADDED = 1, BLIT_ANY_PITCH = 2 };
 
+// The platform's packing (platform/graphics/rgb565.h) under the game's name.
 inline uint16_t MakeRgb565(int r, int g, int b) {
-    return static_cast<uint16_t>((r & 0xF8) << 8 | (g & 0xFC) << 3 | (b & 0xFF) >> 3);
+    return Rgb565(r, g, b);
 }
 
 // Five rows of five cells, top row first: 'o' set, ':' clear.

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/mixer.h"
+#include "platform/sound/mixer.h"
 
 MixerSample* sample_handles[SAMPLE_SLOTS];
 char* sample_names[SAMPLE_SLOTS];

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "othello/engine/exchange.h"
+#include "othello/engine/core/exchange.h"
 
 // A position: 64 cells indexed 8 * x + y, x the column 0-7 (file 'a' + x), y the row 0-7 (rank 1 + y).
 using BoardGrid = int8_t[64];

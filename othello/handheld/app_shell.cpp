@@ -10,6 +10,7 @@
 #include "othello/handheld/fatal_relay.h"
 #include "othello/handheld/sgf_game.h"
 #include "othello/handheld/view_calls.h"
+#include "platform/program_window.h"
 
 HINSTANCE instance_handle = nullptr;
 HWND menu_bar = nullptr;
@@ -61,13 +62,10 @@ bool CreateBoardWindow(HINSTANCE instance, int show) {
     LoadStringW(instance, STRING_CLASS_NAME, class_name, SHELL_TEXT_SIZE);
     LoadStringW(instance, STRING_TITLE, title, SHELL_TEXT_SIZE);
     // 2. One copy only: a running one is brought to the front, its owned windows with it.
-    if (HWND running = FindWindowW(class_name, title)) {
-        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
-        return false;
-    }
+    if (RaiseRunningCopy(class_name, title)) return false;
     // 3. The window; WM_CREATE makes the menu bar and the view. The engine's fatal errors end the run here.
     InstallFatalRelay();
-    RegisterBoardWindowClass(instance, class_name);
+    RegisterProgramWindowClass(instance, class_name, BoardWindowProc, ICON_PROGRAM, GRAY_BRUSH);
     HWND window = CreateWindowExW(0, class_name, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     if (!window) return false;
@@ -81,17 +79,6 @@ bool CreateBoardWindow(HINSTANCE instance, int show) {
     ShowWindow(window, show);
     UpdateWindow(window);
     return true;
-}
-
-ATOM RegisterBoardWindowClass(HINSTANCE instance, LPCWSTR class_name) {
-    WNDCLASSW wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = BoardWindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ICON_PROGRAM));
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    wc.lpszClassName = class_name;
-    return RegisterClassW(&wc);
 }
 
 HWND CreateMenuBar(HWND window) {

@@ -35,7 +35,6 @@ constexpr int FILE_NAME_SIZE = 1024;
 int RavikWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR command_line, int show);
 // False when a window of the program exists already (it is brought to the front) or creation fails.
 bool CreateBoardWindow(HINSTANCE instance, int show);
-ATOM RegisterBoardWindowClass(HINSTANCE instance, LPCWSTR class_name);
 HWND CreateMenuBar(HWND window);
 LRESULT BoardWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 BOOL AboutDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

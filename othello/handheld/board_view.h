@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-#include "othello/engine/exchange.h"
+#include "othello/engine/core/exchange.h"
 #include "othello/handheld/board_grid.h"
 #include "othello/handheld/engine_worker.h"
 #include "othello/handheld/menu_setting.h"

@@ -11,7 +11,7 @@
 
 #include "othello/engine/core/fatal.h"
 #include "platform/platform.h"
-#include "platform/wide_text.h"
+#include "platform/system/wide_text.h"
 
 namespace {
 

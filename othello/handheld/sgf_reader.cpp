@@ -7,7 +7,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "platform/file_services.h"
+#include "platform/files/file_services.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
+#include "platform/system/wide_text.h"
 #include "platform/tests/layer_fixture.h"
 #include "platform/tests/test_resources.h"
-#include "platform/wide_text.h"
 #include "tests/message_pump.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // accelerator table and a dialog.
 #pragma once
 
-#include "platform/resource_table.h"
+#include "platform/graphics/resource_table.h"
 
 namespace test_resources {
 

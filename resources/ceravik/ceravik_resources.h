@@ -2,6 +2,6 @@
 // PlatformUseResources(&ceravik_resources).
 #pragma once
 
-#include "platform/resource_table.h"
+#include "platform/graphics/resource_table.h"
 
 extern const ResourceTable ceravik_resources;

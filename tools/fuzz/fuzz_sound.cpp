@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/mixer.h"
+#include "platform/sound/mixer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = MixerStart(22050, MIXER_DEVICE_NULL) || true;

@@ -13,7 +13,7 @@
 #include "game/runtime/library_writer.h"
 #include "game/runtime/picture_format.h"
 #include "game/runtime/screen.h"
-#include "platform/wav_file.h"
+#include "platform/sound/wav_file.h"
 #include "tools/common/asset_input/asset_files.h"
 #include "tools/tessarin/tessarin_art/tessarin_art.h"
 #include "tools/tessarin/tessarin_map/map_tool.h"

@@ -3,8 +3,8 @@
 // pauses in place and stops back to its start.
 #include "game/runtime/sound.h"
 #include "game/runtime/tests/runtime_fixture.h"
-#include "platform/mixer.h"
-#include "platform/wav_file.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/wav_file.h"
 
 namespace {
 

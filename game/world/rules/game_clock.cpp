@@ -1,7 +1,7 @@
 // The game's clock over the platform layer's tick count.
 #include "game/world/rules/game_clock.h"
 
-#include "platform/thread_services.h"
+#include "platform/system/thread_services.h"
 
 uint32_t GameTicks() {
     return static_cast<uint32_t>(GetTickCount());

@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "game/runtime/screen.h"
-#include "platform/registry.h"
+#include "platform/files/registry.h"
 
 GameSettings settings = {1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0};
 

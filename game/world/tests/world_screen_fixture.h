@@ -23,7 +23,7 @@
 #include "game/world/tests/flow_fixture.h"
 #include "game/world/view/frame_state.h"
 #include "platform/platform.h"
-#include "platform/wav_file.h"
+#include "platform/sound/wav_file.h"
 #include "tests/screen_png.h"
 #include "tools/common/asset_input/png_writer.h"
 

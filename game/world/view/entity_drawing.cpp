@@ -181,6 +181,94 @@ void ChooseAnimation(EntitySprite& s, Entity& e) {
 
 } // namespace
 
+namespace {
+
+// Step 7: the height the entity is drawn at: its lift when it has one, 64 for a flyer (never shaded),
+// else the terrain's under its top left corner.
+int DrawnHeight(EntitySprite& s, const Entity& e, int left, int top) {
+    if (e.lift != -1) return e.lift;
+    if (e.flying) {
+        s.shaded = 0;
+        return 64;
+    }
+    return Sample(left, top);
+}
+
+// Step 8: the frame's pixels at screen (sx, sy) raised by z. A ground unit's pixel shows inside the view
+// where no nearer terrain lies in front of it; a flyer's wherever it is in view, with (unless it is fire)
+// its shadow on the ground below each pixel. Fire adds its colour; other pixels are shaded and mixed.
+void DrawFramePixels(const EntitySprite& s, const Entity& e, const ImageFrame& frame, int left, int top,
+                     int sx, int sy, int z, bool fire) {
+    uint16_t* back = main_screen->back_buffer;
+    const int limit =
+        top + s.frame_height; // a ground unit's pixel shows where the terrain in front lies behind it
+    HeightRow ground(0, 0, 0);
+    WalkFrame(s, frame, [&](int c0, int r, const uint8_t* indices, const uint8_t* alphas, int n) {
+        // The row's lookups.
+        const int py = sy + r - z;
+        const bool row_in_view = py > 0 && py < VIEW_HEIGHT;
+        const uint16_t* terrain_row = terrain_row_map[TexelIndex(top + r - z)];
+        const uint8_t* shade_row = shade_map[TexelIndex(top + r)];
+        uint16_t* back_row = row_in_view ? back + py * SCREEN_WIDTH : nullptr;
+        const bool keyed = !alphas && s.color_keyed;
+        // The sprite's own pixel k over the back buffer's d: added for fire, else shaded and mixed.
+        auto paint = [&](uint16_t& d, int k, int tx) {
+            const uint8_t pal = indices[k], a = alphas ? alphas[k] : 0;
+            if (fire) {
+                const Channels sc = Split(s.palette[pal]), dc = Split(d);
+                d = MakeRgb565(clamp_table[dc.r + sc.r], clamp_table[dc.g + sc.g], clamp_table[dc.b + sc.b]);
+            } else if (!s.shaded && a == 0) {
+                d = s.palette[pal]; // the colour split and packed again is itself
+            } else {
+                Channels sc = Split(s.palette[pal]);
+                if (s.shaded) sc = Darken(sc, 2 * shade_row[tx]);
+                d = Mix(sc, d, a);
+            }
+        };
+        if (!e.flying) {
+            // On the ground: inside the view and where no nearer terrain lies in front.
+            if (!row_in_view) return;
+            const int first = std::max(0, 1 - sx - c0), end = std::min(n, VIEW_WIDTH - sx - c0);
+            for (int k = first; k < end; ++k) {
+                if (keyed && s.palette[indices[k]] == COLOR_KEY) continue;
+                const int tx = TexelIndex(left + c0 + k);
+                if (terrain_row[tx] < limit) paint(back_row[sx + c0 + k], k, tx);
+            }
+            return;
+        }
+        // A flyer: its pixel where it is in view, and (unless it is fire) its shadow on the ground below,
+        // wherever that falls.
+        ground.Fill(top + r, left + c0, left + c0 + n - 1);
+        for (int k = 0; k < n; ++k) {
+            if (keyed && s.palette[indices[k]] == COLOR_KEY) continue;
+            const int c = c0 + k, px = sx + c, tx = TexelIndex(left + c);
+            if (row_in_view && px > 0 && px < VIEW_WIDTH) paint(back_row[px], k, tx);
+            if (fire) continue;
+            const int h = ground.At(left + c);
+            const int qy = sy + r - h;
+            if (InsideView(px, qy) && terrain_row_map[TexelIndex(top + r - h)][tx] < limit) {
+                uint16_t& d = back[qy * SCREEN_WIDTH + px];
+                const Channels dc = Split(d);
+                d = MakeRgb565(std::max(0, dc.r - 20), std::max(0, dc.g - 20), std::max(0, dc.b - 20));
+            }
+        }
+    });
+}
+
+// Step 9: the health bar of a selected entity, above its drawn top: grey, with the share of hit points
+// left over it from red to green.
+void DrawHealthBar(const Entity& e, int sx, int sy, int z, int fw) {
+    if (!e.selected || e.max_hit_points <= 0) return;
+    const long p = static_cast<long>(e.hit_points) * 100 / e.max_hit_points;
+    const int length = static_cast<int>(fw * p / 100);
+    const int level = static_cast<int>(std::clamp<long>(p * 255 / 100, 0, 255));
+    const int y = sy - z - 2;
+    main_screen->DrawHLine(sx, y, fw, 0x94B2);
+    if (length > 0) main_screen->DrawHLine(sx, y, std::min(length, fw), MakeRgb565(255 - level, level, 0));
+}
+
+} // namespace
+
 void DrawEntity(EntitySprite& s) {
     Entity* ep = s.entity;
     if (!ep || !main_screen) return;
@@ -204,86 +292,15 @@ void DrawEntity(EntitySprite& s) {
     const int index = s.eight_directions ? s.frame_count * e.facing + s.current_frame : s.current_frame;
     if (e.isanim) s.shaded = 0;
     // 7. Drawn height.
-    int z;
-    if (e.lift != -1) {
-        z = e.lift;
-    } else if (e.flying) {
-        z = 64;
-        s.shaded = 0;
-    } else {
-        z = Sample(left, top);
-    }
+    const int z = DrawnHeight(s, e, left, top);
     e.z = z;
     // 8. The pixels.
     const ImageFrame* frame = s.FrameAt(index);
     const EntityType* type = TypeAt(e.type);
     const bool fire = type && type->isfireeffect;
-    uint16_t* back = main_screen->back_buffer;
-    if (frame) {
-        const int limit = top + fh; // a ground unit's pixel shows where the terrain in front lies behind it
-        HeightRow ground(0, 0, 0);
-        WalkFrame(s, *frame, [&](int c0, int r, const uint8_t* indices, const uint8_t* alphas, int n) {
-            // The row's lookups.
-            const int py = sy + r - z;
-            const bool row_in_view = py > 0 && py < VIEW_HEIGHT;
-            const uint16_t* terrain_row = terrain_row_map[TexelIndex(top + r - z)];
-            const uint8_t* shade_row = shade_map[TexelIndex(top + r)];
-            uint16_t* back_row = row_in_view ? back + py * SCREEN_WIDTH : nullptr;
-            const bool keyed = !alphas && s.color_keyed;
-            // The sprite's own pixel k over the back buffer's d: added for fire, else shaded and mixed.
-            auto paint = [&](uint16_t& d, int k, int tx) {
-                const uint8_t pal = indices[k], a = alphas ? alphas[k] : 0;
-                if (fire) {
-                    const Channels sc = Split(s.palette[pal]), dc = Split(d);
-                    d = MakeRgb565(clamp_table[dc.r + sc.r], clamp_table[dc.g + sc.g],
-                                   clamp_table[dc.b + sc.b]);
-                } else if (!s.shaded && a == 0) {
-                    d = s.palette[pal]; // the colour split and packed again is itself
-                } else {
-                    Channels sc = Split(s.palette[pal]);
-                    if (s.shaded) sc = Darken(sc, 2 * shade_row[tx]);
-                    d = Mix(sc, d, a);
-                }
-            };
-            if (!e.flying) {
-                // On the ground: inside the view and where no nearer terrain lies in front.
-                if (!row_in_view) return;
-                const int first = std::max(0, 1 - sx - c0), end = std::min(n, VIEW_WIDTH - sx - c0);
-                for (int k = first; k < end; ++k) {
-                    if (keyed && s.palette[indices[k]] == COLOR_KEY) continue;
-                    const int tx = TexelIndex(left + c0 + k);
-                    if (terrain_row[tx] < limit) paint(back_row[sx + c0 + k], k, tx);
-                }
-                return;
-            }
-            // A flyer: its pixel where it is in view, and (unless it is fire) its shadow on the ground below,
-            // wherever that falls.
-            ground.Fill(top + r, left + c0, left + c0 + n - 1);
-            for (int k = 0; k < n; ++k) {
-                if (keyed && s.palette[indices[k]] == COLOR_KEY) continue;
-                const int c = c0 + k, px = sx + c, tx = TexelIndex(left + c);
-                if (row_in_view && px > 0 && px < VIEW_WIDTH) paint(back_row[px], k, tx);
-                if (fire) continue;
-                const int h = ground.At(left + c);
-                const int qy = sy + r - h;
-                if (InsideView(px, qy) && terrain_row_map[TexelIndex(top + r - h)][tx] < limit) {
-                    uint16_t& d = back[qy * SCREEN_WIDTH + px];
-                    const Channels dc = Split(d);
-                    d = MakeRgb565(std::max(0, dc.r - 20), std::max(0, dc.g - 20), std::max(0, dc.b - 20));
-                }
-            }
-        });
-    }
+    if (frame) DrawFramePixels(s, e, *frame, left, top, sx, sy, z, fire);
     // 9. Health bar of a selected entity.
-    if (e.selected && e.max_hit_points > 0) {
-        const long p = static_cast<long>(e.hit_points) * 100 / e.max_hit_points;
-        const int length = static_cast<int>(fw * p / 100);
-        const int level = static_cast<int>(std::clamp<long>(p * 255 / 100, 0, 255));
-        const int y = sy - z - 2;
-        main_screen->DrawHLine(sx, y, fw, 0x94B2);
-        if (length > 0)
-            main_screen->DrawHLine(sx, y, std::min(length, fw), MakeRgb565(255 - level, level, 0));
-    }
+    DrawHealthBar(e, sx, sy, z, fw);
 }
 
 void ImprintWreck(EntitySprite& s) {

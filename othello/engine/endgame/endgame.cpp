@@ -480,6 +480,93 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
     return search.best;
 }
 
+namespace {
+
+// A move of the fastest-first solver: its empty square, the masks after it and its ordering score.
+struct FastestFirstMove {
+    EmptySquare* node;
+    DiscMask own;
+    DiscMask opp;
+    int flips;
+    int score;
+};
+
+// Step 3 of the fastest-first solver, its ordering pass: the fewer (weighted) replies a move leaves, the
+// earlier it is searched; the table's move and moves into regions of odd parity weigh more. A count of
+// replies stops once it can no longer beat the first move's score. Returns the number of legal moves.
+inline int OrderFastestFirst(DiscMask own, DiscMask opp, int hash_move, FastestFirstMove moves[kMaxMoves]) {
+    int count = 0;
+    int first_score = 0;
+    for (EmptySquare* node = empties_head.next; node != nullptr && count < kMaxMoves; node = node->next) {
+        const int flips = PlayOnMasks(node->square, own, opp);
+        if (flips == 0) continue;
+        CountNode();
+        FastestFirstMove& move = moves[count];
+        move.node = node;
+        move.flips = flips;
+        move.own = kernel_new_own;
+        move.opp = Without(opp, move.own);
+        int weight = fastest_first_weights[(node->region & region_parity) != 0][node->square];
+        if (node->square == hash_move) weight += 128;
+        const int cut_off = count == 0 ? weight + SCORE_SENTINEL : weight - first_score;
+        node->prev->next = node->next;
+        const int replies =
+            CountWeightedReplies(empties_head.next, region_parity ^ node->region, move.opp.upper,
+                                 move.opp.lower, move.own.upper, move.own.lower, cut_off);
+        node->prev->next = node;
+        move.score = weight - replies;
+        if (count == 0) first_score = move.score;
+        ++count;
+    }
+    return count;
+}
+
+// Brings the highest-scored move from searched on (the earliest on ties) to place searched.
+inline const FastestFirstMove& PickFastestFirst(FastestFirstMove moves[kMaxMoves], int searched, int count) {
+    int pick = searched;
+    for (int i = searched + 1; i < count; ++i)
+        if (moves[i].score > moves[pick].score) pick = i;
+    if (pick != searched) {
+        const FastestFirstMove chosen = moves[pick];
+        for (int i = pick; i > searched; --i) moves[i] = moves[i - 1];
+        moves[searched] = chosen;
+    }
+    return moves[searched];
+}
+
+// The move made on the global board and the position hash too (the table's keys), and its square taken
+// off the empties list; the discs it flipped and the change of the hash are what taking it back needs.
+struct MadeMove {
+    int flips;
+    uint32_t hash_change_hi;
+    uint32_t hash_change_lo;
+};
+
+inline MadeMove PlayFastestFirst(const FastestFirstMove& move, int side, int opponent) {
+    const int square = move.node->square;
+    const int flips = CaptureDiscsHashed(square, side, opponent);
+    assert(flips == move.flips);
+    board[square] = side;
+    const MadeMove made{flips, pending_flip_hi ^ colour_code_hi[side][square],
+                        pending_flip_lo ^ colour_code_lo[side][square]};
+    hash_hi ^= made.hash_change_hi;
+    hash_lo ^= made.hash_change_lo;
+    UnlinkEmpty(move.node);
+    region_parity ^= move.node->region;
+    return made;
+}
+
+inline void TakeBackFastestFirst(const FastestFirstMove& move, int opponent, MadeMove made) {
+    RestoreFlips(made.flips, opponent);
+    hash_hi ^= made.hash_change_hi;
+    hash_lo ^= made.hash_change_lo;
+    board[move.node->square] = SQ_EMPTY;
+    RelinkEmpty(move.node);
+    region_parity ^= move.node->region;
+}
+
+} // namespace
+
 int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
                       int allow_pass) {
     // 1.
@@ -503,38 +590,9 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
         solver_best_move = PASS_MOVE;
         return alpha;
     }
-    // 3. Ordering pass: the fewer (weighted) replies a move leaves, the earlier it is searched.
-    struct Candidate {
-        EmptySquare* node;
-        DiscMask own;
-        DiscMask opp;
-        int flips;
-        int score;
-    };
-    Candidate moves[kMaxMoves];
-    int count = 0;
-    int first_score = 0;
-    for (EmptySquare* node = empties_head.next; node != nullptr && count < kMaxMoves; node = node->next) {
-        const int flips = PlayOnMasks(node->square, own, opp);
-        if (flips == 0) continue;
-        CountNode();
-        Candidate& move = moves[count];
-        move.node = node;
-        move.flips = flips;
-        move.own = kernel_new_own;
-        move.opp = Without(opp, move.own);
-        int weight = fastest_first_weights[(node->region & region_parity) != 0][node->square];
-        if (node->square == hash_move) weight += 128;
-        const int cut_off = count == 0 ? weight + SCORE_SENTINEL : weight - first_score;
-        node->prev->next = node->next;
-        const int replies =
-            CountWeightedReplies(empties_head.next, region_parity ^ node->region, move.opp.upper,
-                                 move.opp.lower, move.own.upper, move.own.lower, cut_off);
-        node->prev->next = node;
-        move.score = weight - replies;
-        if (count == 0) first_score = move.score;
-        ++count;
-    }
+    // 3. Ordering pass.
+    FastestFirstMove moves[kMaxMoves];
+    const int count = OrderFastestFirst(own, opp, hash_move, moves);
     // 4.
     const int opponent = OpponentOf(side);
     if (count == 0) {
@@ -545,34 +603,12 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
     // 5., 6. In falling score order (the earliest on ties), each with the full window.
     SearchState search{alpha, beta, kNoValue, PASS_MOVE};
     for (int searched = 0; searched < count; ++searched) {
-        int pick = searched;
-        for (int i = searched + 1; i < count; ++i)
-            if (moves[i].score > moves[pick].score) pick = i;
-        if (pick != searched) {
-            const Candidate chosen = moves[pick];
-            for (int i = pick; i > searched; --i) moves[i] = moves[i - 1];
-            moves[searched] = chosen;
-        }
-        const Candidate& move = moves[searched];
-        EmptySquare* node = move.node;
-        const int square = node->square;
-        const int flips = CaptureDiscsHashed(square, side, opponent);
-        assert(flips == move.flips);
-        board[square] = side;
-        const uint32_t change_hi = pending_flip_hi ^ colour_code_hi[side][square];
-        const uint32_t change_lo = pending_flip_lo ^ colour_code_lo[side][square];
-        hash_hi ^= change_hi;
-        hash_lo ^= change_lo;
-        UnlinkEmpty(node);
-        region_parity ^= node->region;
+        const FastestFirstMove& move = PickFastestFirst(moves, searched, count);
+        const int square = move.node->square;
+        const MadeMove made = PlayFastestFirst(move, side, opponent);
         const int value = -SolveFastestFirst(move.opp, move.own, -search.beta, -search.alpha, opponent,
-                                             empties - 1, -(disc_diff + 2 * flips + 1), 1);
-        RestoreFlips(flips, opponent);
-        hash_hi ^= change_hi;
-        hash_lo ^= change_lo;
-        board[square] = SQ_EMPTY;
-        RelinkEmpty(node);
-        region_parity ^= node->region;
+                                             empties - 1, -(disc_diff + 2 * made.flips + 1), 1);
+        TakeBackFastestFirst(move, opponent, made);
         if (polled && EndgameStopPending()) {
             solver_best_move = PASS_MOVE;
             return alpha;

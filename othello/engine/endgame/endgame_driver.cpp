@@ -397,6 +397,150 @@ int ClampedEndgameSearch(int depth, int end_depth, int side, int alpha, int beta
     return EndgameNodeSearch(depth, end_depth, side, alpha, beta, selectivity, allow_pass);
 }
 
+namespace {
+
+// Step 2 of a node: the opponent's stable discs hold the result at or below alpha (true), or lower beta.
+bool StableBoardCut(int side, int alpha, int* beta) {
+    DiscMask own_mask, opp_mask;
+    BoardToMasks(board, side, &own_mask, &opp_mask);
+    return StableDiscCut(own_mask, opp_mask, side, alpha, beta);
+}
+
+// Step 3 of a node: the bitboard solver takes the last empties. It names a move only when it tried one.
+int SolveLastEmpties(int depth, int side, int alpha, int beta, int empties, int disc_diff, int allow_pass,
+                     bool root_text) {
+    BuildEmptiesList(board);
+    const int value = SolveBoardPosition(board, alpha, beta, side, empties, disc_diff, allow_pass);
+    if (solver_best_move != PASS_MOVE) {
+        pv[depth][depth] = solver_best_move;
+        pv_length[depth] = depth + 1;
+    } else {
+        pv_length[depth] = depth;
+    }
+    if (root_text) {
+        ProgressPrintf("%-10s ", root_window_text);
+        if (solver_best_move != PASS_MOVE) AppendRootMove(solver_best_move);
+        AppendRootValue(value, alpha, beta);
+    }
+    return value;
+}
+
+// Step 4: an endgame entry of this many empties, no more selective than the search, whose legal move and
+// bound settle the window, answers the node.
+bool TableSettles(const TableEntry& entry, int empties, int selectivity, int side, int alpha, int beta) {
+    return entry.draft == empties && entry.selectivity <= selectivity && (entry.flags & TT_ENDGAME) != 0 &&
+           ValidateMove(entry.moves[0], side) &&
+           ((entry.flags & TT_EXACT) != 0 || ((entry.flags & TT_LOWER) != 0 && entry.score >= beta) ||
+            ((entry.flags & TT_UPPER) != 0 && entry.score <= alpha));
+}
+
+void ReportTableAnswer(const TableEntry& entry) {
+    AppendRootMove(entry.moves[0]);
+    if (entry.flags & TT_EXACT)
+        ProgressPrintf("=%d", entry.score);
+    else if (entry.flags & TT_LOWER)
+        ProgressPrintf(">%d", entry.score - 1);
+    else
+        ProgressPrintf("<%d", entry.score + 1);
+}
+
+// Step 5: the hash moves, the endgame entry's or, at the root without one, those of a midgame entry that
+// is not yet decided; false when there are none. *midgame_move is the midgame entry's move (for the
+// ordering of the generated moves).
+bool HashMoves(const TableEntry& entry, int depth, int hash_moves[4], int* midgame_move) {
+    const int* moves = entry.draft != 0 ? entry.moves : nullptr;
+    const TableEntry midgame_entry = ProbeTransposition(0);
+    *midgame_move = midgame_entry.draft != 0 ? midgame_entry.moves[0] : NO_TABLE_MOVE;
+    if (depth == 0 && entry.draft == 0 && midgame_entry.draft != 0 &&
+        (midgame_entry.flags & TT_MIDGAME) != 0 && midgame_entry.score < DECIDED_EVALUATION)
+        moves = midgame_entry.moves;
+    if (moves == nullptr) return false;
+    std::copy(moves, moves + 4, hash_moves);
+    return true;
+}
+
+// Step 8: the legal hash moves, each once, tried before the generated ones; a move the table already
+// knows to refute the window goes in front. Returns their number.
+int FirstMoves(const int* hash_moves, int side, int empties, int selectivity, int beta, int first[4]) {
+    int count = 0;
+    if (hash_moves != nullptr) {
+        for (int k = 0; k < 4; k++) {
+            const int move = hash_moves[k];
+            if (ValidateMove(move, side) && std::find(first, first + count, move) == first + count)
+                first[count++] = move;
+        }
+    }
+    for (int k = 1; k < count; k++) {
+        ApplyMove(side, first[k], 1);
+        const TableEntry child = ProbeTransposition(1);
+        RetractMove(side, first[k]);
+        if (ChildRefutes(child, empties, selectivity, beta)) std::rotate(first, first + k, first + k + 1);
+    }
+    return count;
+}
+
+// Step 7: how deep the ordering searches look; the root looks two plies further, to an even depth.
+int OrderingDepth(int empties, int depth) {
+    int order_depth = empties < 15 ? 1 : empties < 20 ? 2 : empties < 24 ? 3 : empties < 30 ? 4 : 6;
+    if (depth == 0) {
+        order_depth += 2;
+        if (order_depth % 2 != 0) order_depth++;
+    }
+    return order_depth;
+}
+
+// Step 10: the value of the move on the board, the first with the full window, the others with a null
+// window and, when the value falls inside the window and no stop is pending, once more (a selective search
+// with the window open above).
+int SearchEndgameMove(int k, int depth, int end_depth, int opponent, int alpha, int best, int beta,
+                      int selectivity) {
+    if (k == 0) return -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity, 1);
+    const int a = std::max(alpha, best);
+    int value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, 1);
+    if (value > a && value < beta && !AbortPending())
+        value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta,
+                                   selectivity == 0 ? -value : SCORE_SENTINEL, selectivity, 1);
+    return value;
+}
+
+// Step 13: a node without a legal move passes, or, right after a pass, ends the game.
+int PassOrFinish(int depth, int end_depth, int side, int alpha, int beta, int selectivity, int allow_pass) {
+    const int opponent = OpponentOf(side);
+    if (allow_pass) {
+        TogglePass();
+        const int value = -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, 0);
+        TogglePass();
+        return value;
+    }
+    pv_length[depth] = depth;
+    return FinishedScore(DiscsOf(side), DiscsOf(opponent));
+}
+
+// Step 12: a move that improved the node goes to the front of its best moves (once), and its line becomes
+// the node's.
+inline void KeepImprovingMove(int depth, int move, int best_list[4], int* best_count) {
+    const int* at = std::find(best_list, best_list + *best_count, move);
+    PromoteBestMove(best_list, move, at == best_list + *best_count ? -1 : static_cast<int>(at - best_list),
+                    best_count);
+    AdoptChildLine(depth, move);
+}
+
+// Step 11 at the root: a new best value against the window (an exact one inside it is kept), and the
+// progress line flushed when a later move takes the lead.
+void ReportRootMove(int value, bool improved, int k, int alpha, int beta) {
+    if (improved) {
+        AppendRootValue(value, alpha, beta);
+        if (value > alpha && value < beta) {
+            root_exact_found = 1;
+            root_exact_score = value;
+        }
+    }
+    ProgressPrintf(" ");
+    if (improved && k > 0 && print_progress) FlushProgressLine(stdout);
+}
+
+} // namespace
+
 int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
                       int allow_pass) {
     assert(depth >= 0 && depth + 1 < PV_SIZE);
@@ -412,90 +556,41 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         ClearProgressLine();
     }
     // 2. The opponent's stable discs may already hold the result at or below alpha.
-    if (alpha >= STABILITY_CUT_ALPHA) {
-        DiscMask own_mask, opp_mask;
-        BoardToMasks(board, side, &own_mask, &opp_mask);
-        if (StableDiscCut(own_mask, opp_mask, side, alpha, &beta)) {
-            pv_length[depth] = depth;
-            return alpha;
-        }
+    if (alpha >= STABILITY_CUT_ALPHA && StableBoardCut(side, alpha, &beta)) {
+        pv_length[depth] = depth;
+        return alpha;
     }
-    // 3. The bitboard solver takes the last empties. It names a move only when it tried one.
+    // 3. The bitboard solver takes the last empties.
     if (empties < solver_handoff_empties) {
         assert(empties == 64 - own - opp);
-        BuildEmptiesList(board);
-        const int value = SolveBoardPosition(board, alpha, beta, side, empties, own - opp, allow_pass);
-        if (solver_best_move != PASS_MOVE) {
-            pv[depth][depth] = solver_best_move;
-            pv_length[depth] = depth + 1;
-        } else {
-            pv_length[depth] = depth;
-        }
-        if (root_text) {
-            ProgressPrintf("%-10s ", root_window_text);
-            if (solver_best_move != PASS_MOVE) AppendRootMove(solver_best_move);
-            AppendRootValue(value, alpha, beta);
-        }
-        return value;
+        return SolveLastEmpties(depth, side, alpha, beta, empties, own - opp, allow_pass, root_text);
     }
     // 4. The table.
     node_count.units++;
     const TableEntry entry = ProbeTransposition(1);
-    if (entry.draft == empties && entry.selectivity <= selectivity && (entry.flags & TT_ENDGAME) != 0 &&
-        ValidateMove(entry.moves[0], side) &&
-        ((entry.flags & TT_EXACT) != 0 || ((entry.flags & TT_LOWER) != 0 && entry.score >= beta) ||
-         ((entry.flags & TT_UPPER) != 0 && entry.score <= alpha))) {
+    if (TableSettles(entry, empties, selectivity, side, alpha, beta)) {
         pv[depth][depth] = entry.moves[0];
         pv_length[depth] = depth + 1;
-        if (root_text) {
-            AppendRootMove(entry.moves[0]);
-            if (entry.flags & TT_EXACT)
-                ProgressPrintf("=%d", entry.score);
-            else if (entry.flags & TT_LOWER)
-                ProgressPrintf(">%d", entry.score - 1);
-            else
-                ProgressPrintf("<%d", entry.score + 1);
-        }
+        if (root_text) ReportTableAnswer(entry);
         return entry.score;
     }
     // 5. Hash moves: the endgame entry's, or at the root the midgame's when there is no endgame entry.
-    const int* hash_moves = nullptr;
-    if (entry.draft != 0) hash_moves = entry.moves;
-    const TableEntry midgame_entry = ProbeTransposition(0);
-    const int midgame_move = midgame_entry.draft != 0 ? midgame_entry.moves[0] : NO_TABLE_MOVE;
-    if (depth == 0 && entry.draft == 0 && midgame_entry.draft != 0 &&
-        (midgame_entry.flags & TT_MIDGAME) != 0 && midgame_entry.score < DECIDED_EVALUATION)
-        hash_moves = midgame_entry.moves;
+    int hash_moves[4];
+    int midgame_move = NO_TABLE_MOVE;
+    const bool hashed = HashMoves(entry, depth, hash_moves, &midgame_move);
     // 6.
     if (depth > 0 && selectivity > 0) {
         int value = 0;
         if (TrySelectiveCuts(depth, side, alpha, beta, selectivity, allow_pass, empties, &value))
             return value;
     }
-    // 7. How deep the ordering searches look.
-    int order_depth = empties < 15 ? 1 : empties < 20 ? 2 : empties < 24 ? 3 : empties < 30 ? 4 : 6;
-    if (depth == 0) {
-        order_depth += 2;
-        if (order_depth % 2 != 0) order_depth++;
-    }
+    // 7.
+    const int order_depth = OrderingDepth(empties, depth);
     // 8. The hash moves first (a move the table already knows to refute the window in front), then the
     //    generated moves by falling ordering score.
     int first[4];
-    int first_count = 0;
-    if (hash_moves != nullptr) {
-        for (int k = 0; k < 4; k++) {
-            const int move = hash_moves[k];
-            if (ValidateMove(move, side) &&
-                std::find(first, first + first_count, move) == first + first_count)
-                first[first_count++] = move;
-        }
-    }
-    for (int k = 1; k < first_count; k++) {
-        ApplyMove(side, first[k], 1);
-        const TableEntry child = ProbeTransposition(1);
-        RetractMove(side, first[k]);
-        if (ChildRefutes(child, empties, selectivity, beta)) std::rotate(first, first + k, first + k + 1);
-    }
+    const int first_count =
+        FirstMoves(hashed ? hash_moves : nullptr, side, empties, selectivity, beta, first);
     int best_list[4] = {0, 0, 0, 0};
     int best_count = first_count;
     std::copy(first, first + first_count, best_list);
@@ -505,16 +600,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
     if (stopped) return ABORT_SCORE;
     const int total = first_count + generated;
     // 13. No legal move: a pass, or the end of the game.
-    if (total == 0) {
-        if (allow_pass) {
-            TogglePass();
-            const int value = -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, 0);
-            TogglePass();
-            return value;
-        }
-        pv_length[depth] = depth;
-        return FinishedScore(own, opp);
-    }
+    if (total == 0) return PassOrFinish(depth, end_depth, side, alpha, beta, selectivity, allow_pass);
     int best = -SCORE_SENTINEL;
     for (int k = 0; k < total; k++) {
         const int move = k < first_count ? first[k] : SelectBestMove(k - first_count, generated);
@@ -526,16 +612,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         }
         // 10. The first move with the full window, the others with a null window and a re-search.
         ApplyMove(side, move, 1);
-        int value;
-        if (k == 0) {
-            value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity, 1);
-        } else {
-            const int a = std::max(alpha, best);
-            value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, 1);
-            if (value > a && value < beta && !AbortPending())
-                value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta,
-                                           selectivity == 0 ? -value : SCORE_SENTINEL, selectivity, 1);
-        }
+        const int value = SearchEndgameMove(k, depth, end_depth, opponent, alpha, best, beta, selectivity);
         RetractMove(side, move);
         if (AbortPending()) return ABORT_SCORE;
         // 11.
@@ -544,24 +621,10 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
             best = value;
             if (depth == 0) root_best_move = move;
         }
-        if (root_text) {
-            if (improved) {
-                AppendRootValue(value, alpha_at_entry, beta);
-                if (value > alpha_at_entry && value < beta) {
-                    root_exact_found = 1;
-                    root_exact_score = value;
-                }
-            }
-            ProgressPrintf(" ");
-            if (improved && k > 0 && print_progress) FlushProgressLine(stdout);
-        }
+        if (root_text) ReportRootMove(value, improved, k, alpha_at_entry, beta);
         // 12.
         if (improved) {
-            const int* at = std::find(best_list, best_list + best_count, move);
-            PromoteBestMove(best_list, move,
-                            at == best_list + best_count ? -1 : static_cast<int>(at - best_list),
-                            &best_count);
-            AdoptChildLine(depth, move);
+            KeepImprovingMove(depth, move, best_list, &best_count);
             if (best >= beta) {
                 StoreTranspositionMoves(1, best, best_list, TT_ENDGAME | TT_LOWER, empties, selectivity);
                 return best;
@@ -628,134 +691,194 @@ void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, c
     if (elapsed != 0.0) StatusPrintf("%6.0f %s  ", nodes / (elapsed + 0.0001), "nps");
 }
 
+namespace {
+
+// What a solve knows between its phases: the last completed selective pass, the result to fall back on
+// when a later phase is stopped, and that result's line.
+struct SolveState {
+    int empties;
+    int side;
+    int target;
+    bool echo;
+    bool selective_done = false;
+    int last_selectivity = 0;
+    int fallback_score = ABORT_SCORE;
+    int saved_pv[PV_SIZE];
+    int saved_pv_length = 0;
+};
+
+// Step 2: an exactly solved book move ends the solve, a win/loss/draw one does so when that suffices
+// (else it is kept in *book_move for a solve that is stopped). Returns the move, or -1.
+int SolveFromBook(int side, int wld_only, Assessment* assessment, int* book_move,
+                  Assessment* book_assessment) {
+    Assessment found{};
+    ListBookCandidates(side, BOOK_FLAG_EXACT);
+    int move = PickBookMove(side, 0, &found);
+    if (move != -1) {
+        *assessment = found;
+        last_search_score = found.score / SCORE_UNIT;
+        return move;
+    }
+    ListBookCandidates(side, BOOK_FLAG_WLD);
+    move = PickBookMove(side, 0, &found);
+    if (move != -1) {
+        if (wld_only) {
+            *assessment = found;
+            last_search_score = found.score / SCORE_UNIT;
+            return move;
+        }
+        *book_move = move;
+        *book_assessment = found;
+    }
+    SeedHashFromBook(9, 0);
+    return -1;
+}
+
+// Step 4: selective passes at falling risk, each around the target, until one is stopped.
+void RunSelectivePasses(SolveState* st, Assessment* assessment) {
+    for (int selectivity = MAX_SELECTIVITY; selectivity >= 1 && !AbortPending(); selectivity--) {
+        last_search_score = RootSearch(st->empties, st->side, st->target - 1, st->target + 1, selectivity);
+        if (AbortPending()) break;
+        st->selective_done = true;
+        st->last_selectivity = selectivity;
+        st->fallback_score = last_search_score;
+        GetPv(st->saved_pv, &st->saved_pv_length);
+        MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
+                       st->empties, 0);
+        SetOutcome(assessment, last_search_score, st->target);
+        if (endgame_reporting)
+            ReportEndgameStatus(st->empties, st->side, selectivity,
+                                last_search_score == st->target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
+    }
+}
+
+// Step 5, stopped or out of time after the selective passes: the selective result stands, or a book move
+// that does not lose.
+int AnswerStoppedSolve(const SolveState& st, int book_move, const Assessment& book_assessment,
+                       Assessment* assessment) {
+    if (st.selective_done) {
+        if (print_progress && AbortPending() && endgame_reporting)
+            ReportEndgameStatus(st.empties, st.side, st.last_selectivity, ALL_BOUND_FLAGS, assessment);
+        KeepRootBestMove(st.side);
+        last_search_score = st.fallback_score;
+        ClearTimeAbort();
+    } else {
+        last_search_score = ABORT_SCORE;
+    }
+    if (st.echo) FlushStatusLine(stdout, 0);
+    if (book_move != PASS_MOVE &&
+        (book_assessment.outcome == OUTCOME_WIN || book_assessment.outcome == OUTCOME_DRAW)) {
+        *assessment = book_assessment;
+        last_search_score = book_assessment.score / SCORE_UNIT;
+        return book_move;
+    }
+    return SoundRootMove(st.side);
+}
+
+// Step 6: the win/loss/draw window, around an odd target, else on the side the selective passes point to.
+void WldWindow(const SolveState& st, int* alpha, int* beta) {
+    const int target = st.target;
+    if (target % 2 != 0) {
+        *alpha = target - 1, *beta = target + 1;
+    } else if (st.selective_done && st.fallback_score > target) {
+        *alpha = target, *beta = target + 1;
+    } else {
+        *alpha = target - 1, *beta = target;
+    }
+}
+
+// Step 6, stopped in the win/loss/draw search: the selective result and its line stand.
+int AnswerStoppedWld(const SolveState& st, Assessment* assessment) {
+    if (st.selective_done) {
+        if (print_progress && endgame_reporting)
+            ReportEndgameStatus(st.empties, st.side, 0,
+                                last_search_score == st.target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
+        if (st.echo) FlushStatusLine(stdout, 0);
+        SetPv(st.saved_pv, st.saved_pv_length);
+        last_search_score = st.fallback_score;
+        ClearTimeAbort();
+    } else {
+        last_search_score = ABORT_SCORE;
+    }
+    return SoundRootMove(st.side);
+}
+
+// Step 7: a fail on the side the window leaves open is settled by a second search. Returns whether that
+// search was stopped.
+bool SettleWld(const SolveState& st, int* alpha, int* beta) {
+    const int target = st.target;
+    if (*alpha == target && last_search_score <= target) {
+        *alpha = target - 1, *beta = target;
+        last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, 0);
+        return AbortPending();
+    }
+    if (*alpha == target - 1 && *beta == target && last_search_score >= target) {
+        *beta = target + 1;
+        last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, 0);
+        return AbortPending();
+    }
+    return false;
+}
+
+// Step 12: the exact result's assessment and report.
+void ReportExactResult(const SolveState& st, Assessment* assessment) {
+    max_exact_empties = std::max(max_exact_empties, st.empties);
+    assessment->category = CAT_EXACT;
+    assessment->score = SCORE_UNIT * last_search_score;
+    assessment->outcome = OutcomeOf(last_search_score, st.target);
+    ReportEndgameStatus(st.empties, st.side, 0, EXACT_FLAGS, assessment);
+}
+
+} // namespace
+
 int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int score_handicap,
                      Assessment* assessment) {
     assert(side == SQ_BLACK || side == SQ_WHITE);
     // Nothing is known until a phase completes; no root move of an earlier solve counts.
     MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, 0);
     root_best_move = PASS_MOVE;
-    const bool echo = print_progress != 0 || echo_status != 0;
+    SolveState st;
+    st.side = side;
+    st.echo = print_progress != 0 || echo_status != 0;
     // 1. A result above target wins, below it loses.
-    const int target = side == SQ_BLACK ? score_handicap : -score_handicap;
+    st.target = side == SQ_BLACK ? score_handicap : -score_handicap;
+    const int target = st.target;
     const int cap = target % 2 != 0 ? target - 1 : target - 2;
-    // 2. The book: an exactly solved move ends the solve, a win/loss/draw one does so when that suffices.
+    // 2. The book.
     int book_move = PASS_MOVE;
     Assessment book_assessment{};
     if (use_book) {
-        Assessment found{};
-        ListBookCandidates(side, BOOK_FLAG_EXACT);
-        int move = PickBookMove(side, 0, &found);
-        if (move != -1) {
-            *assessment = found;
-            last_search_score = found.score / SCORE_UNIT;
-            return move;
-        }
-        ListBookCandidates(side, BOOK_FLAG_WLD);
-        move = PickBookMove(side, 0, &found);
-        if (move != -1) {
-            if (wld_only) {
-                *assessment = found;
-                last_search_score = found.score / SCORE_UNIT;
-                return move;
-            }
-            book_move = move;
-            book_assessment = found;
-        }
-        SeedHashFromBook(9, 0);
+        const int move = SolveFromBook(side, wld_only, assessment, &book_move, &book_assessment);
+        if (move != -1) return move;
     }
     // 3.
     nodes_at_last_poll = 0.0;
     black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
     white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
-    const int empties = 64 - black_discs[placed_count] - white_discs[placed_count];
+    st.empties = 64 - black_discs[placed_count] - white_discs[placed_count];
+    const int empties = st.empties;
     SetHardLimit(0.45);
     ResetTimedOutput();
     SetTableUse(1, 0);
     // 4. Selective passes at falling risk.
-    bool selective_done = false;
-    int last_selectivity = 0;
-    int fallback_score = ABORT_SCORE;
-    int saved_pv[PV_SIZE];
-    int saved_pv_length = 0;
-    if (empties >= 19) {
-        for (int selectivity = MAX_SELECTIVITY; selectivity >= 1 && !AbortPending(); selectivity--) {
-            last_search_score = RootSearch(empties, side, target - 1, target + 1, selectivity);
-            if (AbortPending()) break;
-            selective_done = true;
-            last_selectivity = selectivity;
-            fallback_score = last_search_score;
-            GetPv(saved_pv, &saved_pv_length);
-            MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
-                           empties, 0);
-            SetOutcome(assessment, last_search_score, target);
-            if (endgame_reporting)
-                ReportEndgameStatus(empties, side, selectivity,
-                                    last_search_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
-        }
-    }
-    // 5. Stopped or out of time: the selective result stands, or a book move that does not lose.
+    if (empties >= 19) RunSelectivePasses(&st, assessment);
+    // 5. Stopped or out of time.
     const bool out_of_time = HardLimitReached(0.4);
     ElapsedMoveTime();
-    if (AbortPending() || out_of_time) {
-        if (selective_done) {
-            if (print_progress && AbortPending() && endgame_reporting)
-                ReportEndgameStatus(empties, side, last_selectivity, ALL_BOUND_FLAGS, assessment);
-            KeepRootBestMove(side);
-            last_search_score = fallback_score;
-            ClearTimeAbort();
-        } else {
-            last_search_score = ABORT_SCORE;
-        }
-        if (echo) FlushStatusLine(stdout, 0);
-        if (book_move != PASS_MOVE &&
-            (book_assessment.outcome == OUTCOME_WIN || book_assessment.outcome == OUTCOME_DRAW)) {
-            *assessment = book_assessment;
-            last_search_score = book_assessment.score / SCORE_UNIT;
-            return book_move;
-        }
-        return SoundRootMove(side);
-    }
+    if (AbortPending() || out_of_time) return AnswerStoppedSolve(st, book_move, book_assessment, assessment);
     // 6. Win, loss or draw.
     int alpha, beta;
-    if (target % 2 != 0) {
-        alpha = target - 1, beta = target + 1;
-    } else if (selective_done && fallback_score > target) {
-        alpha = target, beta = target + 1;
-    } else {
-        alpha = target - 1, beta = target;
-    }
+    WldWindow(st, &alpha, &beta);
     last_search_score = RootSearch(empties, side, alpha, beta, 0);
-    if (AbortPending()) {
-        if (selective_done) {
-            if (print_progress && endgame_reporting)
-                ReportEndgameStatus(empties, side, 0,
-                                    last_search_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
-            if (echo) FlushStatusLine(stdout, 0);
-            SetPv(saved_pv, saved_pv_length);
-            last_search_score = fallback_score;
-            ClearTimeAbort();
-        } else {
-            last_search_score = ABORT_SCORE;
-        }
-        return SoundRootMove(side);
-    }
+    if (AbortPending()) return AnswerStoppedWld(st, assessment);
     // 7. A fail on the side the window leaves open is settled by a second search.
-    GetPv(saved_pv, &saved_pv_length);
-    fallback_score = last_search_score;
+    GetPv(st.saved_pv, &st.saved_pv_length);
+    st.fallback_score = last_search_score;
     max_wld_empties = std::max(max_wld_empties, empties);
-    bool aborted = false;
-    if (alpha == target && last_search_score <= target) {
-        alpha = target - 1, beta = target;
-        last_search_score = RootSearch(empties, side, alpha, beta, 0);
-        aborted = AbortPending();
-    } else if (alpha == target - 1 && beta == target && last_search_score >= target) {
-        beta = target + 1;
-        last_search_score = RootSearch(empties, side, alpha, beta, 0);
-        aborted = AbortPending();
-    }
+    bool aborted = SettleWld(st, &alpha, &beta);
     const int wld_score = last_search_score;
     // The proof stands for a later stop (the first search of a pair only bounded it).
-    if (!aborted) fallback_score = wld_score;
+    if (!aborted) st.fallback_score = wld_score;
     // 8.
     if (!AbortPending()) {
         MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, 0);
@@ -763,7 +886,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
         if (endgame_reporting) {
             ReportEndgameStatus(empties, side, 0, wld_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
                                 assessment);
-            if (echo) FlushStatusLine(stdout, 0);
+            if (st.echo) FlushStatusLine(stdout, 0);
         }
     }
     // 9.-11. The exact margin on the proven side, unless a draw (already exact) was found.
@@ -784,19 +907,13 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
         }
         if (exact_phase) *assessment = remembered;
         KeepRootBestMove(side);
-        last_search_score = fallback_score;
+        last_search_score = st.fallback_score;
         ClearTimeAbort();
     }
     if (last_search_score % 2 != 0) last_search_score += last_search_score > 0 ? 1 : -1;
     if (!aborted && search_aborted == 0 && empties < FULL_PV_BELOW_EMPTIES) CompleteEndgamePv(side, 0);
-    if (!wld_only && !aborted) {
-        max_exact_empties = std::max(max_exact_empties, empties);
-        assessment->category = CAT_EXACT;
-        assessment->score = SCORE_UNIT * last_search_score;
-        assessment->outcome = OutcomeOf(last_search_score, target);
-        ReportEndgameStatus(empties, side, 0, EXACT_FLAGS, assessment);
-    }
-    if (echo) FlushStatusLine(stdout, 0);
+    if (!wld_only && !aborted) ReportExactResult(st, assessment);
+    if (st.echo) FlushStatusLine(stdout, 0);
     return SoundRootMove(side);
 }
 

@@ -5,8 +5,6 @@
 // replayed, so a bad table ends the program at start-up instead of building a wrong tree.
 #include "othello/engine/openings/opening_tree.h"
 
-#include "othello/engine/game_db/game_db.h"
-
 #include <algorithm>
 #include <cassert>
 #include <climits>
@@ -105,12 +103,6 @@ int DiscCount(const int* board) {
 }
 
 } // namespace
-
-void PrepareOpeningTree() {
-    // The engine starts with an empty game database, then builds its tree.
-    ClearGameDatabase();
-    BuildOpeningTree();
-}
 
 void BuildOpeningTree() {
     FreeOpeningTree();

@@ -44,8 +44,8 @@ extern int tree_inverse_maps[8][100];
 extern int tree_row_patterns[8];
 extern int tree_column_patterns[8];
 
-void PrepareOpeningTree();
-// The tree alone (new codes, new nodes), leaving the game database as it is.
+// The tree alone (new codes, new nodes), leaving the game database as it is (PrepareOpeningTree in
+// setup.h clears it first).
 void BuildOpeningTree();
 // A continuation of the lines for side to move on board, or -1. sort_flag asks for the continuations
 // in order of weight, which does not change the choice; it is accepted and has no effect.

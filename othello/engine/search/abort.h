@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "othello/engine/exchange.h"
+#include "othello/engine/core/exchange.h"
 #include "othello/engine/search/search.h"
 
 // One analysed move: its assessment for the mover, the mover, the square and the line found after it.

@@ -212,6 +212,180 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
     return result;
 }
 
+// The steps a node takes for every move are expanded in place, as if written in the node: a call per move
+// costs the search measurably.
+#if defined(__GNUC__)
+#define NODE_STEP __attribute__((always_inline)) inline
+#else
+#define NODE_STEP inline
+#endif
+
+// The moves of one node in the order they are tried. list starts as the table's moves (hash_count of
+// them) and then keeps the node's best moves, most recent first; the other lists are this ply's rows of
+// the per-ply arrays, which the cut plans may have filled already (scored).
+struct NodeMoves {
+    int* order;
+    int* candidates;
+    int* count;
+    int* scores;
+    int list[4];
+    int hash_count;
+    bool scored;
+    bool ordered;
+};
+
+// The ordering pass: every legal move not yet listed is searched one ply deep (two from 10 plies left)
+// and listed with its score. The root walks the whole order list, other nodes stop after the last
+// empty square.
+template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, NodeMoves& m) {
+    const int placed = placed_count;
+    const int opponent = OpponentOf(side);
+    const int ext = remaining < 10 ? 1 : 2;
+    int best_so_far = NOTHING_FOUND;
+    int n = ROOT ? ORDER_SIZE : 60 - placed;
+    for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
+        const int square = m.order[i];
+        if (board[square] != SQ_EMPTY) continue;
+        if (!ROOT) n--;
+        if (InList(m.list, m.hash_count, square)) continue;
+        if (ApplyMove(side, square, 1) == 0) continue;
+        const int v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, 0, 0, 1);
+        best_so_far = std::max(best_so_far, -v);
+        RetractMove(side, square);
+        m.scores[square] = -v;
+        assert(*m.count < CANDIDATES_PER_PLY);
+        m.candidates[(*m.count)++] = i;
+    }
+}
+
+// The next move to try and its place in the order list; false when every move was tried. The table's
+// moves come first, then (after one ordering pass) the best-scored of the rest.
+template <bool ROOT>
+NODE_STEP bool NextMove(int tried, int ply, int remaining, int side, NodeMoves& m, int* move, int* position) {
+    if (!m.scored && tried < m.hash_count) {
+        *move = m.list[tried];
+        *position = PositionInOrder(*move);
+        assert(*position >= 0 && *m.count < CANDIDATES_PER_PLY);
+        m.candidates[(*m.count)++] = *position;
+        return true;
+    }
+    if (!m.ordered) {
+        m.ordered = true;
+        ScoreRemainingMoves<ROOT>(ply, remaining, side, m);
+    }
+    if (tried >= *m.count) return false;
+    int pick = tried;
+    for (int k = tried + 1; k < *m.count; k++)
+        if (m.scores[m.order[m.candidates[k]]] > m.scores[m.order[m.candidates[pick]]]) pick = k;
+    std::swap(m.candidates[tried], m.candidates[pick]);
+    *position = m.candidates[tried];
+    *move = m.order[*position];
+    return true;
+}
+
+// The value of a move that stands on the board: the first move with the full window, the others with a
+// null window and, when the value falls inside the window, once more with the full one (*researched).
+// At the root every value carries the move's noise.
+template <bool ROOT>
+NODE_STEP int SearchMoveValue(int tried, int ply, int depth, int opponent, int noise, int a, int beta,
+                              int use_table, int selective, bool* researched) {
+    *researched = false;
+    if (tried == 0) {
+        const int v =
+            -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, noise - a, use_table, selective, 1);
+        return ROOT ? AddNoise(v, noise) : v;
+    }
+    int v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - a - 1, noise - a, use_table, selective, 1);
+    if (ROOT) v = AddNoise(v, noise);
+    if (v > a && v < beta) {
+        v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, INFINITE_SCORE, use_table, selective,
+                               1);
+        if (ROOT) v = AddNoise(v, noise);
+        *researched = true;
+    }
+    return v;
+}
+
+// The root's progress line after a move: a new best value against the window, and the line flushed when a
+// later move takes the lead in a deep iteration.
+void ReportRootMove(int v, int alpha, int beta, bool became_best, int tried, int depth) {
+    if (became_best) {
+        if (v <= alpha)
+            ProgressPrintf("<%.2f", (v + 1) / 128.0);
+        else if (v >= beta)
+            ProgressPrintf(">%.2f", (v - 1) / 128.0);
+        else
+            ProgressPrintf("=%.2f", v / 128.0);
+    }
+    ProgressPrintf(" ");
+    if (became_best && tried > 0 && print_progress && depth >= 10) FlushProgressLine(stdout);
+}
+
+// Step 2 of a node: the last two plies, searched without a line of their own; the node's line is the move
+// found, or empty where the game ended.
+NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+    const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
+    if (shallow_best_move == PASS_MOVE)
+        pv_length[ply] = ply;
+    else
+        SetOneMoveLine(ply, shallow_best_move);
+    return v;
+}
+
+// Step 4 of a node: the table's entry (the root takes exact entries only). True when it answers the node
+// (*value, the line its move); otherwise a slot whose draft is 0 holds nothing (a miss, or cleared since)
+// and gives no hash moves.
+template <bool ROOT>
+bool ProbeNode(int ply, int remaining, int sel, int side, int alpha, int beta, TableEntry* entry,
+               int* value) {
+    *entry = ProbeTransposition(0);
+    const bool usable = !ROOT || (entry->flags & TT_EXACT) != 0;
+    if (usable && TableAnswers(*entry, remaining, sel, side, alpha, beta)) {
+        SetOneMoveLine(ply, entry->moves[0]);
+        *value = ROOT ? AddNoise(entry->score, evaluation_noise[entry->moves[0]]) : entry->score;
+        return true;
+    }
+    if (entry->draft == 0) entry->moves[0] = entry->moves[1] = entry->moves[2] = entry->moves[3] = 0;
+    return false;
+}
+
+// The start of step 6: this ply's lists and, unless the cut plans scored the moves already, the table's
+// legal moves, each once, to be tried first.
+NodeMoves StartNodeMoves(int placed, int scored, int probe, const TableEntry& entry, int side) {
+    NodeMoves m{move_order[placed],
+                ordering_candidates[placed],
+                &ply_move_count[placed],
+                move_scores[placed],
+                {0, 0, 0, 0},
+                0,
+                scored != 0,
+                scored != 0};
+    if (!scored) {
+        *m.count = 0;
+        if (probe)
+            for (int k = 0; k < 4; k++)
+                if (ValidateMove(entry.moves[k], side) && !InList(m.list, m.hash_count, entry.moves[k]))
+                    m.list[m.hash_count++] = entry.moves[k];
+    }
+    return m;
+}
+
+template <bool ROOT>
+int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok);
+
+// Step 7 of a node without a legal move: the game's end after a pass, else the opponent's search.
+template <bool ROOT>
+int PassOrEnd(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
+    if (!pass_ok) {
+        pv_length[ply] = ply;
+        return TerminalScore(side);
+    }
+    TogglePass();
+    const int v = SearchNode<ROOT>(ply, depth, OpponentOf(side), -beta, -alpha, use_table, selective, 0);
+    TogglePass();
+    return -v;
+}
+
 // An interior node (ROOT false) or the root of an iteration (ROOT true); the numbered steps are those
 // of an interior node, the root's differences are marked.
 template <bool ROOT>
@@ -223,14 +397,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     }
     // 2. The last two plies.
     const int remaining = depth - ply;
-    if (remaining < 3) {
-        const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
-        if (shallow_best_move == PASS_MOVE)
-            pv_length[ply] = ply; // the game ended here: an empty line
-        else
-            SetOneMoveLine(ply, shallow_best_move);
-        return v;
-    }
+    if (remaining < 3) return LastTwoPlies(ply, depth, side, alpha, beta, use_table, pass_ok);
     // 3.
     node_count.units++;
     const int table = use_table;
@@ -244,14 +411,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     TableEntry entry{};
     int hash_move = NO_TABLE_MOVE;
     if (probe) {
-        entry = ProbeTransposition(0);
-        const bool usable = !ROOT || (entry.flags & TT_EXACT) != 0;
-        if (usable && TableAnswers(entry, remaining, sel, side, alpha, beta)) {
-            SetOneMoveLine(ply, entry.moves[0]);
-            return ROOT ? AddNoise(entry.score, evaluation_noise[entry.moves[0]]) : entry.score;
-        }
-        // A slot whose draft is 0 holds nothing (a miss, or cleared since): no hash moves from it.
-        if (entry.draft == 0) entry.moves[0] = entry.moves[1] = entry.moves[2] = entry.moves[3] = 0;
+        int value = 0;
+        if (ProbeNode<ROOT>(ply, remaining, sel, side, alpha, beta, &entry, &value)) return value;
         hash_move = entry.draft == 0 ? NO_TABLE_MOVE : entry.moves[0];
     }
     // 5. Cut plans (never at the root).
@@ -264,59 +425,13 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     }
     if (ROOT && hint_move == 0) WriteRootWindow(alpha, beta);
     // 6. The move loop.
-    int* order = move_order[placed];
-    int* candidates = ordering_candidates[placed];
-    int& count = ply_move_count[placed];
-    int* scores = move_scores[placed];
+    NodeMoves m = StartNodeMoves(placed, scored, probe, entry, side);
     int best = NOTHING_FOUND, best_position = -1;
     int a = alpha;
-    int list[4] = {0, 0, 0, 0};
-    int hash_count = 0;
-    if (!scored) {
-        count = 0;
-        if (probe)
-            for (int k = 0; k < 4; k++)
-                if (ValidateMove(entry.moves[k], side) && !InList(list, hash_count, entry.moves[k]))
-                    list[hash_count++] = entry.moves[k];
-    }
-    bool ordered = scored != 0;
     for (int tried = 0;; tried++) {
         // 6.1 The hash moves first, then the best-scored of the rest.
         int move, position;
-        if (!scored && tried < hash_count) {
-            move = list[tried];
-            position = PositionInOrder(move);
-            assert(position >= 0 && count < CANDIDATES_PER_PLY);
-            candidates[count++] = position;
-        } else {
-            if (!ordered) {
-                ordered = true;
-                const int ext = remaining < 10 ? 1 : 2;
-                int best_so_far = NOTHING_FOUND;
-                int n = ROOT ? ORDER_SIZE : 60 - placed; // the root walks the whole list
-                for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
-                    const int square = order[i];
-                    if (board[square] != SQ_EMPTY) continue;
-                    if (!ROOT) n--;
-                    if (InList(list, hash_count, square)) continue;
-                    if (ApplyMove(side, square, 1) == 0) continue;
-                    const int v =
-                        MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, 0, 0, 1);
-                    best_so_far = std::max(best_so_far, -v);
-                    RetractMove(side, square);
-                    scores[square] = -v;
-                    assert(count < CANDIDATES_PER_PLY);
-                    candidates[count++] = i;
-                }
-            }
-            if (tried >= count) break;
-            int pick = tried;
-            for (int k = tried + 1; k < count; k++)
-                if (scores[order[candidates[k]]] > scores[order[candidates[pick]]]) pick = k;
-            std::swap(candidates[tried], candidates[pick]);
-            position = candidates[tried];
-            move = order[position];
-        }
+        if (!NextMove<ROOT>(tried, ply, remaining, side, m, &move, &position)) break;
         // 6.2 Poll (not at the root).
         if (!ROOT && PollForStop()) return ABORT_SCORE;
         if (ROOT && hint_move == 0) AppendMoveText(move);
@@ -325,85 +440,45 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         const int flips = ApplyMove(side, move, 1);
         assert(flips > 0);
         (void)flips;
-        int v;
+        if (tried > 0) a = std::max(a, best);
+        bool researched = false;
+        const int v = SearchMoveValue<ROOT>(tried, ply, depth, opponent, noise, a, beta, use_table, selective,
+                                            &researched);
         bool became_best = false;
-        if (tried == 0) {
-            v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, noise - a, use_table, selective,
-                                   1);
-            if (ROOT) {
-                v = AddNoise(v, noise);
-                midgame_root_best_move = move;
-            }
+        if (tried == 0 || v > best) {
             best = v;
             best_position = position;
             became_best = true;
-        } else {
-            a = std::max(a, best);
-            v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - a - 1, noise - a, use_table, selective,
-                                   1);
-            if (ROOT) v = AddNoise(v, noise);
-            bool researched = false;
-            if (v > a && v < beta) {
-                v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, INFINITE_SCORE, use_table,
-                                       selective, 1);
-                if (ROOT) v = AddNoise(v, noise);
-                researched = true;
-            }
-            if (v > best) {
-                best = v;
-                best_position = position;
-                became_best = true;
-                if (ROOT && researched && !StopRequested()) midgame_root_best_move = move;
-            }
+            if (ROOT && (tried == 0 || (researched && !StopRequested()))) midgame_root_best_move = move;
         }
         // 6.4
         RetractMove(side, move);
         if (StopRequested()) return ABORT_SCORE;
         // 6.5
-        scores[move] = v;
+        m.scores[move] = v;
         // 6.6
         if (became_best) {
-            PushBestMove(list, move, tried, hash_count);
+            PushBestMove(m.list, move, tried, m.hash_count);
             AdoptChildLine(ply, move);
         }
-        if (ROOT && hint_move == 0) {
-            if (became_best) {
-                if (v <= alpha)
-                    ProgressPrintf("<%.2f", (v + 1) / 128.0);
-                else if (v >= beta)
-                    ProgressPrintf(">%.2f", (v - 1) / 128.0);
-                else
-                    ProgressPrintf("=%.2f", v / 128.0);
-            }
-            ProgressPrintf(" ");
-            if (became_best && tried > 0 && print_progress && depth >= 10) FlushProgressLine(stdout);
-        }
+        if (ROOT && hint_move == 0) ReportRootMove(v, alpha, beta, became_best, tried, depth);
         // 6.7 A cut-off.
         if (best >= beta) {
             PromoteMove(position);
-            if (store) StoreTranspositionMoves(0, best, list, TT_MIDGAME | TT_LOWER, draft, sel);
+            if (store) StoreTranspositionMoves(0, best, m.list, TT_MIDGAME | TT_LOWER, draft, sel);
             return best;
         }
         // The start position's four moves are equivalent by symmetry: one is enough.
         if (ROOT && placed == 0) {
-            StoreTranspositionMoves(0, best, list, TT_MIDGAME | TT_EXACT, 1, sel);
+            StoreTranspositionMoves(0, best, m.list, TT_MIDGAME | TT_EXACT, 1, sel);
             return best;
         }
     }
     // 7. End of the moves.
-    if (count == 0) {
-        if (!pass_ok) {
-            pv_length[ply] = ply;
-            return TerminalScore(side);
-        }
-        TogglePass();
-        const int v = SearchNode<ROOT>(ply, depth, opponent, -beta, -alpha, use_table, selective, 0);
-        TogglePass();
-        return -v;
-    }
+    if (*m.count == 0) return PassOrEnd<ROOT>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
     PromoteMove(best_position);
     if (store)
-        StoreTranspositionMoves(0, best, list, best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER,
+        StoreTranspositionMoves(0, best, m.list, best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER,
                                 draft, sel);
     return best;
 }

@@ -21,7 +21,7 @@
 #include "othello/engine/core/flip.h"
 #include "othello/engine/core/hash.h"
 #include "othello/engine/core/random.h"
-#include "othello/engine/core/setup.h"
+#include "othello/engine/play/setup.h"
 #include "othello/engine/endgame/empties.h"
 #include "othello/engine/endgame/endgame.h"
 #include "othello/engine/endgame/endgame_driver.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "game/runtime/screen.h"
+#include "platform/graphics/rgb565.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ struct Box {
                 sum[axis] += static_cast<uint64_t>(Channel(e.colour, axis)) * e.count;
             total += e.count;
         }
-        return MakeRgb565(static_cast<int>(sum[0] / total), static_cast<int>(sum[1] / total),
-                          static_cast<int>(sum[2] / total));
+        return Rgb565(static_cast<int>(sum[0] / total), static_cast<int>(sum[1] / total),
+                      static_cast<int>(sum[2] / total));
     }
 };
 

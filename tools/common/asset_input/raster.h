@@ -1,5 +1,5 @@
 // A picture as the asset tools read it: 8-bit RGBA, rows top first. The readers take PNG (decoded with
-// zlib and our own code), binary PGM and PPM (P5, P6) and PAM (P7); the file's kind is told by its first
+// libpng), binary PGM and PPM (P5, P6) and PAM (P7); the file's kind is told by its first
 // bytes. Inputs are files of our own making, but they are still checked: sizes, lengths, chunk CRCs.
 #pragma once
 

@@ -6,7 +6,8 @@
 #include <cctype>
 #include <set>
 
-#include "platform/resource_table.h"
+#include "platform/graphics/resource_table.h"
+#include "platform/menus/accelerators.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/resource_table.h"
+#include "platform/graphics/resource_table.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::string WriteResourceTable(const ResourceScript& s, const std::string& table
     std::ostringstream o;
     std::ostringstream entries;
     o << "// Generated from " << origin << " by rescompile; do not edit.\n";
-    o << "#include \"platform/resource_table.h\"\n\nnamespace {\n";
+    o << "#include \"platform/graphics/resource_table.h\"\n\nnamespace {\n";
     for (const auto& str : s.strings) {
         o << "\nconst wchar_t STRING_" << str.first << "[] = " << Literal(str.second) << ";\n";
         entries << "    {RES_STRING, " << str.first << ", STRING_" << str.first << "},\n";

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/resource_table.h"
+#include "platform/graphics/resource_table.h"
 #include "tools/common/rescompile/table_writer.h"
 #include "tools/othello/ceravik_art/ceravik_art.h"
 
@@ -21,6 +21,6 @@ std::vector<ArtFile> MakeArtFiles() {
     images.pictures.push_back(ScriptPicture{RES_BITMAP, 0, DrawStandardImages()});
     const std::string source = WriteResourceTable(images, "standard_images_table", "make-ceravik-art");
     files.push_back(
-        ArtFile{"platform/standard_images.cpp", std::vector<uint8_t>(source.begin(), source.end())});
+        ArtFile{"platform/graphics/standard_images.cpp", std::vector<uint8_t>(source.begin(), source.end())});
     return files;
 }

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <functional>
 
-#include "game/runtime/screen.h"
-#include "platform/bitmap_font.h"
+#include "platform/graphics/bitmap_font.h"
+#include "platform/graphics/rgb565.h"
 #include "tools/common/asset_input/palette.h"
 
 namespace {
@@ -290,9 +290,9 @@ struct Canvas {
 IndexedImage ToPalettePicture(const RgbPicture& picture, bool keyed) {
     std::vector<uint16_t> pixels;
     for (uint32_t c : picture.pixels)
-        pixels.push_back(MakeRgb565(static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),
-                                    static_cast<int>(c & 0xFF)));
-    const uint16_t key = MakeRgb565(255, 0, 255);
+        pixels.push_back(Rgb565(static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                                static_cast<int>(c & 0xFF)));
+    const uint16_t key = Rgb565(255, 0, 255);
     const Palette palette = ChoosePalette(pixels, keyed ? key : NO_RESERVED_COLOUR);
     IndexedImage out;
     out.width = picture.width;

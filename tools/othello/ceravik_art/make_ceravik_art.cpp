@@ -1,5 +1,5 @@
 // make-ceravik-art [ROOT]: draws the Othello program's pictures and writes them under the repository root
-// (default: the current folder): resources/ceravik/art/*.bmp and platform/standard_images.cpp.
+// (default: the current folder): resources/ceravik/art/*.bmp and platform/graphics/standard_images.cpp.
 #include <cstdio>
 #include <string>
 

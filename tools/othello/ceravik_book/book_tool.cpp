@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,14 +16,14 @@
 #include "common/file_lock.h"
 #include "common/file_write.h"
 #include "othello/engine/book/book.h"
-#include "othello/engine/book/book_build.h"
-#include "othello/engine/book/book_compress.h"
 #include "othello/engine/book/book_file.h"
-#include "othello/engine/book/book_learn.h"
-#include "othello/engine/book/book_merge.h"
 #include "othello/engine/book/book_play.h"
-#include "othello/engine/book/book_walk.h"
-#include "othello/engine/book/game_list.h"
+#include "othello/engine/book_build/book_build.h"
+#include "othello/engine/book_build/book_compress.h"
+#include "othello/engine/book_build/book_learn.h"
+#include "othello/engine/book_build/book_merge.h"
+#include "othello/engine/book_build/book_walk.h"
+#include "othello/engine/book_build/game_list.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/score.h"
@@ -32,8 +31,6 @@
 #include "tools/othello/collection/tournament_collection.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int DEFAULT_HASH_BITS = 19;
 
@@ -246,24 +243,6 @@ void SaveBook(const Options& options, const std::string& book, FILE* out) {
 
 // ---- Commands ----
 
-std::vector<std::string> GameFilesOf(const std::vector<std::string>& paths, FILE* err, bool* ok) {
-    std::vector<std::string> files;
-    for (const std::string& path : paths) {
-        std::error_code error;
-        if (!fs::is_directory(path, error)) {
-            files.push_back(path);
-            continue;
-        }
-        std::vector<std::string> found;
-        if (ListWtbFiles(path, &found)) {
-            std::fprintf(err, "ceravik-book: %s: cannot list the folder\n", path.c_str());
-            *ok = false;
-        }
-        files.insert(files.end(), found.begin(), found.end());
-    }
-    return files;
-}
-
 // One database game as a game-list line, or "" (with a reason) when its moves do not replay.
 std::string GameListLineOf(const StoredGame& game, const char** problem) {
     const GameMovesCheck check = CheckGameMoves(game.moves);
@@ -295,10 +274,13 @@ std::string GameListLineOf(const StoredGame& game, const char** problem) {
 
 int RunGameList(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() < 2 || options.out.empty()) return Usage(err);
-    bool ok = true;
-    const std::vector<std::string> files =
-        GameFilesOf({options.positional.begin() + 1, options.positional.end()}, err, &ok);
-    if (!ok) return 1;
+    std::vector<std::string> files;
+    std::string problem;
+    if (!GameFilesOfPaths({options.positional.begin() + 1, options.positional.end()}, false, &files,
+                          &problem)) {
+        std::fprintf(err, "ceravik-book: %s\n", problem.c_str());
+        return 1;
+    }
     std::string text;
     long long games = 0;
     for (size_t f = 0; f < files.size(); ++f) {

@@ -29,6 +29,29 @@ std::error_code ListWtbFiles(const std::string& folder, std::vector<std::string>
     return error;
 }
 
+bool GameFilesOfPaths(const std::vector<std::string>& paths, bool games_required,
+                      std::vector<std::string>* files, std::string* problem) {
+    for (const std::string& path : paths) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(path, error)) {
+            files->push_back(path);
+            continue;
+        }
+        std::vector<std::string> found;
+        error = ListWtbFiles(path, &found);
+        if (error) {
+            *problem = path + ": cannot list the folder (" + error.message() + ")";
+            return false;
+        }
+        if (games_required && found.empty()) {
+            *problem = path + ": no .wtb game files";
+            return false;
+        }
+        files->insert(files->end(), found.begin(), found.end());
+    }
+    return true;
+}
+
 bool ReadCollectionGames(const std::vector<std::string>& paths, std::vector<StoredGame>* games,
                          std::string* problem) {
     for (const std::string& path : paths) {

@@ -14,6 +14,11 @@ std::vector<std::string> CollectionGameFiles(const std::string& folder);
 // The .wtb files of a folder (any case of the extension, any name), in name order, into found; the
 // error of listing the folder, if any (what was listed stays in found).
 std::error_code ListWtbFiles(const std::string& folder, std::vector<std::string>* found);
+// The game files that paths name, in their order: a folder gives its .wtb files (ListWtbFiles), any other
+// path is a game file itself. False at the first folder that cannot be listed, or that holds no game file
+// when games_required is set; *problem then names the folder and the reason.
+bool GameFilesOfPaths(const std::vector<std::string>& paths, bool games_required,
+                      std::vector<std::string>* files, std::string* problem);
 // Reads the games of the files in order. A file that cannot be read in full is a problem (its path and
 // what is wrong); games already read stay in games.
 bool ReadCollectionGames(const std::vector<std::string>& paths, std::vector<StoredGame>* games,

@@ -145,11 +145,10 @@ std::vector<int> NormalisedOpening(const StoredGame& game, int max_moves) {
     return opening;
 }
 
-OpeningLinesResult MakeOpeningLines(const std::vector<StoredGame>& games,
-                                    const OpeningLinesOptions& options) {
-    OpeningLinesResult result;
-    // 1. The given lines.
-    std::vector<FullLine> given;
+namespace {
+
+// Step 1: the given lines, each as its whole line of moves.
+std::vector<std::vector<int>> GivenLineMoves() {
     std::vector<std::vector<int>> given_moves;
     for (const OpeningLine& record : GivenOpeningLines()) {
         std::vector<int> moves;
@@ -157,32 +156,39 @@ OpeningLinesResult MakeOpeningLines(const std::vector<StoredGame>& games,
             moves.assign(given_moves.back().begin(), given_moves.back().begin() + record.shared_plies);
         for (int square : ParseMoves(record.move_text)) moves.push_back(square);
         given_moves.push_back(moves);
-        given.push_back({moves, record.frequency, 0});
     }
-    const int wanted = options.lines - static_cast<int>(given.size());
-    // 2. The counted tree of the turned openings of the games that replay whole.
-    OpeningCounts counts;
+    return given_moves;
+}
+
+// Step 2: the counted tree of the turned openings of the games that replay whole; returns how many games
+// it counts.
+int CountOpenings(const std::vector<StoredGame>& games, int max_moves, OpeningCounts* counts) {
+    int games_used = 0;
     for (const StoredGame& game : games) {
         if (CheckGameMoves(game.moves).status != MOVE_PLAYED) continue;
-        const std::vector<int> opening = NormalisedOpening(game, options.max_moves);
+        const std::vector<int> opening = NormalisedOpening(game, max_moves);
         if (opening.empty()) continue;
-        result.games_used++;
+        games_used++;
         int node = 0;
-        counts.count[0]++;
+        counts->count[0]++;
         for (int square : opening) {
-            node = counts.Child(node, square);
-            counts.count[node]++;
+            node = counts->Child(node, square);
+            counts->count[node]++;
         }
     }
+    return games_used;
+}
+
+// Step 3: which nodes may end a line beside the given ones (rule 4), walking down from the root: a node
+// off the given lines that does not continue one and left them at a position of the last of them.
+// Parents come before their children.
+std::vector<char> LineEndsAllowed(const OpeningCounts& counts,
+                                  const std::vector<std::vector<int>>& given_moves) {
     const int node_count = static_cast<int>(counts.count.size());
-    // 3. Which nodes may end a line beside the given ones (rule 4), walking down from the root: the
-    //    given line a node lies on, whether it continues a given line, and whether it left the given
-    //    lines at a position of the last of them. Parents come before their children.
-    std::vector<int> given_node(node_count, -1); // the same position in the given lines' tree, or -1
-    std::vector<char> continues(node_count, 0), leaves_on_last(node_count, 1);
-    std::vector<std::map<int, int>> given_child(1); // the given lines' tree: move -> node
+    // The given lines' tree: move -> node, whether a line ends at a node, the last line through it.
+    std::vector<std::map<int, int>> given_child(1);
     std::vector<char> given_end(1, 0);
-    std::vector<int> given_last_line(1, 0); // the last given line through a node
+    std::vector<int> given_last_line(1, 0);
     for (int i = 0; i < static_cast<int>(given_moves.size()); i++) {
         int g = 0;
         given_last_line[0] = i;
@@ -199,7 +205,11 @@ OpeningLinesResult MakeOpeningLines(const std::vector<StoredGame>& games,
         }
         given_end[g] = 1;
     }
+    // For each node: the same position in the given lines' tree (or -1), whether it continues a given
+    // line, whether it left them at a position of the last one.
     const int last_given = static_cast<int>(given_moves.size()) - 1;
+    std::vector<int> given_node(node_count, -1);
+    std::vector<char> continues(node_count, 0), leaves_on_last(node_count, 1);
     given_node[0] = 0;
     for (int node = 1; node < node_count; node++) {
         const int up = counts.parent[node];
@@ -214,49 +224,86 @@ OpeningLinesResult MakeOpeningLines(const std::vector<StoredGame>& games,
             leaves_on_last[node] = leaves_on_last[up];
         }
     }
-    auto fits = [&](int node) { return given_node[node] < 0 && !continues[node] && leaves_on_last[node]; };
-    // 4. A node ends a line for thresholds above its best continuation's count up to its own count.
+    std::vector<char> fits(node_count, 0);
+    for (int node = 0; node < node_count; node++)
+        fits[node] = given_node[node] < 0 && !continues[node] && leaves_on_last[node];
+    return fits;
+}
+
+// Step 4: a node ends a line for thresholds above its best continuation's count up to its own count. The
+// highest threshold with enough lines (or 1 when the games hold too few) gives the line ends, the most
+// played first (the earlier made node on equal counts), as many as wanted.
+std::vector<int> ChooseLineEnds(const OpeningCounts& counts, const std::vector<char>& fits, int wanted,
+                                OpeningLinesResult* result) {
+    const int node_count = static_cast<int>(counts.count.size());
     std::vector<int> best_child(node_count, 0);
     for (int node = 1; node < node_count; node++)
         best_child[counts.parent[node]] = std::max(best_child[counts.parent[node]], counts.count[node]);
-    std::vector<int> change(result.games_used + 2, 0);
+    std::vector<int> change(result->games_used + 2, 0);
     for (int node = 1; node < node_count; node++)
-        if (fits(node) && best_child[node] < counts.count[node]) {
+        if (fits[node] && best_child[node] < counts.count[node]) {
             change[best_child[node] + 1]++;
             change[counts.count[node] + 1]--;
         }
-    std::vector<int> ends_at(result.games_used + 2, 0);
-    for (int t = 1; t <= result.games_used; t++) ends_at[t] = ends_at[t - 1] + change[t];
-    // The highest threshold with enough lines, or 1 when the games hold too few.
+    std::vector<int> ends_at(result->games_used + 2, 0);
+    for (int t = 1; t <= result->games_used; t++) ends_at[t] = ends_at[t - 1] + change[t];
     int threshold = 1;
-    for (int t = result.games_used; t >= 1; t--)
+    for (int t = result->games_used; t >= 1; t--)
         if (ends_at[t] >= wanted) {
             threshold = t;
             break;
         }
-    result.threshold = threshold;
+    result->threshold = threshold;
     std::vector<int> ends;
     for (int node = 1; node < node_count; node++)
-        if (fits(node) && best_child[node] < threshold && threshold <= counts.count[node])
+        if (fits[node] && best_child[node] < threshold && threshold <= counts.count[node])
             ends.push_back(node);
-    result.candidates = static_cast<int>(ends.size());
-    // The most played ones (the earlier made node on equal counts).
+    result->candidates = static_cast<int>(ends.size());
     std::stable_sort(ends.begin(), ends.end(),
                      [&](int a, int b) { return counts.count[a] > counts.count[b]; });
     if (static_cast<int>(ends.size()) > std::max(0, wanted)) ends.resize(std::max(0, wanted));
+    return ends;
+}
+
+// Step 5: the chosen lines with frequencies scaled so that the least played gets the minimum, held to the
+// maximum.
+void AddChosenLines(const OpeningCounts& counts, const std::vector<int>& ends,
+                    const OpeningLinesOptions& options, std::vector<FullLine>* lines,
+                    OpeningLinesResult* result) {
+    if (ends.empty()) return;
+    const double scale = static_cast<double>(options.min_frequency) / counts.count[ends.back()];
+    for (int node : ends) {
+        int frequency = static_cast<int>(std::lround(counts.count[node] * scale));
+        if (frequency > options.max_frequency) {
+            frequency = options.max_frequency;
+            result->clamped++;
+        }
+        lines->push_back({counts.Moves(node), frequency, counts.count[node]});
+    }
+}
+
+} // namespace
+
+OpeningLinesResult MakeOpeningLines(const std::vector<StoredGame>& games,
+                                    const OpeningLinesOptions& options) {
+    OpeningLinesResult result;
+    // 1. The given lines.
+    const std::vector<std::vector<int>> given_moves = GivenLineMoves();
+    std::vector<FullLine> given;
+    const std::vector<OpeningLine> given_records = GivenOpeningLines();
+    for (size_t i = 0; i < given_moves.size(); i++)
+        given.push_back({given_moves[i], given_records[i].frequency, 0});
+    const int wanted = options.lines - static_cast<int>(given.size());
+    // 2. The counted tree of the turned openings.
+    OpeningCounts counts;
+    result.games_used = CountOpenings(games, options.max_moves, &counts);
+    // 3. Which nodes may end a line beside the given ones.
+    const std::vector<char> fits = LineEndsAllowed(counts, given_moves);
+    // 4. The line ends.
+    const std::vector<int> ends = ChooseLineEnds(counts, fits, wanted, &result);
     // 5. Frequencies.
     std::vector<FullLine> lines = given;
-    if (!ends.empty()) {
-        const double scale = static_cast<double>(options.min_frequency) / counts.count[ends.back()];
-        for (int node : ends) {
-            int frequency = static_cast<int>(std::lround(counts.count[node] * scale));
-            if (frequency > options.max_frequency) {
-                frequency = options.max_frequency;
-                result.clamped++;
-            }
-            lines.push_back({counts.Moves(node), frequency, counts.count[node]});
-        }
-    }
+    AddChosenLines(counts, ends, options, &lines, &result);
     // 6. Table order.
     result.lines = InTableOrder(lines, static_cast<int>(given.size()));
     for (size_t i = 0; i < given.size(); i++)

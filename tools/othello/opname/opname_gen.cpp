@@ -16,7 +16,7 @@
 #include "common/file_write.h"
 #include "othello/engine/book/book.h"
 #include "othello/engine/book/book_play.h"
-#include "othello/engine/book/book_walk.h"
+#include "othello/engine/book_build/book_walk.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/flip.h"

@@ -14,9 +14,9 @@
 #include "game/runtime/library.h"
 #include "game/runtime/library_writer.h"
 #include "game/runtime/screen.h"
-#include "platform/mixer.h"
 #include "platform/platform.h"
-#include "platform/wav_file.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/wav_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "platform/bitmap_font.h"
+#include "platform/graphics/bitmap_font.h"
 
 Colour Mix(Colour a, Colour b, double t) {
     t = Clamp01(t);

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/bitmap_font.h"
+#include "platform/graphics/bitmap_font.h"
 #include "tools/tessarin/tessarin_art/sprites.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "game/runtime/image.h"
 #include "game/runtime/screen.h"
-#include "platform/bitmap_font.h"
-#include "platform/wav_file.h"
+#include "platform/graphics/bitmap_font.h"
+#include "platform/sound/wav_file.h"
 #include "tools/common/asset_input/palette.h"
 #include "tools/common/asset_input/png_writer.h"
 #include "tools/tessarin/bbp_encode/picture_encoder.h"

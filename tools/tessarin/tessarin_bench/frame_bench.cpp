@@ -26,7 +26,7 @@
 #include "game/world/sim/entity_update.h"
 #include "game/world/sim/unit_tasks.h"
 #include "game/world/view/frame_state.h"
-#include "platform/gapi.h"
+#include "platform/graphics/gapi.h"
 #include "platform/platform.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
 

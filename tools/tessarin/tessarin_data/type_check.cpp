@@ -9,7 +9,7 @@
 
 #include "game/runtime/picture_format.h"
 #include "game/world/sim/entity_type.h"
-#include "platform/wav_file.h"
+#include "platform/sound/wav_file.h"
 #include "tools/tessarin/tessarin_data/data_check.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/asset_input/command_line.h"
 #include "tools/common/asset_input/png_writer.h"
 #include "tools/common/asset_input/raster.h"
 #include "tools/tessarin/tessarin_map/map_description.h"
@@ -57,9 +58,8 @@ bool ReadText(const std::string& path, std::string* text) {
 
 int TessarinMapMain(int argc, char** argv) {
     // 1. The command line.
-    std::vector<std::string> paths;
+    PathArguments arguments;
     std::string preview;
-    bool bad = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -69,15 +69,11 @@ int TessarinMapMain(int argc, char** argv) {
         }
         if (a == "--preview" && i + 1 < argc)
             preview = argv[++i];
-        else if (!a.empty() && a[0] != '-')
-            paths.push_back(a);
         else
-            bad = true;
+            arguments.Take(a);
     }
-    if (bad || paths.size() != 2) {
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
+    if (!arguments.Complete(2, USAGE)) return 2;
+    const std::vector<std::string>& paths = arguments.paths();
     // 2. The description, refused whole at its first fault.
     std::string text, error;
     if (!ReadText(paths[0], &text)) {

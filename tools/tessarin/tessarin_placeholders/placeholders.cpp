@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/world/sim/entity_type.h"
-#include "platform/wav_file.h"
+#include "platform/sound/wav_file.h"
 #include "tools/common/asset_input/raster.h"
 #include "tools/tessarin/bbp_encode/picture_encoder.h"
 #include "tools/tessarin/wav_write/wav_writer.h"

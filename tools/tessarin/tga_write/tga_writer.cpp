@@ -6,6 +6,7 @@
 
 #include "game/runtime/screen.h"
 #include "game/runtime/tga.h"
+#include "tools/common/asset_input/command_line.h"
 #include "tools/common/asset_input/palette.h"
 
 namespace {
@@ -73,21 +74,17 @@ bool EncodeTga(const Raster& raster, bool grey_index, std::vector<uint8_t>* out,
 }
 
 int TgaWriteMain(int argc, char** argv) {
-    bool colour = false, bad = false;
-    std::vector<std::string> paths;
+    bool colour = false;
+    PathArguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--colour")
             colour = true;
-        else if (!a.empty() && a[0] != '-')
-            paths.push_back(a);
         else
-            bad = true;
+            arguments.Take(a);
     }
-    if (bad || paths.size() != 2) {
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
+    if (!arguments.Complete(2, USAGE)) return 2;
+    const std::vector<std::string>& paths = arguments.paths();
     Raster raster;
     std::string error;
     std::vector<uint8_t> bytes;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "common/byte_order.h"
-#include "platform/wav_file.h"
+#include "platform/sound/wav_file.h"
 #include "tools/common/asset_input/asset_files.h"
 
 namespace {

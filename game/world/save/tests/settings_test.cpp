@@ -10,7 +10,7 @@
 #include "game/world/flow/flow_state.h"
 #include "game/world/save/settings.h"
 #include "game/world/tests/flow_fixture.h"
-#include "platform/registry.h"
+#include "platform/files/registry.h"
 
 namespace {
 

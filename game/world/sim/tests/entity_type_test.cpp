@@ -18,8 +18,8 @@
 #include "game/world/sim/entity_type.h"
 #include "game/world/tests/flow_fixture.h"
 #include "game/world/view/entity_sprite.h"
-#include "platform/mixer.h"
-#include "platform/wav_file.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/wav_file.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "othello/engine/game_db/game_db.h"
 #include "othello/engine/game_db/game_db_search.h"
 #include "othello/engine/openings/opening_tree.h"
+#include "othello/engine/play/setup.h"
 #include "othello/engine/tests/test_support.h"
 
 namespace gamedb_fixture {

@@ -15,6 +15,7 @@
 #include "othello/engine/core/pattern.h"
 #include "othello/engine/core/random.h"
 #include "othello/engine/openings/opening_tree.h"
+#include "othello/engine/play/setup.h"
 
 using book_fixture::GoTo;
 using book_fixture::RandomPosition;

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/resource_table.h"
+#include "platform/graphics/resource_table.h"
+#include "platform/menus/accelerators.h"
 #include "tests/temp_folder.h"
 #include "tools/common/rescompile/resource_script.h"
 #include "tools/common/rescompile/table_writer.h"

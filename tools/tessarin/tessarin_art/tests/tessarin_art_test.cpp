@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "game/runtime/image.h"
-#include "platform/wav_file.h"
+#include "platform/sound/wav_file.h"
 #include "tests/made_once.h"
 #include "tests/temp_folder.h"
 #include "tools/common/asset_input/raster.h"

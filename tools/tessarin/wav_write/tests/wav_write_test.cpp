@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "game/runtime/tests/runtime_fixture.h"
-#include "platform/mixer.h"
-#include "platform/wav_file.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/wav_file.h"
 #include "tests/folder_entries.h"
 #include "tests/temp_folder.h"
 #include "tools/common/asset_input/raster.h"

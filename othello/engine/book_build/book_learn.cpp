@@ -1,0 +1,96 @@
+// Learning. The game's moves come as plain squares in playing order; replaying them from the start
+// position tells whose move each one was (a side without a move passes), which gives the signed list
+// that book building takes. The book file is written whole after every game, through the writers'
+// temporary file, so an interrupted run keeps the last complete book.
+#include "othello/engine/book_build/book_learn.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "othello/engine/book/book_file.h"
+#include "othello/engine/book/book_play.h"
+#include "othello/engine/book_build/book_build.h"
+#include "othello/engine/book_build/book_walk.h"
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/fatal.h"
+#include "othello/engine/core/flip.h"
+#include "othello/engine/endgame/endgame_driver.h"
+#include "othello/engine/play/setup.h"
+#include "othello/engine/search/time_control.h"
+
+short learn_moves[LEARN_MOVE_SLOTS];
+int learn_alt_depth = 2;
+int learn_cutoff = 0;
+
+namespace {
+
+// Gives White's moves among the first count learn_moves their minus sign, replaying from the start
+// position (a side without a move passes); a square that is not a legal move of the side to move ends
+// the program.
+void SignLearnMoves(int count) {
+    int side;
+    NewGameState(nullptr, &side);
+    int moves[LEARN_MOVE_SLOTS], signed_moves[LEARN_MOVE_SLOTS];
+    for (int i = 0; i < count; ++i) moves[i] = learn_moves[i];
+    const int good = SignGameMoves(moves, count, false, signed_moves);
+    if (good < count) FatalError("%s: %d\n", "Invalid move generated", std::abs(moves[good]));
+    for (int i = 0; i < count; ++i) learn_moves[i] = static_cast<short>(signed_moves[i]);
+}
+
+void WriteAttachedBook() {
+    if (book_is_binary)
+        WriteBookBinary(book_path.c_str());
+    else
+        WriteBookText(book_path.c_str());
+}
+
+void LearnPreparedGame(int count, int cutoff, int exact_empties, int wld_empties, int learned) {
+    SignLearnMoves(count);
+    int moves[LEARN_MOVE_SLOTS];
+    for (int i = 0; i < count; ++i) moves[i] = learn_moves[i];
+    AddGameToBook(count, moves, cutoff, exact_empties, wld_empties, 1, learned);
+    WriteAttachedBook();
+}
+
+} // namespace
+
+int ClearLearnMoves() {
+    std::fill(learn_moves, learn_moves + LEARN_MOVE_SLOTS, static_cast<short>(-1));
+    return -1;
+}
+
+void SetLearnMove(int i, int square) {
+    if (i >= 0 && i < LEARN_MOVE_SLOTS) learn_moves[i] = static_cast<short>(square);
+}
+
+void SetLearnParameters(int alt_depth, int cutoff) {
+    learn_alt_depth = alt_depth;
+    learn_cutoff = std::max(0, std::min(60, cutoff));
+}
+
+bool GameIsLearnable(int complete, int count) {
+    const int needed = 60 - learn_cutoff;
+    for (int i = 0; i < count && i < needed && i < LEARN_MOVE_SLOTS; ++i)
+        if (learn_moves[i] == -1) return false;
+    return complete != 0 || count >= needed;
+}
+
+void LearnGame(int count, int learned) {
+    count = std::max(0, std::min(60, count));
+    ClearTimeAbort();
+    SetTimeChecks(0);
+    // The solver's records of the game just played: how far it solved exactly and for win/loss/draw.
+    const int exact_empties = MaxExactSolvedEmpties();
+    const int wld_empties = MaxWldSolvedEmpties();
+    SetAltSearchDepth(learn_alt_depth);
+    LearnPreparedGame(count, learn_cutoff, exact_empties, wld_empties, learned);
+    SetTimeChecks(1);
+}
+
+void AddGameToBookFile(int count, const int* moves, int cutoff, int alt_depth, int exact_empties,
+                       int wld_empties) {
+    count = std::max(0, std::min(60, count));
+    for (int i = 0; i < count; ++i) learn_moves[i] = static_cast<short>(std::abs(moves[i]));
+    SetAltSearchDepth(alt_depth);
+    LearnPreparedGame(count, cutoff, exact_empties, wld_empties, 0);
+}

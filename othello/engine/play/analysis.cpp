@@ -1,0 +1,468 @@
+// The analysis of all moves. Every search below is made for the opponent after one of the side's moves
+// (or for the side again when the opponent must pass), so results are turned to the side's point of view
+// here and published negated. Each analysed move searches with a pair of random key offsets of its own
+// while no solve lies ahead, so the table entries of different root moves stay apart; a solve shares
+// them, since its results are exact whatever move led there.
+#include "othello/engine/play/analysis.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "othello/engine/book/book.h"
+#include "othello/engine/book/book_play.h"
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/counters.h"
+#include "othello/engine/core/flip.h"
+#include "othello/engine/core/hash.h"
+#include "othello/engine/core/random.h"
+#include "othello/engine/core/score.h"
+#include "othello/engine/eval/eval.h"
+#include "othello/engine/play/move_computation.h"
+#include "othello/engine/search/abort.h"
+#include "othello/engine/search/midgame.h"
+#include "othello/engine/search/search.h"
+#include "othello/engine/search/text.h"
+#include "othello/engine/search/time_control.h"
+
+namespace {
+
+struct KeyPair {
+    uint32_t hi;
+    uint32_t lo;
+};
+
+// The final margin for side of a game that has ended (neither side can move), empties to the winner.
+int FinishedMargin(int side) {
+    const int own = DiscsOfColour(side);
+    const int opp = DiscsOfColour(OpponentOf(side));
+    if (own > opp) return 64 - 2 * opp;
+    if (own < opp) return 2 * own - 64;
+    return 0;
+}
+
+bool HasLegalMove(int side) {
+    for (int row = 1; row <= 8; row++)
+        for (int column = 1; column <= 8; column++) {
+            const int square = SquareOf(row, column);
+            if (board[square] == SQ_EMPTY && MoveIsLegal(square, side)) return true;
+        }
+    return false;
+}
+
+// The value for side of the position after one of its moves: the opponent's search negated, or, when
+// the opponent must pass, the side's own search; a game that has ended is scored exactly. With
+// evaluate_only the searches are the static evaluation.
+Assessment ValueAfterMove(int side, bool evaluate_only, int use_book, int depth, int exact_empties,
+                          int wld_empties) {
+    const int opponent = OpponentOf(side);
+    Assessment result{};
+    auto search = [&](int mover) {
+        if (evaluate_only) {
+            eval_count.units++;
+            MakeAssessment(&result, CAT_MIDGAME, OUTCOME_OPEN, EvaluatePosition(mover), 0.0, 0, 0);
+        } else {
+            ChooseMove(mover, 0, 0, 0, 0, use_book, depth, exact_empties, wld_empties, &result);
+        }
+        return result;
+    };
+    const bool opponent_passes = evaluate_only ? !HasLegalMove(opponent) : false;
+    if (!opponent_passes) {
+        search(opponent);
+        if (search_aborted || result.category != CAT_PASS) {
+            // A result for the opponent: the other side's point of view.
+            result.score = -result.score;
+            if (result.outcome == OUTCOME_WIN)
+                result.outcome = OUTCOME_LOSS;
+            else if (result.outcome == OUTCOME_LOSS)
+                result.outcome = OUTCOME_WIN;
+            return result;
+        }
+    }
+    // The opponent must pass: the side moves again.
+    const bool side_passes = evaluate_only ? !HasLegalMove(side) : false;
+    if (!side_passes) {
+        search(side);
+        if (search_aborted || result.category != CAT_PASS) return result;
+    }
+    const int margin = FinishedMargin(side);
+    MakeAssessment(&result, CAT_EXACT,
+                   margin > 0   ? OUTCOME_WIN
+                   : margin < 0 ? OUTCOME_LOSS
+                                : OUTCOME_DRAW,
+                   margin * SCORE_UNIT, 0.0, 60 - placed_count, 0);
+    return result;
+}
+
+// An analysis runs untimed, without budget or noise, from a freshly computed hash.
+void BeginAnalysis(int side) {
+    SetTimeChecks(0);
+    SetBudgetChecks(0);
+    SetNoiseEnabled(0);
+    StartMoveClock(0.0);
+    ClearTimeAccounts();
+    ComputePositionHash(side, board);
+}
+
+// The principal variation := move followed by line.
+void SetPvAfter(int move, const int* line, int length) {
+    int moves[PV_SIZE];
+    moves[0] = move;
+    int count = 1;
+    for (int i = 0; i < length && count < PV_SIZE; i++) moves[count++] = line[i];
+    SetPv(moves, count);
+}
+
+// Stable bubble sort of the first count entries of the list by assessment score, best first.
+void SortAnalysisList(int count) {
+    for (bool exchanged = true; exchanged;) {
+        exchanged = false;
+        for (int i = 1; i < count; i++) {
+            if (analysis_list[i - 1].assessment.score < analysis_list[i].assessment.score) {
+                const AnalysedMove entry = analysis_list[i];
+                analysis_list[i] = analysis_list[i - 1];
+                analysis_list[i - 1] = entry;
+                exchanged = true;
+            }
+        }
+    }
+}
+
+void PrefillEntry(AnalysedMove* entry, int side, int move, int book_based) {
+    entry->side = side;
+    entry->move = move;
+    entry->variation[0] = move;
+    entry->variation_length = 1;
+    MakeAssessment(&entry->assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, book_based);
+}
+
+// The move followed by the current principal variation, as far as a variation holds.
+void TakeVariation(AnalysedMove* entry, int move) {
+    int length = pv_length[0];
+    if (length < 0) length = 0;
+    if (length > 60) length = 60;
+    entry->variation[0] = move;
+    for (int i = 0; i < length; i++) entry->variation[i + 1] = pv[0][i];
+    entry->variation_length = length + 1;
+}
+
+} // namespace
+
+namespace {
+
+// Step 2: book moves get their book values at once (near the end only moves into positions solved as far as
+// the level solves). Returns their number.
+int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
+    const int mask = exact_empties >= empties ? BOOK_FLAG_EXACT : wld_empties >= empties ? BOOK_FLAG_WLD : 0;
+    ListBookCandidates(side, mask);
+    const int count = BookCandidateCount();
+    for (int j = 0; j < count; j++) {
+        BookCandidate candidate;
+        GetBookCandidate(&candidate, j);
+        AnalysedMove& entry = analysis_list[j];
+        PrefillEntry(&entry, side, candidate.move, 1);
+        entry.assessment.score = candidate.score;
+        if (candidate.flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
+            entry.assessment.category = (candidate.flags & BOOK_FLAG_EXACT) ? CAT_EXACT : CAT_WLD;
+            entry.assessment.score = SolvedBookScore(candidate.score, &entry.assessment.outcome);
+        } else {
+            entry.assessment.category = CAT_MIDGAME;
+        }
+    }
+    return count;
+}
+
+// Steps 6 and 7: every legal move outside the book into list, valued by a shallow ordering search (each
+// search sets the hash for its own position, so the root's is put back after each), best first. Returns
+// their number.
+int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_count, int order_depth,
+                       int use_book, int list[64]) {
+    int list_count = 0;
+    const uint32_t root_hash_hi = hash_hi, root_hash_lo = hash_lo;
+    for (int i = 0; i < legal_count; i++) {
+        const int move = legal[i];
+        bool in_book = false;
+        for (int j = 0; j < book_count; j++) in_book = in_book || analysis_list[j].move == move;
+        if (in_book) continue;
+        list[list_count++] = move;
+        ApplyMoveUnhashed(side, move);
+        const Assessment value = ValueAfterMove(side, order_depth == 1, use_book, order_depth - 1, 0, 0);
+        RetractMoveUnhashed(side, move);
+        hash_hi = root_hash_hi;
+        hash_lo = root_hash_lo;
+        move_scores[placed_count][move] = value.score;
+    }
+    const int* scores = move_scores[placed_count];
+    for (bool exchanged = true; exchanged;) {
+        exchanged = false;
+        for (int k = 1; k < list_count; k++) {
+            if (scores[list[k - 1]] < scores[list[k]]) {
+                std::swap(list[k - 1], list[k]);
+                exchanged = true;
+            }
+        }
+    }
+    return list_count;
+}
+
+// Step 10: the passes' depths, each growing to the level's: the midgame depth two plies at a time from a
+// shallow start, then the win/loss/draw solve, then the exact one.
+struct AnalysisDepths {
+    int depth, exact, wld;             // the level's, held to the empties
+    int cur_depth, cur_exact, cur_wld; // the pass's
+};
+
+AnalysisDepths PlanAnalysisDepths(int depth, int exact_empties, int wld_empties, int empties) {
+    AnalysisDepths d{};
+    d.exact = std::min(exact_empties, empties);
+    d.cur_exact = d.exact < 12 || d.exact < empties ? d.exact : 6 + d.exact % 2;
+    d.wld = std::min(wld_empties, empties);
+    d.cur_wld = d.wld < 14 || d.wld < empties ? d.wld : 8 + d.wld % 2;
+    if ((d.exact == empties || d.wld == empties) && empties >= 17) depth = std::max(depth, empties - 12);
+    d.depth = depth;
+    d.cur_depth = depth < 10 ? depth : 4 + depth % 2;
+    return d;
+}
+
+// 11.1
+void DeepenAnalysis(AnalysisDepths* d) {
+    if (d->cur_depth < d->depth)
+        d->cur_depth += 2;
+    else if (d->cur_wld < d->wld)
+        d->cur_wld = d->wld;
+    else
+        d->cur_exact = d->exact;
+}
+
+// The best move an analysis found, its value and its principal variation.
+struct AnalysisBest {
+    int score;
+    int move;
+    int pv[PV_SIZE];
+    int pv_length;
+};
+
+// 11.2: one pass over the searched moves at the pass's depths, each with its key offsets; an entry takes
+// its new value, the list stays sorted. A stop leaves the move's entry as it was.
+void RunAnalysisPass(int side, const int* list, int list_count, int book_count, const KeyPair* offsets,
+                     int use_book, const AnalysisDepths& d, bool first_pass, AnalysisBest* best) {
+    for (int k = 0; k < list_count && !search_aborted; k++) {
+        const int move = list[k];
+        int t = 0;
+        while (t < book_count + list_count - 1 && analysis_list[t].move != move) t++;
+        SetHashModifiers(offsets[move].hi, offsets[move].lo);
+        analysed_move = move;
+        ApplyMove(side, move, 1);
+        const Assessment result =
+            ValueAfterMove(side, d.cur_depth == 1, use_book, d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
+        if (search_aborted) {
+            RetractMove(side, move);
+            break; // the entry keeps what it had
+        }
+        AnalysedMove& entry = analysis_list[t];
+        entry.assessment = result;
+        TakeVariation(&entry, move);
+        if (result.score > best->score) {
+            best->score = result.score;
+            best->move = move;
+            GetPv(best->pv, &best->pv_length);
+        }
+        RetractMove(side, move);
+        if (first_pass) analysis_count++;
+        SortAnalysisList(analysis_count);
+    }
+}
+
+// 11.3: the searched moves in the order of their entries' values, for the next pass.
+void ReorderByValue(int* list, int list_count, int book_count) {
+    int at = 0;
+    for (int i = 0; i < book_count + list_count; i++) {
+        const int move = analysis_list[i].move;
+        for (int k = 0; k < list_count; k++)
+            if (list[k] == move) {
+                list[k] = list[at];
+                list[at++] = move;
+                break;
+            }
+    }
+}
+
+} // namespace
+
+int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wld_empties) {
+    const int empties = 60 - placed_count;
+    // 1.
+    BeginAnalysis(side);
+    analysis_count = 0;
+    ClearBigCount(&node_count);
+    ListLegalMoves(side);
+    // The searches below reuse this ply's lists: keep the legal moves apart.
+    int legal[64];
+    const int legal_count = ply_move_count[placed_count];
+    for (int i = 0; i < legal_count; i++) legal[i] = ply_moves[placed_count][i];
+    // 2. Book moves get their book values at once.
+    if (use_book) analysis_count = EnterBookMoves(side, empties, exact_empties, wld_empties);
+    const int book_count = analysis_count;
+    // 3.
+    AnalysisBest best{-SCORE_SENTINEL, 0, {}, 0};
+    if (book_count > 0) {
+        best.score = analysis_list[0].assessment.score;
+        best.move = analysis_list[0].move;
+    }
+    // 4.
+    SetAssessmentNegate(1);
+    // 5.
+    const int deepest = std::max({depth, exact_empties, wld_empties});
+    const int order_depth = empties < 12 ? 1 : deepest >= 16 ? 6 : 4;
+    // 6., 7. A shallow ordering search of every move outside the book.
+    int list[64];
+    const int list_count =
+        OrderSearchedMoves(side, legal, legal_count, book_count, order_depth, use_book, list);
+    // 8. Entries for the searched moves, and their key offsets.
+    KeyPair offsets[100] = {};
+    const bool solving = std::max(exact_empties, wld_empties) >= empties;
+    for (int k = 0; k < list_count; k++) {
+        PrefillEntry(&analysis_list[book_count + k], side, list[k], 0);
+        if (!solving) {
+            offsets[list[k]].hi = static_cast<uint32_t>(std::abs(NextRandom()));
+            offsets[list[k]].lo = static_cast<uint32_t>(std::abs(NextRandom()));
+        }
+    }
+    // 9.
+    const int saved_print_progress = print_progress;
+    print_progress = 0;
+    if (depth == 1) {
+        ClearPv();
+        black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
+        white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
+    }
+    // 10. The schedule: shallow passes first, two plies deeper each time, the solves last.
+    AnalysisDepths d = PlanAnalysisDepths(depth, exact_empties, wld_empties, empties);
+    // 11. The passes; the next takes the moves in the order of their values.
+    for (bool first_pass = true;; first_pass = false) {
+        DeepenAnalysis(&d);
+        RunAnalysisPass(side, list, list_count, book_count, offsets, use_book, d, first_pass, &best);
+        ReorderByValue(list, list_count, book_count);
+        // 11.4
+        if (search_aborted || (d.cur_depth == d.depth && d.cur_exact == d.exact && d.cur_wld == d.wld)) break;
+    }
+    // 12.
+    print_progress = saved_print_progress;
+    analysis_count = legal_count;
+    if (best.move != 0)
+        SetPvAfter(best.move, best.pv, best.pv_length);
+    else
+        ClearPv();
+    SetAssessmentNegate(0);
+    if (legal_count > 0) SetCurrentAssessment(&analysis_list[0].assessment);
+    // 13.
+    SetHashModifiers(0, 0);
+    SetTimeChecks(1);
+    SetBudgetChecks(1);
+    SetNoiseEnabled(1);
+    search_depth += 1;
+    analysed_move = 0;
+    return best.move;
+}
+
+void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
+    const int opponent = OpponentOf(side);
+    // 1.
+    SetTimeChecks(0);
+    SetBudgetChecks(0);
+    StartMoveClock(0.0);
+    ClearTimeAccounts();
+    ComputePositionHash(side, board);
+    ClearBigCount(&node_count);
+    // 2.
+    TableEntry entry = ProbeTransposition(1);
+    if (entry.draft == 0) entry = ProbeTransposition(0);
+    const int hash_move = entry.draft != 0 ? entry.moves[0] : 0;
+    // 3. An ordering search.
+    const int saved_print_progress = print_progress;
+    print_progress = 0;
+    Assessment scratch{};
+    ChooseMove(side, 0, 0, 0, 0, 0, std::min(depth, 8), 0, 0, &scratch);
+    print_progress = saved_print_progress;
+    // 4. (The ordering search listed the moves of this ply afresh.)
+    ListLegalMoves(side);
+    const int count = ply_move_count[placed_count];
+    if (!search_aborted) {
+        SortMovesByScore(count);
+        MoveToFront(hash_move, count);
+    }
+    int moves[64];
+    for (int i = 0; i < count; i++) moves[i] = ply_moves[placed_count][i];
+    // 5.
+    int kept_pv[PV_SIZE];
+    int kept_length = -1;
+    int first_move = 0;
+    for (int i = 0; i < count && !search_aborted; i++) {
+        const int move = moves[i];
+        const double started = SecondsSinceReset();
+        SetHintMove(move);
+        analysed_move = move;
+        ApplyMove(side, move, 1);
+        ChooseMove(opponent, 0, 0, 0, 1, 0, depth, exact_empties, wld_empties, &scratch);
+        RetractMove(side, move);
+        ClearHintMove();
+        AddMoveTime(move, SecondsSinceReset() - started);
+        move_counts[move] = std::max(move_counts[move], search_depth - 1);
+        if (i == 0) {
+            first_move = move;
+            GetPv(kept_pv, &kept_length);
+        }
+    }
+    // 6.
+    search_depth += 1;
+    analysed_move = 0;
+    if (kept_length >= 0)
+        SetPvAfter(first_move, kept_pv, kept_length);
+    else
+        ClearPv();
+    SetTimeChecks(1);
+    SetBudgetChecks(1);
+}
+
+void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
+    const int e = solve_exact ? 60 : 0;
+    // 1.
+    BeginAnalysis(side);
+    ClearBigCount(&node_count);
+    // 2.
+    analysis_count = 1;
+    PrefillEntry(&analysis_list[0], side, move, 0);
+    analysed_move = move;
+    SetAssessmentNegate(1);
+    ApplyMove(side, move, 1);
+    // 3.
+    analysis_list[0].assessment = ValueAfterMove(side, false, use_book, 59, e - 1, 59);
+    // 4.
+    if (search_aborted)
+        MakeAssessment(&analysis_list[0].assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+    else
+        TakeVariation(&analysis_list[0], move);
+    RetractMove(side, move);
+    analysed_move = 0;
+    SetAssessmentNegate(0);
+    search_depth += 1;
+    // 5. The engine's own choice.
+    Assessment own{};
+    const int choice = ChooseMove(side, 0, 0, 0, 0, use_book, 60, e, 60, &own);
+    if (!search_aborted && choice != move && choice != PASS_MOVE) {
+        analysis_count = 2;
+        AnalysedMove& entry = analysis_list[1];
+        entry.side = side;
+        entry.move = choice;
+        entry.assessment = own;
+        int length = pv_length[0] < 0 ? 0 : pv_length[0] > 61 ? 61 : pv_length[0];
+        for (int i = 0; i < length; i++) entry.variation[i] = pv[0][i];
+        entry.variation_length = length;
+        std::swap(analysis_list[0], analysis_list[1]);
+    }
+    // 6.
+    SetPv(analysis_list[0].variation, analysis_list[0].variation_length);
+    SetCurrentAssessment(&analysis_list[0].assessment);
+    SetTimeChecks(1);
+    SetBudgetChecks(1);
+    SetNoiseEnabled(1);
+}

@@ -1,0 +1,332 @@
+// The move computation. One call walks the sources of a move in a fixed order (pass, scripted line,
+// opening tree, book, midgame iterations, endgame solve) and keeps the last one that produced a result;
+// a search that was stopped before it finished anything never stands in for a result.
+#include "othello/engine/play/move_computation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "othello/engine/book/book.h"
+#include "othello/engine/book/book_play.h"
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/hash.h"
+#include "othello/engine/endgame/endgame_driver.h"
+#include "othello/engine/eval/coeffs.h"
+#include "othello/engine/openings/opening_tree.h"
+#include "othello/engine/play/setup.h"
+#include "othello/engine/search/abort.h"
+#include "othello/engine/search/midgame.h"
+#include "othello/engine/search/text.h"
+#include "othello/engine/search/time_control.h"
+
+int side_solved[3];
+int search_depth = 0;
+double move_time_used = 0.0;
+double total_time_used = 0.0;
+BigCount total_eval_count;
+BigCount total_node_count;
+int analysed_move = 0;
+
+namespace {
+
+constexpr int MAX_DEPTH_WHEN_SOLVING = 28;
+constexpr int MAX_ITERATION_WHEN_SOLVING = 18;
+constexpr int TIMED_DEPTH_LIMIT = 64;
+constexpr int BOOK_MASK_EMPTIES = 29; // below this many empties the book offers only solved moves
+
+void PrintMoveText(FILE* file, const char* format, int move) {
+    char text[3];
+    MoveText(move, text);
+    std::fprintf(file, format, text[0], text[1]);
+}
+
+// Step 11 and 12: a move taken without a search, as the principal variation's only move.
+void TakeFixedMove(int move, const char* status, Assessment* fixed) {
+    MakeAssessment(fixed, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 1);
+    if (print_progress) {
+        StatusPrintf("%s", status);
+        if (hint_move != 0) {
+            char hint[3];
+            MoveText(hint_move, hint);
+            StatusPrintf("{%c%c} ", hint[0], hint[1]);
+        }
+        char text[3];
+        MoveText(move, text);
+        StatusPrintf("%c%c", text[0], text[1]);
+    }
+    ClearPv();
+    SetPv(&move, 1);
+}
+
+// Step 16.4 for timed computations: whether the endgame can be reached from this iteration.
+bool EndgameReachable(int side, int d, int empties, int score) {
+    double x = score * 1.3 / 128.0;
+    x += side == SQ_BLACK ? -score_handicap : score_handicap;
+    int w = time_abort ? 5 : 6;
+    for (double threshold : {4.0, 8.0, 16.0, 32.0, 48.0, 56.0})
+        if (std::abs(x) > threshold) w++;
+    if (side_solved[side]) w += 4;
+    return d + w + 26 >= 2 * empties || d + 3 >= empties;
+}
+
+} // namespace
+
+SearchSchedule UntimedSchedule(int depth, int exact_empties, int wld_empties, int empties) {
+    const bool solving = std::max(exact_empties, wld_empties) >= empties;
+    int limit = depth;
+    if (solving) {
+        // Steps 14 and 16.2: the midgame only prepares the solve.
+        depth = std::max(2, std::min({MAX_DEPTH_WHEN_SOLVING, depth, empties - 7}));
+        limit = std::max(2, std::min({MAX_ITERATION_WHEN_SOLVING, depth, empties - 10}));
+    }
+    SearchSchedule schedule;
+    // Step 16.3; there is no iteration below depth 1.
+    schedule.first_depth = std::max(1, limit >= 3 ? 2 : limit);
+    // Step 16.4: d + 1 follows d while d + 1 <= limit and d + 1 + placed discs < 62.
+    schedule.last_depth = std::max(schedule.first_depth, std::min(limit, empties + 1));
+    schedule.solve = exact_empties >= empties ? SOLVE_EXACT : wld_empties >= empties ? SOLVE_WLD : SOLVE_NONE;
+    return schedule;
+}
+
+namespace {
+
+// Steps 1 to 8: the trace's board, the disc counts, the legal moves (in the trace too), the position's
+// hash and noise, the counters of a move of the game, the move scores, the depth, the texts and the time
+// plan. Returns the number of legal moves.
+int PrepareComputation(int side, int update, int time, int increment, FILE* trace) {
+    // 1.
+    if (trace != nullptr) PrintBoard(trace, board, side, 1, 0, 0);
+    // 2.
+    black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
+    white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
+    // 3.
+    InitMoveTables();
+    ListLegalMoves(side);
+    ComputePositionHash(side, board);
+    DrawEvaluationNoise();
+    const int move_count = ply_move_count[placed_count];
+    // 4.
+    if (trace != nullptr) {
+        std::fprintf(trace, "%d %s: ", move_count, "moves generated");
+        for (int i = 0; i < move_count; i++) PrintMoveText(trace, "%c%c ", ply_moves[placed_count][i]);
+        std::fprintf(trace, "\n");
+    }
+    // 5.
+    if (update) {
+        ClearBigCount(&eval_count);
+        ClearBigCount(&node_count);
+    }
+    // 6.
+    for (int& score : move_scores[placed_count]) score = 0;
+    // 7.
+    search_depth = 1;
+    ResetTimedOutput();
+    // 8.
+    PlanMoveTime(time, increment, placed_count + 4);
+    if (hint_move == 0) ClearTimeAccounts();
+    ReleaseStagesBelow(placed_count);
+    return move_count;
+}
+
+// Step 9: no legal move, a pass.
+int AnswerPass(Assessment* assessment, FILE* trace) {
+    MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, 0);
+    SetCurrentAssessment(assessment);
+    if (print_progress) {
+        StatusPrintf("-->         ");
+        char* text = AssessmentText(*assessment, 1);
+        StatusPrintf("%-8s  ", text);
+        std::free(text);
+    }
+    if (trace != nullptr) {
+        std::fprintf(trace, "%s: %s\n", "Best move", "pass");
+        std::fclose(trace);
+    }
+    move_time_used = 0.0;
+    ClearPv();
+    return PASS_MOVE;
+}
+
+// Steps 11 to 13: a move taken without a search, from the scripted line, the opening tree or the book (near
+// the end only moves into positions solved as far as the level solves); -1 when none offers one.
+int FixedMove(int side, int update, int use_book, int empties, int exact_empties, int wld_empties,
+              Assessment* fixed) {
+    // 11. A scripted line.
+    if (scripted_opening != nullptr) {
+        const int mv = MatchScriptedOpening(side, scripted_opening);
+        if (mv != -1) {
+            TakeFixedMove(mv, "-->   Forced opening move        ", fixed);
+            return mv;
+        }
+    }
+    // 12. The opening tree.
+    if (consult_opening_tree && use_book) {
+        const int mv = PickTreeOpening(board, side, 0);
+        if (mv != -1) {
+            char status[64];
+            std::snprintf(status, sizeof status, "-->   %s        ", "Thor database");
+            TakeFixedMove(mv, status, fixed);
+            return mv;
+        }
+    }
+    // 13. The book.
+    if (use_book) {
+        int mask = 0;
+        if (empties < BOOK_MASK_EMPTIES) {
+            if (wld_empties >= empties) mask = BOOK_FLAG_WLD;
+            if (exact_empties >= empties) mask = BOOK_FLAG_EXACT;
+        }
+        ListBookCandidates(side, mask);
+        const int mv = PickBookMove(side, update, fixed);
+        if (mv != -1) {
+            SetCurrentAssessment(fixed);
+            return mv;
+        }
+    }
+    return -1;
+}
+
+// Step 16: the midgame iterations, from the schedule's first depth (2 when timed) until the limit, a stop,
+// or, timed, an iteration from which the endgame can be reached (*skip). Returns the last iteration's
+// move.
+int RunIterations(int side, int update, int timed, const SearchSchedule& schedule, int empties,
+                  Assessment* midgame, int* skip) {
+    ClearTimeAbort();
+    ClearBudgetStop();
+    SetBudgetChecks(update);
+    SetTableUse(1, 1);
+    const int limit = timed ? TIMED_DEPTH_LIMIT : schedule.last_depth;
+    int d = timed ? 2 : schedule.first_depth;
+    int iteration_move = PASS_MOVE;
+    for (;;) {
+        search_depth = d;
+        iteration_move = RunMidgameSearch(side, d, update, midgame);
+        SetCurrentAssessment(midgame);
+        if (timed && midgame->category != CAT_INTERRUPTED &&
+            EndgameReachable(side, d, empties, midgame->score))
+            *skip = 1;
+        d++;
+        if (time_abort || BudgetStopped() || search_aborted || d > limit || d + placed_count >= 62 || *skip)
+            break;
+    }
+    return iteration_move;
+}
+
+// Steps 19 to 22: the time and counters of a move of the game, the trace's last lines, the principal
+// variation completed to the end, and the trace closed.
+void FinishComputation(int side, int update, int source, int move, const Assessment& assessment,
+                       FILE* trace) {
+    // 19.
+    move_time_used = ElapsedMoveTime();
+    if (update) {
+        total_time_used += move_time_used;
+        AddBigCount(&total_eval_count, &eval_count);
+        AddBigCount(&total_node_count, &node_count);
+    }
+    ClearTimeAbort();
+    // 20.
+    if (trace != nullptr) {
+        if (source == SOURCE_FIXED) {
+            char* text = AssessmentText(assessment, 0);
+            char square[3];
+            MoveText(move, square);
+            std::fprintf(trace, "%s: %c%c  %s\n", "Move chosen", square[0], square[1], text);
+            std::free(text);
+        } else {
+            FlushStatusLine(trace, 1);
+        }
+    }
+    // 21.
+    if (hint_move == 0) {
+        FillPvToEnd(side);
+        if (trace != nullptr) PrintPV(trace);
+    }
+    // 22.
+    if (trace != nullptr) std::fclose(trace);
+}
+
+} // namespace
+
+int ChooseMove(int side, int update, int time, int increment, int timed, int use_book, int depth,
+               int exact_empties, int wld_empties, Assessment* assessment) {
+    const int empties = 60 - placed_count;
+    // 1.-8.
+    FILE* trace = log_enabled ? std::fopen(log_path, "a") : nullptr;
+    const int move_count = PrepareComputation(side, update, time, increment, trace);
+    const int first = move_count > 0 ? ply_moves[placed_count][0] : PASS_MOVE;
+    // 9. No legal move: a pass.
+    if (move_count == 0) return AnswerPass(assessment, trace);
+    // 10. Nothing of an earlier computation's line may stand for this one.
+    int source = SOURCE_NONE;
+    int move = PASS_MOVE;
+    Assessment fixed{}, midgame{}, endgame{};
+    ClearPv();
+    // 11.-13. A scripted line, the opening tree, the book.
+    const int fixed_move = FixedMove(side, update, use_book, empties, exact_empties, wld_empties, &fixed);
+    const bool chosen = fixed_move != -1;
+    if (chosen) source = SOURCE_FIXED, move = fixed_move;
+    // 14., 16.2, 16.3 The depths of an untimed computation.
+    const bool solving = std::max(exact_empties, wld_empties) >= empties;
+    const SearchSchedule schedule = UntimedSchedule(depth, exact_empties, wld_empties, empties);
+    // 15. An untimed request always searches; a timed one uses the flag to record that the end is near.
+    int skip = 0;
+    // 16. The midgame iterations; 16.5 an iteration stopped before any finished leaves nothing to take.
+    if (!chosen) {
+        const int iteration_move = RunIterations(side, update, timed, schedule, empties, &midgame, &skip);
+        if (midgame.category != CAT_INTERRUPTED && ValidateMove(iteration_move, side)) {
+            source = SOURCE_MIDGAME;
+            move = iteration_move;
+        }
+    }
+    // 17. The endgame solve (untimed: whenever the level covers the empties, replacing a book move).
+    if (!search_aborted &&
+        ((timed && skip) || (timed && chosen && placed_count >= 32) || (!timed && solving))) {
+        search_depth = empties;
+        ClearTimeAbort();
+        const int mv = RunEndgameSolver(side, exact_empties < empties, 0, use_book, score_handicap, &endgame);
+        // A solve stopped before its first phase finished leaves the earlier result standing.
+        if (endgame.category != CAT_INTERRUPTED && ValidateMove(mv, side)) {
+            SetCurrentAssessment(&endgame);
+            source = SOURCE_ENDGAME;
+            move = mv;
+            if (update) side_solved[side] = 1;
+        }
+    }
+    // 18. The result by its source.
+    switch (source) {
+    case SOURCE_FIXED:
+        *assessment = fixed;
+        break;
+    case SOURCE_MIDGAME:
+        *assessment = midgame;
+        break;
+    case SOURCE_ENDGAME:
+        *assessment = endgame;
+        break;
+    default:
+        move = first;
+        MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+        if (trace != nullptr) std::fprintf(trace, "<%s>\n", "Interrupted move");
+        break;
+    }
+    SetCurrentAssessment(assessment);
+    // 19.-22.
+    FinishComputation(side, update, source, move, *assessment, trace);
+    return move;
+}
+
+void GetSearchStatistics(int* depth, double* nodes) {
+    *depth = search_depth + (analysed_move != 0 ? 1 : 0);
+    *nodes = BigCountValue(&node_count);
+}
+
+int GetPrincipalVariation(int* moves) {
+    int count = 0;
+    if (analysed_move != 0) moves[count++] = analysed_move;
+    int length = pv_length[0];
+    if (length < 0) length = 0;
+    if (length > PV_SIZE) length = PV_SIZE;
+    for (int i = 0; i < length; i++) moves[count++] = pv[0][i];
+    return count;
+}

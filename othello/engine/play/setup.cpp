@@ -1,0 +1,159 @@
+// Engine set-up and game state. The set-up order matters: the move tables come before the line tables
+// that the pattern weights are read into, and the random generator is seeded before anything draws from
+// it here (the book's codes were drawn earlier, from seed 0, by the caller).
+#include "othello/engine/play/setup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "othello/engine/core/bitboard.h"
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/counters.h"
+#include "othello/engine/core/fatal.h"
+#include "othello/engine/core/flip.h"
+#include "othello/engine/core/hash.h"
+#include "othello/engine/core/pattern.h"
+#include "othello/engine/core/position_file.h"
+#include "othello/engine/core/random.h"
+#include "othello/engine/core/scratch_board.h"
+#include "othello/engine/endgame/endgame_driver.h"
+#include "othello/engine/endgame/stable.h"
+#include "othello/engine/eval/coeffs.h"
+#include "othello/engine/game_db/game_db.h"
+#include "othello/engine/openings/opening_tree.h"
+#include "othello/engine/play/move_computation.h"
+#include "othello/engine/search/cut_plan.h"
+#include "othello/engine/search/midgame.h"
+#include "othello/engine/search/search.h"
+#include "othello/engine/search/text.h"
+#include "othello/engine/search/time_control.h"
+
+const char* scripted_opening = nullptr;
+int log_enabled = 0;
+int consult_opening_tree = 1;
+int score_handicap = 0;
+char log_path[LOG_PATH_SIZE];
+
+namespace {
+
+void WriteLogHeader() {
+    FILE* log = std::fopen(log_path, "w");
+    if (log == nullptr) return; // no trace then
+    std::fprintf(log, "%s %s\n", "Log file created", TimeText(0));
+    std::fprintf(log, "%s %s %s\n", "Engine compiled", __DATE__, __TIME__);
+    std::fclose(log);
+}
+
+} // namespace
+
+std::string JoinLogPath(const std::string& folder, const char* name) {
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
+    return folder + "/" + name;
+}
+
+void SetUpEngine(int seed_from_clock, int hash_bits) {
+    SetUpEngineIn(ProgramFolder(), seed_from_clock, hash_bits);
+}
+
+void SetUpEngineIn(const std::string& data_folder, int seed_from_clock, int hash_bits) {
+    // 1. The trace file's path (cut to its buffer like every engine text).
+    std::snprintf(log_path, sizeof log_path, "%s", JoinLogPath(data_folder, "ravik.log").c_str());
+    // 2.
+    if (log_enabled) WriteLogHeader();
+    // 3.
+    unsigned int seconds = 1;
+    if (seed_from_clock) SecondsSinceStart(&seconds);
+    SeedRandom(seconds);
+    // 4. A second set-up (a tool or a test making a new engine) gives the old table back first.
+    if (transposition_table != nullptr) FreeTranspositionTable();
+    AllocateTranspositionTable(hash_bits);
+    // 5.-12.
+    BuildSingleSquareMasks();
+    InitMoveTables();
+    BuildLineTables();
+    LoadPatternWeightsFrom((data_folder + "coeffs2.bin").c_str(), "adjust.txt");
+    ResetClock();
+    InitCutPlans();
+    InitStabilityTables();
+    InitMoveOrder();
+}
+
+void ReleaseEngine() {
+    FreeTranspositionTable();
+}
+
+void PrepareOpeningTree() {
+    ClearGameDatabase();
+    BuildOpeningTree();
+}
+
+void LoadStartPosition(const char* path, int* side) {
+    // 1., 2.
+    if (path == nullptr) {
+        SetStartCells(board);
+        *side = SQ_BLACK;
+    } else {
+        // 3. A bad file never reaches the board: fewer than four discs or an empty centre square would
+        //    leave the per-ply tables without an index.
+        int cells[100];
+        char bad = 0;
+        const int code = ReadPositionFile(path, cells, side, &bad);
+        switch (code) {
+        case POSITION_FILE_OK:
+            break;
+        case POSITION_FILE_CANNOT_OPEN:
+        case POSITION_FILE_CANNOT_READ:
+            FatalError("%s '%s'\n", "Cannot open game file", path);
+        case POSITION_FILE_BAD_SIDE:
+            FatalError("%s '%c' %s\n", "Unrecognized character", bad, "in game file");
+        case POSITION_FILE_NO_SIDE:
+            FatalError("%s '%s'\n", "No side to move in game file", path);
+        default:
+            FatalError("%s '%s'\n", PositionFileErrorText(code), path);
+        }
+        if (CheckPositionForEngine(cells) != POSITION_FILE_OK)
+            FatalError("%s '%s'\n", "Empty centre square in game file", path);
+        std::memcpy(board, cells, sizeof cells);
+    }
+    // 4.
+    const int black = DiscsOfColour(SQ_BLACK);
+    const int white = DiscsOfColour(SQ_WHITE);
+    placed_count = black + white - 4;
+    black_discs[placed_count] = black;
+    white_discs[placed_count] = white;
+    ComputePositionHash(*side, board);
+    // 5. Black's first move shows as a pass in the game record.
+    if (*side == SQ_WHITE) game_record_black[0] = -1;
+}
+
+void NewGameState(const char* path, int* side) {
+    LoadStartPosition(path, side);
+    InitMoveOrder();
+    ResetMidgameState();
+    InitEndgameTables();
+    ClearTimeAccounts();
+    ClearBigCount(&total_node_count);
+    ClearBigCount(&total_eval_count);
+    ResetUndoStack();
+    total_time_used = 0.0;
+    search_depth = 0;
+    move_time_used = 0.0;
+    side_solved[SQ_BLACK] = 0;
+    side_solved[SQ_WHITE] = 0;
+}
+
+void SetLogEnabled(int enabled) {
+    log_enabled = enabled;
+}
+
+void SetScoreHandicap(int handicap) {
+    score_handicap = handicap;
+}
+
+void SetConsultOpeningTree(int consult) {
+    consult_opening_tree = consult;
+}
+
+void SetScriptedOpening(const char* line) {
+    scripted_opening = line;
+}

@@ -1,0 +1,125 @@
+// Engine set-up and game state: the start position, position files and how bad ones are refused, the
+// per-game reset, and the trace file's path.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "othello/engine/core/hash.h"
+#include "othello/engine/play/move_computation.h"
+#include "othello/engine/play/setup.h"
+#include "othello/engine/search/text.h"
+#include "othello/engine/tests/engine_fixture.h"
+
+namespace {
+
+class SetupTest : public engine_fixture::EngineTest {
+protected:
+    // A position file in the temporary folder with the given content.
+    std::string File(const char* name, const char* content) {
+        std::string path = ::testing::TempDir() + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr);
+        std::fputs(content, file);
+        std::fclose(file);
+        return path;
+    }
+};
+
+TEST_F(SetupTest, WithoutAFileTheGameStartsFromTheStartPosition) {
+    side_solved[SQ_WHITE] = 1;
+    search_depth = 9;
+    undo_top = undo_stack + 5;
+    int side = SQ_WHITE;
+    NewGameState(nullptr, &side);
+    EXPECT_EQ(side, SQ_BLACK);
+    EXPECT_EQ(placed_count, 0);
+    for (int square = 11; square <= 88; square++) {
+        const int expected = square == 44 || square == 55   ? SQ_WHITE
+                             : square == 45 || square == 54 ? SQ_BLACK
+                                                            : SQ_EMPTY;
+        if (square % 10 == 0 || square % 10 == 9) continue;
+        EXPECT_EQ(board[square], expected) << square;
+    }
+    EXPECT_EQ(board[10], SQ_BORDER);
+    const uint32_t hi = hash_hi, lo = hash_lo;
+    ComputePositionHash(SQ_BLACK, board);
+    EXPECT_EQ(hash_hi, hi);
+    EXPECT_EQ(hash_lo, lo);
+    EXPECT_EQ(side_solved[SQ_WHITE], 0);
+    EXPECT_EQ(search_depth, 0);
+    EXPECT_EQ(undo_top, undo_stack);
+    EXPECT_EQ(max_exact_empties, 0);
+}
+
+TEST_F(SetupTest, APositionFileGivesItsSquaresAndSide) {
+    // "*" and "X" black, "0" and "O" white; a short line leaves the rest empty.
+    const std::string path = File("game-short.txt", "---------------------------0*------X0\nW\n");
+    game_record_black[0] = 44;
+    int side = SQ_BLACK;
+    LoadStartPosition(path.c_str(), &side);
+    EXPECT_EQ(side, SQ_WHITE);
+    EXPECT_EQ(board[44], SQ_WHITE);
+    EXPECT_EQ(board[45], SQ_BLACK);
+    EXPECT_EQ(board[54], SQ_BLACK);
+    EXPECT_EQ(board[55], SQ_WHITE);
+    EXPECT_EQ(board[88], SQ_EMPTY);
+    EXPECT_EQ(placed_count, 0);
+    EXPECT_EQ(game_record_black[0], -1); // Black's first move shows as a pass
+}
+
+TEST_F(SetupTest, BadPositionFilesAreRefused) {
+    int side = SQ_BLACK;
+    EXPECT_FATAL(LoadStartPosition((::testing::TempDir() + "no-such-game.txt").c_str(), &side),
+                 "Cannot open game file");
+    const std::string lower = File("game-lower.txt", "---------------------------OX------XO\nb\n");
+    EXPECT_FATAL(LoadStartPosition(lower.c_str(), &side), "Unrecognized character 'b' in game file");
+    const std::string one_line = File("game-one-line.txt", "---------------------------OX------XO\n");
+    EXPECT_FATAL(LoadStartPosition(one_line.c_str(), &side), "No side to move in game file");
+    // Fewer than four discs (an empty centre square) never reaches the board.
+    const std::string sparse =
+        File("game-sparse.txt", "X---------------------------------------------------------------O\nB\n");
+    placed_count = 0;
+    EXPECT_FATAL(LoadStartPosition(sparse.c_str(), &side), "Empty centre square in game file");
+    EXPECT_EQ(placed_count, 0);
+}
+
+TEST(SetupLogPathTest, JoinsWithoutADoubledSeparator) {
+    EXPECT_EQ(JoinLogPath("/opt/ravik/", "ravik.log"), "/opt/ravik/ravik.log");
+    EXPECT_EQ(JoinLogPath("\\Program Files\\Ravik\\", "ravik.log"), "\\Program Files\\Ravik\\ravik.log");
+    EXPECT_EQ(JoinLogPath("/opt/ravik", "ravik.log"), "/opt/ravik/ravik.log");
+    EXPECT_EQ(JoinLogPath("", "ravik.log"), "ravik.log");
+}
+
+// The setters the front end may call store their one argument; ReleaseEngine frees the transposition
+// table (and a table allocated again works as before).
+TEST_F(SetupTest, SettersStoreTheirArgumentAndReleaseEngineFreesTheTable) {
+    const int saved_log = log_enabled, saved_handicap = score_handicap;
+    const char* const saved_line = scripted_opening;
+    SetLogEnabled(1);
+    EXPECT_EQ(log_enabled, 1);
+    SetLogEnabled(0);
+    EXPECT_EQ(log_enabled, 0);
+    SetScoreHandicap(-3);
+    EXPECT_EQ(score_handicap, -3);
+    static const char line[] = "f5d6c3";
+    SetScriptedOpening(line);
+    EXPECT_EQ(scripted_opening, line);
+    SetScriptedOpening(nullptr);
+    EXPECT_EQ(scripted_opening, nullptr);
+    log_enabled = saved_log;
+    score_handicap = saved_handicap;
+    scripted_opening = saved_line;
+
+    const uint32_t slots = table_slot_count;
+    ASSERT_NE(transposition_table, nullptr);
+    ReleaseEngine();
+    EXPECT_EQ(transposition_table, nullptr);
+    EXPECT_EQ(table_slot_count, 0u);
+    int bits = 0;
+    while ((1u << bits) < slots) ++bits;
+    AllocateTranspositionTable(bits);
+    EXPECT_EQ(table_slot_count, slots);
+}
+
+} // namespace
