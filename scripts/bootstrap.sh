@@ -10,9 +10,9 @@
 #      readers it compiles alike. The data the tools make (Tessarin's libraries and stage, the program tests'
 #      data set, CERavik's resource table) is taken from build/ (DATA_FROM), so no tool is built or run
 #      under the sanitizer; the tools' own tests ran in step 1.
-#   3. ThreadSanitizer (build-tsan/, clang): the two executables of the threaded tests, the sound mixer's
-#      and the engine worker's (the worker's own tests and the board view's tests of results racing
-#      requests), with the same data.
+#   3. ThreadSanitizer (build-tsan/, clang, -O1 with line tables): the two executables of the threaded
+#      tests, the sound mixer's and the engine worker's (the worker's own tests and the board view's tests
+#      of results racing requests), with the same data.
 #   4. Each fuzz target of the game's file readers for a fixed number of inputs (scripts/fuzz.sh, on the
 #      targets of step 2, the save target seeded with the saves that the save tests of step 1 wrote).
 # JOBS sets the number of parallel jobs of the builds, of CTest and of the fuzz script (default: the
@@ -45,10 +45,11 @@ case "$mode" in
     cmake --build build-asan -j"$JOBS" --target suite fuzzers
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-asan --output-on-failure -j"$JOBS"
-    CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE_THREAD=ON \
-      -DDATA_FROM="$release" -DTOOL_TESTS=OFF
-    cmake --build build-tsan -j"$JOBS" --target platform_tests handheld_thread_tests
-    TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/platform_tests --gtest_filter='Mixer*'
+    CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+      -DSANITIZE_THREAD=ON -DDATA_FROM="$release" -DTOOL_TESTS=OFF
+    cmake --build build-tsan -j"$JOBS" --target mixer_thread_tests handheld_thread_tests
+    TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/mixer_thread_tests
     TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/handheld_thread_tests --gtest_filter="$HANDHELD_TSAN_TESTS"
     FUZZ_BUILD=build-asan SAVE_SEEDS="$release/save-seeds" sh scripts/fuzz.sh
     ;;
