@@ -17,11 +17,11 @@
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_file.h"
 #include "game/world/mission/mission_loader.h"
-#include "game/world/rules/game_random.h"
 #include "game/world/rules/mission_rules.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/sim/entity.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/world_grids.h"
 #include "tests/message_pump.h"
 
 namespace fs = std::filesystem;
@@ -176,7 +176,7 @@ bool GameDriverTest::Playing(const char* mission) {
 }
 
 void GameDriverTest::DestroyWinTargets() {
-    for (ConditionNode* n = win_conditions.head; n; n = n->next)
+    for (ConditionNode* n = mission.win_conditions.head; n; n = n->next)
         if (n->trigger == TRIGGER_DESTROY)
             if (Entity* e = FindEntityById(static_cast<uint32_t>(n->subject))) e->hit_points = 0;
 }

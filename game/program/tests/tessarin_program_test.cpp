@@ -33,12 +33,13 @@
 #include "game/world/mission/campaign_lists.h"
 #include "game/world/mission/mission_file.h"
 #include "game/world/mission/mission_loader.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_game.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/save/settings.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/view/game_frame.h"
 #include "platform/files/file_services.h"
 #include "platform/files/instance_lock.h"
@@ -107,7 +108,7 @@ protected:
         ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 200));
         Tick();
         Tap(MENU_COLUMN_X, INGAME_HIBERNATE_Y);
-        ASSERT_TRUE(ended_) << message_text;
+        ASSERT_TRUE(ended_) << view.message_text;
     }
     static std::vector<std::string> QueueTexts() {
         std::vector<std::string> all;
@@ -219,7 +220,7 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     Start(L"");
     ASSERT_FALSE(ended_) << LastBox();
     EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_STREQ(message_text, HIBERNATION_MESSAGE);
+    EXPECT_STREQ(view.message_text, HIBERNATION_MESSAGE);
     EXPECT_STREQ(mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);

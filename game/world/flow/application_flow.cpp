@@ -18,11 +18,12 @@
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/campaign_lists.h"
 #include "game/world/mission/mission_loader.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_game.h"
 #include "game/world/save/settings.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/view/game_frame.h"
 #include "game/world/view/selection.h"
 
@@ -133,7 +134,7 @@ bool InFront() {
     }
     if (flow_paused) {
         flow_paused = false;
-        mission_start_tick += TicksSince(pause_start_tick);
+        mission.mission_start_tick += TicksSince(pause_start_tick);
     }
     return true;
 }

@@ -15,10 +15,11 @@
 #include "game/world/flow/flow_state.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_file.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/save/settings.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 
 int menu_x = 120, menu_y = 114;
 int pressed_row = 0;
@@ -156,9 +157,9 @@ void DrawSlots() {
 
 void Resume() {
     game_state = STATE_PLAYING;
-    action_key_held = 0;
-    scroll_up_key = scroll_down_key = scroll_left_key = scroll_right_key = 0;
-    mission_start_tick = GetTickCount() - paused_elapsed;
+    view.action_key_held = 0;
+    view.scroll_up_key = view.scroll_down_key = view.scroll_left_key = view.scroll_right_key = 0;
+    mission.mission_start_tick = GetTickCount() - mission.paused_elapsed;
 }
 
 void OptionsTap(int x, int y) {

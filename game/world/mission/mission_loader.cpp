@@ -19,14 +19,16 @@
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_clock.h"
 #include "game/world/rules/mission_rules.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/reconstruct.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
 #include "game/world/view/terrain_render.h"
@@ -35,12 +37,9 @@
 const char LOADING_BACKGROUND[] = "\\main\\menu\\main.back.bbp";
 const char OUT_OF_MEMORY_TEXT[] = "Sorry buddy, not enough memory available. The game will now exit.";
 
-int32_t save_reserved_words[6] = {1, 1, 1, 0, 0, 0};
-
 namespace {
 
 constexpr int NAME_SIZE = MISSION_FOLDER_SIZE + 16;
-constexpr int32_t RESERVED_WORDS_START[6] = {1, 1, 1, 0, 0, 0};
 
 uint16_t* HeapPixels(size_t pixels) {
     return new (std::nothrow) uint16_t[pixels];
@@ -170,8 +169,8 @@ bool LoadMission(const char* folder, bool full) {
     // 13. The view, the defend point, the message line and the clock start afresh.
     if (main_screen) main_screen->SetViewport(0, SCREEN_HEIGHT);
     ClearDefendPoint();
-    message_text[0] = '\0';
-    mission_start_tick = GameTicks();
+    view.message_text[0] = '\0';
+    mission.mission_start_tick = GameTicks();
     // 14. The map view and the minimap show the new pictures.
     world_view.AttachPixels(world_image);
     minimap_view.AttachPixels(minimap_pixels);
@@ -181,8 +180,7 @@ bool LoadMission(const char* folder, bool full) {
 }
 
 void ResetMissionState() {
-    // 1.-2. Upgrade levels and prices, the save file's reserved words, technology.
-    std::memcpy(save_reserved_words, RESERVED_WORDS_START, sizeof save_reserved_words);
+    // 1. Upgrade levels and prices, technology: the types outlive the mission, these values of theirs do not.
     for (int upgrade : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR})
         if (EntityType* type = TypeAt(upgrade)) {
             type->price = type->base_price;
@@ -190,23 +188,15 @@ void ResetMissionState() {
         }
     for (EntityType* type : entity_types)
         if (type) type->available = 0;
-    // 3.-4., 6. Entities, wrecks, ids, accounts and the enemy's levels; the planning of their orders.
+    // 2. What the mission's lists own: the entities with their index, the wrecks, the enemy's rebuild list,
+    //    the rules' nodes; the planning of the orders.
     ResetEntityStore();
-    ResetPathPlanning();
-    // 5. The enemy's settings, its production and wave timers and the unit it was saving for.
-    ResetEnemyAi(&enemy_ai);
-    ResetEnemyAiCounters();
-    // 7.-8. The rules, and the fog back to unexplored.
+    ResetEnemyAi(&mission.enemy_ai);
     ClearMissionRules();
-    ResetFog();
-    // 9.-10. The frame's state (held keys and pen, camera, frame rate, message line, alert, the phases of
-    //        the event pass and the rule check), the selection and the groups, the panel, the mission's
-    //        flags: a mission begun after another starts as one begun in a new process.
-    ResetFrameState();
-    ResetPenHistory();
-    ResetPanelState();
-    radar_always_on = 0;
-    selected_count = 0;
-    smoke_counter = 0;
-    ClearGroups();
+    ResetPathPlanning();
+    // 3. The mission and the view built afresh: every value as a new process has it (a mission begun after
+    //    another starts as one begun alone), and the panel's animation from its first frame.
+    Reconstruct(mission);
+    Reconstruct(view);
+    RestartPanelAnimation();
 }

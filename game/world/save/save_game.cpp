@@ -19,9 +19,9 @@
 #include "game/runtime/screen.h"
 #include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_file.h"
 #include "game/world/save/save_slot_calls.h"
+#include "game/world/state/world_grids.h"
 #include "platform/handheld.h"
 
 const char SAVE_FAILED_TEXT[] = "The game could not be saved.\nThe slot keeps its earlier save.";

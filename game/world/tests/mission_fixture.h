@@ -13,7 +13,9 @@
 #include "game/world/rules/mission_rules.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/reconstruct.h"
+#include "game/world/state/view_state.h"
 #include "platform/platform.h"
 
 enum DemoType {
@@ -80,9 +82,9 @@ protected:
     void SetUp() override {
         PlatformSetTickCount(1000000);
         script_queue = &queue_;
-        ResetFrameState();
+        Reconstruct(view);
         ResetMissionState();
-        mission_start_tick = 1000000;
+        mission.mission_start_tick = 1000000;
         game_state = STATE_PLAYING;
         menu_page = MENU_BUTTONS;
     }
@@ -96,7 +98,7 @@ protected:
     std::vector<std::string> Queue() const { return QueueTexts(queue_); }
     void AdvanceSeconds(int s) { PlatformAdvanceClock(static_cast<DWORD>(s) * 1000); }
     Entity* Make(int type, int x, int y, uint32_t id) {
-        return CreateEntity(&entity_list, type, x, y, id, 0);
+        return CreateEntity(&mission.entity_list, type, x, y, id, 0);
     }
 
     MissionTypes types_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/runtime/picture_format.h"
+#include "game/world/state/reconstruct.h"
 #include "game/world/tests/flow_fixture.h"
 #include "game/world/tests/mission_fixture.h"
 
@@ -15,7 +16,7 @@ protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
         script_queue = &queue_;
-        ResetFrameState();
+        Reconstruct(view);
         ResetMissionState();
         WriteFile(LOADING_BACKGROUND, Background());
     }

@@ -20,8 +20,10 @@
 #include "game/world/mission/refused_line.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/save/settings.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/reconstruct.h"
+#include "game/world/state/view_state.h"
 #include "game/world/tests/flow_fixture.h"
-#include "game/world/view/frame_state.h"
 #include "platform/platform.h"
 #include "platform/sound/wav_file.h"
 #include "tests/screen_png.h"
@@ -84,7 +86,7 @@ protected:
         slots_drawn = 0;
         queue_.head = nullptr;
         script_queue = &queue_;
-        ResetFrameState();
+        Reconstruct(view);
         ClearRefusal();
         InstallSaveSlotCalls(nullptr);
         PlatformSetTickCount(100000);

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "game/runtime/screen.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/world_grids.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/sim/entity.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
 #include "game/world/view/game_frame.h"
 #include "platform/platform.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
@@ -32,7 +33,7 @@ struct Times {
 
 double TimedFrame() {
     PlatformAdvanceClock(30);
-    fps = 30;
+    view.fps = 30;
     const BenchClock::time_point start = BenchClock::now();
     RunGameFrame();
     return MicrosecondsSince(start);
@@ -75,17 +76,18 @@ int RunWaveFrames(int size, int waves, const std::string& staged) {
     for (int f = 0; f < WARM_UP && game_state == STATE_PLAYING; ++f) normal.us.push_back(TimedFrame());
     int sent = 0;
     for (int w = 0; w < waves && game_state == STATE_PLAYING; ++w) {
-        for (const Entity* e = entity_list; e; e = e->next) sent += e->attack_mode == ATTACK_MODE_ATTACKING;
-        wave_counter = 401;
-        attack_counter = 0;
+        for (const Entity* e = mission.entity_list; e; e = e->next)
+            sent += e->attack_mode == ATTACK_MODE_ATTACKING;
+        mission.wave_counter = 401;
+        mission.attack_counter = 0;
         wave.us.push_back(TimedFrame());
         for (int f = 0; f < 20 && game_state == STATE_PLAYING; ++f) normal.us.push_back(TimedFrame());
     }
     const size_t measured = std::max<size_t>(wave.us.size(), 1);
     std::printf("wave frame, demo mission 2 with %d entities, %zu waves of %zu units each (target %d, %d): "
                 "median %.3f ms, worst %.3f ms; other frames median %.3f ms\n",
-                filled, wave.us.size(), static_cast<size_t>(sent) / measured, enemy_ai.target_x,
-                enemy_ai.target_y, wave.At(0.5), wave.At(1.0), normal.At(0.5));
+                filled, wave.us.size(), static_cast<size_t>(sent) / measured, mission.enemy_ai.target_x,
+                mission.enemy_ai.target_y, wave.At(0.5), wave.At(1.0), normal.At(0.5));
     CloseDemoData();
     return 0;
 }

@@ -23,9 +23,10 @@
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_loader.h"
-#include "game/world/rules/game_random.h"
 #include "game/world/save/settings.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
 #include "platform/platform.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
 

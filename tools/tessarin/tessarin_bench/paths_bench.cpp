@@ -14,8 +14,8 @@
 
 #include "game/world/movement/movement.h"
 #include "game/world/movement/pathfinding.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
+#include "game/world/state/world_grids.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
 
 namespace {
@@ -82,7 +82,8 @@ std::vector<Entity*> PlaceUnits(int type) {
     std::vector<Entity*> units;
     for (int cy = 1; cy < 64 && units.size() < UNITS; cy += 2)
         for (int cx = 1; cx <= 19 && units.size() < UNITS; cx += 2)
-            units.push_back(CreateEntity(&entity_list, type, Centre(cx), Centre(cy), TakeFriendlyId(), 0));
+            units.push_back(
+                CreateEntity(&mission.entity_list, type, Centre(cx), Centre(cy), TakeFriendlyId(), 0));
     return units;
 }
 
@@ -205,14 +206,16 @@ int RunPathsBench(int, char**) {
                 if (dx || dy) occupancy_grid[c + dy][c + dx] = CELL_BLOCKED;
     };
     wall_in(31);
-    Entity* boxed = CreateEntity(&entity_list, BENCH_UNIT, Centre(31), Centre(31), TakeFriendlyId(), 0);
+    Entity* boxed =
+        CreateEntity(&mission.entity_list, BENCH_UNIT, Centre(31), Centre(31), TakeFriendlyId(), 0);
     const Timing boxed_time = Time([&] { OrderMove(goal_x, goal_y, boxed); });
     std::printf("unit boxed in: %.1f-%.1f us per order, %s\n", boxed_time.best, boxed_time.worst,
                 boxed->coarse_path ? "route" : "no route");
 
     // 3. The goal walled in: the search enters every cell it reaches before it gives up.
     ResetEntityStore();
-    Entity* seeker = CreateEntity(&entity_list, BENCH_GATHERER, Centre(1), Centre(1), TakeFriendlyId(), 0);
+    Entity* seeker =
+        CreateEntity(&mission.entity_list, BENCH_GATHERER, Centre(1), Centre(1), TakeFriendlyId(), 0);
     const Timing walled_time = Time([&] { OrderMove(Centre(31), Centre(31), seeker); });
     std::printf("goal walled in, maze: %.1f-%.1f us per order, %d cells entered, %s\n", walled_time.best,
                 walled_time.worst, EnteredCells(), seeker->coarse_path ? "route" : "no route");
@@ -237,21 +240,21 @@ int RunPathsBench(int, char**) {
         ResetEntityStore();
         std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
         Lcg rng{7};
-        Entity* g = CreateEntity(&entity_list, BENCH_GATHERER, 220, 220, TakeFriendlyId(), 0);
+        Entity* g = CreateEntity(&mission.entity_list, BENCH_GATHERER, 220, 220, TakeFriendlyId(), 0);
         for (int i = 0; i < crowd; ++i)
-            CreateEntity(&entity_list, BENCH_UNIT, 250 + rng.Next(300), 250 + rng.Next(300), TakeFriendlyId(),
-                         0);
+            CreateEntity(&mission.entity_list, BENCH_UNIT, 250 + rng.Next(300), 250 + rng.Next(300),
+                         TakeFriendlyId(), 0);
         TimeFinePath("past a crowd of", crowd, g, 220, 580);
     }
 
     // 6. The worst fine search: a waypoint ringed by units, so every reachable step within the depth is
     // tried.
     ResetEntityStore();
-    Entity* ringed = CreateEntity(&entity_list, BENCH_GATHERER, 400, 400, TakeFriendlyId(), 0);
+    Entity* ringed = CreateEntity(&mission.entity_list, BENCH_GATHERER, 400, 400, TakeFriendlyId(), 0);
     for (int a = -32; a <= 32; a += 8) {
         for (const int side : {-32, 32}) {
-            CreateEntity(&entity_list, BENCH_UNIT, 600 + a, 600 + side, TakeFriendlyId(), 0);
-            CreateEntity(&entity_list, BENCH_UNIT, 600 + side, 600 + a, TakeFriendlyId(), 0);
+            CreateEntity(&mission.entity_list, BENCH_UNIT, 600 + a, 600 + side, TakeFriendlyId(), 0);
+            CreateEntity(&mission.entity_list, BENCH_UNIT, 600 + side, 600 + a, TakeFriendlyId(), 0);
         }
     }
     TimeFinePath("to a waypoint ringed by", 36, ringed, 400, 600);

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "game/world/mission/mission_file.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/world_screen_fixture.h"
 
 namespace {
@@ -184,12 +184,12 @@ TEST_F(MenusTest, GammaCyclesOffLowHighOffAndBackToThePlainBlitter) {
 TEST_F(MenusTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
     game_state = STATE_INGAME_MENU;
     PlatformSetTickCount(50000);
-    paused_elapsed = 1234;
-    action_key_held = scroll_left_key = 1;
+    mission.paused_elapsed = 1234;
+    view.action_key_held = view.scroll_left_key = 1;
     TapRow(1);
     EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_EQ(mission_start_tick, 50000u - 1234u);
-    EXPECT_EQ(action_key_held + scroll_left_key, 0);
+    EXPECT_EQ(mission.mission_start_tick, 50000u - 1234u);
+    EXPECT_EQ(view.action_key_held + view.scroll_left_key, 0);
 
     game_state = STATE_INGAME_MENU;
     std::snprintf(mission_folder, sizeof mission_folder, "%s", "\\main\\missions\\m1");
@@ -206,7 +206,7 @@ TEST_F(MenusTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
     game_state = STATE_INGAME_MENU;
     TapRow(8);
     EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_STREQ(message_text, "hibernation failed");
+    EXPECT_STREQ(view.message_text, "hibernation failed");
     EXPECT_EQ(settings.hibernate, 0);
 
     game_state = STATE_INGAME_MENU;
@@ -233,7 +233,7 @@ TEST_F(MenusTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
     ASSERT_EQ(menu_page, MENU_SAVE_SLOTS);
     TapAt(menu_x + 10, menu_y + 52 + 10);
     EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_STREQ(message_text, "game saved in slot 3");
+    EXPECT_STREQ(view.message_text, "game saved in slot 3");
     EXPECT_EQ(menu_page, MENU_BUTTONS);
     // The load page shows it where slot 3's frame holds its picture.
     game_state = STATE_INGAME_MENU;
@@ -255,7 +255,7 @@ TEST_F(MenusTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
     EXPECT_EQ(game_state, STATE_INGAME_MENU);
     TapAt(menu_x + 10, menu_y + 52 + 10);
     EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_STREQ(message_text, "savegame #3 loaded");
+    EXPECT_STREQ(view.message_text, "savegame #3 loaded");
 }
 
 TEST_F(MenusTest, HibernatingWritesTheSeventhSlotAndEndsTheRun) {

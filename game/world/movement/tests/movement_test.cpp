@@ -507,34 +507,34 @@ TEST_F(MovementTest, AUnitOnABlockedCellWalksOutToAFreeSpot) {
 }
 
 TEST_F(MovementTest, BuilderArrivingPlacesItsSite) {
-    enemy_ai.gatherer_type = GATHERER;
-    enemy_account.amount = 1000;
+    mission.enemy_ai.gatherer_type = GATHERER;
+    mission.enemy_account.amount = 1000;
     Entity* b = Create(GATHERER, 200, 200, 65000);
     b->pending_build = FACTORY;
     b->dest_x = 300, b->dest_y = 310;
-    next_enemy_id = 64999;
+    mission.next_enemy_id = 64999;
     StepEntity(b); // on its waypoint with no path left: arrived
     Entity* site = FindEntityById(64999);
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->x, 300);
     EXPECT_EQ(site->y, 310);
-    EXPECT_EQ(enemy_account.amount, 700); // the site's price, paid again on arrival
+    EXPECT_EQ(mission.enemy_account.amount, 700); // the site's price, paid again on arrival
     EXPECT_EQ(b->hit_points, -1);
     // Short of the price, the enemy pays what it has and no more.
-    enemy_account.amount = 120;
+    mission.enemy_account.amount = 120;
     Entity* poor = Create(GATHERER, 600, 600, 64990);
     poor->pending_build = FACTORY;
     poor->dest_x = poor->dest_y = 640;
     StepEntity(poor);
     EXPECT_NE(FindEntityById(64998), nullptr);
-    EXPECT_EQ(enemy_account.amount, 0);
+    EXPECT_EQ(mission.enemy_account.amount, 0);
     // When no site can be made (the enemy's ids are used up) the builder lives on and nothing is paid.
-    enemy_account.amount = 1000;
+    mission.enemy_account.amount = 1000;
     Entity* c = Create(GATHERER, 400, 400, 64000);
     c->pending_build = FACTORY;
-    next_enemy_id = PROJECTILE_ID;
+    mission.next_enemy_id = PROJECTILE_ID;
     StepEntity(c);
-    EXPECT_EQ(enemy_account.amount, 1000);
+    EXPECT_EQ(mission.enemy_account.amount, 1000);
     EXPECT_GT(c->hit_points, 0);
     EXPECT_EQ(c->pending_build, 0);
 }

@@ -107,7 +107,7 @@ TEST_F(PassabilityTest, ClaimedGoalsBlockTheUnclaimedTest) {
 }
 
 TEST_F(PassabilityTest, AConstructionSiteCountsAsTheBuildingItBecomes) {
-    enemy_ai.gatherer_type = GATHERER;
+    mission.enemy_ai.gatherer_type = GATHERER;
     Entity* site = PlaceConstructionSite(FACTORY, 192, 192);
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(IsBuildingType(site->type), 0); // the site type itself is no building

@@ -16,18 +16,19 @@
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_file.h"
 #include "game/world/save/save_game.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/sim/entity_update.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/map_pictures.h"
 #include "game/world/tests/mission_folder_fixture.h"
 #include "game/world/tests/sprite_fixture.h"
 #include "game/world/view/entity_sprite.h"
-#include "game/world/view/frame_state.h"
 #include "game/world/view/game_frame.h"
 #include "game/world/view/selection.h"
 #include "tests/folder_entries.h"
@@ -131,12 +132,14 @@ struct LooseCounters {
     int build, attack, wave, unit;
     uint32_t smoke;
     void Take() {
-        build = build_counter, attack = attack_counter, wave = wave_counter, unit = next_unit_type;
-        smoke = smoke_counter;
+        build = mission.build_counter, attack = mission.attack_counter, wave = mission.wave_counter,
+        unit = mission.next_unit_type;
+        smoke = mission.smoke_counter;
     }
     void Put() const {
-        build_counter = build, attack_counter = attack, wave_counter = wave, next_unit_type = unit;
-        smoke_counter = smoke;
+        mission.build_counter = build, mission.attack_counter = attack, mission.wave_counter = wave,
+        mission.next_unit_type = unit;
+        mission.smoke_counter = smoke;
     }
 };
 
@@ -165,7 +168,7 @@ protected:
         MissionFolderTest::TearDown();
     }
     Entity* Find(int type, uint32_t id_from, int nth = 0) {
-        for (Entity* e = entity_list; e; e = e->next)
+        for (Entity* e = mission.entity_list; e; e = e->next)
             if (e->type == type && (id_from < PROJECTILE_ID ? IsPlayerId(e->id) : IsEnemyId(e->id)) &&
                 nth-- == 0)
                 return e;
@@ -181,7 +184,7 @@ protected:
         OrderMove(300, 300, a);
         OrderMove(600, 250, b);
         a->selected = b->selected = 1;
-        selected_count = 2;
+        view.selected_count = 2;
         AssignGroup(2);
         Entity* factory = Find(FACTORY, 1);
         ASSERT_TRUE(factory && factory->production);
@@ -197,17 +200,17 @@ protected:
         site->hit_points = site->max_hit_points / 2;
         Find(TANK, PROJECTILE_ID + 1, 1)->hit_points = 0;
         AddRebuildEntry(POWERPLANT, 860, 420);
-        mission_events.countdown_end = 900;
-        mission_events.countdown_result = ACTION_LOSE;
-        for (int i = 0; i < 30; ++i) fog_grid[10][i] = i % 2 ? FOG_EXPLORED : FOG_VISIBLE;
+        mission.mission_events.countdown_end = 900;
+        mission.mission_events.countdown_result = ACTION_LOSE;
+        for (int i = 0; i < 30; ++i) mission.fog_grid[10][i] = i % 2 ? FOG_EXPLORED : FOG_VISIBLE;
         WorldFrames(25);
-        ASSERT_NE(wreck_list, nullptr);
+        ASSERT_NE(mission.wreck_list, nullptr);
         ASSERT_NE(a->coarse_path, nullptr);
     }
     // n frames of the world without the screen: the entities' pass and the enemy's turn, 30 ms apart.
     void WorldFrames(int n) {
         for (int k = 0; k < n; ++k) {
-            frame_start_tick = GameTicks();
+            view.frame_start_tick = GameTicks();
             UpdateEntities();
             TickEnemyAi();
             PlatformAdvanceClock(30);
@@ -259,7 +262,7 @@ TEST_F(SaveGameTest, ALoadedGamePlaysOnAsTheSavedOneWould) {
     ASSERT_TRUE(ReadSaveFile(1));
     EXPECT_EQ(game_state, STATE_IDLE);
     EXPECT_TRUE(PlatformMessageBoxes().empty());
-    for (const Entity* e = entity_list; e; e = e->next) {
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
         EXPECT_EQ(e->fine_path, nullptr);
         ASSERT_NE(e->anim, nullptr);
     }
@@ -267,8 +270,8 @@ TEST_F(SaveGameTest, ALoadedGamePlaysOnAsTheSavedOneWould) {
     EXPECT_EQ(types_[UPGRADEHEALTH].price, 400);
     EXPECT_EQ(types_[TROOPER].available, 1); // the briefing part of the mission file
     EXPECT_STREQ(Find(COMMAND, 1)->name, "Home");
-    EXPECT_STREQ(mission_events.head->next ? mission_events.head->next->message
-                                           : mission_events.head->message,
+    EXPECT_STREQ(mission.mission_events.head->next ? mission.mission_events.head->next->message
+                                                   : mission.mission_events.head->message,
                  "Hold the bridge");
     counters.Put();
     GameSeedRandom(99);
@@ -303,7 +306,7 @@ TEST_F(SaveGameTest, ALoadedSaveStampsItsWrecksWhereTheLiveGameHadThem) {
     ASSERT_TRUE(ReadSaveFile(1));
     EXPECT_EQ(Fnv(world_image, sizeof world_image), live);
     size_t wrecks = 0;
-    for (const Wreck* w = wreck_list; w; w = w->next) ++wrecks;
+    for (const Wreck* w = mission.wreck_list; w; w = w->next) ++wrecks;
     EXPECT_EQ(wrecks, 1u);
     types_[WRECK].sprite = nullptr;
     sprite.frames = nullptr;
@@ -319,7 +322,7 @@ TEST_F(SaveGameTest, TheClockGoesOnFromTheSavedTime) {
     // Saved from the in-game menu after half a minute in it: the menu's time does not count.
     game_state = STATE_PLAYING;
     PlatformAdvanceClock(10000);
-    paused_elapsed = TicksSince(mission_start_tick);
+    mission.paused_elapsed = TicksSince(mission.mission_start_tick);
     game_state = STATE_INGAME_MENU;
     PlatformAdvanceClock(30000);
     ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
@@ -337,18 +340,18 @@ TEST_F(SaveGameTest, TheClockGoesOnFromTheSavedTime) {
 
 // The layout at the offsets of its records, for a fixed mission.
 TEST_F(SaveGameTest, TheFileHasItsLayout) {
-    while (RebuildEntry* r = enemy_ai.rebuild_list) { // the mission's own entries
-        enemy_ai.rebuild_list = r->next;
+    while (RebuildEntry* r = mission.enemy_ai.rebuild_list) { // the mission's own entries
+        mission.enemy_ai.rebuild_list = r->next;
         delete r;
     }
     AddRebuildEntry(POWERPLANT, 860, 420);
-    enemy_ai.rebuild_list->attempts = 3;
+    mission.enemy_ai.rebuild_list->attempts = 3;
     Entity* command = Find(COMMAND, 1);
     EnqueueProduction(command->production, UPGRADEHEALTH, 300);
     OrderMove(300, 300, Find(TROOPER, 1));
-    fog_grid[0][1] = FOG_EXPLORED;
-    mission_events.countdown_end = 900;
-    mission_events.countdown_result = ACTION_WIN;
+    mission.fog_grid[0][1] = FOG_EXPLORED;
+    mission.mission_events.countdown_end = 900;
+    mission.mission_events.countdown_result = ACTION_WIN;
     std::vector<uint8_t> b;
     EncodeSaveFile(menu_thumbnail, mission_folder, &b);
     EXPECT_EQ(b[0], 0x34);
@@ -371,22 +374,22 @@ TEST_F(SaveGameTest, TheFileHasItsLayout) {
     EXPECT_EQ(Word(b, 4458 + 24), 0u);
     // The values, groups, accounts and radar flag.
     const size_t v = 4458 + 28;
-    EXPECT_EQ(Word(b, v), static_cast<uint32_t>(camera_x));
-    EXPECT_EQ(Word(b, v + 8), next_enemy_id);
-    EXPECT_EQ(Word(b, v + 12), next_friendly_id);
+    EXPECT_EQ(Word(b, v), static_cast<uint32_t>(view.camera_x));
+    EXPECT_EQ(Word(b, v + 8), mission.next_enemy_id);
+    EXPECT_EQ(Word(b, v + 12), mission.next_friendly_id);
     EXPECT_EQ(Word(b, v + 24), 1u); // health level
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Word(b, v + 48 + 4 * i), i < 3 ? 1u : 0u);
     const size_t groups = v + 72;
     EXPECT_EQ(Word(b, groups), PROJECTILE_ID);
     const size_t accounts = groups + 6000;
     EXPECT_EQ(Word(b, accounts), 3000u);
-    EXPECT_EQ(Word(b, accounts + 12), static_cast<uint32_t>(player_account.amount));
+    EXPECT_EQ(Word(b, accounts + 12), static_cast<uint32_t>(mission.player_account.amount));
     EXPECT_EQ(Word(b, accounts + 20) & 0xFFFFFF00u, 0u); // reserved bytes after has_radar
     EXPECT_EQ(b[accounts + 24], 0);
     // The first entity: the wreck layer is empty, so the list starts with the friendly command building
     // (the first in the file), its queue following.
     const size_t e = accounts + 25;
-    const Entity* first = entity_list;
+    const Entity* first = mission.entity_list;
     EXPECT_EQ(Word(b, e), static_cast<uint32_t>(first->x));
     EXPECT_EQ(Word(b, e + 4), static_cast<uint32_t>(first->y));
     EXPECT_EQ(b[e + 184], static_cast<uint8_t>(first->type));
@@ -650,13 +653,13 @@ TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
         ASSERT_TRUE(ReadSaveFile(2)) << (high ? "high" : "low");
         game_state = STATE_PLAYING;
         // The player orders the selection somewhere: a path is planned around every building there is.
-        for (Entity* e = entity_list; e; e = e->next)
+        for (Entity* e = mission.entity_list; e; e = e->next)
             if (e->selected) OrderMove(500, 500, e);
         for (int i = 0; i < 60 && game_state == STATE_PLAYING; ++i) {
             RunGameFrame();
             PlatformAdvanceClock(30);
         }
-        EXPECT_NE(entity_list, nullptr);
+        EXPECT_NE(mission.entity_list, nullptr);
     }
 }
 
@@ -695,8 +698,8 @@ TEST_F(SaveGameTest, ASaveWithHundredsOfThousandsOfRecordsLoads) {
     WriteSlot(2, b);
     ASSERT_TRUE(ReadSaveFile(2));
     size_t entities = 0, wrecks = 0, entries = 0;
-    for (const Entity* e = entity_list; e; e = e->next) ++entities;
-    for (const Wreck* w = wreck_list; w; w = w->next) ++wrecks;
+    for (const Entity* e = mission.entity_list; e; e = e->next) ++entities;
+    for (const Wreck* w = mission.wreck_list; w; w = w->next) ++wrecks;
     for (const QueueEntry* q = script_queue->head; q; q = q->next) ++entries;
     EXPECT_EQ(entities, l.entities.size() + ENTITIES);
     EXPECT_EQ(wrecks, static_cast<size_t>(WRECKS));

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/sprite_fixture.h"
 #include "game/world/view/entity_drawing.h"
 #include "game/world/view/entity_sprite.h"

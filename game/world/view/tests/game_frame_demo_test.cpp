@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "game/world/rules/enemy_ai.h"
-#include "game/world/rules/game_random.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/reconstruct.h"
 #include "game/world/tests/flow_fixture.h"
 #include "game/world/view/game_frame.h"
 #include "game/world/view/tests/panel_fixture.h"
@@ -41,8 +42,8 @@ protected:
         WorldScreenRuntimeTest::SetUp();
         PlatformSetTickCount(1000000);
         script_queue = &queue_;
-        ResetFrameState();
-        ResetPanelState();
+        Reconstruct(view);
+        RestartPanelAnimation();
         settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
         GameSeedRandom(22);
         WritePanelPictures(
@@ -79,12 +80,12 @@ protected:
 TEST_F(GameFrameDemoTest, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
     std::set<uint32_t> first_enemies;
     int player_health = 0;
-    for (const Entity* e = entity_list; e; e = e->next) {
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
         if (IsEnemyId(e->id)) first_enemies.insert(e->id);
         if (e->id > NEUTRAL_ID && e->id < PROJECTILE_ID) player_health += e->hit_points;
     }
     int gathered = 0, produced = 0, frames = 0;
-    int last_amount = enemy_account.amount;
+    int last_amount = mission.enemy_account.amount;
     std::set<uint32_t> seen;
     // The mission gives a newcomer some minutes before the first wave: up to eight minutes are played, and
     // the play stops once all three have been seen.
@@ -93,14 +94,15 @@ TEST_F(GameFrameDemoTest, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
     for (; frames < FRAMES && game_state == STATE_PLAYING; ++frames) {
         PlatformAdvanceClock(30);
         RunGameFrame();
-        if (enemy_account.amount > last_amount) gathered += enemy_account.amount - last_amount;
-        last_amount = enemy_account.amount;
-        for (const Entity* e = entity_list; e; e = e->next)
+        if (mission.enemy_account.amount > last_amount)
+            gathered += mission.enemy_account.amount - last_amount;
+        last_amount = mission.enemy_account.amount;
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             if (IsEnemyId(e->id) && !first_enemies.count(e->id) && !e->isbuilding && e->type != R0MUTATING &&
                 seen.insert(e->id).second)
                 ++produced;
         health_now = 0;
-        for (const Entity* e = entity_list; e; e = e->next)
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             if (e->id > NEUTRAL_ID && e->id < PROJECTILE_ID) health_now += e->hit_points;
         if (gathered >= 500 && produced >= 4 && health_now < player_health) break;
     }

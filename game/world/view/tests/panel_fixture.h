@@ -18,15 +18,16 @@
 #include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/flow_fixture.h"
 #include "game/world/tests/mission_fixture.h"
-#include "game/world/view/frame_state.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
 #include "tests/screen_dump.h"
@@ -98,9 +99,9 @@ template <typename Write> void WritePanelPictures(Write write) {
 
 // The entity becomes the only one selected.
 inline void SelectOnly(Entity* e) {
-    for (Entity* n = entity_list; n; n = n->next) n->selected = 0;
+    for (Entity* n = mission.entity_list; n; n = n->next) n->selected = 0;
     e->selected = 1;
-    selected_count = 1;
+    view.selected_count = 1;
 }
 
 class PanelWorld : public WorldScreenRuntimeTest {
@@ -109,10 +110,8 @@ protected:
         WorldScreenRuntimeTest::SetUp();
         PlatformSetTickCount(1000000);
         script_queue = &queue_;
-        ResetFrameState();
         ResetMissionState();
-        ResetPanelState();
-        mission_start_tick = GameTicks();
+        mission.mission_start_tick = GameTicks();
         game_state = STATE_PLAYING;
         menu_page = MENU_BUTTONS;
         settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
@@ -123,9 +122,9 @@ protected:
         GiveIcons();
         std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
         std::memset(height_map, 0, sizeof height_map);
-        camera_x = camera_y = 0;
-        fps = 30;
-        last_fps_tick = GameTicks();
+        view.camera_x = view.camera_y = 0;
+        view.fps = 30;
+        view.last_fps_tick = GameTicks();
     }
     void TearDown() override {
         for (auto& node : build_nodes_) node.reset();
@@ -173,7 +172,7 @@ protected:
         types_[type].buildlist = head;
     }
     Entity* Make(int type, int x, int y, uint32_t id) {
-        Entity* e = CreateEntity(&entity_list, type, x, y, id, 0);
+        Entity* e = CreateEntity(&mission.entity_list, type, x, y, id, 0);
         EXPECT_NE(e, nullptr);
         return e;
     }

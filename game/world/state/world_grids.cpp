@@ -1,7 +1,7 @@
 // The world's grids and pictures as fixed buffers, their checked accessors, the bilinear height and the
 // surfaces over them. The two raw-picture surfaces show buffers of this file, not pictures of their own, so
 // they let go of them before the program's end (an Image frees its raw picture when destroyed).
-#include "game/world/rules/world_grids.h"
+#include "game/world/state/world_grids.h"
 
 #include <cassert>
 

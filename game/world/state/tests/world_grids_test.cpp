@@ -6,7 +6,7 @@
 
 #include "game/runtime/picture_format.h"
 #include "game/world/flow/flow_state.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/flow_fixture.h"
 
 namespace {

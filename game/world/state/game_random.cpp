@@ -1,5 +1,5 @@
 // The game's random numbers (skeleton).
-#include "game/world/rules/game_random.h"
+#include "game/world/state/game_random.h"
 
 uint32_t game_random_state = 1;
 
