@@ -1,8 +1,8 @@
-// The loader runs its steps in a fixed order because each builds on the last: the maps are decoded before
-// the reset (so a mission that cannot be read fails before anything else moves), the heights are converted
-// before the shading, the shading before the pre-render, and the mission file is read last, onto terrain
-// that stands. The working pictures are the only large allocations; when they fail the player sees a retry
-// count before the game gives up.
+// The loader runs its steps in a fixed order because each builds on the last: the mission state is built
+// afresh before the maps are decoded into it (a mission that cannot be read leaves that clean state behind
+// on its way to the title menu), the heights are converted before the shading, the shading before the
+// pre-render, and the mission file is read last, onto terrain that stands. The working pictures are the only
+// large allocations; when they fail the player sees a retry count before the game gives up.
 #include "game/world/mission/mission_loader.h"
 
 #include <cstdio>
@@ -106,7 +106,7 @@ bool Abandon() {
 bool MapsRead(const char* height_name, const char* texture_name, const char* occupancy_name) {
     if (!main_screen) return false;
     const char* bad = nullptr;
-    if (!main_screen->LoadTga(height_name, HEIGHT_CELLS, HEIGHT_CELLS, &height_map[0][0]))
+    if (!main_screen->LoadTga(height_name, HEIGHT_CELLS, HEIGHT_CELLS, &mission.height_map[0][0]))
         bad = height_name;
     else if (!main_screen->LoadTga(texture_name, TEXEL_CELLS, TEXEL_CELLS, texture_pixels))
         bad = texture_name;
@@ -149,10 +149,10 @@ bool LoadMission(const char* folder, bool full) {
     Present();
     // 4. Working pictures.
     AllocateWorkingPictures();
-    // 5. The maps, each at the size the game knows.
-    if (!MapsRead(height_name, texture_name, occupancy_name)) return Abandon();
-    // 6.-8. A clean world, the passability grid and the heights.
+    // 5. A clean world, then the maps, each at the size the game knows (the heights straight into it).
     ResetMissionState();
+    if (!MapsRead(height_name, texture_name, occupancy_name)) return Abandon();
+    // 6.-8. The passability grid and the heights.
     FillOccupancyGrid(occupancy_pixels);
     delete[] occupancy_pixels;
     occupancy_pixels = nullptr;
@@ -172,8 +172,8 @@ bool LoadMission(const char* folder, bool full) {
     view.message_text[0] = '\0';
     mission.mission_start_tick = GameTicks();
     // 14. The map view and the minimap show the new pictures.
-    world_view.AttachPixels(world_image);
-    minimap_view.AttachPixels(minimap_pixels);
+    world_view.AttachPixels(mission.world_image);
+    minimap_view.AttachPixels(mission.minimap_pixels);
     // 15. The mission's music.
     if (settings.music) PlayMusic();
     return true;

@@ -1,14 +1,32 @@
-// What the mission holds besides its terrain (world_grids.h): the entities and wrecks, the two sides'
-// accounts and ids, the enemy's levels, record and timers, the rules' lists and the phases of the event pass
-// and the rule check, the fog, the smoke's spread, the mission clock and the save file's reserved words. One
-// object, `mission`; every member starts at its default initialiser, which is what a mission starts with, and
-// the mission reset releases what the lists own and builds the object afresh (Reconstruct). Plain values
-// only, so the object is constant-initialised and needs no order of construction.
+// What the mission holds: the terrain's grids and pictures (read through world_grids.h), the entities and
+// wrecks, the two sides' accounts and ids, the enemy's levels, record and timers, the rules' lists and the
+// phases of the event pass and the rule check, the fog, the smoke's spread, the mission clock and the save
+// file's reserved words. One object, `mission`; every member starts at its default initialiser, which is what
+// a mission starts with, and the mission reset releases what the lists own and builds the object afresh
+// (Reconstruct). Plain values only, so the object is constant-initialised and needs no order of construction.
 #pragma once
 
 #include <cstdint>
 
-#include "game/world/state/world_grids.h"
+// The world's geometry.
+constexpr int WORLD_SIZE = 1024;
+constexpr int HEIGHT_CELLS = 256; // 4-pixel height cells
+constexpr int TEXEL_CELLS = 512;  // 2-pixel texture texels
+constexpr int GRID_CELLS = 64;    // 16-pixel occupancy, path and fog cells
+constexpr int CELL_PIXELS = 16;
+constexpr int VIEW_WIDTH = 240;
+constexpr int VIEW_HEIGHT = 220;
+constexpr int MISSION_FOLDER_SIZE = 150;
+
+// Occupancy cell values.
+constexpr uint8_t CELL_FREE = 0xFF;
+constexpr uint8_t CELL_BLOCKED = 0;
+constexpr uint8_t CELL_BUILDING = 15;
+
+// Fog cell values (the fog grid itself belongs to the fog of war).
+constexpr uint8_t FOG_UNEXPLORED = 0;
+constexpr uint8_t FOG_EXPLORED = 15;
+constexpr uint8_t FOG_VISIBLE = 255;
 
 struct Entity;
 struct Wreck;
@@ -101,6 +119,14 @@ struct MissionState {
     // The mission clock: its start tick and the time spent paused.
     uint32_t mission_start_tick = 0;
     uint32_t paused_elapsed = 0;
+    // The terrain: heights, passability, the pre-rendered world, its shading and row map, the minimap. The
+    // loader fills them from the mission's maps after the reset.
+    uint16_t height_map[HEIGHT_CELLS][HEIGHT_CELLS] = {};
+    uint8_t occupancy_grid[GRID_CELLS][GRID_CELLS] = {};
+    uint16_t world_image[WORLD_SIZE * WORLD_SIZE] = {};
+    uint8_t shade_map[TEXEL_CELLS][TEXEL_CELLS] = {};
+    uint16_t terrain_row_map[TEXEL_CELLS][TEXEL_CELLS] = {};
+    uint16_t minimap_pixels[GRID_CELLS * GRID_CELLS] = {};
     // The save file's reserved words, as a mission starts them.
     int32_t save_reserved_words[SAVE_RESERVED_WORDS] = {1, 1, 1, 0, 0, 0};
 };

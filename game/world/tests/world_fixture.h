@@ -42,8 +42,8 @@ protected:
         ResetPathPlanning();
         ResetFog();
         GameSeedRandom(1);
-        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
-        std::memset(height_map, 0, sizeof height_map);
+        std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
+        std::memset(mission.height_map, 0, sizeof mission.height_map);
         settings.explosions = 1;
         settings.smoke = 1;
         settings.effects = 0;

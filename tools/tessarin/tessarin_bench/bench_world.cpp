@@ -42,6 +42,6 @@ void SetUpBenchWorld() {
     }
     ResetEntityStore();
     ResetEnemyAi(&mission.enemy_ai);
-    std::memset(height_map, 0, sizeof height_map);
-    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+    std::memset(mission.height_map, 0, sizeof mission.height_map);
+    std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
 }

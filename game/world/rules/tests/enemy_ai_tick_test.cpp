@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "game/world/rules/enemy_ai_tick.h"
-#include "game/world/state/reconstruct.h"
 #include "game/world/tests/world_fixture.h"
 
 namespace {
@@ -12,7 +11,10 @@ class EnemyAiTickTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        Reconstruct(mission);
+        // The tick's timers as a mission starts them (the rest of the world is the fixture's).
+        mission.build_counter = BUILD_COUNTER_START;
+        mission.attack_counter = mission.wave_counter = 0;
+        mission.next_unit_type = -1;
         harvesters_ = {T_HARVESTER, nullptr};
         tanks_ = {T_TANK, nullptr};
         types_[T_REFINERY].buildlist = &harvesters_;
@@ -117,7 +119,7 @@ TEST_F(EnemyAiTickTest, ABuilderWithoutAPathIsDiscarded) {
     // The spot is walled in by blocked terrain.
     for (int y = 30; y <= 40; ++y)
         for (int x = 30; x <= 40; ++x)
-            if (y == 30 || y == 40 || x == 30 || x == 40) occupancy_grid[y][x] = CELL_BLOCKED;
+            if (y == 30 || y == 40 || x == 30 || x == 40) mission.occupancy_grid[y][x] = CELL_BLOCKED;
     AddRebuildEntry(T_FACTORY, 35 * 16, 35 * 16);
     mission.enemy_account.amount = 1000;
     mission.enemy_ai.rebuild_list->attempts = 4;
