@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
@@ -19,6 +18,7 @@
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/view/selection.h"
 #include "tools/fuzz/shipped_types.h"
 
@@ -50,8 +50,8 @@ void WriteSeed(const char* path) {
                  0, 0, 0);
     AddCondition(&mission.mission_events, 400, 400, 0, TRIGGER_ANYMOVETO, ACTION_SPAWN, nullptr, 0, TANK, 720,
                  260, SPAWN_ENEMY, ATTACK_MODE_ATTACKING);
-    QueuePush(script_queue, QUEUE_SCRIPT, "\\main\\cutscene\\next.txt", false);
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, "\\main\\cutscene\\next.txt", false);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
     mission.fog_grid[3][4] = FOG_EXPLORED;
     uint16_t thumbnail[THUMBNAIL_PIXELS] = {};
     std::vector<uint8_t> bytes;
@@ -61,14 +61,14 @@ void WriteSeed(const char* path) {
         std::fclose(f);
     }
     ResetMissionState();
-    QueueClear(script_queue);
+    QueueClear(flow.script_queue);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     LoadShippedTypes();
-    script_queue = &queue;
+    flow.script_queue = &queue;
     ResetMissionState();
     if (const char* seed = std::getenv("FUZZ_SAVE_SEED")) WriteSeed(seed);
     return 0;
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ProcessEvents();
             }
         ResetMissionState();
-        QueueClear(script_queue);
+        QueueClear(flow.script_queue);
     }
     return 0;
 }

@@ -32,7 +32,6 @@
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/world/flow/application_flow.h"
 #include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_loader.h"
@@ -44,6 +43,7 @@
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
 #include "game/world/sim/unit_tasks.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/game_random.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
@@ -241,7 +241,7 @@ public:
     // 1. The stylus. A tap is pen down and up at once; the next drawn frame applies it.
     void PenTap(int x, int y) {
         // A player in the middle of something stops when the game leaves the map for a dialog or a menu.
-        if (map_only_ && game_state != STATE_PLAYING) return;
+        if (map_only_ && flow.game_state != STATE_PLAYING) return;
         GameDriverTest::Tap(x, y);
         last_tap_ticks_ = ticks_;
         last_tap_x_ = x;
@@ -264,7 +264,7 @@ public:
     }
     // A tap with the action key (Z, the handheld's A) held: an order at once.
     void ActionTap(int x, int y) {
-        if (map_only_ && game_state != STATE_PLAYING) return;
+        if (map_only_ && flow.game_state != STATE_PLAYING) return;
         PlatformInjectKey(VK_APP1, true);
         Pump();
         PenTap(x, y);
@@ -275,7 +275,7 @@ public:
     }
     // A drag of the stylus over the map, held long enough to count as a rectangle.
     void Drag(int x0, int y0, int x1, int y1) {
-        if (map_only_ && game_state != STATE_PLAYING) return;
+        if (map_only_ && flow.game_state != STATE_PLAYING) return;
         PlatformInjectPen(PEN_DOWN, x0, y0);
         Pump();
         for (int i = 0; i < 10; ++i) Tick();
@@ -425,19 +425,19 @@ public:
     }
     // From the title menu through the first briefing into mission 1, as a player goes.
     void StartCampaign() {
-        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_TITLE_MENU; })) << LastBox();
+        ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_TITLE_MENU; })) << LastBox();
         Shot("campaign-01-title");
         // A look at the options first, and back.
         PenTap(TITLE_NEW_X, TITLE_OPTIONS_Y);
         Ticks(2);
-        EXPECT_EQ(menu_page, MENU_OPTIONS);
+        EXPECT_EQ(flow.menu_page, MENU_OPTIONS);
         Shot("campaign-01-options");
         PenTap(TITLE_NEW_X, TITLE_OK_Y);
         Ticks(2);
-        EXPECT_EQ(menu_page, MENU_BUTTONS);
+        EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
         PenTap(TITLE_NEW_X, TITLE_NEW_Y);
-        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_BRIEFING; }, 3000)) << LastBox();
-        EXPECT_STREQ(mission_folder, MISSION1);
+        ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_BRIEFING; }, 3000)) << LastBox();
+        EXPECT_STREQ(flow.mission_folder, MISSION1);
         Ticks(20);
         Shot("campaign-02-briefing1");
         PenTap(BRIEFING_START_X, BRIEFING_START_Y);
@@ -454,7 +454,7 @@ public:
     long GameSeconds() const { return (ticks_ - mission_start_ticks_) * GAME_TICK_MS / 1000; }
     // The message dialog that ends a mission, answered.
     static bool Finished(const char* expected) {
-        return game_state == STATE_DIALOG && std::strstr(dialog_text, expected);
+        return flow.game_state == STATE_DIALOG && std::strstr(dialog_text, expected);
     }
 
     long income_ = 0; // Tessarin the player has earned (traces)
@@ -960,8 +960,9 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     Shot("campaign-03-mission1");
     // The briefing again from the panel: the mission's texts on a dark ground over the map, gone at a tap.
     PenTap(BRIEF_BUTTON_X, BRIEF_BUTTON_Y);
-    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_INGAME_MENU; }, 200)) << game_state;
-    EXPECT_EQ(menu_page, MENU_BRIEFING);
+    ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_INGAME_MENU; }, 200))
+        << flow.game_state;
+    EXPECT_EQ(flow.menu_page, MENU_BRIEFING);
     Ticks(2);
     Shot("campaign-03-briefing-page");
     int light_ground = 0;
@@ -973,7 +974,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
         }
     EXPECT_EQ(light_ground, 0) << "pixels of the text's ground that are not dark";
     PenTap(120, 150);
-    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_PLAYING; }, 200)) << game_state;
+    ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_PLAYING; }, 200)) << flow.game_state;
     // 1. The army: every unit of the landing party, in one drag around it.
     const int army = Count(false, "TROOPER") + Count(false, "TANK");
     ASSERT_GE(army, 3);
@@ -991,7 +992,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
             messages.push_back(shown + (Count(true, "EPOWERPLANT") ? "" : " [plant gone]") +
                                (Count(true, "ETURRET") ? "" : " [turret gone]"));
         }
-        return game_state != STATE_PLAYING;
+        return flow.game_state != STATE_PLAYING;
     };
     OrderTo(STAGING_X, STAGING_Y);
     SkipScriptsUntil(watch, 25000 / GAME_TICK_MS);
@@ -999,7 +1000,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     // falls the army draws back out of the turret's reach for a while, so that what the game says about each
     // fall gets a message line of its own, then takes the turret.
     bool drawn_back = false;
-    for (int round = 0; round < 40 && game_state == STATE_PLAYING; ++round) {
+    for (int round = 0; round < 40 && flow.game_state == STATE_PLAYING; ++round) {
         const Entity* target = First(true, "EPOWERPLANT");
         if (!target && !drawn_back) {
             drawn_back = true;
@@ -1017,7 +1018,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
             std::printf("round %d t=%lds troopers %d/%d turrets %d plants %d state %d\n", round,
                         (ticks_ - start) * GAME_TICK_MS / 1000, Count(false, "TROOPER"),
                         Count(true, "ETROOPER"), Count(true, "ETURRET"), Count(true, "EPOWERPLANT"),
-                        game_state);
+                        flow.game_state);
     }
     ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 2000)) << "not won; " << LastBox();
     std::printf("mission 1 won after %ld s of game time\n", (ticks_ - start) * GAME_TICK_MS / 1000);
@@ -1035,14 +1036,14 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     EXPECT_TRUE(plant_down_told);
     Shot("campaign-05-won");
     // 3. The episode goes on: the next briefing is mission 2's.
-    for (int i = 0; i < 5 && game_state == STATE_DIALOG; ++i) {
+    for (int i = 0; i < 5 && flow.game_state == STATE_DIALOG; ++i) {
         Ticks(10);
         PenTap(DIALOG_OK_X, DIALOG_OK_Y);
         Ticks(2);
     }
-    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_BRIEFING; }, 3000))
-        << LastBox() << " state " << game_state << " " << dialog_text;
-    EXPECT_STREQ(mission_folder, MISSION2);
+    ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_BRIEFING; }, 3000))
+        << LastBox() << " state " << flow.game_state << " " << dialog_text;
+    EXPECT_STREQ(flow.mission_folder, MISSION2);
     Ticks(20);
     Shot("campaign-06-briefing2");
 }
@@ -1082,10 +1083,10 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
             Look(base_x, base_y);
             Shot(std::string("campaign-07-") + plan.label + "-attacked");
         }
-        return game_state != STATE_PLAYING;
+        return flow.game_state != STATE_PLAYING;
     };
     ASSERT_FALSE(SkipScriptsUntil(over, 4 * FRAMES_PER_MINUTE))
-        << "over after " << GameSeconds() << " s (state " << game_state << "): " << dialog_text;
+        << "over after " << GameSeconds() << " s (state " << flow.game_state << "): " << dialog_text;
     if (!economy) return;
     const bool lost = SkipScriptsUntil(over, 40 * FRAMES_PER_MINUTE);
     EXPECT_TRUE(gathered);
@@ -1093,7 +1094,7 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
     EXPECT_TRUE(attacked);
     ASSERT_TRUE(lost) << "the idle player still stands after 44 minutes";
     const long lost_at = GameSeconds();
-    EXPECT_TRUE(SkipScriptsUntil([] { return Finished("mission failed"); }, 100)) << game_state;
+    EXPECT_TRUE(SkipScriptsUntil([] { return Finished("mission failed"); }, 100)) << flow.game_state;
     std::printf("%s lost by an idle player after %ld s of game time\n", plan.label, lost_at);
 }
 
@@ -1121,7 +1122,7 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
                 view.camera_x = keep_x, view.camera_y = keep_y;
                 trace_shot = false;
             }
-            if (game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0)
+            if (flow.game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0)
                 player.Step();
             if (Tracing() && GameSeconds() / 30 != shot / 30 && (shot = GameSeconds(), true)) {
                 long n = 0, sx = 0, sy = 0;
@@ -1141,7 +1142,7 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
                             Count(true, "ETROOPER") + Count(true, "ETANK") + Count(true, "EGUNSHIP"),
                             Count(true, "ECOMMAND") + Count(true, "EFACTORY") + Count(true, "ETURRET") +
                                 Count(true, "EPOWERPLANT"));
-            return game_state != STATE_PLAYING;
+            return flow.game_state != STATE_PLAYING;
         },
         plan.minutes * FRAMES_PER_MINUTE);
     ASSERT_FALSE(ended_) << "the program ended after " << GameSeconds() << " s: " << LastBox();
@@ -1149,10 +1150,10 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
                       << " minutes: " << player.Summary();
     const long over_at = GameSeconds();
     Shot(std::string("campaign-11-") + plan.label + "-end");
-    const int state_at_end = game_state;
+    const int state_at_end = flow.game_state;
     ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 100))
-        << "lost after " << over_at << " s (state " << state_at_end << ", then " << game_state
-        << ", menu page " << menu_page << "): " << dialog_text << "; " << player.Summary();
+        << "lost after " << over_at << " s (state " << state_at_end << ", then " << flow.game_state
+        << ", menu page " << flow.menu_page << "): " << dialog_text << "; " << player.Summary();
     std::printf("%s won by the steady player after %ld s of game time\n", plan.label, over_at);
 }
 

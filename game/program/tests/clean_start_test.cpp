@@ -31,10 +31,10 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/tests/screen_fixture.h"
 #include "game/world/flow/application_flow.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/rules/mission_rules.h"
 #include "game/world/save/save_game.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/game_random.h"
 #include "game/world/state/world_grids.h"
@@ -231,7 +231,7 @@ StateOfPlay TakeStateOfPlay(int frame) {
                   view.popup_slide, view.power_blink, view.rally_cross.x, view.rally_cross.y,
                   mission.radar_always_on});
     s["panel"] = static_cast<int64_t>(panel.h);
-    s["state"] = game_state;
+    s["state"] = flow.game_state;
     s["random"] = game_random_state;
     s["fps"] = view.fps;
     s["skip_count"] = view.skip_count;
@@ -309,7 +309,7 @@ protected:
     }
     // The random numbers seeded as each mission of the flow loads (the loading tick runs the load).
     void Tick() override {
-        if (game_state == STATE_LOADING) GameSeedRandom(SEED);
+        if (flow.game_state == STATE_LOADING) GameSeedRandom(SEED);
         GameDriverTest::Tick();
     }
 
@@ -352,31 +352,31 @@ protected:
 
     // The paths into a mission, each ending at its first frame.
     void NewGame() {
-        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_TITLE_MENU; })) << LastBox();
+        ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_TITLE_MENU; })) << LastBox();
         Tick();
         Tap(MENU_X, TITLE_NEW_Y);
         PastTheBriefing(MISSION1);
     }
     void PastTheBriefing(const char* mission) {
-        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_BRIEFING; })) << game_state;
+        ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_BRIEFING; })) << flow.game_state;
         Ticks(2);
         Tap(BRIEFING_START_X, BRIEFING_START_Y);
         ASSERT_TRUE(SkipScriptsUntil([=] { return Playing(mission); }))
-            << game_state << " " << mission_folder;
+            << flow.game_state << " " << flow.mission_folder;
     }
     void WinAndGoOn(const char* next) {
         DestroyWinTargets();
-        ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000)) << game_state;
+        ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000)) << flow.game_state;
         Ticks(3);
         Tap(DIALOG_OK_X, DIALOG_OK_Y);
         PastTheBriefing(next);
     }
     void OpenIngameMenu(int row_y) {
-        ASSERT_EQ(game_state, STATE_PLAYING);
+        ASSERT_EQ(flow.game_state, STATE_PLAYING);
         PlatformInjectPen(PEN_DOWN, PANEL_MENU_X, PANEL_BUTTON_Y);
         Ticks(2);
         PlatformInjectPen(PEN_UP, PANEL_MENU_X, PANEL_BUTTON_Y);
-        ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 300)) << game_state;
+        ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 300)) << flow.game_state;
         Tick();
         Tap(MENU_X, row_y);
         Ticks(2);
@@ -389,7 +389,7 @@ protected:
     void LoadSlotOne(int slot_y, const char* mission) {
         GameSeedRandom(SEED);
         Tap(SLOT1_X, slot_y);
-        ASSERT_TRUE(Playing(mission)) << game_state << " " << mission_folder << " " << LastBox();
+        ASSERT_TRUE(Playing(mission)) << flow.game_state << " " << flow.mission_folder << " " << LastBox();
     }
     void PutSave(const std::string& path) {
         fs::create_directories(folder_ + "/savegames");
@@ -427,7 +427,7 @@ protected:
             StartMission(m.folder);
         } else {
             PutSave(save);
-            ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_TITLE_MENU; })) << LastBox();
+            ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_TITLE_MENU; })) << LastBox();
             Tick();
             Tap(MENU_X, TITLE_LOAD_Y);
             Ticks(2);
@@ -436,7 +436,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         WriteRecord(Play(m, FRAMES), std::getenv("CLEAN_START_RECORD"));
         if (kind == "start") {
-            ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+            ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
             fs::copy_file(folder_ + "/savegames/save1.sav", save, fs::copy_options::overwrite_existing);
         }
     }
@@ -456,7 +456,7 @@ TEST_P(CleanStartMissionTest, ALoadAndARestartFromTheMenuBeginAsInANewProcess) {
     StartMission(m.other);
     ASSERT_FALSE(HasFatalFailure());
     Play(MissionIn(m.other), LEAD_FRAMES);
-    ASSERT_EQ(game_state, STATE_PLAYING);
+    ASSERT_EQ(flow.game_state, STATE_PLAYING);
     // 2. The save the reference made of this mission, loaded from the in-game menu.
     const Record fresh = ReferenceRecord(started, "start", m);
     ASSERT_FALSE(HasFailure());

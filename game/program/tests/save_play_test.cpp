@@ -26,7 +26,6 @@
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/world/flow/application_flow.h"
 #include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_loader.h"
@@ -38,6 +37,7 @@
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
 #include "game/world/sim/unit_tasks.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/game_random.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
@@ -76,7 +76,7 @@ uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull)
 // Everything the file holds and what a load derives from it: the building cells and the upgrade prices.
 uint64_t WorldHash() {
     std::vector<uint8_t> bytes;
-    EncodeSaveFile(menu_thumbnail, mission_folder, &bytes);
+    EncodeSaveFile(menu_thumbnail, flow.mission_folder, &bytes);
     uint64_t h = Fnv(bytes.data() + THUMBNAIL_BYTES, bytes.size() - THUMBNAIL_BYTES);
     h = Fnv(mission.occupancy_grid, sizeof mission.occupancy_grid, h);
     for (int u : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR})
@@ -285,7 +285,7 @@ class SavePlayTest : public ShippedGameTest {
 protected:
     // Frames of play with the player acting once a second, until the mission ends.
     void Play(int frames) {
-        for (int i = 0; i < frames && game_state == STATE_PLAYING && !ended_; ++i) {
+        for (int i = 0; i < frames && flow.game_state == STATE_PLAYING && !ended_; ++i) {
             if (ticks_ % 33 == 0) player_.Act();
             Tick();
         }
@@ -294,7 +294,7 @@ protected:
     // plays the same frames: both worlds must be one.
     void SaveAndReplay(int slot, const char* mission) {
         // 1. The save, and what is kept of the moment.
-        ASSERT_TRUE(WriteSaveFile(slot, menu_thumbnail, mission_folder)) << LastBox();
+        ASSERT_TRUE(WriteSaveFile(slot, menu_thumbnail, flow.mission_folder)) << LastBox();
         KeepSeed(slot, mission);
         ForgetWhatSavesDoNotHold();
         const uint64_t saved = WorldHash();
@@ -308,14 +308,14 @@ protected:
         Play(REPLAY);
         const uint64_t played = WorldHash();
         std::vector<uint8_t> played_bytes;
-        EncodeSaveFile(menu_thumbnail, mission_folder, &played_bytes);
-        const int state = game_state;
+        EncodeSaveFile(menu_thumbnail, flow.mission_folder, &played_bytes);
+        const int state = flow.game_state;
         // 3. The save loaded at the same moment, played on alike.
         PlatformSetTickCount(loose.clock);
         SetTimer(main_window, GAME_TIMER_ID, GAME_TICK_MS, nullptr); // its next tick due from the moment
         PlatformClearMessageBoxes();
         ASSERT_TRUE(ReadSaveFile(slot)) << mission << " frame " << frame << ": " << LastBox();
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
         loose.Put();
         player_ = player;
         ticks_ = frame;
@@ -323,10 +323,10 @@ protected:
         GameSeedRandom(seed);
         Play(REPLAY);
         std::vector<uint8_t> replayed;
-        EncodeSaveFile(menu_thumbnail, mission_folder, &replayed);
+        EncodeSaveFile(menu_thumbnail, flow.mission_folder, &replayed);
         EXPECT_EQ(WorldHash(), played) << mission << " frame " << frame << ": the replay went its own way; "
                                        << Difference(played_bytes, replayed);
-        EXPECT_EQ(game_state, state);
+        EXPECT_EQ(flow.game_state, state);
         ++saves_;
     }
     void KeepSeed(int slot, const char* mission) {
@@ -356,9 +356,10 @@ protected:
         std::set<int> buyers, bought;
         std::set<uint32_t> alive;
         int slot = 0;
-        while (ticks_ - start < PLAY_MINUTES * FRAMES_PER_MINUTE && game_state == STATE_PLAYING && !ended_) {
+        while (ticks_ - start < PLAY_MINUTES * FRAMES_PER_MINUTE && flow.game_state == STATE_PLAYING &&
+               !ended_) {
             Play(SAVE_EVERY - REPLAY);
-            if (game_state != STATE_PLAYING) break;
+            if (flow.game_state != STATE_PLAYING) break;
             std::set<uint32_t> now;
             for (const Entity* e = ::mission.entity_list; e; e = e->next) {
                 BuildEntry entries[BUILD_LIST_ENTRIES];
@@ -377,7 +378,7 @@ protected:
         DumpRgb565Png(main_screen->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, "saveplay-" + Base(mission));
         std::printf("%s: %d saves over %ld s of play%s\n", mission, saves_,
                     (ticks_ - start) * GAME_TICK_MS / 1000,
-                    game_state == STATE_PLAYING ? "" : ", then the mission ended");
+                    flow.game_state == STATE_PLAYING ? "" : ", then the mission ended");
         EXPECT_GE(saves_, 3);
         for (int type : buyers)
             EXPECT_TRUE(bought.count(type)) << TypeAt(type)->list_name << " bought nothing";

@@ -66,7 +66,6 @@ extern char* script_texts[MAX_SCRIPT_TEXTS]; // owned copies
 extern Image* script_images[MAX_SCRIPT_IMAGES];
 extern int8_t script_sounds[MAX_SCRIPT_SOUNDS];
 extern ImageRegion image_region;
-extern uint16_t script_text_color; // kept from one script to the next
 // The last saved picture; the menus and the briefing screen draw on it.
 extern uint16_t saved_screen[SCREEN_WIDTH * SCREEN_HEIGHT];
 

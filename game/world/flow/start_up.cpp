@@ -15,12 +15,12 @@
 #include "game/world/flow/application_flow.h"
 #include "game/world/flow/briefing_screen.h"
 #include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/mission/campaign_lists.h"
 #include "game/world/save/save_game.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
@@ -49,7 +49,7 @@ bool HasDotPart(const std::string& path) {
 }
 
 void QueueCustomMission(const char* folder) {
-    ScriptQueue* queue = script_queue;
+    ScriptQueue* queue = flow.script_queue;
     QueueClear(queue);
     QueuePush(queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, false);
     QueuePush(queue, QUEUE_BRIEFING, folder, false);
@@ -58,7 +58,7 @@ void QueueCustomMission(const char* folder) {
     QueuePush(queue, QUEUE_END_MISSION, folder, false);
     QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
     QueuePush(queue, QUEUE_MENU, nullptr, false);
-    game_state = STATE_NEXT;
+    flow.game_state = STATE_NEXT;
 }
 
 } // namespace
@@ -128,7 +128,7 @@ void StartGame(const wchar_t* command_line) {
         SaveSettings();
         if (ReadSaveFileQuietly(SAVE_SLOT_HIBERNATE)) {
             SetMessage("%s", HIBERNATION_MESSAGE);
-            game_state = STATE_PLAYING;
+            flow.game_state = STATE_PLAYING;
         } else {
             // Whatever a failed read left in the queue, the title sequence runs.
             StartScriptQueue();

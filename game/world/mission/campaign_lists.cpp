@@ -9,10 +9,10 @@
 #include "game/runtime/helpers.h"
 #include "game/runtime/library.h"
 #include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/refused_line.h"
 #include "game/world/mission/tokenizer.h"
 #include "game/world/save/save_game.h"
+#include "game/world/state/flow_state.h"
 #include "platform/handheld.h"
 
 const char EPISODES_FILE[] = "\\main\\episodes.txt";
@@ -121,7 +121,7 @@ void FormatLibraryMessage(const char* library, bool game_saved, char* out, int s
 }
 
 int StartEpisode(int n) {
-    ScriptQueue* queue = script_queue;
+    ScriptQueue* queue = flow.script_queue;
     // 1. Past the last episode (or a number no list holds): the campaign is over, back to the title menu.
     if (n < 0 || n >= episode_count) {
         current_episode = 0;

@@ -15,12 +15,12 @@
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/refused_line.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 
@@ -542,7 +542,7 @@ std::unique_ptr<MissionPlan> ReadPlan(const char* file_name, bool briefing_only)
         // 1. The mission cannot be played: whoever wrote it finds the file and line on the debug output.
         ReportRefusedLine(file_name, plan->refused_line, MISSION_BAD_TYPE);
         // 2. Nothing more of the flow runs; the box, then the end of the run.
-        game_state = STATE_IDLE;
+        flow.game_state = STATE_IDLE;
         ShowMissionBox(MISSION_BAD_TYPE, L"Syntax error");
         QuitGame(1);
     }

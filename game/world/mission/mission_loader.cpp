@@ -13,7 +13,6 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/screen.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_file.h"
 #include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai.h"
@@ -24,6 +23,7 @@
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/reconstruct.h"
@@ -72,8 +72,8 @@ void AllocateWorkingPictures() {
         if (occupancy_pixels && texture_pixels) return;
         if (attempt == MEMORY_ATTEMPTS) {
             FreeWorkingPictures();
-            game_state = STATE_IDLE;
-            QueueClear(script_queue);
+            flow.game_state = STATE_IDLE;
+            QueueClear(flow.script_queue);
             ShowMissionBox(OUT_OF_MEMORY_TEXT, L"Error");
             QuitGame(1);
         }
@@ -95,11 +95,11 @@ bool Abandon() {
     FreeWorkingPictures();
     ResetMissionState();
     if (main_screen) main_screen->SetViewport(0, SCREEN_HEIGHT);
-    QueueClear(script_queue);
-    QueuePush(script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-    menu_page = MENU_BUTTONS;
-    game_state = STATE_NEXT;
+    QueueClear(flow.script_queue);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    flow.menu_page = MENU_BUTTONS;
+    flow.game_state = STATE_NEXT;
     return false;
 }
 
@@ -127,7 +127,7 @@ void SetMissionBufferAllocator(MissionBufferAllocator allocator) {
 
 bool LoadMission(const char* folder, bool full) {
     // 1. Nothing runs while the mission loads.
-    game_state = STATE_IDLE;
+    flow.game_state = STATE_IDLE;
     StopMusic();
     // 2. The loading background.
     {

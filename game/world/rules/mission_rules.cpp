@@ -9,9 +9,9 @@
 #include <new>
 
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
@@ -211,16 +211,16 @@ void UpdateCountdown() {
 }
 
 void QueueMissionWon() {
-    QueuePush(script_queue, QUEUE_MESSAGE, MISSION_WON_TEXT, true);
-    menu_page = MENU_BUTTONS;
-    game_state = STATE_NEXT;
+    QueuePush(flow.script_queue, QUEUE_MESSAGE, MISSION_WON_TEXT, true);
+    flow.menu_page = MENU_BUTTONS;
+    flow.game_state = STATE_NEXT;
 }
 
 void QueueMissionLost() {
-    QueueClear(script_queue);
-    QueuePush(script_queue, QUEUE_MESSAGE, MISSION_FAILED_TEXT, false);
-    QueuePush(script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-    menu_page = MENU_LOAD_SLOTS;
-    game_state = STATE_NEXT;
+    QueueClear(flow.script_queue);
+    QueuePush(flow.script_queue, QUEUE_MESSAGE, MISSION_FAILED_TEXT, false);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    flow.menu_page = MENU_LOAD_SLOTS;
+    flow.game_state = STATE_NEXT;
 }

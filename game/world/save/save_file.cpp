@@ -15,12 +15,12 @@
 #include <new>
 
 #include "common/byte_order.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/fog.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
@@ -513,8 +513,8 @@ void CountUpgradeOrders(int counts[3]) {
 // The mission's time: while the in-game menu is open the clock stands at the moment it opened, as resuming
 // will have it.
 uint32_t MissionElapsed() {
-    return game_state == STATE_INGAME_MENU ? mission.paused_elapsed
-                                           : GameTicks() - mission.mission_start_tick;
+    return flow.game_state == STATE_INGAME_MENU ? mission.paused_elapsed
+                                                : GameTicks() - mission.mission_start_tick;
 }
 
 const char* KeepText(const std::string& text, std::deque<std::string>* store) {
@@ -623,7 +623,7 @@ void WriteWrecks(Writer& w) {
 
 // The script queue, or the marker of an empty one.
 void WriteQueue(Writer& w) {
-    const QueueEntry* entry = script_queue ? script_queue->head : nullptr;
+    const QueueEntry* entry = flow.script_queue ? flow.script_queue->head : nullptr;
     if (!entry) {
         w.Word(static_cast<uint32_t>(SAVE_NO_QUEUE_KIND));
         w.Word(0);
@@ -827,10 +827,10 @@ bool RestoreWrecks(const SaveContents& c) {
 
 // The script queue.
 bool RestoreQueue(const SaveContents& c, std::deque<std::string>* texts) {
-    if (script_queue) {
-        QueueClear(script_queue);
+    if (flow.script_queue) {
+        QueueClear(flow.script_queue);
         for (const SavedQueueEntry& q : c.queue)
-            if (!QueuePush(script_queue, q.kind, q.has_text ? KeepText(q.text, texts) : nullptr, false))
+            if (!QueuePush(flow.script_queue, q.kind, q.has_text ? KeepText(q.text, texts) : nullptr, false))
                 return false;
     }
     return true;

@@ -17,10 +17,10 @@
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/save/save_file.h"
 #include "game/world/save/save_slot_calls.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/world_grids.h"
 #include "platform/handheld.h"
 
@@ -119,18 +119,18 @@ bool ReadSave(int slot, bool boxes) {
     }
     // 3. The saved mission's terrain and briefing, over a reset world; a map that cannot be read sends the
     //    game to the title as any mission load does.
-    std::memcpy(mission_folder, contents->folder, MISSION_FOLDER_SIZE);
-    if (!LoadMission(mission_folder, false)) return false;
+    std::memcpy(flow.mission_folder, contents->folder, MISSION_FOLDER_SIZE);
+    if (!LoadMission(flow.mission_folder, false)) return false;
     // 4. The saved state; memory running out part way leaves no half-restored mission.
-    game_state = STATE_IDLE;
+    flow.game_state = STATE_IDLE;
     auto_slot_current = false;
     if (!ApplySaveContents(*contents)) {
         ResetMissionState();
-        QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
-        QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-        menu_page = MENU_BUTTONS;
-        game_state = STATE_NEXT;
+        QueueClear(flow.script_queue);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
+        QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+        flow.menu_page = MENU_BUTTONS;
+        flow.game_state = STATE_NEXT;
         if (boxes) Box(LOAD_FAILED_TEXT);
         return false;
     }

@@ -16,9 +16,9 @@
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/tokenizer.h"
 #include "game/world/save/settings.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/view/entity_sprite.h"
 
 EntityType* entity_types[ENTITY_TYPE_SLOTS];
@@ -410,7 +410,7 @@ bool TypeFileReader::ReadKey(const TypeKey& key, EntityType* t, int block_line, 
 // mission would fail. After the box, nothing more of the flow runs.
 [[noreturn]] void EndTypeLoad() {
     FreeEntityTypes();
-    game_state = STATE_IDLE;
+    flow.game_state = STATE_IDLE;
     QuitGame(1);
 }
 

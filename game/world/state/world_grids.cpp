@@ -3,9 +3,9 @@
 // they let go of them before the program's end (an Image frees its raw picture when destroyed).
 #include "game/world/state/world_grids.h"
 
-#include <cassert>
+#include "game/world/state/flow_state.h"
 
-char mission_folder[MISSION_FOLDER_SIZE];
+#include <cassert>
 
 Image minimap_view;
 Image world_view;
@@ -48,7 +48,7 @@ void CreateMissionSurfaces() {
     fog_image1.SetClip(-1, -1, VIEW_WIDTH + 1, VIEW_HEIGHT + 1);
     fog_image1.Load("\\main\\interface\\fow1.bbp", false);
 
-    mission_folder[0] = '\0';
+    flow.mission_folder[0] = '\0';
 }
 
 int SampleHeight(int x, int y) {

@@ -11,8 +11,6 @@
 #include "game/runtime/image.h"
 #include "game/world/state/mission_state.h"
 
-extern char mission_folder[MISSION_FOLDER_SIZE];
-
 extern Image minimap_view;
 extern Image world_view;
 extern Image fog_image0;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/mission_rules.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/reconstruct.h"
 #include "game/world/state/view_state.h"
@@ -81,19 +81,19 @@ class MissionWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformSetTickCount(1000000);
-        script_queue = &queue_;
+        flow.script_queue = &queue_;
         Reconstruct(view);
         ResetMissionState();
         mission.mission_start_tick = 1000000;
-        game_state = STATE_PLAYING;
-        menu_page = MENU_BUTTONS;
+        flow.game_state = STATE_PLAYING;
+        flow.menu_page = MENU_BUTTONS;
     }
     void TearDown() override {
         ResetMissionState();
         QueueClear(&queue_);
-        script_queue = nullptr;
-        game_state = STATE_IDLE;
-        menu_page = MENU_BUTTONS;
+        flow.script_queue = nullptr;
+        flow.game_state = STATE_IDLE;
+        flow.menu_page = MENU_BUTTONS;
     }
     std::vector<std::string> Queue() const { return QueueTexts(queue_); }
     void AdvanceSeconds(int s) { PlatformAdvanceClock(static_cast<DWORD>(s) * 1000); }

@@ -15,7 +15,7 @@ class MissionFolderTest : public WorldScreenRuntimeTest {
 protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
-        script_queue = &queue_;
+        flow.script_queue = &queue_;
         Reconstruct(view);
         ResetMissionState();
         WriteFile(LOADING_BACKGROUND, Background());
@@ -23,7 +23,7 @@ protected:
     void TearDown() override {
         ResetMissionState();
         QueueClear(&queue_);
-        script_queue = nullptr;
+        flow.script_queue = nullptr;
         SetMissionBufferAllocator(nullptr);
         WorldScreenRuntimeTest::TearDown();
     }

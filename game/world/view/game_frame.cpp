@@ -8,7 +8,6 @@
 
 #include "game/runtime/screen.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
@@ -18,6 +17,7 @@
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
@@ -114,15 +114,15 @@ bool AnyPlayerEntity() {
 }
 
 bool StillPlaying() {
-    return game_state == STATE_PLAYING;
+    return flow.game_state == STATE_PLAYING;
 }
 
 void MissionWon() {
     MakeThumbnail();
-    WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, mission_folder);
-    QueuePush(script_queue, QUEUE_MESSAGE, FRAME_WON_TEXT, true);
-    menu_page = MENU_BUTTONS;
-    game_state = STATE_NEXT;
+    WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, flow.mission_folder);
+    QueuePush(flow.script_queue, QUEUE_MESSAGE, FRAME_WON_TEXT, true);
+    flow.menu_page = MENU_BUTTONS;
+    flow.game_state = STATE_NEXT;
 }
 
 } // namespace

@@ -7,13 +7,13 @@
 
 #include "game/runtime/helpers.h"
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/movement/passability.h"
 #include "game/world/save/save_game.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
@@ -59,10 +59,10 @@ void Refuse(const char* text) {
 
 // The in-game menu or the briefing: the script plays first, then the menu page.
 void OpenIngamePage(const char* script, int page) {
-    QueuePush(script_queue, QUEUE_INGAME_MENU, nullptr, true);
-    QueuePush(script_queue, QUEUE_SCRIPT, script, true);
-    menu_page = page;
-    game_state = STATE_NEXT;
+    QueuePush(flow.script_queue, QUEUE_INGAME_MENU, nullptr, true);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, script, true);
+    flow.menu_page = page;
+    flow.game_state = STATE_NEXT;
     mission.paused_elapsed = TicksSince(mission.mission_start_tick);
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/movement/passability.h"
 #include "game/world/rules/enemy_ai_tick.h"
@@ -23,6 +22,7 @@
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/game_random.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
@@ -100,7 +100,7 @@ bool PrepareDemoGame() {
         GXOpenDisplay(nullptr, GX_FULLSCREEN);
         main_screen = new Screen;
     }
-    script_queue = &bench_queue;
+    flow.script_queue = &bench_queue;
     settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
     if (!LoadEntityTypes()) return false;
     LoadPanelImages();
@@ -149,7 +149,7 @@ bool StartDemoMission(const char* folder, int entities) {
         }
     }
     settings.auto_frameskip = 1;
-    game_state = STATE_PLAYING;
+    flow.game_state = STATE_PLAYING;
     return true;
 }
 

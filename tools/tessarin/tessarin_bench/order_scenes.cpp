@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/world/flow/flow_state.h"
 #include "game/world/movement/passability.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
@@ -107,7 +107,7 @@ void Judge(const std::vector<Member>& members, int goal_x, int goal_y, OrderScen
 }
 
 void Frames(int n) {
-    for (int k = 0; k < n && game_state == STATE_PLAYING; ++k) {
+    for (int k = 0; k < n && flow.game_state == STATE_PLAYING; ++k) {
         PlatformAdvanceClock(FRAME_MS);
         RunGameFrame();
     }
@@ -142,7 +142,7 @@ bool Play(const OrderSceneSpec& spec, OrderScene* scene) {
     TapOrder(spec.tap_x, spec.tap_y);
     const int goal_x = spec.tap_x, goal_y = spec.tap_y + GroundHeight(spec.tap_x, spec.tap_y) / 4;
     int ordered_at = -1, settled = 0;
-    for (int frame = 0; frame < SCENE_FRAMES && game_state == STATE_PLAYING && settled < SETTLED_FRAMES;
+    for (int frame = 0; frame < SCENE_FRAMES && flow.game_state == STATE_PLAYING && settled < SETTLED_FRAMES;
          ++frame) {
         PlatformAdvanceClock(FRAME_MS);
         const bool pending = view.order_pending;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "game/world/flow/flow_state.h"
 #include "game/world/save/save_game.h"
 #include "game/world/sim/entity.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/view/game_frame.h"
@@ -40,7 +40,7 @@ double ResidentMegabytes() {
 }
 
 void PlayFrames(int n) {
-    for (int k = 0; k < n && game_state == STATE_PLAYING; ++k) {
+    for (int k = 0; k < n && flow.game_state == STATE_PLAYING; ++k) {
         PlatformAdvanceClock(30);
         view.fps = 30;
         RunGameFrame();
@@ -80,7 +80,7 @@ int RunReloadBench(int argc, char** argv) {
     for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->remains != -1 && !e->isbuilding && k++ % 4 == 0) e->hit_points = 0;
     PlayFrames(2);
-    if (game_state != STATE_PLAYING || !WriteSaveFile(1, menu_thumbnail, MISSION)) {
+    if (flow.game_state != STATE_PLAYING || !WriteSaveFile(1, menu_thumbnail, MISSION)) {
         std::fprintf(stderr, "reload: the mission could not be saved\n");
         CloseDemoData();
         return 1;
@@ -95,7 +95,7 @@ int RunReloadBench(int argc, char** argv) {
             CloseDemoData();
             return 1;
         }
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
         PlayFrames(FRAMES_AFTER_LOAD);
         resident.push_back(ResidentMegabytes());
     }

@@ -79,7 +79,7 @@ TEST_F(DemoScriptsTest, EveryScriptOfTheFlowPlaysToItsEnd) {
         EXPECT_EQ(script_can_skip, into_screen ? 0 : 1);
         const int ticks = PlayToEnd(name == FLOW_SCRIPTS[1] ? "intro_frame" : "", 60);
         EXPECT_LT(ticks, 3000);
-        EXPECT_EQ(game_state, STATE_NEXT);
+        EXPECT_EQ(flow.game_state, STATE_NEXT);
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(DemoScriptsTest, TheTitleMenuDrawsOverThePictureItsScriptSaved) {
     LoadMenuImages();
     ASSERT_TRUE(CompileScript("\\main\\menu\\main.script.in.txt"));
     PlayToEnd();
-    game_state = STATE_TITLE_MENU;
+    flow.game_state = STATE_TITLE_MENU;
     DrawTitleMenu();
     DumpFrame("title_menu_demo");
     // The backdrop's top left shows through beside the buttons.

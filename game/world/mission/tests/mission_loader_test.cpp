@@ -163,7 +163,7 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
     for (const Case& c : cases) {
         SetUp();
         WriteFile(std::string(MISSION) + c.file, c.bytes);
-        QueuePush(script_queue, QUEUE_MISSION, "\\main\\missions\\next", false);
+        QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\next", false);
         PlatformClearMessageBoxes();
         EXPECT_FALSE(LoadMission(MISSION, true)) << c.file;
         const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
@@ -174,7 +174,7 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
         // Nothing half-loaded is left, and the queue leads to the title menu.
         EXPECT_EQ(mission.entity_list, nullptr);
         EXPECT_EQ(mission.lose_conditions.head, nullptr);
-        EXPECT_EQ(game_state, STATE_NEXT);
+        EXPECT_EQ(flow.game_state, STATE_NEXT);
         EXPECT_EQ(Queue(), (std::vector<std::string>{"0:\\main\\menu\\main.script.in.txt", "4:-"}));
         TearDown();
     }
@@ -184,7 +184,7 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
     EXPECT_FALSE(LoadMission(("\\main\\" + std::string(150, 'm')).c_str(), true));
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
     EXPECT_EQ(PlatformMessageBoxes()[0].text, "The mission folder's name is too long");
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
 }
 
 // An entity of a type the list lacks ends the run: the box holds the text alone, the debug output the file
@@ -228,7 +228,7 @@ TEST_F(MissionLoaderTest, ShortMemoryIsRetriedThenGivesUp) {
     // Memory never comes: four retries, then the message and the end of the run.
     SetMissionBufferAllocator(FailingPixels);
     failures_left = 1000;
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
     ExpectFatalBox([] { LoadMission(MISSION, true); }, OUT_OF_MEMORY_TEXT, "Error");
     EXPECT_EQ(queue_.head, nullptr);
     EXPECT_EQ(failures_left, 1000 - 2 * MEMORY_ATTEMPTS);

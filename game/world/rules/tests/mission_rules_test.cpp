@@ -139,27 +139,27 @@ TEST_F(MissionRulesTest, DestroyReachAndTypeCount) {
 TEST_F(MissionRulesTest, NewerEventActsFirstAndAWinOrLossStopsTheWalk) {
     ConditionNode* older_win = Event(TRIGGER_TIME, ACTION_WIN);
     ConditionNode* newer_lose = Event(TRIGGER_TIME, ACTION_LOSE);
-    QueuePush(script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
     ProcessEvents();
     EXPECT_TRUE(newer_lose->fired);
     EXPECT_FALSE(older_win->fired);
     EXPECT_EQ(Queue(),
               (std::vector<std::string>{"7:mission failed", "0:\\main\\menu\\main.script.in.txt", "4:-"}));
-    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     // The other order: the win goes in front of what follows the mission.
     ClearMissionRules();
-    QueueClear(script_queue);
-    QueuePush(script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    QueueClear(flow.script_queue);
+    QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
     ConditionNode* older_lose = Event(TRIGGER_TIME, ACTION_LOSE);
     Event(TRIGGER_TIME, ACTION_WIN);
-    game_state = STATE_PLAYING;
+    flow.game_state = STATE_PLAYING;
     ProcessEvents();
     EXPECT_FALSE(older_lose->fired);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"7:mission objectives have\nbeen acomplished",
                                                  "1:\\main\\missions\\mission2"}));
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
 }
 
 TEST_F(MissionRulesTest, NodesFromAFileAreActedOnOnlyWhenSound) {
@@ -203,7 +203,7 @@ protected:
         MissionFolderTest::SetUp();
         PlatformSetTickCount(1000000);
         mission.mission_start_tick = 1000000;
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
     }
     void AdvanceSeconds(int s) { PlatformAdvanceClock(static_cast<DWORD>(s) * 1000); }
 };
@@ -238,17 +238,17 @@ TEST_F(MissionRulesCountdownTest, ShowsTheClockAndEndsTheMissionWhenItRunsOut) {
     mission.mission_events.countdown_result = ACTION_LOSE;
     AdvanceSeconds(5);
     UpdateCountdown();
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     EXPECT_EQ(Queue(),
               (std::vector<std::string>{"7:mission failed", "0:\\main\\menu\\main.script.in.txt", "4:-"}));
     EXPECT_EQ(mission.mission_events.countdown_end, 25); // stays set
     // A winning countdown puts the message in front.
-    QueueClear(script_queue);
-    QueuePush(script_queue, QUEUE_BRIEFING, "next", false);
+    QueueClear(flow.script_queue);
+    QueuePush(flow.script_queue, QUEUE_BRIEFING, "next", false);
     mission.mission_events.countdown_result = ACTION_WIN;
     UpdateCountdown();
     EXPECT_EQ(Queue(), (std::vector<std::string>{"7:mission objectives have\nbeen acomplished", "2:next"}));
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
 }
 
 } // namespace

@@ -159,8 +159,8 @@ protected:
         WriteFile(m + "\\data.txt", Bytes(DATA));
         GameSeedRandom(5);
         ASSERT_TRUE(LoadMission(MISSION, true));
-        std::strcpy(mission_folder, MISSION);
-        game_state = STATE_PLAYING;
+        std::strcpy(flow.mission_folder, MISSION);
+        flow.game_state = STATE_PLAYING;
         for (uint16_t& p : menu_thumbnail) p = 0x1234;
     }
     void TearDown() override {
@@ -219,7 +219,7 @@ protected:
     // Everything the file holds plus what a load derives (building cells, upgrade prices).
     uint64_t WorldHash() {
         std::vector<uint8_t> bytes;
-        EncodeSaveFile(menu_thumbnail, mission_folder, &bytes);
+        EncodeSaveFile(menu_thumbnail, flow.mission_folder, &bytes);
         uint64_t h = Fnv(bytes.data(), bytes.size());
         h = Fnv(mission.occupancy_grid, sizeof mission.occupancy_grid, h);
         for (int u : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR}) {
@@ -248,7 +248,7 @@ protected:
 TEST_F(SaveGameTest, ALoadedGamePlaysOnAsTheSavedOneWould) {
     BusyMission();
     const uint64_t at_save = WorldHash();
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     EXPECT_TRUE(PlatformMessageBoxes().empty());
     const uint32_t clock = GameTicks();
     LooseCounters counters;
@@ -260,7 +260,7 @@ TEST_F(SaveGameTest, ALoadedGamePlaysOnAsTheSavedOneWould) {
     // Back to the saved moment, from a mission that has moved on; the same frames give the same world.
     PlatformSetTickCount(clock);
     ASSERT_TRUE(ReadSaveFile(1));
-    EXPECT_EQ(game_state, STATE_IDLE);
+    EXPECT_EQ(flow.game_state, STATE_IDLE);
     EXPECT_TRUE(PlatformMessageBoxes().empty());
     for (const Entity* e = mission.entity_list; e; e = e->next) {
         EXPECT_EQ(e->fine_path, nullptr);
@@ -295,7 +295,7 @@ TEST_F(SaveGameTest, ALoadedSaveStampsItsWrecksWhereTheLiveGameHadThem) {
     BusyMission();
     const uint64_t live = Fnv(mission.world_image, sizeof mission.world_image);
     EXPECT_NE(live, bare); // the killed tank's wreck shows
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     // The game goes on and another tank leaves its wreck elsewhere.
     Entity* tank = Find(TANK, PROJECTILE_ID + 1);
     ASSERT_NE(tank, nullptr);
@@ -315,17 +315,17 @@ TEST_F(SaveGameTest, ALoadedSaveStampsItsWrecksWhereTheLiveGameHadThem) {
 
 TEST_F(SaveGameTest, TheClockGoesOnFromTheSavedTime) {
     PlatformAdvanceClock(90000);
-    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, flow.mission_folder));
     PlatformAdvanceClock(500000);
     ASSERT_TRUE(ReadSaveFile(SAVE_SLOT_AUTO));
     EXPECT_EQ(MissionSeconds(), 90u);
     // Saved from the in-game menu after half a minute in it: the menu's time does not count.
-    game_state = STATE_PLAYING;
+    flow.game_state = STATE_PLAYING;
     PlatformAdvanceClock(10000);
     mission.paused_elapsed = TicksSince(mission.mission_start_tick);
-    game_state = STATE_INGAME_MENU;
+    flow.game_state = STATE_INGAME_MENU;
     PlatformAdvanceClock(30000);
-    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, flow.mission_folder));
     ASSERT_TRUE(ReadSaveFile(2));
     EXPECT_EQ(MissionSeconds(), 100u);
     // Slots outside 1-6 are the hibernation slot's file.
@@ -353,7 +353,7 @@ TEST_F(SaveGameTest, TheFileHasItsLayout) {
     mission.mission_events.countdown_end = 900;
     mission.mission_events.countdown_result = ACTION_WIN;
     std::vector<uint8_t> b;
-    EncodeSaveFile(menu_thumbnail, mission_folder, &b);
+    EncodeSaveFile(menu_thumbnail, flow.mission_folder, &b);
     EXPECT_EQ(b[0], 0x34);
     EXPECT_EQ(b[1], 0x12);
     EXPECT_STREQ(reinterpret_cast<const char*>(&b[4224]), MISSION);
@@ -431,7 +431,7 @@ TEST_F(SaveGameTest, TheFileHasItsLayout) {
 
 TEST_F(SaveGameTest, DamagedFilesAreRefusedAndTheGameGoesOn) {
     BusyMission();
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> good = SlotFile(1);
     ASSERT_FALSE(good.empty());
     SaveContents c;
@@ -534,7 +534,7 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndTheGameGoesOn) {
 // ends of 32 bits.
 TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
     BusyMission();
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> good = SlotFile(1);
     const Layout l = Walk(good);
     ASSERT_EQ(l.fog + SAVE_FOG_BYTES, good.size());
@@ -651,11 +651,11 @@ TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
         for (const Field& f : fields) put(&b, f, high ? f.high : f.low);
         WriteSlot(2, b);
         ASSERT_TRUE(ReadSaveFile(2)) << (high ? "high" : "low");
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
         // The player orders the selection somewhere: a path is planned around every building there is.
         for (Entity* e = mission.entity_list; e; e = e->next)
             if (e->selected) OrderMove(500, 500, e);
-        for (int i = 0; i < 60 && game_state == STATE_PLAYING; ++i) {
+        for (int i = 0; i < 60 && flow.game_state == STATE_PLAYING; ++i) {
             RunGameFrame();
             PlatformAdvanceClock(30);
         }
@@ -667,7 +667,7 @@ TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
 // appending to each list is one step, so the load takes as long as the file is (quadratic appends would take
 // minutes here).
 TEST_F(SaveGameTest, ASaveWithHundredsOfThousandsOfRecordsLoads) {
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> good = SlotFile(1);
     const Layout l = Walk(good);
     constexpr int ENTITIES = 20000, WRECKS = 100000, ENTRIES = 200000;
@@ -700,15 +700,15 @@ TEST_F(SaveGameTest, ASaveWithHundredsOfThousandsOfRecordsLoads) {
     size_t entities = 0, wrecks = 0, entries = 0;
     for (const Entity* e = mission.entity_list; e; e = e->next) ++entities;
     for (const Wreck* w = mission.wreck_list; w; w = w->next) ++wrecks;
-    for (const QueueEntry* q = script_queue->head; q; q = q->next) ++entries;
+    for (const QueueEntry* q = flow.script_queue->head; q; q = q->next) ++entries;
     EXPECT_EQ(entities, l.entities.size() + ENTITIES);
     EXPECT_EQ(wrecks, static_cast<size_t>(WRECKS));
     EXPECT_EQ(entries, static_cast<size_t>(ENTRIES));
-    EXPECT_EQ(script_queue->tail->next, nullptr);
+    EXPECT_EQ(flow.script_queue->tail->next, nullptr);
 }
 
 TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave) {
-    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> old = SlotFile(3);
     BusyMission();
     rlimit saved;
@@ -718,7 +718,7 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave) {
     small.rlim_cur = 8000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     PlatformClearMessageBoxes();
-    const bool written = WriteSaveFile(3, menu_thumbnail, mission_folder);
+    const bool written = WriteSaveFile(3, menu_thumbnail, flow.mission_folder);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_FALSE(written);
@@ -731,12 +731,12 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave) {
 // The size bound is one the writer keeps too: a game too big to load is not written (its box says so and
 // the old save stays), and a file past it gets the box of a save that cannot be loaded.
 TEST_F(SaveGameTest, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
-    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> old = SlotFile(3);
     const std::string huge(SAVE_FILE_MAX, 'n');
     Find(COMMAND, 1)->name = huge.c_str();
     PlatformClearMessageBoxes();
-    EXPECT_FALSE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    EXPECT_FALSE(WriteSaveFile(3, menu_thumbnail, flow.mission_folder));
     Find(COMMAND, 1)->name = nullptr;
     EXPECT_EQ(SlotFile(3), old);
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
@@ -755,9 +755,9 @@ TEST_F(SaveGameTest, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
 // The AUTO slot holds the game in progress from a save into it until a saved game is loaded.
 TEST_F(SaveGameTest, TheAutoSlotIsCurrentFromItsSaveToTheNextLoad) {
     auto_slot_current = false;
-    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, flow.mission_folder));
     EXPECT_FALSE(auto_slot_current);
-    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, flow.mission_folder));
     EXPECT_TRUE(auto_slot_current);
     ASSERT_TRUE(ReadSaveFile(2));
     EXPECT_FALSE(auto_slot_current);
@@ -780,7 +780,7 @@ TEST_F(SaveGameTest, ThumbnailsOfSlotsAndOfTheView) {
     EXPECT_EQ(menu_thumbnail[0], 0);
     // Through the menus' calls: a save, its thumbnail, a load.
     InstallSaveGames();
-    ASSERT_TRUE(SlotWriteSave(4, mission_folder));
+    ASSERT_TRUE(SlotWriteSave(4, flow.mission_folder));
     uint16_t pixels[SLOT_THUMBNAIL_PIXELS];
     SlotReadThumbnail(4, pixels);
     EXPECT_EQ(pixels[1 * THUMBNAIL_WIDTH + 1], menu_thumbnail[1 * THUMBNAIL_WIDTH + 1]);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/save/settings.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/tests/flow_fixture.h"
 #include "platform/files/registry.h"
 
@@ -27,7 +27,7 @@ protected:
     void TearDown() override {
         settings = saved_;
         WorldScreenRuntimeTest::TearDown();
-        game_state = STATE_IDLE; // as the program starts; the fixture set another
+        flow.game_state = STATE_IDLE; // as the program starts; the fixture set another
     }
     void Store(const wchar_t* name, DWORD type, const std::string& bytes) {
         HKEY key = nullptr;

@@ -13,9 +13,9 @@
 
 #include "game/runtime/picture_format.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/tests/flow_fixture.h"
 #include "game/world/view/entity_sprite.h"
 #include "platform/sound/mixer.h"
@@ -405,7 +405,7 @@ protected:
     void TearDown() override {
         FreeEntityTypes();
         WorldRuntimeTest::TearDown();
-        game_state = STATE_IDLE; // as the program starts; the fixture set another
+        flow.game_state = STATE_IDLE; // as the program starts; the fixture set another
     }
     static std::vector<uint8_t> Picture(bool eight_directions) {
         PictureHeader h = {};

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/runtime/picture_format.h"
-#include "game/world/flow/flow_state.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/world_grids.h"
 #include "game/world/tests/flow_fixture.h"
 
@@ -130,7 +130,7 @@ class WorldGridsSurfacesTest : public WorldRuntimeTest {
 protected:
     void TearDown() override {
         WorldRuntimeTest::TearDown();
-        game_state = STATE_IDLE; // as the program starts; the fixture set another
+        flow.game_state = STATE_IDLE; // as the program starts; the fixture set another
     }
 };
 
@@ -150,9 +150,9 @@ std::vector<uint8_t> OnePixelPicture() {
 TEST_F(WorldGridsSurfacesTest, SurfacesShowTheFixedBuffersAndTheFogPictures) {
     WriteFile("\\main\\interface\\fow0.bbp", OnePixelPicture());
     WriteFile("\\main\\interface\\fow1.bbp", OnePixelPicture());
-    std::strcpy(mission_folder, "\\main\\episode1\\mission1");
+    std::strcpy(flow.mission_folder, "\\main\\episode1\\mission1");
     CreateMissionSurfaces();
-    EXPECT_EQ(mission_folder[0], '\0');
+    EXPECT_EQ(flow.mission_folder[0], '\0');
     EXPECT_EQ(minimap_view.GetPixels(), mission.minimap_pixels);
     EXPECT_EQ(minimap_view.frame_width, 64);
     EXPECT_EQ(minimap_view.clip_top, 220);

@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
         PlatformSetTickCount(1000000);
-        script_queue = &queue_;
+        flow.script_queue = &queue_;
         Reconstruct(view);
         RestartPanelAnimation();
         settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
@@ -64,14 +64,14 @@ protected:
             WriteFile(std::string("\\main\\missions\\mission2\\") + file, bytes);
         }
         ASSERT_TRUE(LoadMission("\\main\\missions\\mission2", true));
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
     }
     void TearDown() override {
         ResetMissionState();
         FreeEntityTypes();
         QueueClear(&queue_);
-        script_queue = nullptr;
-        game_state = STATE_IDLE;
+        flow.script_queue = nullptr;
+        flow.game_state = STATE_IDLE;
         WorldScreenRuntimeTest::TearDown();
     }
     ScriptQueue queue_{nullptr};
@@ -91,7 +91,7 @@ TEST_F(GameFrameDemoTest, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
     // the play stops once all three have been seen.
     const int FRAMES = 16000;
     int health_now = player_health;
-    for (; frames < FRAMES && game_state == STATE_PLAYING; ++frames) {
+    for (; frames < FRAMES && flow.game_state == STATE_PLAYING; ++frames) {
         PlatformAdvanceClock(30);
         RunGameFrame();
         if (mission.enemy_account.amount > last_amount)
@@ -112,10 +112,10 @@ TEST_F(GameFrameDemoTest, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
     EXPECT_GE(produced, 4);
     EXPECT_LT(health_now, player_health);
     // Should the play have gone on to the end, the player lost its base, and the mission ends as lost.
-    if (game_state != STATE_PLAYING) {
+    if (flow.game_state != STATE_PLAYING) {
         ASSERT_NE(queue_.head, nullptr);
         EXPECT_STREQ(queue_.head->text, "mission failed");
-        EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
+        EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     }
 }
 

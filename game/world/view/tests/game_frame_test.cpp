@@ -285,13 +285,13 @@ TEST_F(GameFrameTest, DestroyingTheTargetWinsAtTheRuleCheck) {
     GameFrames(5);
     target->hit_points = -2;
     int frames = 5;
-    while (game_state == STATE_PLAYING && frames < 400) {
+    while (flow.game_state == STATE_PLAYING && frames < 400) {
         GameFrames(1);
         ++frames;
     }
     EXPECT_EQ(frames, 302); // the first check runs in frame 302
-    EXPECT_EQ(game_state, STATE_NEXT);
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
     EXPECT_EQ(Queue(),
               (std::vector<std::string>{std::string("7:") + FRAME_WON_TEXT, "1:\\main\\missions\\mission2"}));
 }
@@ -304,12 +304,12 @@ TEST_F(GameFrameTest, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
     AddCondition(&mission.win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1,
                  -1, -1);
     QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
-    std::strcpy(mission_folder, "\\main\\missions\\mission1");
+    std::strcpy(flow.mission_folder, "\\main\\missions\\mission1");
     for (uint16_t& p : menu_thumbnail) p = 0x1234;
     GameFrames(5);
     target->hit_points = -2;
-    for (int k = 0; k < 400 && game_state == STATE_PLAYING; ++k) GameFrames(1);
-    ASSERT_EQ(game_state, STATE_NEXT);
+    for (int k = 0; k < 400 && flow.game_state == STATE_PLAYING; ++k) GameFrames(1);
+    ASSERT_EQ(flow.game_state, STATE_NEXT);
     const std::vector<uint8_t> file = SlotFile(SAVE_SLOT_AUTO);
     ASSERT_GT(file.size(), static_cast<size_t>(THUMBNAIL_BYTES));
     // The picture is the map view of the winning frame.
@@ -321,16 +321,16 @@ TEST_F(GameFrameTest, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
     ASSERT_EQ(Queue().front(), std::string("7:") + FRAME_WON_TEXT);
     QueueRemove(&queue_, queue_.head);
     std::vector<uint8_t> expected;
-    EncodeSaveFile(menu_thumbnail, mission_folder, &expected);
+    EncodeSaveFile(menu_thumbnail, flow.mission_folder, &expected);
     EXPECT_EQ(file, expected);
     // A win by an event: no save.
     std::remove(HostPath("\\savegames\\save6.sav").c_str());
     QueueClear(&queue_);
-    game_state = STATE_PLAYING;
+    flow.game_state = STATE_PLAYING;
     AddCondition(&mission.mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
     mission.event_countdown = 0;
     GameFrames(1);
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     EXPECT_EQ(Queue().front(), std::string("7:") + MISSION_WON_TEXT);
     EXPECT_TRUE(SlotFile(SAVE_SLOT_AUTO).empty());
 }
@@ -342,13 +342,13 @@ TEST_F(GameFrameTest, LosingTheLastEntityLosesAtTheNextEventPass) {
     GameFrames(3); // the events ran in frame 1; the next pass is 31 frames later
     command_->hit_points = -2;
     int frames = 0;
-    while (game_state == STATE_PLAYING && frames < 100) {
+    while (flow.game_state == STATE_PLAYING && frames < 100) {
         GameFrames(1);
         ++frames;
     }
     EXPECT_EQ(frames, 29); // frame 32: before the 302-frame rule check
-    EXPECT_EQ(game_state, STATE_NEXT);
-    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     EXPECT_EQ(Queue(),
               (std::vector<std::string>{"7:mission failed", "0:\\main\\menu\\main.script.in.txt", "4:-"}));
 }
@@ -359,10 +359,10 @@ TEST_F(GameFrameTest, TheRuleCheckFindsALossFirst) {
                  -1);
     command_->hit_points = -2;
     GameFrames(302);
-    EXPECT_EQ(game_state, STATE_NEXT);
-    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     // A mission already ended in a frame is not ended again by a later check of that frame.
-    game_state = STATE_NEXT;
+    flow.game_state = STATE_NEXT;
     QueueClear(&queue_);
     mission.rule_check_counter = 301;
     RunGameFrame();

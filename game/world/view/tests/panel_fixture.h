@@ -15,13 +15,13 @@
 #include "game/runtime/image.h"
 #include "game/runtime/picture_format.h"
 #include "game/runtime/tests/screen_fixture.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/fog.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
@@ -109,11 +109,11 @@ protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
         PlatformSetTickCount(1000000);
-        script_queue = &queue_;
+        flow.script_queue = &queue_;
         ResetMissionState();
         mission.mission_start_tick = GameTicks();
-        game_state = STATE_PLAYING;
-        menu_page = MENU_BUTTONS;
+        flow.game_state = STATE_PLAYING;
+        flow.menu_page = MENU_BUTTONS;
         settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
         WritePictures();
         LoadPanelImages();
@@ -130,9 +130,9 @@ protected:
         for (auto& node : build_nodes_) node.reset();
         ResetMissionState();
         QueueClear(&queue_);
-        script_queue = nullptr;
-        game_state = STATE_IDLE;
-        menu_page = MENU_BUTTONS;
+        flow.script_queue = nullptr;
+        flow.game_state = STATE_IDLE;
+        flow.menu_page = MENU_BUTTONS;
         WorldScreenRuntimeTest::TearDown();
     }
 

@@ -77,13 +77,13 @@ TEST_F(PanelInputTest, MenuAndBriefingButtonsQueueTheirPages) {
     PlatformAdvanceClock(5000);
     PanelTap(10, 310);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"0:\\main\\menu\\ingame.script.in.txt", "6:-"}));
-    EXPECT_EQ(game_state, STATE_NEXT);
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
     EXPECT_EQ(mission.paused_elapsed, 5000u);
     QueueClear(&queue_);
     PanelTap(50, 310);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"0:\\main\\menu\\briefing.script.in.ingame.txt", "6:-"}));
-    EXPECT_EQ(menu_page, MENU_BRIEFING);
+    EXPECT_EQ(flow.menu_page, MENU_BRIEFING);
 }
 
 TEST_F(PanelInputTest, GroupButtonsAssignInAssignModeElseSelect) {

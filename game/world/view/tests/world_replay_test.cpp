@@ -83,8 +83,8 @@ protected:
         ResetMissionState();
         FreeEntityTypes();
         QueueClear(&queue_);
-        script_queue = nullptr;
-        game_state = STATE_IDLE;
+        flow.script_queue = nullptr;
+        flow.game_state = STATE_IDLE;
         entity_index_enabled = true;
         static auto* kept = new std::vector<ImageCacheList>; // the images point into them
         kept->push_back(TakeImageCache());
@@ -105,7 +105,7 @@ protected:
     // 1. The game as a fresh mission start leaves it, with the armies added.
     void StartGame() {
         PlatformSetTickCount(1000000);
-        script_queue = &queue_;
+        flow.script_queue = &queue_;
         QueueClear(&queue_);
         mission.smoke_counter = 0;
         view.rally_cross = {-1, -1};
@@ -121,7 +121,7 @@ protected:
             Add(enemy_types[k % 5], 600 + (k % 9) * 16, 300 + (k / 9) * 16, true);
         }
         mission.player_account.amount = 20000;
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
     }
 
     static uint32_t Pen(int x, int y) { return static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x); }
@@ -178,7 +178,7 @@ protected:
         for (const Entity* e = mission.entity_list; e; e = e->next)
             alive += e->id != NEUTRAL_ID && e->id != PROJECTILE_ID;
         *deaths = *products = 0;
-        for (int frame = 0; frame < REPLAY_FRAMES && game_state == STATE_PLAYING; ++frame) {
+        for (int frame = 0; frame < REPLAY_FRAMES && flow.game_state == STATE_PLAYING; ++frame) {
             if (frame % 500 == 30) QueueTroopers();
             if (next_order < orders.size() && orders[next_order].frame == frame)
                 GiveOrder(orders[next_order++]);
