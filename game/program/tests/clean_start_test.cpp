@@ -232,7 +232,7 @@ StateOfPlay TakeStateOfPlay(int frame) {
                   mission.radar_always_on});
     s["panel"] = static_cast<int64_t>(panel.h);
     s["state"] = flow.game_state;
-    s["random"] = game_random_state;
+    s["random"] = run.game_random_state;
     s["fps"] = view.fps;
     s["skip_count"] = view.skip_count;
     s["draw_frame"] = view.draw_frame;

@@ -162,7 +162,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     Tap(MENU_COLUMN_X, TITLE_NEW_Y);
     Tick();
     Tick();
-    EXPECT_EQ(current_episode, 0);
+    EXPECT_EQ(run.current_episode, 0);
     ASSERT_TRUE(RunUntilState(STATE_BRIEFING));
     EXPECT_STREQ(flow.mission_folder, "\\main\\missions\\mission1");
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{
@@ -194,7 +194,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     // 7. The end of the episode: past the last one, the title menu again.
     Key(VK_RETURN);
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
-    EXPECT_EQ(current_episode, 0);
+    EXPECT_EQ(run.current_episode, 0);
     Tick();
     EXPECT_EQ(Shot("08-menu-again"), 1111158524279591104ull);
     // 8. Quit: the way out of the menu, then the empty queue ends the run in order, options stored.
@@ -289,7 +289,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
 
 TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {
     Start(L"");
-    settings.hibernate = 1;
+    run.settings.hibernate = 1;
     SaveSettings();
     ASSERT_FALSE(fs::exists(folder_ + "/savegames/save7.sav"));
     Start(L"\\custom\\custom1");
@@ -517,7 +517,7 @@ TEST_F(TessarinProgramTest, TicksCoalesceAndNoBoxRunsAStepInsideAnother) {
         inside = PlatformDisplayState().frames_shown - before;
     });
     fs::rename(folder_ + "/episode1.blb", folder_ + "/episode1.away");
-    episodes[0].present = 0;
+    run.episodes[0].present = 0;
     Tap(MENU_COLUMN_X, TITLE_NEW_Y);
     RunUntil([this] { return ended_; }, 20);
     fs::rename(folder_ + "/episode1.away", folder_ + "/episode1.blb");

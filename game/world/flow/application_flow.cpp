@@ -73,7 +73,7 @@ void TakeQueueHead() {
         CompileScript(flow.queue_text);
         break;
     case QUEUE_MISSION:
-        auto_slot_current = false; // another game begins
+        run.auto_slot_current = false; // another game begins
         CopyCut(flow.mission_folder, sizeof flow.mission_folder, flow.queue_text);
         head->kind = QUEUE_PLAY;
         flow.game_state = STATE_LOADING;
@@ -89,7 +89,7 @@ void TakeQueueHead() {
         flow.game_state = STATE_NEXT;
         break;
     case QUEUE_MENU:
-        auto_slot_current = false;
+        run.auto_slot_current = false;
         QueueClear(queue);
         flow.mission_folder[0] = '\0';
         flow.game_state = STATE_TITLE_MENU;
@@ -110,7 +110,7 @@ void TakeQueueHead() {
     case QUEUE_EPISODE:
         // The episode step replaces the queue; a library still missing after its box ends the run. With no
         // episode at all, new game leads back to the title menu, and the player is told why.
-        if (episode_count == 0) Box(NO_EPISODES_TEXT);
+        if (run.episode_count == 0) Box(NO_EPISODES_TEXT);
         if (StartEpisode(EpisodeNumberOf(flow.queue_text)) == EPISODE_LIBRARY_MISSING) QuitGame(1);
         flow.game_state = STATE_NEXT;
         break;
@@ -191,7 +191,7 @@ void StartScriptQueue() {
     QueueClear(&queue);
     flow.script_queue = &queue;
     QueuePush(&queue, QUEUE_SCRIPT, TITLE_SCRIPT, false);
-    if (settings.showintro) QueuePush(&queue, QUEUE_SCRIPT, INTRO_SCRIPT, false);
+    if (run.settings.showintro) QueuePush(&queue, QUEUE_SCRIPT, INTRO_SCRIPT, false);
     QueuePush(&queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
     QueuePush(&queue, QUEUE_MENU, nullptr, false);
     flow.game_state = STATE_NEXT;

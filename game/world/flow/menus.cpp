@@ -70,21 +70,21 @@ struct OptionRow {
 OptionRow OptionAt(int row) {
     switch (row) {
     case 1:
-        return {"explosions", &settings.explosions};
+        return {"explosions", &run.settings.explosions};
     case 2:
-        return {"smoke", &settings.smoke};
+        return {"smoke", &run.settings.smoke};
     case 3:
-        return {"trajectories", &settings.trajectories};
+        return {"trajectories", &run.settings.trajectories};
     case 4:
-        return {gamma_label, &settings.gammaadjust};
+        return {gamma_label, &run.settings.gammaadjust};
     case 7:
-        return {"effects", &settings.effects};
+        return {"effects", &run.settings.effects};
     case 8:
-        return {"music", &settings.music};
+        return {"music", &run.settings.music};
     case 11:
-        return {"use singletap", &settings.singletap};
+        return {"use singletap", &run.settings.singletap};
     case 12:
-        return {"show intro", &settings.showintro};
+        return {"show intro", &run.settings.showintro};
     default:
         return {nullptr, nullptr};
     }
@@ -173,8 +173,8 @@ void OptionsTap(int x, int y) {
     const OptionRow o = OptionAt(row);
     if (!o.value) return;
     *o.value = *o.value ? 0 : 1;
-    if (o.value == &settings.music) {
-        if (settings.music)
+    if (o.value == &run.settings.music) {
+        if (run.settings.music)
             PlayMusic();
         else
             StopMusic();
@@ -225,7 +225,7 @@ void TitleTap(int x, int y) {
         flow.game_state = STATE_NEXT;
         break;
     case BUTTON_QUIT:
-        settings.hibernate = 0;
+        run.settings.hibernate = 0;
         SaveSettings();
         QueueClear(flow.script_queue);
         QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
@@ -260,7 +260,7 @@ void IngameTap(int x, int y) {
         break;
     case BUTTON_HIBERNATE:
         if (SlotWriteSave(HIBERNATION_SLOT, flow.mission_folder)) {
-            settings.hibernate = 1;
+            run.settings.hibernate = 1;
             SaveSettings();
             QuitGame(0);
         }
@@ -309,10 +309,10 @@ void CycleGamma() {
     // A level the cycle does not know (only a changed registry value gives one) steps like "off", so the
     // option can always be changed.
     static const double values[3] = {1.0, 0.75, 0.5};
-    const int level = settings.gammalevel <= 2 ? (settings.gammalevel + 1) % 3 : 1;
-    settings.gammalevel = static_cast<uint8_t>(level);
+    const int level = run.settings.gammalevel <= 2 ? (run.settings.gammalevel + 1) % 3 : 1;
+    run.settings.gammalevel = static_cast<uint8_t>(level);
     std::snprintf(gamma_label, sizeof gamma_label, "%s", GAMMA_LABELS[level]);
-    settings.gammaadjust = level != 0 ? 1 : 0;
+    run.settings.gammaadjust = level != 0 ? 1 : 0;
     if (!main_screen) return;
     main_screen->SetGamma(values[level]);
     main_screen->blitter = level != 0 ? BlitAnyPitchGamma : BlitterForMode(main_screen->blit_mode);
@@ -344,7 +344,7 @@ void LoadMenuImages() {
     }
     // A level other than 0-2 shows as "off": the gamma it leaves is 1.0.
     std::snprintf(gamma_label, sizeof gamma_label, "%s",
-                  GAMMA_LABELS[settings.gammalevel <= 2 ? settings.gammalevel : 0]);
+                  GAMMA_LABELS[run.settings.gammalevel <= 2 ? run.settings.gammalevel : 0]);
 }
 
 void DrawTitleMenu() {

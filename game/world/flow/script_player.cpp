@@ -153,7 +153,7 @@ bool Compiler::Items(const char* end_word, int kind) {
             script_images[i] = new (std::nothrow) Image;
             if (!script_images[i]) return Refuse("no memory for an image");
             if (!script_images[i]->Load(value, volatile_images)) return Refuse("damaged image");
-        } else if (settings.effects) {
+        } else if (run.settings.effects) {
             if (script_sounds[i] >= 0) FreeSample(script_sounds[i]);
             script_sounds[i] = static_cast<int8_t>(LoadSample(value));
         }
@@ -360,7 +360,7 @@ void TickScript() {
             screen.Fill(MakeRgb565(c.r, c.g, c.b));
             break;
         case OP_PLAYMUSIC:
-            if (settings.music) PlayMusic();
+            if (run.settings.music) PlayMusic();
             break;
         case OP_STOPMUSIC:
             StopMusic();
@@ -369,7 +369,7 @@ void TickScript() {
             PauseMusic();
             break;
         case OP_SOUND:
-            if (settings.effects && c.index >= 0 && c.index < MAX_SCRIPT_SOUNDS &&
+            if (run.settings.effects && c.index >= 0 && c.index < MAX_SCRIPT_SOUNDS &&
                 script_sounds[c.index] >= 0)
                 PlaySample(script_sounds[c.index], 255);
             break;

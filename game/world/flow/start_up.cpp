@@ -109,7 +109,7 @@ void StartGame(const wchar_t* command_line) {
     options_loaded = true;
     SaveSettings();
     // 5. The gamma blitter.
-    if (settings.gammaadjust) main_screen->blitter = BlitAnyPitchGamma;
+    if (run.settings.gammaadjust) main_screen->blitter = BlitAnyPitchGamma;
     // 6. The modules. A missing file ends the run inside LoadFile.
     OpenMainLibrary();
     LoadEpisodes();
@@ -121,10 +121,10 @@ void StartGame(const wchar_t* command_line) {
     StartScriptQueue();
     LoadTypeSounds();
     InstallSaveGames();
-    bleep_sample = LoadSample("\\main\\sound\\bleep.wav");
+    run.bleep_sample = LoadSample("\\main\\sound\\bleep.wav");
     // 7. The first thing to run: a hibernated game (restored once), else a custom mission, else the title.
-    if (settings.hibernate == 1) {
-        settings.hibernate = 0;
+    if (run.settings.hibernate == 1) {
+        run.settings.hibernate = 0;
         SaveSettings();
         if (ReadSaveFileQuietly(SAVE_SLOT_HIBERNATE)) {
             SetMessage("%s", HIBERNATION_MESSAGE);

@@ -488,7 +488,7 @@ void ApplyTechList(const MissionPlan& plan) {
 void ApplyMusic(const MissionPlan& plan) {
     if (!plan.music) return;
     OpenMusic(plan.music);
-    if (settings.music) PlayMusic();
+    if (run.settings.music) PlayMusic();
 }
 
 bool AddEntity(const MissionEntity& e) {

@@ -175,7 +175,7 @@ bool LoadMission(const char* folder, bool full) {
     world_view.AttachPixels(mission.world_image);
     minimap_view.AttachPixels(mission.minimap_pixels);
     // 15. The mission's music.
-    if (settings.music) PlayMusic();
+    if (run.settings.music) PlayMusic();
     return true;
 }
 

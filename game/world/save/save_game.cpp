@@ -4,6 +4,7 @@
 // then loads the saved mission's terrain and replaces the running mission; before that step nothing of the
 // running game changes.
 #include "game/world/save/save_game.h"
+#include "game/world/state/run_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,6 @@ const char SAVE_FAILED_TEXT[] = "The game could not be saved.\nThe slot keeps it
 const char LOAD_FAILED_TEXT[] = "The saved game is damaged and cannot be loaded.";
 
 uint16_t menu_thumbnail[THUMBNAIL_PIXELS];
-bool auto_slot_current = false;
 
 namespace {
 
@@ -123,7 +123,7 @@ bool ReadSave(int slot, bool boxes) {
     if (!LoadMission(flow.mission_folder, false)) return false;
     // 4. The saved state; memory running out part way leaves no half-restored mission.
     flow.game_state = STATE_IDLE;
-    auto_slot_current = false;
+    run.auto_slot_current = false;
     if (!ApplySaveContents(*contents)) {
         ResetMissionState();
         QueueClear(flow.script_queue);
@@ -195,7 +195,7 @@ bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
         ok = false;
     }
     // 3. The player hears of a failure; the AUTO slot now holds this game, or no longer holds it whole.
-    if (slot == SAVE_SLOT_AUTO) auto_slot_current = ok;
+    if (slot == SAVE_SLOT_AUTO) run.auto_slot_current = ok;
     if (!ok) Box(SAVE_FAILED_TEXT);
     return ok;
 }

@@ -17,11 +17,6 @@ constexpr int SAVE_SLOT_AUTO = 6;
 constexpr int SAVE_SLOT_HIBERNATE = 7;
 constexpr int SAVE_NAME_SIZE = 32;
 
-// True while the AUTO slot holds the game in progress: set when a save into slot 6 succeeds (the automatic
-// save of a won mission, or the player's own), cleared when a mission starts, a saved game is loaded or the
-// title menu comes back. The "Library not found" box tells of a saved game only then.
-extern bool auto_slot_current;
-
 // What the player is told when a slot cannot be written or read (a box titled "Save game").
 extern const char SAVE_FAILED_TEXT[];
 extern const char LOAD_FAILED_TEXT[];

@@ -528,7 +528,7 @@ void LoadTypeSounds() {
 
 void PlayTypeSound(int type, int event, int volume) {
     const EntityType* t = TypeAt(type);
-    if (!t || !settings.effects || event < SOUND_MOVE || event > SOUND_SELECT) return;
+    if (!t || !run.settings.effects || event < SOUND_MOVE || event > SOUND_SELECT) return;
     const int slots[5] = {t->move_sample, t->attack_sample, t->die_sample, t->spawn_sample, t->select_sample};
     if (slots[event] != NO_SAMPLE) PlaySample(slots[event], volume);
 }

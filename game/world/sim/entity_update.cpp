@@ -62,7 +62,7 @@ void Bury(Entity* e) {
         }
     }
     PlayTypeSound(e->type, SOUND_DIE, PositionalVolume(e->x, e->y));
-    if (!(settings.auto_frameskip && view.fps <= 15)) DeathEffect(e);
+    if (!(run.settings.auto_frameskip && view.fps <= 15)) DeathEffect(e);
     if (!e->isanim && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID && e->remains != -1 &&
         !WreckAt(e->x, e->y)) {
         const EntityType* r = TypeAt(e->remains);
@@ -118,7 +118,7 @@ void ClampToWorld(Entity* e) {
 
 void DeathEffect(Entity* e) {
     const EntityType* t = TypeAt(e->type);
-    if (!settings.explosions || !t || t->dieentity == -1 || !TypeAt(t->dieentity)) return;
+    if (!run.settings.explosions || !t || t->dieentity == -1 || !TypeAt(t->dieentity)) return;
     const int y = e->flying ? e->y + GroundHeight(e->x, e->y - 64) / 4 - 64 : e->y;
     CreateEntity(&mission.entity_list, t->dieentity, e->x, y, NEUTRAL_ID, 0);
     PlayTypeSound(t->dieentity, SOUND_SPAWN, PositionalVolume(e->x, e->y));
@@ -126,7 +126,7 @@ void DeathEffect(Entity* e) {
 
 bool SmokeWanted(const Entity* e) {
     const EntityType* t = TypeAt(e->type);
-    return settings.smoke && settings.auto_frameskip && view.fps > 15 && t && t->cansmoke;
+    return run.settings.smoke && run.settings.auto_frameskip && view.fps > 15 && t && t->cansmoke;
 }
 
 void EmitSmoke(Entity* e) {

@@ -44,10 +44,10 @@ protected:
         GameSeedRandom(1);
         std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
         std::memset(mission.height_map, 0, sizeof mission.height_map);
-        settings.explosions = 1;
-        settings.smoke = 1;
-        settings.effects = 0;
-        settings.auto_frameskip = 1;
+        run.settings.explosions = 1;
+        run.settings.smoke = 1;
+        run.settings.effects = 0;
+        run.settings.auto_frameskip = 1;
         view.fps = 30;
         view.selected_count = 0;
         for (int k = 0; k < FIXED_TYPE_SLOTS; ++k) {

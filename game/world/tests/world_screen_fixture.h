@@ -74,7 +74,7 @@ class WorldScreenTest : public WorldScreenRuntimeTest {
 protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
-        settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0};
+        run.settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0};
         InitSound();
         ResetScript();
         script_command_count = 0;

@@ -107,7 +107,7 @@ bool InsideView(int x, int y) {
 
 // 1. The selected player unit's movement lines.
 void DrawMovementLines(const Entity& e, int vx, int vy) {
-    if (!settings.trajectories || !e.selected || e.id < 1 || e.id > 31999) return;
+    if (!run.settings.trajectories || !e.selected || e.id < 1 || e.id > 31999) return;
     if (e.x == e.prev_x && e.y == e.prev_y) return;
     int first, other;
     if (e.target_id != 0 && e.hold_target) {

@@ -28,7 +28,6 @@
 
 const char BASE_ALERT_TEXT[] = "Base Under attack!";
 const char FRAME_WON_TEXT[] = "mission objectives\nhave been acomplished";
-int bleep_sample = NO_SAMPLE;
 
 namespace {
 
@@ -47,7 +46,7 @@ void DrawMessageLine() {
     // 1. A message shows while its budget lasts, with one bleep.
     if (static_cast<uint8_t>(view.message_text[0]) != NO_MESSAGE && view.message_timer > 0) {
         if (!view.message_sound_played) {
-            PlaySample(bleep_sample, 100);
+            PlaySample(run.bleep_sample, 100);
             view.message_sound_played = 1;
         }
         const int y = MessageLineY(static_cast<int>(strnlen(view.message_text, MESSAGE_TEXT_SIZE - 1)));
@@ -151,7 +150,7 @@ void GameFrameInput() {
     }
     // 3. A single tap on the map: selects (or, in single-tap mode, orders).
     if (view.pen_y < PANEL_TOP && view.tap_pending) {
-        if (!settings.singletap) {
+        if (!run.settings.singletap) {
             // A tap on something hostile may become an attack order with a second tap: wait for it.
             if (!(HostileUnderPen(px, py) && TicksSince(view.last_tap_tick) <= 600)) {
                 SelectAtPen();
@@ -172,7 +171,7 @@ void GameFrameInput() {
     if (view.order_pending) {
         if (view.pen_y >= PANEL_TOP)
             PanelAction(view.pen_x, view.pen_y);
-        else if (settings.singletap)
+        else if (run.settings.singletap)
             SelectAtPen();
         else
             IssueOrder();
@@ -199,7 +198,7 @@ void RunGameFrame() {
     if (view.scroll_left_key && view.camera_x >= s) view.camera_x -= s;
     if (view.scroll_right_key && view.camera_x <= WORLD_SIZE - s - DISPLAY_WIDTH) view.camera_x += s;
     // 2. Frame skipping: at 15 frames a second or less every other frame is drawn.
-    if (settings.auto_frameskip && view.fps <= 15) {
+    if (run.settings.auto_frameskip && view.fps <= 15) {
         ++view.skip_count;
         view.draw_frame = view.skip_count >= 2;
     } else {

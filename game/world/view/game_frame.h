@@ -8,7 +8,6 @@
 extern const char BASE_ALERT_TEXT[]; // "Base Under attack!"
 extern const char FRAME_WON_TEXT[];  // the frame's own win message
 // The message bleep, loaded at start-up (NO_SAMPLE until then).
-extern int bleep_sample;
 
 void RunGameFrame();
 // The stylus state turned into drag rectangles, edge scrolling, selections, orders and panel taps; drawn

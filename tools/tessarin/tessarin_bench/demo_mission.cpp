@@ -101,7 +101,7 @@ bool PrepareDemoGame() {
         main_screen = new Screen;
     }
     flow.script_queue = &bench_queue;
-    settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
+    run.settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
     if (!LoadEntityTypes()) return false;
     LoadPanelImages();
     CreateMissionSurfaces();
@@ -148,7 +148,7 @@ bool StartDemoMission(const char* folder, int entities) {
             ++made[side];
         }
     }
-    settings.auto_frameskip = 1;
+    run.settings.auto_frameskip = 1;
     flow.game_state = STATE_PLAYING;
     return true;
 }

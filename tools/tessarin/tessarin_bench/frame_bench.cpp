@@ -165,8 +165,8 @@ int RunEntityPasses(const std::string& staged) {
     PlatformSetProgramFolder(staged);
     GXOpenDisplay(nullptr, GX_FULLSCREEN);
     main_screen = new Screen;
-    settings.smoke = settings.explosions = settings.trajectories = 1;
-    settings.effects = 0;
+    run.settings.smoke = run.settings.explosions = run.settings.trajectories = 1;
+    run.settings.effects = 0;
     CreateMissionSurfaces();
     if (!LoadEntityTypes()) return 1;
     Mix m = {{Type("TROOPER"), Type("TANK"), Type("GUNSHIP"), Type("TROOPER")},

@@ -103,15 +103,15 @@ TEST_F(DemoScriptsTest, TheCampaignListsReadWithoutARefusedLine) {
     Install("\\main\\episodes.txt");
     ClearRefusal();
     EXPECT_TRUE(LoadEpisodes()) << last_refusal;
-    ASSERT_GE(episode_count, 1);
+    ASSERT_GE(run.episode_count, 1);
     std::vector<std::string> read, listed;
-    for (int e = 0; e < episode_count; ++e) {
-        const std::string sequence = episodes[e].sequence;
+    for (int e = 0; e < run.episode_count; ++e) {
+        const std::string sequence = run.episodes[e].sequence;
         Install(sequence);
         EXPECT_TRUE(LoadSequence(sequence.c_str())) << last_refusal;
-        for (int i = 0; i < sequence_count; ++i)
-            if (sequence_entries[i].is_map)
-                read.push_back(std::to_string(e) + ":" + sequence_entries[i].name);
+        for (int i = 0; i < run.sequence_count; ++i)
+            if (run.sequence_entries[i].is_map)
+                read.push_back(std::to_string(e) + ":" + run.sequence_entries[i].name);
     }
     for (const ShippedMission& m : ShippedMissions())
         if (m.episode >= 0) listed.push_back(std::to_string(m.episode) + ":" + m.folder);

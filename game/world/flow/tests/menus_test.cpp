@@ -119,9 +119,9 @@ TEST_F(MenusTest, TitleButtonsQueueTheirScriptsAndTheGapDoesNothing) {
                                                       "0:\\main\\cutscene\\credits\\script.txt",
                                                       "0:\\main\\menu\\main.script.in.txt", "4:-"}));
     flow.game_state = STATE_TITLE_MENU;
-    settings.hibernate = 1;
+    run.settings.hibernate = 1;
     TapRow(6);
-    EXPECT_EQ(settings.hibernate, 0);
+    EXPECT_EQ(run.settings.hibernate, 0);
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"0:\\main\\menu\\main.script.out.txt"}));
     EXPECT_EQ(flow.game_state, STATE_NEXT);
     flow.game_state = STATE_TITLE_MENU;
@@ -142,7 +142,7 @@ TEST_F(MenusTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
     TapOption(4); // gamma low
     // Every option flipped; gamma at its first step.
     const GameSettings expected{1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1};
-    EXPECT_EQ(std::memcmp(&settings, &expected, sizeof settings), 0);
+    EXPECT_EQ(std::memcmp(&run.settings, &expected, sizeof run.settings), 0);
     EXPECT_STREQ(gamma_label, "gamma: low");
     EXPECT_EQ(screen_->blitter, BlitAnyPitchGamma);
     TapRow(OK_ROW);
@@ -153,9 +153,9 @@ TEST_F(MenusTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
     PlatformSetProgramFolder(folder_);
     PlatformSetRegistryFile(folder_ + "/registry.txt");
     PlatformSetEndRunHandler(ThrowRunEnded);
-    settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0};
+    run.settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0};
     LoadSettings();
-    EXPECT_EQ(std::memcmp(&settings, &expected, sizeof settings), 0);
+    EXPECT_EQ(std::memcmp(&run.settings, &expected, sizeof run.settings), 0);
     LoadMenuImages();
     EXPECT_STREQ(gamma_label, "gamma: low");
 }
@@ -169,16 +169,16 @@ TEST_F(MenusTest, GammaCyclesOffLowHighOffAndBackToThePlainBlitter) {
     } steps[] = {{1, "gamma: low", 0.75}, {2, "gamma: high", 0.5}, {0, "gamma: off", 1.0}};
     for (const auto& s : steps) {
         CycleGamma();
-        EXPECT_EQ(settings.gammalevel, s.level);
-        EXPECT_EQ(settings.gammaadjust, s.level != 0);
+        EXPECT_EQ(run.settings.gammalevel, s.level);
+        EXPECT_EQ(run.settings.gammaadjust, s.level != 0);
         EXPECT_STREQ(gamma_label, s.label);
         EXPECT_EQ(screen_->gamma, s.gamma);
         EXPECT_EQ(screen_->blitter, s.level ? BlitAnyPitchGamma : plain);
     }
     // A level the cycle does not know steps on like "off" instead of sticking.
-    settings.gammalevel = 7;
+    run.settings.gammalevel = 7;
     CycleGamma();
-    EXPECT_EQ(settings.gammalevel, 1);
+    EXPECT_EQ(run.settings.gammalevel, 1);
 }
 
 TEST_F(MenusTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
@@ -207,7 +207,7 @@ TEST_F(MenusTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
     TapRow(8);
     EXPECT_EQ(flow.game_state, STATE_PLAYING);
     EXPECT_STREQ(view.message_text, "hibernation failed");
-    EXPECT_EQ(settings.hibernate, 0);
+    EXPECT_EQ(run.settings.hibernate, 0);
 
     flow.game_state = STATE_INGAME_MENU;
     flow.menu_page = MENU_BRIEFING;
@@ -271,12 +271,12 @@ TEST_F(MenusTest, HibernatingWritesTheSeventhSlotAndEndsTheRun) {
     }
     EXPECT_EQ(code, 0);
     EXPECT_EQ(saved_slots.count(HIBERNATION_SLOT), 1u);
-    EXPECT_EQ(settings.hibernate, 1);
-    settings.hibernate = 0;
+    EXPECT_EQ(run.settings.hibernate, 1);
+    run.settings.hibernate = 0;
     PlatformShutdown();
     PlatformSetRegistryFile(folder_ + "/registry.txt");
     LoadSettings();
-    EXPECT_EQ(settings.hibernate, 1); // the next start resumes the hibernated game
+    EXPECT_EQ(run.settings.hibernate, 1); // the next start resumes the hibernated game
 }
 
 TEST_F(MenusTest, WithoutSaveGamesThePagesOpenButNothingIsSavedOrLoaded) {

@@ -147,12 +147,12 @@ TEST_F(ScriptPlayerTest, SoundsLoadOnlyWithEffectsOnAndEveryLoadedSoundIsFreed) 
     WriteWav("\\t\\b.wav");
     const std::string script = "SOUNDBEGIN,item(0,\\t\\a.wav),item(2,\\t\\b.wav),SOUNDEND,"
                                "SCRIPTBEGIN,sound(2),update,SCRIPTEND";
-    settings.effects = 0;
+    run.settings.effects = 0;
     ASSERT_TRUE(Compile(script));
     EXPECT_EQ(script_sounds[0], SCRIPT_SOUND_EMPTY);
     for (int uses : sample_uses) EXPECT_EQ(uses, 0);
     ASSERT_TRUE(NextFrame()); // the sound command plays nothing
-    settings.effects = 1;
+    run.settings.effects = 1;
     ASSERT_TRUE(Compile(script));
     ASSERT_GE(script_sounds[0], 0);
     ASSERT_GE(script_sounds[2], 0);

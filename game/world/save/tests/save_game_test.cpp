@@ -754,13 +754,13 @@ TEST_F(SaveGameTest, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
 
 // The AUTO slot holds the game in progress from a save into it until a saved game is loaded.
 TEST_F(SaveGameTest, TheAutoSlotIsCurrentFromItsSaveToTheNextLoad) {
-    auto_slot_current = false;
+    run.auto_slot_current = false;
     ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, flow.mission_folder));
-    EXPECT_FALSE(auto_slot_current);
+    EXPECT_FALSE(run.auto_slot_current);
     ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, flow.mission_folder));
-    EXPECT_TRUE(auto_slot_current);
+    EXPECT_TRUE(run.auto_slot_current);
     ASSERT_TRUE(ReadSaveFile(2));
-    EXPECT_FALSE(auto_slot_current);
+    EXPECT_FALSE(run.auto_slot_current);
 }
 
 TEST_F(SaveGameTest, ThumbnailsOfSlotsAndOfTheView) {

@@ -499,11 +499,11 @@ TEST_F(EntityTypeLoaderTest, TypeSoundsPlayByEventUnlessEffectsAreOff) {
     EXPECT_EQ(tank->spawn_sample, tank->move_sample); // one sample, shared by name
     EXPECT_EQ(tank->select_sample, NO_SAMPLE);
     EXPECT_EQ(TypeAt(15)->die_sample, NO_SAMPLE);
-    const uint8_t effects = settings.effects;
-    settings.effects = 0;
+    const uint8_t effects = run.settings.effects;
+    run.settings.effects = 0;
     PlayTypeSound(14, SOUND_MOVE, 200);
     EXPECT_FALSE(MixerIsPlaying(1));
-    settings.effects = 1;
+    run.settings.effects = 1;
     for (int event : {int(SOUND_SELECT), int(SOUND_ATTACK), int(SOUND_DIE), -1, 5})
         PlayTypeSound(14, event, 200);
     PlayTypeSound(15, SOUND_MOVE, 200);
@@ -511,7 +511,7 @@ TEST_F(EntityTypeLoaderTest, TypeSoundsPlayByEventUnlessEffectsAreOff) {
     EXPECT_FALSE(MixerIsPlaying(1));
     PlayTypeSound(14, SOUND_MOVE, 200);
     EXPECT_TRUE(MixerIsPlaying(1));
-    settings.effects = effects;
+    run.settings.effects = effects;
     InitSound();
 }
 

@@ -56,12 +56,12 @@ TEST_F(EntityUpdateTest, ADeadBuildingKeepsTheCellsItsNeighbourShares) {
 }
 
 TEST_F(EntityUpdateTest, DeathEffectsFollowTheOptions) {
-    settings.explosions = 0;
+    run.settings.explosions = 0;
     Entity* t = Make(T_TANK, 500, 500, 2);
     t->hit_points = 0;
     UpdateEntities();
     EXPECT_EQ(Count(R0EXPLOSION0), 0);
-    settings.explosions = 1;
+    run.settings.explosions = 1;
     view.fps = 10; // too slow for effects
     t = Make(T_TANK, 500, 500, 3);
     t->hit_points = 0;

@@ -24,7 +24,7 @@ protected:
         std::memset(mission.height_map, 0, sizeof mission.height_map);
         std::memset(mission.shade_map, 0, sizeof mission.shade_map);
         std::memset(mission.terrain_row_map, 0, sizeof mission.terrain_row_map);
-        settings.trajectories = 1;
+        run.settings.trajectories = 1;
         for (int k = 0; k < 16; ++k) picture_.palette[k] = static_cast<uint16_t>(0x0841 * (k + 8));
         // Two frames per facing, eight facings: frame f of facing d is palette index (d + f) % 16.
         for (int d = 0; d < 8; ++d)

@@ -44,7 +44,7 @@ protected:
         flow.script_queue = &queue_;
         Reconstruct(view);
         RestartPanelAnimation();
-        settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
+        run.settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
         GameSeedRandom(22);
         WritePanelPictures(
             [this](const std::string& name, const std::vector<uint8_t>& bytes) { WriteFile(name, bytes); });

@@ -114,7 +114,7 @@ protected:
         mission.mission_start_tick = GameTicks();
         flow.game_state = STATE_PLAYING;
         flow.menu_page = MENU_BUTTONS;
-        settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
+        run.settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
         WritePictures();
         LoadPanelImages();
         CreateMissionSurfaces();

@@ -109,7 +109,7 @@ protected:
         QueueClear(&queue_);
         mission.smoke_counter = 0;
         view.rally_cross = {-1, -1};
-        settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
+        run.settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
         GameSeedRandom(33);
         ASSERT_TRUE(LoadMission(MISSION, true));
         // The player's army south of the middle ford, the enemy's reserve by its base (it waits there in
