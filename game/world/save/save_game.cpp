@@ -4,7 +4,6 @@
 // then loads the saved mission's terrain and replaces the running mission; before that step nothing of the
 // running game changes.
 #include "game/world/save/save_game.h"
-#include "game/world/state/run_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include "game/world/save/save_file.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/state/flow_state.h"
+#include "game/world/state/run_state.h"
 #include "game/world/state/world_grids.h"
 #include "platform/handheld.h"
 
