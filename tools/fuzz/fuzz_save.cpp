@@ -17,8 +17,8 @@
 #include "game/world/save/save_file.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
 #include "game/world/state/flow_state.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/selection.h"
 #include "tools/fuzz/shipped_types.h"
 

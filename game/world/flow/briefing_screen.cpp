@@ -12,8 +12,8 @@
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_file.h"
 #include "game/world/mission/refused_line.h"
-#include "game/world/mission/tokenizer.h"
 #include "game/world/state/flow_state.h"
+#include "game/world/state/tokenizer.h"
 
 Image* briefing_backdrop = nullptr;
 

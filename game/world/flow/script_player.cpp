@@ -11,9 +11,9 @@
 #include "game/runtime/library.h"
 #include "game/runtime/sound.h"
 #include "game/world/mission/refused_line.h"
-#include "game/world/mission/tokenizer.h"
 #include "game/world/save/settings.h"
 #include "game/world/state/flow_state.h"
+#include "game/world/state/tokenizer.h"
 #include "platform/handheld.h"
 
 ScriptCommand script_commands[MAX_SCRIPT_COMMANDS];

@@ -8,11 +8,10 @@
 
 #include "game/runtime/helpers.h"
 #include "game/runtime/library.h"
-#include "game/world/flow/flow_scripts.h"
 #include "game/world/mission/refused_line.h"
-#include "game/world/mission/tokenizer.h"
-#include "game/world/save/save_game.h"
+#include "game/world/state/flow_scripts.h"
 #include "game/world/state/flow_state.h"
+#include "game/world/state/tokenizer.h"
 #include "platform/handheld.h"
 
 const char EPISODES_FILE[] = "\\main\\episodes.txt";

@@ -17,11 +17,11 @@
 #include "game/runtime/sound.h"
 #include "game/world/mission/refused_line.h"
 #include "game/world/rules/enemy_ai.h"
-#include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/state/flow_state.h"
 #include "game/world/state/mission_state.h"
+#include "game/world/state/run_state.h"
 #include "game/world/state/view_state.h"
 
 const char MISSION_BAD_TYPE[] = "Invalid entityname in map";

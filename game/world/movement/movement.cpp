@@ -13,7 +13,7 @@
 #include "game/runtime/helpers.h"
 #include "game/world/movement/passability.h"
 #include "game/world/movement/pathfinding.h"
-#include "game/world/rules/enemy_ai.h"
+
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"

@@ -1,6 +1,5 @@
-// The enemy's record is one plain global so that the save file can store it field by field; the rebuild list
-// is a heap list owned by the record. A construction site is an entity of the builder type that takes the
-// site's type and the building flag, so everything that asks the entity's own flag treats it as a building.
+// The enemy's record is one plain record of the mission state so that the save file can store it field by
+// field; the rebuild list is a heap list owned by the record.
 #include "game/world/rules/enemy_ai.h"
 
 #include <cstdlib>
@@ -53,31 +52,4 @@ void AddRebuildEntry(int type, int x, int y) {
 
 void ClearDefendPoint() {
     mission.enemy_ai.defend_x = mission.enemy_ai.defend_y = -1;
-}
-
-Entity* PlaceConstructionSite(int type, int x, int y) {
-    const EntityType* building = TypeAt(type);
-    const EntityType* builder = TypeAt(mission.enemy_ai.gatherer_type);
-    const EntityType* site_type = TypeAt(R0MUTATING);
-    if (!building || !builder || !site_type) return nullptr;
-    const uint32_t id = TakeEnemyId();
-    if (id == 0) return nullptr;
-    Entity* site =
-        CreateEntity(&mission.entity_list, mission.enemy_ai.gatherer_type, x, y, id, ATTACK_MODE_NONE);
-    if (!site) {
-        ++mission.next_enemy_id; // the id was not used
-        return nullptr;
-    }
-    // The site's power is that of what it is (it is removed as a site), not of the builder type it was made
-    // from.
-    mission.enemy_account.power += site_type->powerdrain - builder->powerdrain;
-    site->isbuilding = 1;
-    site->hit_points = 1;
-    site->type = R0MUTATING;
-    site->produce_type = type;
-    site->max_hit_points = building->resource;
-    site->waypoint_x = site->x;
-    site->waypoint_y = site->y;
-    IndexMoved(site);
-    return site;
 }

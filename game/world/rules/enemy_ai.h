@@ -1,7 +1,7 @@
 // The computer opponent's settings and memory: one record of the mission state (mission.enemy_ai) that the
 // mission file fills, the mission reset restores, the unit tasks update when an enemy building is hit, the
-// save file stores and the AI's tick reads and changes; and PlaceConstructionSite, which turns an arriving
-// enemy builder's order into a site.
+// save file stores and the AI's tick reads and changes. (An arriving enemy builder's site is made by the
+// entity store: PlaceConstructionSite.)
 #pragma once
 
 #include <cstdint>
@@ -15,4 +15,3 @@ void InitEnemyAi(EnemyAi* ai);
 void ResetEnemyAi(EnemyAi* ai);
 void AddRebuildEntry(int type, int x, int y);
 void ClearDefendPoint();
-Entity* PlaceConstructionSite(int type, int x, int y);

@@ -5,10 +5,10 @@
 
 #include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai.h"
+#include "game/world/rules/unit_tasks.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/unit_tasks.h"
 #include "game/world/state/game_random.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"

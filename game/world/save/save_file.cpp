@@ -18,14 +18,14 @@
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/fog.h"
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
 #include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/view/entity_drawing.h"
-#include "game/world/view/entity_sprite.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 
 namespace {

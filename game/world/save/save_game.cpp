@@ -23,12 +23,11 @@
 #include "game/world/state/flow_state.h"
 #include "game/world/state/run_state.h"
 #include "game/world/state/world_grids.h"
+#include "game/world/view/game_frame.h"
 #include "platform/handheld.h"
 
 const char SAVE_FAILED_TEXT[] = "The game could not be saved.\nThe slot keeps its earlier save.";
 const char LOAD_FAILED_TEXT[] = "The saved game is damaged and cannot be loaded.";
-
-uint16_t menu_thumbnail[THUMBNAIL_PIXELS];
 
 namespace {
 
@@ -144,31 +143,6 @@ void SaveSlotName(int slot, char* name, size_t size) {
     std::snprintf(name, size, "\\savegames\\save%d.sav", slot);
 }
 
-void MakeThumbnail() {
-    const uint16_t* back = main_screen ? main_screen->GetBackBuffer() : nullptr;
-    if (!back) {
-        for (uint16_t& p : menu_thumbnail) p = COLOR_KEY;
-        return;
-    }
-    for (int j = 0; j < THUMBNAIL_HEIGHT; ++j) {
-        const uint16_t* row = back + 5 * j * SCREEN_WIDTH;
-        for (int i = 0; i < THUMBNAIL_WIDTH; ++i) {
-            int r = 0, g = 0, b = 0;
-            for (int k = 0; k < 5; ++k) {
-                const uint16_t p = row[5 * i + k];
-                r += (p >> 8) & 0xF8;
-                g += (p >> 3) & 0xFC;
-                b += (p & 0x1F) << 3;
-            }
-            r /= 5;
-            g /= 5;
-            b /= 5;
-            menu_thumbnail[j * THUMBNAIL_WIDTH + i] =
-                static_cast<uint16_t>((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
-        }
-    }
-}
-
 bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
     // 1. The whole file in memory, no larger than the reader takes.
     std::vector<uint8_t> bytes;
@@ -225,7 +199,13 @@ uint16_t* ReadSlotThumbnail(int slot) {
     return pixels;
 }
 
+void SaveWonMission() {
+    MakeThumbnail();
+    WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, flow.mission_folder);
+}
+
 void InstallSaveGames() {
     const SaveSlotCalls calls = {WriteSaveFile, ReadSaveFile, ReadSlotThumbnailInto, menu_thumbnail};
     InstallSaveSlotCalls(&calls);
+    SetWonMissionSave(SaveWonMission);
 }

@@ -11,9 +11,9 @@
 #include <new>
 
 #include "game/world/sim/entity_index.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/state/world_grids.h"
-#include "game/world/view/entity_sprite.h"
 
 namespace {
 
@@ -386,4 +386,31 @@ void ResetEntityStore() {
     mission.enemy_health_level = mission.enemy_ground_level = mission.enemy_air_level = 1;
     mission.next_friendly_id = FIRST_FRIENDLY_ID;
     mission.next_enemy_id = FIRST_ENEMY_ID;
+}
+
+Entity* PlaceConstructionSite(int type, int x, int y) {
+    const EntityType* building = TypeAt(type);
+    const EntityType* builder = TypeAt(mission.enemy_ai.gatherer_type);
+    const EntityType* site_type = TypeAt(R0MUTATING);
+    if (!building || !builder || !site_type) return nullptr;
+    const uint32_t id = TakeEnemyId();
+    if (id == 0) return nullptr;
+    Entity* site =
+        CreateEntity(&mission.entity_list, mission.enemy_ai.gatherer_type, x, y, id, ATTACK_MODE_NONE);
+    if (!site) {
+        ++mission.next_enemy_id; // the id was not used
+        return nullptr;
+    }
+    // The site's power is that of what it is (it is removed as a site), not of the builder type it was made
+    // from.
+    mission.enemy_account.power += site_type->powerdrain - builder->powerdrain;
+    site->isbuilding = 1;
+    site->hit_points = 1;
+    site->type = R0MUTATING;
+    site->produce_type = type;
+    site->max_hit_points = building->resource;
+    site->waypoint_x = site->x;
+    site->waypoint_y = site->y;
+    IndexMoved(site);
+    return site;
 }

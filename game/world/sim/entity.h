@@ -118,6 +118,10 @@ constexpr int UPGRADE_LEVEL_MAX = 64;
 // Creates, inserts by layer and initialises an entity; null when the type is not listed or no memory is left.
 Entity* CreateEntity(Entity** list, int type, int x, int y, uint32_t id, int attack_mode);
 Entity* InsertEntityByLayer(Entity** list, int type);
+// The site an arriving enemy builder (of the enemy's gatherer type) makes for a building of `type` at (x, y):
+// an entity of the builder type that takes the site's type and the building flag, so everything that asks
+// the entity's own flag treats it as a building; null when a type is missing or no id or memory is left.
+Entity* PlaceConstructionSite(int type, int x, int y);
 // Unlinks `e` (which must be in the list), releases it and returns the entity that followed it.
 Entity* DeleteEntity(Entity** list, Entity* e);
 // Releases the entity's paths and, with bit 0 of `flags`, the entity (its queue and animation state too).

@@ -16,10 +16,10 @@
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/sound.h"
-#include "game/world/mission/tokenizer.h"
-#include "game/world/save/settings.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/state/flow_state.h"
-#include "game/world/view/entity_sprite.h"
+#include "game/world/state/run_state.h"
+#include "game/world/state/tokenizer.h"
 
 EntityType* entity_types[ENTITY_TYPE_SLOTS];
 

@@ -16,12 +16,12 @@
 #include "game/world/movement/pathfinding.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/reconstruct.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
-#include "game/world/view/entity_sprite.h"
 
 // Test type slots past the fixed ones.
 enum TestType { UNIT = 14, GATHERER = 15, FACTORY = 16, FLYER = 17, RADAR = 18, SLOW = 19, TEST_TYPES = 20 };

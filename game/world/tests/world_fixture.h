@@ -14,12 +14,12 @@
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
 #include "game/world/state/game_random.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/reconstruct.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 
 enum TestType {
     T_REFINERY = 20, // command building: refines, builds, radar

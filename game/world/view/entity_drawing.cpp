@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "game/runtime/screen.h"
-#include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/run_state.h"
 #include "game/world/state/world_grids.h"
-#include "game/world/view/entity_sprite.h"
 
 namespace {
 

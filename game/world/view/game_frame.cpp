@@ -12,16 +12,15 @@
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
 #include "game/world/rules/mission_rules.h"
-#include "game/world/save/save_game.h"
-#include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
-#include "game/world/sim/entity_update.h"
 #include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
+#include "game/world/state/run_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/panel_input.h"
 #include "game/world/view/selection.h"
@@ -30,6 +29,8 @@ const char BASE_ALERT_TEXT[] = "Base Under attack!";
 const char FRAME_WON_TEXT[] = "mission objectives\nhave been acomplished";
 
 namespace {
+
+WonMissionSave won_mission_save = nullptr;
 
 constexpr int DISPLAY_WIDTH = 240;
 constexpr int DISPLAY_HEIGHT = 320;
@@ -117,14 +118,19 @@ bool StillPlaying() {
 }
 
 void MissionWon() {
-    MakeThumbnail();
-    WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, flow.mission_folder);
+    if (won_mission_save) won_mission_save();
     QueuePush(flow.script_queue, QUEUE_MESSAGE, FRAME_WON_TEXT, true);
     flow.menu_page = MENU_BUTTONS;
     flow.game_state = STATE_NEXT;
 }
 
 } // namespace
+
+WonMissionSave SetWonMissionSave(WonMissionSave save) {
+    const WonMissionSave previous = won_mission_save;
+    won_mission_save = save;
+    return previous;
+}
 
 int MessageLineY(int length) {
     return length < 34 ? 213 : length < 68 ? 200 : length < 102 ? 190 : 178;

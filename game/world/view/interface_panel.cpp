@@ -14,10 +14,10 @@
 #include "game/world/rules/fog.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/selection.h"
 
 namespace {

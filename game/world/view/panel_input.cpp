@@ -8,17 +8,17 @@
 #include "game/runtime/helpers.h"
 #include "game/runtime/screen.h"
 #include "game/world/movement/passability.h"
-#include "game/world/save/save_game.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
 #include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
+#include "game/world/view/thumbnail.h"
 
 const char NOT_ENOUGH_TESSARIN[] = "not enough Tessarin";
 const char CANNOT_BUILD_THERE[] = "can't build there";

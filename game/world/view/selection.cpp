@@ -7,15 +7,15 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/screen.h"
 #include "game/world/movement/movement.h"
+#include "game/world/rules/weapons.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/sim/weapons.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/state/world_grids.h"
-#include "game/world/view/entity_sprite.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
 
 namespace {

@@ -10,11 +10,11 @@
 
 #include "game/world/movement/passability.h"
 #include "game/world/sim/entity.h"
-#include "game/world/sim/entity_update.h"
 #include "game/world/state/flow_state.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/game_frame.h"
 #include "game/world/view/selection.h"
 #include "platform/platform.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/world/mission/campaign_lists.h"
-#include "game/world/mission/tokenizer.h"
+#include "game/world/state/tokenizer.h"
 #include "tools/tessarin/tessarin_data/data_check.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <regex>
 #include <sstream>
 
-#include "game/world/flow/flow_scripts.h"
 #include "game/world/mission/campaign_lists.h"
+#include "game/world/state/flow_scripts.h"
 #include "game/world/tests/world_screen_fixture.h"
 #include "tests/shipped_missions.h"
 

@@ -10,8 +10,8 @@
 
 #include "game/world/movement/movement.h"
 #include "game/world/movement/passability.h"
+#include "game/world/rules/unit_tasks.h"
 #include "game/world/sim/entity_index.h"
-#include "game/world/sim/unit_tasks.h"
 #include "game/world/tests/world_fixture.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "game/runtime/picture_format.h"
 #include "game/runtime/sound.h"
 #include "game/world/save/settings.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/state/flow_state.h"
 #include "game/world/tests/flow_fixture.h"
-#include "game/world/view/entity_sprite.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/wav_file.h"
 

@@ -7,11 +7,11 @@
 
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/state/world_grids.h"
 #include "game/world/tests/sprite_fixture.h"
 #include "game/world/view/entity_drawing.h"
-#include "game/world/view/entity_sprite.h"
 
 namespace {
 

@@ -306,6 +306,7 @@ TEST_F(GameFrameTest, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
     QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
     std::strcpy(flow.mission_folder, "\\main\\missions\\mission1");
     for (uint16_t& p : menu_thumbnail) p = 0x1234;
+    const WonMissionSave previous = SetWonMissionSave(SaveWonMission);
     GameFrames(5);
     target->hit_points = -2;
     for (int k = 0; k < 400 && flow.game_state == STATE_PLAYING; ++k) GameFrames(1);
@@ -333,6 +334,7 @@ TEST_F(GameFrameTest, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
     EXPECT_EQ(flow.game_state, STATE_NEXT);
     EXPECT_EQ(Queue().front(), std::string("7:") + MISSION_WON_TEXT);
     EXPECT_TRUE(SlotFile(SAVE_SLOT_AUTO).empty());
+    SetWonMissionSave(previous);
 }
 
 TEST_F(GameFrameTest, LosingTheLastEntityLosesAtTheNextEventPass) {

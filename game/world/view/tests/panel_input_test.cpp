@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "game/world/sim/unit_tasks.h"
+#include "game/world/rules/unit_tasks.h"
 #include "game/world/view/panel_input.h"
 #include "game/world/view/tests/panel_fixture.h"
 

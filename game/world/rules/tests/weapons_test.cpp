@@ -1,7 +1,7 @@
 // Weapons: reload, power, each weapon kind's shot and damage, the dual barrels and positional volume.
 #include <gtest/gtest.h>
 
-#include "game/world/sim/weapons.h"
+#include "game/world/rules/weapons.h"
 #include "game/world/tests/world_fixture.h"
 
 namespace {

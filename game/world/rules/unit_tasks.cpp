@@ -5,7 +5,7 @@
 // tell (ids that several entities share) is walked as before. Completed sites are retired
 // quietly (the entity pass removes them without the death path), so a finished building keeps its cells,
 // its power and its silence.
-#include "game/world/sim/unit_tasks.h"
+#include "game/world/rules/unit_tasks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,10 +14,10 @@
 #include "game/world/movement/movement.h"
 #include "game/world/movement/passability.h"
 #include "game/world/rules/enemy_ai.h"
+#include "game/world/rules/weapons.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/weapons.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"

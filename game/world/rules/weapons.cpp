@@ -1,7 +1,7 @@
 // Weapons. The barrel offsets of the dual weapons are per facing and were measured on the sprites; the
 // missile and laser tables differ only in facing 2. Damage is taken in full ints, never cut to a byte, so an
 // upgraded weapon can never heal its target.
-#include "game/world/sim/weapons.h"
+#include "game/world/rules/weapons.h"
 
 #include "game/runtime/helpers.h"
 #include "game/runtime/screen.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/world/view/entity_sprite.h"
+#include "game/world/sim/entity_sprite.h"
 
 #include "game/world/rules/enemy_ai.h"
-#include "game/world/sim/unit_tasks.h"
+#include "game/world/rules/unit_tasks.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/tests/world_fixture.h"

@@ -1,5 +1,5 @@
 // The entity sprite: an Image set up for the map view, with the entity it draws next and the camera.
-#include "game/world/view/entity_sprite.h"
+#include "game/world/sim/entity_sprite.h"
 
 #include "game/world/state/world_grids.h"
 

@@ -1,23 +1,23 @@
 // The entity pass. Entities made during the pass (effects, projectiles, products) are linked by layer and may
 // or may not be reached in the same pass; an entity is never removed inside its own update, only at its next
 // one, after its movement and tasks have run once more.
-#include "game/world/sim/entity_update.h"
+#include "game/world/view/entity_update.h"
 
 #include <utility>
 
 #include "game/world/movement/movement.h"
 #include "game/world/rules/fog.h"
-#include "game/world/save/settings.h"
+#include "game/world/rules/unit_tasks.h"
+#include "game/world/rules/weapons.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/unit_tasks.h"
-#include "game/world/sim/weapons.h"
 #include "game/world/state/mission_state.h"
+#include "game/world/state/run_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
 #include "game/world/view/entity_drawing.h"
-#include "game/world/view/entity_sprite.h"
 
 namespace {
 
