@@ -15,9 +15,11 @@
 #include "game/world/state/flow_state.h"
 #include "game/world/state/tokenizer.h"
 
-Image* briefing_backdrop = nullptr;
-
 namespace {
+
+// The 240x320 picture the briefing is drawn over: its pixels are saved_screen. Made once by
+// CreateBriefingImage and kept for the whole run.
+Image* briefing_backdrop = nullptr;
 
 // The reader's texts; mission_name and mission_briefing point here after a read that found them.
 std::string read_name, read_briefing;

@@ -18,7 +18,6 @@
 
 ScriptCommand script_commands[MAX_SCRIPT_COMMANDS];
 int script_command_count = 0;
-int script_pc = 0;
 uint8_t script_running = 0;
 uint8_t script_sleeping = 0;
 uint8_t script_can_skip = 1;
@@ -36,6 +35,8 @@ ImageRegion image_region = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 uint16_t saved_screen[SCREEN_WIDTH * SCREEN_HEIGHT];
 
 namespace {
+
+int script_pc = 0; // the next command
 
 // When the current sleep started (the game's tick counter; differences are taken unsigned, so a wrap of
 // the counter does not stretch a sleep).

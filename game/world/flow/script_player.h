@@ -58,7 +58,6 @@ constexpr int8_t SCRIPT_SOUND_EMPTY = -2; // NO_SAMPLE (-1) marks a sound that d
 
 extern ScriptCommand script_commands[MAX_SCRIPT_COMMANDS];
 extern int script_command_count;
-extern int script_pc;
 extern uint8_t script_running;
 extern uint8_t script_sleeping;
 extern uint8_t script_can_skip;

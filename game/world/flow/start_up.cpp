@@ -28,9 +28,10 @@
 #include "game/world/view/interface_panel.h"
 #include "platform/platform.h"
 
-char* custom_mission_folder = nullptr;
-
 namespace {
+
+// The custom mission folder kept from the command line; null when none was asked for.
+char* custom_mission_folder = nullptr;
 
 // Set once StartGame has read the options: before that there is nothing of the player's to store.
 bool options_loaded = false;
