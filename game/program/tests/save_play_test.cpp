@@ -78,7 +78,7 @@ uint64_t WorldHash() {
     std::vector<uint8_t> bytes;
     EncodeSaveFile(menu_thumbnail, flow.mission_folder, &bytes);
     uint64_t h = Fnv(bytes.data() + THUMBNAIL_BYTES, bytes.size() - THUMBNAIL_BYTES);
-    h = Fnv(mission.occupancy_grid, sizeof mission.occupancy_grid, h);
+    h = Fnv(terrain.occupancy_grid, sizeof terrain.occupancy_grid, h);
     for (int u : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR})
         if (const EntityType* t = TypeAt(u)) {
             const int v[3] = {t->level, t->base_level, t->price};

@@ -106,7 +106,7 @@ bool Abandon() {
 bool MapsRead(const char* height_name, const char* texture_name, const char* occupancy_name) {
     if (!main_screen) return false;
     const char* bad = nullptr;
-    if (!main_screen->LoadTga(height_name, HEIGHT_CELLS, HEIGHT_CELLS, &mission.height_map[0][0]))
+    if (!main_screen->LoadTga(height_name, HEIGHT_CELLS, HEIGHT_CELLS, &terrain.height_map[0][0]))
         bad = height_name;
     else if (!main_screen->LoadTga(texture_name, TEXEL_CELLS, TEXEL_CELLS, texture_pixels))
         bad = texture_name;
@@ -172,8 +172,8 @@ bool LoadMission(const char* folder, bool full) {
     view.message_text[0] = '\0';
     mission.mission_start_tick = GameTicks();
     // 14. The map view and the minimap show the new pictures.
-    world_view.AttachPixels(mission.world_image);
-    minimap_view.AttachPixels(mission.minimap_pixels);
+    world_view.AttachPixels(terrain.world_image);
+    minimap_view.AttachPixels(terrain.minimap_pixels);
     // 15. The mission's music.
     if (run.settings.music) PlayMusic();
     return true;
@@ -197,6 +197,7 @@ void ResetMissionState() {
     // 3. The mission and the view built afresh: every value as a new process has it (a mission begun after
     //    another starts as one begun alone), and the panel's animation from its first frame.
     Reconstruct(mission);
+    Reconstruct(terrain);
     Reconstruct(view);
     RestartPanelAnimation();
 }

@@ -353,7 +353,7 @@ bool PlanRoute(int x, int y, Entity* e) {
             }
         }
         // 4. The coarse plan from the entity's cell to the goal's, charged to the frame's budget.
-        std::memcpy(path_grid, mission.occupancy_grid, sizeof path_grid);
+        std::memcpy(path_grid, terrain.occupancy_grid, sizeof path_grid);
         PathPoint first;
         const int depth = e->cangather ? COARSE_DEPTH_GATHERER : COARSE_DEPTH;
         planned = CoarseSearch({e->x >> 4, e->y >> 4}, {x >> 4, y >> 4}, e, depth, &first);
@@ -389,7 +389,7 @@ void EndAtDestination(Entity* e) {
     int last_x = e->waypoint_x, last_y = e->waypoint_y;
     for (; *tail; tail = &(*tail)->next) last_x = (*tail)->x, last_y = (*tail)->y;
     if ((last_x == e->dest_x && last_y == e->dest_y) ||
-        !GridLineClear(mission.occupancy_grid, last_x, last_y, e->dest_x, e->dest_y))
+        !GridLineClear(terrain.occupancy_grid, last_x, last_y, e->dest_x, e->dest_y))
         return;
     PushWaypoint(tail, e->dest_x, e->dest_y, -1);
 }

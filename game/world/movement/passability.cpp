@@ -370,7 +370,7 @@ bool SpotSpread::Fits(const Entity* member, int x, int y, int half) const {
         for (int bx = bx0; bx <= bx1; ++bx)
             for (const Claim& c : claims_[by * CLAIM_BUCKETS + bx])
                 if (InBox(x, y, c.x, c.y, std::max(half, c.half))) return false;
-    return GridLineClear(mission.occupancy_grid, anchor_x_, anchor_y_, x, y) && !NearBuilding(x, y) &&
+    return GridLineClear(terrain.occupancy_grid, anchor_x_, anchor_y_, x, y) && !NearBuilding(x, y) &&
            IsSpotFree(x, y, member->id, false);
 }
 

@@ -316,7 +316,7 @@ void SmoothPath(Waypoint** head, const uint8_t grid[GRID_CELLS][GRID_CELLS]) {
 }
 
 void SmoothCoarsePath(Entity* e) {
-    SmoothPath(&e->coarse_path, mission.occupancy_grid);
+    SmoothPath(&e->coarse_path, terrain.occupancy_grid);
 }
 
 void SmoothFinePath(Entity* e) {

@@ -2,3 +2,4 @@
 #include "game/world/state/mission_state.h"
 
 MissionState mission;
+MissionTerrain terrain;

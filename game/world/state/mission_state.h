@@ -1,9 +1,10 @@
-// What the mission holds: the terrain's grids and pictures (read through world_grids.h), the entities and
-// wrecks, the two sides' accounts and ids, the enemy's levels, record and timers, the rules' lists and the
-// phases of the event pass and the rule check, the fog, the smoke's spread, the mission clock and the save
-// file's reserved words. One object, `mission`; every member starts at its default initialiser, which is what
-// a mission starts with, and the mission reset releases what the lists own and builds the object afresh
-// (Reconstruct). Plain values only, so the object is constant-initialised and needs no order of construction.
+// What the mission holds: the terrain's grids and pictures (`terrain`, read through world_grids.h), the
+// entities and wrecks, the two sides' accounts and ids, the enemy's levels, record and timers, the rules'
+// lists and the phases of the event pass and the rule check, the fog, the smoke's spread, the mission clock
+// and the save file's reserved words. One object, `mission` (and `terrain`); every member starts at its
+// default initialiser, which is what a mission starts with, and the mission reset releases what the lists own
+// and builds the object afresh (Reconstruct). Plain values only, so the object is constant-initialised and
+// needs no order of construction.
 #pragma once
 
 #include <cstdint>
@@ -119,16 +120,22 @@ struct MissionState {
     // The mission clock: its start tick and the time spent paused.
     uint32_t mission_start_tick = 0;
     uint32_t paused_elapsed = 0;
-    // The terrain: heights, passability, the pre-rendered world, its shading and row map, the minimap. The
-    // loader fills them from the mission's maps after the reset.
+    // The save file's reserved words, as a mission starts them.
+    int32_t save_reserved_words[SAVE_RESERVED_WORDS] = {1, 1, 1, 0, 0, 0};
+};
+
+extern MissionState mission;
+
+// The mission's terrain: heights, passability, the pre-rendered world, its shading and row map, the
+// minimap. All zero until the loader fills them from the mission's maps after the reset (an object of its
+// own so that its 2.6 MB stay zero-initialised storage).
+struct MissionTerrain {
     uint16_t height_map[HEIGHT_CELLS][HEIGHT_CELLS] = {};
     uint8_t occupancy_grid[GRID_CELLS][GRID_CELLS] = {};
     uint16_t world_image[WORLD_SIZE * WORLD_SIZE] = {};
     uint8_t shade_map[TEXEL_CELLS][TEXEL_CELLS] = {};
     uint16_t terrain_row_map[TEXEL_CELLS][TEXEL_CELLS] = {};
     uint16_t minimap_pixels[GRID_CELLS * GRID_CELLS] = {};
-    // The save file's reserved words, as a mission starts them.
-    int32_t save_reserved_words[SAVE_RESERVED_WORDS] = {1, 1, 1, 0, 0, 0};
 };
 
-extern MissionState mission;
+extern MissionTerrain terrain;

@@ -48,7 +48,7 @@ inline bool InGrid(int cx, int cy) {
     return cx >= 0 && cy >= 0 && cx < GRID_CELLS && cy < GRID_CELLS;
 }
 inline uint8_t OccupancyAt(int cx, int cy) { // CELL_BLOCKED outside
-    return InGrid(cx, cy) ? mission.occupancy_grid[cy][cx] : CELL_BLOCKED;
+    return InGrid(cx, cy) ? terrain.occupancy_grid[cy][cx] : CELL_BLOCKED;
 }
 void SetOccupancy(int cx, int cy, uint8_t value); // dropped outside
 // height_map value at (cx, cy), clamped to the edge.

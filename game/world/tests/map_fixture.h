@@ -74,8 +74,8 @@ protected:
         ResetEnemyAi(&mission.enemy_ai);
         Reconstruct(view);
         ResetPathPlanning();
-        std::memset(mission.height_map, 0, sizeof mission.height_map);
-        std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
+        std::memset(terrain.height_map, 0, sizeof terrain.height_map);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
     }
     void TearDown() override {
         ResetEntityStore();
@@ -92,12 +92,12 @@ protected:
     // Rows of cells from the map's top-left corner: '#' blocked, 'b' building cell, anything else free
     // (letters mark points); the rest of the map is blocked.
     void DrawMap(const std::vector<std::string>& rows) {
-        std::memset(mission.occupancy_grid, CELL_BLOCKED, sizeof mission.occupancy_grid);
+        std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
         marks_.clear();
         for (size_t cy = 0; cy < rows.size(); ++cy) {
             for (size_t cx = 0; cx < rows[cy].size(); ++cx) {
                 const char c = rows[cy][cx];
-                mission.occupancy_grid[cy][cx] = c == '#'   ? CELL_BLOCKED
+                terrain.occupancy_grid[cy][cx] = c == '#'   ? CELL_BLOCKED
                                                  : c == 'b' ? CELL_BUILDING
                                                             : CELL_FREE;
                 if (c != '#' && c != '.' && c != 'b') marks_[c] = {int(cx), int(cy)};

@@ -42,8 +42,8 @@ protected:
         ResetPathPlanning();
         ResetFog();
         GameSeedRandom(1);
-        std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
-        std::memset(mission.height_map, 0, sizeof mission.height_map);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
+        std::memset(terrain.height_map, 0, sizeof terrain.height_map);
         run.settings.explosions = 1;
         run.settings.smoke = 1;
         run.settings.effects = 0;

@@ -105,7 +105,7 @@ inline uint64_t HashWorld() {
               mission.enemy_ground_level, mission.enemy_air_level});
     for (int y = 0; y < GRID_CELLS; ++y)
         for (int x = 0; x < GRID_CELLS; ++x) {
-            w.Add(mission.occupancy_grid[y][x]);
+            w.Add(terrain.occupancy_grid[y][x]);
             w.Add(mission.fog_grid[y][x]);
         }
     const EnemyAi& ai = mission.enemy_ai;

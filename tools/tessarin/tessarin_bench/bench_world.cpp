@@ -42,6 +42,6 @@ void SetUpBenchWorld() {
     }
     ResetEntityStore();
     ResetEnemyAi(&mission.enemy_ai);
-    std::memset(mission.height_map, 0, sizeof mission.height_map);
-    std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
+    std::memset(terrain.height_map, 0, sizeof terrain.height_map);
+    std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
 }

@@ -45,15 +45,15 @@ int Type(const char* name) {
 void Terrain() {
     for (int y = 0; y < HEIGHT_CELLS; ++y)
         for (int x = 0; x < HEIGHT_CELLS; ++x)
-            mission.height_map[y][x] = static_cast<uint16_t>(60 + 40 * ((x / 16 + y / 24) % 3) + (x * y) % 7);
+            terrain.height_map[y][x] = static_cast<uint16_t>(60 + 40 * ((x / 16 + y / 24) % 3) + (x * y) % 7);
     for (int k = 0; k < WORLD_SIZE * WORLD_SIZE; ++k)
-        mission.world_image[k] = MakeRgb565(40 + k % 23, 90 + (k / WORLD_SIZE) % 31, 40);
+        terrain.world_image[k] = MakeRgb565(40 + k % 23, 90 + (k / WORLD_SIZE) % 31, 40);
     for (int y = 0; y < TEXEL_CELLS; ++y)
         for (int x = 0; x < TEXEL_CELLS; ++x) {
-            mission.shade_map[y][x] = static_cast<uint8_t>((x + y) % 9);
-            mission.terrain_row_map[y][x] = static_cast<uint16_t>(y * 2);
+            terrain.shade_map[y][x] = static_cast<uint8_t>((x + y) % 9);
+            terrain.terrain_row_map[y][x] = static_cast<uint16_t>(y * 2);
         }
-    std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
 }
 
 struct Mix {

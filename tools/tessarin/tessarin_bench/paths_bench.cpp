@@ -34,12 +34,12 @@ struct Lcg {
 
 // Rooms at odd cells 1..61, walls between them; carved depth first, then one wall in `braid` knocked out.
 void DrawMaze(uint32_t seed, int braid) {
-    std::memset(mission.occupancy_grid, CELL_BLOCKED, sizeof mission.occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
     constexpr int ROOMS = 31;
     std::vector<uint8_t> seen(ROOMS * ROOMS, 0);
     std::vector<int> stack = {0};
     seen[0] = 1;
-    mission.occupancy_grid[1][1] = CELL_FREE;
+    terrain.occupancy_grid[1][1] = CELL_FREE;
     Lcg rng{seed};
     const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     while (!stack.empty()) {
@@ -57,14 +57,14 @@ void DrawMaze(uint32_t seed, int braid) {
         const int d = options[rng.Next(count)];
         const int nx = rx + step[d][0], ny = ry + step[d][1];
         seen[ny * ROOMS + nx] = 1;
-        mission.occupancy_grid[2 * ny + 1][2 * nx + 1] = CELL_FREE;
-        mission.occupancy_grid[2 * ry + 1 + step[d][1]][2 * rx + 1 + step[d][0]] = CELL_FREE;
+        terrain.occupancy_grid[2 * ny + 1][2 * nx + 1] = CELL_FREE;
+        terrain.occupancy_grid[2 * ry + 1 + step[d][1]][2 * rx + 1 + step[d][0]] = CELL_FREE;
         stack.push_back(ny * ROOMS + nx);
     }
     for (int cy = 1; cy < 62; ++cy)
         for (int cx = 1; cx < 62; ++cx)
-            if ((cx + cy) % 2 == 1 && mission.occupancy_grid[cy][cx] == CELL_BLOCKED && rng.Next(braid) == 0)
-                mission.occupancy_grid[cy][cx] = CELL_FREE;
+            if ((cx + cy) % 2 == 1 && terrain.occupancy_grid[cy][cx] == CELL_BLOCKED && rng.Next(braid) == 0)
+                terrain.occupancy_grid[cy][cx] = CELL_FREE;
 }
 
 int Centre(int cell) {
@@ -73,7 +73,7 @@ int Centre(int cell) {
 
 int FreeCells() {
     int n = 0;
-    for (auto& row : mission.occupancy_grid)
+    for (auto& row : terrain.occupancy_grid)
         for (uint8_t c : row) n += c == CELL_FREE;
     return n;
 }
@@ -154,7 +154,7 @@ int EnteredCells() {
     int n = 0;
     for (int cy = 0; cy < GRID_CELLS; ++cy)
         for (int cx = 0; cx < GRID_CELLS; ++cx)
-            n += mission.occupancy_grid[cy][cx] == CELL_FREE && path_grid[cy][cx] == 0;
+            n += terrain.occupancy_grid[cy][cx] == CELL_FREE && path_grid[cy][cx] == 0;
     return n;
 }
 
@@ -203,7 +203,7 @@ int RunPathsBench(int, char**) {
     auto wall_in = [](int c) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (dx || dy) mission.occupancy_grid[c + dy][c + dx] = CELL_BLOCKED;
+                if (dx || dy) terrain.occupancy_grid[c + dy][c + dx] = CELL_BLOCKED;
     };
     wall_in(31);
     Entity* boxed =
@@ -219,14 +219,14 @@ int RunPathsBench(int, char**) {
     const Timing walled_time = Time([&] { OrderMove(Centre(31), Centre(31), seeker); });
     std::printf("goal walled in, maze: %.1f-%.1f us per order, %d cells entered, %s\n", walled_time.best,
                 walled_time.worst, EnteredCells(), seeker->coarse_path ? "route" : "no route");
-    std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
     wall_in(31);
     const Timing open_time = Time([&] { OrderMove(Centre(31), Centre(31), seeker); });
     std::printf("goal walled in, open map: %.1f-%.1f us per order, %d cells entered, %s\n", open_time.best,
                 open_time.worst, EnteredCells(), seeker->coarse_path ? "route" : "no route");
 
     // 4. No free cell anywhere: the unit stands on blocked ground, the goal too.
-    std::memset(mission.occupancy_grid, CELL_BLOCKED, sizeof mission.occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
     const Timing full_map_time = Time([&] {
         seeker->x = seeker->y = 500;
         OrderMove(900, 900, seeker);
@@ -238,7 +238,7 @@ int RunPathsBench(int, char**) {
     // 5. A gatherer's fine path past a crowd, loose and dense, to the crowd's far side.
     for (const int crowd : {60, 200}) {
         ResetEntityStore();
-        std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
         Lcg rng{7};
         Entity* g = CreateEntity(&mission.entity_list, BENCH_GATHERER, 220, 220, TakeFriendlyId(), 0);
         for (int i = 0; i < crowd; ++i)

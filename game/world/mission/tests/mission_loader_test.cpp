@@ -97,24 +97,24 @@ TEST_F(MissionLoaderTest, ASmallMissionStandsOnItsTerrain) {
     const std::vector<uint8_t> heights = HeightIndices();
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
-            ASSERT_EQ(mission.height_map[y][x], 4 * (heights[y * 256 + x] >> 2)) << x << "," << y;
+            ASSERT_EQ(terrain.height_map[y][x], 4 * (heights[y * 256 + x] >> 2)) << x << "," << y;
     for (int cy = 0; cy < 64; ++cy)
         for (int cx = 0; cx < 64; ++cx) {
             const bool building = std::abs(cx - 200 / 16) <= 1 && std::abs(cy - 600 / 16) <= 1;
             const uint8_t want = BlockedCell(cx, cy) ? CELL_BLOCKED : building ? CELL_BUILDING : CELL_FREE;
-            ASSERT_EQ(mission.occupancy_grid[cy][cx], want) << cx << "," << cy;
+            ASSERT_EQ(terrain.occupancy_grid[cy][cx], want) << cx << "," << cy;
         }
     // The world picture: everything painted, the minimap its cells' corners, both as the golden pictures.
-    for (uint16_t p : mission.world_image) ASSERT_NE(p, UNPAINTED);
+    for (uint16_t p : terrain.world_image) ASSERT_NE(p, UNPAINTED);
     for (int j = 0; j < 64; ++j)
         for (int i = 0; i < 64; ++i)
-            ASSERT_EQ(mission.minimap_pixels[j * 64 + i], mission.world_image[16 * j * 1024 + 16 * i]);
-    EXPECT_EQ(HashPixels(mission.world_image, WORLD_SIZE * WORLD_SIZE), 6383575465045220864ull);
-    EXPECT_EQ(HashPixels(mission.minimap_pixels, GRID_CELLS * GRID_CELLS), 9350189619958552106ull);
-    EXPECT_EQ(HashPixels(&mission.terrain_row_map[0][0], TEXEL_CELLS * TEXEL_CELLS), 17607439809909273904ull);
+            ASSERT_EQ(terrain.minimap_pixels[j * 64 + i], terrain.world_image[16 * j * 1024 + 16 * i]);
+    EXPECT_EQ(HashPixels(terrain.world_image, WORLD_SIZE * WORLD_SIZE), 6383575465045220864ull);
+    EXPECT_EQ(HashPixels(terrain.minimap_pixels, GRID_CELLS * GRID_CELLS), 9350189619958552106ull);
+    EXPECT_EQ(HashPixels(&terrain.terrain_row_map[0][0], TEXEL_CELLS * TEXEL_CELLS), 17607439809909273904ull);
     // The hill throws a shadow towards +x: the texel right of the summit is darker than the one left of it.
-    EXPECT_GT(mission.shade_map[256][300], 0);
-    EXPECT_EQ(mission.shade_map[256][200], 0);
+    EXPECT_GT(terrain.shade_map[256][300], 0);
+    EXPECT_EQ(terrain.shade_map[256][200], 0);
     // The mission itself.
     EXPECT_EQ(view.camera_x, 480);
     EXPECT_EQ(view.camera_y, 390);
@@ -122,20 +122,20 @@ TEST_F(MissionLoaderTest, ASmallMissionStandsOnItsTerrain) {
     EXPECT_EQ(types_[TROOPER].available, 1);
     ASSERT_NE(FindEntityById(1), nullptr);
     ASSERT_NE(FindEntityById(65000), nullptr);
-    EXPECT_EQ(FindEntityById(1)->z, mission.height_map[600 / 4][200 / 4] / 4);
+    EXPECT_EQ(FindEntityById(1)->z, terrain.height_map[600 / 4][200 / 4] / 4);
     ASSERT_NE(mission.mission_events.head, nullptr);
     EXPECT_STREQ(mission.mission_events.head->message, "Hold the bridge");
     EXPECT_EQ(mission.mission_start_tick, GameTicks());
-    EXPECT_EQ(world_view.GetPixels(), mission.world_image);
-    EXPECT_EQ(minimap_view.GetPixels(), mission.minimap_pixels);
+    EXPECT_EQ(world_view.GetPixels(), terrain.world_image);
+    EXPECT_EQ(minimap_view.GetPixels(), terrain.minimap_pixels);
     EXPECT_EQ(main_screen->view_first_row, 0);
     EXPECT_EQ(main_screen->view_rows, SCREEN_HEIGHT);
     // The same folder and seed give the same world again; a new load leaves nothing of the last.
-    const uint64_t first = HashPixels(mission.world_image, WORLD_SIZE * WORLD_SIZE);
+    const uint64_t first = HashPixels(terrain.world_image, WORLD_SIZE * WORLD_SIZE);
     FindEntityById(1)->hit_points = 3;
     GameSeedRandom(2126);
     ASSERT_TRUE(LoadMission(MISSION, true));
-    EXPECT_EQ(HashPixels(mission.world_image, WORLD_SIZE * WORLD_SIZE), first);
+    EXPECT_EQ(HashPixels(terrain.world_image, WORLD_SIZE * WORLD_SIZE), first);
     EXPECT_EQ(FindEntityById(1)->hit_points, 100);
     EXPECT_EQ(FindEntityById(2), nullptr);
 }
@@ -235,25 +235,25 @@ TEST_F(MissionLoaderTest, ShortMemoryIsRetriedThenGivesUp) {
 }
 
 TEST_F(MissionLoaderTest, HeightsComeFromTheGreenComponent) {
-    mission.height_map[0][0] = 0x0000; // green 0: height 1, not 0
-    mission.height_map[0][1] = 0x0020; // green 1
-    mission.height_map[0][2] = 0xF81F; // magenta: no green
-    mission.height_map[0][3] = 0x07E0; // green 63
-    mission.height_map[0][4] = 0x8410; // mid grey: green 32
+    terrain.height_map[0][0] = 0x0000; // green 0: height 1, not 0
+    terrain.height_map[0][1] = 0x0020; // green 1
+    terrain.height_map[0][2] = 0xF81F; // magenta: no green
+    terrain.height_map[0][3] = 0x07E0; // green 63
+    terrain.height_map[0][4] = 0x8410; // mid grey: green 32
     ConvertHeights();
-    EXPECT_EQ((std::vector<int>{mission.height_map[0][0], mission.height_map[0][1], mission.height_map[0][2],
-                                mission.height_map[0][3], mission.height_map[0][4]}),
+    EXPECT_EQ((std::vector<int>{terrain.height_map[0][0], terrain.height_map[0][1], terrain.height_map[0][2],
+                                terrain.height_map[0][3], terrain.height_map[0][4]}),
               (std::vector<int>{1, 4, 1, 252, 128}));
 }
 
 TEST_F(MissionLoaderTest, BlackCellsBlockAndOthersPass) {
     std::vector<uint16_t> pixels(64 * 64, 0);
     FillOccupancyGrid(pixels.data());
-    for (auto& row : mission.occupancy_grid)
+    for (auto& row : terrain.occupancy_grid)
         for (uint8_t c : row) ASSERT_EQ(c, CELL_BLOCKED);
     pixels.assign(64 * 64, 0x0001); // the darkest blue is not black
     FillOccupancyGrid(pixels.data());
-    for (auto& row : mission.occupancy_grid)
+    for (auto& row : terrain.occupancy_grid)
         for (uint8_t c : row) ASSERT_EQ(c, CELL_FREE);
 }
 
@@ -281,32 +281,32 @@ TEST_F(MissionLoaderTest, ATextureRowSamplesItsRowAsSampleTextureDoesWithTheSame
 TEST_F(MissionLoaderTest, ColumnsPaintUpwardsAndHideWhatLiesBehind) {
     // Flat ground of height 0: every point paints exactly its own pixel, and each row-map entry holds the
     // upper of its two rows.
-    for (auto& row : mission.height_map)
+    for (auto& row : terrain.height_map)
         for (uint16_t& v : row) v = 1;
     std::vector<uint16_t> texture(512 * 512, MakeRgb565(0, 200, 0)); // green ground
     GameSeedRandom(7);
     PreRenderWorld(texture.data());
     for (int y = 0; y < WORLD_SIZE; y += 37)
         for (int x = 0; x < WORLD_SIZE; x += 41) {
-            const uint16_t p = mission.world_image[y * WORLD_SIZE + x];
+            const uint16_t p = terrain.world_image[y * WORLD_SIZE + x];
             ASSERT_EQ(p >> 11, 0);                // no red
             ASSERT_GE((p >> 5) & 0x3F, 200 >> 2); // the ground's green plus its dither
-            ASSERT_EQ(mission.terrain_row_map[y >> 1][x >> 1], y & ~1);
+            ASSERT_EQ(terrain.terrain_row_map[y >> 1][x >> 1], y & ~1);
         }
     // A tall red block at world (400-415, 800-815) raises its columns 63 pixels: the ground behind it (the
     // rows just above the block) is hidden by red, and the block's own top rows are red too.
     for (int cy = 200; cy < 204; ++cy)
-        for (int cx = 100; cx < 104; ++cx) mission.height_map[cy][cx] = 252;
+        for (int cx = 100; cx < 104; ++cx) terrain.height_map[cy][cx] = 252;
     for (int ty = 400; ty < 408; ++ty)
         for (int tx = 200; tx < 208; ++tx) texture[ty * 512 + tx] = MakeRgb565(200, 0, 0);
     PreRenderWorld(texture.data());
-    const uint16_t behind = mission.world_image[(800 - 30) * WORLD_SIZE + 404];
+    const uint16_t behind = terrain.world_image[(800 - 30) * WORLD_SIZE + 404];
     EXPECT_GT(behind >> 11, 20);        // red
     EXPECT_LT((behind >> 5) & 0x3F, 8); // not the green ground at that row
-    const uint16_t beside = mission.world_image[(800 - 30) * WORLD_SIZE + 300];
+    const uint16_t beside = terrain.world_image[(800 - 30) * WORLD_SIZE + 300];
     EXPECT_EQ(beside >> 11, 0);
     // The hidden ground's row-map entries name the block's rows, not their own.
-    EXPECT_GE(mission.terrain_row_map[(800 - 30) >> 1][404 >> 1], 800);
+    EXPECT_GE(terrain.terrain_row_map[(800 - 30) >> 1][404 >> 1], 800);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
     }
     static void ExpectLegsClear(const Points& route) {
         for (size_t i = 0; i + 1 < route.size(); ++i)
-            EXPECT_TRUE(GridLineClear(mission.occupancy_grid, route[i].first, route[i].second,
+            EXPECT_TRUE(GridLineClear(terrain.occupancy_grid, route[i].first, route[i].second,
                                       route[i + 1].first, route[i + 1].second))
                 << "leg " << i;
     }
@@ -150,7 +150,7 @@ TEST_F(MovementTest, AGoalInsideAWallMovesToTheNearestFreeSpotTopFirst) {
     EXPECT_EQ(e->dest_x, 34);
     EXPECT_EQ(e->dest_y, 26);
     // The coarse search still reaches a blocked goal cell from a free neighbour (the goal test comes first).
-    std::memcpy(path_grid, mission.occupancy_grid, sizeof path_grid);
+    std::memcpy(path_grid, terrain.occupancy_grid, sizeof path_grid);
     ClearWaypoints(&e->coarse_path);
     PathPoint first;
     EXPECT_TRUE(CoarseSearch({1, 1}, {2, 2}, e, COARSE_DEPTH, &first));
@@ -158,7 +158,7 @@ TEST_F(MovementTest, AGoalInsideAWallMovesToTheNearestFreeSpotTopFirst) {
     EXPECT_EQ(first.y, 1);
     EXPECT_EQ(StackPoints(e->coarse_path), (Points{{32, 32}}));
     // With no free spot in reach the point stays as it was, and the scan ends.
-    std::memset(mission.occupancy_grid, CELL_BLOCKED, sizeof mission.occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
     int x = 500, y = 500;
     FindFreeSpot(&x, &y, 1);
     EXPECT_EQ(x, 500);
@@ -181,7 +181,7 @@ TEST_F(MovementTest, TargetsAtAndPastTheWorldsEdge) {
     EXPECT_EQ(route.back(), (std::pair<int, int>{e->dest_x & ~15, e->dest_y & ~15}));
     // A flyer ordered past the edge: its ground height is read clamped to the map.
     Entity* f = Create(FLYER, 500, 500, 2);
-    mission.height_map[255][255] = 200;
+    terrain.height_map[255][255] = 200;
     OrderMove(2000, 2000, f);
     EXPECT_EQ(f->waypoint_x, 2000);
     EXPECT_EQ(f->dest_y, 2000 - 50 + 64);

@@ -119,7 +119,7 @@ TEST_F(EnemyAiTickTest, ABuilderWithoutAPathIsDiscarded) {
     // The spot is walled in by blocked terrain.
     for (int y = 30; y <= 40; ++y)
         for (int x = 30; x <= 40; ++x)
-            if (y == 30 || y == 40 || x == 30 || x == 40) mission.occupancy_grid[y][x] = CELL_BLOCKED;
+            if (y == 30 || y == 40 || x == 30 || x == 40) terrain.occupancy_grid[y][x] = CELL_BLOCKED;
     AddRebuildEntry(T_FACTORY, 35 * 16, 35 * 16);
     mission.enemy_account.amount = 1000;
     mission.enemy_ai.rebuild_list->attempts = 4;

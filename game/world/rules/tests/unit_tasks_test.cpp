@@ -176,7 +176,7 @@ TEST_F(UnitTasksTest, ProducedBuildingsStandClearOfBuildingsAndUnitsAndClaimThei
         }
     EXPECT_EQ(OccupancyAt(made->x / 16, made->y / 16), CELL_FREE);
     // With no free block anywhere the building comes up where it always did.
-    std::memset(mission.occupancy_grid, CELL_BLOCKED, sizeof mission.occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
     EnqueueProduction(command->production, T_FACTORY, 0);
     Entity* last = Produce(command, T_FACTORY, 1);
     ASSERT_NE(last, nullptr);
@@ -201,14 +201,14 @@ TEST_F(UnitTasksTest, SiteCompletesQuietlyIntoItsBuilding) {
     site->selected = 1;
     view.selected_count = 1;
     const int cx = 304 / 16, cy = 304 / 16;
-    EXPECT_EQ(mission.occupancy_grid[cy][cx], CELL_BUILDING);
+    EXPECT_EQ(terrain.occupancy_grid[cy][cx], CELL_BUILDING);
     UpdatePasses(4);
     ASSERT_EQ(Count(T_FACTORY), 1);
     UpdatePasses(2); // the site leaves
     EXPECT_EQ(Count(R0MUTATING), 0);
     EXPECT_EQ(Count(R0EXPLOSION0), 0);
     EXPECT_EQ(mission.wreck_list, nullptr);
-    EXPECT_EQ(mission.occupancy_grid[cy][cx], CELL_BUILDING);
+    EXPECT_EQ(terrain.occupancy_grid[cy][cx], CELL_BUILDING);
     EXPECT_EQ(mission.player_account.power, -10);
     EXPECT_EQ(view.selected_count, 1);
     for (Entity* e = mission.entity_list; e; e = e->next)

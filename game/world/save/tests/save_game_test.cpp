@@ -221,7 +221,7 @@ protected:
         std::vector<uint8_t> bytes;
         EncodeSaveFile(menu_thumbnail, flow.mission_folder, &bytes);
         uint64_t h = Fnv(bytes.data(), bytes.size());
-        h = Fnv(mission.occupancy_grid, sizeof mission.occupancy_grid, h);
+        h = Fnv(terrain.occupancy_grid, sizeof terrain.occupancy_grid, h);
         for (int u : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR}) {
             const int v[3] = {types_[u].level, types_[u].base_level, types_[u].price};
             h = Fnv(v, sizeof v, h);
@@ -291,9 +291,9 @@ TEST_F(SaveGameTest, ALoadedSaveStampsItsWrecksWhereTheLiveGameHadThem) {
     EntitySprite sprite;
     picture.AttachTo(sprite, 12, 10, 1, false);
     types_[WRECK].sprite = &sprite;
-    const uint64_t bare = Fnv(mission.world_image, sizeof mission.world_image);
+    const uint64_t bare = Fnv(terrain.world_image, sizeof terrain.world_image);
     BusyMission();
-    const uint64_t live = Fnv(mission.world_image, sizeof mission.world_image);
+    const uint64_t live = Fnv(terrain.world_image, sizeof terrain.world_image);
     EXPECT_NE(live, bare); // the killed tank's wreck shows
     ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     // The game goes on and another tank leaves its wreck elsewhere.
@@ -301,10 +301,10 @@ TEST_F(SaveGameTest, ALoadedSaveStampsItsWrecksWhereTheLiveGameHadThem) {
     ASSERT_NE(tank, nullptr);
     tank->hit_points = 0;
     WorldFrames(2);
-    ASSERT_NE(Fnv(mission.world_image, sizeof mission.world_image), live);
+    ASSERT_NE(Fnv(terrain.world_image, sizeof terrain.world_image), live);
     GameSeedRandom(5);
     ASSERT_TRUE(ReadSaveFile(1));
-    EXPECT_EQ(Fnv(mission.world_image, sizeof mission.world_image), live);
+    EXPECT_EQ(Fnv(terrain.world_image, sizeof terrain.world_image), live);
     size_t wrecks = 0;
     for (const Wreck* w = mission.wreck_list; w; w = w->next) ++wrecks;
     EXPECT_EQ(wrecks, 1u);

@@ -37,7 +37,7 @@ protected:
     // A crowd of `n` from the seed; the same seed gives the same crowd (the game's random numbers too).
     void Crowd(uint32_t seed, int n) {
         ResetEntityStore();
-        std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
         GameSeedRandom(seed);
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };

@@ -33,7 +33,7 @@ TEST_F(EntityTest, CreationClampsThePositionIntoTheWorld) {
 }
 
 TEST_F(EntityTest, CreationCopiesTheTypeAndSetsTheDefaults) {
-    mission.height_map[100 / 4][200 / 4] = 40;
+    terrain.height_map[100 / 4][200 / 4] = 40;
     Entity* e = Create(UNIT, 200, 100, 7);
     EXPECT_EQ(e->z, 10);
     EXPECT_EQ(e->lift, -1);
@@ -166,7 +166,7 @@ std::set<std::pair<int, int>> ChangedCells(const uint8_t before[GRID_CELLS][GRID
     std::set<std::pair<int, int>> changed;
     for (int cy = 0; cy < GRID_CELLS; ++cy)
         for (int cx = 0; cx < GRID_CELLS; ++cx)
-            if (mission.occupancy_grid[cy][cx] != before[cy][cx]) changed.insert({cx, cy});
+            if (terrain.occupancy_grid[cy][cx] != before[cy][cx]) changed.insert({cx, cy});
     return changed;
 }
 
@@ -182,32 +182,32 @@ TEST_F(EntityTest, BuildingCellsAreClippedAtEveryEdgeAndCorner) {
         {1023, 512, 62, 63, 31, 33},  {512, 1023, 31, 33, 62, 63}, {20, 20, 0, 2, 0, 2},
     };
     for (const auto& c : cases) {
-        std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
         uint8_t before[GRID_CELLS][GRID_CELLS];
-        std::memcpy(before, mission.occupancy_grid, sizeof before);
+        std::memcpy(before, terrain.occupancy_grid, sizeof before);
         Entity* b = Create(FACTORY, c.x, c.y, 1);
         std::set<std::pair<int, int>> expected;
         for (int cy = c.min_cy; cy <= c.max_cy; ++cy)
             for (int cx = c.min_cx; cx <= c.max_cx; ++cx) expected.insert({cx, cy});
         EXPECT_EQ(ChangedCells(before), expected) << c.x << "," << c.y;
         for (const auto& cell : expected)
-            EXPECT_EQ(mission.occupancy_grid[cell.second][cell.first], CELL_BUILDING);
+            EXPECT_EQ(terrain.occupancy_grid[cell.second][cell.first], CELL_BUILDING);
         FreeBuildingCells(b->x, b->y);
         EXPECT_TRUE(ChangedCells(before).empty()) << c.x << "," << c.y;
         ResetEntityStore();
     }
     // Blocked terrain stays blocked under a building and is not freed with it.
-    std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
-    mission.occupancy_grid[0][1] = CELL_BLOCKED;
+    std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
+    terrain.occupancy_grid[0][1] = CELL_BLOCKED;
     Create(FACTORY, 20, 20, 1);
-    EXPECT_EQ(mission.occupancy_grid[0][1], CELL_BLOCKED);
-    EXPECT_EQ(mission.occupancy_grid[0][0], CELL_BUILDING);
+    EXPECT_EQ(terrain.occupancy_grid[0][1], CELL_BLOCKED);
+    EXPECT_EQ(terrain.occupancy_grid[0][0], CELL_BUILDING);
     FreeBuildingCells(20, 20);
-    EXPECT_EQ(mission.occupancy_grid[0][1], CELL_BLOCKED);
-    EXPECT_EQ(mission.occupancy_grid[2][2], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[0][1], CELL_BLOCKED);
+    EXPECT_EQ(terrain.occupancy_grid[2][2], CELL_FREE);
     // Freeing far outside the world touches nothing.
     uint8_t before[GRID_CELLS][GRID_CELLS];
-    std::memcpy(before, mission.occupancy_grid, sizeof before);
+    std::memcpy(before, terrain.occupancy_grid, sizeof before);
     FreeBuildingCells(-100, 5000);
     MarkBuildingCells(5000, -100);
     EXPECT_TRUE(ChangedCells(before).empty());
@@ -218,12 +218,12 @@ TEST_F(EntityTest, ARemovedBuildingLeavesItsNeighboursCellsBlocked) {
     Entity* a = Create(FACTORY, 104, 104, 1); // cells 5..7
     Entity* b = Create(FACTORY, 136, 104, 2); // cells 7..9
     ReleaseBuildingCells(a);
-    EXPECT_EQ(mission.occupancy_grid[6][5], CELL_FREE);
-    EXPECT_EQ(mission.occupancy_grid[6][6], CELL_FREE);
-    EXPECT_EQ(mission.occupancy_grid[6][7], CELL_BUILDING); // still b's
+    EXPECT_EQ(terrain.occupancy_grid[6][5], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[6][6], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[6][7], CELL_BUILDING); // still b's
     DeleteEntity(&mission.entity_list, a);
     ReleaseBuildingCells(b);
-    EXPECT_EQ(mission.occupancy_grid[6][7], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[6][7], CELL_FREE);
     DeleteEntity(&mission.entity_list, b);
     mission.enemy_ai.gatherer_type = GATHERER;
     Entity* site = PlaceConstructionSite(FACTORY, 300, 300);
@@ -233,7 +233,7 @@ TEST_F(EntityTest, ARemovedBuildingLeavesItsNeighboursCellsBlocked) {
     ReleaseBuildingCells(site); // the site is removed as a building
     for (int cy = 17; cy <= 19; ++cy)
         for (int cx = 17; cx <= 19; ++cx)
-            EXPECT_EQ(mission.occupancy_grid[cy][cx], CELL_BUILDING) << cx << "," << cy;
+            EXPECT_EQ(terrain.occupancy_grid[cy][cx], CELL_BUILDING) << cx << "," << cy;
 }
 
 TEST_F(EntityTest, HitPointsFollowTheSidesHealthLevels) {

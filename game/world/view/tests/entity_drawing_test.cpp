@@ -21,9 +21,9 @@ class EntityDrawingTest : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        std::memset(mission.height_map, 0, sizeof mission.height_map);
-        std::memset(mission.shade_map, 0, sizeof mission.shade_map);
-        std::memset(mission.terrain_row_map, 0, sizeof mission.terrain_row_map);
+        std::memset(terrain.height_map, 0, sizeof terrain.height_map);
+        std::memset(terrain.shade_map, 0, sizeof terrain.shade_map);
+        std::memset(terrain.terrain_row_map, 0, sizeof terrain.terrain_row_map);
         run.settings.trajectories = 1;
         for (int k = 0; k < 16; ++k) picture_.palette[k] = static_cast<uint16_t>(0x0841 * (k + 8));
         // Two frames per facing, eight facings: frame f of facing d is palette index (d + f) % 16.
@@ -131,11 +131,11 @@ TEST_F(EntityDrawingTest, GroundUnitsSinkIntoHillsAndHideBehindThem) {
     Place(100, 100);
     // Height 40 under the corner: drawn 10 rows higher.
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) mission.height_map[y][x] = 40;
+        for (int x = 0; x < 64; ++x) terrain.height_map[y][x] = 40;
     // Terrain drawn in front of the unit's lower rows (rows from world y 100 on: row map value at least
     // top + fh = 108).
     for (int y = 48; y < 60; ++y)
-        for (int x = 40; x < 60; ++x) mission.terrain_row_map[y][x] = 108;
+        for (int x = 40; x < 60; ++x) terrain.terrain_row_map[y][x] = 108;
     DrawEntity(sprite_);
     EXPECT_EQ(entity_.z, 10);
     EXPECT_EQ(Pixel(100, 82), picture_.palette[0]);
@@ -146,7 +146,7 @@ TEST_F(EntityDrawingTest, GroundUnitsSinkIntoHillsAndHideBehindThem) {
 TEST_F(EntityDrawingTest, ShadingDarkensGroundUnitsButNotEffects) {
     Place(100, 100);
     for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x) mission.shade_map[y][x] = 10;
+        for (int x = 0; x < 512; ++x) terrain.shade_map[y][x] = 10;
     picture_.palette[0] = 0xFFFF;
     DrawEntity(sprite_);
     EXPECT_EQ(Pixel(100, 100), MakeRgb565(248 - 20, 252 - 20, 248 - 20));
@@ -210,22 +210,22 @@ TEST_F(EntityDrawingTest, FramesThePictureDoesNotHoldDrawNothing) {
 }
 
 TEST_F(EntityDrawingTest, WrecksStampIntoTheTerrainInsideTheWorld) {
-    std::memset(mission.world_image, 0, sizeof mission.world_image);
+    std::memset(terrain.world_image, 0, sizeof terrain.world_image);
     Place(4, 4); // left = -4, top = -4
     ImprintWreck(sprite_);
-    EXPECT_EQ(mission.world_image[1 * WORLD_SIZE + 1], picture_.palette[0]);
-    EXPECT_EQ(mission.world_image[0 * WORLD_SIZE + 3], 0);
-    EXPECT_EQ(mission.world_image[3 * WORLD_SIZE + 0], 0);
+    EXPECT_EQ(terrain.world_image[1 * WORLD_SIZE + 1], picture_.palette[0]);
+    EXPECT_EQ(terrain.world_image[0 * WORLD_SIZE + 3], 0);
+    EXPECT_EQ(terrain.world_image[3 * WORLD_SIZE + 0], 0);
     Place(1020, 1020);
     ImprintWreck(sprite_);
-    EXPECT_EQ(mission.world_image[1023 * WORLD_SIZE + 1023], picture_.palette[0]);
+    EXPECT_EQ(terrain.world_image[1023 * WORLD_SIZE + 1023], picture_.palette[0]);
 }
 
 TEST_F(EntityDrawingTest, GoldenScene) {
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) mission.height_map[y][x] = static_cast<uint16_t>((x * 3 + y * 2) % 60);
+        for (int x = 0; x < 256; ++x) terrain.height_map[y][x] = static_cast<uint16_t>((x * 3 + y * 2) % 60);
     for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x) mission.shade_map[y][x] = static_cast<uint8_t>((x ^ y) & 7);
+        for (int x = 0; x < 512; ++x) terrain.shade_map[y][x] = static_cast<uint8_t>((x ^ y) & 7);
     for (int k = 0; k < SCREEN_WIDTH * 220; ++k)
         screen_->back_buffer[k] = static_cast<uint16_t>(0x2104 + k % 7);
     for (int d = 0; d < 8; ++d) {

@@ -29,12 +29,12 @@ TEST_F(EntityUpdateTest, TheLastRadarTakesTheRadarWithIt) {
 
 TEST_F(EntityUpdateTest, DeathFreesABuildingsCellsAndLeavesOneWreckPerSpot) {
     Entity* b = Make(T_FACTORY, 304, 304, 1);
-    EXPECT_EQ(mission.occupancy_grid[19][19], CELL_BUILDING);
-    mission.occupancy_grid[18][18] = CELL_BLOCKED; // terrain stays blocked
+    EXPECT_EQ(terrain.occupancy_grid[19][19], CELL_BUILDING);
+    terrain.occupancy_grid[18][18] = CELL_BLOCKED; // terrain stays blocked
     b->hit_points = 0;
     UpdateEntities();
-    EXPECT_EQ(mission.occupancy_grid[19][19], CELL_FREE);
-    EXPECT_EQ(mission.occupancy_grid[18][18], CELL_BLOCKED);
+    EXPECT_EQ(terrain.occupancy_grid[19][19], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[18][18], CELL_BLOCKED);
     for (int k = 0; k < 2; ++k) {
         Entity* t = Make(T_TANK, 500, 500, 2 + k);
         t->hit_points = 0;
@@ -50,9 +50,9 @@ TEST_F(EntityUpdateTest, ADeadBuildingKeepsTheCellsItsNeighbourShares) {
     Make(T_FACTORY, 336, 304, 2); // two cells to the right: the blocks share a column
     a->hit_points = 0;
     UpdateEntities();
-    EXPECT_EQ(mission.occupancy_grid[19][18], CELL_FREE);
-    EXPECT_EQ(mission.occupancy_grid[19][20], CELL_BUILDING);
-    EXPECT_EQ(mission.occupancy_grid[19][21], CELL_BUILDING);
+    EXPECT_EQ(terrain.occupancy_grid[19][18], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[19][20], CELL_BUILDING);
+    EXPECT_EQ(terrain.occupancy_grid[19][21], CELL_BUILDING);
 }
 
 TEST_F(EntityUpdateTest, DeathEffectsFollowTheOptions) {

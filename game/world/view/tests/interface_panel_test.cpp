@@ -145,7 +145,7 @@ TEST_F(InterfacePanelTest, EachStateAsItsGoldenPicture) {
 
 TEST_F(InterfacePanelTest, MinimapDotsSitByGroundHeightOrFlightLevel) {
     // Height 40 under (100, 200): a building at minimap (6, 11), a flyer at (6, 8).
-    mission.height_map[200 / 4][100 / 4] = 40;
+    terrain.height_map[200 / 4][100 / 4] = 40;
     int mx, my;
     MinimapDot(100, 200, false, &mx, &my);
     EXPECT_EQ(mx, 6);

@@ -120,8 +120,8 @@ protected:
         CreateMissionSurfaces();
         PaintWorld();
         GiveIcons();
-        std::memset(mission.occupancy_grid, CELL_FREE, sizeof mission.occupancy_grid);
-        std::memset(mission.height_map, 0, sizeof mission.height_map);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
+        std::memset(terrain.height_map, 0, sizeof terrain.height_map);
         view.camera_x = view.camera_y = 0;
         view.fps = 30;
         view.last_fps_tick = GameTicks();
@@ -144,11 +144,11 @@ protected:
     void PaintWorld() {
         for (int y = 0; y < WORLD_SIZE; ++y)
             for (int x = 0; x < WORLD_SIZE; ++x)
-                mission.world_image[y * WORLD_SIZE + x] = ((x + y) / 64) % 2 ? 0x4A20 : 0x3A00;
+                terrain.world_image[y * WORLD_SIZE + x] = ((x + y) / 64) % 2 ? 0x4A20 : 0x3A00;
         for (int j = 0; j < GRID_CELLS; ++j)
             for (int i = 0; i < GRID_CELLS; ++i)
-                mission.minimap_pixels[j * GRID_CELLS + i] =
-                    mission.world_image[16 * j * WORLD_SIZE + 16 * i];
+                terrain.minimap_pixels[j * GRID_CELLS + i] =
+                    terrain.world_image[16 * j * WORLD_SIZE + 16 * i];
     }
     // Every demo type an icon of its own colour.
     void GiveIcons() {

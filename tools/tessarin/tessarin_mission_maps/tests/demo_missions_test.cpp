@@ -73,10 +73,10 @@ TEST_F(DemoMissionsTest, EachLoadsOnTheMapsTheToolMakes) {
         EXPECT_NE(::mission.win_conditions.head, nullptr) << name;
         EXPECT_NE(::mission.lose_conditions.head, nullptr) << name;
         EXPECT_NE(::mission.mission_events.head, nullptr) << name;
-        for (uint16_t p : ::mission.world_image) ASSERT_NE(p, UNPAINTED) << name;
+        for (uint16_t p : ::terrain.world_image) ASSERT_NE(p, UNPAINTED) << name;
         for (int cy = 0; cy < GRID_CELLS; ++cy)
             for (int cx = 0; cx < GRID_CELLS; ++cx) {
-                const uint8_t c = ::mission.occupancy_grid[cy][cx];
+                const uint8_t c = ::terrain.occupancy_grid[cy][cx];
                 if (terrain.blocked[cy * GRID_CELLS + cx])
                     ASSERT_EQ(c, CELL_BLOCKED) << name << " " << cx << "," << cy;
                 else
