@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,10 +64,27 @@ int VirtualKeyOf(SDL_Keycode key) {
     return 0;
 }
 
+// Where nobody chose a video driver and Wayland cannot be reached (no XDG_RUNTIME_DIR for its socket and
+// no WAYLAND_DISPLAY path), SDL tries every driver built in except Wayland: libwayland's attempt would
+// only print its own error line before SDL falls back.
+void SkipUnreachableWayland() {
+    if (std::getenv("SDL_VIDEODRIVER") || SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;
+    if (std::getenv("XDG_RUNTIME_DIR") || std::getenv("WAYLAND_DISPLAY")) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string driver = SDL_GetVideoDriver(i);
+        if (driver == "wayland") continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += driver;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 class SdlBackend : public layer::Backend {
 public:
     bool Start(const PlatformOptions& options) override {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        SkipUnreachableWayland();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "SDL video did not start: %s\n", SDL_GetError());
             return false;

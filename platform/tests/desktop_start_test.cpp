@@ -94,6 +94,27 @@ TEST_F(DesktopStartTest, ADriverThatShowsNothingIsADisplayOnlyWhenTheUserChoseIt
     }
 }
 
+// A root shell on a machine without a desktop: no DISPLAY, no Wayland, no XDG_RUNTIME_DIR. The start says
+// so in one line (libwayland's own complaint about the missing folder is not printed), or runs where a
+// console display driver starts.
+TEST_F(DesktopStartTest, NoDesktopAtAllIsOneLine) {
+    const EnvironmentSetting chosen("SDL_VIDEODRIVER", nullptr);
+    const EnvironmentSetting backend("PLATFORM_BACKEND", nullptr);
+    const EnvironmentSetting display("DISPLAY", nullptr);
+    const EnvironmentSetting wayland("WAYLAND_DISPLAY", nullptr);
+    const EnvironmentSetting runtime("XDG_RUNTIME_DIR", nullptr);
+    testing::internal::CaptureStderr();
+    const DesktopStart start = StartDesktopProgram("probe");
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (start == DESKTOP_RUN) {
+        EndDesktopProgram();
+        GTEST_SKIP() << "a display started without a desktop: " << PlatformVideoDriver();
+    }
+    EXPECT_EQ(start, DESKTOP_NO_DISPLAY);
+    EXPECT_EQ(said.rfind("probe: no display", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
 // SDL's ALSA output on a machine without a sound card: one line says there is no sound, and the mixer
 // goes on on its null device. Skipped where a card plays.
 TEST_F(DesktopStartTest, NoSoundCardIsOneLine) {
