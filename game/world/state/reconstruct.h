@@ -4,10 +4,8 @@
 #pragma once
 
 #include <new>
-#include <type_traits>
 
 template <typename State> void Reconstruct(State& state) {
-    static_assert(std::is_trivially_destructible<State>::value || std::is_destructible<State>::value, "");
     state.~State();
     new (&state) State();
 }
