@@ -11,34 +11,21 @@
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/world/flow/application_flow.h"
 #include "game/world/flow/briefing_screen.h"
-#include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_file.h"
 #include "game/world/mission/mission_loader.h"
-#include "game/world/rules/game_random.h"
 #include "game/world/rules/mission_rules.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/sim/entity.h"
+#include "game/world/state/flow_scripts.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/reconstruct.h"
+#include "game/world/state/world_grids.h"
 #include "tests/message_pump.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The flow's and the menus' values as this process started with them (constant initialised, so they hold
-// them before this file's dynamic initialisation), for Start to put back.
-struct FlowStart {
-    int state = game_state, page = menu_page, x = menu_x, y = menu_y, row = pressed_row;
-    uint8_t slots = slots_drawn;
-    uint16_t text_colour = script_text_color;
-    bool paused = flow_paused;
-};
-const FlowStart flow_start;
-
-} // namespace
 
 void GameDriverTest::SetUp() {
     const std::string folder = ProgramFolder();
@@ -74,15 +61,8 @@ void GameDriverTest::Start(const wchar_t* command_line, int64_t free_memory) {
     GameSeedRandom(1); // the C library's first state
     ResetScript();
     ResetMissionState();
-    briefing_loaded = briefing_loading = 0;
+    Reconstruct(flow);
     mission_name = mission_briefing = nullptr;
-    game_state = flow_start.state;
-    menu_page = flow_start.page;
-    menu_x = flow_start.x, menu_y = flow_start.y; // the menus' place until one is drawn
-    pressed_row = flow_start.row;
-    slots_drawn = flow_start.slots;
-    script_text_color = flow_start.text_colour;
-    flow_paused = flow_start.paused;
     ended_ = false;
     end_code_ = -1;
     // 3. The window and the start, as main makes them.
@@ -136,12 +116,12 @@ bool GameDriverTest::RunUntil(const std::function<bool()>& done, int limit) {
 }
 
 bool GameDriverTest::RunUntilState(int state, int limit) {
-    return RunUntil([=] { return game_state == state; }, limit);
+    return RunUntil([=] { return flow.game_state == state; }, limit);
 }
 
 bool GameDriverTest::SkipScriptsUntil(const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit && !ended_ && !done(); ++i) {
-        if (game_state == STATE_SCRIPT && script_can_skip) Key(VK_RETURN);
+        if (flow.game_state == STATE_SCRIPT && script_can_skip) Key(VK_RETURN);
         Tick();
     }
     return done();
@@ -161,22 +141,22 @@ void GameDriverTest::Key(int key) {
 }
 
 void GameDriverTest::StartMission(const char* mission) {
-    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_TITLE_MENU; })) << LastBox();
-    QueueClear(script_queue);
-    QueuePush(script_queue, QUEUE_MISSION, mission, false);
-    QueuePush(script_queue, QUEUE_END_MISSION, mission, false);
-    QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-    game_state = STATE_NEXT;
+    ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_TITLE_MENU; })) << LastBox();
+    QueueClear(flow.script_queue);
+    QueuePush(flow.script_queue, QUEUE_MISSION, mission, false);
+    QueuePush(flow.script_queue, QUEUE_END_MISSION, mission, false);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    flow.game_state = STATE_NEXT;
     ASSERT_TRUE(SkipScriptsUntil([=] { return Playing(mission); })) << LastBox();
 }
 
 bool GameDriverTest::Playing(const char* mission) {
-    return game_state == STATE_PLAYING && std::string(mission_folder) == mission;
+    return flow.game_state == STATE_PLAYING && std::string(flow.mission_folder) == mission;
 }
 
 void GameDriverTest::DestroyWinTargets() {
-    for (ConditionNode* n = win_conditions.head; n; n = n->next)
+    for (ConditionNode* n = mission.win_conditions.head; n; n = n->next)
         if (n->trigger == TRIGGER_DESTROY)
             if (Entity* e = FindEntityById(static_cast<uint32_t>(n->subject))) e->hit_points = 0;
 }

@@ -42,6 +42,13 @@ set(BESIDE_othello/engine generated)
 # dialogs' modal loop); sound; the SDL part (which hands the window manager its events and plays the
 # mixer); at the top the start-up, the desktop program, the programs' main window and the one includes.
 set(ORDER_platform system files graphics dialogs menus sound sdl .)
+# The game world: its state (the mission's, the view's, the flow's and the run's, with the grids' accessors,
+# the clock, the random numbers, the flow's queue and the tokeniser), the entities, movement, the rules of
+# play (the enemy, tasks and combat, events, fog), the view (the frame, its entity pass, drawing, the panel,
+# selection), the mission (its file, the loader, which builds the state afresh, the campaign), the save
+# (which writes what every folder below holds, and installs the frame's save of a won mission) and the flow
+# (which starts missions and plays scripts and menus).
+set(ORDER_game/world state sim movement rules view mission save flow)
 
 # The layer of a repository path, or "" when no layer holds it.
 function(layer_of path out)

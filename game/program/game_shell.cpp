@@ -46,7 +46,7 @@ void StartGameShell(LPWSTR command_line) {
 int TessarinWinMain(HINSTANCE instance, HINSTANCE, LPWSTR command_line, int show) {
     // 0. The enemy's record as at program start, and the random numbers seeded from the clock, so every run
     //    draws a sequence of its own (tests and replays, which start the shell themselves, seed their own).
-    InitEnemyAi(&enemy_ai);
+    InitEnemyAi(&mission.enemy_ai);
     // 1-2. The window, or the end when another copy runs.
     game_instance = instance;
     if (!CreateGameWindow(instance, show)) return 0;

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         plan.music = nullptr;
         ResetMissionState();
         if (ApplyMissionPlan(plan)) {
-            for (const ConditionNode* n = mission_events.head; n; n = n->next)
+            for (const ConditionNode* n = mission.mission_events.head; n; n = n->next)
                 if (!ConditionNodeIsSound(*n)) __builtin_trap();
             ProcessEvents();
             CheckLose();

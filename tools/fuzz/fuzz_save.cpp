@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
@@ -18,7 +17,8 @@
 #include "game/world/save/save_file.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/selection.h"
 #include "tools/fuzz/shipped_types.h"
 
@@ -30,29 +30,29 @@ void WriteSeed(const char* path) {
     const int COMMAND = FindEntityType("COMMAND"), FACTORY = FindEntityType("FACTORY");
     const int TROOPER = FindEntityType("TROOPER"), TANK = FindEntityType("ETANK");
     const int WRECK = FindEntityType("WRECK");
-    Entity* command = CreateEntity(&entity_list, COMMAND, 200, 600, TakeFriendlyId(), 0);
-    Entity* factory = CreateEntity(&entity_list, FACTORY, 330, 600, TakeFriendlyId(), 0);
-    Entity* trooper = CreateEntity(&entity_list, TROOPER, 260, 500, TakeFriendlyId(), 0);
-    CreateEntity(&entity_list, TANK, 700, 300, TakeEnemyId(), ATTACK_MODE_ATTACKING);
+    Entity* command = CreateEntity(&mission.entity_list, COMMAND, 200, 600, TakeFriendlyId(), 0);
+    Entity* factory = CreateEntity(&mission.entity_list, FACTORY, 330, 600, TakeFriendlyId(), 0);
+    Entity* trooper = CreateEntity(&mission.entity_list, TROOPER, 260, 500, TakeFriendlyId(), 0);
+    CreateEntity(&mission.entity_list, TANK, 700, 300, TakeEnemyId(), ATTACK_MODE_ATTACKING);
     if (!command || !factory || !trooper) return;
     command->name = "Home";
     EnqueueProduction(factory->production, TROOPER, 100);
     PushWaypoint(&trooper->coarse_path, 300, 300, -1);
     PushWaypoint(&trooper->coarse_path, 280, 420, -1);
     trooper->selected = 1;
-    selected_count = 1;
+    view.selected_count = 1;
     AssignGroup(1);
-    wreck_list = new Wreck{500, 500, WRECK, nullptr};
+    mission.wreck_list = new Wreck{500, 500, WRECK, nullptr};
     AddRebuildEntry(FACTORY, 800, 300);
-    AddCondition(&lose_conditions, 0, 0, static_cast<int>(command->id), TRIGGER_DESTROY, ACTION_NONE, nullptr,
-                 0, 0, 0, 0, 0, 0);
-    AddCondition(&mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_MESSAGE, "Hold the bridge", 10, 0, 0, 0, 0,
-                 0);
-    AddCondition(&mission_events, 400, 400, 0, TRIGGER_ANYMOVETO, ACTION_SPAWN, nullptr, 0, TANK, 720, 260,
-                 SPAWN_ENEMY, ATTACK_MODE_ATTACKING);
-    QueuePush(script_queue, QUEUE_SCRIPT, "\\main\\cutscene\\next.txt", false);
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-    fog_grid[3][4] = FOG_EXPLORED;
+    AddCondition(&mission.lose_conditions, 0, 0, static_cast<int>(command->id), TRIGGER_DESTROY, ACTION_NONE,
+                 nullptr, 0, 0, 0, 0, 0, 0);
+    AddCondition(&mission.mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_MESSAGE, "Hold the bridge", 10, 0, 0,
+                 0, 0, 0);
+    AddCondition(&mission.mission_events, 400, 400, 0, TRIGGER_ANYMOVETO, ACTION_SPAWN, nullptr, 0, TANK, 720,
+                 260, SPAWN_ENEMY, ATTACK_MODE_ATTACKING);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, "\\main\\cutscene\\next.txt", false);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    mission.fog_grid[3][4] = FOG_EXPLORED;
     uint16_t thumbnail[THUMBNAIL_PIXELS] = {};
     std::vector<uint8_t> bytes;
     EncodeSaveFile(thumbnail, "\\main\\missions\\mission1", &bytes);
@@ -61,14 +61,14 @@ void WriteSeed(const char* path) {
         std::fclose(f);
     }
     ResetMissionState();
-    QueueClear(script_queue);
+    QueueClear(flow.script_queue);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     LoadShippedTypes();
-    script_queue = &queue;
+    flow.script_queue = &queue;
     ResetMissionState();
     if (const char* seed = std::getenv("FUZZ_SAVE_SEED")) WriteSeed(seed);
     return 0;
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ProcessEvents();
             }
         ResetMissionState();
-        QueueClear(script_queue);
+        QueueClear(flow.script_queue);
     }
     return 0;
 }

@@ -31,22 +31,23 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/world/flow/application_flow.h"
-#include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_random.h"
 #include "game/world/rules/mission_rules.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/rules/unit_tasks.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/sim/unit_tasks.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_scripts.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
 #include "tests/game_driver.h"
@@ -110,20 +111,20 @@ bool Theirs(const Entity& e) {
 int Count(bool enemy, const char* type_name) {
     const int type = Type(type_name);
     int n = 0;
-    for (const Entity* e = entity_list; e; e = e->next)
+    for (const Entity* e = mission.entity_list; e; e = e->next)
         if (e->type == type && (enemy ? Theirs(*e) : Mine(*e))) ++n;
     return n;
 }
 
 Entity* First(bool enemy, const char* type_name) {
     const int type = Type(type_name);
-    for (Entity* e = entity_list; e; e = e->next)
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->type == type && (enemy ? Theirs(*e) : Mine(*e))) return e;
     return nullptr;
 }
 
 Entity* ById(uint32_t id) {
-    for (Entity* e = entity_list; e; e = e->next)
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->id == id && e->hit_points > 0) return e;
     return nullptr;
 }
@@ -145,8 +146,8 @@ bool Fighter(const Entity& e) {
 // What the screen shows of an entity: in sight, or seen before and a building or under the radar.
 bool Seen(const Entity& e) {
     const uint8_t c = FogAt(e.x / 16, (e.y - e.z) / 16);
-    const bool radar = player_account.has_radar && player_account.power > 0;
-    return c == FOG_VISIBLE || (c == FOG_EXPLORED && (radar || e.isbuilding)) || radar_always_on;
+    const bool radar = mission.player_account.has_radar && mission.player_account.power > 0;
+    return c == FOG_VISIBLE || (c == FOG_EXPLORED && (radar || e.isbuilding)) || mission.radar_always_on;
 }
 
 int QueuedItems(const Entity& e) {
@@ -209,7 +210,7 @@ std::vector<MissionPlan> ShippedPlans() {
 void RallyPointOf(MissionPlan* plan) {
     const Entity* home = First(false, "COMMAND");
     const Entity* enemy = First(true, "ECOMMAND");
-    for (const Entity* e = entity_list; e && home && !enemy; e = e->next)
+    for (const Entity* e = mission.entity_list; e && home && !enemy; e = e->next)
         if (Theirs(*e) && e->isbuilding) enemy = e;
     if (!home || !enemy) return;
     const int x = home->x + (enemy->x - home->x) / 3, y = home->y + (enemy->y - home->y) / 3;
@@ -232,15 +233,15 @@ public:
     // The driver's timer period, with what the player earned in it counted (the player's sense of its
     // income; the traces print it).
     void Tick() override {
-        const int before = player_account.amount;
+        const int before = mission.player_account.amount;
         GameDriverTest::Tick();
-        if (player_account.amount > before) income_ += player_account.amount - before;
+        if (mission.player_account.amount > before) income_ += mission.player_account.amount - before;
     }
 
     // 1. The stylus. A tap is pen down and up at once; the next drawn frame applies it.
     void PenTap(int x, int y) {
         // A player in the middle of something stops when the game leaves the map for a dialog or a menu.
-        if (map_only_ && game_state != STATE_PLAYING) return;
+        if (map_only_ && flow.game_state != STATE_PLAYING) return;
         GameDriverTest::Tap(x, y);
         last_tap_ticks_ = ticks_;
         last_tap_x_ = x;
@@ -263,7 +264,7 @@ public:
     }
     // A tap with the action key (Z, the handheld's A) held: an order at once.
     void ActionTap(int x, int y) {
-        if (map_only_ && game_state != STATE_PLAYING) return;
+        if (map_only_ && flow.game_state != STATE_PLAYING) return;
         PlatformInjectKey(VK_APP1, true);
         Pump();
         PenTap(x, y);
@@ -274,7 +275,7 @@ public:
     }
     // A drag of the stylus over the map, held long enough to count as a rectangle.
     void Drag(int x0, int y0, int x1, int y1) {
-        if (map_only_ && game_state != STATE_PLAYING) return;
+        if (map_only_ && flow.game_state != STATE_PLAYING) return;
         PlatformInjectPen(PEN_DOWN, x0, y0);
         Pump();
         for (int i = 0; i < 10; ++i) Tick();
@@ -312,8 +313,8 @@ public:
                     for (const Entity* e = target.next; e && !covered; e = e->next)
                         covered = e->id != PROJECTILE_ID && !e->isanim && InBox(*e, wx, wy, 0);
                     if (covered || !InBox(target, wx, wy, 0)) continue;
-                    *sx = wx - camera_x;
-                    *sy = wy - camera_y;
+                    *sx = wx - view.camera_x;
+                    *sy = wy - view.camera_y;
                     if (!on_view || OnView(*sx, *sy)) return true;
                 }
         return false;
@@ -328,11 +329,11 @@ public:
                     if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
                     const int wx = x + dx, wy = drawn_y + dy;
                     bool covered = false;
-                    for (const Entity* e = entity_list; e && !covered; e = e->next)
+                    for (const Entity* e = mission.entity_list; e && !covered; e = e->next)
                         covered = e->id != PROJECTILE_ID && !e->isanim && InBox(*e, wx, wy, 5);
                     if (covered) continue;
-                    *sx = wx - camera_x;
-                    *sy = wy - camera_y;
+                    *sx = wx - view.camera_x;
+                    *sy = wy - view.camera_y;
                     if (OnView(*sx, *sy)) return true;
                 }
         return false;
@@ -351,7 +352,7 @@ public:
         if (!Aim(id, &sx, &sy)) return false;
         Tap(sx, sy);
         const Entity* e = ById(id);
-        return e && e->selected && selected_count == 1;
+        return e && e->selected && view.selected_count == 1;
     }
     // The selection ordered onto an entity (attack) by two taps on it.
     bool OrderOnto(uint32_t id) {
@@ -363,7 +364,7 @@ public:
     // The selection ordered onto the Tessarin field at a point (fields have no id of their own).
     bool OrderOntoField(int x, int y) {
         Look(x, y);
-        for (const Entity* f = entity_list; f; f = f->next) {
+        for (const Entity* f = mission.entity_list; f; f = f->next) {
             int sx, sy;
             if (f->type != R0MINERAL || f->x != x || f->y != y || !PointOn(*f, &sx, &sy)) continue;
             DoubleTap(sx, sy);
@@ -382,12 +383,12 @@ public:
     // Every unit of the player's in the box around a world point, by a drag over it; the number selected.
     int DragAround(int x, int y, int half_x, int half_y) {
         Look(x, y);
-        const int cx = x - camera_x, cy = y - GroundHeight(x, y) / 4 - camera_y;
+        const int cx = x - view.camera_x, cy = y - GroundHeight(x, y) / 4 - view.camera_y;
         // Kept inside the strips where a held pen scrolls the view.
         const int x0 = std::max(cx - half_x, 16), x1 = std::min(cx + half_x, SCREEN_WIDTH - 17);
         const int y0 = std::max(cy - half_y, 16), y1 = std::min(cy + half_y, MAP_VIEW_HEIGHT - 16);
         Drag(x0, y0, x1, y1);
-        return selected_count;
+        return view.selected_count;
     }
     void AssignToGroup(int group) {
         Tap(ASSIGN_BUTTON_X, ASSIGN_BUTTON_Y);
@@ -395,7 +396,7 @@ public:
     }
     int RecallGroup(int group) {
         Tap(GROUP_BUTTON_X[group - 1], GROUP_BUTTON_Y);
-        return selected_count;
+        return view.selected_count;
     }
     // Buys one item at a building: select it, then two taps on the build icon (or one with the action key
     // held). True when the building's queue took it.
@@ -424,19 +425,19 @@ public:
     }
     // From the title menu through the first briefing into mission 1, as a player goes.
     void StartCampaign() {
-        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_TITLE_MENU; })) << LastBox();
+        ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_TITLE_MENU; })) << LastBox();
         Shot("campaign-01-title");
         // A look at the options first, and back.
         PenTap(TITLE_NEW_X, TITLE_OPTIONS_Y);
         Ticks(2);
-        EXPECT_EQ(menu_page, MENU_OPTIONS);
+        EXPECT_EQ(flow.menu_page, MENU_OPTIONS);
         Shot("campaign-01-options");
         PenTap(TITLE_NEW_X, TITLE_OK_Y);
         Ticks(2);
-        EXPECT_EQ(menu_page, MENU_BUTTONS);
+        EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
         PenTap(TITLE_NEW_X, TITLE_NEW_Y);
-        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_BRIEFING; }, 3000)) << LastBox();
-        EXPECT_STREQ(mission_folder, MISSION1);
+        ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_BRIEFING; }, 3000)) << LastBox();
+        EXPECT_STREQ(flow.mission_folder, MISSION1);
         Ticks(20);
         Shot("campaign-02-briefing1");
         PenTap(BRIEFING_START_X, BRIEFING_START_Y);
@@ -453,7 +454,7 @@ public:
     long GameSeconds() const { return (ticks_ - mission_start_ticks_) * GAME_TICK_MS / 1000; }
     // The message dialog that ends a mission, answered.
     static bool Finished(const char* expected) {
-        return game_state == STATE_DIALOG && std::strstr(dialog_text, expected);
+        return flow.game_state == STATE_DIALOG && std::strstr(dialog_text, expected);
     }
 
     long income_ = 0; // Tessarin the player has earned (traces)
@@ -503,8 +504,8 @@ public:
         char line[200];
         std::snprintf(line, sizeof line,
                       "$%d (earned %ld) power %d harvesters %d soldiers %d (home %d) attacks %d, last %s",
-                      player_account.amount, g_.income_, player_account.power, Harvesters(), Soldiers(false),
-                      Soldiers(true), attacks_, last_step_);
+                      mission.player_account.amount, g_.income_, mission.player_account.power, Harvesters(),
+                      Soldiers(false), Soldiers(true), attacks_, last_step_);
         return line;
     }
 
@@ -526,7 +527,7 @@ private:
 
     int Harvesters() const {
         int n = 0;
-        for (const Entity* e = entity_list; e; e = e->next) n += Mine(*e) && e->type == harvester_;
+        for (const Entity* e = mission.entity_list; e; e = e->next) n += Mine(*e) && e->type == harvester_;
         return n;
     }
     bool InWave(uint32_t id) const {
@@ -538,24 +539,24 @@ private:
     bool AtHome(const Entity& e) const {
         if (!Soldier(e) || InWave(e.id)) return false;
         if (Distance2(e.x, e.y, plan_.staging_x, plan_.staging_y) < 300L * 300) return true;
-        for (const Entity* b = entity_list; b; b = b->next)
+        for (const Entity* b = mission.entity_list; b; b = b->next)
             if (Mine(*b) && b->isbuilding && Distance2(e.x, e.y, b->x, b->y) < 200L * 200) return true;
         return false;
     }
     int Soldiers(bool home_only) const {
         int n = 0;
-        for (const Entity* e = entity_list; e; e = e->next) n += home_only ? AtHome(*e) : Soldier(*e);
+        for (const Entity* e = mission.entity_list; e; e = e->next) n += home_only ? AtHome(*e) : Soldier(*e);
         return n;
     }
     Entity* Own(int type) const {
-        for (Entity* e = entity_list; e; e = e->next)
+        for (Entity* e = mission.entity_list; e; e = e->next)
             if (Mine(*e) && e->type == type && e->production) return e;
         return nullptr;
     }
     Entity* Command() const { return Own(Type("COMMAND")); }
     bool Afford(int type) const {
         const EntityType* t = TypeAt(type);
-        return t && player_account.amount >= t->price;
+        return t && mission.player_account.amount >= t->price;
     }
     bool Available(int type) const {
         const EntityType* t = TypeAt(type);
@@ -571,11 +572,11 @@ private:
         int best_half = 0;
         for (int h = 0; h < 3; ++h) {
             const int half_x = kHalves[h][0] - 4, half_y = kHalves[h][1] - 4;
-            for (const Entity* c = entity_list; c; c = c->next) {
+            for (const Entity* c = mission.entity_list; c; c = c->next) {
                 if (!AtHome(*c)) continue;
                 int n = 0;
                 bool harvester = false;
-                for (const Entity* e = entity_list; e && !harvester; e = e->next) {
+                for (const Entity* e = mission.entity_list; e && !harvester; e = e->next) {
                     if (std::abs(e->x - c->x) > half_x || std::abs(e->y - e->z - (c->y - c->z)) > half_y)
                         continue;
                     n += AtHome(*e);
@@ -595,7 +596,7 @@ private:
 
     // 1. A harvester without work goes to the nearest field that is neither crowded nor by the enemy.
     bool SendIdleHarvesters() {
-        for (Entity* h = entity_list; h; h = h->next) {
+        for (Entity* h = mission.entity_list; h; h = h->next) {
             if (!Mine(*h) || h->type != harvester_) continue;
             // What the panel shows: its status and what it has mined; one that has mined nothing for long
             // (crowded out at its field) is idle too.
@@ -604,7 +605,7 @@ private:
             const bool crowded_out = g_.ticks_ - p.since > 40 * TICKS_PER_SECOND && h->harvest_x != -1;
             bool field_left = false;
             if (h->harvest_x != -1)
-                for (const Entity* f = entity_list; f && !field_left; f = f->next)
+                for (const Entity* f = mission.entity_list; f && !field_left; f = f->next)
                     field_left = f->type == R0MINERAL && f->hit_points > 0 &&
                                  Distance2(f->x, f->y, h->harvest_x, h->harvest_y) < 30 * 30;
             // Idle: standing with nothing to mine, just made or sent away from its field by an order.
@@ -630,18 +631,18 @@ private:
         const int hx = home ? home->x : h.x, hy = home ? home->y : h.y;
         const Entity* best = nullptr;
         long best_d = 0;
-        for (const Entity* f = entity_list; f; f = f->next) {
+        for (const Entity* f = mission.entity_list; f; f = f->next) {
             if (f->type != R0MINERAL || f->hit_points < 100) continue;
             if (other_than_its_own && f->x == h.harvest_x && f->y == h.harvest_y) continue;
             // A field the units standing on it hide cannot be tapped.
             int sx, sy;
             if (!CampaignPlayTest::PointOn(*f, &sx, &sy, false)) continue;
             bool enemy_near = false;
-            for (const Entity* e = entity_list; e && !enemy_near; e = e->next)
+            for (const Entity* e = mission.entity_list; e && !enemy_near; e = e->next)
                 enemy_near = Theirs(*e) && e->isbuilding && Distance2(e->x, e->y, f->x, f->y) < 260L * 260;
             if (enemy_near) continue;
             int crowd = 0;
-            for (const Entity* o = entity_list; o; o = o->next)
+            for (const Entity* o = mission.entity_list; o; o = o->next)
                 crowd += Mine(*o) && o->type == harvester_ && o != &h && o->harvest_x == f->x &&
                          o->harvest_y == f->y;
             if (crowd >= 2) continue;
@@ -655,9 +656,9 @@ private:
     const Entity* Threat() const {
         const Entity* threat = nullptr;
         long best = 0;
-        for (const Entity* e = entity_list; e; e = e->next) {
+        for (const Entity* e = mission.entity_list; e; e = e->next) {
             if (!Fighter(*e) || !Seen(*e)) continue;
-            for (const Entity* b = entity_list; b; b = b->next) {
+            for (const Entity* b = mission.entity_list; b; b = b->next) {
                 if (!Mine(*b) || !b->isbuilding) continue;
                 const long d = Distance2(e->x, e->y, b->x, b->y);
                 if (d < static_cast<long>(plan_.defend_radius) * plan_.defend_radius && (!threat || d < best))
@@ -678,7 +679,7 @@ private:
         defending_ = id;
         if (Soldiers(true) > 0 && DragHomeCluster(tx, ty) > 0) {
             bool harvester = false;
-            for (const Entity* e = entity_list; e; e = e->next)
+            for (const Entity* e = mission.entity_list; e; e = e->next)
                 harvester = harvester || (e->selected && e->cangather);
             if (!harvester) g_.OrderTo(tx, ty);
             return true;
@@ -705,7 +706,7 @@ private:
         return c && Available(type) && Afford(type) && Queued(*c, type) == 0 && g_.Buy(c->id, type);
     }
     bool KeepPower() {
-        if (player_account.power >= 20) return false;
+        if (mission.player_account.power >= 20) return false;
         return BuyAtCommand(power_plant_);
     }
     bool BuildFactory() {
@@ -719,7 +720,7 @@ private:
         Entity* c = Command();
         if (!c || Harvesters() < plan_.harvesters) return false;
         int turrets = Queued(*c, turret);
-        for (const Entity* e = entity_list; e; e = e->next) turrets += Mine(*e) && e->type == turret;
+        for (const Entity* e = mission.entity_list; e; e = e->next) turrets += Mine(*e) && e->type == turret;
         return turrets < plan_.turrets && BuyAtCommand(turret);
     }
     bool HireHarvesters() {
@@ -731,7 +732,7 @@ private:
 
     // 4. Every factory sends what it makes to the staging point; it makes a few units at a time.
     bool SetRallyPoints() {
-        for (Entity* f = entity_list; f; f = f->next) {
+        for (Entity* f = mission.entity_list; f; f = f->next) {
             if (!Mine(*f) || f->type != factory_ || !f->production) continue;
             if (std::find(rallied_.begin(), rallied_.end(), f->id) != rallied_.end()) continue;
             rallied_.push_back(f->id);
@@ -759,20 +760,20 @@ private:
         for (const char* name : kOrder) {
             const int type = Type(name);
             const Entity* best = nullptr;
-            for (const Entity* e = entity_list; e; e = e->next)
+            for (const Entity* e = mission.entity_list; e; e = e->next)
                 if (Theirs(*e) && e->type == type &&
                     (!best || Distance2(e->x, e->y, x, y) < Distance2(best->x, best->y, x, y)))
                     best = e;
             if (best) return best;
         }
-        for (const Entity* e = entity_list; e; e = e->next)
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             if (Theirs(*e) && e->isbuilding) return e;
         return nullptr;
     }
     // The nearest enemy fighter in sight within a distance of a point, null when none.
     static const Entity* FighterNear(int x, int y, int within) {
         const Entity* best = nullptr;
-        for (const Entity* e = entity_list; e; e = e->next)
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             if (Fighter(*e) && Seen(*e) && Distance2(e->x, e->y, x, y) < static_cast<long>(within) * within &&
                 (!best || Distance2(e->x, e->y, x, y) < Distance2(best->x, best->y, x, y)))
                 best = e;
@@ -784,7 +785,7 @@ private:
     bool LeadWave(Wave& w) {
         int members = 0, moving = 0;
         long cx = 0, cy = 0;
-        for (const Entity* e = entity_list; e; e = e->next)
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             for (uint32_t id : w.members)
                 if (id == e->id && Soldier(*e)) {
                     ++members, cx += e->x, cy += e->y;
@@ -877,7 +878,7 @@ private:
         const long waited = dry ? g_.ticks_ - next_attack_ticks_ : 0;
         // An enemy whose army the last attack left in pieces (a handful of fighters) is finished by a third.
         int fighters = 0;
-        for (const Entity* e = entity_list; e; e = e->next) fighters += Fighter(*e);
+        for (const Entity* e = mission.entity_list; e; e = e->next) fighters += Fighter(*e);
         const int wanted = out > 0 || (attacks_ > 0 && fighters <= 5) ? plan_.attack_size / 3
                            : waited > 6 * 60 * TICKS_PER_SECOND       ? 6
                            : waited > 3 * 60 * TICKS_PER_SECOND       ? plan_.attack_size / 2
@@ -892,13 +893,13 @@ private:
             if (DragHomeCluster() < 3) break;
             // A harvester that came by as the pen went down is no soldier: no attack this time.
             bool harvester = false;
-            for (const Entity* e = entity_list; e; e = e->next)
+            for (const Entity* e = mission.entity_list; e; e = e->next)
                 harvester = harvester || (e->selected && e->cangather);
             if (harvester) break;
             Wave w;
             w.group = 2 + launched_ % 4;
             w.target = target_id;
-            for (const Entity* e = entity_list; e; e = e->next)
+            for (const Entity* e = mission.entity_list; e; e = e->next)
                 if (e->selected) w.members.push_back(e->id);
             g_.AssignToGroup(w.group);
             waves_.erase(std::remove_if(waves_.begin(), waves_.end(),
@@ -917,7 +918,7 @@ private:
     // 6. A soldier left standing away from the staging point (after a defence, or stuck on the way) walks
     //    there, one at a time and each at most every half minute.
     bool Regroup() {
-        for (const Entity* e = entity_list; e; e = e->next) {
+        for (const Entity* e = mission.entity_list; e; e = e->next) {
             if (!AtHome(*e) || e->target_id != 0 || e->x != e->waypoint_x || e->y != e->waypoint_y ||
                 Distance2(e->x, e->y, plan_.staging_x, plan_.staging_y) < 120L * 120)
                 continue;
@@ -959,8 +960,9 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     Shot("campaign-03-mission1");
     // The briefing again from the panel: the mission's texts on a dark ground over the map, gone at a tap.
     PenTap(BRIEF_BUTTON_X, BRIEF_BUTTON_Y);
-    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_INGAME_MENU; }, 200)) << game_state;
-    EXPECT_EQ(menu_page, MENU_BRIEFING);
+    ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_INGAME_MENU; }, 200))
+        << flow.game_state;
+    EXPECT_EQ(flow.menu_page, MENU_BRIEFING);
     Ticks(2);
     Shot("campaign-03-briefing-page");
     int light_ground = 0;
@@ -972,25 +974,25 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
         }
     EXPECT_EQ(light_ground, 0) << "pixels of the text's ground that are not dark";
     PenTap(120, 150);
-    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_PLAYING; }, 200)) << game_state;
+    ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_PLAYING; }, 200)) << flow.game_state;
     // 1. The army: every unit of the landing party, in one drag around it.
     const int army = Count(false, "TROOPER") + Count(false, "TANK");
     ASSERT_GE(army, 3);
     Look(190, 460);
     Drag(20, 20, 220, 200);
-    EXPECT_GE(selected_count, army);
+    EXPECT_GE(view.selected_count, army);
     // 2. The outpost: the army gathers out of the turret's reach, then attacks each thing that stands, until
     // the mission is won. What the messages say comes in the order things happen.
     const long start = ticks_;
     std::vector<std::string> messages;
     std::string shown;
     auto watch = [&] {
-        if (static_cast<unsigned char>(message_text[0]) != 0xFF && shown != message_text) {
-            shown = message_text;
+        if (static_cast<unsigned char>(view.message_text[0]) != 0xFF && shown != view.message_text) {
+            shown = view.message_text;
             messages.push_back(shown + (Count(true, "EPOWERPLANT") ? "" : " [plant gone]") +
                                (Count(true, "ETURRET") ? "" : " [turret gone]"));
         }
-        return game_state != STATE_PLAYING;
+        return flow.game_state != STATE_PLAYING;
     };
     OrderTo(STAGING_X, STAGING_Y);
     SkipScriptsUntil(watch, 25000 / GAME_TICK_MS);
@@ -998,7 +1000,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     // falls the army draws back out of the turret's reach for a while, so that what the game says about each
     // fall gets a message line of its own, then takes the turret.
     bool drawn_back = false;
-    for (int round = 0; round < 40 && game_state == STATE_PLAYING; ++round) {
+    for (int round = 0; round < 40 && flow.game_state == STATE_PLAYING; ++round) {
         const Entity* target = First(true, "EPOWERPLANT");
         if (!target && !drawn_back) {
             drawn_back = true;
@@ -1016,7 +1018,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
             std::printf("round %d t=%lds troopers %d/%d turrets %d plants %d state %d\n", round,
                         (ticks_ - start) * GAME_TICK_MS / 1000, Count(false, "TROOPER"),
                         Count(true, "ETROOPER"), Count(true, "ETURRET"), Count(true, "EPOWERPLANT"),
-                        game_state);
+                        flow.game_state);
     }
     ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 2000)) << "not won; " << LastBox();
     std::printf("mission 1 won after %ld s of game time\n", (ticks_ - start) * GAME_TICK_MS / 1000);
@@ -1034,14 +1036,14 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     EXPECT_TRUE(plant_down_told);
     Shot("campaign-05-won");
     // 3. The episode goes on: the next briefing is mission 2's.
-    for (int i = 0; i < 5 && game_state == STATE_DIALOG; ++i) {
+    for (int i = 0; i < 5 && flow.game_state == STATE_DIALOG; ++i) {
         Ticks(10);
         PenTap(DIALOG_OK_X, DIALOG_OK_Y);
         Ticks(2);
     }
-    ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_BRIEFING; }, 3000))
-        << LastBox() << " state " << game_state << " " << dialog_text;
-    EXPECT_STREQ(mission_folder, MISSION2);
+    ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_BRIEFING; }, 3000))
+        << LastBox() << " state " << flow.game_state << " " << dialog_text;
+    EXPECT_STREQ(flow.mission_folder, MISSION2);
     Ticks(20);
     Shot("campaign-06-briefing2");
 }
@@ -1056,13 +1058,13 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
     StartMission(plan.folder);
     ASSERT_FALSE(HasFatalFailure());
     const int enemy_units = Count(true, "ETROOPER") + Count(true, "ETANK") + Count(true, "EGUNSHIP");
-    const bool economy = enemy_ai.wanted_gatherers > 0 && First(true, "ECOMMAND");
+    const bool economy = mission.enemy_ai.wanted_gatherers > 0 && First(true, "ECOMMAND");
     bool gathered = false, produced = false, attacked = false;
     const Entity* base = First(false, "COMMAND");
     ASSERT_NE(base, nullptr);
     const int base_x = base->x, base_y = base->y;
     auto over = [&] {
-        for (const Entity* e = entity_list; e; e = e->next) {
+        for (const Entity* e = mission.entity_list; e; e = e->next) {
             if (!Theirs(*e)) continue;
             if (e->cangather && (e->harvesting || e->load > 0)) gathered = true;
             if (e->attack_mode == ATTACK_MODE_ATTACKING && std::abs(e->x - base_x) < 250 &&
@@ -1073,7 +1075,7 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
             produced = true;
         if (Tracing() && ticks_ % 333 == 0)
             std::printf("%s t=%lds enemy $%d troopers %d tanks %d gunships %d | cmd hp %d units %d\n",
-                        plan.label, GameSeconds(), enemy_account.amount, Count(true, "ETROOPER"),
+                        plan.label, GameSeconds(), mission.enemy_account.amount, Count(true, "ETROOPER"),
                         Count(true, "ETANK"), Count(true, "EGUNSHIP"),
                         First(false, "COMMAND") ? First(false, "COMMAND")->hit_points : -1,
                         Count(false, "TROOPER") + Count(false, "TANK"));
@@ -1081,10 +1083,10 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
             Look(base_x, base_y);
             Shot(std::string("campaign-07-") + plan.label + "-attacked");
         }
-        return game_state != STATE_PLAYING;
+        return flow.game_state != STATE_PLAYING;
     };
     ASSERT_FALSE(SkipScriptsUntil(over, 4 * FRAMES_PER_MINUTE))
-        << "over after " << GameSeconds() << " s (state " << game_state << "): " << dialog_text;
+        << "over after " << GameSeconds() << " s (state " << flow.game_state << "): " << dialog_text;
     if (!economy) return;
     const bool lost = SkipScriptsUntil(over, 40 * FRAMES_PER_MINUTE);
     EXPECT_TRUE(gathered);
@@ -1092,7 +1094,7 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
     EXPECT_TRUE(attacked);
     ASSERT_TRUE(lost) << "the idle player still stands after 44 minutes";
     const long lost_at = GameSeconds();
-    EXPECT_TRUE(SkipScriptsUntil([] { return Finished("mission failed"); }, 100)) << game_state;
+    EXPECT_TRUE(SkipScriptsUntil([] { return Finished("mission failed"); }, 100)) << flow.game_state;
     std::printf("%s lost by an idle player after %ld s of game time\n", plan.label, lost_at);
 }
 
@@ -1117,30 +1119,30 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
             // before the player looks again).
             if (trace_shot) {
                 Shot(std::string("trace-") + plan.label + "-" + std::to_string(GameSeconds()));
-                camera_x = keep_x, camera_y = keep_y;
+                view.camera_x = keep_x, view.camera_y = keep_y;
                 trace_shot = false;
             }
-            if (game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0)
+            if (flow.game_state == STATE_PLAYING && (ticks_ - mission_start_ticks_) % TICKS_PER_SECOND == 0)
                 player.Step();
             if (Tracing() && GameSeconds() / 30 != shot / 30 && (shot = GameSeconds(), true)) {
                 long n = 0, sx = 0, sy = 0;
-                for (const Entity* e = entity_list; e; e = e->next)
+                for (const Entity* e = mission.entity_list; e; e = e->next)
                     if (Soldier(*e) && Distance2(e->x, e->y, plan.staging_x, plan.staging_y) > 130L * 130)
                         ++n, sx += e->x, sy += e->y;
                 if (n) {
-                    keep_x = camera_x, keep_y = camera_y;
-                    camera_x = std::min(std::max(static_cast<int>(sx / n) - 120, 0), CAMERA_MAX_X);
-                    camera_y = std::min(std::max(static_cast<int>(sy / n) - 110, 0), CAMERA_MAX_Y);
+                    keep_x = view.camera_x, keep_y = view.camera_y;
+                    view.camera_x = std::min(std::max(static_cast<int>(sx / n) - 120, 0), CAMERA_MAX_X);
+                    view.camera_y = std::min(std::max(static_cast<int>(sy / n) - 110, 0), CAMERA_MAX_Y);
                     trace_shot = true;
                 }
             }
             if (Tracing() && GameSeconds() / 15 != traced / 15 && (traced = GameSeconds(), true))
                 std::printf("%s t=%lds %s | enemy $%d units %d buildings %d\n", plan.label, GameSeconds(),
-                            player.Summary().c_str(), enemy_account.amount,
+                            player.Summary().c_str(), mission.enemy_account.amount,
                             Count(true, "ETROOPER") + Count(true, "ETANK") + Count(true, "EGUNSHIP"),
                             Count(true, "ECOMMAND") + Count(true, "EFACTORY") + Count(true, "ETURRET") +
                                 Count(true, "EPOWERPLANT"));
-            return game_state != STATE_PLAYING;
+            return flow.game_state != STATE_PLAYING;
         },
         plan.minutes * FRAMES_PER_MINUTE);
     ASSERT_FALSE(ended_) << "the program ended after " << GameSeconds() << " s: " << LastBox();
@@ -1148,10 +1150,10 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
                       << " minutes: " << player.Summary();
     const long over_at = GameSeconds();
     Shot(std::string("campaign-11-") + plan.label + "-end");
-    const int state_at_end = game_state;
+    const int state_at_end = flow.game_state;
     ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 100))
-        << "lost after " << over_at << " s (state " << state_at_end << ", then " << game_state
-        << ", menu page " << menu_page << "): " << dialog_text << "; " << player.Summary();
+        << "lost after " << over_at << " s (state " << state_at_end << ", then " << flow.game_state
+        << ", menu page " << flow.menu_page << "): " << dialog_text << "; " << player.Summary();
     std::printf("%s won by the steady player after %ld s of game time\n", plan.label, over_at);
 }
 

@@ -31,13 +31,13 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/tests/screen_fixture.h"
 #include "game/world/flow/application_flow.h"
-#include "game/world/flow/flow_state.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/game_random.h"
 #include "game/world/rules/mission_rules.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_game.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/world_hash.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
@@ -185,7 +185,8 @@ StateOfPlay TakeStateOfPlay(int frame) {
     StateOfPlay s;
     s["world"] = static_cast<int64_t>(HashWorld());
     WorldHash rules, types, groups, message, pen, panel;
-    for (const ConditionList* list : {&win_conditions, &lose_conditions, &mission_events}) {
+    for (const ConditionList* list :
+         {&mission.win_conditions, &mission.lose_conditions, &mission.mission_events}) {
         rules.AddAll({list->countdown_end, list->countdown_result});
         for (const ConditionNode* n = list->head; n; n = n->next)
             rules.AddAll({n->x, n->y, n->threshold, n->count, n->subject, n->trigger, n->action, n->p1, n->p2,
@@ -195,53 +196,54 @@ StateOfPlay TakeStateOfPlay(int frame) {
     for (const EntityType* t : entity_types)
         if (t) types.AddAll({t->level, t->base_level, t->price, t->available});
     s["types"] = static_cast<int64_t>(types.h);
-    for (const auto& g : group_members)
+    for (const auto& g : view.group_members)
         for (uint32_t id : g) groups.Add(id);
     s["groups"] = static_cast<int64_t>(groups.h);
-    message.Add(static_cast<uint8_t>(message_text[0]));
-    for (int i = 0; static_cast<uint8_t>(message_text[0]) != NO_MESSAGE && message_text[i]; ++i)
-        message.Add(message_text[i]);
+    message.Add(static_cast<uint8_t>(view.message_text[0]));
+    for (int i = 0; static_cast<uint8_t>(view.message_text[0]) != NO_MESSAGE && view.message_text[i]; ++i)
+        message.Add(view.message_text[i]);
     s["message"] = static_cast<int64_t>(message.h);
-    pen.AddAll({pen_x,
-                pen_y,
-                down_x,
-                down_y,
-                down_camera_x,
-                down_camera_y,
-                pen_held,
-                dragging,
-                drag_drawn,
-                drag_released,
-                tap_pending,
-                order_pending,
-                action_key_held,
-                scroll_up_key,
-                scroll_down_key,
-                scroll_left_key,
-                scroll_right_key,
-                last_tap_x,
-                last_tap_y,
-                drag_allowed,
-                group_assign_mode,
-                Since(last_tap_tick),
-                Since(pen_down_tick)});
+    pen.AddAll({view.pen_x,
+                view.pen_y,
+                view.down_x,
+                view.down_y,
+                view.down_camera_x,
+                view.down_camera_y,
+                view.pen_held,
+                view.dragging,
+                view.drag_drawn,
+                view.drag_released,
+                view.tap_pending,
+                view.order_pending,
+                view.action_key_held,
+                view.scroll_up_key,
+                view.scroll_down_key,
+                view.scroll_left_key,
+                view.scroll_right_key,
+                view.last_tap_x,
+                view.last_tap_y,
+                view.drag_allowed,
+                view.group_assign_mode,
+                Since(view.last_tap_tick),
+                Since(view.pen_down_tick)});
     s["pen"] = static_cast<int64_t>(pen.h);
-    panel.AddAll({active_button, popup_visible, popup_type, popup_counter, popup_slide, power_blink,
-                  rally_cross.x, rally_cross.y, radar_always_on});
+    panel.AddAll({view.active_button, view.popup_visible, view.popup_type, view.popup_counter,
+                  view.popup_slide, view.power_blink, view.rally_cross.x, view.rally_cross.y,
+                  mission.radar_always_on});
     s["panel"] = static_cast<int64_t>(panel.h);
-    s["state"] = game_state;
-    s["random"] = game_random_state;
-    s["fps"] = fps;
-    s["skip_count"] = skip_count;
-    s["draw_frame"] = draw_frame;
-    s["camera"] = camera_x * 1024 + camera_y;
-    s["message_timer"] = message_timer;
-    s["message_sound_played"] = message_sound_played;
-    s["mission_ms"] = static_cast<int64_t>(TicksSince(mission_start_tick));
-    s["paused_elapsed"] = paused_elapsed;
-    s["last_fps_tick"] = Since(last_fps_tick);
-    s["frame_start_tick"] = Since(frame_start_tick);
-    s["smoke_counter"] = smoke_counter;
+    s["state"] = flow.game_state;
+    s["random"] = run.game_random_state;
+    s["fps"] = view.fps;
+    s["skip_count"] = view.skip_count;
+    s["draw_frame"] = view.draw_frame;
+    s["camera"] = view.camera_x * 1024 + view.camera_y;
+    s["message_timer"] = view.message_timer;
+    s["message_sound_played"] = view.message_sound_played;
+    s["mission_ms"] = static_cast<int64_t>(TicksSince(mission.mission_start_tick));
+    s["paused_elapsed"] = mission.paused_elapsed;
+    s["last_fps_tick"] = Since(view.last_fps_tick);
+    s["frame_start_tick"] = Since(view.frame_start_tick);
+    s["smoke_counter"] = mission.smoke_counter;
     // The frames before are not drawn (no frame rate yet): what they show is what the flow drew before.
     if (frame >= 2 && main_screen) s["screen"] = static_cast<int64_t>(HashBackBuffer(*main_screen));
     return s;
@@ -307,7 +309,7 @@ protected:
     }
     // The random numbers seeded as each mission of the flow loads (the loading tick runs the load).
     void Tick() override {
-        if (game_state == STATE_LOADING) GameSeedRandom(SEED);
+        if (flow.game_state == STATE_LOADING) GameSeedRandom(SEED);
         GameDriverTest::Tick();
     }
 
@@ -350,31 +352,31 @@ protected:
 
     // The paths into a mission, each ending at its first frame.
     void NewGame() {
-        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_TITLE_MENU; })) << LastBox();
+        ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_TITLE_MENU; })) << LastBox();
         Tick();
         Tap(MENU_X, TITLE_NEW_Y);
         PastTheBriefing(MISSION1);
     }
     void PastTheBriefing(const char* mission) {
-        ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_BRIEFING; })) << game_state;
+        ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_BRIEFING; })) << flow.game_state;
         Ticks(2);
         Tap(BRIEFING_START_X, BRIEFING_START_Y);
         ASSERT_TRUE(SkipScriptsUntil([=] { return Playing(mission); }))
-            << game_state << " " << mission_folder;
+            << flow.game_state << " " << flow.mission_folder;
     }
     void WinAndGoOn(const char* next) {
         DestroyWinTargets();
-        ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000)) << game_state;
+        ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000)) << flow.game_state;
         Ticks(3);
         Tap(DIALOG_OK_X, DIALOG_OK_Y);
         PastTheBriefing(next);
     }
     void OpenIngameMenu(int row_y) {
-        ASSERT_EQ(game_state, STATE_PLAYING);
+        ASSERT_EQ(flow.game_state, STATE_PLAYING);
         PlatformInjectPen(PEN_DOWN, PANEL_MENU_X, PANEL_BUTTON_Y);
         Ticks(2);
         PlatformInjectPen(PEN_UP, PANEL_MENU_X, PANEL_BUTTON_Y);
-        ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 300)) << game_state;
+        ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 300)) << flow.game_state;
         Tick();
         Tap(MENU_X, row_y);
         Ticks(2);
@@ -387,7 +389,7 @@ protected:
     void LoadSlotOne(int slot_y, const char* mission) {
         GameSeedRandom(SEED);
         Tap(SLOT1_X, slot_y);
-        ASSERT_TRUE(Playing(mission)) << game_state << " " << mission_folder << " " << LastBox();
+        ASSERT_TRUE(Playing(mission)) << flow.game_state << " " << flow.mission_folder << " " << LastBox();
     }
     void PutSave(const std::string& path) {
         fs::create_directories(folder_ + "/savegames");
@@ -425,7 +427,7 @@ protected:
             StartMission(m.folder);
         } else {
             PutSave(save);
-            ASSERT_TRUE(SkipScriptsUntil([] { return game_state == STATE_TITLE_MENU; })) << LastBox();
+            ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_TITLE_MENU; })) << LastBox();
             Tick();
             Tap(MENU_X, TITLE_LOAD_Y);
             Ticks(2);
@@ -434,7 +436,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         WriteRecord(Play(m, FRAMES), std::getenv("CLEAN_START_RECORD"));
         if (kind == "start") {
-            ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+            ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
             fs::copy_file(folder_ + "/savegames/save1.sav", save, fs::copy_options::overwrite_existing);
         }
     }
@@ -454,7 +456,7 @@ TEST_P(CleanStartMissionTest, ALoadAndARestartFromTheMenuBeginAsInANewProcess) {
     StartMission(m.other);
     ASSERT_FALSE(HasFatalFailure());
     Play(MissionIn(m.other), LEAD_FRAMES);
-    ASSERT_EQ(game_state, STATE_PLAYING);
+    ASSERT_EQ(flow.game_state, STATE_PLAYING);
     // 2. The save the reference made of this mission, loaded from the in-game menu.
     const Record fresh = ReferenceRecord(started, "start", m);
     ASSERT_FALSE(HasFailure());

@@ -25,22 +25,23 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/world/flow/application_flow.h"
-#include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai_tick.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/rules/unit_tasks.h"
 #include "game/world/save/save_file.h"
 #include "game/world/save/save_game.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/sim/unit_tasks.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_scripts.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/panel_input.h"
 #include "game/world/view/selection.h"
@@ -75,9 +76,9 @@ uint64_t Fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull)
 // Everything the file holds and what a load derives from it: the building cells and the upgrade prices.
 uint64_t WorldHash() {
     std::vector<uint8_t> bytes;
-    EncodeSaveFile(menu_thumbnail, mission_folder, &bytes);
+    EncodeSaveFile(menu_thumbnail, flow.mission_folder, &bytes);
     uint64_t h = Fnv(bytes.data() + THUMBNAIL_BYTES, bytes.size() - THUMBNAIL_BYTES);
-    h = Fnv(occupancy_grid, sizeof occupancy_grid, h);
+    h = Fnv(terrain.occupancy_grid, sizeof terrain.occupancy_grid, h);
     for (int u : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR})
         if (const EntityType* t = TypeAt(u)) {
             const int v[3] = {t->level, t->base_level, t->price};
@@ -99,20 +100,26 @@ struct LooseState {
     int build, attack, wave, unit;
     void Take() {
         clock = GetTickCount();
-        event_countdown = ::event_countdown, rule_check_counter = ::rule_check_counter, fps = ::fps;
-        skip_count = ::skip_count, alert_timer = ::alert_timer, message_timer = ::message_timer;
-        last_fps_tick = ::last_fps_tick, paused_elapsed = ::paused_elapsed, smoke = smoke_counter;
-        draw_frame = ::draw_frame, message_sound_played = ::message_sound_played;
-        std::memcpy(message, message_text, sizeof message);
-        build = build_counter, attack = attack_counter, wave = wave_counter, unit = next_unit_type;
+        event_countdown = mission.event_countdown, rule_check_counter = mission.rule_check_counter,
+        fps = view.fps;
+        skip_count = view.skip_count, alert_timer = view.alert_timer, message_timer = view.message_timer;
+        last_fps_tick = view.last_fps_tick, paused_elapsed = mission.paused_elapsed,
+        smoke = mission.smoke_counter;
+        draw_frame = view.draw_frame, message_sound_played = view.message_sound_played;
+        std::memcpy(message, view.message_text, sizeof message);
+        build = mission.build_counter, attack = mission.attack_counter, wave = mission.wave_counter,
+        unit = mission.next_unit_type;
     }
     void Put() const {
-        ::event_countdown = event_countdown, ::rule_check_counter = rule_check_counter, ::fps = fps;
-        ::skip_count = skip_count, ::alert_timer = alert_timer, ::message_timer = message_timer;
-        ::last_fps_tick = last_fps_tick, ::paused_elapsed = paused_elapsed, smoke_counter = smoke;
-        ::draw_frame = draw_frame, ::message_sound_played = message_sound_played;
-        std::memcpy(message_text, message, sizeof message);
-        build_counter = build, attack_counter = attack, wave_counter = wave, next_unit_type = unit;
+        mission.event_countdown = event_countdown, mission.rule_check_counter = rule_check_counter,
+        view.fps = fps;
+        view.skip_count = skip_count, view.alert_timer = alert_timer, view.message_timer = message_timer;
+        view.last_fps_tick = last_fps_tick, mission.paused_elapsed = paused_elapsed,
+        mission.smoke_counter = smoke;
+        view.draw_frame = draw_frame, view.message_sound_played = message_sound_played;
+        std::memcpy(view.message_text, message, sizeof message);
+        mission.build_counter = build, mission.attack_counter = attack, mission.wave_counter = wave,
+        mission.next_unit_type = unit;
     }
 };
 
@@ -137,7 +144,7 @@ std::string Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
 // What a save leaves out by design goes from the game that was saved too, so both runs start alike: the
 // fine paths, the animations and the group orders the units belong to.
 void ForgetWhatSavesDoNotHold() {
-    for (Entity* e = entity_list; e; e = e->next) {
+    for (Entity* e = mission.entity_list; e; e = e->next) {
         ClearWaypoints(&e->fine_path);
         if (e->anim) *e->anim = AnimState{0, 0, 0};
         e->order_group = 0;
@@ -162,20 +169,20 @@ int Queued(const Entity& e) {
     return n;
 }
 void SelectOnly(Entity* chosen) {
-    for (Entity* e = entity_list; e; e = e->next) e->selected = 0;
+    for (Entity* e = mission.entity_list; e; e = e->next) e->selected = 0;
     chosen->selected = 1;
-    selected_count = 1;
+    view.selected_count = 1;
 }
 // The view centred on a world point, as the minimap puts it.
 void Look(int x, int y) {
-    camera_x = std::min(std::max(x - 120, 0), CAMERA_MAX_X);
-    camera_y = std::min(std::max(y - 110, 0), CAMERA_MAX_Y);
+    view.camera_x = std::min(std::max(x - 120, 0), CAMERA_MAX_X);
+    view.camera_y = std::min(std::max(y - 110, 0), CAMERA_MAX_Y);
 }
 // An order tap on the map at a world point (the camera moved there first).
 void OrderAt(int x, int y) {
     Look(x, y);
-    pen_x = x - camera_x;
-    pen_y = y - camera_y;
+    view.pen_x = x - view.camera_x;
+    view.pen_y = y - view.camera_y;
     IssueOrder();
 }
 
@@ -196,7 +203,7 @@ struct ScriptedPlayer {
     }
     // 1. Idle harvesters go back to the nearest free field.
     void Harvest() {
-        for (Entity* e = entity_list; e; e = e->next)
+        for (Entity* e = mission.entity_list; e; e = e->next)
             if (Player(e) && e->cangather && !e->harvesting && e->load == 0 && NearestFreeField(e)) {
                 OrderMove(e->harvest_x, e->harvest_y, e);
                 e->harvesting = 1;
@@ -206,7 +213,7 @@ struct ScriptedPlayer {
     //    queued; now and then the second order is taken back; a factory gets a rally point once.
     void Buy() {
         std::vector<Entity*> buildings;
-        for (Entity* e = entity_list; e; e = e->next)
+        for (Entity* e = mission.entity_list; e; e = e->next)
             if (Player(e) && e->isbuilding && e->canbuild && e->production && e->type != R0MUTATING)
                 buildings.push_back(e);
         for (Entity* b : buildings) {
@@ -231,10 +238,10 @@ struct ScriptedPlayer {
     //    first site is cancelled again.
     void Build() {
         Entity* home = nullptr;
-        for (Entity* e = entity_list; e && !home; e = e->next)
+        for (Entity* e = mission.entity_list; e && !home; e = e->next)
             if (Player(e) && e->isbuilding) home = e;
         if (!home) return;
-        for (Entity* e = entity_list; e; e = e->next) {
+        for (Entity* e = mission.entity_list; e; e = e->next) {
             if (!Player(e) || e->isbuilding || !e->canbuild) continue;
             SelectOnly(e);
             BuildEntry entries[BUILD_LIST_ENTRIES];
@@ -255,20 +262,20 @@ struct ScriptedPlayer {
     // 4. The whole army, grouped, attacks the enemy's thing nearest to its first unit.
     void Attack() {
         std::vector<Entity*> army;
-        for (Entity* e = entity_list; e; e = e->next)
+        for (Entity* e = mission.entity_list; e; e = e->next)
             if (Player(e) && e->canattack && !e->isbuilding && !e->cangather) army.push_back(e);
         if (army.empty()) return;
         const Entity* target = nullptr;
         long best = 0;
-        for (const Entity* e = entity_list; e; e = e->next) {
+        for (const Entity* e = mission.entity_list; e; e = e->next) {
             if (!Enemy(e)) continue;
             const long dx = e->x - army[0]->x, dy = e->y - army[0]->y, d = dx * dx + dy * dy;
             if (!target || d < best) target = e, best = d;
         }
         if (!target) return;
-        for (Entity* e = entity_list; e; e = e->next) e->selected = 0;
+        for (Entity* e = mission.entity_list; e; e = e->next) e->selected = 0;
         for (Entity* e : army) e->selected = 1;
-        selected_count = static_cast<int>(army.size());
+        view.selected_count = static_cast<int>(army.size());
         AssignGroup(1);
         OrderAt(target->x, target->y - target->z);
     }
@@ -278,7 +285,7 @@ class SavePlayTest : public ShippedGameTest {
 protected:
     // Frames of play with the player acting once a second, until the mission ends.
     void Play(int frames) {
-        for (int i = 0; i < frames && game_state == STATE_PLAYING && !ended_; ++i) {
+        for (int i = 0; i < frames && flow.game_state == STATE_PLAYING && !ended_; ++i) {
             if (ticks_ % 33 == 0) player_.Act();
             Tick();
         }
@@ -287,7 +294,7 @@ protected:
     // plays the same frames: both worlds must be one.
     void SaveAndReplay(int slot, const char* mission) {
         // 1. The save, and what is kept of the moment.
-        ASSERT_TRUE(WriteSaveFile(slot, menu_thumbnail, mission_folder)) << LastBox();
+        ASSERT_TRUE(WriteSaveFile(slot, menu_thumbnail, flow.mission_folder)) << LastBox();
         KeepSeed(slot, mission);
         ForgetWhatSavesDoNotHold();
         const uint64_t saved = WorldHash();
@@ -301,14 +308,14 @@ protected:
         Play(REPLAY);
         const uint64_t played = WorldHash();
         std::vector<uint8_t> played_bytes;
-        EncodeSaveFile(menu_thumbnail, mission_folder, &played_bytes);
-        const int state = game_state;
+        EncodeSaveFile(menu_thumbnail, flow.mission_folder, &played_bytes);
+        const int state = flow.game_state;
         // 3. The save loaded at the same moment, played on alike.
         PlatformSetTickCount(loose.clock);
         SetTimer(main_window, GAME_TIMER_ID, GAME_TICK_MS, nullptr); // its next tick due from the moment
         PlatformClearMessageBoxes();
         ASSERT_TRUE(ReadSaveFile(slot)) << mission << " frame " << frame << ": " << LastBox();
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
         loose.Put();
         player_ = player;
         ticks_ = frame;
@@ -316,10 +323,10 @@ protected:
         GameSeedRandom(seed);
         Play(REPLAY);
         std::vector<uint8_t> replayed;
-        EncodeSaveFile(menu_thumbnail, mission_folder, &replayed);
+        EncodeSaveFile(menu_thumbnail, flow.mission_folder, &replayed);
         EXPECT_EQ(WorldHash(), played) << mission << " frame " << frame << ": the replay went its own way; "
                                        << Difference(played_bytes, replayed);
-        EXPECT_EQ(game_state, state);
+        EXPECT_EQ(flow.game_state, state);
         ++saves_;
     }
     void KeepSeed(int slot, const char* mission) {
@@ -349,11 +356,12 @@ protected:
         std::set<int> buyers, bought;
         std::set<uint32_t> alive;
         int slot = 0;
-        while (ticks_ - start < PLAY_MINUTES * FRAMES_PER_MINUTE && game_state == STATE_PLAYING && !ended_) {
+        while (ticks_ - start < PLAY_MINUTES * FRAMES_PER_MINUTE && flow.game_state == STATE_PLAYING &&
+               !ended_) {
             Play(SAVE_EVERY - REPLAY);
-            if (game_state != STATE_PLAYING) break;
+            if (flow.game_state != STATE_PLAYING) break;
             std::set<uint32_t> now;
-            for (const Entity* e = entity_list; e; e = e->next) {
+            for (const Entity* e = ::mission.entity_list; e; e = e->next) {
                 BuildEntry entries[BUILD_LIST_ENTRIES];
                 if (Player(e) && e->production && LayOutBuildList(*e, entries) > 0) buyers.insert(e->type);
                 if (e->production && Queued(*e) > 0) bought.insert(e->type);
@@ -370,7 +378,7 @@ protected:
         DumpRgb565Png(main_screen->back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, "saveplay-" + Base(mission));
         std::printf("%s: %d saves over %ld s of play%s\n", mission, saves_,
                     (ticks_ - start) * GAME_TICK_MS / 1000,
-                    game_state == STATE_PLAYING ? "" : ", then the mission ended");
+                    flow.game_state == STATE_PLAYING ? "" : ", then the mission ended");
         EXPECT_GE(saves_, 3);
         for (int type : buyers)
             EXPECT_TRUE(bought.count(type)) << TypeAt(type)->list_name << " bought nothing";

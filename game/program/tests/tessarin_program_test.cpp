@@ -25,20 +25,21 @@
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/runtime/tests/screen_fixture.h"
 #include "game/world/flow/application_flow.h"
-#include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/flow/start_up.h"
 #include "game/world/mission/campaign_lists.h"
 #include "game/world/mission/mission_file.h"
 #include "game/world/mission/mission_loader.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_game.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/save/settings.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_scripts.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/view/game_frame.h"
 #include "platform/files/file_services.h"
 #include "platform/files/instance_lock.h"
@@ -107,11 +108,11 @@ protected:
         ASSERT_TRUE(RunUntilState(STATE_INGAME_MENU, 200));
         Tick();
         Tap(MENU_COLUMN_X, INGAME_HIBERNATE_Y);
-        ASSERT_TRUE(ended_) << message_text;
+        ASSERT_TRUE(ended_) << view.message_text;
     }
     static std::vector<std::string> QueueTexts() {
         std::vector<std::string> all;
-        for (const QueueEntry* e = script_queue ? script_queue->head : nullptr; e; e = e->next)
+        for (const QueueEntry* e = flow.script_queue ? flow.script_queue->head : nullptr; e; e = e->next)
             all.push_back(std::to_string(e->kind) + ":" + (e->text ? e->text : "-"));
         return all;
     }
@@ -139,19 +140,19 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     // 1. The start: the loading text and the title sequence queued.
     Start(L"");
     ASSERT_FALSE(ended_) << LastBox();
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     EXPECT_EQ(QueueTexts(),
               (std::vector<std::string>{std::string("0:") + TITLE_SCRIPT, std::string("0:") + INTRO_SCRIPT,
                                         std::string("0:") + MAIN_MENU_IN_SCRIPT, "4:-"}));
     EXPECT_EQ(Shot("01-loading"), 11951320981447593859ull);
     // 2. The title cutscene, then its skip and the intro's.
-    ASSERT_TRUE(
-        RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, TITLE_SCRIPT); }));
+    ASSERT_TRUE(RunUntil(
+        [] { return flow.game_state == STATE_SCRIPT && !std::strcmp(flow.queue_text, TITLE_SCRIPT); }));
     Ticks(40);
     EXPECT_EQ(Shot("02-title"), 15164100247992836077ull);
     Key(VK_RETURN);
-    ASSERT_TRUE(
-        RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, INTRO_SCRIPT); }));
+    ASSERT_TRUE(RunUntil(
+        [] { return flow.game_state == STATE_SCRIPT && !std::strcmp(flow.queue_text, INTRO_SCRIPT); }));
     Tap(120, 160);
     // 3. The title menu after its script.
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
@@ -161,9 +162,9 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     Tap(MENU_COLUMN_X, TITLE_NEW_Y);
     Tick();
     Tick();
-    EXPECT_EQ(current_episode, 0);
+    EXPECT_EQ(run.current_episode, 0);
     ASSERT_TRUE(RunUntilState(STATE_BRIEFING));
-    EXPECT_STREQ(mission_folder, "\\main\\missions\\mission1");
+    EXPECT_STREQ(flow.mission_folder, "\\main\\missions\\mission1");
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{
                                 std::string("0:") + BRIEFING_OUT_SCRIPT, "1:\\main\\missions\\mission1",
                                 "3:\\main\\missions\\mission1", std::string("0:") + CREDITS_SCRIPT, "8:1",
@@ -185,15 +186,15 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     Tick();
     EXPECT_EQ(Shot("06-won"), 13321698492926525862ull);
     Tap(DIALOG_OK_X, DIALOG_OK_Y);
-    ASSERT_TRUE(
-        RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, CREDITS_SCRIPT); }));
-    EXPECT_EQ(mission_folder[0], '\0');
+    ASSERT_TRUE(RunUntil(
+        [] { return flow.game_state == STATE_SCRIPT && !std::strcmp(flow.queue_text, CREDITS_SCRIPT); }));
+    EXPECT_EQ(flow.mission_folder[0], '\0');
     Ticks(30);
     EXPECT_EQ(Shot("07-credits"), 18066846517266198178ull);
     // 7. The end of the episode: past the last one, the title menu again.
     Key(VK_RETURN);
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
-    EXPECT_EQ(current_episode, 0);
+    EXPECT_EQ(run.current_episode, 0);
     Tick();
     EXPECT_EQ(Shot("08-menu-again"), 1111158524279591104ull);
     // 8. Quit: the way out of the menu, then the empty queue ends the run in order, options stored.
@@ -218,15 +219,15 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     // 2. The next start is in play with the message, and has cleared the flag.
     Start(L"");
     ASSERT_FALSE(ended_) << LastBox();
-    EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_STREQ(message_text, HIBERNATION_MESSAGE);
-    EXPECT_STREQ(mission_folder, "\\custom\\custom1");
+    EXPECT_EQ(flow.game_state, STATE_PLAYING);
+    EXPECT_STREQ(view.message_text, HIBERNATION_MESSAGE);
+    EXPECT_STREQ(flow.mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);
     EXPECT_EQ(Shot("10-restored"), 508615577758307357ull);
     // 3. The one after shows the title again.
     Start(L"");
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     ASSERT_FALSE(QueueTexts().empty());
     EXPECT_EQ(QueueTexts().front(), std::string("0:") + TITLE_SCRIPT);
 }
@@ -243,7 +244,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     Ticks(4);
-    ASSERT_TRUE(SlotWriteSave(2, mission_folder));
+    ASSERT_TRUE(SlotWriteSave(2, flow.mission_folder));
     // 2. Another run: mission 1's briefing seen last, then the save loaded as the load page loads it.
     ASSERT_TRUE(NewGameToBriefing());
     Tick();
@@ -252,12 +253,13 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     ASSERT_TRUE(SlotReadSave(2));
-    game_state = STATE_PLAYING;
+    flow.game_state = STATE_PLAYING;
     Ticks(2);
     // 3. The page, opened from the panel's briefing button.
     auto open_briefing = [this] {
         PanelButton(PANEL_BRIEFING_X);
-        return RunUntil([] { return game_state == STATE_INGAME_MENU && menu_page == MENU_BRIEFING; }, 300);
+        return RunUntil(
+            [] { return flow.game_state == STATE_INGAME_MENU && flow.menu_page == MENU_BRIEFING; }, 300);
     };
     ASSERT_TRUE(open_briefing());
     Tick();
@@ -272,12 +274,12 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     mission_name = name.c_str();
     // 4. Hibernated from the mission, restored by a fresh start (which has read no briefing).
     Tap(120, 160); // any tap resumes
-    ASSERT_EQ(game_state, STATE_PLAYING);
+    ASSERT_EQ(flow.game_state, STATE_PLAYING);
     Hibernate();
     ASSERT_FALSE(HasFatalFailure());
     mission_name = mission_briefing = nullptr; // as a new process has them
     Start(L"");
-    ASSERT_EQ(game_state, STATE_PLAYING);
+    ASSERT_EQ(flow.game_state, STATE_PLAYING);
     ASSERT_TRUE(open_briefing());
     Tick();
     EXPECT_STREQ(mission_name, name.c_str());
@@ -287,11 +289,11 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
 
 TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {
     Start(L"");
-    settings.hibernate = 1;
+    run.settings.hibernate = 1;
     SaveSettings();
     ASSERT_FALSE(fs::exists(folder_ + "/savegames/save7.sav"));
     Start(L"\\custom\\custom1");
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     ASSERT_FALSE(QueueTexts().empty());
     EXPECT_EQ(QueueTexts().front(), std::string("0:") + TITLE_SCRIPT);
     EXPECT_EQ(StoredOption("hibernate"), 0);
@@ -343,7 +345,7 @@ TEST_F(TessarinProgramTest, AMissingFileEndsTheRunWithTheBoxNamingIt) {
     ASSERT_TRUE(RunUntil([this] { return ended_; }, 200));
     EXPECT_NE(end_code_, 0);
     EXPECT_EQ(LastBox(), "File not found|Could not find the file\n'\\custom\\nosuch\\data.txt'");
-    EXPECT_EQ(game_state, STATE_IDLE);
+    EXPECT_EQ(flow.game_state, STATE_IDLE);
     EXPECT_EQ(StoredOption("music"), 1); // the options were stored on the way out
 }
 
@@ -367,7 +369,7 @@ TEST_F(TessarinProgramTest, ARefusedTypeFileEndsTheStartWithItsBoxAndStatusOne) 
     EXPECT_EQ(LastBox().substr(0, 67),
               "File damaged|Could not read the file\n'\\main\\entity\\units.txt'\nline ");
     EXPECT_NE(LastBox().find("the fixed type 'R0EMP' is not in the type list"), std::string::npos);
-    EXPECT_EQ(game_state, STATE_IDLE);
+    EXPECT_EQ(flow.game_state, STATE_IDLE);
     EXPECT_EQ(PlatformMessageBoxes().size(), 1u);
 }
 
@@ -412,8 +414,8 @@ TEST_F(TessarinProgramTest, TheBoxesOfTheCampaignTellWhatHappened) {
     EXPECT_TRUE(fs::exists(folder_ + "/savegames/save6.sav"));
     Tick();
     Tap(DIALOG_OK_X, DIALOG_OK_Y);
-    ASSERT_TRUE(
-        RunUntil([] { return game_state == STATE_SCRIPT && !std::strcmp(queue_text, CREDITS_SCRIPT); }));
+    ASSERT_TRUE(RunUntil(
+        [] { return flow.game_state == STATE_SCRIPT && !std::strcmp(flow.queue_text, CREDITS_SCRIPT); }));
     Key(VK_RETURN);
     RunUntil([this] { return ended_; }, 200);
     ASSERT_TRUE(ended_);
@@ -436,7 +438,7 @@ TEST_F(TessarinProgramTest, TheBoxesOfTheCampaignTellWhatHappened) {
     std::vector<uint16_t> boxed;
     PlatformSetMessageBoxObserver([&](const MessageBoxRecord&) { boxed = PlatformMessageBoxPicture(); });
     Tap(MENU_COLUMN_X, TITLE_NEW_Y);
-    ASSERT_TRUE(RunUntil([] { return game_state == STATE_TITLE_MENU; }, 1000));
+    ASSERT_TRUE(RunUntil([] { return flow.game_state == STATE_TITLE_MENU; }, 1000));
     PlatformSetMessageBoxObserver(nullptr);
     EXPECT_FALSE(ended_);
     EXPECT_EQ(LastBox(), std::string("New game|") + NO_EPISODES_TEXT);
@@ -471,7 +473,7 @@ TEST_F(TessarinProgramTest, TooLittleMemoryRefusesTheStartBeforeTheGame) {
             EXPECT_FALSE(fs::exists(folder_ + "/registry.txt"));
         } else {
             EXPECT_FALSE(ended_) << LastBox();
-            EXPECT_EQ(game_state, STATE_NEXT);
+            EXPECT_EQ(flow.game_state, STATE_NEXT);
         }
     }
 }
@@ -488,7 +490,7 @@ TEST_F(TessarinProgramTest, FocusLossStopsTheFlowAndTheMissionClock) {
     EXPECT_TRUE(PlatformDisplayState().suspended);
     EXPECT_EQ(PlatformDisplayState().frames_shown, frames);
     EXPECT_EQ(HashBackBuffer(*main_screen), picture);
-    EXPECT_EQ(game_state, STATE_PLAYING);
+    EXPECT_EQ(flow.game_state, STATE_PLAYING);
     // 2. Back: play goes on, and the mission clock has not counted the time away.
     PlatformInjectFocus(true);
     Ticks(2);
@@ -515,7 +517,7 @@ TEST_F(TessarinProgramTest, TicksCoalesceAndNoBoxRunsAStepInsideAnother) {
         inside = PlatformDisplayState().frames_shown - before;
     });
     fs::rename(folder_ + "/episode1.blb", folder_ + "/episode1.away");
-    episodes[0].present = 0;
+    run.episodes[0].present = 0;
     Tap(MENU_COLUMN_X, TITLE_NEW_Y);
     RunUntil([this] { return ended_; }, 20);
     fs::rename(folder_ + "/episode1.away", folder_ + "/episode1.blb");

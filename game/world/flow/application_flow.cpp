@@ -12,24 +12,23 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/screen.h"
 #include "game/world/flow/briefing_screen.h"
-#include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/campaign_lists.h"
 #include "game/world/mission/mission_loader.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_game.h"
 #include "game/world/save/settings.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_scripts.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/view/game_frame.h"
 #include "game/world/view/selection.h"
 
 const char NO_EPISODES_TEXT[] =
     "There is no episode to play: the campaign list '\\main\\episodes.txt' names none.";
-char queue_text[QUEUE_TEXT_SIZE] = "";
-bool flow_paused = false;
 
 namespace {
 
@@ -62,62 +61,62 @@ void Box(const char* text) {
 }
 
 void TakeQueueHead() {
-    game_state = STATE_IDLE;
-    ScriptQueue* queue = script_queue;
+    flow.game_state = STATE_IDLE;
+    ScriptQueue* queue = flow.script_queue;
     QueueEntry* head = queue ? queue->head : nullptr;
     if (!head) EndOnEmptyQueue();
-    CopyCut(queue_text, sizeof queue_text, head->text);
+    CopyCut(flow.queue_text, sizeof flow.queue_text, head->text);
     switch (head->kind) {
     case QUEUE_SCRIPT:
         // The compiler selects STATE_SCRIPT, or STATE_NEXT for a refused script.
         QueueRemove(queue, head);
-        CompileScript(queue_text);
+        CompileScript(flow.queue_text);
         break;
     case QUEUE_MISSION:
-        auto_slot_current = false; // another game begins
-        CopyCut(mission_folder, sizeof mission_folder, queue_text);
+        run.auto_slot_current = false; // another game begins
+        CopyCut(flow.mission_folder, sizeof flow.mission_folder, flow.queue_text);
         head->kind = QUEUE_PLAY;
-        game_state = STATE_LOADING;
+        flow.game_state = STATE_LOADING;
         break;
     case QUEUE_BRIEFING:
-        CopyCut(mission_folder, sizeof mission_folder, queue_text);
+        CopyCut(flow.mission_folder, sizeof flow.mission_folder, flow.queue_text);
         QueueRemove(queue, head);
-        game_state = STATE_BRIEFING;
+        flow.game_state = STATE_BRIEFING;
         break;
     case QUEUE_END_MISSION:
-        mission_folder[0] = '\0';
+        flow.mission_folder[0] = '\0';
         QueueRemove(queue, head);
-        game_state = STATE_NEXT;
+        flow.game_state = STATE_NEXT;
         break;
     case QUEUE_MENU:
-        auto_slot_current = false;
+        run.auto_slot_current = false;
         QueueClear(queue);
-        mission_folder[0] = '\0';
-        game_state = STATE_TITLE_MENU;
+        flow.mission_folder[0] = '\0';
+        flow.game_state = STATE_TITLE_MENU;
         break;
     case QUEUE_PLAY:
         QueueRemove(queue, head);
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
         break;
     case QUEUE_INGAME_MENU:
         QueueRemove(queue, head);
-        game_state = STATE_INGAME_MENU;
+        flow.game_state = STATE_INGAME_MENU;
         break;
     case QUEUE_MESSAGE:
-        CopyCut(dialog_text, sizeof dialog_text, queue_text);
+        CopyCut(dialog_text, sizeof dialog_text, flow.queue_text);
         QueueRemove(queue, head);
-        game_state = STATE_DIALOG;
+        flow.game_state = STATE_DIALOG;
         break;
     case QUEUE_EPISODE:
         // The episode step replaces the queue; a library still missing after its box ends the run. With no
         // episode at all, new game leads back to the title menu, and the player is told why.
-        if (episode_count == 0) Box(NO_EPISODES_TEXT);
-        if (StartEpisode(EpisodeNumberOf(queue_text)) == EPISODE_LIBRARY_MISSING) QuitGame(1);
-        game_state = STATE_NEXT;
+        if (run.episode_count == 0) Box(NO_EPISODES_TEXT);
+        if (StartEpisode(EpisodeNumberOf(flow.queue_text)) == EPISODE_LIBRARY_MISSING) QuitGame(1);
+        flow.game_state = STATE_NEXT;
         break;
     default:
         QueueRemove(queue, head);
-        game_state = STATE_NEXT;
+        flow.game_state = STATE_NEXT;
         break;
     }
 }
@@ -125,15 +124,15 @@ void TakeQueueHead() {
 // The window is in front: a pause that ends moves the mission clock on by the time away.
 bool InFront() {
     if (GetForegroundWindow() != main_window) {
-        if (!flow_paused) {
-            flow_paused = true;
+        if (!flow.flow_paused) {
+            flow.flow_paused = true;
             pause_start_tick = GameTicks();
         }
         return false;
     }
-    if (flow_paused) {
-        flow_paused = false;
-        mission_start_tick += TicksSince(pause_start_tick);
+    if (flow.flow_paused) {
+        flow.flow_paused = false;
+        mission.mission_start_tick += TicksSince(pause_start_tick);
     }
     return true;
 }
@@ -154,7 +153,7 @@ void FlowTick() {
     // 1. Nothing happens while another window is in front.
     if (!InFront()) return;
     // 2. The state's step.
-    switch (game_state) {
+    switch (flow.game_state) {
     case STATE_SCRIPT:
         TickScript();
         break;
@@ -169,15 +168,15 @@ void FlowTick() {
         break;
     case STATE_LOADING:
         // A mission that fails to load has already led the queue back to the title menu.
-        LoadMission(mission_folder, true);
-        game_state = STATE_NEXT;
+        LoadMission(flow.mission_folder, true);
+        flow.game_state = STATE_NEXT;
         break;
     case STATE_NEXT:
         // 3. The head of the queue.
         TakeQueueHead();
         break;
     case STATE_BRIEFING:
-        DrawBriefing(mission_folder);
+        DrawBriefing(flow.mission_folder);
         break;
     case STATE_DIALOG:
         DrawMessageDialog();
@@ -190,12 +189,12 @@ void FlowTick() {
 void StartScriptQueue() {
     static ScriptQueue queue = {nullptr};
     QueueClear(&queue);
-    script_queue = &queue;
+    flow.script_queue = &queue;
     QueuePush(&queue, QUEUE_SCRIPT, TITLE_SCRIPT, false);
-    if (settings.showintro) QueuePush(&queue, QUEUE_SCRIPT, INTRO_SCRIPT, false);
+    if (run.settings.showintro) QueuePush(&queue, QUEUE_SCRIPT, INTRO_SCRIPT, false);
     QueuePush(&queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
     QueuePush(&queue, QUEUE_MENU, nullptr, false);
-    game_state = STATE_NEXT;
+    flow.game_state = STATE_NEXT;
 }
 
 void OnTimer(HWND, WPARAM, LPARAM) {
@@ -210,44 +209,45 @@ void OnTimer(HWND, WPARAM, LPARAM) {
 }
 
 void OnKeyDown(HWND, WPARAM w_param, LPARAM) {
-    if (game_state == STATE_SCRIPT)
+    if (flow.game_state == STATE_SCRIPT)
         ScriptSkipInput();
-    else if (game_state == STATE_PLAYING)
+    else if (flow.game_state == STATE_PLAYING)
         GameKeyDown(static_cast<int>(w_param));
 }
 
 void OnKeyUp(HWND, WPARAM w_param, LPARAM) {
-    if (game_state == STATE_PLAYING) GameKeyUp(static_cast<int>(w_param));
+    if (flow.game_state == STATE_PLAYING) GameKeyUp(static_cast<int>(w_param));
 }
 
 namespace {
 
 bool InMenu() {
-    return game_state == STATE_TITLE_MENU || game_state == STATE_INGAME_MENU || game_state == STATE_DIALOG;
+    return flow.game_state == STATE_TITLE_MENU || flow.game_state == STATE_INGAME_MENU ||
+           flow.game_state == STATE_DIALOG;
 }
 
 } // namespace
 
 void OnPenDown(HWND window, WPARAM w_param, LPARAM l_param) {
-    if (game_state == STATE_PLAYING)
+    if (flow.game_state == STATE_PLAYING)
         GamePenDown(static_cast<uint32_t>(l_param));
     else if (InMenu())
         MenuPenDown(window, w_param, l_param);
 }
 
 void OnPenUp(HWND window, WPARAM w_param, LPARAM l_param) {
-    if (game_state == STATE_SCRIPT)
+    if (flow.game_state == STATE_SCRIPT)
         ScriptSkipInput();
-    else if (game_state == STATE_PLAYING)
+    else if (flow.game_state == STATE_PLAYING)
         GamePenUp(static_cast<uint32_t>(l_param));
     else if (InMenu())
         MenuTap(window, w_param, l_param);
-    else if (game_state == STATE_BRIEFING)
+    else if (flow.game_state == STATE_BRIEFING)
         BriefingPenUp(window, w_param, l_param);
 }
 
 void OnPenMove(HWND window, WPARAM w_param, LPARAM l_param) {
-    if (game_state == STATE_PLAYING)
+    if (flow.game_state == STATE_PLAYING)
         GamePenMove(static_cast<uint32_t>(l_param));
     else if (InMenu())
         MenuPenMove(window, w_param, l_param);

@@ -11,15 +11,11 @@
 
 #include "platform/handheld.h"
 
-constexpr int QUEUE_TEXT_SIZE = 256;
-
 // The box at new game when the campaign list names no episode (title "New game").
 extern const char NO_EPISODES_TEXT[];
 
 // The head entry's text, copied before the head is acted on.
-extern char queue_text[QUEUE_TEXT_SIZE];
 // True while the game window is behind another window and the flow stands still.
-extern bool flow_paused;
 
 void OnTimer(HWND window, WPARAM w_param, LPARAM l_param);
 void OnKeyDown(HWND window, WPARAM w_param, LPARAM l_param);

@@ -9,17 +9,17 @@
 #include "game/runtime/image.h"
 #include "game/runtime/library.h"
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_file.h"
 #include "game/world/mission/refused_line.h"
-#include "game/world/mission/tokenizer.h"
-
-uint8_t briefing_loaded = 0;
-uint8_t briefing_loading = 0;
-Image* briefing_backdrop = nullptr;
+#include "game/world/state/flow_state.h"
+#include "game/world/state/tokenizer.h"
 
 namespace {
+
+// The 240x320 picture the briefing is drawn over: its pixels are saved_screen. Made once by
+// CreateBriefingImage and kept for the whole run.
+Image* briefing_backdrop = nullptr;
 
 // The reader's texts; mission_name and mission_briefing point here after a read that found them.
 std::string read_name, read_briefing;
@@ -75,14 +75,14 @@ void DrawBriefing(const char* folder) {
     // 1. The saved picture.
     if (briefing_backdrop) briefing_backdrop->Draw();
     // 2. The texts, read once per showing.
-    if (!briefing_loaded && !briefing_loading) {
-        briefing_loading = 1;
+    if (!flow.briefing_loaded && !flow.briefing_loading) {
+        flow.briefing_loading = 1;
         ParseBriefing(folder);
-        briefing_loading = 0;
-        briefing_loaded = 1;
+        flow.briefing_loading = 0;
+        flow.briefing_loaded = 1;
     }
     // 3. Name and briefing.
-    if (briefing_loaded) {
+    if (flow.briefing_loaded) {
         if (mission_name) main_screen->DrawText(mission_name, 60, 10, 0xFFFF);
         if (mission_briefing) main_screen->DrawText(mission_briefing, 60, 50, 0x1D3B);
     }
@@ -91,6 +91,6 @@ void DrawBriefing(const char* folder) {
 
 void BriefingPenUp(HWND, WPARAM, LPARAM l_param) {
     if (HIWORD(l_param) < BRIEFING_TAP_Y) return;
-    game_state = STATE_NEXT;
-    briefing_loaded = 0;
+    flow.game_state = STATE_NEXT;
+    flow.briefing_loaded = 0;
 }

@@ -15,12 +15,6 @@ class Image;
 constexpr int BRIEFING_PATH_LIMIT = 100; // "<folder>\data.txt" at most this many characters
 constexpr int BRIEFING_TAP_Y = 290;      // a tap this low or lower ends the briefing
 
-extern uint8_t briefing_loaded;
-extern uint8_t briefing_loading;
-// The 240x320 picture the briefing is drawn over: its pixels are saved_screen. Made once by
-// CreateBriefingImage and kept for the whole run.
-extern Image* briefing_backdrop;
-
 void CreateBriefingImage();
 // One tick of the briefing: the backdrop, the texts (read on the first tick) and present.
 void DrawBriefing(const char* folder);

@@ -11,18 +11,16 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/screen.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_file.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/save/settings.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_scripts.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 
-int menu_x = 120, menu_y = 114;
-int pressed_row = 0;
-uint8_t slots_drawn = 0;
 char gamma_label[GAMMA_LABEL_SIZE] = "gamma: off";
 char dialog_text[DIALOG_TEXT_SIZE] = "";
 
@@ -72,21 +70,21 @@ struct OptionRow {
 OptionRow OptionAt(int row) {
     switch (row) {
     case 1:
-        return {"explosions", &settings.explosions};
+        return {"explosions", &run.settings.explosions};
     case 2:
-        return {"smoke", &settings.smoke};
+        return {"smoke", &run.settings.smoke};
     case 3:
-        return {"trajectories", &settings.trajectories};
+        return {"trajectories", &run.settings.trajectories};
     case 4:
-        return {gamma_label, &settings.gammaadjust};
+        return {gamma_label, &run.settings.gammaadjust};
     case 7:
-        return {"effects", &settings.effects};
+        return {"effects", &run.settings.effects};
     case 8:
-        return {"music", &settings.music};
+        return {"music", &run.settings.music};
     case 11:
-        return {"use singletap", &settings.singletap};
+        return {"use singletap", &run.settings.singletap};
     case 12:
-        return {"show intro", &settings.showintro};
+        return {"show intro", &run.settings.showintro};
     default:
         return {nullptr, nullptr};
     }
@@ -105,65 +103,65 @@ void DrawAt(Image& image, int x, int y) {
 }
 
 void DrawOkButton() {
-    DrawAt(pressed_row == OK_ROW ? ok_active_image : ok_image, menu_x,
-           menu_y + BUTTON_ROW_HEIGHT * (OK_ROW - 1));
+    DrawAt(flow.pressed_row == OK_ROW ? ok_active_image : ok_image, flow.menu_x,
+           flow.menu_y + BUTTON_ROW_HEIGHT * (OK_ROW - 1));
 }
 
 void DrawButtons(const int rows[10]) {
-    slots_drawn = 0;
+    flow.slots_drawn = 0;
     DrawSavedScreen();
     for (int row = 1; row <= 9; ++row) {
         const int b = rows[row];
         if (b == NO_BUTTON) continue;
-        DrawAt(row == pressed_row ? button_active_images[b] : button_images[b], menu_x,
-               menu_y + BUTTON_ROW_HEIGHT * (row - 1));
+        DrawAt(row == flow.pressed_row ? button_active_images[b] : button_images[b], flow.menu_x,
+               flow.menu_y + BUTTON_ROW_HEIGHT * (row - 1));
     }
 }
 
 void DrawOptions() {
     Screen& s = *main_screen;
     DrawSavedScreen();
-    s.DrawText("graphics", menu_x + 10, menu_y, MENU_HEADING_COLOR);
-    s.DrawText("sounds", menu_x + 10, menu_y + OPTION_ROW_HEIGHT * 6, MENU_HEADING_COLOR);
-    s.DrawText("miscellaneous", menu_x + 10, menu_y + OPTION_ROW_HEIGHT * 10, MENU_HEADING_COLOR);
+    s.DrawText("graphics", flow.menu_x + 10, flow.menu_y, MENU_HEADING_COLOR);
+    s.DrawText("sounds", flow.menu_x + 10, flow.menu_y + OPTION_ROW_HEIGHT * 6, MENU_HEADING_COLOR);
+    s.DrawText("miscellaneous", flow.menu_x + 10, flow.menu_y + OPTION_ROW_HEIGHT * 10, MENU_HEADING_COLOR);
     for (int row = 1; row <= 12; ++row) {
         const OptionRow o = OptionAt(row);
         if (!o.label) continue;
-        const int y = menu_y + OPTION_ROW_HEIGHT * row;
-        DrawAt(checkbox_image, menu_x + 10, y);
-        if (*o.value) DrawAt(checkbox_checked_image, menu_x + 10, y); // the tick over the box
-        s.DrawText(o.label, menu_x + 24, y + 3, MENU_LABEL_COLOR);
+        const int y = flow.menu_y + OPTION_ROW_HEIGHT * row;
+        DrawAt(checkbox_image, flow.menu_x + 10, y);
+        if (*o.value) DrawAt(checkbox_checked_image, flow.menu_x + 10, y); // the tick over the box
+        s.DrawText(o.label, flow.menu_x + 24, y + 3, MENU_LABEL_COLOR);
     }
     DrawOkButton();
 }
 
 void DrawSlots() {
-    if (!slots_drawn) {
-        slots_drawn = 1;
+    if (!flow.slots_drawn) {
+        flow.slots_drawn = 1;
         DrawSavedScreen();
         for (int slot = 1; slot <= MENU_SLOTS; ++slot) {
             const int c = (slot - 1) % 2, s = (slot - 1) / 2;
-            const int x = menu_x + 56 * c, y = menu_y + 52 * s;
+            const int x = flow.menu_x + 56 * c, y = flow.menu_y + 52 * s;
             DrawAt(slot_frame_image, x, y);
             SlotReadThumbnail(slot, thumbnail_image.GetPixels());
             DrawAt(thumbnail_image, x + 3, y + 3);
             if (slot < MENU_SLOTS) main_screen->DrawNumber(slot, x + 39, y + 41, MENU_LABEL_COLOR);
         }
-        main_screen->DrawText("auto", menu_x + 80, menu_y + 145, MENU_LABEL_COLOR);
+        main_screen->DrawText("auto", flow.menu_x + 80, flow.menu_y + 145, MENU_LABEL_COLOR);
     }
     DrawOkButton();
 }
 
 void Resume() {
-    game_state = STATE_PLAYING;
-    action_key_held = 0;
-    scroll_up_key = scroll_down_key = scroll_left_key = scroll_right_key = 0;
-    mission_start_tick = GetTickCount() - paused_elapsed;
+    flow.game_state = STATE_PLAYING;
+    view.action_key_held = 0;
+    view.scroll_up_key = view.scroll_down_key = view.scroll_left_key = view.scroll_right_key = 0;
+    mission.mission_start_tick = GetTickCount() - mission.paused_elapsed;
 }
 
 void OptionsTap(int x, int y) {
     if (ButtonRowAt(x, y) == OK_ROW) {
-        menu_page = MENU_BUTTONS;
+        flow.menu_page = MENU_BUTTONS;
         SaveSettings();
         return;
     }
@@ -175,8 +173,8 @@ void OptionsTap(int x, int y) {
     const OptionRow o = OptionAt(row);
     if (!o.value) return;
     *o.value = *o.value ? 0 : 1;
-    if (o.value == &settings.music) {
-        if (settings.music)
+    if (o.value == &run.settings.music) {
+        if (run.settings.music)
             PlayMusic();
         else
             StopMusic();
@@ -185,53 +183,53 @@ void OptionsTap(int x, int y) {
 
 void SlotsTap(int x, int y) {
     if (ButtonRowAt(x, y) == OK_ROW) {
-        menu_page = MENU_BUTTONS;
+        flow.menu_page = MENU_BUTTONS;
         return;
     }
     const int slot = SlotFromTap(x, y);
     if (!slot) return;
-    if (menu_page == MENU_LOAD_SLOTS) {
+    if (flow.menu_page == MENU_LOAD_SLOTS) {
         if (!SlotReadSave(slot)) return;
-        menu_page = MENU_BUTTONS;
+        flow.menu_page = MENU_BUTTONS;
         SetMessage("savegame #%d loaded", slot);
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
         return;
     }
-    slots_drawn = 0;
-    if (!SlotWriteSave(slot, mission_folder)) return;
+    flow.slots_drawn = 0;
+    if (!SlotWriteSave(slot, flow.mission_folder)) return;
     SetMessage("game saved in slot %d", slot);
-    game_state = STATE_PLAYING;
-    menu_page = MENU_BUTTONS;
+    flow.game_state = STATE_PLAYING;
+    flow.menu_page = MENU_BUTTONS;
 }
 
 void TitleTap(int x, int y) {
     const int row = ButtonRowAt(x, y);
     switch (row >= 0 && row <= 9 ? TITLE_ROWS[row] : NO_BUTTON) {
     case BUTTON_NEW:
-        QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_EPISODE, "0", false);
-        game_state = STATE_NEXT;
+        QueueClear(flow.script_queue);
+        QueuePush(flow.script_queue, QUEUE_EPISODE, "0", false);
+        flow.game_state = STATE_NEXT;
         break;
     case BUTTON_LOAD:
-        menu_page = MENU_LOAD_SLOTS;
+        flow.menu_page = MENU_LOAD_SLOTS;
         break;
     case BUTTON_OPTIONS:
-        menu_page = MENU_OPTIONS;
+        flow.menu_page = MENU_OPTIONS;
         break;
     case BUTTON_CREDITS:
-        QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
-        QueuePush(script_queue, QUEUE_SCRIPT, CREDITS_SCRIPT, false);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-        QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-        game_state = STATE_NEXT;
+        QueueClear(flow.script_queue);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, CREDITS_SCRIPT, false);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
+        QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+        flow.game_state = STATE_NEXT;
         break;
     case BUTTON_QUIT:
-        settings.hibernate = 0;
+        run.settings.hibernate = 0;
         SaveSettings();
-        QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
-        game_state = STATE_NEXT;
+        QueueClear(flow.script_queue);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
+        flow.game_state = STATE_NEXT;
         break;
     default:
         break;
@@ -245,37 +243,37 @@ void IngameTap(int x, int y) {
         Resume();
         break;
     case BUTTON_SAVE:
-        menu_page = MENU_SAVE_SLOTS;
+        flow.menu_page = MENU_SAVE_SLOTS;
         break;
     case BUTTON_LOAD:
-        menu_page = MENU_LOAD_SLOTS;
+        flow.menu_page = MENU_LOAD_SLOTS;
         break;
     case BUTTON_OPTIONS:
-        menu_page = MENU_OPTIONS;
+        flow.menu_page = MENU_OPTIONS;
         break;
     case BUTTON_RESTART:
-        std::snprintf(restart_folder, sizeof restart_folder, "%s", mission_folder);
-        QueuePush(script_queue, QUEUE_MISSION, restart_folder, true);
-        QueuePush(script_queue, QUEUE_BRIEFING, restart_folder, true);
-        QueuePush(script_queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, true);
-        game_state = STATE_NEXT;
+        std::snprintf(restart_folder, sizeof restart_folder, "%s", flow.mission_folder);
+        QueuePush(flow.script_queue, QUEUE_MISSION, restart_folder, true);
+        QueuePush(flow.script_queue, QUEUE_BRIEFING, restart_folder, true);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, true);
+        flow.game_state = STATE_NEXT;
         break;
     case BUTTON_HIBERNATE:
-        if (SlotWriteSave(HIBERNATION_SLOT, mission_folder)) {
-            settings.hibernate = 1;
+        if (SlotWriteSave(HIBERNATION_SLOT, flow.mission_folder)) {
+            run.settings.hibernate = 1;
             SaveSettings();
             QuitGame(0);
         }
         SetMessage("hibernation failed");
-        game_state = STATE_PLAYING;
-        menu_page = MENU_BUTTONS;
+        flow.game_state = STATE_PLAYING;
+        flow.menu_page = MENU_BUTTONS;
         break;
     case BUTTON_QUITMAIN:
-        QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-        QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-        menu_page = MENU_BUTTONS;
-        game_state = STATE_NEXT;
+        QueueClear(flow.script_queue);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
+        QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+        flow.menu_page = MENU_BUTTONS;
+        flow.game_state = STATE_NEXT;
         break;
     default:
         break;
@@ -289,20 +287,20 @@ void LoadButton(Image& image, const char* name) {
 } // namespace
 
 int ButtonRowAt(int x, int y) {
-    const int dx = x - menu_x;
-    if (dx < 0 || dx > MENU_HIT_WIDTH || y < menu_y) return 0;
-    return (y - menu_y) / BUTTON_ROW_HEIGHT + 1;
+    const int dx = x - flow.menu_x;
+    if (dx < 0 || dx > MENU_HIT_WIDTH || y < flow.menu_y) return 0;
+    return (y - flow.menu_y) / BUTTON_ROW_HEIGHT + 1;
 }
 
 int OptionRowAt(int x, int y) {
-    const int dx = x - menu_x;
-    if (dx < 0 || dx > MENU_HIT_WIDTH || y < menu_y) return 0;
-    return (y - menu_y) / OPTION_ROW_HEIGHT;
+    const int dx = x - flow.menu_x;
+    if (dx < 0 || dx > MENU_HIT_WIDTH || y < flow.menu_y) return 0;
+    return (y - flow.menu_y) / OPTION_ROW_HEIGHT;
 }
 
 int SlotFromTap(int x, int y) {
-    if (x < menu_x || y < menu_y) return 0;
-    const int c = (x - menu_x) / 56, s = (y - menu_y) / 52;
+    if (x < flow.menu_x || y < flow.menu_y) return 0;
+    const int c = (x - flow.menu_x) / 56, s = (y - flow.menu_y) / 52;
     if (c > 1 || s > 2) return 0;
     return 2 * s + c + 1;
 }
@@ -311,10 +309,10 @@ void CycleGamma() {
     // A level the cycle does not know (only a changed registry value gives one) steps like "off", so the
     // option can always be changed.
     static const double values[3] = {1.0, 0.75, 0.5};
-    const int level = settings.gammalevel <= 2 ? (settings.gammalevel + 1) % 3 : 1;
-    settings.gammalevel = static_cast<uint8_t>(level);
+    const int level = run.settings.gammalevel <= 2 ? (run.settings.gammalevel + 1) % 3 : 1;
+    run.settings.gammalevel = static_cast<uint8_t>(level);
     std::snprintf(gamma_label, sizeof gamma_label, "%s", GAMMA_LABELS[level]);
-    settings.gammaadjust = level != 0 ? 1 : 0;
+    run.settings.gammaadjust = level != 0 ? 1 : 0;
     if (!main_screen) return;
     main_screen->SetGamma(values[level]);
     main_screen->blitter = level != 0 ? BlitAnyPitchGamma : BlitterForMode(main_screen->blit_mode);
@@ -346,18 +344,18 @@ void LoadMenuImages() {
     }
     // A level other than 0-2 shows as "off": the gamma it leaves is 1.0.
     std::snprintf(gamma_label, sizeof gamma_label, "%s",
-                  GAMMA_LABELS[settings.gammalevel <= 2 ? settings.gammalevel : 0]);
+                  GAMMA_LABELS[run.settings.gammalevel <= 2 ? run.settings.gammalevel : 0]);
 }
 
 void DrawTitleMenu() {
     if (!main_screen) return;
-    menu_x = 120;
-    menu_y = menu_page == MENU_LOAD_SLOTS ? 100 : 114;
-    if (menu_page == MENU_BUTTONS)
+    flow.menu_x = 120;
+    flow.menu_y = flow.menu_page == MENU_LOAD_SLOTS ? 100 : 114;
+    if (flow.menu_page == MENU_BUTTONS)
         DrawButtons(TITLE_ROWS);
-    else if (menu_page == MENU_OPTIONS)
+    else if (flow.menu_page == MENU_OPTIONS)
         DrawOptions();
-    else if (menu_page == MENU_LOAD_SLOTS)
+    else if (flow.menu_page == MENU_LOAD_SLOTS)
         DrawSlots();
     main_screen->DrawText(VERSION_TEXT, 180, 313, MENU_LABEL_COLOR);
     main_screen->Present();
@@ -365,15 +363,15 @@ void DrawTitleMenu() {
 
 void DrawIngameMenu() {
     if (!main_screen) return;
-    menu_x = 120;
-    menu_y = 35;
-    if (menu_page == MENU_BUTTONS) {
+    flow.menu_x = 120;
+    flow.menu_y = 35;
+    if (flow.menu_page == MENU_BUTTONS) {
         DrawButtons(INGAME_ROWS);
-    } else if (menu_page == MENU_OPTIONS) {
+    } else if (flow.menu_page == MENU_OPTIONS) {
         DrawOptions();
-    } else if (menu_page == MENU_SAVE_SLOTS || menu_page == MENU_LOAD_SLOTS) {
+    } else if (flow.menu_page == MENU_SAVE_SLOTS || flow.menu_page == MENU_LOAD_SLOTS) {
         DrawSlots();
-    } else if (menu_page == MENU_BRIEFING) {
+    } else if (flow.menu_page == MENU_BRIEFING) {
         // The running mission's texts, as its briefing or the load of its save set them.
         if (mission_name) main_screen->DrawText(mission_name, 60, 10, MENU_HEADING_COLOR);
         if (mission_briefing) main_screen->DrawText(mission_briefing, 60, 50, MENU_LABEL_COLOR);
@@ -383,16 +381,16 @@ void DrawIngameMenu() {
 
 void DrawMessageDialog() {
     if (!main_screen) return;
-    menu_x = 85;
-    menu_y = 147;
+    flow.menu_x = 85;
+    flow.menu_y = 147;
     DrawAt(dialog_image, 45, 80);
     main_screen->DrawText(dialog_text, 56, 92, MENU_LABEL_COLOR);
-    DrawAt(pressed_row == 1 ? ok_active_image : ok_image, 85, 147);
+    DrawAt(flow.pressed_row == 1 ? ok_active_image : ok_image, 85, 147);
     main_screen->Present();
 }
 
 void MenuPenDown(HWND, WPARAM, LPARAM l_param) {
-    pressed_row = ButtonRowAt(TapX(l_param), TapY(l_param));
+    flow.pressed_row = ButtonRowAt(TapX(l_param), TapY(l_param));
 }
 
 void MenuPenMove(HWND window, WPARAM w_param, LPARAM l_param) {
@@ -400,17 +398,17 @@ void MenuPenMove(HWND window, WPARAM w_param, LPARAM l_param) {
 }
 
 void MenuTap(HWND, WPARAM, LPARAM l_param) {
-    pressed_row = 0;
+    flow.pressed_row = 0;
     const int x = TapX(l_param), y = TapY(l_param);
     // 1. The dialog has one button.
-    if (game_state == STATE_DIALOG) {
-        if (ButtonRowAt(x, y) == 1) game_state = STATE_NEXT;
+    if (flow.game_state == STATE_DIALOG) {
+        if (ButtonRowAt(x, y) == 1) flow.game_state = STATE_NEXT;
         return;
     }
-    const bool ingame = game_state == STATE_INGAME_MENU;
-    if (!ingame && game_state != STATE_TITLE_MENU) return;
+    const bool ingame = flow.game_state == STATE_INGAME_MENU;
+    if (!ingame && flow.game_state != STATE_TITLE_MENU) return;
     // 2. The page drawn last.
-    switch (menu_page) {
+    switch (flow.menu_page) {
     case MENU_BUTTONS:
         if (ingame)
             IngameTap(x, y);
@@ -427,7 +425,7 @@ void MenuTap(HWND, WPARAM, LPARAM l_param) {
     case MENU_BRIEFING:
         if (ingame) {
             Resume();
-            menu_page = MENU_BUTTONS;
+            flow.menu_page = MENU_BUTTONS;
         }
         break;
     default:

@@ -17,9 +17,6 @@ constexpr int OK_ROW = 9;           // the OK button of the options and slot pag
 constexpr uint16_t MENU_LABEL_COLOR = 0x1D3B;
 constexpr uint16_t MENU_HEADING_COLOR = 0xFFFF;
 
-extern int menu_x, menu_y;
-extern int pressed_row;
-extern uint8_t slots_drawn;
 extern char gamma_label[GAMMA_LABEL_SIZE];
 // The message dialog's text, set by the flow from a QUEUE_MESSAGE entry.
 extern char dialog_text[DIALOG_TEXT_SIZE];

@@ -10,15 +10,14 @@
 
 #include "game/runtime/library.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/refused_line.h"
-#include "game/world/mission/tokenizer.h"
 #include "game/world/save/settings.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/tokenizer.h"
 #include "platform/handheld.h"
 
 ScriptCommand script_commands[MAX_SCRIPT_COMMANDS];
 int script_command_count = 0;
-int script_pc = 0;
 uint8_t script_running = 0;
 uint8_t script_sleeping = 0;
 uint8_t script_can_skip = 1;
@@ -33,10 +32,11 @@ int8_t script_sounds[MAX_SCRIPT_SOUNDS] = {
     SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY,
     SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY};
 ImageRegion image_region = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-uint16_t script_text_color = 0xFFFF;
 uint16_t saved_screen[SCREEN_WIDTH * SCREEN_HEIGHT];
 
 namespace {
+
+int script_pc = 0; // the next command
 
 // When the current sleep started (the game's tick counter; differences are taken unsigned, so a wrap of
 // the counter does not stretch a sleep).
@@ -154,7 +154,7 @@ bool Compiler::Items(const char* end_word, int kind) {
             script_images[i] = new (std::nothrow) Image;
             if (!script_images[i]) return Refuse("no memory for an image");
             if (!script_images[i]->Load(value, volatile_images)) return Refuse("damaged image");
-        } else if (settings.effects) {
+        } else if (run.settings.effects) {
             if (script_sounds[i] >= 0) FreeSample(script_sounds[i]);
             script_sounds[i] = static_cast<int8_t>(LoadSample(value));
         }
@@ -253,7 +253,7 @@ bool Compiler::Command(const char* word) {
 // The end of a script, played or skipped.
 void EndScript() {
     script_running = 0;
-    game_state = STATE_NEXT;
+    flow.game_state = STATE_NEXT;
     script_sleeping = 0;
     ResetScript();
 }
@@ -287,7 +287,7 @@ void ResetScript() {
 
 bool CompileScript(const char* file_name) {
     // 1. Nothing of the previous script stays.
-    game_state = STATE_IDLE;
+    flow.game_state = STATE_IDLE;
     script_running = 0;
     script_sleeping = 0;
     ResetScript();
@@ -321,11 +321,11 @@ bool CompileScript(const char* file_name) {
     if (c.refused) {
         ResetScript();
         script_command_count = 0;
-        game_state = STATE_NEXT;
+        flow.game_state = STATE_NEXT;
         return false;
     }
     script_running = 1;
-    game_state = STATE_SCRIPT;
+    flow.game_state = STATE_SCRIPT;
     return true;
 }
 
@@ -361,7 +361,7 @@ void TickScript() {
             screen.Fill(MakeRgb565(c.r, c.g, c.b));
             break;
         case OP_PLAYMUSIC:
-            if (settings.music) PlayMusic();
+            if (run.settings.music) PlayMusic();
             break;
         case OP_STOPMUSIC:
             StopMusic();
@@ -370,16 +370,16 @@ void TickScript() {
             PauseMusic();
             break;
         case OP_SOUND:
-            if (settings.effects && c.index >= 0 && c.index < MAX_SCRIPT_SOUNDS &&
+            if (run.settings.effects && c.index >= 0 && c.index < MAX_SCRIPT_SOUNDS &&
                 script_sounds[c.index] >= 0)
                 PlaySample(script_sounds[c.index], 255);
             break;
         case OP_COLOR:
-            script_text_color = MakeRgb565(c.r, c.g, c.b);
+            flow.script_text_color = MakeRgb565(c.r, c.g, c.b);
             break;
         case OP_TEXT:
             if (c.index >= 0 && c.index < MAX_SCRIPT_TEXTS && script_texts[c.index])
-                screen.DrawText(script_texts[c.index], c.x, c.y, script_text_color);
+                screen.DrawText(script_texts[c.index], c.x, c.y, flow.script_text_color);
             break;
         case OP_IMAGE:
             if (c.index >= 0 && c.index < MAX_SCRIPT_IMAGES && script_images[c.index]) {

@@ -58,7 +58,6 @@ constexpr int8_t SCRIPT_SOUND_EMPTY = -2; // NO_SAMPLE (-1) marks a sound that d
 
 extern ScriptCommand script_commands[MAX_SCRIPT_COMMANDS];
 extern int script_command_count;
-extern int script_pc;
 extern uint8_t script_running;
 extern uint8_t script_sleeping;
 extern uint8_t script_can_skip;
@@ -66,7 +65,6 @@ extern char* script_texts[MAX_SCRIPT_TEXTS]; // owned copies
 extern Image* script_images[MAX_SCRIPT_IMAGES];
 extern int8_t script_sounds[MAX_SCRIPT_SOUNDS];
 extern ImageRegion image_region;
-extern uint16_t script_text_color; // kept from one script to the next
 // The last saved picture; the menus and the briefing screen draw on it.
 extern uint16_t saved_screen[SCREEN_WIDTH * SCREEN_HEIGHT];
 

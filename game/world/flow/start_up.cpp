@@ -14,22 +14,24 @@
 #include "game/runtime/sound.h"
 #include "game/world/flow/application_flow.h"
 #include "game/world/flow/briefing_screen.h"
-#include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/mission/campaign_lists.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_game.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_scripts.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/view/game_frame.h"
 #include "game/world/view/interface_panel.h"
 #include "platform/platform.h"
 
-char* custom_mission_folder = nullptr;
-
 namespace {
+
+// The custom mission folder kept from the command line; null when none was asked for.
+char* custom_mission_folder = nullptr;
 
 // Set once StartGame has read the options: before that there is nothing of the player's to store.
 bool options_loaded = false;
@@ -48,7 +50,7 @@ bool HasDotPart(const std::string& path) {
 }
 
 void QueueCustomMission(const char* folder) {
-    ScriptQueue* queue = script_queue;
+    ScriptQueue* queue = flow.script_queue;
     QueueClear(queue);
     QueuePush(queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, false);
     QueuePush(queue, QUEUE_BRIEFING, folder, false);
@@ -57,7 +59,7 @@ void QueueCustomMission(const char* folder) {
     QueuePush(queue, QUEUE_END_MISSION, folder, false);
     QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
     QueuePush(queue, QUEUE_MENU, nullptr, false);
-    game_state = STATE_NEXT;
+    flow.game_state = STATE_NEXT;
 }
 
 } // namespace
@@ -108,7 +110,7 @@ void StartGame(const wchar_t* command_line) {
     options_loaded = true;
     SaveSettings();
     // 5. The gamma blitter.
-    if (settings.gammaadjust) main_screen->blitter = BlitAnyPitchGamma;
+    if (run.settings.gammaadjust) main_screen->blitter = BlitAnyPitchGamma;
     // 6. The modules. A missing file ends the run inside LoadFile.
     OpenMainLibrary();
     LoadEpisodes();
@@ -120,14 +122,14 @@ void StartGame(const wchar_t* command_line) {
     StartScriptQueue();
     LoadTypeSounds();
     InstallSaveGames();
-    bleep_sample = LoadSample("\\main\\sound\\bleep.wav");
+    run.bleep_sample = LoadSample("\\main\\sound\\bleep.wav");
     // 7. The first thing to run: a hibernated game (restored once), else a custom mission, else the title.
-    if (settings.hibernate == 1) {
-        settings.hibernate = 0;
+    if (run.settings.hibernate == 1) {
+        run.settings.hibernate = 0;
         SaveSettings();
         if (ReadSaveFileQuietly(SAVE_SLOT_HIBERNATE)) {
             SetMessage("%s", HIBERNATION_MESSAGE);
-            game_state = STATE_PLAYING;
+            flow.game_state = STATE_PLAYING;
         } else {
             // Whatever a failed read left in the queue, the title sequence runs.
             StartScriptQueue();

@@ -12,9 +12,6 @@ constexpr size_t COMMAND_LINE_LIMIT = 260; // bytes of the narrowed command line
 constexpr char HIBERNATION_MESSAGE[] = "game restored from hibernation";
 constexpr char LOADING_TEXT[] = "Loading Tessarin...";
 
-// The custom mission folder kept from the command line; null when none was asked for.
-extern char* custom_mission_folder;
-
 void StartGame(const wchar_t* command_line);
 // The custom mission folder a command line names, as a new text (delete[]), or null when it names none.
 // It must begin with "\custom\" exactly (a desktop shell's "/custom/NAME" is taken as the same, every

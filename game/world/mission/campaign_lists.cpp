@@ -8,21 +8,13 @@
 
 #include "game/runtime/helpers.h"
 #include "game/runtime/library.h"
-#include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/refused_line.h"
-#include "game/world/mission/tokenizer.h"
-#include "game/world/save/save_game.h"
+#include "game/world/state/flow_scripts.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/tokenizer.h"
 #include "platform/handheld.h"
 
 const char EPISODES_FILE[] = "\\main\\episodes.txt";
-
-Episode episodes[MAX_EPISODES];
-int episode_count = 0;
-int current_episode = 0;
-SequenceEntry sequence_entries[MAX_SEQUENCE_ENTRIES];
-int sequence_count = 0;
-char episode_number_text[EPISODE_NUMBER_TEXT_SIZE] = "0";
 
 namespace {
 
@@ -50,7 +42,7 @@ bool LoadEpisodes() {
     LoadedFile file = LoadFile(EPISODES_FILE);
     Tokenizer t(file.data, file.size);
     FreeFile(file);
-    episode_count = 0;
+    run.episode_count = 0;
     bool clean = t.Ok();
     // 2. One record per `episode` line.
     while (const char* word = t.Next()) {
@@ -63,9 +55,9 @@ bool LoadEpisodes() {
             clean = false;
             break;
         }
-        if (episode_count >= MAX_EPISODES) continue;
+        if (run.episode_count >= MAX_EPISODES) continue;
         // Each text is cut to its field; the line is kept.
-        Episode& e = episodes[episode_count++];
+        Episode& e = run.episodes[run.episode_count++];
         e = Episode{};
         if (!CopyField(e.title, sizeof e.title, f[0]))
             ReportRefusedLine(EPISODES_FILE, line, "episode title cut to 31 characters");
@@ -75,13 +67,14 @@ bool LoadEpisodes() {
             ReportRefusedLine(EPISODES_FILE, line, "sequence name cut to 63 characters");
     }
     // 3. Every library, in list order.
-    for (int i = 0; i < episode_count; ++i) episodes[i].present = OpenLibrary(episodes[i].library) ? 1 : 0;
-    current_episode = 0;
+    for (int i = 0; i < run.episode_count; ++i)
+        run.episodes[i].present = OpenLibrary(run.episodes[i].library) ? 1 : 0;
+    run.current_episode = 0;
     return clean;
 }
 
 bool LoadSequence(const char* file_name) {
-    sequence_count = 0;
+    run.sequence_count = 0;
     if (!file_name) return false;
     LoadedFile file = LoadFile(file_name);
     Tokenizer t(file.data, file.size);
@@ -98,8 +91,8 @@ bool LoadSequence(const char* file_name) {
             clean = false;
             break;
         }
-        if (sequence_count >= MAX_SEQUENCE_ENTRIES) continue;
-        SequenceEntry& e = sequence_entries[sequence_count++];
+        if (run.sequence_count >= MAX_SEQUENCE_ENTRIES) continue;
+        SequenceEntry& e = run.sequence_entries[run.sequence_count++];
         if (!CopyField(e.name, sizeof e.name, name))
             ReportRefusedLine(file_name, t.Line(),
                               is_map ? "map folder cut to 63 characters"
@@ -121,30 +114,30 @@ void FormatLibraryMessage(const char* library, bool game_saved, char* out, int s
 }
 
 int StartEpisode(int n) {
-    ScriptQueue* queue = script_queue;
+    ScriptQueue* queue = flow.script_queue;
     // 1. Past the last episode (or a number no list holds): the campaign is over, back to the title menu.
-    if (n < 0 || n >= episode_count) {
-        current_episode = 0;
-        if (episode_count > 0) LoadSequence(episodes[0].sequence);
+    if (n < 0 || n >= run.episode_count) {
+        run.current_episode = 0;
+        if (run.episode_count > 0) LoadSequence(run.episodes[0].sequence);
         QueueClear(queue);
         QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
         QueuePush(queue, QUEUE_MENU, nullptr, false);
         return EPISODE_CAMPAIGN_OVER;
     }
-    current_episode = n;
+    run.current_episode = n;
     // 2. A library that failed at start-up gets another try.
-    Episode& e = episodes[n];
+    Episode& e = run.episodes[n];
     if (!e.present) e.present = OpenLibrary(e.library) ? 1 : 0;
     // 3. Still missing: the box, and nothing of the episode is queued.
     if (!e.present) {
         char text[LIBRARY_MESSAGE_SIZE];
-        FormatLibraryMessage(e.library, auto_slot_current, text, sizeof text);
+        FormatLibraryMessage(e.library, run.auto_slot_current, text, sizeof text);
         wchar_t* wide = ToWide(text);
         MessageBoxW(nullptr, wide ? wide : L"", L"Library not found",
                     MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
         delete[] wide;
-        current_episode = 0;
-        LoadSequence(episodes[0].sequence);
+        run.current_episode = 0;
+        LoadSequence(run.episodes[0].sequence);
         QueueClear(queue);
         Sleep(200);
         return EPISODE_LIBRARY_MISSING;
@@ -153,9 +146,9 @@ int StartEpisode(int n) {
     LoadSequence(e.sequence);
     QueueClear(queue);
     QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
-    for (int i = 0; i < sequence_count; ++i) {
-        const char* name = sequence_entries[i].name;
-        if (!sequence_entries[i].is_map) {
+    for (int i = 0; i < run.sequence_count; ++i) {
+        const char* name = run.sequence_entries[i].name;
+        if (!run.sequence_entries[i].is_map) {
             QueuePush(queue, QUEUE_SCRIPT, name, false);
             continue;
         }
@@ -166,8 +159,9 @@ int StartEpisode(int n) {
         QueuePush(queue, QUEUE_END_MISSION, name, false);
     }
     assert(n + 1 <= MAX_EPISODES);
-    std::snprintf(episode_number_text, sizeof episode_number_text, "%u", static_cast<unsigned short>(n + 1));
-    QueuePush(queue, QUEUE_EPISODE, episode_number_text, false);
+    std::snprintf(run.episode_number_text, sizeof run.episode_number_text, "%u",
+                  static_cast<unsigned short>(n + 1));
+    QueuePush(queue, QUEUE_EPISODE, run.episode_number_text, false);
     QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
     QueuePush(queue, QUEUE_MENU, nullptr, false);
     return EPISODE_STARTED;

@@ -5,35 +5,11 @@
 // line, and the line is kept.
 #pragma once
 
-constexpr int MAX_EPISODES = 10;
-constexpr int MAX_SEQUENCE_ENTRIES = 100;
-constexpr int EPISODE_TITLE_SIZE = 32;
-constexpr int EPISODE_NAME_SIZE = 64; // library and sequence file names
-constexpr int SEQUENCE_NAME_SIZE = 64;
-constexpr int EPISODE_NUMBER_TEXT_SIZE = 8;
+#include "game/world/state/run_state.h"
+
 constexpr int LIBRARY_MESSAGE_SIZE = 1000;
 
 extern const char EPISODES_FILE[];
-
-struct Episode {
-    char title[EPISODE_TITLE_SIZE];
-    char library[EPISODE_NAME_SIZE];  // as OpenLibrary takes it
-    char sequence[EPISODE_NAME_SIZE]; // read through LoadFile
-    unsigned char present;            // the library is open
-};
-
-struct SequenceEntry {
-    int is_map; // 1 a mission folder, 0 a cutscene script
-    char name[SEQUENCE_NAME_SIZE];
-};
-
-extern Episode episodes[MAX_EPISODES];
-extern int episode_count;
-extern int current_episode;
-extern SequenceEntry sequence_entries[MAX_SEQUENCE_ENTRIES];
-extern int sequence_count;
-// The decimal number of the next episode: the text of the entry that closes an episode.
-extern char episode_number_text[EPISODE_NUMBER_TEXT_SIZE];
 
 // Reads "\main\episodes.txt" (`episode` title library sequence lines up to END), then opens every episode's
 // library in list order and keeps the result in `present`; current_episode := 0. Lines past the tenth

@@ -15,13 +15,14 @@
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/refused_line.h"
 #include "game/world/rules/enemy_ai.h"
-#include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/run_state.h"
+#include "game/world/state/view_state.h"
 
 const char MISSION_BAD_TYPE[] = "Invalid entityname in map";
 
@@ -487,7 +488,7 @@ void ApplyTechList(const MissionPlan& plan) {
 void ApplyMusic(const MissionPlan& plan) {
     if (!plan.music) return;
     OpenMusic(plan.music);
-    if (settings.music) PlayMusic();
+    if (run.settings.music) PlayMusic();
 }
 
 bool AddEntity(const MissionEntity& e) {
@@ -505,17 +506,17 @@ bool AddEntity(const MissionEntity& e) {
         mode = e.mode;
     }
     if (e.side != SIDE_NEUTRAL && id == NEUTRAL_ID) return false;
-    Entity* entity = CreateEntity(&entity_list, e.type, x, y, id, mode);
+    Entity* entity = CreateEntity(&mission.entity_list, e.type, x, y, id, mode);
     if (!entity) return false;
     // 2. Its conditions.
     const int subject = static_cast<int>(id);
-    if (e.win_destroy && !AddCondition(&win_conditions, 0, 0, subject, TRIGGER_DESTROY, ACTION_NONE, nullptr,
-                                       0, -1, -1, -1, -1, -1))
+    if (e.win_destroy && !AddCondition(&mission.win_conditions, 0, 0, subject, TRIGGER_DESTROY, ACTION_NONE,
+                                       nullptr, 0, -1, -1, -1, -1, -1))
         return false;
-    if (e.win_moveto && !AddCondition(&win_conditions, e.win_x, e.win_y, subject, TRIGGER_MOVETO, ACTION_NONE,
-                                      nullptr, 0, -1, -1, -1, -1, -1))
+    if (e.win_moveto && !AddCondition(&mission.win_conditions, e.win_x, e.win_y, subject, TRIGGER_MOVETO,
+                                      ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1))
         return false;
-    if (e.lose_destroy && !AddCondition(&lose_conditions, 0, 0, subject, TRIGGER_DESTROY, ACTION_NONE,
+    if (e.lose_destroy && !AddCondition(&mission.lose_conditions, 0, 0, subject, TRIGGER_DESTROY, ACTION_NONE,
                                         nullptr, 0, -1, -1, -1, -1, -1))
         return false;
     // 3.-5. Disabled, name and hit points.
@@ -541,7 +542,7 @@ std::unique_ptr<MissionPlan> ReadPlan(const char* file_name, bool briefing_only)
         // 1. The mission cannot be played: whoever wrote it finds the file and line on the debug output.
         ReportRefusedLine(file_name, plan->refused_line, MISSION_BAD_TYPE);
         // 2. Nothing more of the flow runs; the box, then the end of the run.
-        game_state = STATE_IDLE;
+        flow.game_state = STATE_IDLE;
         ShowMissionBox(MISSION_BAD_TYPE, L"Syntax error");
         QuitGame(1);
     }
@@ -569,30 +570,30 @@ bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, M
 
 bool ApplyMissionPlan(MissionPlan& plan) {
     // 1. The enemy's settings.
-    ApplySetting(plan.command_type, &enemy_ai.command_type);
-    ApplySetting(plan.gatherer_type, &enemy_ai.gatherer_type);
-    ApplySetting(plan.attack_force_size, &enemy_ai.attack_force_size);
-    ApplySetting(plan.wanted_gatherers, &enemy_ai.wanted_gatherers);
-    ApplySetting(plan.build_period, &enemy_ai.build_period);
-    for (int i = 0; i < AI_UNIT_TYPES; ++i) ApplySetting(plan.unit_types[i], &enemy_ai.unit_types[i]);
+    ApplySetting(plan.command_type, &mission.enemy_ai.command_type);
+    ApplySetting(plan.gatherer_type, &mission.enemy_ai.gatherer_type);
+    ApplySetting(plan.attack_force_size, &mission.enemy_ai.attack_force_size);
+    ApplySetting(plan.wanted_gatherers, &mission.enemy_ai.wanted_gatherers);
+    ApplySetting(plan.build_period, &mission.enemy_ai.build_period);
+    for (int i = 0; i < AI_UNIT_TYPES; ++i) ApplySetting(plan.unit_types[i], &mission.enemy_ai.unit_types[i]);
     // 2. Music and the view's start, centred on the point.
     ApplyMusic(plan);
     if (plan.has_mappos) {
-        camera_x = Clamp(plan.mappos_x - VIEW_HALF_WIDTH, 0, CAMERA_MAX_X);
-        camera_y = Clamp(plan.mappos_y - VIEW_HALF_HEIGHT, 0, CAMERA_MAX_Y);
+        view.camera_x = Clamp(plan.mappos_x - VIEW_HALF_WIDTH, 0, CAMERA_MAX_X);
+        view.camera_y = Clamp(plan.mappos_y - VIEW_HALF_HEIGHT, 0, CAMERA_MAX_Y);
     }
-    if (plan.radar_always_on) radar_always_on = 1;
+    if (plan.radar_always_on) mission.radar_always_on = 1;
     // 3. Technology and Tessarin.
     ApplyTechList(plan);
-    ApplySetting(plan.friendly_resource, &player_account.amount);
-    ApplySetting(plan.enemy_resource, &enemy_account.amount);
+    ApplySetting(plan.friendly_resource, &mission.player_account.amount);
+    ApplySetting(plan.enemy_resource, &mission.enemy_account.amount);
     // 4. Entities and their conditions, then the events, in file order (each list keeps the newest first).
     for (const MissionEntity& e : plan.entities)
         if (!AddEntity(e)) return false;
     for (const MissionEvent& ev : plan.events) {
         const ConditionNode& n = ev.node;
-        if (!AddCondition(&mission_events, n.x, n.y, n.subject, n.trigger, n.action, n.message, n.count, n.p1,
-                          n.p2, n.p3, n.p4, n.p5))
+        if (!AddCondition(&mission.mission_events, n.x, n.y, n.subject, n.trigger, n.action, n.message,
+                          n.count, n.p1, n.p2, n.p3, n.p4, n.p5))
             return false;
     }
     return true;

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "game/world/mission/tokenizer.h"
 #include "game/world/rules/fog.h" // radar_always_on, which RADARALWAYSON sets
 #include "game/world/rules/mission_rules.h"
+#include "game/world/state/tokenizer.h"
 
 enum Side { SIDE_FRIEND = 0, SIDE_ENEMY = 1, SIDE_NEUTRAL = 2 };
 

@@ -1,8 +1,8 @@
-// The loader runs its steps in a fixed order because each builds on the last: the maps are decoded before
-// the reset (so a mission that cannot be read fails before anything else moves), the heights are converted
-// before the shading, the shading before the pre-render, and the mission file is read last, onto terrain
-// that stands. The working pictures are the only large allocations; when they fail the player sees a retry
-// count before the game gives up.
+// The loader runs its steps in a fixed order because each builds on the last: the mission state is built
+// afresh before the maps are decoded into it (a mission that cannot be read leaves that clean state behind
+// on its way to the title menu), the heights are converted before the shading, the shading before the
+// pre-render, and the mission file is read last, onto terrain that stands. The working pictures are the only
+// large allocations; when they fail the player sees a retry count before the game gives up.
 #include "game/world/mission/mission_loader.h"
 
 #include <cstdio>
@@ -13,20 +13,22 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/screen.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_file.h"
 #include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_clock.h"
 #include "game/world/rules/mission_rules.h"
-#include "game/world/rules/world_grids.h"
-#include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/reconstruct.h"
+#include "game/world/state/run_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
 #include "game/world/view/terrain_render.h"
@@ -35,12 +37,9 @@
 const char LOADING_BACKGROUND[] = "\\main\\menu\\main.back.bbp";
 const char OUT_OF_MEMORY_TEXT[] = "Sorry buddy, not enough memory available. The game will now exit.";
 
-int32_t save_reserved_words[6] = {1, 1, 1, 0, 0, 0};
-
 namespace {
 
 constexpr int NAME_SIZE = MISSION_FOLDER_SIZE + 16;
-constexpr int32_t RESERVED_WORDS_START[6] = {1, 1, 1, 0, 0, 0};
 
 uint16_t* HeapPixels(size_t pixels) {
     return new (std::nothrow) uint16_t[pixels];
@@ -73,8 +72,8 @@ void AllocateWorkingPictures() {
         if (occupancy_pixels && texture_pixels) return;
         if (attempt == MEMORY_ATTEMPTS) {
             FreeWorkingPictures();
-            game_state = STATE_IDLE;
-            QueueClear(script_queue);
+            flow.game_state = STATE_IDLE;
+            QueueClear(flow.script_queue);
             ShowMissionBox(OUT_OF_MEMORY_TEXT, L"Error");
             QuitGame(1);
         }
@@ -96,18 +95,18 @@ bool Abandon() {
     FreeWorkingPictures();
     ResetMissionState();
     if (main_screen) main_screen->SetViewport(0, SCREEN_HEIGHT);
-    QueueClear(script_queue);
-    QueuePush(script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-    menu_page = MENU_BUTTONS;
-    game_state = STATE_NEXT;
+    QueueClear(flow.script_queue);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    flow.menu_page = MENU_BUTTONS;
+    flow.game_state = STATE_NEXT;
     return false;
 }
 
 bool MapsRead(const char* height_name, const char* texture_name, const char* occupancy_name) {
     if (!main_screen) return false;
     const char* bad = nullptr;
-    if (!main_screen->LoadTga(height_name, HEIGHT_CELLS, HEIGHT_CELLS, &height_map[0][0]))
+    if (!main_screen->LoadTga(height_name, HEIGHT_CELLS, HEIGHT_CELLS, &terrain.height_map[0][0]))
         bad = height_name;
     else if (!main_screen->LoadTga(texture_name, TEXEL_CELLS, TEXEL_CELLS, texture_pixels))
         bad = texture_name;
@@ -128,7 +127,7 @@ void SetMissionBufferAllocator(MissionBufferAllocator allocator) {
 
 bool LoadMission(const char* folder, bool full) {
     // 1. Nothing runs while the mission loads.
-    game_state = STATE_IDLE;
+    flow.game_state = STATE_IDLE;
     StopMusic();
     // 2. The loading background.
     {
@@ -150,10 +149,10 @@ bool LoadMission(const char* folder, bool full) {
     Present();
     // 4. Working pictures.
     AllocateWorkingPictures();
-    // 5. The maps, each at the size the game knows.
-    if (!MapsRead(height_name, texture_name, occupancy_name)) return Abandon();
-    // 6.-8. A clean world, the passability grid and the heights.
+    // 5. A clean world, then the maps, each at the size the game knows (the heights straight into it).
     ResetMissionState();
+    if (!MapsRead(height_name, texture_name, occupancy_name)) return Abandon();
+    // 6.-8. The passability grid and the heights.
     FillOccupancyGrid(occupancy_pixels);
     delete[] occupancy_pixels;
     occupancy_pixels = nullptr;
@@ -170,19 +169,18 @@ bool LoadMission(const char* folder, bool full) {
     // 13. The view, the defend point, the message line and the clock start afresh.
     if (main_screen) main_screen->SetViewport(0, SCREEN_HEIGHT);
     ClearDefendPoint();
-    message_text[0] = '\0';
-    mission_start_tick = GameTicks();
+    view.message_text[0] = '\0';
+    mission.mission_start_tick = GameTicks();
     // 14. The map view and the minimap show the new pictures.
-    world_view.AttachPixels(world_image);
-    minimap_view.AttachPixels(minimap_pixels);
+    world_view.AttachPixels(terrain.world_image);
+    minimap_view.AttachPixels(terrain.minimap_pixels);
     // 15. The mission's music.
-    if (settings.music) PlayMusic();
+    if (run.settings.music) PlayMusic();
     return true;
 }
 
 void ResetMissionState() {
-    // 1.-2. Upgrade levels and prices, the save file's reserved words, technology.
-    std::memcpy(save_reserved_words, RESERVED_WORDS_START, sizeof save_reserved_words);
+    // 1. Upgrade levels and prices, technology: the types outlive the mission, these values of theirs do not.
     for (int upgrade : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR})
         if (EntityType* type = TypeAt(upgrade)) {
             type->price = type->base_price;
@@ -190,23 +188,16 @@ void ResetMissionState() {
         }
     for (EntityType* type : entity_types)
         if (type) type->available = 0;
-    // 3.-4., 6. Entities, wrecks, ids, accounts and the enemy's levels; the planning of their orders.
+    // 2. What the mission's lists own: the entities with their index, the wrecks, the enemy's rebuild list,
+    //    the rules' nodes; the planning of the orders.
     ResetEntityStore();
-    ResetPathPlanning();
-    // 5. The enemy's settings, its production and wave timers and the unit it was saving for.
-    ResetEnemyAi(&enemy_ai);
-    ResetEnemyAiCounters();
-    // 7.-8. The rules, and the fog back to unexplored.
+    ResetEnemyAi(&mission.enemy_ai);
     ClearMissionRules();
-    ResetFog();
-    // 9.-10. The frame's state (held keys and pen, camera, frame rate, message line, alert, the phases of
-    //        the event pass and the rule check), the selection and the groups, the panel, the mission's
-    //        flags: a mission begun after another starts as one begun in a new process.
-    ResetFrameState();
-    ResetPenHistory();
-    ResetPanelState();
-    radar_always_on = 0;
-    selected_count = 0;
-    smoke_counter = 0;
-    ClearGroups();
+    ResetPathPlanning();
+    // 3. The mission and the view built afresh: every value as a new process has it (a mission begun after
+    //    another starts as one begun alone), and the panel's animation from its first frame.
+    Reconstruct(mission);
+    Reconstruct(terrain);
+    Reconstruct(view);
+    RestartPanelAnimation();
 }

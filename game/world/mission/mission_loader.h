@@ -15,9 +15,6 @@ constexpr uint32_t MEMORY_RETRY_MS = 2000;
 extern const char LOADING_BACKGROUND[]; // "\main\menu\main.back.bbp"
 extern const char OUT_OF_MEMORY_TEXT[];
 
-// The six reserved words of the save file: the mission reset sets the first three to 1 and leaves the rest.
-extern int32_t save_reserved_words[6];
-
 // Loads the mission in `folder` (a name below the program's folder, "\main\missions\mission1"); with `full`
 // clear, only the mission file's briefing part is read, because a save file supplies the rest. True when the
 // mission stands. False after a message box: the mission state is reset and the script queue leads back to

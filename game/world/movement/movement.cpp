@@ -13,11 +13,11 @@
 #include "game/runtime/helpers.h"
 #include "game/world/movement/passability.h"
 #include "game/world/movement/pathfinding.h"
-#include "game/world/rules/enemy_ai.h"
-#include "game/world/rules/world_grids.h"
+
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/world_grids.h"
 
 namespace {
 
@@ -198,7 +198,8 @@ void ReachWaypoint(Entity* e) {
             if (PlaceConstructionSite(type, e->dest_x, e->dest_y)) {
                 const EntityType* t = TypeAt(type);
                 const int price = t && t->price > 0 ? t->price : 0;
-                enemy_account.amount = enemy_account.amount > price ? enemy_account.amount - price : 0;
+                mission.enemy_account.amount =
+                    mission.enemy_account.amount > price ? mission.enemy_account.amount - price : 0;
                 e->hit_points = -1;
             } else {
                 e->pending_build = 0; // no site could be made: the order lapses, nothing is paid
@@ -352,7 +353,7 @@ bool PlanRoute(int x, int y, Entity* e) {
             }
         }
         // 4. The coarse plan from the entity's cell to the goal's, charged to the frame's budget.
-        std::memcpy(path_grid, occupancy_grid, sizeof path_grid);
+        std::memcpy(path_grid, terrain.occupancy_grid, sizeof path_grid);
         PathPoint first;
         const int depth = e->cangather ? COARSE_DEPTH_GATHERER : COARSE_DEPTH;
         planned = CoarseSearch({e->x >> 4, e->y >> 4}, {x >> 4, y >> 4}, e, depth, &first);
@@ -388,7 +389,7 @@ void EndAtDestination(Entity* e) {
     int last_x = e->waypoint_x, last_y = e->waypoint_y;
     for (; *tail; tail = &(*tail)->next) last_x = (*tail)->x, last_y = (*tail)->y;
     if ((last_x == e->dest_x && last_y == e->dest_y) ||
-        !GridLineClear(occupancy_grid, last_x, last_y, e->dest_x, e->dest_y))
+        !GridLineClear(terrain.occupancy_grid, last_x, last_y, e->dest_x, e->dest_y))
         return;
     PushWaypoint(tail, e->dest_x, e->dest_y, -1);
 }
@@ -467,7 +468,7 @@ void PlanDeferredOrder(PlannedLeader* last, Entity* e, bool oldest) {
 
 Entity* OldestDeferredOrder() {
     Entity* oldest = nullptr;
-    for (Entity* e = entity_list; e; e = e->next)
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->deferred_x != -1 && (!oldest || e->order_group < oldest->order_group)) oldest = e;
     return oldest;
 }

@@ -10,10 +10,10 @@
 #include <cstdlib>
 
 #include "game/world/movement/pathfinding.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/world_grids.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ bool StepFree(int x, int y, uint32_t id, bool flying, bool claims, uint32_t own_
     if (id == PROJECTILE_ID) return true;
     // Claimed goals are not positions: that test (once per stuck unit and order) walks the list.
     if (!claims && IndexArmed()) return IndexedStepFree(x, y, id, flying);
-    for (const Entity* e = entity_list; e; e = e->next) {
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
         const int half = e->size + 5;
         if (flying) {
             if (BlocksFlyingStep(e, id) && InBox(x, y, e->x, e->y, half)) return false;
@@ -94,7 +94,7 @@ bool ClearOfBuildingsBy(int x, int y, int margin) {
             return e->isbuilding && InBox(x, y, e->x, e->y, e->size + margin);
         });
     }
-    for (const Entity* e = entity_list; e; e = e->next)
+    for (const Entity* e = mission.entity_list; e; e = e->next)
         if (e->isbuilding && InBox(x, y, e->x, e->y, e->size + margin)) return false;
     return true;
 }
@@ -174,7 +174,7 @@ Entity* PathStepBlocker(int x, int y, uint32_t id) {
         });
         return first;
     }
-    for (Entity* e = entity_list; e; e = e->next)
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (blocks(e)) return e;
     return nullptr;
 }
@@ -213,7 +213,7 @@ bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
                    InBox(x, y, e->x, e->y, e->size + 5);
         });
     }
-    for (const Entity* e = entity_list; e; e = e->next) {
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
         if (e->flying || e->isanim || e->type == R0MINERAL) continue;
         const int half = e->size + 5;
         if (e->isbuilding) {
@@ -244,7 +244,7 @@ bool IsBuildingSpotClear(int x, int y, int half) {
         const int64_t reach = static_cast<int64_t>(half) + IndexMaxHalf();
         return !IndexVisit(ALL_GROUPS, x - reach, y - reach, x + reach, y + reach, blocks);
     }
-    for (const Entity* e = entity_list; e; e = e->next)
+    for (const Entity* e = mission.entity_list; e; e = e->next)
         if (blocks(e)) return false;
     return true;
 }
@@ -370,7 +370,7 @@ bool SpotSpread::Fits(const Entity* member, int x, int y, int half) const {
         for (int bx = bx0; bx <= bx1; ++bx)
             for (const Claim& c : claims_[by * CLAIM_BUCKETS + bx])
                 if (InBox(x, y, c.x, c.y, std::max(half, c.half))) return false;
-    return GridLineClear(occupancy_grid, anchor_x_, anchor_y_, x, y) && !NearBuilding(x, y) &&
+    return GridLineClear(terrain.occupancy_grid, anchor_x_, anchor_y_, x, y) && !NearBuilding(x, y) &&
            IsSpotFree(x, y, member->id, false);
 }
 

@@ -131,7 +131,7 @@ struct Coarse {
             });
             return;
         }
-        for (const Entity* b = entity_list; b; b = b->next)
+        for (const Entity* b = mission.entity_list; b; b = b->next)
             if (b->isbuilding) MarkBuilding(b);
     }
     bool AtGoal(PathPoint c) const { return c.x == goal.x && c.y == goal.y; }
@@ -164,7 +164,7 @@ struct Fine {
     void CollectUnits() {
         units.clear();
         all_free = e->id == PROJECTILE_ID;
-        for (const Entity* o = entity_list; o; o = o->next) {
+        for (const Entity* o = mission.entity_list; o; o = o->next) {
             if (o->id == e->id || o->flying || o->isbuilding || o->isanim || o->id == NEUTRAL_ID ||
                 o->id == PROJECTILE_ID)
                 continue;
@@ -316,7 +316,7 @@ void SmoothPath(Waypoint** head, const uint8_t grid[GRID_CELLS][GRID_CELLS]) {
 }
 
 void SmoothCoarsePath(Entity* e) {
-    SmoothPath(&e->coarse_path, occupancy_grid);
+    SmoothPath(&e->coarse_path, terrain.occupancy_grid);
 }
 
 void SmoothFinePath(Entity* e) {
@@ -336,7 +336,7 @@ void PlanFinePath(Entity* e) {
         // 3. Straighten around the other units' cells and head for the first point.
         PushWaypoint(&e->fine_path, first.x, first.y, -1);
         std::memset(path_grid, CELL_FREE, sizeof path_grid);
-        for (const Entity* o = entity_list; o; o = o->next)
+        for (const Entity* o = mission.entity_list; o; o = o->next)
             if (o != e && InGrid(o->x >> 4, o->y >> 4)) path_grid[o->y >> 4][o->x >> 4] = 0;
         SmoothFinePath(e);
         if (e->fine_path) PopWaypoint(&e->fine_path, &e->waypoint_x, &e->waypoint_y);

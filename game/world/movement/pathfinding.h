@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/world/rules/world_grids.h"
+#include "game/world/state/world_grids.h"
 
 struct Entity;
 struct Waypoint;

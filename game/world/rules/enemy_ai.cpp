@@ -1,18 +1,15 @@
-// The enemy's record is one plain global so that the save file can store it field by field; the rebuild list
-// is a heap list owned by the record. A construction site is an entity of the builder type that takes the
-// site's type and the building flag, so everything that asks the entity's own flag treats it as a building.
+// The enemy's record is one plain record of the mission state so that the save file can store it field by
+// field; the rebuild list is a heap list owned by the record.
 #include "game/world/rules/enemy_ai.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/game_random.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
-
-EnemyAi enemy_ai = {{0}, 8, -1, -1, 0, 0, 0, 0, 250, 0, 0, nullptr};
+#include "game/world/state/game_clock.h"
+#include "game/world/state/game_random.h"
 
 namespace {
 
@@ -24,7 +21,7 @@ void ClearRebuildList(EnemyAi* ai) {
 }
 
 struct RebuildTeardown {
-    ~RebuildTeardown() { ClearRebuildList(&enemy_ai); }
+    ~RebuildTeardown() { ClearRebuildList(&mission.enemy_ai); }
 } rebuild_teardown;
 
 } // namespace
@@ -40,49 +37,19 @@ void InitEnemyAi(EnemyAi* ai) {
 
 void ResetEnemyAi(EnemyAi* ai) {
     ClearRebuildList(ai);
-    for (int32_t& t : ai->unit_types) t = 0;
-    ai->attack_force_size = 8;
-    ai->target_x = ai->target_y = -1;
-    ai->wanted_gatherers = 8;
-    ai->gatherer_type = 0;
-    ai->command_type = 0;
-    ai->build_period = 250;
-    // Counted again at every tick; zero until the first, as at the program's start.
-    ai->gatherer_count = 0;
-    // The defend point stays as it is: the mission loader clears it.
+    // The record's own start values; the defend point stays as it is (the mission loader clears it).
+    const int32_t defend_x = ai->defend_x, defend_y = ai->defend_y;
+    *ai = EnemyAi{};
+    ai->defend_x = defend_x;
+    ai->defend_y = defend_y;
 }
 
 void AddRebuildEntry(int type, int x, int y) {
-    RebuildEntry* entry = new (std::nothrow) RebuildEntry{type, x, y, {0, 0}, 0, enemy_ai.rebuild_list};
-    if (entry) enemy_ai.rebuild_list = entry;
+    RebuildEntry* entry =
+        new (std::nothrow) RebuildEntry{type, x, y, {0, 0}, 0, mission.enemy_ai.rebuild_list};
+    if (entry) mission.enemy_ai.rebuild_list = entry;
 }
 
 void ClearDefendPoint() {
-    enemy_ai.defend_x = enemy_ai.defend_y = -1;
-}
-
-Entity* PlaceConstructionSite(int type, int x, int y) {
-    const EntityType* building = TypeAt(type);
-    const EntityType* builder = TypeAt(enemy_ai.gatherer_type);
-    const EntityType* site_type = TypeAt(R0MUTATING);
-    if (!building || !builder || !site_type) return nullptr;
-    const uint32_t id = TakeEnemyId();
-    if (id == 0) return nullptr;
-    Entity* site = CreateEntity(&entity_list, enemy_ai.gatherer_type, x, y, id, ATTACK_MODE_NONE);
-    if (!site) {
-        ++next_enemy_id; // the id was not used
-        return nullptr;
-    }
-    // The site's power is that of what it is (it is removed as a site), not of the builder type it was made
-    // from.
-    enemy_account.power += site_type->powerdrain - builder->powerdrain;
-    site->isbuilding = 1;
-    site->hit_points = 1;
-    site->type = R0MUTATING;
-    site->produce_type = type;
-    site->max_hit_points = building->resource;
-    site->waypoint_x = site->x;
-    site->waypoint_y = site->y;
-    IndexMoved(site);
-    return site;
+    mission.enemy_ai.defend_x = mission.enemy_ai.defend_y = -1;
 }

@@ -5,12 +5,7 @@
 
 struct Entity;
 
-// The tick's own counters (the mission reset sets them back).
-extern int build_counter, attack_counter, wave_counter, next_unit_type;
-
 void TickEnemyAi();
-// The counters as a new mission starts them: the first production cycle runs at the first tick.
-void ResetEnemyAiCounters();
 
 // Parts of the tick, for tests.
 void ManageGatherers();

@@ -6,12 +6,10 @@
 #include <cassert>
 #include <cstring>
 
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
-#include "game/world/view/frame_state.h"
-
-uint8_t fog_grid[GRID_CELLS][GRID_CELLS];
-uint8_t radar_always_on = 0;
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 
 namespace {
 
@@ -132,26 +130,26 @@ int BlackFogFrame(int neighbours) {
 }
 
 uint8_t FogAt(int cx, int cy) {
-    return FogCellAt(fog_grid, cx, cy);
+    return FogCellAt(mission.fog_grid, cx, cy);
 }
 
 void ResetFog() {
-    std::memset(fog_grid, FOG_UNEXPLORED, sizeof fog_grid);
+    std::memset(mission.fog_grid, FOG_UNEXPLORED, sizeof mission.fog_grid);
 }
 
 void DemoteFog() {
-    for (auto& row : fog_grid)
+    for (auto& row : mission.fog_grid)
         for (uint8_t& cell : row)
             if (cell != FOG_UNEXPLORED) cell = FOG_EXPLORED;
 }
 
 bool PlayerRadarWorking() {
-    return player_account.has_radar && player_account.power >= 0;
+    return mission.player_account.has_radar && mission.player_account.power >= 0;
 }
 
 void RevealFog() {
-    if (!draw_frame) return;
-    for (const Entity* e = entity_list; e; e = e->next) {
+    if (!view.draw_frame) return;
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
         if (e->id < 1 || e->id > 31999) continue;
         // 1. Radius in cells and the centre cell, the drawn height lifting it.
         const int r = e->viewrange / 16;
@@ -167,7 +165,7 @@ void RevealFog() {
         for (int j = j0; j < j1; ++j) {
             for (int i = i0; i < i1; ++i) {
                 const int64_t di = i - cx, dj = j - cy;
-                if (di * di + dj * dj < r2) fog_grid[j][i] = FOG_VISIBLE;
+                if (di * di + dj * dj < r2) mission.fog_grid[j][i] = FOG_VISIBLE;
             }
         }
     }
@@ -182,12 +180,12 @@ int FogSureSight(int viewrange) {
 
 void DrawFog() {
     const bool radar = PlayerRadarWorking();
-    const bool no_shroud = radar || radar_always_on;
-    const int shift_x = Mod16(camera_x), shift_y = Mod16(camera_y);
+    const bool no_shroud = radar || mission.radar_always_on;
+    const int shift_x = Mod16(view.camera_x), shift_y = Mod16(view.camera_y);
     for (int oy = -16; oy <= 224; oy += 16) {
         for (int ox = -16; ox <= 240; ox += 16) {
             // 1. The cell under the tile; clear cells get none.
-            const int cx = FloorDiv16(camera_x + ox), cy = FloorDiv16(camera_y + oy);
+            const int cx = FloorDiv16(view.camera_x + ox), cy = FloorDiv16(view.camera_y + oy);
             const uint8_t c = FogAt(cx, cy);
             if (c == FOG_VISIBLE) continue;
             // 3. Where the tile goes on the screen.

@@ -5,14 +5,10 @@
 
 #include <cstdint>
 
-#include "game/world/rules/world_grids.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/world_grids.h"
 
 constexpr int FOG_TILE_FRAMES = 16;
-
-// Cell values FOG_UNEXPLORED, FOG_EXPLORED, FOG_VISIBLE (world_grids.h); row-major, fog_grid[cy][cx].
-extern uint8_t fog_grid[GRID_CELLS][GRID_CELLS];
-// The mission's flag that removes the shroud for good (the black of unexplored cells stays).
-extern uint8_t radar_always_on;
 
 // FOG_UNEXPLORED outside the grid.
 uint8_t FogAt(int cx, int cy);

@@ -9,19 +9,16 @@
 #include <new>
 
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
-#include "game/world/rules/game_clock.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
 
 const char MISSION_FAILED_TEXT[] = "mission failed";
 const char MISSION_WON_TEXT[] = "mission objectives have\nbeen acomplished";
 const char TITLE_MENU_SCRIPT[] = "\\main\\menu\\main.script.in.txt";
-
-ConditionList win_conditions = {nullptr, COUNTDOWN_OFF, 0};
-ConditionList lose_conditions = {nullptr, COUNTDOWN_OFF, 0};
-ConditionList mission_events = {nullptr, COUNTDOWN_OFF, 0};
 
 namespace {
 
@@ -53,16 +50,16 @@ bool TriggerHolds(const ConditionNode& node) {
 
 void ShowMessage(const char* message) {
     if (!message) return;
-    std::snprintf(message_text, MESSAGE_TEXT_SIZE, "%s", message);
-    message_timer = 5 * static_cast<int>(std::strlen(message_text));
-    message_sound_played = 0;
+    std::snprintf(view.message_text, MESSAGE_TEXT_SIZE, "%s", message);
+    view.message_timer = 5 * static_cast<int>(std::strlen(view.message_text));
+    view.message_sound_played = 0;
 }
 
 void Spawn(const ConditionNode& node) {
     if (!TypeAt(node.p1)) return; // -1: a type the list lacks
     const uint32_t id = node.p4 == SPAWN_ENEMY ? TakeEnemyId() : TakeFriendlyId();
     if (id == 0) return; // the side's ids are used up
-    CreateEntity(&entity_list, node.p1, node.p2, node.p3, id, node.p5);
+    CreateEntity(&mission.entity_list, node.p1, node.p2, node.p3, id, node.p5);
 }
 
 void EndCountdown(int result) {
@@ -93,9 +90,9 @@ void ClearConditionList(ConditionList* list) {
 }
 
 void ClearMissionRules() {
-    ClearConditionList(&win_conditions);
-    ClearConditionList(&lose_conditions);
-    ClearConditionList(&mission_events);
+    ClearConditionList(&mission.win_conditions);
+    ClearConditionList(&mission.lose_conditions);
+    ClearConditionList(&mission.mission_events);
 }
 
 bool ConditionNodeIsSound(const ConditionNode& node) {
@@ -126,29 +123,29 @@ bool IsNear(int ex, int ey, int x, int y) {
 }
 
 bool EntityNear(int x, int y, uint32_t id) {
-    for (const Entity* e = entity_list; e; e = e->next)
+    for (const Entity* e = mission.entity_list; e; e = e->next)
         if (e->id == id && IsNear(e->x, e->y, x, y)) return true;
     return false;
 }
 
 bool AnyPlayerEntityNear(int x, int y) {
-    for (const Entity* e = entity_list; e; e = e->next)
+    for (const Entity* e = mission.entity_list; e; e = e->next)
         if (e->id >= FIRST_FRIENDLY_ID && e->id < PROJECTILE_ID && IsNear(e->x, e->y, x, y)) return true;
     return false;
 }
 
 int CountEntitiesOfType(int type) {
     int n = 0;
-    for (const Entity* e = entity_list; e; e = e->next) n += e->type == type;
+    for (const Entity* e = mission.entity_list; e; e = e->next) n += e->type == type;
     return n;
 }
 
 uint32_t MissionSeconds() {
-    return TicksSince(mission_start_tick) / 1000;
+    return TicksSince(mission.mission_start_tick) / 1000;
 }
 
 bool CheckWin() {
-    for (const ConditionNode* node = win_conditions.head; node; node = node->next) {
+    for (const ConditionNode* node = mission.win_conditions.head; node; node = node->next) {
         if (node->trigger == TRIGGER_DESTROY && !NoEntityWithId(static_cast<uint32_t>(node->subject)))
             return false;
         if (node->trigger == TRIGGER_MOVETO &&
@@ -159,14 +156,14 @@ bool CheckWin() {
 }
 
 bool CheckLose() {
-    for (const ConditionNode* node = lose_conditions.head; node; node = node->next)
+    for (const ConditionNode* node = mission.lose_conditions.head; node; node = node->next)
         if (node->trigger == TRIGGER_DESTROY && NoEntityWithId(static_cast<uint32_t>(node->subject)))
             return true;
     return false;
 }
 
 void ProcessEvents() {
-    for (ConditionNode* node = mission_events.head; node; node = node->next) {
+    for (ConditionNode* node = mission.mission_events.head; node; node = node->next) {
         if (node->fired || !TriggerHolds(*node)) continue;
         node->fired = 1;
         switch (node->action) {
@@ -180,11 +177,11 @@ void ProcessEvents() {
             ShowMessage(node->message);
             break;
         case ACTION_TIMECOUNTDOWN:
-            mission_events.countdown_end = static_cast<int32_t>(MissionSeconds() + node->p2);
-            mission_events.countdown_result = node->p1;
+            mission.mission_events.countdown_end = static_cast<int32_t>(MissionSeconds() + node->p2);
+            mission.mission_events.countdown_result = node->p1;
             break;
         case ACTION_KILLCOUNTDOWN:
-            mission_events.countdown_end = COUNTDOWN_OFF;
+            mission.mission_events.countdown_end = COUNTDOWN_OFF;
             break;
         case ACTION_SPAWN:
             Spawn(*node);
@@ -196,11 +193,11 @@ void ProcessEvents() {
 }
 
 void UpdateCountdown() {
-    if (mission_events.countdown_end == COUNTDOWN_OFF) return;
+    if (mission.mission_events.countdown_end == COUNTDOWN_OFF) return;
     const uint32_t s = MissionSeconds();
-    const uint32_t end = static_cast<uint32_t>(mission_events.countdown_end);
+    const uint32_t end = static_cast<uint32_t>(mission.mission_events.countdown_end);
     if (s >= end) {
-        EndCountdown(mission_events.countdown_result);
+        EndCountdown(mission.mission_events.countdown_result);
         return;
     }
     // An outlined clock: four black copies around a white one.
@@ -214,16 +211,16 @@ void UpdateCountdown() {
 }
 
 void QueueMissionWon() {
-    QueuePush(script_queue, QUEUE_MESSAGE, MISSION_WON_TEXT, true);
-    menu_page = MENU_BUTTONS;
-    game_state = STATE_NEXT;
+    QueuePush(flow.script_queue, QUEUE_MESSAGE, MISSION_WON_TEXT, true);
+    flow.menu_page = MENU_BUTTONS;
+    flow.game_state = STATE_NEXT;
 }
 
 void QueueMissionLost() {
-    QueueClear(script_queue);
-    QueuePush(script_queue, QUEUE_MESSAGE, MISSION_FAILED_TEXT, false);
-    QueuePush(script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-    menu_page = MENU_LOAD_SLOTS;
-    game_state = STATE_NEXT;
+    QueueClear(flow.script_queue);
+    QueuePush(flow.script_queue, QUEUE_MESSAGE, MISSION_FAILED_TEXT, false);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    flow.menu_page = MENU_LOAD_SLOTS;
+    flow.game_state = STATE_NEXT;
 }

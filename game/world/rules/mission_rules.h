@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "game/world/state/mission_state.h"
+
 enum Trigger {
     TRIGGER_DESTROY = 0,   // no entity with id `subject` exists
     TRIGGER_MOVETO = 1,    // the entity with id `subject` is near (x, y)
@@ -29,33 +31,12 @@ enum Action {
 
 constexpr int SPAWN_FRIEND = 8;
 constexpr int SPAWN_ENEMY = 9;
-constexpr int COUNTDOWN_OFF = -1;
 // Half the side of the square around a point within which an entity is near it (edges included).
 constexpr int NEAR_DISTANCE = 100;
 
 extern const char MISSION_FAILED_TEXT[];
 extern const char MISSION_WON_TEXT[];
 extern const char TITLE_MENU_SCRIPT[];
-
-struct ConditionNode {
-    const char* message; // null or a text of the mission file
-    int32_t x, y;
-    int32_t threshold; // seconds for TRIGGER_TIME
-    int32_t count;     // entities for TRIGGER_TYPECOUNT
-    int32_t subject;   // entity id (DESTROY, MOVETO) or type index (TYPECOUNT)
-    int32_t trigger, action;
-    int32_t p1, p2, p3, p4, p5;
-    ConditionNode* next;
-    uint8_t fired;
-};
-
-struct ConditionList {
-    ConditionNode* head;      // newest first
-    int32_t countdown_end;    // mission second at which the countdown runs out, COUNTDOWN_OFF when off
-    int32_t countdown_result; // ACTION_WIN or ACTION_LOSE
-};
-
-extern ConditionList win_conditions, lose_conditions, mission_events;
 
 // A node with these fields (`threshold` and `count` both := number) at the head of the list; null, with the
 // list unchanged, when no memory is left.

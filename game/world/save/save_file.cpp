@@ -15,16 +15,17 @@
 #include <new>
 
 #include "common/byte_order.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_clock.h"
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
 #include "game/world/view/entity_drawing.h"
-#include "game/world/view/entity_sprite.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 
 namespace {
@@ -499,7 +500,7 @@ bool ReadConditions(Reader& r, SavedConditionList* list, bool messages, const ch
 
 void CountUpgradeOrders(int counts[3]) {
     counts[0] = counts[1] = counts[2] = 0;
-    for (const Entity* e = entity_list; e; e = e->next) {
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
         if (!e->production || !IsPlayerId(e->id)) continue;
         for (const ProductionSlot& s : e->production->slots) {
             if (s.type == UPGRADEHEALTH) ++counts[0];
@@ -512,7 +513,8 @@ void CountUpgradeOrders(int counts[3]) {
 // The mission's time: while the in-game menu is open the clock stands at the moment it opened, as resuming
 // will have it.
 uint32_t MissionElapsed() {
-    return game_state == STATE_INGAME_MENU ? paused_elapsed : GameTicks() - mission_start_tick;
+    return flow.game_state == STATE_INGAME_MENU ? mission.paused_elapsed
+                                                : GameTicks() - mission.mission_start_tick;
 }
 
 const char* KeepText(const std::string& text, std::deque<std::string>* store) {
@@ -535,13 +537,15 @@ void WriteHead(Writer& w, const uint16_t* thumbnail, const char* folder) {
 
 // The enemy's record and rebuild list.
 void WriteEnemyAi(Writer& w) {
-    for (int32_t t : enemy_ai.unit_types) w.Word(static_cast<uint32_t>(t));
-    for (int32_t v : {enemy_ai.attack_force_size, enemy_ai.target_x, enemy_ai.target_y,
-                      enemy_ai.wanted_gatherers, enemy_ai.gatherer_type, enemy_ai.gatherer_count,
-                      enemy_ai.command_type, enemy_ai.build_period, enemy_ai.defend_x, enemy_ai.defend_y})
+    for (int32_t t : mission.enemy_ai.unit_types) w.Word(static_cast<uint32_t>(t));
+    for (int32_t v :
+         {mission.enemy_ai.attack_force_size, mission.enemy_ai.target_x, mission.enemy_ai.target_y,
+          mission.enemy_ai.wanted_gatherers, mission.enemy_ai.gatherer_type, mission.enemy_ai.gatherer_count,
+          mission.enemy_ai.command_type, mission.enemy_ai.build_period, mission.enemy_ai.defend_x,
+          mission.enemy_ai.defend_y})
         w.Word(static_cast<uint32_t>(v));
-    w.Pointer(enemy_ai.rebuild_list);
-    for (const RebuildEntry* r = enemy_ai.rebuild_list; r; r = r->next) {
+    w.Pointer(mission.enemy_ai.rebuild_list);
+    for (const RebuildEntry* r = mission.enemy_ai.rebuild_list; r; r = r->next) {
         for (int32_t v : {r->type, r->x, r->y, 0, 0, r->attempts}) w.Word(static_cast<uint32_t>(v));
         w.Pointer(r->next);
     }
@@ -552,34 +556,34 @@ void WriteValues(Writer& w) {
     const EntityType* health = TypeAt(UPGRADEHEALTH);
     const EntityType* ground = TypeAt(UPGRADEGROUND);
     const EntityType* air = TypeAt(UPGRADEAIR);
-    const int32_t values[12] = {camera_x,
-                                camera_y,
-                                static_cast<int32_t>(next_enemy_id),
-                                static_cast<int32_t>(next_friendly_id),
-                                selected_count,
+    const int32_t values[12] = {view.camera_x,
+                                view.camera_y,
+                                static_cast<int32_t>(mission.next_enemy_id),
+                                static_cast<int32_t>(mission.next_friendly_id),
+                                view.selected_count,
                                 static_cast<int32_t>(MissionElapsed()),
                                 health ? health->level : 1,
                                 ground ? ground->level : 1,
                                 air ? air->level : 1,
-                                enemy_health_level,
-                                enemy_ground_level,
-                                enemy_air_level};
+                                mission.enemy_health_level,
+                                mission.enemy_ground_level,
+                                mission.enemy_air_level};
     for (int32_t v : values) w.Word(static_cast<uint32_t>(v));
-    for (int32_t v : save_reserved_words) w.Word(static_cast<uint32_t>(v));
-    for (const auto& group : group_members)
+    for (int32_t v : mission.save_reserved_words) w.Word(static_cast<uint32_t>(v));
+    for (const auto& group : view.group_members)
         for (uint32_t id : group) w.Word(id);
-    for (const ResourceAccount* a : {&enemy_account, &player_account}) {
+    for (const ResourceAccount* a : {&mission.enemy_account, &mission.player_account}) {
         w.Word(static_cast<uint32_t>(a->amount));
         w.Word(static_cast<uint32_t>(a->power));
         const uint8_t radar[4] = {a->has_radar, 0, 0, 0};
         w.Bytes(radar, 4);
     }
-    w.Bytes(&radar_always_on, 1);
+    w.Bytes(&mission.radar_always_on, 1);
 }
 
 // The entities that stay (a retired site goes at the next frame), or the marker of none.
 void WriteEntities(Writer& w) {
-    const Entity* kept = entity_list;
+    const Entity* kept = mission.entity_list;
     while (kept && kept->retired) kept = kept->next;
     if (!kept) {
         uint8_t r[SAVE_ENTITY_BYTES] = {};
@@ -610,8 +614,8 @@ void WriteEntities(Writer& w) {
 }
 
 void WriteWrecks(Writer& w) {
-    w.Pointer(wreck_list);
-    for (const Wreck* k = wreck_list; k; k = k->next) {
+    w.Pointer(mission.wreck_list);
+    for (const Wreck* k = mission.wreck_list; k; k = k->next) {
         for (int32_t v : {k->x, k->y, k->type}) w.Word(static_cast<uint32_t>(v));
         w.Pointer(k->next);
     }
@@ -619,7 +623,7 @@ void WriteWrecks(Writer& w) {
 
 // The script queue, or the marker of an empty one.
 void WriteQueue(Writer& w) {
-    const QueueEntry* entry = script_queue ? script_queue->head : nullptr;
+    const QueueEntry* entry = flow.script_queue ? flow.script_queue->head : nullptr;
     if (!entry) {
         w.Word(static_cast<uint32_t>(SAVE_NO_QUEUE_KIND));
         w.Word(0);
@@ -652,11 +656,11 @@ void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
     // 6. The script queue.
     WriteQueue(w);
     // 7. The rules; only events carry messages.
-    WriteConditions(w, win_conditions, false);
-    WriteConditions(w, lose_conditions, false);
-    WriteConditions(w, mission_events, true);
+    WriteConditions(w, mission.win_conditions, false);
+    WriteConditions(w, mission.lose_conditions, false);
+    WriteConditions(w, mission.mission_events, true);
     // 8. Fog.
-    w.Bytes(fog_grid, SAVE_FOG_BYTES);
+    w.Bytes(mission.fog_grid, SAVE_FOG_BYTES);
 }
 
 bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* error, size_t error_size) {
@@ -717,10 +721,10 @@ namespace {
 
 // The enemy's record and its rebuild list, in file order.
 bool RestoreEnemyAi(const SaveContents& c) {
-    ResetEnemyAi(&enemy_ai);
-    enemy_ai = c.ai;
-    enemy_ai.rebuild_list = nullptr;
-    RebuildEntry** rebuild_tail = &enemy_ai.rebuild_list;
+    ResetEnemyAi(&mission.enemy_ai);
+    mission.enemy_ai = c.ai;
+    mission.enemy_ai.rebuild_list = nullptr;
+    RebuildEntry** rebuild_tail = &mission.enemy_ai.rebuild_list;
     for (const RebuildEntry& e : c.rebuild) {
         RebuildEntry* n = new (std::nothrow) RebuildEntry(e);
         if (!n) return false;
@@ -733,26 +737,26 @@ bool RestoreEnemyAi(const SaveContents& c) {
 
 // The values; the clock goes on from the saved time.
 void RestoreValues(const SaveContents& c) {
-    camera_x = c.camera_x;
-    camera_y = c.camera_y;
-    next_enemy_id = c.next_enemy_id;
-    next_friendly_id = c.next_friendly_id;
-    mission_start_tick = GameTicks() - c.elapsed_ms;
-    enemy_health_level = c.enemy_health_level;
-    enemy_ground_level = c.enemy_ground_level;
-    enemy_air_level = c.enemy_air_level;
-    std::memcpy(save_reserved_words, c.reserved, sizeof save_reserved_words);
-    std::memcpy(group_members, c.groups, sizeof group_members);
-    enemy_account = c.enemy_account;
-    player_account = c.player_account;
-    radar_always_on = c.radar_always_on;
+    view.camera_x = c.camera_x;
+    view.camera_y = c.camera_y;
+    mission.next_enemy_id = c.next_enemy_id;
+    mission.next_friendly_id = c.next_friendly_id;
+    mission.mission_start_tick = GameTicks() - c.elapsed_ms;
+    mission.enemy_health_level = c.enemy_health_level;
+    mission.enemy_ground_level = c.enemy_ground_level;
+    mission.enemy_air_level = c.enemy_air_level;
+    std::memcpy(mission.save_reserved_words, c.reserved, sizeof mission.save_reserved_words);
+    std::memcpy(view.group_members.ids, c.groups, sizeof view.group_members.ids);
+    mission.enemy_account = c.enemy_account;
+    mission.player_account = c.player_account;
+    mission.radar_always_on = c.radar_always_on;
 }
 
 // Entities in file order, each with a fresh animation, its queue, coarse path and name; buildings
 // claim their cells again, since the occupancy grid came fresh from the map (a construction site
 // claims none: it was a unit, and its building claims them when it stands).
 bool RestoreEntities(const SaveContents& c, std::deque<std::string>* texts) {
-    Entity** tail = &entity_list;
+    Entity** tail = &mission.entity_list;
     while (*tail) tail = &(*tail)->next;
     for (const SavedEntity& s : c.entities) {
         Entity* e = new (std::nothrow) Entity(s.record);
@@ -779,7 +783,7 @@ bool RestoreEntities(const SaveContents& c, std::deque<std::string>* texts) {
         const EntityType* t = TypeAt(e->type);
         if (t && t->isbuilding && e->type != R0MUTATING) MarkBuildingCells(e->x, e->y);
     }
-    selected_count = c.selected_count;
+    view.selected_count = c.selected_count;
     return true;
 }
 
@@ -801,7 +805,7 @@ void RestoreUpgrades(const SaveContents& c) {
 
 // Wrecks, each stamped into the terrain again through a stand-in entity at its place.
 bool RestoreWrecks(const SaveContents& c) {
-    Wreck** wreck_tail = &wreck_list;
+    Wreck** wreck_tail = &mission.wreck_list;
     while (*wreck_tail) wreck_tail = &(*wreck_tail)->next;
     for (const Wreck& k : c.wrecks) {
         Wreck* n = new (std::nothrow) Wreck{k.x, k.y, k.type, nullptr};
@@ -823,10 +827,10 @@ bool RestoreWrecks(const SaveContents& c) {
 
 // The script queue.
 bool RestoreQueue(const SaveContents& c, std::deque<std::string>* texts) {
-    if (script_queue) {
-        QueueClear(script_queue);
+    if (flow.script_queue) {
+        QueueClear(flow.script_queue);
         for (const SavedQueueEntry& q : c.queue)
-            if (!QueuePush(script_queue, q.kind, q.has_text ? KeepText(q.text, texts) : nullptr, false))
+            if (!QueuePush(flow.script_queue, q.kind, q.has_text ? KeepText(q.text, texts) : nullptr, false))
                 return false;
     }
     return true;
@@ -838,8 +842,8 @@ bool RestoreConditions(const SaveContents& c, std::deque<std::string>* texts) {
         const SavedConditionList* saved;
         ConditionList* list;
     };
-    for (Target target : {Target{&c.win, &win_conditions}, Target{&c.lose, &lose_conditions},
-                          Target{&c.events, &mission_events}}) {
+    for (Target target : {Target{&c.win, &mission.win_conditions}, Target{&c.lose, &mission.lose_conditions},
+                          Target{&c.events, &mission.mission_events}}) {
         ClearConditionList(target.list);
         ConditionNode** node_tail = &target.list->head;
         for (const SavedCondition& s : target.saved->nodes) {
@@ -873,7 +877,7 @@ bool ApplySaveContents(SaveContents& c) {
     // 6.-7. The script queue and the rules.
     if (!RestoreQueue(c, &texts) || !RestoreConditions(c, &texts)) return false;
     // 8. Fog; then the new texts replace the last load's (whose users are all gone by now).
-    std::memcpy(fog_grid, c.fog, sizeof fog_grid);
+    std::memcpy(mission.fog_grid, c.fog, sizeof mission.fog_grid);
     loaded_texts.swap(texts);
     return true;
 }

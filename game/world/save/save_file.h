@@ -14,9 +14,9 @@
 
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/mission_rules.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_game.h"
 #include "game/world/sim/entity.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/view/selection.h"
 
 // Offsets and sizes of the file's fixed part and records.

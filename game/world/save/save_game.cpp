@@ -17,18 +17,17 @@
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_file.h"
 #include "game/world/save/save_slot_calls.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/run_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/game_frame.h"
 #include "platform/handheld.h"
 
 const char SAVE_FAILED_TEXT[] = "The game could not be saved.\nThe slot keeps its earlier save.";
 const char LOAD_FAILED_TEXT[] = "The saved game is damaged and cannot be loaded.";
-
-uint16_t menu_thumbnail[THUMBNAIL_PIXELS];
-bool auto_slot_current = false;
 
 namespace {
 
@@ -119,18 +118,18 @@ bool ReadSave(int slot, bool boxes) {
     }
     // 3. The saved mission's terrain and briefing, over a reset world; a map that cannot be read sends the
     //    game to the title as any mission load does.
-    std::memcpy(mission_folder, contents->folder, MISSION_FOLDER_SIZE);
-    if (!LoadMission(mission_folder, false)) return false;
+    std::memcpy(flow.mission_folder, contents->folder, MISSION_FOLDER_SIZE);
+    if (!LoadMission(flow.mission_folder, false)) return false;
     // 4. The saved state; memory running out part way leaves no half-restored mission.
-    game_state = STATE_IDLE;
-    auto_slot_current = false;
+    flow.game_state = STATE_IDLE;
+    run.auto_slot_current = false;
     if (!ApplySaveContents(*contents)) {
         ResetMissionState();
-        QueueClear(script_queue);
-        QueuePush(script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
-        QueuePush(script_queue, QUEUE_MENU, nullptr, false);
-        menu_page = MENU_BUTTONS;
-        game_state = STATE_NEXT;
+        QueueClear(flow.script_queue);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
+        QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+        flow.menu_page = MENU_BUTTONS;
+        flow.game_state = STATE_NEXT;
         if (boxes) Box(LOAD_FAILED_TEXT);
         return false;
     }
@@ -142,31 +141,6 @@ bool ReadSave(int slot, bool boxes) {
 void SaveSlotName(int slot, char* name, size_t size) {
     if (slot < 1 || slot > 6) slot = SAVE_SLOT_HIBERNATE;
     std::snprintf(name, size, "\\savegames\\save%d.sav", slot);
-}
-
-void MakeThumbnail() {
-    const uint16_t* back = main_screen ? main_screen->GetBackBuffer() : nullptr;
-    if (!back) {
-        for (uint16_t& p : menu_thumbnail) p = COLOR_KEY;
-        return;
-    }
-    for (int j = 0; j < THUMBNAIL_HEIGHT; ++j) {
-        const uint16_t* row = back + 5 * j * SCREEN_WIDTH;
-        for (int i = 0; i < THUMBNAIL_WIDTH; ++i) {
-            int r = 0, g = 0, b = 0;
-            for (int k = 0; k < 5; ++k) {
-                const uint16_t p = row[5 * i + k];
-                r += (p >> 8) & 0xF8;
-                g += (p >> 3) & 0xFC;
-                b += (p & 0x1F) << 3;
-            }
-            r /= 5;
-            g /= 5;
-            b /= 5;
-            menu_thumbnail[j * THUMBNAIL_WIDTH + i] =
-                static_cast<uint16_t>((r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3);
-        }
-    }
 }
 
 bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
@@ -195,7 +169,7 @@ bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
         ok = false;
     }
     // 3. The player hears of a failure; the AUTO slot now holds this game, or no longer holds it whole.
-    if (slot == SAVE_SLOT_AUTO) auto_slot_current = ok;
+    if (slot == SAVE_SLOT_AUTO) run.auto_slot_current = ok;
     if (!ok) Box(SAVE_FAILED_TEXT);
     return ok;
 }
@@ -225,7 +199,13 @@ uint16_t* ReadSlotThumbnail(int slot) {
     return pixels;
 }
 
+void SaveWonMission() {
+    MakeThumbnail();
+    WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, flow.mission_folder);
+}
+
 void InstallSaveGames() {
     const SaveSlotCalls calls = {WriteSaveFile, ReadSaveFile, ReadSlotThumbnailInto, menu_thumbnail};
     InstallSaveSlotCalls(&calls);
+    SetWonMissionSave(SaveWonMission);
 }

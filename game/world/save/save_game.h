@@ -9,28 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int THUMBNAIL_WIDTH = 48;
-constexpr int THUMBNAIL_HEIGHT = 44;
-constexpr int THUMBNAIL_BYTES = 4224; // 48x44 RGB565 pixels
-constexpr int THUMBNAIL_PIXELS = THUMBNAIL_BYTES / 2;
+#include "game/world/view/thumbnail.h"
+
 constexpr int SAVE_SLOT_AUTO = 6;
 constexpr int SAVE_SLOT_HIBERNATE = 7;
 constexpr int SAVE_NAME_SIZE = 32;
 
-// True while the AUTO slot holds the game in progress: set when a save into slot 6 succeeds (the automatic
-// save of a won mission, or the player's own), cleared when a mission starts, a saved game is loaded or the
-// title menu comes back. The "Library not found" box tells of a saved game only then.
-extern bool auto_slot_current;
-
 // What the player is told when a slot cannot be written or read (a box titled "Save game").
 extern const char SAVE_FAILED_TEXT[];
 extern const char LOAD_FAILED_TEXT[];
-
-// The picture the in-game menu and the automatic save store with a save.
-extern uint16_t menu_thumbnail[THUMBNAIL_PIXELS];
-
-// Fills menu_thumbnail from the map view of the back buffer (every fifth row, five pixels averaged).
-void MakeThumbnail();
 
 // The slot's file name below the program's folder: slots 1-6 name their file, every other number slot 7's.
 void SaveSlotName(int slot, char* name, size_t size);
@@ -53,5 +40,9 @@ uint16_t* ReadSlotThumbnail(int slot);
 // The same into the caller's THUMBNAIL_PIXELS; false (pixels COLOR_KEY) when the slot has none.
 bool ReadSlotThumbnailInto(int slot, uint16_t* pixels);
 
-// Hands the functions above to the menus' save and load pages (save_slot_calls.h); start-up calls it once.
+// Hands the functions above to the menus' save and load pages (save_slot_calls.h) and the save of a won
+// mission to the game frame; start-up calls it once.
 void InstallSaveGames();
+// The map view's thumbnail and the running mission into the automatic slot (the game frame's hook for a
+// won mission).
+void SaveWonMission();

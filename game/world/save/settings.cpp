@@ -11,8 +11,6 @@
 #include "game/runtime/screen.h"
 #include "platform/files/registry.h"
 
-GameSettings settings = {1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0};
-
 namespace {
 
 const wchar_t SETTINGS_KEY[] = L"SOFTWARE\\Brevant\\Tessarin";
@@ -41,7 +39,7 @@ const StoredOption STORED_OPTIONS[] = {
 };
 
 uint8_t& OptionByte(const StoredOption& option) {
-    return reinterpret_cast<uint8_t*>(&settings)[option.offset];
+    return reinterpret_cast<uint8_t*>(&run.settings)[option.offset];
 }
 
 HKEY OpenSettingsKey() {
@@ -86,7 +84,7 @@ void LoadSettings() {
     if (key) RegCloseKey(key);
     // 4. The display gamma of the level; another level leaves the table as it is.
     double gamma = 1.0;
-    if (main_screen && GammaOfLevel(settings.gammalevel, &gamma)) main_screen->SetGamma(gamma);
+    if (main_screen && GammaOfLevel(run.settings.gammalevel, &gamma)) main_screen->SetGamma(gamma);
 }
 
 void SaveSettings() {

@@ -7,22 +7,7 @@
 
 #include <cstdint>
 
-struct GameSettings {
-    uint8_t auto_frameskip; // never stored
-    uint8_t smoke;
-    uint8_t explosions;
-    uint8_t trajectories;
-    uint8_t effects;
-    uint8_t music;
-    uint8_t hibernate;
-    uint8_t singletap;
-    uint8_t showintro;
-    uint8_t gammaadjust;
-    uint8_t gammalevel; // 0, 1 or 2 (any other stored level leaves the gamma table alone)
-};
-static_assert(sizeof(GameSettings) == 11, "the options are eleven bytes");
-
-extern GameSettings settings;
+#include "game/world/state/run_state.h"
 
 // Reads the registry into `settings` and sets the display gamma.
 void LoadSettings();

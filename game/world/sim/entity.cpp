@@ -10,18 +10,10 @@
 #include <cassert>
 #include <new>
 
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity_index.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/entity_sprite.h"
-
-Entity* entity_list = nullptr;
-Wreck* wreck_list = nullptr;
-ResourceAccount player_account = {0, 0, 0};
-ResourceAccount enemy_account = {0, 0, 0};
-uint32_t next_friendly_id = FIRST_FRIENDLY_ID;
-uint32_t next_enemy_id = FIRST_ENEMY_ID;
-int enemy_health_level = 1, enemy_ground_level = 1, enemy_air_level = 1;
+#include "game/world/state/world_grids.h"
 
 namespace {
 
@@ -70,7 +62,7 @@ Entity* LinkByLayer(Entity** list, Entity* e, int layer) {
         return after;
     }
     // The tail: known to the index while it is armed.
-    Entity* last = list == &entity_list && IndexArmed() ? IndexTail() : head;
+    Entity* last = list == &mission.entity_list && IndexArmed() ? IndexTail() : head;
     assert(last);
     while (last->next) last = last->next;
     last->next = e;
@@ -109,7 +101,7 @@ void FreeBuildingCells(int x, int y) {
 void ReleaseBuildingCells(const Entity* building) {
     FreeBuildingCells(building->x, building->y);
     const int cx = building->x / CELL_PIXELS, cy = building->y / CELL_PIXELS;
-    for (const Entity* other = entity_list; other; other = other->next) {
+    for (const Entity* other = mission.entity_list; other; other = other->next) {
         if (other == building || !other->isbuilding) continue;
         const int ox = other->x / CELL_PIXELS, oy = other->y / CELL_PIXELS;
         if (ox - cx <= 2 && cx - ox <= 2 && oy - cy <= 2 && cy - oy <= 2)
@@ -124,7 +116,7 @@ int TypeSize(int type) {
 }
 
 ResourceAccount& SideAccount(uint32_t id) {
-    return IsEnemyId(id) ? enemy_account : player_account;
+    return IsEnemyId(id) ? mission.enemy_account : mission.player_account;
 }
 
 Entity* InsertEntityByLayer(Entity** list, int type) {
@@ -137,7 +129,7 @@ Entity* InsertEntityByLayer(Entity** list, int type) {
     InitWaypointStack(&e->coarse_path);
     InitWaypointStack(&e->fine_path);
     Entity* prev = LinkByLayer(list, e, t->layerpos);
-    if (list == &entity_list) IndexLinked(e, prev);
+    if (list == &mission.entity_list) IndexLinked(e, prev);
     return e;
 }
 
@@ -206,11 +198,11 @@ Entity* CreateEntity(Entity** list, int type, int x, int y, uint32_t id, int att
 
     // 6. to 9. Power, radar (the production queue and repair timer are set above).
     AddPower(SideAccount(id), t->powerdrain);
-    if (t->isradar && IsPlayerId(id)) player_account.has_radar = 1;
+    if (t->isradar && IsPlayerId(id)) mission.player_account.has_radar = 1;
 
     // 10. A building claims the free cells of its 3x3 block.
     if (t->isbuilding) MarkBuildingCells(x, y);
-    if (list == &entity_list) IndexMoved(e);
+    if (list == &mission.entity_list) IndexMoved(e);
     return e;
 }
 
@@ -218,7 +210,7 @@ Entity* DeleteEntity(Entity** list, Entity* e) {
     assert(list && e);
     Entity* following = e->next;
     Entity* prev = nullptr;
-    if (list == &entity_list && IndexUnlinking(e, &prev)) {
+    if (list == &mission.entity_list && IndexUnlinking(e, &prev)) {
         Entity*& link = prev ? prev->next : *list;
         assert(link == e);
         link = following;
@@ -266,7 +258,7 @@ int EntityHitPoints(int type, uint32_t id) {
         const int64_t level = TypeLevel(UPGRADEHEALTH);
         if (base / 10 > 0 && level != 1) value = base + base * (level - 1) / 10;
     } else if (id != NEUTRAL_ID) {
-        const int64_t level = enemy_health_level;
+        const int64_t level = mission.enemy_health_level;
         if (base / 10 > 0 && level != 0) value = base + base * level / 10;
     }
     return HoldWide(value, -HIT_POINTS_MAX, HIT_POINTS_MAX);
@@ -284,7 +276,7 @@ int EntityDamage(int type, uint32_t id) {
         else
             value = base + (level - 1);
     } else {
-        const int64_t level = t->flying ? enemy_air_level : enemy_ground_level;
+        const int64_t level = t->flying ? mission.enemy_air_level : mission.enemy_ground_level;
         if (base / 10 > 0 && level != 0)
             value = base + base * level / 10;
         else
@@ -306,7 +298,7 @@ Entity* EmitParticle(Entity* emitter) {
     assert(emitter);
     const EntityType* t = TypeAt(emitter->particle);
     if (!t || (!t->isanim && t->resource > 0)) return nullptr;
-    Entity* p = CreateEntity(&entity_list, emitter->particle, emitter->x, emitter->y, NEUTRAL_ID, 0);
+    Entity* p = CreateEntity(&mission.entity_list, emitter->particle, emitter->x, emitter->y, NEUTRAL_ID, 0);
     if (!p) return nullptr;
     p->flying = emitter->flying;
     p->particle = -1;
@@ -364,34 +356,61 @@ void ClearWaypoints(Waypoint** head) {
 }
 
 uint32_t TakeFriendlyId() {
-    if (next_friendly_id < FIRST_FRIENDLY_ID || next_friendly_id >= PROJECTILE_ID) return 0;
-    return next_friendly_id++;
+    if (mission.next_friendly_id < FIRST_FRIENDLY_ID || mission.next_friendly_id >= PROJECTILE_ID) return 0;
+    return mission.next_friendly_id++;
 }
 
 uint32_t TakeEnemyId() {
-    if (next_enemy_id <= PROJECTILE_ID || next_enemy_id > FIRST_ENEMY_ID) return 0;
-    return next_enemy_id--;
+    if (mission.next_enemy_id <= PROJECTILE_ID || mission.next_enemy_id > FIRST_ENEMY_ID) return 0;
+    return mission.next_enemy_id--;
 }
 
 Entity* FindEntityById(uint32_t id) {
-    for (Entity* e = entity_list; e; e = e->next)
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->id == id) return e;
     return nullptr;
 }
 
 void ResetEntityStore() {
-    while (Entity* e = entity_list) {
-        entity_list = e->next;
+    while (Entity* e = mission.entity_list) {
+        mission.entity_list = e->next;
         DestroyEntity(e, 1);
     }
     IndexCleared();
-    while (Wreck* w = wreck_list) {
-        wreck_list = w->next;
+    while (Wreck* w = mission.wreck_list) {
+        mission.wreck_list = w->next;
         delete w;
     }
-    player_account = {0, 0, 0};
-    enemy_account = {0, 0, 0};
-    enemy_health_level = enemy_ground_level = enemy_air_level = 1;
-    next_friendly_id = FIRST_FRIENDLY_ID;
-    next_enemy_id = FIRST_ENEMY_ID;
+    mission.player_account = {0, 0, 0};
+    mission.enemy_account = {0, 0, 0};
+    mission.enemy_health_level = mission.enemy_ground_level = mission.enemy_air_level = 1;
+    mission.next_friendly_id = FIRST_FRIENDLY_ID;
+    mission.next_enemy_id = FIRST_ENEMY_ID;
+}
+
+Entity* PlaceConstructionSite(int type, int x, int y) {
+    const EntityType* building = TypeAt(type);
+    const EntityType* builder = TypeAt(mission.enemy_ai.gatherer_type);
+    const EntityType* site_type = TypeAt(R0MUTATING);
+    if (!building || !builder || !site_type) return nullptr;
+    const uint32_t id = TakeEnemyId();
+    if (id == 0) return nullptr;
+    Entity* site =
+        CreateEntity(&mission.entity_list, mission.enemy_ai.gatherer_type, x, y, id, ATTACK_MODE_NONE);
+    if (!site) {
+        ++mission.next_enemy_id; // the id was not used
+        return nullptr;
+    }
+    // The site's power is that of what it is (it is removed as a site), not of the builder type it was made
+    // from.
+    mission.enemy_account.power += site_type->powerdrain - builder->powerdrain;
+    site->isbuilding = 1;
+    site->hit_points = 1;
+    site->type = R0MUTATING;
+    site->produce_type = type;
+    site->max_hit_points = building->resource;
+    site->waypoint_x = site->x;
+    site->waypoint_y = site->y;
+    IndexMoved(site);
+    return site;
 }

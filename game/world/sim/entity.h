@@ -6,12 +6,8 @@
 
 #include <cstdint>
 
-// Entity ids: 0 neutral or effect; the player's from 1 up; every projectile PROJECTILE_ID; the enemy's from
-// FIRST_ENEMY_ID down.
-constexpr uint32_t NEUTRAL_ID = 0;
-constexpr uint32_t FIRST_FRIENDLY_ID = 1;
-constexpr uint32_t PROJECTILE_ID = 32000;
-constexpr uint32_t FIRST_ENEMY_ID = 65000;
+#include "game/world/state/mission_state.h"
+
 inline bool IsPlayerId(uint32_t id) { return id < PROJECTILE_ID; }
 inline bool IsEnemyId(uint32_t id) { return id > PROJECTILE_ID; }
 
@@ -43,12 +39,6 @@ struct ProductionQueue {
 struct AnimState {
     int32_t a, b;
     uint8_t c;
-};
-
-struct ResourceAccount {
-    int32_t amount;
-    int32_t power;
-    uint8_t has_radar;
 };
 
 struct Entity {
@@ -120,11 +110,6 @@ struct Entity {
     Entity* index_prev;
 };
 
-extern Entity* entity_list;
-extern Wreck* wreck_list;
-extern ResourceAccount player_account, enemy_account;
-extern uint32_t next_friendly_id, next_enemy_id;
-extern int enemy_health_level, enemy_ground_level, enemy_air_level;
 // The highest upgrade level of either side (and the highest purchase level of the panel): levels start at 1
 // and rise by one an upgrade up to here, so the hit points, damage and prices computed from them stay
 // within their arithmetic, however long a mission runs or however cheap an upgrade is.
@@ -133,6 +118,10 @@ constexpr int UPGRADE_LEVEL_MAX = 64;
 // Creates, inserts by layer and initialises an entity; null when the type is not listed or no memory is left.
 Entity* CreateEntity(Entity** list, int type, int x, int y, uint32_t id, int attack_mode);
 Entity* InsertEntityByLayer(Entity** list, int type);
+// The site an arriving enemy builder (of the enemy's gatherer type) makes for a building of `type` at (x, y):
+// an entity of the builder type that takes the site's type and the building flag, so everything that asks
+// the entity's own flag treats it as a building; null when a type is missing or no id or memory is left.
+Entity* PlaceConstructionSite(int type, int x, int y);
 // Unlinks `e` (which must be in the list), releases it and returns the entity that followed it.
 Entity* DeleteEntity(Entity** list, Entity* e);
 // Releases the entity's paths and, with bit 0 of `flags`, the entity (its queue and animation state too).

@@ -124,7 +124,7 @@ void Add(Entity* e) {
 
 void Label() {
     int64_t order = 0;
-    for (Entity* e = entity_list; e; e = e->next, order += ORDER_GAP) e->index_order = order;
+    for (Entity* e = mission.entity_list; e; e = e->next, order += ORDER_GAP) e->index_order = order;
 }
 
 void Rebuild() {
@@ -139,7 +139,7 @@ void Rebuild() {
     state.tail = nullptr;
     state.max_unit_half = state.max_building_half = 0;
     Entity* prev = nullptr;
-    for (Entity* e = entity_list; e; e = e->next) {
+    for (Entity* e = mission.entity_list; e; e = e->next) {
         e->index_generation = state.generation;
         e->index_prev = prev;
         Add(e);
@@ -155,7 +155,7 @@ bool IndexMatchesList() {
     if (!state.armed) return true;
     size_t count = 0;
     const Entity* prev = nullptr;
-    for (Entity* e = entity_list; e; e = e->next) {
+    for (Entity* e = mission.entity_list; e; e = e->next) {
         // Linked through the store, in order, in the bucket of its place, under its id, inside the boxes.
         if (e->index_generation != state.generation || e->index_prev != prev) return false;
         if (prev && prev->index_order >= e->index_order) return false;

@@ -16,10 +16,10 @@
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_state.h"
-#include "game/world/mission/tokenizer.h"
-#include "game/world/save/settings.h"
-#include "game/world/view/entity_sprite.h"
+#include "game/world/sim/entity_sprite.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/run_state.h"
+#include "game/world/state/tokenizer.h"
 
 EntityType* entity_types[ENTITY_TYPE_SLOTS];
 
@@ -410,7 +410,7 @@ bool TypeFileReader::ReadKey(const TypeKey& key, EntityType* t, int block_line, 
 // mission would fail. After the box, nothing more of the flow runs.
 [[noreturn]] void EndTypeLoad() {
     FreeEntityTypes();
-    game_state = STATE_IDLE;
+    flow.game_state = STATE_IDLE;
     QuitGame(1);
 }
 
@@ -528,7 +528,7 @@ void LoadTypeSounds() {
 
 void PlayTypeSound(int type, int event, int volume) {
     const EntityType* t = TypeAt(type);
-    if (!t || !settings.effects || event < SOUND_MOVE || event > SOUND_SELECT) return;
+    if (!t || !run.settings.effects || event < SOUND_MOVE || event > SOUND_SELECT) return;
     const int slots[5] = {t->move_sample, t->attack_sample, t->die_sample, t->spawn_sample, t->select_sample};
     if (slots[event] != NO_SAMPLE) PlaySample(slots[event], volume);
 }

@@ -5,16 +5,16 @@
 
 #include "game/runtime/library.h"
 #include "game/runtime/tests/runtime_fixture.h"
-#include "game/world/flow/flow_state.h"
+#include "game/world/state/flow_state.h"
 
 template <typename Base> class FlowFixture : public Base {
 protected:
     void SetUp() override {
         Base::SetUp();
         stop_flow_hook = StopFlow;
-        game_state = STATE_SCRIPT;
+        flow.game_state = STATE_SCRIPT;
     }
-    bool FlowStopped() const override { return game_state == STATE_IDLE; }
+    bool FlowStopped() const override { return flow.game_state == STATE_IDLE; }
 };
 
 using WorldRuntimeTest = FlowFixture<RuntimeTest>;

@@ -15,11 +15,13 @@
 #include "game/world/movement/movement.h"
 #include "game/world/movement/pathfinding.h"
 #include "game/world/rules/enemy_ai.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/entity_sprite.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/reconstruct.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 
 // Test type slots past the fixed ones.
 enum TestType { UNIT = 14, GATHERER = 15, FACTORY = 16, FLYER = 17, RADAR = 18, SLOW = 19, TEST_TYPES = 20 };
@@ -69,15 +71,15 @@ protected:
         SetSpriteWidth(FACTORY, 32);
         SetSpriteWidth(RADAR, 32);
         ResetEntityStore();
-        ResetEnemyAi(&enemy_ai);
-        ResetFrameState();
+        ResetEnemyAi(&mission.enemy_ai);
+        Reconstruct(view);
         ResetPathPlanning();
-        std::memset(height_map, 0, sizeof height_map);
-        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+        std::memset(terrain.height_map, 0, sizeof terrain.height_map);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
     }
     void TearDown() override {
         ResetEntityStore();
-        ResetEnemyAi(&enemy_ai);
+        ResetEnemyAi(&mission.enemy_ai);
         std::memcpy(entity_types, saved_types_, sizeof saved_types_);
     }
 
@@ -90,12 +92,14 @@ protected:
     // Rows of cells from the map's top-left corner: '#' blocked, 'b' building cell, anything else free
     // (letters mark points); the rest of the map is blocked.
     void DrawMap(const std::vector<std::string>& rows) {
-        std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+        std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
         marks_.clear();
         for (size_t cy = 0; cy < rows.size(); ++cy) {
             for (size_t cx = 0; cx < rows[cy].size(); ++cx) {
                 const char c = rows[cy][cx];
-                occupancy_grid[cy][cx] = c == '#' ? CELL_BLOCKED : c == 'b' ? CELL_BUILDING : CELL_FREE;
+                terrain.occupancy_grid[cy][cx] = c == '#'   ? CELL_BLOCKED
+                                                 : c == 'b' ? CELL_BUILDING
+                                                            : CELL_FREE;
                 if (c != '#' && c != '.' && c != 'b') marks_[c] = {int(cx), int(cy)};
             }
         }
@@ -105,7 +109,7 @@ protected:
     int MarkY(char c) { return 16 * marks_.at(c).y + 8; }
 
     Entity* Create(int type, int x, int y, uint32_t id) {
-        Entity* e = CreateEntity(&entity_list, type, x, y, id, ATTACK_MODE_NONE);
+        Entity* e = CreateEntity(&mission.entity_list, type, x, y, id, ATTACK_MODE_NONE);
         EXPECT_NE(e, nullptr);
         return e;
     }

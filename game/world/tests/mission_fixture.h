@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/mission_rules.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/reconstruct.h"
+#include "game/world/state/view_state.h"
 #include "platform/platform.h"
 
 enum DemoType {
@@ -79,24 +81,24 @@ class MissionWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformSetTickCount(1000000);
-        script_queue = &queue_;
-        ResetFrameState();
+        flow.script_queue = &queue_;
+        Reconstruct(view);
         ResetMissionState();
-        mission_start_tick = 1000000;
-        game_state = STATE_PLAYING;
-        menu_page = MENU_BUTTONS;
+        mission.mission_start_tick = 1000000;
+        flow.game_state = STATE_PLAYING;
+        flow.menu_page = MENU_BUTTONS;
     }
     void TearDown() override {
         ResetMissionState();
         QueueClear(&queue_);
-        script_queue = nullptr;
-        game_state = STATE_IDLE;
-        menu_page = MENU_BUTTONS;
+        flow.script_queue = nullptr;
+        flow.game_state = STATE_IDLE;
+        flow.menu_page = MENU_BUTTONS;
     }
     std::vector<std::string> Queue() const { return QueueTexts(queue_); }
     void AdvanceSeconds(int s) { PlatformAdvanceClock(static_cast<DWORD>(s) * 1000); }
     Entity* Make(int type, int x, int y, uint32_t id) {
-        return CreateEntity(&entity_list, type, x, y, id, 0);
+        return CreateEntity(&mission.entity_list, type, x, y, id, 0);
     }
 
     MissionTypes types_;

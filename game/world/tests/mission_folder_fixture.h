@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/runtime/picture_format.h"
+#include "game/world/state/reconstruct.h"
 #include "game/world/tests/flow_fixture.h"
 #include "game/world/tests/mission_fixture.h"
 
@@ -14,15 +15,15 @@ class MissionFolderTest : public WorldScreenRuntimeTest {
 protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
-        script_queue = &queue_;
-        ResetFrameState();
+        flow.script_queue = &queue_;
+        Reconstruct(view);
         ResetMissionState();
         WriteFile(LOADING_BACKGROUND, Background());
     }
     void TearDown() override {
         ResetMissionState();
         QueueClear(&queue_);
-        script_queue = nullptr;
+        flow.script_queue = nullptr;
         SetMissionBufferAllocator(nullptr);
         WorldScreenRuntimeTest::TearDown();
     }

@@ -11,13 +11,15 @@
 #include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/reconstruct.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 
 enum TestType {
     T_REFINERY = 20, // command building: refines, builds, radar
@@ -35,19 +37,19 @@ class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetEntityStore();
-        ResetEnemyAi(&enemy_ai);
-        ResetFrameState();
+        ResetEnemyAi(&mission.enemy_ai);
+        Reconstruct(view);
         ResetPathPlanning();
         ResetFog();
         GameSeedRandom(1);
-        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
-        std::memset(height_map, 0, sizeof height_map);
-        settings.explosions = 1;
-        settings.smoke = 1;
-        settings.effects = 0;
-        settings.auto_frameskip = 1;
-        fps = 30;
-        selected_count = 0;
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
+        std::memset(terrain.height_map, 0, sizeof terrain.height_map);
+        run.settings.explosions = 1;
+        run.settings.smoke = 1;
+        run.settings.effects = 0;
+        run.settings.auto_frameskip = 1;
+        view.fps = 30;
+        view.selected_count = 0;
         for (int k = 0; k < FIXED_TYPE_SLOTS; ++k) {
             EntityType& t = Add(k, 10);
             t.weapontarget = TARGETALL;
@@ -116,12 +118,12 @@ protected:
         laser.damage = 11;
         laser.weapontype = WEAPONLASER;
         laser.weapontarget = TARGETALL;
-        frame_start_tick = 0;
-        draw_frame = 0;
+        view.frame_start_tick = 0;
+        view.draw_frame = 0;
     }
     void TearDown() override {
         ResetEntityStore();
-        ResetEnemyAi(&enemy_ai);
+        ResetEnemyAi(&mission.enemy_ai);
         for (auto& slot : entity_types) slot = nullptr;
     }
     EntityType& Add(int slot, int resource) {
@@ -135,17 +137,17 @@ protected:
         return t;
     }
     Entity* Make(int type, int x, int y, uint32_t id) {
-        Entity* e = CreateEntity(&entity_list, type, x, y, id, 0);
+        Entity* e = CreateEntity(&mission.entity_list, type, x, y, id, 0);
         EXPECT_NE(e, nullptr);
         return e;
     }
     int Count(int type) const {
         int n = 0;
-        for (const Entity* e = entity_list; e; e = e->next) n += e->type == type;
+        for (const Entity* e = mission.entity_list; e; e = e->next) n += e->type == type;
         return n;
     }
     bool Alive(const Entity* target) const {
-        for (const Entity* e = entity_list; e; e = e->next)
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             if (e == target) return true;
         return false;
     }

@@ -10,10 +10,11 @@
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 
 // FNV-1a over 32-bit values.
 struct WorldHash {
@@ -88,25 +89,26 @@ struct WorldHash {
 inline uint64_t HashWorld() {
     WorldHash w;
     int count = 0;
-    for (const Entity* e = entity_list; e; e = e->next, ++count) w.AddEntity(*e);
+    for (const Entity* e = mission.entity_list; e; e = e->next, ++count) w.AddEntity(*e);
     w.Add(count);
-    for (const Wreck* r = wreck_list; r; r = r->next) {
+    for (const Wreck* r = mission.wreck_list; r; r = r->next) {
         w.Add(r->x);
         w.Add(r->y);
         w.Add(r->type);
     }
-    for (const ResourceAccount* a : {&player_account, &enemy_account}) {
+    for (const ResourceAccount* a : {&mission.player_account, &mission.enemy_account}) {
         w.Add(a->amount);
         w.Add(a->power);
         w.Add(a->has_radar);
     }
-    w.AddAll({next_friendly_id, next_enemy_id, enemy_health_level, enemy_ground_level, enemy_air_level});
+    w.AddAll({mission.next_friendly_id, mission.next_enemy_id, mission.enemy_health_level,
+              mission.enemy_ground_level, mission.enemy_air_level});
     for (int y = 0; y < GRID_CELLS; ++y)
         for (int x = 0; x < GRID_CELLS; ++x) {
-            w.Add(occupancy_grid[y][x]);
-            w.Add(fog_grid[y][x]);
+            w.Add(terrain.occupancy_grid[y][x]);
+            w.Add(mission.fog_grid[y][x]);
         }
-    const EnemyAi& ai = enemy_ai;
+    const EnemyAi& ai = mission.enemy_ai;
     for (int32_t t : ai.unit_types) w.Add(t);
     w.AddAll({ai.attack_force_size, ai.target_x, ai.target_y, ai.wanted_gatherers, ai.gatherer_type,
               ai.gatherer_count, ai.command_type, ai.build_period, ai.defend_x, ai.defend_y});
@@ -116,7 +118,7 @@ inline uint64_t HashWorld() {
         w.Add(r->y);
         w.Add(r->attempts);
     }
-    w.AddAll({build_counter, attack_counter, wave_counter, next_unit_type, selected_count, alert_timer,
-              event_countdown, rule_check_counter});
+    w.AddAll({mission.build_counter, mission.attack_counter, mission.wave_counter, mission.next_unit_type,
+              view.selected_count, view.alert_timer, mission.event_countdown, mission.rule_check_counter});
     return w.h;
 }

@@ -14,14 +14,16 @@
 #include "game/runtime/picture_format.h"
 #include "game/runtime/sound.h"
 #include "game/runtime/tests/screen_fixture.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/refused_line.h"
 #include "game/world/save/save_slot_calls.h"
 #include "game/world/save/settings.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/reconstruct.h"
+#include "game/world/state/view_state.h"
 #include "game/world/tests/flow_fixture.h"
-#include "game/world/view/frame_state.h"
 #include "platform/platform.h"
 #include "platform/sound/wav_file.h"
 #include "tests/screen_png.h"
@@ -72,19 +74,19 @@ class WorldScreenTest : public WorldScreenRuntimeTest {
 protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
-        settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0};
+        run.settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0};
         InitSound();
         ResetScript();
         script_command_count = 0;
         script_running = script_sleeping = 0;
-        script_text_color = 0xFFFF;
-        game_state = STATE_IDLE;
-        menu_page = MENU_BUTTONS;
-        pressed_row = 0;
-        slots_drawn = 0;
+        flow.script_text_color = 0xFFFF;
+        flow.game_state = STATE_IDLE;
+        flow.menu_page = MENU_BUTTONS;
+        flow.pressed_row = 0;
+        flow.slots_drawn = 0;
         queue_.head = nullptr;
-        script_queue = &queue_;
-        ResetFrameState();
+        flow.script_queue = &queue_;
+        Reconstruct(view);
         ClearRefusal();
         InstallSaveSlotCalls(nullptr);
         PlatformSetTickCount(100000);
@@ -94,7 +96,7 @@ protected:
     void TearDown() override {
         ResetScript();
         QueueClear(&queue_);
-        script_queue = nullptr;
+        flow.script_queue = nullptr;
         InitSound();
         WorldScreenRuntimeTest::TearDown();
     }

@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "game/runtime/screen.h"
-#include "game/world/rules/world_grids.h"
-#include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/entity_sprite.h"
+#include "game/world/state/run_state.h"
+#include "game/world/state/world_grids.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ bool InsideView(int x, int y) {
 
 // 1. The selected player unit's movement lines.
 void DrawMovementLines(const Entity& e, int vx, int vy) {
-    if (!settings.trajectories || !e.selected || e.id < 1 || e.id > 31999) return;
+    if (!run.settings.trajectories || !e.selected || e.id < 1 || e.id > 31999) return;
     if (e.x == e.prev_x && e.y == e.prev_y) return;
     int first, other;
     if (e.target_id != 0 && e.hold_target) {
@@ -207,8 +207,8 @@ void DrawFramePixels(const EntitySprite& s, const Entity& e, const ImageFrame& f
         // The row's lookups.
         const int py = sy + r - z;
         const bool row_in_view = py > 0 && py < VIEW_HEIGHT;
-        const uint16_t* terrain_row = terrain_row_map[TexelIndex(top + r - z)];
-        const uint8_t* shade_row = shade_map[TexelIndex(top + r)];
+        const uint16_t* terrain_row = terrain.terrain_row_map[TexelIndex(top + r - z)];
+        const uint8_t* shade_row = terrain.shade_map[TexelIndex(top + r)];
         uint16_t* back_row = row_in_view ? back + py * SCREEN_WIDTH : nullptr;
         const bool keyed = !alphas && s.color_keyed;
         // The sprite's own pixel k over the back buffer's d: added for fire, else shaded and mixed.
@@ -246,7 +246,7 @@ void DrawFramePixels(const EntitySprite& s, const Entity& e, const ImageFrame& f
             if (fire) continue;
             const int h = ground.At(left + c);
             const int qy = sy + r - h;
-            if (InsideView(px, qy) && terrain_row_map[TexelIndex(top + r - h)][tx] < limit) {
+            if (InsideView(px, qy) && terrain.terrain_row_map[TexelIndex(top + r - h)][tx] < limit) {
                 uint16_t& d = back[qy * SCREEN_WIDTH + px];
                 const Channels dc = Split(d);
                 d = MakeRgb565(std::max(0, dc.r - 20), std::max(0, dc.g - 20), std::max(0, dc.b - 20));
@@ -326,7 +326,7 @@ void ImprintWreck(EntitySprite& s) {
             if (wx <= 0 || wx >= WORLD_SIZE || wy <= 0 || wy >= WORLD_SIZE) continue;
             if (!e.flying && RowAt(wx, wy) >= top + fh) continue;
             const Channels sc = Darken(Split(s.palette[pal]), 2 * ShadeAtWorld(left + c, top + r));
-            uint16_t& d = world_image[wy * WORLD_SIZE + wx];
+            uint16_t& d = terrain.world_image[wy * WORLD_SIZE + wx];
             d = Mix(sc, d, a);
         }
     });

@@ -7,8 +7,12 @@
 
 extern const char BASE_ALERT_TEXT[]; // "Base Under attack!"
 extern const char FRAME_WON_TEXT[];  // the frame's own win message
-// The message bleep, loaded at start-up (NO_SAMPLE until then).
-extern int bleep_sample;
+
+// Writes the mission won at the rule check into the automatic slot, before its message is queued. The save
+// games install it (InstallSaveGames); null, or before it is installed, a won mission is not saved. Returns
+// the hook it replaces.
+using WonMissionSave = void (*)();
+WonMissionSave SetWonMissionSave(WonMissionSave save);
 
 void RunGameFrame();
 // The stylus state turned into drag rectangles, edge scrolling, selections, orders and panel taps; drawn

@@ -12,19 +12,13 @@
 #include "game/runtime/image.h"
 #include "game/runtime/screen.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/selection.h"
-
-int active_button = 0;
-uint8_t popup_visible = 0;
-int popup_type = 0;
-int popup_counter = 0;
-int popup_slide = 0;
-int8_t power_blink = 0;
 
 namespace {
 
@@ -67,38 +61,39 @@ bool IsUpgradeType(int type) {
 
 void DrawTypePopup() {
     // 1.-3. Rise 8 pixels a frame over nine frames, sink after POPUP_CLOSING, close after 160.
-    const int n = ++popup_counter;
-    if (popup_slide < 71 && n > 7 && n < 20) popup_slide += 8;
-    if (n > POPUP_CLOSING && popup_slide > 0)
-        popup_slide -= 8;
+    const int n = ++view.popup_counter;
+    if (view.popup_slide < 71 && n > 7 && n < 20) view.popup_slide += 8;
+    if (n > POPUP_CLOSING && view.popup_slide > 0)
+        view.popup_slide -= 8;
     else if (n > 160)
-        popup_visible = 0;
-    const EntityType* t = TypeAt(popup_type);
+        view.popup_visible = 0;
+    const EntityType* t = TypeAt(view.popup_type);
     if (!t) {
-        popup_visible = 0;
+        view.popup_visible = 0;
         return;
     }
     // 4.-6. Box, icon, name, price and power or level, description.
     Screen& s = *main_screen;
-    DrawAt(&infobox_image, 122, 221 - popup_slide);
-    DrawAt(t->icon_image, 129, 229 - popup_slide);
+    DrawAt(&infobox_image, 122, 221 - view.popup_slide);
+    DrawAt(t->icon_image, 129, 229 - view.popup_slide);
     s.SetTextX(151);
-    s.SetTextY(229 - popup_slide);
+    s.SetTextY(229 - view.popup_slide);
     char line[96];
     std::snprintf(line, sizeof line, "%s\n", t->name ? t->name : "");
     s.DrawTextAtCursor(line, PANEL_HEADING);
-    if (IsUpgradeType(popup_type))
+    if (IsUpgradeType(view.popup_type))
         std::snprintf(line, sizeof line, "Tessarin: %d\nlevel: %d", t->price, t->base_level);
     else
         std::snprintf(line, sizeof line, "Tessarin: %d\nPower: %d", t->price, t->powerdrain);
     s.DrawTextAtCursor(line, PANEL_TEXT);
-    s.DrawText(t->description, 131, 254 - popup_slide, PANEL_TEXT);
+    s.DrawText(t->description, 131, 254 - view.popup_slide, PANEL_TEXT);
 }
 
 void DrawButtonHighlights() {
-    if (active_button >= 1 && active_button <= GROUP_COUNT) group_images[active_button - 1].Draw();
-    if (active_button == 6) menu_button_image.Draw();
-    if (group_assign_mode) group_assign_image.Draw();
+    if (view.active_button >= 1 && view.active_button <= GROUP_COUNT)
+        group_images[view.active_button - 1].Draw();
+    if (view.active_button == 6) menu_button_image.Draw();
+    if (view.group_assign_mode) group_assign_image.Draw();
 }
 
 void DrawProductionIcons(const ProductionQueue& queue) {
@@ -160,7 +155,7 @@ void DrawEntityInfo(const Entity& e) {
     // 3. Nothing more of a site or of the enemy.
     if (e.type == R0MUTATING || IsEnemyId(e.id)) return;
     // 4. A consumer without power.
-    if (player_account.power < 0 && t && t->powerdrain < 0) {
+    if (mission.player_account.power < 0 && t && t->powerdrain < 0) {
         s.DrawText("no power", 135, 284, PANEL_HEADING);
         return;
     }
@@ -204,9 +199,9 @@ void PutDot(int mx, int my, uint16_t colour, bool building) {
 }
 
 void DrawViewRectangle() {
-    main_screen->DrawRect(camera_x / CELL_PIXELS, camera_y / CELL_PIXELS + MINIMAP_TOP,
-                          (camera_x + VIEW_WIDTH) / CELL_PIXELS,
-                          (camera_y + VIEW_HEIGHT) / CELL_PIXELS + MINIMAP_TOP, 0xFFFF);
+    main_screen->DrawRect(view.camera_x / CELL_PIXELS, view.camera_y / CELL_PIXELS + MINIMAP_TOP,
+                          (view.camera_x + VIEW_WIDTH) / CELL_PIXELS,
+                          (view.camera_y + VIEW_HEIGHT) / CELL_PIXELS + MINIMAP_TOP, 0xFFFF);
 }
 
 // The entity's minimap dot; false when it lies outside the world or above or below the minimap.
@@ -227,8 +222,8 @@ void DrawMinimap(bool radar) {
         unpowered_image.Draw();
         DrawViewRectangle();
     }
-    for (const Entity* e = entity_list; e; e = e->next) {
-        if (e->selected && selected_count == 1) DrawEntityInfo(*e);
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
+        if (e->selected && view.selected_count == 1) DrawEntityInfo(*e);
         int mx, my;
         if (!DotOf(*e, &mx, &my)) continue;
         const bool player = e->id >= FIRST_FRIENDLY_ID && e->id < PROJECTILE_ID;
@@ -247,10 +242,10 @@ void DrawMinimap(bool radar) {
 void DrawSelectionIcons() {
     Screen& s = *main_screen;
     char text[32];
-    std::snprintf(text, sizeof text, "%d units selected", selected_count);
+    std::snprintf(text, sizeof text, "%d units selected", view.selected_count);
     s.DrawText(text, 130, 228, PANEL_HEADING);
     int k = 0;
-    for (const Entity* e = entity_list; e && k < MULTI_ICONS; e = e->next) {
+    for (const Entity* e = mission.entity_list; e && k < MULTI_ICONS; e = e->next) {
         if (!e->selected) continue;
         const int x = 84 + 21 * (k % 7), y = 267 + 24 * (k / 7);
         DrawIcon(e->type, x, y);
@@ -261,14 +256,7 @@ void DrawSelectionIcons() {
 
 } // namespace
 
-void ResetPanelState() {
-    active_button = 0;
-    popup_visible = 0;
-    popup_type = popup_counter = popup_slide = 0;
-    power_blink = 0;
-    rally_cross = {-1, -1};
-    group_assign_mode = 0;
-    // The unpowered minimap's animation from its first frame, as loaded.
+void RestartPanelAnimation() {
     unpowered_image.SetFrame(0);
     unpowered_image.tick_count = 0;
 }
@@ -297,35 +285,37 @@ void LoadPanelImages() {
 }
 
 void DrawRallyCross() {
-    if (rally_cross.x == -1) return;
-    if (main_screen) DrawAt(&cross_image, rally_cross.x - camera_x - 15, rally_cross.y - camera_y - 15);
-    rally_cross.x = -1;
+    if (view.rally_cross.x == -1) return;
+    if (main_screen)
+        DrawAt(&cross_image, view.rally_cross.x - view.camera_x - 15,
+               view.rally_cross.y - view.camera_y - 15);
+    view.rally_cross.x = -1;
 }
 
 void DrawPanel() {
     if (!main_screen) return;
     Screen& s = *main_screen;
     // 1. The pop-up first: the background covers what of it is still inside the panel.
-    if (popup_visible) DrawTypePopup();
+    if (view.popup_visible) DrawTypePopup();
     // 2. Background, terrain minimap, pressed buttons.
     background_image.Draw();
     minimap_view.Draw();
     DrawButtonHighlights();
     // 3.-4. Tessarin, and power (blinking red below 0).
     resource_image.Draw();
-    s.DrawNumber(player_account.amount, 24, 3, PANEL_TEXT);
+    s.DrawNumber(mission.player_account.amount, 24, 3, PANEL_TEXT);
     power_image.Draw();
-    if (player_account.power >= 0) {
-        s.DrawNumber(player_account.power, 202, 3, PANEL_TEXT);
+    if (mission.player_account.power >= 0) {
+        s.DrawNumber(mission.player_account.power, 202, 3, PANEL_TEXT);
     } else {
-        --power_blink;
-        if (power_blink > 0) s.DrawNumber(player_account.power, 202, 3, 0xF800);
-        if (power_blink < -15) power_blink = 15;
+        --view.power_blink;
+        if (view.power_blink > 0) s.DrawNumber(mission.player_account.power, 202, 3, 0xF800);
+        if (view.power_blink < -15) view.power_blink = 15;
     }
     // 5. Minimap with dots, and the single selection's information.
-    DrawMinimap(PlayerRadarWorking() || radar_always_on);
+    DrawMinimap(PlayerRadarWorking() || mission.radar_always_on);
     // 6. A multiple selection.
-    if (selected_count > 1) DrawSelectionIcons();
+    if (view.selected_count > 1) DrawSelectionIcons();
 }
 
 // The last row of the list reaches the screen, and a row more would not, for a building and a builder alike.
@@ -373,8 +363,8 @@ int SelectionIconAt(int x, int y) {
 }
 
 Entity* SingleSelected() {
-    if (selected_count != 1) return nullptr;
-    for (Entity* e = entity_list; e; e = e->next)
+    if (view.selected_count != 1) return nullptr;
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->selected) return e;
     return nullptr;
 }

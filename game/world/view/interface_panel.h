@@ -20,16 +20,8 @@ constexpr uint16_t PANEL_HEADING = 0x9FE1;
 constexpr uint16_t PANEL_TEXT = 0x1D3B;
 constexpr uint16_t PANEL_BAR_BACK = 0x13B3;
 
-extern int active_button; // 1-5 group buttons, 6 menu button, 0 none
-extern uint8_t popup_visible;
-extern int popup_type;
-extern int popup_counter;
-extern int popup_slide;
-extern int8_t power_blink;
-
-// No button pressed, no pop-up, the blink and the unpowered minimap's animation from their start, no rally
-// cross, group assignment off (the mission reset).
-void ResetPanelState();
+// The unpowered minimap's animation from its first frame, as loaded (the mission reset).
+void RestartPanelAnimation();
 // Loads the panel's pictures (shared) and places them; once at start-up.
 void LoadPanelImages();
 void DrawRallyCross();

@@ -7,17 +7,18 @@
 
 #include "game/runtime/helpers.h"
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/movement/passability.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/save/save_game.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
+#include "game/world/view/thumbnail.h"
 
 const char NOT_ENOUGH_TESSARIN[] = "not enough Tessarin";
 const char CANNOT_BUILD_THERE[] = "can't build there";
@@ -58,28 +59,28 @@ void Refuse(const char* text) {
 
 // The in-game menu or the briefing: the script plays first, then the menu page.
 void OpenIngamePage(const char* script, int page) {
-    QueuePush(script_queue, QUEUE_INGAME_MENU, nullptr, true);
-    QueuePush(script_queue, QUEUE_SCRIPT, script, true);
-    menu_page = page;
-    game_state = STATE_NEXT;
-    paused_elapsed = TicksSince(mission_start_tick);
+    QueuePush(flow.script_queue, QUEUE_INGAME_MENU, nullptr, true);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, script, true);
+    flow.menu_page = page;
+    flow.game_state = STATE_NEXT;
+    mission.paused_elapsed = TicksSince(mission.mission_start_tick);
 }
 
 void Produce(Entity& e, int type) {
     EntityType* t = TypeAt(type);
     const EntityType* own = TypeAt(e.type);
     if (!t || !e.production) return;
-    if (player_account.amount < t->price) {
+    if (mission.player_account.amount < t->price) {
         Refuse(NOT_ENOUGH_TESSARIN);
         return;
     }
     // A structure that consumes power produces nothing while the balance is 0 or less.
-    if (own && own->powerdrain < 0 && player_account.power <= 0) {
+    if (own && own->powerdrain < 0 && mission.player_account.power <= 0) {
         Refuse(UNPOWERED_TEXT);
         return;
     }
     if (!EnqueueProduction(e.production, type, t->price)) return; // the queue is full
-    AddTessarin(player_account, -static_cast<int64_t>(t->price));
+    AddTessarin(mission.player_account, -static_cast<int64_t>(t->price));
     if (IsUpgradeType(type) && t->base_level < UPGRADE_LEVEL_MAX) {
         t->base_level += 1;
         t->price = RaisedUpgradePrice(t->price);
@@ -91,7 +92,7 @@ void PlaceSite(Entity& e, int type) {
     const EntityType* site = TypeAt(R0MUTATING);
     const EntityType* builder = TypeAt(e.type);
     if (!t || !site) return;
-    if (player_account.amount < t->price) {
+    if (mission.player_account.amount < t->price) {
         Refuse(NOT_ENOUGH_TESSARIN);
         return;
     }
@@ -106,8 +107,8 @@ void PlaceSite(Entity& e, int type) {
         }
     // 2. The unit becomes a construction site where it stands; the site counts for power as what it is
     //    now, not as the unit it was.
-    AddTessarin(player_account, -static_cast<int64_t>(t->price));
-    player_account.power += site->powerdrain - (builder ? builder->powerdrain : 0);
+    AddTessarin(mission.player_account, -static_cast<int64_t>(t->price));
+    mission.player_account.power += site->powerdrain - (builder ? builder->powerdrain : 0);
     e.type = R0MUTATING;
     ClearWaypoints(&e.coarse_path);
     ClearWaypoints(&e.fine_path);
@@ -130,7 +131,7 @@ void TakeOutOfQueue(Entity& e, int slot) {
     const int paid = q.slots[slot].param;
     const int type = DequeueProduction(&q, slot);
     if (type == -1) return;
-    AddTessarin(player_account, paid);
+    AddTessarin(mission.player_account, paid);
     if (IsUpgradeType(type)) {
         if (EntityType* t = TypeAt(type)) {
             if (t->base_level > 1) t->base_level -= 1;
@@ -144,25 +145,25 @@ void TakeOutOfQueue(Entity& e, int slot) {
 
 void MinimapTap(int x, int y) {
     // 1.-3. Glide about 20 world pixels a frame toward the point, unless an action key is held.
-    if (action_key_held) return;
-    const int dx = 16 * x - camera_x - 120;
-    const int dy = 16 * (y - MINIMAP_TOP) - camera_y - 110;
+    if (view.action_key_held) return;
+    const int dx = 16 * x - view.camera_x - 120;
+    const int dy = 16 * (y - MINIMAP_TOP) - view.camera_y - 110;
     const int d = Distance(dx, dy) + 1;
     if (OnMinimap(x, y) && std::abs(dx) > 5 && std::abs(dy) > 5) {
-        camera_x = ClampInt(camera_x + dx * 20 / d, 0, CAMERA_MAX_X);
-        camera_y = ClampInt(camera_y + dy * 20 / d, 0, CAMERA_MAX_Y);
+        view.camera_x = ClampInt(view.camera_x + dx * 20 / d, 0, CAMERA_MAX_X);
+        view.camera_y = ClampInt(view.camera_y + dy * 20 / d, 0, CAMERA_MAX_Y);
     }
     // 4. The pressed button.
     const int group = GroupButtonAt(x, y);
-    active_button = group ? group : In(x, y, 0, 33, PANEL_TOP + 87, PANEL_TOP + 100) ? 6 : 0;
+    view.active_button = group ? group : In(x, y, 0, 33, PANEL_TOP + 87, PANEL_TOP + 100) ? 6 : 0;
 }
 
 void PanelTap(int x, int y) {
     // 1.-2. No button pressed; the minimap centres the view.
-    active_button = 0;
-    if (OnMinimap(x, y) && !action_key_held) {
-        camera_x = ClampInt(16 * x - 120, 0, CAMERA_MAX_X);
-        camera_y = ClampInt(16 * (y - MINIMAP_TOP) - 110, 0, CAMERA_MAX_Y);
+    view.active_button = 0;
+    if (OnMinimap(x, y) && !view.action_key_held) {
+        view.camera_x = ClampInt(16 * x - 120, 0, CAMERA_MAX_X);
+        view.camera_y = ClampInt(16 * (y - MINIMAP_TOP) - 110, 0, CAMERA_MAX_Y);
     }
     // 3.-4. The in-game menu and the briefing.
     if (In(x, y, 0, 35, PANEL_TOP + 87, PANEL_TOP + 100)) {
@@ -175,25 +176,25 @@ void PanelTap(int x, int y) {
         return;
     }
     // 5.-6. Groups.
-    if (In(x, y, 95, 106, PANEL_TOP + 3, PANEL_TOP + 23)) group_assign_mode = !group_assign_mode;
+    if (In(x, y, 95, 106, PANEL_TOP + 3, PANEL_TOP + 23)) view.group_assign_mode = !view.group_assign_mode;
     if (const int g = GroupButtonAt(x, y)) {
-        if (group_assign_mode)
+        if (view.group_assign_mode)
             AssignGroup(g);
         else
             SelectGroup(g);
     }
     // 7. A multiple selection narrows to the entity under its icon.
-    if (selected_count > 1) {
+    if (view.selected_count > 1) {
         const int icon = SelectionIconAt(x, y);
         if (icon < 0) return;
         Entity* chosen = nullptr;
         int k = 0;
-        for (Entity* e = entity_list; e && !chosen; e = e->next)
+        for (Entity* e = mission.entity_list; e && !chosen; e = e->next)
             if (e->selected && k++ == icon) chosen = e;
         if (!chosen) return;
-        for (Entity* e = entity_list; e; e = e->next) e->selected = 0;
+        for (Entity* e = mission.entity_list; e; e = e->next) e->selected = 0;
         chosen->selected = 1;
-        selected_count = 1;
+        view.selected_count = 1;
         return;
     }
     // 8. A build icon of the player's single selection opens its pop-up.
@@ -202,24 +203,24 @@ void PanelTap(int x, int y) {
             BuildEntry entries[BUILD_LIST_ENTRIES];
             const int k = BuildEntryAt(entries, LayOutBuildList(*e, entries), x, y);
             if (k >= 0) {
-                popup_visible = 1;
-                popup_counter = 0;
-                popup_type = entries[k].type;
+                view.popup_visible = 1;
+                view.popup_counter = 0;
+                view.popup_type = entries[k].type;
             }
         }
     }
     // 9. Any other tap lets an open pop-up sink away.
-    if (popup_counter != 0) popup_counter = POPUP_CLOSING;
+    if (view.popup_counter != 0) view.popup_counter = POPUP_CLOSING;
 }
 
 void PanelAction(int x, int y) {
     // 1. An open pop-up closes.
-    popup_slide = 0;
-    popup_counter = POPUP_CLOSING;
+    view.popup_slide = 0;
+    view.popup_counter = POPUP_CLOSING;
     // 2. The minimap: an order to the world point, as if it had been tapped on the map.
     if (OnMinimap(x, y)) {
-        pen_x = 16 * x - camera_x;
-        pen_y = 16 * (y - MINIMAP_TOP) - camera_y;
+        view.pen_x = 16 * x - view.camera_x;
+        view.pen_y = 16 * (y - MINIMAP_TOP) - view.camera_y;
         IssueOrder();
         return;
     }
@@ -230,7 +231,7 @@ void PanelAction(int x, int y) {
         // 3.1 Cancel a construction site: it is removed and its full price comes back.
         if (x > 189 && y > 305 && e->hit_points != -2) { // -2: already cancelled, removed next frame
             e->hit_points = -2;
-            if (const EntityType* t = TypeAt(e->produce_type)) AddTessarin(player_account, t->price);
+            if (const EntityType* t = TypeAt(e->produce_type)) AddTessarin(mission.player_account, t->price);
         }
         return;
     }

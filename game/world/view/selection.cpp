@@ -7,32 +7,23 @@
 #include "game/runtime/main_window.h"
 #include "game/runtime/screen.h"
 #include "game/world/movement/movement.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/rules/weapons.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/sim/weapons.h"
-#include "game/world/view/frame_state.h"
-
-uint32_t group_members[GROUP_COUNT][GROUP_SIZE];
-int last_tap_x = 0, last_tap_y = 0;
-uint32_t pen_down_tick = 0;
-uint8_t drag_allowed = 0;
-uint8_t group_assign_mode = 0;
+#include "game/world/state/game_clock.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 
 namespace {
 
-struct GroupsInit {
-    GroupsInit() { ClearGroups(); }
-} groups_init;
-
 int PenWorldX() {
-    return pen_x + camera_x;
+    return view.pen_x + view.camera_x;
 }
 int PenWorldY() {
-    return pen_y + camera_y;
+    return view.pen_y + view.camera_y;
 }
 
 bool BoxContains(const Entity& e, int x, int y, int widen) {
@@ -43,7 +34,7 @@ bool BoxContains(const Entity& e, int x, int y, int widen) {
 // The last entity in list order under the point (projectiles and effects never count).
 Entity* EntityAt(int x, int y, int widen) {
     Entity* found = nullptr;
-    for (Entity* e = entity_list; e; e = e->next)
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->id != PROJECTILE_ID && !e->isanim && BoxContains(*e, x, y, widen)) found = e;
     return found;
 }
@@ -53,8 +44,8 @@ void PlaySelect(const Entity& e) {
 }
 
 void DeselectAll() {
-    for (Entity* e = entity_list; e; e = e->next) e->selected = 0;
-    selected_count = 0;
+    for (Entity* e = mission.entity_list; e; e = e->next) e->selected = 0;
+    view.selected_count = 0;
 }
 
 int H4(int x, int y) {
@@ -81,79 +72,67 @@ void PenXY(uint32_t lparam, int* x, int* y) {
 
 } // namespace
 
-void ClearGroups() {
-    for (auto& g : group_members) {
-        for (uint32_t& id : g) id = PROJECTILE_ID;
-    }
-}
-
-void ResetPenHistory() {
-    last_tap_x = last_tap_y = 0;
-    pen_down_tick = 0;
-    drag_allowed = 0;
-}
-
 void GameKeyDown(int key) {
     const int16_t k = static_cast<int16_t>(key);
-    if (k == game_keys.vkUp) scroll_up_key = 1;
-    if (k == game_keys.vkDown) scroll_down_key = 1;
-    if (k == game_keys.vkLeft) scroll_left_key = 1;
-    if (k == game_keys.vkRight) scroll_right_key = 1;
+    if (k == game_keys.vkUp) view.scroll_up_key = 1;
+    if (k == game_keys.vkDown) view.scroll_down_key = 1;
+    if (k == game_keys.vkLeft) view.scroll_left_key = 1;
+    if (k == game_keys.vkRight) view.scroll_right_key = 1;
     if (k == game_keys.vkA || k == game_keys.vkB || k == game_keys.vkC || k == game_keys.vkStart)
-        action_key_held = 1;
+        view.action_key_held = 1;
 }
 
 void GameKeyUp(int key) {
     const int16_t k = static_cast<int16_t>(key);
-    if (k == game_keys.vkUp) scroll_up_key = 0;
-    if (k == game_keys.vkDown) scroll_down_key = 0;
-    if (k == game_keys.vkLeft) scroll_left_key = 0;
-    if (k == game_keys.vkRight) scroll_right_key = 0;
+    if (k == game_keys.vkUp) view.scroll_up_key = 0;
+    if (k == game_keys.vkDown) view.scroll_down_key = 0;
+    if (k == game_keys.vkLeft) view.scroll_left_key = 0;
+    if (k == game_keys.vkRight) view.scroll_right_key = 0;
     if (k == game_keys.vkA || k == game_keys.vkB || k == game_keys.vkC || k == game_keys.vkStart)
-        action_key_held = 0;
+        view.action_key_held = 0;
 }
 
 void GamePenDown(uint32_t lparam) {
     int x, y;
     PenXY(lparam, &x, &y);
-    pen_x = down_x = x;
-    pen_y = down_y = y;
-    down_camera_x = camera_x;
-    down_camera_y = camera_y;
-    pen_held = 1;
-    tap_pending = order_pending = drag_released = 0;
-    pen_down_tick = GameTicks();
-    drag_allowed = x >= 10 && x <= 230 && y >= 10 && y <= 210;
+    view.pen_x = view.down_x = x;
+    view.pen_y = view.down_y = y;
+    view.down_camera_x = view.camera_x;
+    view.down_camera_y = view.camera_y;
+    view.pen_held = 1;
+    view.tap_pending = view.order_pending = view.drag_released = 0;
+    view.pen_down_tick = GameTicks();
+    view.drag_allowed = x >= 10 && x <= 230 && y >= 10 && y <= 210;
 }
 
 void GamePenMove(uint32_t lparam) {
-    PenXY(lparam, &pen_x, &pen_y);
-    if (pen_y < 220 && TicksSince(pen_down_tick) > 200 && drag_allowed) dragging = 1;
+    PenXY(lparam, &view.pen_x, &view.pen_y);
+    if (view.pen_y < 220 && TicksSince(view.pen_down_tick) > 200 && view.drag_allowed) view.dragging = 1;
 }
 
 bool IsNearLastTap() {
-    return pen_x - 10 < last_tap_x && last_tap_x < pen_x + 10 && pen_y - 10 < last_tap_y &&
-           last_tap_y < pen_y + 10;
+    return view.pen_x - 10 < view.last_tap_x && view.last_tap_x < view.pen_x + 10 &&
+           view.pen_y - 10 < view.last_tap_y && view.last_tap_y < view.pen_y + 10;
 }
 
 void GamePenUp(uint32_t lparam) {
-    PenXY(lparam, &pen_x, &pen_y);
-    pen_held = 0;
-    if (dragging) {
-        drag_released = 1;
-        dragging = 0;
+    PenXY(lparam, &view.pen_x, &view.pen_y);
+    view.pen_held = 0;
+    if (view.dragging) {
+        view.drag_released = 1;
+        view.dragging = 0;
         return;
     }
-    if ((TicksSince(last_tap_tick) <= 600 && IsNearLastTap()) || action_key_held) {
-        tap_pending = 0;
-        order_pending = 1;
+    if ((TicksSince(view.last_tap_tick) <= 600 && IsNearLastTap()) || view.action_key_held) {
+        view.tap_pending = 0;
+        view.order_pending = 1;
     } else {
-        tap_pending = 1;
-        order_pending = 0;
-        last_tap_x = pen_x;
-        last_tap_y = pen_y;
+        view.tap_pending = 1;
+        view.order_pending = 0;
+        view.last_tap_x = view.pen_x;
+        view.last_tap_y = view.pen_y;
     }
-    last_tap_tick = GameTicks();
+    view.last_tap_tick = GameTicks();
 }
 
 void SelectAtPen() {
@@ -163,16 +142,16 @@ void SelectAtPen() {
     Entity* e = EntityAt(x, y, 0);
     if (!e) return;
     e->selected = 1;
-    selected_count = 1;
+    view.selected_count = 1;
     PlaySelect(*e);
 }
 
 void SelectInRectangle(int x0, int y0, int x1, int y1) {
     const int lx = x0 < x1 ? x0 : x1, hx = x0 < x1 ? x1 : x0;
     const int ly = y0 < y1 ? y0 : y1, hy = y0 < y1 ? y1 : y0;
-    selected_count = 0;
+    view.selected_count = 0;
     Entity* building = nullptr;
-    for (Entity* e = entity_list; e; e = e->next) {
+    for (Entity* e = mission.entity_list; e; e = e->next) {
         const bool inside = e->x >= lx && e->x <= hx && e->y - e->z >= ly && e->y - e->z <= hy;
         const bool player = e->id > 0 && e->id < PROJECTILE_ID;
         e->selected = 0;
@@ -182,11 +161,11 @@ void SelectInRectangle(int x0, int y0, int x1, int y1) {
             continue;
         }
         e->selected = 1;
-        if (selected_count++ == 0) PlaySelect(*e);
+        if (view.selected_count++ == 0) PlaySelect(*e);
     }
-    if (selected_count == 0 && building) {
+    if (view.selected_count == 0 && building) {
         building->selected = 1;
-        selected_count = 1;
+        view.selected_count = 1;
         PlaySelect(*building);
     }
 }
@@ -195,24 +174,24 @@ void AssignGroup(int group) {
     static const char* const kNames[GROUP_COUNT] = {"one", "two", "three", "four", "five"};
     if (group < 1 || group > GROUP_COUNT) return;
     SetMessage("Group %s assigned", kNames[group - 1]);
-    uint32_t* g = group_members[group - 1];
+    uint32_t* g = view.group_members[group - 1];
     int n = 0;
-    for (const Entity* e = entity_list; e && n < GROUP_SIZE - 1; e = e->next)
+    for (const Entity* e = mission.entity_list; e && n < GROUP_SIZE - 1; e = e->next)
         if (e->selected) g[n++] = e->id;
     g[n] = PROJECTILE_ID;
-    group_assign_mode = 0;
+    view.group_assign_mode = 0;
 }
 
 void SelectGroup(int group) {
     if (group < 1 || group > GROUP_COUNT) return;
-    const uint32_t* g = group_members[group - 1];
-    selected_count = 0;
-    for (Entity* e = entity_list; e; e = e->next) {
+    const uint32_t* g = view.group_members[group - 1];
+    view.selected_count = 0;
+    for (Entity* e = mission.entity_list; e; e = e->next) {
         e->selected = 0;
         for (int k = 0; k < GROUP_SIZE && g[k] != PROJECTILE_ID; ++k)
             if (g[k] == e->id) {
                 e->selected = 1;
-                ++selected_count;
+                ++view.selected_count;
                 break;
             }
     }
@@ -232,7 +211,7 @@ void IssueOrder() {
     OrderSounds sounds;
     GroupOrder group(gx, gy);
     // 2. Every selected entity of the player.
-    for (Entity* e = entity_list; e; e = e->next) {
+    for (Entity* e = mission.entity_list; e; e = e->next) {
         if (!e->selected || e->id >= PROJECTILE_ID) continue;
         // 2.1, 2.2 What the order means for it.
         if (e->cangather) {
@@ -288,19 +267,20 @@ void IssueOrder() {
 void DrawDragRectangle() {
     if (!main_screen) return;
     Screen& s = *main_screen;
-    const int sx = down_x + down_camera_x - camera_x, sy = down_y + down_camera_y - camera_y;
-    s.DrawLine(sx, sy, pen_x, sy, 0x001F);
-    s.DrawLine(sx, sy, sx, pen_y, 0x001F);
-    s.DrawLine(sx, pen_y, pen_x, pen_y, 0x001F);
-    s.DrawLine(pen_x, sy, pen_x, pen_y, 0x001F);
-    const int lx = sx < pen_x ? sx : pen_x, hx = sx < pen_x ? pen_x : sx;
-    const int ly = sy < pen_y ? sy : pen_y, hy = sy < pen_y ? pen_y : sy;
+    const int sx = view.down_x + view.down_camera_x - view.camera_x,
+              sy = view.down_y + view.down_camera_y - view.camera_y;
+    s.DrawLine(sx, sy, view.pen_x, sy, 0x001F);
+    s.DrawLine(sx, sy, sx, view.pen_y, 0x001F);
+    s.DrawLine(sx, view.pen_y, view.pen_x, view.pen_y, 0x001F);
+    s.DrawLine(view.pen_x, sy, view.pen_x, view.pen_y, 0x001F);
+    const int lx = sx < view.pen_x ? sx : view.pen_x, hx = sx < view.pen_x ? view.pen_x : sx;
+    const int ly = sy < view.pen_y ? sy : view.pen_y, hy = sy < view.pen_y ? view.pen_y : sy;
     for (int y = ly + 1; y < hy; ++y)
         for (int x = lx + 1; x < hx; ++x)
             if (s.Visible(x, y))
                 s.back_buffer[y * SCREEN_WIDTH + x] = TintPixel(s.back_buffer[y * SCREEN_WIDTH + x]);
-    s.DrawLine(pen_x - 3, pen_y - 3, pen_x + 3, pen_y + 3, 0xF800);
-    s.DrawLine(pen_x - 3, pen_y + 3, pen_x + 3, pen_y - 3, 0xF800);
+    s.DrawLine(view.pen_x - 3, view.pen_y - 3, view.pen_x + 3, view.pen_y + 3, 0xF800);
+    s.DrawLine(view.pen_x - 3, view.pen_y + 3, view.pen_x + 3, view.pen_y - 3, 0xF800);
 }
 
 void DrawViewFrame() {

@@ -5,17 +5,10 @@
 
 #include <cstdint>
 
-constexpr int GROUP_COUNT = 5;
-constexpr int GROUP_SIZE = 300; // ids, ending with PROJECTILE_ID: at most 299 members
+#include "game/world/state/view_state.h"
+
 constexpr uint32_t OPEN_GROUND_ID = 65001;
 constexpr uint16_t TINT_COLOUR = 0x94BF;
-
-extern uint32_t group_members[GROUP_COUNT][GROUP_SIZE];
-extern int last_tap_x, last_tap_y;
-extern uint32_t pen_down_tick;
-extern uint8_t drag_allowed;
-// The panel's group buttons: set while the next group tap assigns rather than recalls.
-extern uint8_t group_assign_mode;
 
 // Handlers of play (the flow passes the window message's parameters).
 void GameKeyDown(int key);
@@ -31,11 +24,6 @@ void IssueOrder();
 // Groups 1 to 5; other numbers do nothing.
 void AssignGroup(int group);
 void SelectGroup(int group);
-// Every group empty (the mission reset).
-void ClearGroups();
-// The last tap's point, the pen-down tick and the drag permission as the program starts with them (the
-// mission reset).
-void ResetPenHistory();
 
 void DrawDragRectangle();
 void DrawViewFrame();

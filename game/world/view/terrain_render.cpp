@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "game/runtime/screen.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/world_grids.h"
 
 namespace {
 
@@ -40,20 +40,20 @@ void PaintColumn(const uint16_t* texture, int x, int y, int h, uint16_t c, bool 
     for (int i = 0; i <= h; ++i) {
         const int row = y - h + i;
         if (row < 0) continue;
-        uint16_t& pixel = world_image[static_cast<long>(row) * WORLD_SIZE + x];
+        uint16_t& pixel = terrain.world_image[static_cast<long>(row) * WORLD_SIZE + x];
         if (pixel != UNPAINTED) break;
         pixel = front ? SampleTexture(texture, x, y - i) : c;
         const int k = h - i;
         const int map_row = (y >> 1) - (k >> 1);
         assert(map_row >= 0 && map_row < TEXEL_CELLS);
-        terrain_row_map[map_row][x >> 1] = static_cast<uint16_t>(y);
+        terrain.terrain_row_map[map_row][x >> 1] = static_cast<uint16_t>(y);
     }
 }
 
 } // namespace
 
 void ConvertHeights() {
-    for (auto& row : height_map)
+    for (auto& row : terrain.height_map)
         for (uint16_t& v : row) {
             const int green = (v >> 5) & 0x3F;
             v = static_cast<uint16_t>(green ? 4 * green : 1);
@@ -63,25 +63,26 @@ void ConvertHeights() {
 void FillOccupancyGrid(const uint16_t* occupancy_pixels) {
     for (int cy = 0; cy < GRID_CELLS; ++cy)
         for (int cx = 0; cx < GRID_CELLS; ++cx)
-            occupancy_grid[cy][cx] = occupancy_pixels[cy * GRID_CELLS + cx] != 0 ? CELL_FREE : CELL_BLOCKED;
+            terrain.occupancy_grid[cy][cx] =
+                occupancy_pixels[cy * GRID_CELLS + cx] != 0 ? CELL_FREE : CELL_BLOCKED;
 }
 
 void ShadeTexture(uint16_t* texture_pixels) {
     // 1. Count, for every texel, the higher points towards -x whose shadow reaches it.
-    std::memset(shade_map, 0, sizeof shade_map);
+    std::memset(terrain.shade_map, 0, sizeof terrain.shade_map);
     for (int ty = 0; ty < TEXEL_CELLS; ++ty) {
         const HeightRow heights(2 * ty);
         for (int tx = 0; tx < TEXEL_CELLS; ++tx) {
             const int h0 = heights.At(2 * tx);
             for (int k = 1; tx + k < TEXEL_CELLS && k < h0 - 1; ++k)
-                if (heights.At(2 * tx + k) <= h0 - 1) ++shade_map[ty][tx + k];
+                if (heights.At(2 * tx + k) <= h0 - 1) ++terrain.shade_map[ty][tx + k];
         }
     }
     // 2. Darken each texel's components by its count.
     for (int ty = 0; ty < TEXEL_CELLS; ++ty)
         for (int tx = 0; tx < TEXEL_CELLS; ++tx) {
             uint16_t& p = texture_pixels[ty * TEXEL_CELLS + tx];
-            const int shade = shade_map[ty][tx];
+            const int shade = terrain.shade_map[ty][tx];
             const Rgb c = Components(p);
             p = Pack(Darken(c.r, shade), Darken(c.g, shade), Darken(c.b, shade));
         }
@@ -141,8 +142,8 @@ uint16_t SampleTexture(const uint16_t* texture_pixels, int x, int y) {
 
 void PreRenderWorld(const uint16_t* texture_pixels) {
     // 1. Nothing painted yet.
-    std::memset(terrain_row_map, 0, sizeof terrain_row_map);
-    for (uint16_t& p : world_image) p = UNPAINTED;
+    std::memset(terrain.terrain_row_map, 0, sizeof terrain.terrain_row_map);
+    for (uint16_t& p : terrain.world_image) p = UNPAINTED;
     // 2. The progress bar's frame, on a display row of its own.
     if (main_screen) {
         main_screen->DrawHLine(PROGRESS_LEFT, PROGRESS_ROW, PROGRESS_LENGTH, 0x1D3B);
@@ -174,6 +175,6 @@ void PreRenderWorld(const uint16_t* texture_pixels) {
 void BuildMinimap() {
     for (int j = 0; j < GRID_CELLS; ++j)
         for (int i = 0; i < GRID_CELLS; ++i)
-            minimap_pixels[j * GRID_CELLS + i] =
-                world_image[static_cast<long>(CELL_PIXELS * j) * WORLD_SIZE + CELL_PIXELS * i];
+            terrain.minimap_pixels[j * GRID_CELLS + i] =
+                terrain.world_image[static_cast<long>(CELL_PIXELS * j) * WORLD_SIZE + CELL_PIXELS * i];
 }

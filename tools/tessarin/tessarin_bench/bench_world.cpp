@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "game/world/rules/enemy_ai.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/entity_sprite.h"
+#include "game/world/state/world_grids.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
 
 namespace {
@@ -41,7 +41,7 @@ void SetUpBenchWorld() {
         bench_types[BENCH_BUILDING].sprite = &building_sprite;
     }
     ResetEntityStore();
-    ResetEnemyAi(&enemy_ai);
-    std::memset(height_map, 0, sizeof height_map);
-    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+    ResetEnemyAi(&mission.enemy_ai);
+    std::memset(terrain.height_map, 0, sizeof terrain.height_map);
+    std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
 }

@@ -14,18 +14,19 @@
 #include <vector>
 
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/movement/passability.h"
 #include "game/world/rules/enemy_ai_tick.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 #include "platform/handheld.h"
 #include "platform/platform.h"
@@ -99,8 +100,8 @@ bool PrepareDemoGame() {
         GXOpenDisplay(nullptr, GX_FULLSCREEN);
         main_screen = new Screen;
     }
-    script_queue = &bench_queue;
-    settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
+    flow.script_queue = &bench_queue;
+    run.settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
     if (!LoadEntityTypes()) return false;
     LoadPanelImages();
     CreateMissionSurfaces();
@@ -109,10 +110,7 @@ bool PrepareDemoGame() {
 
 bool StartDemoMission(const char* folder, int entities) {
     QueueClear(&bench_queue);
-    ResetFrameState();
-    ResetPanelState();
-    ResetEnemyAiCounters();
-    smoke_counter = 0;
+    mission.smoke_counter = 0;
     GameSeedRandom(22);
     if (!LoadMission(folder, true)) return false;
     // The armies, in turns, wherever a unit may stand (flyers stand among flyers only). The place tests ask
@@ -137,7 +135,7 @@ bool StartDemoMission(const char* folder, int entities) {
                 continue;
             const uint32_t id = army.enemy ? TakeEnemyId() : TakeFriendlyId();
             if (id == 0) break;
-            placed = CreateEntity(&entity_list, type, p.x, p.y, id,
+            placed = CreateEntity(&mission.entity_list, type, p.x, p.y, id,
                                   army.enemy ? ATTACK_MODE_DEFENDING : ATTACK_MODE_NONE) != nullptr;
         }
         // A side whose ground or air is full fields the other kind only as long as its turn comes up.
@@ -150,13 +148,13 @@ bool StartDemoMission(const char* folder, int entities) {
             ++made[side];
         }
     }
-    settings.auto_frameskip = 1;
-    game_state = STATE_PLAYING;
+    run.settings.auto_frameskip = 1;
+    flow.game_state = STATE_PLAYING;
     return true;
 }
 
 int EntityCount() {
     int n = 0;
-    for (const Entity* e = entity_list; e; e = e->next) ++n;
+    for (const Entity* e = mission.entity_list; e; e = e->next) ++n;
     return n;
 }

@@ -17,15 +17,16 @@
 
 #include "game/runtime/screen.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/rules/unit_tasks.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/sim/unit_tasks.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 #include "platform/graphics/gapi.h"
 #include "platform/platform.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
@@ -44,15 +45,15 @@ int Type(const char* name) {
 void Terrain() {
     for (int y = 0; y < HEIGHT_CELLS; ++y)
         for (int x = 0; x < HEIGHT_CELLS; ++x)
-            height_map[y][x] = static_cast<uint16_t>(60 + 40 * ((x / 16 + y / 24) % 3) + (x * y) % 7);
+            terrain.height_map[y][x] = static_cast<uint16_t>(60 + 40 * ((x / 16 + y / 24) % 3) + (x * y) % 7);
     for (int k = 0; k < WORLD_SIZE * WORLD_SIZE; ++k)
-        world_image[k] = MakeRgb565(40 + k % 23, 90 + (k / WORLD_SIZE) % 31, 40);
+        terrain.world_image[k] = MakeRgb565(40 + k % 23, 90 + (k / WORLD_SIZE) % 31, 40);
     for (int y = 0; y < TEXEL_CELLS; ++y)
         for (int x = 0; x < TEXEL_CELLS; ++x) {
-            shade_map[y][x] = static_cast<uint8_t>((x + y) % 9);
-            terrain_row_map[y][x] = static_cast<uint16_t>(y * 2);
+            terrain.shade_map[y][x] = static_cast<uint8_t>((x + y) % 9);
+            terrain.terrain_row_map[y][x] = static_cast<uint16_t>(y * 2);
         }
-    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
 }
 
 struct Mix {
@@ -70,7 +71,7 @@ void Populate(const Mix& m, int count) {
     auto add = [&](int type, int x, int y, bool enemy) -> Entity* {
         if (type < 0) return nullptr;
         const uint32_t id = enemy ? TakeEnemyId() : TakeFriendlyId();
-        Entity* e = CreateEntity(&entity_list, type, x, y, id, 0);
+        Entity* e = CreateEntity(&mission.entity_list, type, x, y, id, 0);
         if (e) {
             e->hit_points = e->max_hit_points = 1000000;
             ++made;
@@ -104,7 +105,7 @@ void Populate(const Mix& m, int count) {
         ++k;
     }
     // Everything in sight: the fog reveal still runs over every entity.
-    for (auto& row : fog_grid)
+    for (auto& row : mission.fog_grid)
         for (uint8_t& c : row) c = FOG_VISIBLE;
 }
 
@@ -164,8 +165,8 @@ int RunEntityPasses(const std::string& staged) {
     PlatformSetProgramFolder(staged);
     GXOpenDisplay(nullptr, GX_FULLSCREEN);
     main_screen = new Screen;
-    settings.smoke = settings.explosions = settings.trajectories = 1;
-    settings.effects = 0;
+    run.settings.smoke = run.settings.explosions = run.settings.trajectories = 1;
+    run.settings.effects = 0;
     CreateMissionSurfaces();
     if (!LoadEntityTypes()) return 1;
     Mix m = {{Type("TROOPER"), Type("TANK"), Type("GUNSHIP"), Type("TROOPER")},
@@ -177,19 +178,19 @@ int RunEntityPasses(const std::string& staged) {
         if (t < 0) return 1;
     Terrain();
     world_view.SetPosition(-200, -200);
-    camera_x = camera_y = 200;
+    view.camera_x = view.camera_y = 200;
     std::printf("frame: entity pass with drawing, fog and terrain view, median of %d frames\n", MEASURED);
     for (int count : {50, 200, 500}) {
         Populate(m, count);
         std::vector<double> update, whole;
         for (int f = 0; f < WARM_UP + MEASURED; ++f) {
             const BenchClock::time_point start = BenchClock::now();
-            draw_frame = 1;
-            fps = 30;
+            view.draw_frame = 1;
+            view.fps = 30;
             world_view.Draw();
             DemoteFog();
             RevealFog();
-            frame_start_tick = GameTicks();
+            view.frame_start_tick = GameTicks();
             const BenchClock::time_point pass = BenchClock::now();
             UpdateEntities();
             const double pass_us = MicrosecondsSince(pass);
@@ -200,7 +201,7 @@ int RunEntityPasses(const std::string& staged) {
             }
         }
         int alive = 0;
-        for (const Entity* e = entity_list; e; e = e->next) ++alive;
+        for (const Entity* e = mission.entity_list; e; e = e->next) ++alive;
         std::printf("%4d entities (%d after the run): entity pass %.3f ms, frame %.3f ms\n", count, alive,
                     Median(update) / 1000, Median(whole) / 1000);
     }

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "game/world/flow/flow_state.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/sim/entity.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
 #include "game/world/view/game_frame.h"
 #include "platform/platform.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
@@ -32,7 +33,7 @@ struct Times {
 
 double TimedFrame() {
     PlatformAdvanceClock(30);
-    fps = 30;
+    view.fps = 30;
     const BenchClock::time_point start = BenchClock::now();
     RunGameFrame();
     return MicrosecondsSince(start);
@@ -50,7 +51,7 @@ int RunWholeGameFrames(const std::vector<int>& sizes, int frames, const std::str
         const int filled = EntityCount();
         Times t;
         int played = 0;
-        for (; played < WARM_UP + frames && game_state == STATE_PLAYING; ++played) {
+        for (; played < WARM_UP + frames && flow.game_state == STATE_PLAYING; ++played) {
             const double us = TimedFrame();
             if (played >= WARM_UP) t.us.push_back(us);
         }
@@ -72,20 +73,21 @@ int RunWaveFrames(int size, int waves, const std::string& staged) {
     // The first production cycle turns the defenders into a wave and picks its target; then the wave counter
     // is wound up before every measured frame so that the frame sends the wave again.
     Times normal, wave;
-    for (int f = 0; f < WARM_UP && game_state == STATE_PLAYING; ++f) normal.us.push_back(TimedFrame());
+    for (int f = 0; f < WARM_UP && flow.game_state == STATE_PLAYING; ++f) normal.us.push_back(TimedFrame());
     int sent = 0;
-    for (int w = 0; w < waves && game_state == STATE_PLAYING; ++w) {
-        for (const Entity* e = entity_list; e; e = e->next) sent += e->attack_mode == ATTACK_MODE_ATTACKING;
-        wave_counter = 401;
-        attack_counter = 0;
+    for (int w = 0; w < waves && flow.game_state == STATE_PLAYING; ++w) {
+        for (const Entity* e = mission.entity_list; e; e = e->next)
+            sent += e->attack_mode == ATTACK_MODE_ATTACKING;
+        mission.wave_counter = 401;
+        mission.attack_counter = 0;
         wave.us.push_back(TimedFrame());
-        for (int f = 0; f < 20 && game_state == STATE_PLAYING; ++f) normal.us.push_back(TimedFrame());
+        for (int f = 0; f < 20 && flow.game_state == STATE_PLAYING; ++f) normal.us.push_back(TimedFrame());
     }
     const size_t measured = std::max<size_t>(wave.us.size(), 1);
     std::printf("wave frame, demo mission 2 with %d entities, %zu waves of %zu units each (target %d, %d): "
                 "median %.3f ms, worst %.3f ms; other frames median %.3f ms\n",
-                filled, wave.us.size(), static_cast<size_t>(sent) / measured, enemy_ai.target_x,
-                enemy_ai.target_y, wave.At(0.5), wave.At(1.0), normal.At(0.5));
+                filled, wave.us.size(), static_cast<size_t>(sent) / measured, mission.enemy_ai.target_x,
+                mission.enemy_ai.target_y, wave.At(0.5), wave.At(1.0), normal.At(0.5));
     CloseDemoData();
     return 0;
 }

@@ -18,14 +18,15 @@
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
 #include "game/world/flow/application_flow.h"
-#include "game/world/flow/flow_scripts.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/flow/menus.h"
 #include "game/world/flow/script_player.h"
 #include "game/world/mission/mission_loader.h"
-#include "game/world/rules/game_random.h"
 #include "game/world/save/settings.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_scripts.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
 #include "platform/platform.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
 
@@ -66,10 +67,10 @@ bool Run(const std::string& folder, double figures[FIGURES]) {
         for (int tick = 0; tick < 100; ++tick) {
             PlatformAdvanceClock(GAME_TICK_MS);
             Pump();
-            if (game_state == STATE_SCRIPT && !std::strcmp(queue_text, TITLE_SCRIPT)) break;
+            if (flow.game_state == STATE_SCRIPT && !std::strcmp(flow.queue_text, TITLE_SCRIPT)) break;
         }
         figures[0] = MicrosecondsSince(start);
-        if (game_state != STATE_SCRIPT) return false;
+        if (flow.game_state != STATE_SCRIPT) return false;
         // 2. What the settings' store costs of that (start-up writes the options once).
         start = BenchClock::now();
         SaveSettings();

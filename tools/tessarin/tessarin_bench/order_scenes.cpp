@@ -8,12 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/world/flow/flow_state.h"
 #include "game/world/movement/passability.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
-#include "game/world/sim/entity_update.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/game_frame.h"
 #include "game/world/view/selection.h"
 #include "platform/platform.h"
@@ -56,13 +57,13 @@ uint32_t Pen(int x, int y) {
 
 // Two taps at the world point with the view centred on it; the next drawn frame applies them.
 void TapOrder(int x, int y) {
-    camera_x = std::min(std::max(x - 120, 0), CAMERA_MAX_X);
-    camera_y = std::min(std::max(y - 110, 0), CAMERA_MAX_Y);
+    view.camera_x = std::min(std::max(x - 120, 0), CAMERA_MAX_X);
+    view.camera_y = std::min(std::max(y - 110, 0), CAMERA_MAX_Y);
     for (int tap = 0; tap < 2; ++tap) {
         PlatformAdvanceClock(5);
-        GamePenDown(Pen(x - camera_x, y - camera_y));
+        GamePenDown(Pen(x - view.camera_x, y - view.camera_y));
         PlatformAdvanceClock(5);
-        GamePenUp(Pen(x - camera_x, y - camera_y));
+        GamePenUp(Pen(x - view.camera_x, y - view.camera_y));
     }
 }
 
@@ -81,7 +82,7 @@ struct Member {
 };
 
 Entity* Find(uint32_t id) {
-    for (Entity* e = entity_list; e; e = e->next)
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->id == id && e->hit_points > 0) return e;
     return nullptr;
 }
@@ -94,7 +95,7 @@ void Judge(const std::vector<Member>& members, int goal_x, int goal_y, OrderScen
         scene->near_goal +=
             e && std::abs(e->x - goal_x) <= SCENE_NEAR_GOAL && std::abs(e->y - goal_y) <= SCENE_NEAR_GOAL;
     }
-    for (const Entity* a = entity_list; a; a = a->next) {
+    for (const Entity* a = mission.entity_list; a; a = a->next) {
         if (!GroundUnit(a)) continue;
         scene->inside_buildings += !IsClearOfBuildings(a->x, a->y);
         for (const Entity* b = a->next; b; b = b->next) {
@@ -106,7 +107,7 @@ void Judge(const std::vector<Member>& members, int goal_x, int goal_y, OrderScen
 }
 
 void Frames(int n) {
-    for (int k = 0; k < n && game_state == STATE_PLAYING; ++k) {
+    for (int k = 0; k < n && flow.game_state == STATE_PLAYING; ++k) {
         PlatformAdvanceClock(FRAME_MS);
         RunGameFrame();
     }
@@ -117,8 +118,8 @@ bool Play(const OrderSceneSpec& spec, OrderScene* scene) {
     scene->name = spec.name;
     // 1. The selection: the army, less the unit left standing, one of it put elsewhere.
     std::vector<Member> members;
-    selected_count = 0;
-    for (Entity* e = entity_list; e; e = e->next) {
+    view.selected_count = 0;
+    for (Entity* e = mission.entity_list; e; e = e->next) {
         if (e->x == spec.from_x && e->y == spec.from_y && Army(e)) {
             e->x = e->waypoint_x = e->dest_x = spec.to_x;
             e->y = e->waypoint_y = e->dest_y = spec.to_y;
@@ -126,7 +127,7 @@ bool Play(const OrderSceneSpec& spec, OrderScene* scene) {
         scene->inside_at_start += GroundUnit(e) && !IsClearOfBuildings(e->x, e->y);
         e->selected = Army(e) && !(e->x == spec.left_x && e->y == spec.left_y);
         if (!e->selected) continue;
-        ++selected_count;
+        ++view.selected_count;
         members.push_back({e->id, e->x, e->y});
     }
     // 2. The order, applied by the first drawn frame (the first frame of a mission is not drawn); an order
@@ -141,12 +142,12 @@ bool Play(const OrderSceneSpec& spec, OrderScene* scene) {
     TapOrder(spec.tap_x, spec.tap_y);
     const int goal_x = spec.tap_x, goal_y = spec.tap_y + GroundHeight(spec.tap_x, spec.tap_y) / 4;
     int ordered_at = -1, settled = 0;
-    for (int frame = 0; frame < SCENE_FRAMES && game_state == STATE_PLAYING && settled < SETTLED_FRAMES;
+    for (int frame = 0; frame < SCENE_FRAMES && flow.game_state == STATE_PLAYING && settled < SETTLED_FRAMES;
          ++frame) {
         PlatformAdvanceClock(FRAME_MS);
-        const bool pending = order_pending;
+        const bool pending = view.order_pending;
         RunGameFrame();
-        if (pending && !order_pending) ordered_at = frame;
+        if (pending && !view.order_pending) ordered_at = frame;
         if (ordered_at < 0) continue;
         // 3. Who set off when, each member's route as first planned, and whether all stand still.
         bool moving = false;

@@ -14,8 +14,8 @@
 
 #include "game/world/movement/movement.h"
 #include "game/world/movement/pathfinding.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
+#include "game/world/state/world_grids.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
 
 namespace {
@@ -34,12 +34,12 @@ struct Lcg {
 
 // Rooms at odd cells 1..61, walls between them; carved depth first, then one wall in `braid` knocked out.
 void DrawMaze(uint32_t seed, int braid) {
-    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
     constexpr int ROOMS = 31;
     std::vector<uint8_t> seen(ROOMS * ROOMS, 0);
     std::vector<int> stack = {0};
     seen[0] = 1;
-    occupancy_grid[1][1] = CELL_FREE;
+    terrain.occupancy_grid[1][1] = CELL_FREE;
     Lcg rng{seed};
     const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     while (!stack.empty()) {
@@ -57,14 +57,14 @@ void DrawMaze(uint32_t seed, int braid) {
         const int d = options[rng.Next(count)];
         const int nx = rx + step[d][0], ny = ry + step[d][1];
         seen[ny * ROOMS + nx] = 1;
-        occupancy_grid[2 * ny + 1][2 * nx + 1] = CELL_FREE;
-        occupancy_grid[2 * ry + 1 + step[d][1]][2 * rx + 1 + step[d][0]] = CELL_FREE;
+        terrain.occupancy_grid[2 * ny + 1][2 * nx + 1] = CELL_FREE;
+        terrain.occupancy_grid[2 * ry + 1 + step[d][1]][2 * rx + 1 + step[d][0]] = CELL_FREE;
         stack.push_back(ny * ROOMS + nx);
     }
     for (int cy = 1; cy < 62; ++cy)
         for (int cx = 1; cx < 62; ++cx)
-            if ((cx + cy) % 2 == 1 && occupancy_grid[cy][cx] == CELL_BLOCKED && rng.Next(braid) == 0)
-                occupancy_grid[cy][cx] = CELL_FREE;
+            if ((cx + cy) % 2 == 1 && terrain.occupancy_grid[cy][cx] == CELL_BLOCKED && rng.Next(braid) == 0)
+                terrain.occupancy_grid[cy][cx] = CELL_FREE;
 }
 
 int Centre(int cell) {
@@ -73,7 +73,7 @@ int Centre(int cell) {
 
 int FreeCells() {
     int n = 0;
-    for (auto& row : occupancy_grid)
+    for (auto& row : terrain.occupancy_grid)
         for (uint8_t c : row) n += c == CELL_FREE;
     return n;
 }
@@ -82,7 +82,8 @@ std::vector<Entity*> PlaceUnits(int type) {
     std::vector<Entity*> units;
     for (int cy = 1; cy < 64 && units.size() < UNITS; cy += 2)
         for (int cx = 1; cx <= 19 && units.size() < UNITS; cx += 2)
-            units.push_back(CreateEntity(&entity_list, type, Centre(cx), Centre(cy), TakeFriendlyId(), 0));
+            units.push_back(
+                CreateEntity(&mission.entity_list, type, Centre(cx), Centre(cy), TakeFriendlyId(), 0));
     return units;
 }
 
@@ -153,7 +154,7 @@ int EnteredCells() {
     int n = 0;
     for (int cy = 0; cy < GRID_CELLS; ++cy)
         for (int cx = 0; cx < GRID_CELLS; ++cx)
-            n += occupancy_grid[cy][cx] == CELL_FREE && path_grid[cy][cx] == 0;
+            n += terrain.occupancy_grid[cy][cx] == CELL_FREE && path_grid[cy][cx] == 0;
     return n;
 }
 
@@ -202,28 +203,30 @@ int RunPathsBench(int, char**) {
     auto wall_in = [](int c) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (dx || dy) occupancy_grid[c + dy][c + dx] = CELL_BLOCKED;
+                if (dx || dy) terrain.occupancy_grid[c + dy][c + dx] = CELL_BLOCKED;
     };
     wall_in(31);
-    Entity* boxed = CreateEntity(&entity_list, BENCH_UNIT, Centre(31), Centre(31), TakeFriendlyId(), 0);
+    Entity* boxed =
+        CreateEntity(&mission.entity_list, BENCH_UNIT, Centre(31), Centre(31), TakeFriendlyId(), 0);
     const Timing boxed_time = Time([&] { OrderMove(goal_x, goal_y, boxed); });
     std::printf("unit boxed in: %.1f-%.1f us per order, %s\n", boxed_time.best, boxed_time.worst,
                 boxed->coarse_path ? "route" : "no route");
 
     // 3. The goal walled in: the search enters every cell it reaches before it gives up.
     ResetEntityStore();
-    Entity* seeker = CreateEntity(&entity_list, BENCH_GATHERER, Centre(1), Centre(1), TakeFriendlyId(), 0);
+    Entity* seeker =
+        CreateEntity(&mission.entity_list, BENCH_GATHERER, Centre(1), Centre(1), TakeFriendlyId(), 0);
     const Timing walled_time = Time([&] { OrderMove(Centre(31), Centre(31), seeker); });
     std::printf("goal walled in, maze: %.1f-%.1f us per order, %d cells entered, %s\n", walled_time.best,
                 walled_time.worst, EnteredCells(), seeker->coarse_path ? "route" : "no route");
-    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
     wall_in(31);
     const Timing open_time = Time([&] { OrderMove(Centre(31), Centre(31), seeker); });
     std::printf("goal walled in, open map: %.1f-%.1f us per order, %d cells entered, %s\n", open_time.best,
                 open_time.worst, EnteredCells(), seeker->coarse_path ? "route" : "no route");
 
     // 4. No free cell anywhere: the unit stands on blocked ground, the goal too.
-    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
     const Timing full_map_time = Time([&] {
         seeker->x = seeker->y = 500;
         OrderMove(900, 900, seeker);
@@ -235,23 +238,23 @@ int RunPathsBench(int, char**) {
     // 5. A gatherer's fine path past a crowd, loose and dense, to the crowd's far side.
     for (const int crowd : {60, 200}) {
         ResetEntityStore();
-        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
         Lcg rng{7};
-        Entity* g = CreateEntity(&entity_list, BENCH_GATHERER, 220, 220, TakeFriendlyId(), 0);
+        Entity* g = CreateEntity(&mission.entity_list, BENCH_GATHERER, 220, 220, TakeFriendlyId(), 0);
         for (int i = 0; i < crowd; ++i)
-            CreateEntity(&entity_list, BENCH_UNIT, 250 + rng.Next(300), 250 + rng.Next(300), TakeFriendlyId(),
-                         0);
+            CreateEntity(&mission.entity_list, BENCH_UNIT, 250 + rng.Next(300), 250 + rng.Next(300),
+                         TakeFriendlyId(), 0);
         TimeFinePath("past a crowd of", crowd, g, 220, 580);
     }
 
     // 6. The worst fine search: a waypoint ringed by units, so every reachable step within the depth is
     // tried.
     ResetEntityStore();
-    Entity* ringed = CreateEntity(&entity_list, BENCH_GATHERER, 400, 400, TakeFriendlyId(), 0);
+    Entity* ringed = CreateEntity(&mission.entity_list, BENCH_GATHERER, 400, 400, TakeFriendlyId(), 0);
     for (int a = -32; a <= 32; a += 8) {
         for (const int side : {-32, 32}) {
-            CreateEntity(&entity_list, BENCH_UNIT, 600 + a, 600 + side, TakeFriendlyId(), 0);
-            CreateEntity(&entity_list, BENCH_UNIT, 600 + side, 600 + a, TakeFriendlyId(), 0);
+            CreateEntity(&mission.entity_list, BENCH_UNIT, 600 + a, 600 + side, TakeFriendlyId(), 0);
+            CreateEntity(&mission.entity_list, BENCH_UNIT, 600 + side, 600 + a, TakeFriendlyId(), 0);
         }
     }
     TimeFinePath("to a waypoint ringed by", 36, ringed, 400, 600);

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "game/world/flow/flow_state.h"
 #include "game/world/save/save_game.h"
 #include "game/world/sim/entity.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
 #include "game/world/view/game_frame.h"
 #include "platform/platform.h"
 #include "tools/tessarin/tessarin_bench/benches.h"
@@ -39,16 +40,16 @@ double ResidentMegabytes() {
 }
 
 void PlayFrames(int n) {
-    for (int k = 0; k < n && game_state == STATE_PLAYING; ++k) {
+    for (int k = 0; k < n && flow.game_state == STATE_PLAYING; ++k) {
         PlatformAdvanceClock(30);
-        fps = 30;
+        view.fps = 30;
         RunGameFrame();
     }
 }
 
 int Wrecks() {
     int n = 0;
-    for (const Wreck* w = wreck_list; w; w = w->next) ++n;
+    for (const Wreck* w = mission.wreck_list; w; w = w->next) ++n;
     return n;
 }
 
@@ -76,10 +77,10 @@ int RunReloadBench(int argc, char** argv) {
     PlayFrames(FRAMES_BEFORE_SAVE);
     // Losses of the battle: every fourth unit that leaves a wreck falls.
     int k = 0;
-    for (Entity* e = entity_list; e; e = e->next)
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->remains != -1 && !e->isbuilding && k++ % 4 == 0) e->hit_points = 0;
     PlayFrames(2);
-    if (game_state != STATE_PLAYING || !WriteSaveFile(1, menu_thumbnail, MISSION)) {
+    if (flow.game_state != STATE_PLAYING || !WriteSaveFile(1, menu_thumbnail, MISSION)) {
         std::fprintf(stderr, "reload: the mission could not be saved\n");
         CloseDemoData();
         return 1;
@@ -94,7 +95,7 @@ int RunReloadBench(int argc, char** argv) {
             CloseDemoData();
             return 1;
         }
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
         PlayFrames(FRAMES_AFTER_LOAD);
         resident.push_back(ResidentMegabytes());
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/world/mission/campaign_lists.h"
-#include "game/world/mission/tokenizer.h"
+#include "game/world/state/tokenizer.h"
 #include "tools/tessarin/tessarin_data/data_check.h"
 
 namespace {
@@ -48,8 +48,8 @@ void WarnCut(DataFolder& folder, const std::string& file, int line, const std::s
 // New game plays through its cutscenes and then leaves for the title: nothing to play. Reads the sequence the
 // game's reader left.
 void CheckSequenceNamesAMission(DataFolder& folder, const Episode& e) {
-    for (int i = 0; i < sequence_count; ++i)
-        if (sequence_entries[i].is_map) return;
+    for (int i = 0; i < run.sequence_count; ++i)
+        if (run.sequence_entries[i].is_map) return;
     folder.Report(e.sequence, 0,
                   std::string("the sequence of the episode '") + e.title +
                       "' names no mission: New game plays its cutscenes and returns to the title");
@@ -67,8 +67,8 @@ void CheckSequence(DataFolder& folder, const Episode& e, int named_at) {
     // The game's own reader, then what each entry names.
     LoadSequence(e.sequence);
     CheckSequenceNamesAMission(folder, e);
-    for (int i = 0; i < sequence_count && i < static_cast<int>(lines.size()); ++i) {
-        const SequenceEntry& s = sequence_entries[i];
+    for (int i = 0; i < run.sequence_count && i < static_cast<int>(lines.size()); ++i) {
+        const SequenceEntry& s = run.sequence_entries[i];
         const std::string name = s.is_map ? std::string(s.name) + "\\data.txt" : std::string(s.name);
         folder.Read(name, e.sequence, lines[i].line, &bytes);
     }
@@ -89,11 +89,11 @@ void CheckCampaign(DataFolder& folder) {
     if (lines.size() > static_cast<size_t>(MAX_EPISODES))
         folder.Warn(EPISODES_FILE, lines[MAX_EPISODES].line, "episodes past the 10th are ignored");
     LoadEpisodes();
-    if (episode_count == 0)
+    if (run.episode_count == 0)
         folder.Warn(EPISODES_FILE, 0, "the list holds no episode: New game has none to play");
     // 2. Each episode's library and sequence.
-    for (int i = 0; i < episode_count && i < static_cast<int>(lines.size()); ++i) {
-        const Episode& e = episodes[i];
+    for (int i = 0; i < run.episode_count && i < static_cast<int>(lines.size()); ++i) {
+        const Episode& e = run.episodes[i];
         if (!e.present) {
             folder.Report(EPISODES_FILE, lines[i].line,
                           std::string("the library '") + e.library + "' does not open as a library");

@@ -16,9 +16,10 @@
 #include "game/runtime/library.h"
 #include "game/runtime/tga.h"
 #include "game/world/mission/mission_file.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "tools/tessarin/tessarin_data/sight_check.h"
 
 namespace {

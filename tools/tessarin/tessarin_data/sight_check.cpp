@@ -7,8 +7,8 @@
 
 #include "game/world/rules/fog.h"
 #include "game/world/rules/mission_rules.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/world_grids.h"
 
 namespace {
 

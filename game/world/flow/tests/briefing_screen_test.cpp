@@ -13,7 +13,7 @@ class BriefingScreenTest : public WorldScreenTest {
 protected:
     void SetUp() override {
         WorldScreenTest::SetUp();
-        briefing_loaded = briefing_loading = 0;
+        flow.briefing_loaded = flow.briefing_loading = 0;
         mission_name = mission_briefing = nullptr;
         CreateBriefingImage();
         for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i)
@@ -27,13 +27,13 @@ TEST_F(BriefingScreenTest, TheMissionTextsShowOverTheSavedPictureUntilATapAtTheB
               "ENTITYBEGIN\n\tname(Not this)\nENTITYEND\nMISSIONBEGIN\n\tmusic(\\main\\music\\theme.wav)\n"
               "\tname(First contact)\n\tbriefing(Build a base*then\\nattack.)\nMISSIONEND\nEND\n"
               "MISSIONBEGIN name(Past the end) MISSIONEND");
-    game_state = STATE_BRIEFING;
+    flow.game_state = STATE_BRIEFING;
     const int frames = FramesShown();
     DrawBriefing("\\m1");
     EXPECT_EQ(FramesShown(), frames + 1);
     EXPECT_STREQ(mission_name, "First contact");
     EXPECT_STREQ(mission_briefing, "Build a base,then \nattack.");
-    EXPECT_EQ(briefing_loaded, 1);
+    EXPECT_EQ(flow.briefing_loaded, 1);
     EXPECT_EQ(HashBackBuffer(*screen_), 8398955089561528342ull);
     DumpFrame("briefing");
     // Read once: a changed file is not read again during the same showing.
@@ -41,10 +41,10 @@ TEST_F(BriefingScreenTest, TheMissionTextsShowOverTheSavedPictureUntilATapAtTheB
     DrawBriefing("\\m1");
     EXPECT_STREQ(mission_name, "First contact");
     Tap(289);
-    EXPECT_EQ(game_state, STATE_BRIEFING);
+    EXPECT_EQ(flow.game_state, STATE_BRIEFING);
     Tap(290);
-    EXPECT_EQ(game_state, STATE_NEXT);
-    EXPECT_EQ(briefing_loaded, 0);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
+    EXPECT_EQ(flow.briefing_loaded, 0);
 }
 
 TEST_F(BriefingScreenTest, AFileWithoutTheTextsOrAFolderTooLongKeepsThePreviousOnes) {

@@ -9,8 +9,8 @@
 #include <regex>
 #include <sstream>
 
-#include "game/world/flow/flow_scripts.h"
 #include "game/world/mission/campaign_lists.h"
+#include "game/world/state/flow_scripts.h"
 #include "game/world/tests/world_screen_fixture.h"
 #include "tests/shipped_missions.h"
 
@@ -79,7 +79,7 @@ TEST_F(DemoScriptsTest, EveryScriptOfTheFlowPlaysToItsEnd) {
         EXPECT_EQ(script_can_skip, into_screen ? 0 : 1);
         const int ticks = PlayToEnd(name == FLOW_SCRIPTS[1] ? "intro_frame" : "", 60);
         EXPECT_LT(ticks, 3000);
-        EXPECT_EQ(game_state, STATE_NEXT);
+        EXPECT_EQ(flow.game_state, STATE_NEXT);
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(DemoScriptsTest, TheTitleMenuDrawsOverThePictureItsScriptSaved) {
     LoadMenuImages();
     ASSERT_TRUE(CompileScript("\\main\\menu\\main.script.in.txt"));
     PlayToEnd();
-    game_state = STATE_TITLE_MENU;
+    flow.game_state = STATE_TITLE_MENU;
     DrawTitleMenu();
     DumpFrame("title_menu_demo");
     // The backdrop's top left shows through beside the buttons.
@@ -103,15 +103,15 @@ TEST_F(DemoScriptsTest, TheCampaignListsReadWithoutARefusedLine) {
     Install("\\main\\episodes.txt");
     ClearRefusal();
     EXPECT_TRUE(LoadEpisodes()) << last_refusal;
-    ASSERT_GE(episode_count, 1);
+    ASSERT_GE(run.episode_count, 1);
     std::vector<std::string> read, listed;
-    for (int e = 0; e < episode_count; ++e) {
-        const std::string sequence = episodes[e].sequence;
+    for (int e = 0; e < run.episode_count; ++e) {
+        const std::string sequence = run.episodes[e].sequence;
         Install(sequence);
         EXPECT_TRUE(LoadSequence(sequence.c_str())) << last_refusal;
-        for (int i = 0; i < sequence_count; ++i)
-            if (sequence_entries[i].is_map)
-                read.push_back(std::to_string(e) + ":" + sequence_entries[i].name);
+        for (int i = 0; i < run.sequence_count; ++i)
+            if (run.sequence_entries[i].is_map)
+                read.push_back(std::to_string(e) + ":" + run.sequence_entries[i].name);
     }
     for (const ShippedMission& m : ShippedMissions())
         if (m.episode >= 0) listed.push_back(std::to_string(m.episode) + ":" + m.folder);

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "game/world/mission/mission_file.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/world_screen_fixture.h"
 
 namespace {
@@ -54,41 +54,41 @@ protected:
     // The button of a row on the current page.
     void TapRow(int row) {
         Draw();
-        TapAt(menu_x + 50, menu_y + BUTTON_ROW_HEIGHT * (row - 1) + 10);
+        TapAt(flow.menu_x + 50, flow.menu_y + BUTTON_ROW_HEIGHT * (row - 1) + 10);
     }
     void TapOption(int row) {
         Draw();
-        TapAt(menu_x + 12, menu_y + OPTION_ROW_HEIGHT * row + 5);
+        TapAt(flow.menu_x + 12, flow.menu_y + OPTION_ROW_HEIGHT * row + 5);
     }
     void Draw() {
-        if (game_state == STATE_TITLE_MENU) DrawTitleMenu();
-        if (game_state == STATE_INGAME_MENU) DrawIngameMenu();
-        if (game_state == STATE_DIALOG) DrawMessageDialog();
+        if (flow.game_state == STATE_TITLE_MENU) DrawTitleMenu();
+        if (flow.game_state == STATE_INGAME_MENU) DrawIngameMenu();
+        if (flow.game_state == STATE_DIALOG) DrawMessageDialog();
     }
 };
 
 TEST_F(MenusTest, TheTitleMenuFrameShowsItsButtonsAndThePressedOne) {
-    game_state = STATE_TITLE_MENU;
+    flow.game_state = STATE_TITLE_MENU;
     DrawTitleMenu();
     EXPECT_EQ(HashBackBuffer(*screen_), 11888714297635477786ull);
     DumpFrame("title_menu");
     const uint64_t plain = HashBackBuffer(*screen_);
     Down(150, 114 + 21 * 4 + 3); // credits
-    EXPECT_EQ(pressed_row, 5);
+    EXPECT_EQ(flow.pressed_row, 5);
     DrawTitleMenu();
     EXPECT_NE(HashBackBuffer(*screen_), plain);
     Down(150, 114 + 21 * 3 + 3); // the gap between options and credits: drawn as it was
     DrawTitleMenu();
     EXPECT_EQ(HashBackBuffer(*screen_), plain);
     MenuTap(nullptr, 0, MAKELPARAM(150, 114 + 21 * 3 + 3));
-    EXPECT_EQ(pressed_row, 0);
-    EXPECT_EQ(game_state, STATE_TITLE_MENU);
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    EXPECT_EQ(flow.pressed_row, 0);
+    EXPECT_EQ(flow.game_state, STATE_TITLE_MENU);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
 }
 
 TEST_F(MenusTest, HitGridsEndAtTheirEdges) {
-    menu_x = 120;
-    menu_y = 114;
+    flow.menu_x = 120;
+    flow.menu_y = 114;
     const struct {
         int x, y, button, option, slot;
     } cases[] = {
@@ -105,36 +105,36 @@ TEST_F(MenusTest, HitGridsEndAtTheirEdges) {
 }
 
 TEST_F(MenusTest, TitleButtonsQueueTheirScriptsAndTheGapDoesNothing) {
-    game_state = STATE_TITLE_MENU;
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
+    flow.game_state = STATE_TITLE_MENU;
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
     TapRow(4);
-    EXPECT_EQ(game_state, STATE_TITLE_MENU);
+    EXPECT_EQ(flow.game_state, STATE_TITLE_MENU);
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"4:-"}));
     TapRow(1);
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"8:0"}));
-    game_state = STATE_TITLE_MENU;
+    flow.game_state = STATE_TITLE_MENU;
     TapRow(5);
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"0:\\main\\menu\\main.script.out.txt",
                                                       "0:\\main\\cutscene\\credits\\script.txt",
                                                       "0:\\main\\menu\\main.script.in.txt", "4:-"}));
-    game_state = STATE_TITLE_MENU;
-    settings.hibernate = 1;
+    flow.game_state = STATE_TITLE_MENU;
+    run.settings.hibernate = 1;
     TapRow(6);
-    EXPECT_EQ(settings.hibernate, 0);
+    EXPECT_EQ(run.settings.hibernate, 0);
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"0:\\main\\menu\\main.script.out.txt"}));
-    EXPECT_EQ(game_state, STATE_NEXT);
-    game_state = STATE_TITLE_MENU;
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
+    flow.game_state = STATE_TITLE_MENU;
     TapRow(2);
-    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
+    EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     DrawTitleMenu();
-    EXPECT_EQ(menu_y, 100); // the title's load page sits higher
+    EXPECT_EQ(flow.menu_y, 100); // the title's load page sits higher
 }
 
 TEST_F(MenusTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
-    game_state = STATE_TITLE_MENU;
+    flow.game_state = STATE_TITLE_MENU;
     TapRow(3);
-    ASSERT_EQ(menu_page, MENU_OPTIONS);
+    ASSERT_EQ(flow.menu_page, MENU_OPTIONS);
     DrawTitleMenu();
     DumpFrame("options_page");
     for (int row : {1, 2, 3, 7, 8, 11, 12}) TapOption(row);
@@ -142,20 +142,20 @@ TEST_F(MenusTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
     TapOption(4); // gamma low
     // Every option flipped; gamma at its first step.
     const GameSettings expected{1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1};
-    EXPECT_EQ(std::memcmp(&settings, &expected, sizeof settings), 0);
+    EXPECT_EQ(std::memcmp(&run.settings, &expected, sizeof run.settings), 0);
     EXPECT_STREQ(gamma_label, "gamma: low");
     EXPECT_EQ(screen_->blitter, BlitAnyPitchGamma);
     TapRow(OK_ROW);
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
 
     // A new start of the headless program over the same registry file.
     PlatformShutdown();
     PlatformSetProgramFolder(folder_);
     PlatformSetRegistryFile(folder_ + "/registry.txt");
     PlatformSetEndRunHandler(ThrowRunEnded);
-    settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0};
+    run.settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0};
     LoadSettings();
-    EXPECT_EQ(std::memcmp(&settings, &expected, sizeof settings), 0);
+    EXPECT_EQ(std::memcmp(&run.settings, &expected, sizeof run.settings), 0);
     LoadMenuImages();
     EXPECT_STREQ(gamma_label, "gamma: low");
 }
@@ -169,56 +169,56 @@ TEST_F(MenusTest, GammaCyclesOffLowHighOffAndBackToThePlainBlitter) {
     } steps[] = {{1, "gamma: low", 0.75}, {2, "gamma: high", 0.5}, {0, "gamma: off", 1.0}};
     for (const auto& s : steps) {
         CycleGamma();
-        EXPECT_EQ(settings.gammalevel, s.level);
-        EXPECT_EQ(settings.gammaadjust, s.level != 0);
+        EXPECT_EQ(run.settings.gammalevel, s.level);
+        EXPECT_EQ(run.settings.gammaadjust, s.level != 0);
         EXPECT_STREQ(gamma_label, s.label);
         EXPECT_EQ(screen_->gamma, s.gamma);
         EXPECT_EQ(screen_->blitter, s.level ? BlitAnyPitchGamma : plain);
     }
     // A level the cycle does not know steps on like "off" instead of sticking.
-    settings.gammalevel = 7;
+    run.settings.gammalevel = 7;
     CycleGamma();
-    EXPECT_EQ(settings.gammalevel, 1);
+    EXPECT_EQ(run.settings.gammalevel, 1);
 }
 
 TEST_F(MenusTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
-    game_state = STATE_INGAME_MENU;
+    flow.game_state = STATE_INGAME_MENU;
     PlatformSetTickCount(50000);
-    paused_elapsed = 1234;
-    action_key_held = scroll_left_key = 1;
+    mission.paused_elapsed = 1234;
+    view.action_key_held = view.scroll_left_key = 1;
     TapRow(1);
-    EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_EQ(mission_start_tick, 50000u - 1234u);
-    EXPECT_EQ(action_key_held + scroll_left_key, 0);
+    EXPECT_EQ(flow.game_state, STATE_PLAYING);
+    EXPECT_EQ(mission.mission_start_tick, 50000u - 1234u);
+    EXPECT_EQ(view.action_key_held + view.scroll_left_key, 0);
 
-    game_state = STATE_INGAME_MENU;
-    std::snprintf(mission_folder, sizeof mission_folder, "%s", "\\main\\missions\\m1");
-    QueuePush(script_queue, QUEUE_END_MISSION, "\\main\\missions\\m1", false);
+    flow.game_state = STATE_INGAME_MENU;
+    std::snprintf(flow.mission_folder, sizeof flow.mission_folder, "%s", "\\main\\missions\\m1");
+    QueuePush(flow.script_queue, QUEUE_END_MISSION, "\\main\\missions\\m1", false);
     TapRow(7);
-    mission_folder[0] = '\0'; // the flow rewrites it; the queued restart keeps its own copy
-    EXPECT_EQ(game_state, STATE_NEXT);
+    flow.mission_folder[0] = '\0'; // the flow rewrites it; the queued restart keeps its own copy
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     EXPECT_EQ(QueueTexts(),
               (std::vector<std::string>{"0:\\main\\menu\\briefing.script.in.txt", "2:\\main\\missions\\m1",
                                         "1:\\main\\missions\\m1", "3:\\main\\missions\\m1"}));
 
     // Hibernating fails here (the stand-in refuses slot 7): play goes on with the message.
     InstallSaveSlotCalls(nullptr);
-    game_state = STATE_INGAME_MENU;
+    flow.game_state = STATE_INGAME_MENU;
     TapRow(8);
-    EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_STREQ(message_text, "hibernation failed");
-    EXPECT_EQ(settings.hibernate, 0);
+    EXPECT_EQ(flow.game_state, STATE_PLAYING);
+    EXPECT_STREQ(view.message_text, "hibernation failed");
+    EXPECT_EQ(run.settings.hibernate, 0);
 
-    game_state = STATE_INGAME_MENU;
-    menu_page = MENU_BRIEFING;
+    flow.game_state = STATE_INGAME_MENU;
+    flow.menu_page = MENU_BRIEFING;
     mission_name = "Mission";
     TapAt(10, 300); // any tap
-    EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    EXPECT_EQ(flow.game_state, STATE_PLAYING);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
 
-    game_state = STATE_INGAME_MENU;
+    flow.game_state = STATE_INGAME_MENU;
     TapRow(9);
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"0:\\main\\menu\\main.script.in.txt", "4:-"}));
 }
 
@@ -228,20 +228,20 @@ TEST_F(MenusTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
     const SaveSlotCalls calls{FakeWrite, FakeRead, FakeThumbnail, thumbnail.data()};
     InstallSaveSlotCalls(&calls);
     // Save into slot 3 (second row, left).
-    game_state = STATE_INGAME_MENU;
+    flow.game_state = STATE_INGAME_MENU;
     TapRow(3);
-    ASSERT_EQ(menu_page, MENU_SAVE_SLOTS);
-    TapAt(menu_x + 10, menu_y + 52 + 10);
-    EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_STREQ(message_text, "game saved in slot 3");
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    ASSERT_EQ(flow.menu_page, MENU_SAVE_SLOTS);
+    TapAt(flow.menu_x + 10, flow.menu_y + 52 + 10);
+    EXPECT_EQ(flow.game_state, STATE_PLAYING);
+    EXPECT_STREQ(view.message_text, "game saved in slot 3");
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
     // The load page shows it where slot 3's frame holds its picture.
-    game_state = STATE_INGAME_MENU;
+    flow.game_state = STATE_INGAME_MENU;
     TapRow(4);
-    ASSERT_EQ(menu_page, MENU_LOAD_SLOTS);
+    ASSERT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     DrawIngameMenu();
     DumpFrame("load_page");
-    const int x0 = menu_x + 3, y0 = menu_y + 52 + 3;
+    const int x0 = flow.menu_x + 3, y0 = flow.menu_y + 52 + 3;
     for (int y = 0; y < SLOT_THUMBNAIL_HEIGHT; y += 7)
         for (int x = 0; x < SLOT_THUMBNAIL_WIDTH; x += 5) {
             const uint16_t t = thumbnail[y * SLOT_THUMBNAIL_WIDTH + x];
@@ -250,19 +250,19 @@ TEST_F(MenusTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
         }
     EXPECT_EQ(HashBackBuffer(*screen_), 12198545262940140680ull);
     // An empty slot leaves the page open; the saved one loads.
-    TapAt(menu_x + 60, menu_y + 10);
-    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
-    EXPECT_EQ(game_state, STATE_INGAME_MENU);
-    TapAt(menu_x + 10, menu_y + 52 + 10);
-    EXPECT_EQ(game_state, STATE_PLAYING);
-    EXPECT_STREQ(message_text, "savegame #3 loaded");
+    TapAt(flow.menu_x + 60, flow.menu_y + 10);
+    EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
+    EXPECT_EQ(flow.game_state, STATE_INGAME_MENU);
+    TapAt(flow.menu_x + 10, flow.menu_y + 52 + 10);
+    EXPECT_EQ(flow.game_state, STATE_PLAYING);
+    EXPECT_STREQ(view.message_text, "savegame #3 loaded");
 }
 
 TEST_F(MenusTest, HibernatingWritesTheSeventhSlotAndEndsTheRun) {
     const SaveSlotCalls calls{FakeWrite, FakeRead, FakeThumbnail, saved_screen};
     InstallSaveSlotCalls(&calls);
     hibernation_writes = true;
-    game_state = STATE_INGAME_MENU;
+    flow.game_state = STATE_INGAME_MENU;
     int code = -1;
     try {
         TapRow(8);
@@ -271,43 +271,43 @@ TEST_F(MenusTest, HibernatingWritesTheSeventhSlotAndEndsTheRun) {
     }
     EXPECT_EQ(code, 0);
     EXPECT_EQ(saved_slots.count(HIBERNATION_SLOT), 1u);
-    EXPECT_EQ(settings.hibernate, 1);
-    settings.hibernate = 0;
+    EXPECT_EQ(run.settings.hibernate, 1);
+    run.settings.hibernate = 0;
     PlatformShutdown();
     PlatformSetRegistryFile(folder_ + "/registry.txt");
     LoadSettings();
-    EXPECT_EQ(settings.hibernate, 1); // the next start resumes the hibernated game
+    EXPECT_EQ(run.settings.hibernate, 1); // the next start resumes the hibernated game
 }
 
 TEST_F(MenusTest, WithoutSaveGamesThePagesOpenButNothingIsSavedOrLoaded) {
     EXPECT_FALSE(SaveGamesAvailable());
-    game_state = STATE_TITLE_MENU;
+    flow.game_state = STATE_TITLE_MENU;
     TapRow(2);
-    ASSERT_EQ(menu_page, MENU_LOAD_SLOTS);
-    TapAt(menu_x + 10, menu_y + 10);
-    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
-    EXPECT_EQ(game_state, STATE_TITLE_MENU);
+    ASSERT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
+    TapAt(flow.menu_x + 10, flow.menu_y + 10);
+    EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
+    EXPECT_EQ(flow.game_state, STATE_TITLE_MENU);
     TapRow(OK_ROW);
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
-    game_state = STATE_INGAME_MENU;
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
+    flow.game_state = STATE_INGAME_MENU;
     TapRow(3);
-    TapAt(menu_x + 60, menu_y + 110); // slot 6, the automatic one
-    EXPECT_EQ(game_state, STATE_INGAME_MENU);
-    EXPECT_EQ(menu_page, MENU_SAVE_SLOTS);
-    EXPECT_EQ(slots_drawn, 0); // drawn again on the next tick
+    TapAt(flow.menu_x + 60, flow.menu_y + 110); // slot 6, the automatic one
+    EXPECT_EQ(flow.game_state, STATE_INGAME_MENU);
+    EXPECT_EQ(flow.menu_page, MENU_SAVE_SLOTS);
+    EXPECT_EQ(flow.slots_drawn, 0); // drawn again on the next tick
 }
 
 TEST_F(MenusTest, TheDialogClosesOnlyOnItsButton) {
-    game_state = STATE_DIALOG;
+    flow.game_state = STATE_DIALOG;
     std::snprintf(dialog_text, sizeof dialog_text, "%s", "mission accomplished");
     TapAt(84, 150);
-    EXPECT_EQ(game_state, STATE_DIALOG);
+    EXPECT_EQ(flow.game_state, STATE_DIALOG);
     TapAt(85, 168);
-    EXPECT_EQ(game_state, STATE_DIALOG);
+    EXPECT_EQ(flow.game_state, STATE_DIALOG);
     EXPECT_EQ(HashBackBuffer(*screen_), 5850755001476930425ull);
     DumpFrame("dialog");
     TapAt(150, 160);
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST_F(ScriptPlayerTest, FramesOfTransitionsMovesFadesAndTheSavedScreenMatchThei
                         "restore\nupdate\n"                              // 21
                         "sleep(500)\nblank\nupdate\n"                    // 22
                         "SCRIPTEND\nEND\n"));
-    EXPECT_EQ(game_state, STATE_SCRIPT);
+    EXPECT_EQ(flow.game_state, STATE_SCRIPT);
     EXPECT_STREQ(script_texts[0], "HELLO,WORLD \nSECOND LINE");
     const std::map<int, uint64_t> golden = {{1, 11515955981690592545ull},  {6, 12351593190188936983ull},
                                             {11, 13387762136700865499ull}, {14, 10363650284737028523ull},
@@ -75,7 +75,7 @@ TEST_F(ScriptPlayerTest, FramesOfTransitionsMovesFadesAndTheSavedScreenMatchThei
     // The end record hands over to the next queue entry and frees the script's slots.
     for (int i = 0; i < 5 && script_running; ++i) Tick(TickScript);
     EXPECT_EQ(script_running, 0);
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     EXPECT_EQ(script_images[0], nullptr);
     EXPECT_EQ(script_texts[0], nullptr);
 }
@@ -127,7 +127,7 @@ TEST_F(ScriptPlayerTest, KeysAndTapsSkipOnlyWhereTheSettingsAllow) {
         Tick(TickScript); // now in the sleep
         EXPECT_EQ(script_sleeping, 1);
         EXPECT_EQ(ScriptSkipInput(), c.skips);
-        EXPECT_EQ(game_state, c.skips ? STATE_NEXT : STATE_SCRIPT);
+        EXPECT_EQ(flow.game_state, c.skips ? STATE_NEXT : STATE_SCRIPT);
         EXPECT_EQ(script_running, c.skips ? 0 : 1);
         if (c.skips) {
             EXPECT_EQ(script_sleeping, 0);
@@ -147,12 +147,12 @@ TEST_F(ScriptPlayerTest, SoundsLoadOnlyWithEffectsOnAndEveryLoadedSoundIsFreed) 
     WriteWav("\\t\\b.wav");
     const std::string script = "SOUNDBEGIN,item(0,\\t\\a.wav),item(2,\\t\\b.wav),SOUNDEND,"
                                "SCRIPTBEGIN,sound(2),update,SCRIPTEND";
-    settings.effects = 0;
+    run.settings.effects = 0;
     ASSERT_TRUE(Compile(script));
     EXPECT_EQ(script_sounds[0], SCRIPT_SOUND_EMPTY);
     for (int uses : sample_uses) EXPECT_EQ(uses, 0);
     ASSERT_TRUE(NextFrame()); // the sound command plays nothing
-    settings.effects = 1;
+    run.settings.effects = 1;
     ASSERT_TRUE(Compile(script));
     ASSERT_GE(script_sounds[0], 0);
     ASSERT_GE(script_sounds[2], 0);
@@ -183,16 +183,16 @@ TEST_F(ScriptPlayerTest, ScriptsThatWouldReplayOldRecordsAreRefusedWithTheirLine
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ClearRefusal();
-        game_state = STATE_SCRIPT;
+        flow.game_state = STATE_SCRIPT;
         EXPECT_FALSE(Compile(c.text));
         EXPECT_STREQ(last_refusal, c.refusal);
-        EXPECT_EQ(game_state, STATE_NEXT);
+        EXPECT_EQ(flow.game_state, STATE_NEXT);
         EXPECT_EQ(script_running, 0);
         EXPECT_EQ(script_command_count, 0);
         for (Image* image : script_images) EXPECT_EQ(image, nullptr);
         for (char* text : script_texts) EXPECT_EQ(text, nullptr);
         Tick(TickScript); // nothing plays
-        EXPECT_EQ(game_state, STATE_NEXT);
+        EXPECT_EQ(flow.game_state, STATE_NEXT);
     }
 }
 
@@ -254,7 +254,7 @@ TEST_F(ScriptPlayerTest, ALongSleepWaitsUntilSkippedWhereTheScriptAllowsIt) {
     Tick(TickScript);
     EXPECT_EQ(script_sleeping, 1);
     EXPECT_TRUE(ScriptSkipInput());
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     // With canskip other than 1 the sleep holds.
     ASSERT_TRUE(Compile("SETTINGSBEGIN,canskip( 0),SETTINGSEND,SCRIPTBEGIN\nsleep(2147483647)\nSCRIPTEND"));
     Tick(TickScript);

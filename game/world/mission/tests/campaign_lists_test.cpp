@@ -13,7 +13,7 @@ class CampaignListsTest : public WorldScreenTest {
 protected:
     void SetUp() override {
         WorldScreenTest::SetUp();
-        episode_count = sequence_count = current_episode = 0;
+        run.episode_count = run.sequence_count = run.current_episode = 0;
     }
     void WriteLibrary(const std::string& device_name) {
         std::vector<uint8_t> bytes;
@@ -31,22 +31,22 @@ TEST_F(CampaignListsTest, EpisodesOpenTheirLibrariesAndSequencesKeepFileOrder) {
               "junk\n"
               "episode(Later,\\ep2.blb,\\ep2\\seq.txt)\nEND\nepisode(After the end,x,y)\n");
     EXPECT_TRUE(LoadEpisodes());
-    ASSERT_EQ(episode_count, 2);
-    EXPECT_STREQ(episodes[0].title, "First steps");
-    EXPECT_EQ(episodes[0].present, 1);
-    EXPECT_STREQ(episodes[1].library, "\\ep2.blb");
-    EXPECT_EQ(episodes[1].present, 0); // tried, not there
-    EXPECT_EQ(current_episode, 0);
+    ASSERT_EQ(run.episode_count, 2);
+    EXPECT_STREQ(run.episodes[0].title, "First steps");
+    EXPECT_EQ(run.episodes[0].present, 1);
+    EXPECT_STREQ(run.episodes[1].library, "\\ep2.blb");
+    EXPECT_EQ(run.episodes[1].present, 0); // tried, not there
+    EXPECT_EQ(run.current_episode, 0);
 
     WriteText("\\main\\seq1.txt",
               "map(\\m1)\nwords between\ncutscene(\\c1\\script.txt)\nmap(\\m2)\nEND\nmap(\\m3)");
     EXPECT_TRUE(LoadSequence("\\main\\seq1.txt"));
-    ASSERT_EQ(sequence_count, 3);
-    EXPECT_EQ(sequence_entries[0].is_map, 1);
-    EXPECT_STREQ(sequence_entries[0].name, "\\m1");
-    EXPECT_EQ(sequence_entries[1].is_map, 0);
-    EXPECT_STREQ(sequence_entries[1].name, "\\c1\\script.txt");
-    EXPECT_EQ(sequence_entries[2].is_map, 1);
+    ASSERT_EQ(run.sequence_count, 3);
+    EXPECT_EQ(run.sequence_entries[0].is_map, 1);
+    EXPECT_STREQ(run.sequence_entries[0].name, "\\m1");
+    EXPECT_EQ(run.sequence_entries[1].is_map, 0);
+    EXPECT_STREQ(run.sequence_entries[1].name, "\\c1\\script.txt");
+    EXPECT_EQ(run.sequence_entries[2].is_map, 1);
 
     // At most ten episodes and a hundred entries; the rest are ignored.
     std::string many, long_sequence;
@@ -55,10 +55,10 @@ TEST_F(CampaignListsTest, EpisodesOpenTheirLibrariesAndSequencesKeepFileOrder) {
     WriteText("\\main\\episodes.txt", many);
     WriteText("\\s.txt", long_sequence);
     EXPECT_TRUE(LoadEpisodes());
-    EXPECT_EQ(episode_count, MAX_EPISODES);
+    EXPECT_EQ(run.episode_count, MAX_EPISODES);
     EXPECT_TRUE(LoadSequence("\\s.txt"));
-    EXPECT_EQ(sequence_count, MAX_SEQUENCE_ENTRIES);
-    EXPECT_STREQ(sequence_entries[99].name, "\\m99");
+    EXPECT_EQ(run.sequence_count, MAX_SEQUENCE_ENTRIES);
+    EXPECT_STREQ(run.sequence_entries[99].name, "\\m99");
 }
 
 TEST_F(CampaignListsTest, NamesPastTheirFieldsAreCutAndTheLinesKept) {
@@ -69,20 +69,20 @@ TEST_F(CampaignListsTest, NamesPastTheirFieldsAreCutAndTheLinesKept) {
                                           "episode(" + title31 + ",\\a.blb,\\s.txt)\n");
     ClearRefusal();
     EXPECT_TRUE(LoadEpisodes());
-    ASSERT_EQ(episode_count, 2);
-    EXPECT_EQ(episodes[0].title, title31);
-    EXPECT_EQ(episodes[0].library, name63);
-    EXPECT_EQ(episodes[0].sequence, name63);
-    EXPECT_EQ(episodes[1].title, title31); // exactly the field: whole
+    ASSERT_EQ(run.episode_count, 2);
+    EXPECT_EQ(run.episodes[0].title, title31);
+    EXPECT_EQ(run.episodes[0].library, name63);
+    EXPECT_EQ(run.episodes[0].sequence, name63);
+    EXPECT_EQ(run.episodes[1].title, title31); // exactly the field: whole
     EXPECT_STREQ(last_refusal, "\\main\\episodes.txt(1): sequence name cut to 63 characters");
     // 2. Sequence names likewise.
     WriteText("\\seq.txt", "map(" + name80 + ")\ncutscene(" + name63 + ")\n");
     ClearRefusal();
     EXPECT_TRUE(LoadSequence("\\seq.txt"));
-    ASSERT_EQ(sequence_count, 2);
-    EXPECT_EQ(sequence_entries[0].name, name63);
-    EXPECT_EQ(sequence_entries[0].is_map, 1);
-    EXPECT_EQ(sequence_entries[1].name, name63);
+    ASSERT_EQ(run.sequence_count, 2);
+    EXPECT_EQ(run.sequence_entries[0].name, name63);
+    EXPECT_EQ(run.sequence_entries[0].is_map, 1);
+    EXPECT_EQ(run.sequence_entries[1].name, name63);
     EXPECT_STREQ(last_refusal, "\\seq.txt(1): map folder cut to 63 characters");
     // 3. A line the text ends inside is the one thing left out.
     const struct {
@@ -101,7 +101,7 @@ TEST_F(CampaignListsTest, NamesPastTheirFieldsAreCutAndTheLinesKept) {
         WriteText(c.file, c.text);
         const bool episodes_file = std::string(c.file) == EPISODES_FILE;
         EXPECT_FALSE(episodes_file ? LoadEpisodes() : LoadSequence(c.file));
-        EXPECT_EQ(episodes_file ? episode_count : sequence_count, c.kept);
+        EXPECT_EQ(episodes_file ? run.episode_count : run.sequence_count, c.kept);
         EXPECT_STREQ(last_refusal, c.refusal);
     }
 }
@@ -111,28 +111,28 @@ TEST_F(CampaignListsTest, AnEpisodeQueuesItsBriefingsMissionsAndCutscenesThenThe
     WriteText("\\main\\episodes.txt", "episode(One,\\ep1.blb,\\s1.txt)\nepisode(Two,\\ep2.blb,\\s2.txt)\n");
     WriteText("\\s1.txt", "map(\\m1)\ncutscene(\\c1.txt)\n");
     ASSERT_TRUE(LoadEpisodes());
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false); // replaced by the episode
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false); // replaced by the episode
     EXPECT_EQ(StartEpisode(0), EPISODE_STARTED);
     EXPECT_EQ(QueueTexts(),
               (std::vector<std::string>{"0:\\main\\menu\\main.script.out.txt",
                                         "0:\\main\\menu\\briefing.script.in.txt", "2:\\m1",
                                         "0:\\main\\menu\\briefing.script.out.txt", "1:\\m1", "3:\\m1",
                                         "0:\\c1.txt", "8:1", "0:\\main\\menu\\main.script.in.txt", "4:-"}));
-    EXPECT_EQ(current_episode, 0);
+    EXPECT_EQ(run.current_episode, 0);
 
     // Past the last episode (or before the first): the title menu comes back, episode 0's sequence loaded.
     for (int n : {2, 7, -1}) {
         EXPECT_EQ(StartEpisode(n), EPISODE_CAMPAIGN_OVER);
         EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"0:\\main\\menu\\main.script.in.txt", "4:-"}));
-        EXPECT_EQ(current_episode, 0);
-        EXPECT_EQ(sequence_count, 2);
+        EXPECT_EQ(run.current_episode, 0);
+        EXPECT_EQ(run.sequence_count, 2);
     }
 
     // Episode 1's library is still missing: the box names it and nothing of the episode is queued.
     PlatformClearMessageBoxes();
     EXPECT_EQ(StartEpisode(1), EPISODE_LIBRARY_MISSING);
     EXPECT_TRUE(QueueTexts().empty());
-    EXPECT_EQ(current_episode, 0);
+    EXPECT_EQ(run.current_episode, 0);
     const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Library not found");
@@ -145,7 +145,7 @@ TEST_F(CampaignListsTest, AnEpisodeQueuesItsBriefingsMissionsAndCutscenesThenThe
     WriteLibrary("\\ep2.blb");
     WriteText("\\s2.txt", "map(\\m9)\n");
     EXPECT_EQ(StartEpisode(1), EPISODE_STARTED);
-    EXPECT_EQ(episodes[1].present, 1);
+    EXPECT_EQ(run.episodes[1].present, 1);
     EXPECT_EQ(QueueTexts().size(), 9u);
     EXPECT_EQ(QueueTexts()[6], "8:2");
 }

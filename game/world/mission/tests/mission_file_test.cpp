@@ -332,21 +332,21 @@ TEST_F(MissionFileTest, AnAcceptedFileFillsTheWorld) {
     MissionPlan plan;
     ASSERT_TRUE(Parse(text, &plan).ok);
     ASSERT_TRUE(ApplyMissionPlan(plan));
-    EXPECT_EQ(enemy_ai.command_type, COMMAND);
-    EXPECT_EQ(enemy_ai.gatherer_type, BUILDER);
-    EXPECT_EQ(enemy_ai.attack_force_size, 4);
-    EXPECT_EQ(enemy_ai.wanted_gatherers, 2);
-    EXPECT_EQ(enemy_ai.build_period, 100);
-    EXPECT_EQ(enemy_ai.unit_types[0], TANK);
-    EXPECT_EQ(enemy_ai.unit_types[5], 0);
-    EXPECT_EQ(enemy_ai.unit_types[9], GUNSHIP);
-    EXPECT_EQ(camera_x, 784);
-    EXPECT_EQ(camera_y, 804);
-    EXPECT_EQ(radar_always_on, 1);
+    EXPECT_EQ(mission.enemy_ai.command_type, COMMAND);
+    EXPECT_EQ(mission.enemy_ai.gatherer_type, BUILDER);
+    EXPECT_EQ(mission.enemy_ai.attack_force_size, 4);
+    EXPECT_EQ(mission.enemy_ai.wanted_gatherers, 2);
+    EXPECT_EQ(mission.enemy_ai.build_period, 100);
+    EXPECT_EQ(mission.enemy_ai.unit_types[0], TANK);
+    EXPECT_EQ(mission.enemy_ai.unit_types[5], 0);
+    EXPECT_EQ(mission.enemy_ai.unit_types[9], GUNSHIP);
+    EXPECT_EQ(view.camera_x, 784);
+    EXPECT_EQ(view.camera_y, 804);
+    EXPECT_EQ(mission.radar_always_on, 1);
     for (int t = 0; t < DEMO_TYPE_END; ++t)
         EXPECT_EQ(types_[t].available, t == TROOPER || t == POWERPLANT) << t;
-    EXPECT_EQ(player_account.amount, 1500);
-    EXPECT_EQ(enemy_account.amount, 900);
+    EXPECT_EQ(mission.player_account.amount, 1500);
+    EXPECT_EQ(mission.enemy_account.amount, 900);
     // Entities: ids by side, modes only for the enemy, the trooper disabled and named.
     Entity* hq = FindEntityById(1);
     Entity* trooper = FindEntityById(2);
@@ -365,7 +365,7 @@ TEST_F(MissionFileTest, AnAcceptedFileFillsTheWorld) {
     EXPECT_EQ(trooper->hit_points, 55);
     EXPECT_EQ(trooper->max_hit_points, 55);
     int minerals = 0;
-    for (const Entity* e = entity_list; e; e = e->next)
+    for (const Entity* e = mission.entity_list; e; e = e->next)
         if (e->type == R0MINERAL) {
             ++minerals;
             EXPECT_EQ(e->id, 0u);
@@ -374,33 +374,33 @@ TEST_F(MissionFileTest, AnAcceptedFileFillsTheWorld) {
     EXPECT_EQ(minerals, 1);
     // The enemy rebuilds its buildings except the one that is a win target (newest entry first).
     std::vector<std::vector<int>> rebuild;
-    for (const RebuildEntry* r = enemy_ai.rebuild_list; r; r = r->next)
+    for (const RebuildEntry* r = mission.enemy_ai.rebuild_list; r; r = r->next)
         rebuild.push_back({r->type, r->x, r->y});
     EXPECT_EQ(rebuild, (std::vector<std::vector<int>>{{COMMAND, 860, 700}, {FACTORY, 800, 800}}));
     // Conditions: newest first.
-    ASSERT_NE(win_conditions.head, nullptr);
-    EXPECT_EQ(win_conditions.head->trigger, TRIGGER_DESTROY);
-    EXPECT_EQ(win_conditions.head->subject, 64999);
-    ASSERT_NE(win_conditions.head->next, nullptr);
-    EXPECT_EQ(win_conditions.head->next->trigger, TRIGGER_MOVETO);
-    EXPECT_EQ(win_conditions.head->next->subject, 2);
-    EXPECT_EQ(win_conditions.head->next->x, 900);
-    ASSERT_NE(lose_conditions.head, nullptr);
-    EXPECT_EQ(lose_conditions.head->subject, 1);
-    EXPECT_EQ(lose_conditions.head->next, nullptr);
-    ASSERT_NE(mission_events.head, nullptr);
-    EXPECT_EQ(mission_events.head->action, ACTION_MESSAGE);
-    EXPECT_EQ(mission_events.head->next->action, ACTION_WIN);
-    EXPECT_EQ(mission_events.head->next->threshold, 300);
+    ASSERT_NE(mission.win_conditions.head, nullptr);
+    EXPECT_EQ(mission.win_conditions.head->trigger, TRIGGER_DESTROY);
+    EXPECT_EQ(mission.win_conditions.head->subject, 64999);
+    ASSERT_NE(mission.win_conditions.head->next, nullptr);
+    EXPECT_EQ(mission.win_conditions.head->next->trigger, TRIGGER_MOVETO);
+    EXPECT_EQ(mission.win_conditions.head->next->subject, 2);
+    EXPECT_EQ(mission.win_conditions.head->next->x, 900);
+    ASSERT_NE(mission.lose_conditions.head, nullptr);
+    EXPECT_EQ(mission.lose_conditions.head->subject, 1);
+    EXPECT_EQ(mission.lose_conditions.head->next, nullptr);
+    ASSERT_NE(mission.mission_events.head, nullptr);
+    EXPECT_EQ(mission.mission_events.head->action, ACTION_MESSAGE);
+    EXPECT_EQ(mission.mission_events.head->next->action, ACTION_WIN);
+    EXPECT_EQ(mission.mission_events.head->next->threshold, 300);
 }
 
 TEST_F(MissionFileTest, MapposNearTheCornerPutsTheCameraAtTheOrigin) {
     MissionPlan plan;
     ASSERT_TRUE(Parse("MISSIONBEGIN\nmappos 100 100\nMISSIONEND\n", &plan).ok);
-    camera_x = camera_y = 55;
+    view.camera_x = view.camera_y = 55;
     ASSERT_TRUE(ApplyMissionPlan(plan));
-    EXPECT_EQ(camera_x, 0);
-    EXPECT_EQ(camera_y, 0);
+    EXPECT_EQ(view.camera_x, 0);
+    EXPECT_EQ(view.camera_y, 0);
 }
 
 } // namespace

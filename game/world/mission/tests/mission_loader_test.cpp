@@ -16,13 +16,14 @@
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
-#include "game/world/sim/entity_update.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/map_pictures.h"
 #include "game/world/tests/mission_folder_fixture.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
 #include "game/world/view/terrain_render.h"
@@ -96,45 +97,45 @@ TEST_F(MissionLoaderTest, ASmallMissionStandsOnItsTerrain) {
     const std::vector<uint8_t> heights = HeightIndices();
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
-            ASSERT_EQ(height_map[y][x], 4 * (heights[y * 256 + x] >> 2)) << x << "," << y;
+            ASSERT_EQ(terrain.height_map[y][x], 4 * (heights[y * 256 + x] >> 2)) << x << "," << y;
     for (int cy = 0; cy < 64; ++cy)
         for (int cx = 0; cx < 64; ++cx) {
             const bool building = std::abs(cx - 200 / 16) <= 1 && std::abs(cy - 600 / 16) <= 1;
             const uint8_t want = BlockedCell(cx, cy) ? CELL_BLOCKED : building ? CELL_BUILDING : CELL_FREE;
-            ASSERT_EQ(occupancy_grid[cy][cx], want) << cx << "," << cy;
+            ASSERT_EQ(terrain.occupancy_grid[cy][cx], want) << cx << "," << cy;
         }
     // The world picture: everything painted, the minimap its cells' corners, both as the golden pictures.
-    for (uint16_t p : world_image) ASSERT_NE(p, UNPAINTED);
+    for (uint16_t p : terrain.world_image) ASSERT_NE(p, UNPAINTED);
     for (int j = 0; j < 64; ++j)
         for (int i = 0; i < 64; ++i)
-            ASSERT_EQ(minimap_pixels[j * 64 + i], world_image[16 * j * 1024 + 16 * i]);
-    EXPECT_EQ(HashPixels(world_image, WORLD_SIZE * WORLD_SIZE), 6383575465045220864ull);
-    EXPECT_EQ(HashPixels(minimap_pixels, GRID_CELLS * GRID_CELLS), 9350189619958552106ull);
-    EXPECT_EQ(HashPixels(&terrain_row_map[0][0], TEXEL_CELLS * TEXEL_CELLS), 17607439809909273904ull);
+            ASSERT_EQ(terrain.minimap_pixels[j * 64 + i], terrain.world_image[16 * j * 1024 + 16 * i]);
+    EXPECT_EQ(HashPixels(terrain.world_image, WORLD_SIZE * WORLD_SIZE), 6383575465045220864ull);
+    EXPECT_EQ(HashPixels(terrain.minimap_pixels, GRID_CELLS * GRID_CELLS), 9350189619958552106ull);
+    EXPECT_EQ(HashPixels(&terrain.terrain_row_map[0][0], TEXEL_CELLS * TEXEL_CELLS), 17607439809909273904ull);
     // The hill throws a shadow towards +x: the texel right of the summit is darker than the one left of it.
-    EXPECT_GT(shade_map[256][300], 0);
-    EXPECT_EQ(shade_map[256][200], 0);
+    EXPECT_GT(terrain.shade_map[256][300], 0);
+    EXPECT_EQ(terrain.shade_map[256][200], 0);
     // The mission itself.
-    EXPECT_EQ(camera_x, 480);
-    EXPECT_EQ(camera_y, 390);
-    EXPECT_EQ(player_account.amount, 800);
+    EXPECT_EQ(view.camera_x, 480);
+    EXPECT_EQ(view.camera_y, 390);
+    EXPECT_EQ(mission.player_account.amount, 800);
     EXPECT_EQ(types_[TROOPER].available, 1);
     ASSERT_NE(FindEntityById(1), nullptr);
     ASSERT_NE(FindEntityById(65000), nullptr);
-    EXPECT_EQ(FindEntityById(1)->z, height_map[600 / 4][200 / 4] / 4);
-    ASSERT_NE(mission_events.head, nullptr);
-    EXPECT_STREQ(mission_events.head->message, "Hold the bridge");
-    EXPECT_EQ(mission_start_tick, GameTicks());
-    EXPECT_EQ(world_view.GetPixels(), world_image);
-    EXPECT_EQ(minimap_view.GetPixels(), minimap_pixels);
+    EXPECT_EQ(FindEntityById(1)->z, terrain.height_map[600 / 4][200 / 4] / 4);
+    ASSERT_NE(mission.mission_events.head, nullptr);
+    EXPECT_STREQ(mission.mission_events.head->message, "Hold the bridge");
+    EXPECT_EQ(mission.mission_start_tick, GameTicks());
+    EXPECT_EQ(world_view.GetPixels(), terrain.world_image);
+    EXPECT_EQ(minimap_view.GetPixels(), terrain.minimap_pixels);
     EXPECT_EQ(main_screen->view_first_row, 0);
     EXPECT_EQ(main_screen->view_rows, SCREEN_HEIGHT);
     // The same folder and seed give the same world again; a new load leaves nothing of the last.
-    const uint64_t first = HashPixels(world_image, WORLD_SIZE * WORLD_SIZE);
+    const uint64_t first = HashPixels(terrain.world_image, WORLD_SIZE * WORLD_SIZE);
     FindEntityById(1)->hit_points = 3;
     GameSeedRandom(2126);
     ASSERT_TRUE(LoadMission(MISSION, true));
-    EXPECT_EQ(HashPixels(world_image, WORLD_SIZE * WORLD_SIZE), first);
+    EXPECT_EQ(HashPixels(terrain.world_image, WORLD_SIZE * WORLD_SIZE), first);
     EXPECT_EQ(FindEntityById(1)->hit_points, 100);
     EXPECT_EQ(FindEntityById(2), nullptr);
 }
@@ -144,9 +145,9 @@ TEST_F(MissionLoaderTest, ASavedGameReadsOnlyTheBriefing) {
     EXPECT_STREQ(mission_name, "Test run");
     EXPECT_STREQ(mission_briefing, "Go north. \nMind the wall,");
     EXPECT_EQ(types_[TROOPER].available, 1);
-    EXPECT_EQ(entity_list, nullptr); // the save file brings the entities
-    EXPECT_EQ(mission_events.head, nullptr);
-    EXPECT_EQ(player_account.amount, 0);
+    EXPECT_EQ(mission.entity_list, nullptr); // the save file brings the entities
+    EXPECT_EQ(mission.mission_events.head, nullptr);
+    EXPECT_EQ(mission.player_account.amount, 0);
 }
 
 TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
@@ -162,7 +163,7 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
     for (const Case& c : cases) {
         SetUp();
         WriteFile(std::string(MISSION) + c.file, c.bytes);
-        QueuePush(script_queue, QUEUE_MISSION, "\\main\\missions\\next", false);
+        QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\next", false);
         PlatformClearMessageBoxes();
         EXPECT_FALSE(LoadMission(MISSION, true)) << c.file;
         const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
@@ -171,9 +172,9 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
         EXPECT_EQ(boxes[0].text, c.text_start);
         EXPECT_EQ(boxes[0].type, 0x50040u);
         // Nothing half-loaded is left, and the queue leads to the title menu.
-        EXPECT_EQ(entity_list, nullptr);
-        EXPECT_EQ(lose_conditions.head, nullptr);
-        EXPECT_EQ(game_state, STATE_NEXT);
+        EXPECT_EQ(mission.entity_list, nullptr);
+        EXPECT_EQ(mission.lose_conditions.head, nullptr);
+        EXPECT_EQ(flow.game_state, STATE_NEXT);
         EXPECT_EQ(Queue(), (std::vector<std::string>{"0:\\main\\menu\\main.script.in.txt", "4:-"}));
         TearDown();
     }
@@ -183,7 +184,7 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
     EXPECT_FALSE(LoadMission(("\\main\\" + std::string(150, 'm')).c_str(), true));
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
     EXPECT_EQ(PlatformMessageBoxes()[0].text, "The mission folder's name is too long");
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
 }
 
 // An entity of a type the list lacks ends the run: the box holds the text alone, the debug output the file
@@ -227,32 +228,32 @@ TEST_F(MissionLoaderTest, ShortMemoryIsRetriedThenGivesUp) {
     // Memory never comes: four retries, then the message and the end of the run.
     SetMissionBufferAllocator(FailingPixels);
     failures_left = 1000;
-    QueuePush(script_queue, QUEUE_MENU, nullptr, false);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
     ExpectFatalBox([] { LoadMission(MISSION, true); }, OUT_OF_MEMORY_TEXT, "Error");
     EXPECT_EQ(queue_.head, nullptr);
     EXPECT_EQ(failures_left, 1000 - 2 * MEMORY_ATTEMPTS);
 }
 
 TEST_F(MissionLoaderTest, HeightsComeFromTheGreenComponent) {
-    height_map[0][0] = 0x0000; // green 0: height 1, not 0
-    height_map[0][1] = 0x0020; // green 1
-    height_map[0][2] = 0xF81F; // magenta: no green
-    height_map[0][3] = 0x07E0; // green 63
-    height_map[0][4] = 0x8410; // mid grey: green 32
+    terrain.height_map[0][0] = 0x0000; // green 0: height 1, not 0
+    terrain.height_map[0][1] = 0x0020; // green 1
+    terrain.height_map[0][2] = 0xF81F; // magenta: no green
+    terrain.height_map[0][3] = 0x07E0; // green 63
+    terrain.height_map[0][4] = 0x8410; // mid grey: green 32
     ConvertHeights();
-    EXPECT_EQ((std::vector<int>{height_map[0][0], height_map[0][1], height_map[0][2], height_map[0][3],
-                                height_map[0][4]}),
+    EXPECT_EQ((std::vector<int>{terrain.height_map[0][0], terrain.height_map[0][1], terrain.height_map[0][2],
+                                terrain.height_map[0][3], terrain.height_map[0][4]}),
               (std::vector<int>{1, 4, 1, 252, 128}));
 }
 
 TEST_F(MissionLoaderTest, BlackCellsBlockAndOthersPass) {
     std::vector<uint16_t> pixels(64 * 64, 0);
     FillOccupancyGrid(pixels.data());
-    for (auto& row : occupancy_grid)
+    for (auto& row : terrain.occupancy_grid)
         for (uint8_t c : row) ASSERT_EQ(c, CELL_BLOCKED);
     pixels.assign(64 * 64, 0x0001); // the darkest blue is not black
     FillOccupancyGrid(pixels.data());
-    for (auto& row : occupancy_grid)
+    for (auto& row : terrain.occupancy_grid)
         for (uint8_t c : row) ASSERT_EQ(c, CELL_FREE);
 }
 
@@ -280,32 +281,32 @@ TEST_F(MissionLoaderTest, ATextureRowSamplesItsRowAsSampleTextureDoesWithTheSame
 TEST_F(MissionLoaderTest, ColumnsPaintUpwardsAndHideWhatLiesBehind) {
     // Flat ground of height 0: every point paints exactly its own pixel, and each row-map entry holds the
     // upper of its two rows.
-    for (auto& row : height_map)
+    for (auto& row : terrain.height_map)
         for (uint16_t& v : row) v = 1;
     std::vector<uint16_t> texture(512 * 512, MakeRgb565(0, 200, 0)); // green ground
     GameSeedRandom(7);
     PreRenderWorld(texture.data());
     for (int y = 0; y < WORLD_SIZE; y += 37)
         for (int x = 0; x < WORLD_SIZE; x += 41) {
-            const uint16_t p = world_image[y * WORLD_SIZE + x];
+            const uint16_t p = terrain.world_image[y * WORLD_SIZE + x];
             ASSERT_EQ(p >> 11, 0);                // no red
             ASSERT_GE((p >> 5) & 0x3F, 200 >> 2); // the ground's green plus its dither
-            ASSERT_EQ(terrain_row_map[y >> 1][x >> 1], y & ~1);
+            ASSERT_EQ(terrain.terrain_row_map[y >> 1][x >> 1], y & ~1);
         }
     // A tall red block at world (400-415, 800-815) raises its columns 63 pixels: the ground behind it (the
     // rows just above the block) is hidden by red, and the block's own top rows are red too.
     for (int cy = 200; cy < 204; ++cy)
-        for (int cx = 100; cx < 104; ++cx) height_map[cy][cx] = 252;
+        for (int cx = 100; cx < 104; ++cx) terrain.height_map[cy][cx] = 252;
     for (int ty = 400; ty < 408; ++ty)
         for (int tx = 200; tx < 208; ++tx) texture[ty * 512 + tx] = MakeRgb565(200, 0, 0);
     PreRenderWorld(texture.data());
-    const uint16_t behind = world_image[(800 - 30) * WORLD_SIZE + 404];
+    const uint16_t behind = terrain.world_image[(800 - 30) * WORLD_SIZE + 404];
     EXPECT_GT(behind >> 11, 20);        // red
     EXPECT_LT((behind >> 5) & 0x3F, 8); // not the green ground at that row
-    const uint16_t beside = world_image[(800 - 30) * WORLD_SIZE + 300];
+    const uint16_t beside = terrain.world_image[(800 - 30) * WORLD_SIZE + 300];
     EXPECT_EQ(beside >> 11, 0);
     // The hidden ground's row-map entries name the block's rows, not their own.
-    EXPECT_GE(terrain_row_map[(800 - 30) >> 1][404 >> 1], 800);
+    EXPECT_GE(terrain.terrain_row_map[(800 - 30) >> 1][404 >> 1], 800);
 }
 
 } // namespace
@@ -317,87 +318,90 @@ using MissionLoaderResetTest = MissionWorld;
 TEST_F(MissionLoaderResetTest, NothingOfTheLastMissionSurvives) {
     Make(COMMAND, 100, 100, 1);
     Make(TANK, 300, 300, 65000);
-    player_account.amount = enemy_account.amount = 500;
-    next_friendly_id = 9;
-    next_enemy_id = 64000;
+    mission.player_account.amount = mission.enemy_account.amount = 500;
+    mission.next_friendly_id = 9;
+    mission.next_enemy_id = 64000;
     types_[UPGRADEHEALTH].price = 999;
     types_[UPGRADEHEALTH].level = types_[UPGRADEHEALTH].base_level = 4;
     types_[TANK].available = 1;
-    enemy_ai.attack_force_size = 64;
-    enemy_ai.unit_types[3] = TANK;
+    mission.enemy_ai.attack_force_size = 64;
+    mission.enemy_ai.unit_types[3] = TANK;
     AddRebuildEntry(FACTORY, 10, 10);
-    AddCondition(&win_conditions, 0, 0, 1, TRIGGER_DESTROY, 0, nullptr, 0, -1, -1, -1, -1, -1);
-    AddCondition(&mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
-    mission_events.countdown_end = 50;
-    fog_grid[3][4] = FOG_VISIBLE;
-    group_members[2][0] = 1;
-    selected_count = 2;
-    radar_always_on = 1;
-    scroll_left_key = action_key_held = dragging = 1;
-    alert_timer = 150;
-    next_unit_type = TANK;
+    AddCondition(&mission.win_conditions, 0, 0, 1, TRIGGER_DESTROY, 0, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission.mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
+    mission.mission_events.countdown_end = 50;
+    mission.fog_grid[3][4] = FOG_VISIBLE;
+    view.group_members[2][0] = 1;
+    view.selected_count = 2;
+    mission.radar_always_on = 1;
+    view.scroll_left_key = view.action_key_held = view.dragging = 1;
+    view.alert_timer = 150;
+    mission.next_unit_type = TANK;
     // What a mission that ran leaves in the timers, the frame, the pen and the panel.
-    build_counter = 97;
-    attack_counter = wave_counter = 2114;
-    enemy_ai.gatherer_count = 3;
-    fps = 32;
-    event_countdown = 17;
-    rule_check_counter = 282;
-    last_fps_tick = frame_start_tick = last_tap_tick = 555440;
-    camera_x = 220;
-    message_timer = 40;
-    message_sound_played = 0;
-    pen_held = tap_pending = 1;
-    pen_x = down_x = 100;
-    paused_elapsed = 45540;
-    last_tap_x = 100;
-    pen_down_tick = 546350;
-    drag_allowed = 1;
-    popup_visible = 1;
-    popup_counter = 150;
-    power_blink = 3;
-    rally_cross = {640, 192};
-    smoke_counter = 45450;
-    save_reserved_words[0] = save_reserved_words[5] = 7;
+    mission.build_counter = 97;
+    mission.attack_counter = mission.wave_counter = 2114;
+    mission.enemy_ai.gatherer_count = 3;
+    view.fps = 32;
+    mission.event_countdown = 17;
+    mission.rule_check_counter = 282;
+    view.last_fps_tick = view.frame_start_tick = view.last_tap_tick = 555440;
+    view.camera_x = 220;
+    view.message_timer = 40;
+    view.message_sound_played = 0;
+    view.pen_held = view.tap_pending = 1;
+    view.pen_x = view.down_x = 100;
+    mission.paused_elapsed = 45540;
+    view.last_tap_x = 100;
+    view.pen_down_tick = 546350;
+    view.drag_allowed = 1;
+    view.popup_visible = 1;
+    view.popup_counter = 150;
+    view.power_blink = 3;
+    view.rally_cross = {640, 192};
+    mission.smoke_counter = 45450;
+    mission.save_reserved_words[0] = mission.save_reserved_words[5] = 7;
     ResetMissionState();
-    EXPECT_EQ(entity_list, nullptr);
-    EXPECT_EQ(player_account.amount, 0);
-    EXPECT_EQ(enemy_account.amount, 0);
-    EXPECT_EQ(next_friendly_id, 1u);
-    EXPECT_EQ(next_enemy_id, 65000u);
+    EXPECT_EQ(mission.entity_list, nullptr);
+    EXPECT_EQ(mission.player_account.amount, 0);
+    EXPECT_EQ(mission.enemy_account.amount, 0);
+    EXPECT_EQ(mission.next_friendly_id, 1u);
+    EXPECT_EQ(mission.next_enemy_id, 65000u);
     EXPECT_EQ(types_[UPGRADEHEALTH].price, 300);
     EXPECT_EQ(types_[UPGRADEHEALTH].level, 1);
     EXPECT_EQ(types_[UPGRADEHEALTH].base_level, 1);
     EXPECT_EQ(types_[TANK].available, 0);
-    EXPECT_EQ(enemy_ai.attack_force_size, 8);
-    EXPECT_EQ(enemy_ai.unit_types[3], 0);
-    EXPECT_EQ(enemy_ai.rebuild_list, nullptr);
-    EXPECT_EQ(next_unit_type, -1);
-    EXPECT_EQ(win_conditions.head, nullptr);
-    EXPECT_EQ(mission_events.head, nullptr);
-    EXPECT_EQ(mission_events.countdown_end, COUNTDOWN_OFF);
-    EXPECT_EQ(fog_grid[3][4], FOG_UNEXPLORED);
-    EXPECT_EQ(group_members[2][0], PROJECTILE_ID);
-    EXPECT_EQ(selected_count, 0);
-    EXPECT_EQ(radar_always_on, 0);
-    EXPECT_EQ(scroll_left_key + action_key_held + dragging, 0);
-    EXPECT_EQ(alert_timer, 0);
+    EXPECT_EQ(mission.enemy_ai.attack_force_size, 8);
+    EXPECT_EQ(mission.enemy_ai.unit_types[3], 0);
+    EXPECT_EQ(mission.enemy_ai.rebuild_list, nullptr);
+    EXPECT_EQ(mission.next_unit_type, -1);
+    EXPECT_EQ(mission.win_conditions.head, nullptr);
+    EXPECT_EQ(mission.mission_events.head, nullptr);
+    EXPECT_EQ(mission.mission_events.countdown_end, COUNTDOWN_OFF);
+    EXPECT_EQ(mission.fog_grid[3][4], FOG_UNEXPLORED);
+    EXPECT_EQ(view.group_members[2][0], PROJECTILE_ID);
+    EXPECT_EQ(view.selected_count, 0);
+    EXPECT_EQ(mission.radar_always_on, 0);
+    EXPECT_EQ(view.scroll_left_key + view.action_key_held + view.dragging, 0);
+    EXPECT_EQ(view.alert_timer, 0);
     // The rest as a new process has it: the first production cycle at the first tick, the event pass and the
     // rule check from their start, no frame rate yet.
-    EXPECT_EQ(build_counter, 5000);
-    EXPECT_EQ(attack_counter + wave_counter, 0);
-    EXPECT_EQ(enemy_ai.gatherer_count, 0);
-    EXPECT_EQ(fps, 0);
-    EXPECT_EQ(event_countdown + rule_check_counter, 0);
-    EXPECT_EQ(last_fps_tick | frame_start_tick | last_tap_tick | paused_elapsed | pen_down_tick, 0u);
-    EXPECT_EQ(camera_x, 0);
-    EXPECT_EQ(message_timer, 100);
-    EXPECT_EQ(message_sound_played, 1);
-    EXPECT_EQ(pen_held + tap_pending + drag_allowed + popup_visible + power_blink, 0);
-    EXPECT_EQ(pen_x + down_x + last_tap_x + popup_counter, 0);
-    EXPECT_EQ(rally_cross.x, -1);
-    EXPECT_EQ(smoke_counter, 0u);
-    EXPECT_EQ(std::vector<int32_t>(save_reserved_words, save_reserved_words + 6),
+    EXPECT_EQ(mission.build_counter, 5000);
+    EXPECT_EQ(mission.attack_counter + mission.wave_counter, 0);
+    EXPECT_EQ(mission.enemy_ai.gatherer_count, 0);
+    EXPECT_EQ(view.fps, 0);
+    EXPECT_EQ(mission.event_countdown + mission.rule_check_counter, 0);
+    EXPECT_EQ(view.last_fps_tick | view.frame_start_tick | view.last_tap_tick | mission.paused_elapsed |
+                  view.pen_down_tick,
+              0u);
+    EXPECT_EQ(view.camera_x, 0);
+    EXPECT_EQ(view.message_timer, 100);
+    EXPECT_EQ(view.message_sound_played, 1);
+    EXPECT_EQ(view.pen_held + view.tap_pending + view.drag_allowed + view.popup_visible + view.power_blink,
+              0);
+    EXPECT_EQ(view.pen_x + view.down_x + view.last_tap_x + view.popup_counter, 0);
+    EXPECT_EQ(view.rally_cross.x, -1);
+    EXPECT_EQ(mission.smoke_counter, 0u);
+    EXPECT_EQ(std::vector<int32_t>(mission.save_reserved_words, mission.save_reserved_words + 6),
               (std::vector<int32_t>{1, 1, 1, 0, 0, 0}));
 }
 

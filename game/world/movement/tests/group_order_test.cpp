@@ -10,8 +10,8 @@
 
 #include "game/world/movement/movement.h"
 #include "game/world/movement/passability.h"
-#include "game/world/sim/entity_update.h"
 #include "game/world/tests/map_fixture.h"
+#include "game/world/view/entity_update.h"
 #include "platform/platform.h"
 
 namespace {

@@ -30,8 +30,8 @@ protected:
     }
     static void ExpectLegsClear(const Points& route) {
         for (size_t i = 0; i + 1 < route.size(); ++i)
-            EXPECT_TRUE(GridLineClear(occupancy_grid, route[i].first, route[i].second, route[i + 1].first,
-                                      route[i + 1].second))
+            EXPECT_TRUE(GridLineClear(terrain.occupancy_grid, route[i].first, route[i].second,
+                                      route[i + 1].first, route[i + 1].second))
                 << "leg " << i;
     }
     // Coarse waypoints are cell corners, and the line test takes a corner for the cell below and right of
@@ -150,7 +150,7 @@ TEST_F(MovementTest, AGoalInsideAWallMovesToTheNearestFreeSpotTopFirst) {
     EXPECT_EQ(e->dest_x, 34);
     EXPECT_EQ(e->dest_y, 26);
     // The coarse search still reaches a blocked goal cell from a free neighbour (the goal test comes first).
-    std::memcpy(path_grid, occupancy_grid, sizeof path_grid);
+    std::memcpy(path_grid, terrain.occupancy_grid, sizeof path_grid);
     ClearWaypoints(&e->coarse_path);
     PathPoint first;
     EXPECT_TRUE(CoarseSearch({1, 1}, {2, 2}, e, COARSE_DEPTH, &first));
@@ -158,7 +158,7 @@ TEST_F(MovementTest, AGoalInsideAWallMovesToTheNearestFreeSpotTopFirst) {
     EXPECT_EQ(first.y, 1);
     EXPECT_EQ(StackPoints(e->coarse_path), (Points{{32, 32}}));
     // With no free spot in reach the point stays as it was, and the scan ends.
-    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
     int x = 500, y = 500;
     FindFreeSpot(&x, &y, 1);
     EXPECT_EQ(x, 500);
@@ -181,7 +181,7 @@ TEST_F(MovementTest, TargetsAtAndPastTheWorldsEdge) {
     EXPECT_EQ(route.back(), (std::pair<int, int>{e->dest_x & ~15, e->dest_y & ~15}));
     // A flyer ordered past the edge: its ground height is read clamped to the map.
     Entity* f = Create(FLYER, 500, 500, 2);
-    height_map[255][255] = 200;
+    terrain.height_map[255][255] = 200;
     OrderMove(2000, 2000, f);
     EXPECT_EQ(f->waypoint_x, 2000);
     EXPECT_EQ(f->dest_y, 2000 - 50 + 64);
@@ -507,34 +507,34 @@ TEST_F(MovementTest, AUnitOnABlockedCellWalksOutToAFreeSpot) {
 }
 
 TEST_F(MovementTest, BuilderArrivingPlacesItsSite) {
-    enemy_ai.gatherer_type = GATHERER;
-    enemy_account.amount = 1000;
+    mission.enemy_ai.gatherer_type = GATHERER;
+    mission.enemy_account.amount = 1000;
     Entity* b = Create(GATHERER, 200, 200, 65000);
     b->pending_build = FACTORY;
     b->dest_x = 300, b->dest_y = 310;
-    next_enemy_id = 64999;
+    mission.next_enemy_id = 64999;
     StepEntity(b); // on its waypoint with no path left: arrived
     Entity* site = FindEntityById(64999);
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->x, 300);
     EXPECT_EQ(site->y, 310);
-    EXPECT_EQ(enemy_account.amount, 700); // the site's price, paid again on arrival
+    EXPECT_EQ(mission.enemy_account.amount, 700); // the site's price, paid again on arrival
     EXPECT_EQ(b->hit_points, -1);
     // Short of the price, the enemy pays what it has and no more.
-    enemy_account.amount = 120;
+    mission.enemy_account.amount = 120;
     Entity* poor = Create(GATHERER, 600, 600, 64990);
     poor->pending_build = FACTORY;
     poor->dest_x = poor->dest_y = 640;
     StepEntity(poor);
     EXPECT_NE(FindEntityById(64998), nullptr);
-    EXPECT_EQ(enemy_account.amount, 0);
+    EXPECT_EQ(mission.enemy_account.amount, 0);
     // When no site can be made (the enemy's ids are used up) the builder lives on and nothing is paid.
-    enemy_account.amount = 1000;
+    mission.enemy_account.amount = 1000;
     Entity* c = Create(GATHERER, 400, 400, 64000);
     c->pending_build = FACTORY;
-    next_enemy_id = PROJECTILE_ID;
+    mission.next_enemy_id = PROJECTILE_ID;
     StepEntity(c);
-    EXPECT_EQ(enemy_account.amount, 1000);
+    EXPECT_EQ(mission.enemy_account.amount, 1000);
     EXPECT_GT(c->hit_points, 0);
     EXPECT_EQ(c->pending_build, 0);
 }

@@ -32,7 +32,7 @@ TEST_F(PassabilityTest, WhatBlocksAStepOrAPlace) {
     };
     for (const auto& c : cases) {
         ResetEntityStore();
-        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
         Create(c.type, 200, 200, c.id);
         EXPECT_EQ(IsPathStepFree(c.probe_x, 200, 1, false), c.step_free) << c.type << " " << c.probe_x;
         EXPECT_EQ(IsSpotFree(c.probe_x, 200, 1, false), c.spot_free) << c.type << " " << c.probe_x;
@@ -42,7 +42,7 @@ TEST_F(PassabilityTest, WhatBlocksAStepOrAPlace) {
     // The building's box against the probe's cell corner, its cells freed to leave the terrain test aside:
     // (223, 200) has the corner (208, 192), 8 pixels off; (224, 200) has (224, 192), 24 off.
     ResetEntityStore();
-    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
     Entity* b = Create(FACTORY, 200, 200, 2);
     FreeBuildingCells(b->x, b->y);
     EXPECT_FALSE(IsSpotFree(223, 200, 1, false));
@@ -52,7 +52,7 @@ TEST_F(PassabilityTest, WhatBlocksAStepOrAPlace) {
     // that is not free fails the place test.
     ResetEntityStore();
     Entity* stands = Create(UNIT, 200, 200, 2);
-    occupancy_grid[200 / 16][200 / 16] = CELL_BUILDING;
+    terrain.occupancy_grid[200 / 16][200 / 16] = CELL_BUILDING;
     EXPECT_FALSE(IsPathStepFree(205, 200, 1, false));
     EXPECT_EQ(PathStepBlocker(205, 200, 1), stands);
     EXPECT_EQ(PathStepBlocker(211, 200, 1), nullptr);
@@ -77,7 +77,7 @@ TEST_F(PassabilityTest, ABuildingsCellsAndBoxAreWhereNoUnitSteps) {
 TEST_F(PassabilityTest, FlyersAreBlockedOnlyByFlyers) {
     Create(UNIT, 200, 200, 2);
     Create(FACTORY, 300, 300, 3);
-    occupancy_grid[5][5] = CELL_BLOCKED;
+    terrain.occupancy_grid[5][5] = CELL_BLOCKED;
     EXPECT_TRUE(IsPathStepFree(200, 200, 1, true));
     EXPECT_TRUE(IsSpotFree(300, 300, 1, true));
     EXPECT_TRUE(IsSpotFree(88, 88, 1, true));
@@ -107,7 +107,7 @@ TEST_F(PassabilityTest, ClaimedGoalsBlockTheUnclaimedTest) {
 }
 
 TEST_F(PassabilityTest, AConstructionSiteCountsAsTheBuildingItBecomes) {
-    enemy_ai.gatherer_type = GATHERER;
+    mission.enemy_ai.gatherer_type = GATHERER;
     Entity* site = PlaceConstructionSite(FACTORY, 192, 192);
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(IsBuildingType(site->type), 0); // the site type itself is no building
@@ -121,7 +121,7 @@ TEST_F(PassabilityTest, AConstructionSiteCountsAsTheBuildingItBecomes) {
     EXPECT_TRUE(IsClearOfBuildings(u->x, u->y));
     EXPECT_TRUE(IsSpotFree(u->x, u->y, u->id, false));
     // The coarse search goes round cell (12, 12), whose corner is the site's centre.
-    std::memcpy(path_grid, occupancy_grid, sizeof path_grid);
+    std::memcpy(path_grid, terrain.occupancy_grid, sizeof path_grid);
     PathPoint first;
     EXPECT_TRUE(CoarseSearch({11, 12}, {13, 12}, u, 10, &first));
     EXPECT_EQ(path_grid[12][12], CELL_FREE);
@@ -129,16 +129,16 @@ TEST_F(PassabilityTest, AConstructionSiteCountsAsTheBuildingItBecomes) {
 }
 
 TEST_F(PassabilityTest, FreeSpotRingsTryTheTopSideFirst) {
-    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
-    occupancy_grid[11][12] = CELL_FREE; // holds (200, 190), on ring 1's top side
-    occupancy_grid[12][13] = CELL_FREE; // holds (210, 200), on ring 1's right side
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
+    terrain.occupancy_grid[11][12] = CELL_FREE; // holds (200, 190), on ring 1's top side
+    terrain.occupancy_grid[12][13] = CELL_FREE; // holds (210, 200), on ring 1's right side
     int x = 200, y = 200;
     FindFreeSpot(&x, &y, 1);
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, 190);
     // Candidates lie strictly inside the world.
-    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
-    occupancy_grid[0][0] = CELL_FREE;
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
+    terrain.occupancy_grid[0][0] = CELL_FREE;
     x = 20, y = 20;
     FindFreeSpot(&x, &y, 1);
     EXPECT_EQ(x, 10);
@@ -169,36 +169,36 @@ TEST_F(PassabilityTest, WhatKeepsAProducedBuildingAway) {
     };
     for (const auto& c : cases) {
         ResetEntityStore();
-        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
         Create(c.type, 200, 200, c.id);
         EXPECT_EQ(IsBuildingSpotClear(c.probe_x, 200, 20), c.clear) << c.type << " " << c.probe_x;
     }
     // Terrain: every cell of the 3x3 block must be free.
     ResetEntityStore();
-    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
     EXPECT_TRUE(IsBuildingSpotClear(200, 200, 20));
-    occupancy_grid[13][11] = CELL_BLOCKED; // the block's bottom-left cell
+    terrain.occupancy_grid[13][11] = CELL_BLOCKED; // the block's bottom-left cell
     EXPECT_FALSE(IsBuildingSpotClear(200, 200, 20));
     // The nearest clear spot in the rings, or none.
     int x = 200, y = 200;
     EXPECT_TRUE(FindBuildingSpot(&x, &y, 20));
     EXPECT_EQ(x, 190); // ring 1's first point: its block, rows 10-12, lies above the blocked cell
     EXPECT_EQ(y, 190);
-    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
     x = y = 200;
     EXPECT_FALSE(FindBuildingSpot(&x, &y, 20));
     EXPECT_EQ(x, 200);
 }
 
 TEST_F(PassabilityTest, UnstickScansSquaresRowByRowAndEndsOnAFullMap) {
-    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
     Entity* e = Create(UNIT, 500, 500, 1);
     UnstickEntity(e); // nothing free anywhere: it stays
     EXPECT_EQ(e->x, 500);
     EXPECT_EQ(e->y, 500);
     // Two free cells: (33, 30) is first reached by square 30, (30, 32) by square 12 in its bottom row.
-    occupancy_grid[30][33] = CELL_FREE; // x 528..543, y 480..495
-    occupancy_grid[32][30] = CELL_FREE; // x 480..495, y 512..527
+    terrain.occupancy_grid[30][33] = CELL_FREE; // x 528..543, y 480..495
+    terrain.occupancy_grid[32][30] = CELL_FREE; // x 480..495, y 512..527
     UnstickEntity(e);
     EXPECT_EQ(e->x, 488);
     EXPECT_EQ(e->y, 512);
@@ -213,8 +213,8 @@ TEST_F(PassabilityTest, UnstickScansSquaresRowByRowAndEndsOnAFullMap) {
     UnstickEntity(b);
     EXPECT_EQ(b->x, 100);
     // At the world's corner the scan keeps inside the world.
-    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
-    occupancy_grid[63][63] = CELL_FREE;
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
+    terrain.occupancy_grid[63][63] = CELL_FREE;
     Entity* c = Create(UNIT, 1023, 1023, 4);
     UnstickEntity(c);
     EXPECT_EQ(c->x, 1017);

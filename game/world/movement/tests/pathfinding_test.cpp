@@ -110,7 +110,7 @@ TEST_F(PathfindingTest, LineTestWalksTheCellsOfTheLine) {
         {8, 80, 120, 80, true},  // exactly level: no lean
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GridLineClear(occupancy_grid, c.x0, c.y0, c.x1, c.y1), c.clear)
+        EXPECT_EQ(GridLineClear(terrain.occupancy_grid, c.x0, c.y0, c.x1, c.y1), c.clear)
             << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
 }
 
@@ -182,13 +182,13 @@ TEST_F(PathfindingTest, CoarseSearchMatchesTheRecursion) {
         const int density = 10 + rng.Next(35);
         for (int cy = 0; cy < GRID_CELLS; ++cy)
             for (int cx = 0; cx < GRID_CELLS; ++cx)
-                occupancy_grid[cy][cx] = rng.Next(100) < density ? 0 : 0xFF;
+                terrain.occupancy_grid[cy][cx] = rng.Next(100) < density ? 0 : 0xFF;
         for (int i = rng.Next(6); i > 0; --i) Create(FACTORY, rng.Next(1024), rng.Next(1024), 1 + i);
         Entity* e = Create(UNIT, 8, 8, 100);
         const PathPoint start = {rng.Next(64), rng.Next(64)}, goal = {rng.Next(64), rng.Next(64)};
         const int depth = seed % 3 == 0 ? 40 : COARSE_DEPTH_GATHERER;
 
-        std::memcpy(path_grid, occupancy_grid, sizeof path_grid);
+        std::memcpy(path_grid, terrain.occupancy_grid, sizeof path_grid);
         PathPoint ref_first = {-1, -1};
         const bool ref_ok = ReferenceCoarse(start, goal, e, depth, &ref_first);
         const auto ref_path = StackPoints(e->coarse_path);
@@ -196,7 +196,7 @@ TEST_F(PathfindingTest, CoarseSearchMatchesTheRecursion) {
         std::memcpy(ref_grid, path_grid, sizeof ref_grid);
         ClearWaypoints(&e->coarse_path);
 
-        std::memcpy(path_grid, occupancy_grid, sizeof path_grid);
+        std::memcpy(path_grid, terrain.occupancy_grid, sizeof path_grid);
         PathPoint first = {-1, -1};
         ASSERT_EQ(CoarseSearch(start, goal, e, depth, &first), ref_ok) << seed;
         EXPECT_EQ(StackPoints(e->coarse_path), ref_path) << seed;
@@ -260,7 +260,7 @@ TEST_F(PathfindingTest, SmoothingDropsWhatALineOfSightSkips) {
     Waypoint* head = nullptr;
     const int points[][2] = {{0, 48}, {48, 48}, {48, 16}, {48, 0}, {32, 0}, {16, 0}, {0, 0}};
     for (const auto& p : points) PushWaypoint(&head, p[0], p[1], -1);
-    SmoothPath(&head, occupancy_grid);
+    SmoothPath(&head, terrain.occupancy_grid);
     EXPECT_EQ(StackPoints(head), (std::vector<std::pair<int, int>>{{0, 0}, {0, 48}}));
     ClearWaypoints(&head);
 }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/world/rules/game_random.h"
+#include "game/world/state/game_random.h"
 #include "game/world/tests/map_fixture.h"
 #include "platform/platform.h"
 
@@ -38,10 +38,10 @@ TEST_F(EnemyAiTest, StartAndResetValues) {
     EXPECT_EQ(ai.attack_force_size, 8);
     EXPECT_EQ(ai.gatherer_count, 0); // counted afresh from the first tick
     EXPECT_EQ(ai.defend_x, 300);     // kept; the mission loader clears it
-    enemy_ai.defend_x = enemy_ai.defend_y = 7;
+    mission.enemy_ai.defend_x = mission.enemy_ai.defend_y = 7;
     ClearDefendPoint();
-    EXPECT_EQ(enemy_ai.defend_x, -1);
-    EXPECT_EQ(enemy_ai.defend_y, -1);
+    EXPECT_EQ(mission.enemy_ai.defend_x, -1);
+    EXPECT_EQ(mission.enemy_ai.defend_y, -1);
 }
 
 // The program's start seeds the random numbers from the clock: two starts at other times draw other
@@ -67,22 +67,22 @@ TEST_F(EnemyAiTest, TheStartSeedsTheRandomNumbersFromTheClock) {
 TEST_F(EnemyAiTest, RebuildEntriesGoToTheHeadAndResetEmptiesTheList) {
     AddRebuildEntry(FACTORY, 100, 200);
     AddRebuildEntry(RADAR, 300, 400);
-    ASSERT_NE(enemy_ai.rebuild_list, nullptr);
-    EXPECT_EQ(enemy_ai.rebuild_list->type, RADAR);
-    EXPECT_EQ(enemy_ai.rebuild_list->attempts, 0);
-    ASSERT_NE(enemy_ai.rebuild_list->next, nullptr);
-    EXPECT_EQ(enemy_ai.rebuild_list->next->x, 100);
-    EXPECT_EQ(enemy_ai.rebuild_list->next->next, nullptr);
-    ResetEnemyAi(&enemy_ai);
-    EXPECT_EQ(enemy_ai.rebuild_list, nullptr);
+    ASSERT_NE(mission.enemy_ai.rebuild_list, nullptr);
+    EXPECT_EQ(mission.enemy_ai.rebuild_list->type, RADAR);
+    EXPECT_EQ(mission.enemy_ai.rebuild_list->attempts, 0);
+    ASSERT_NE(mission.enemy_ai.rebuild_list->next, nullptr);
+    EXPECT_EQ(mission.enemy_ai.rebuild_list->next->x, 100);
+    EXPECT_EQ(mission.enemy_ai.rebuild_list->next->next, nullptr);
+    ResetEnemyAi(&mission.enemy_ai);
+    EXPECT_EQ(mission.enemy_ai.rebuild_list, nullptr);
 }
 
 TEST_F(EnemyAiTest, ASiteIsTheBuilderTypeTurnedIntoTheBuildingsSite) {
-    enemy_ai.gatherer_type = GATHERER;
+    mission.enemy_ai.gatherer_type = GATHERER;
     Entity* site = PlaceConstructionSite(FACTORY, 300, 310);
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->id, 65000u);
-    EXPECT_EQ(next_enemy_id, 64999u);
+    EXPECT_EQ(mission.next_enemy_id, 64999u);
     EXPECT_EQ(site->type, R0MUTATING);
     EXPECT_EQ(site->produce_type, FACTORY);
     EXPECT_EQ(site->isbuilding, 1);
@@ -96,23 +96,23 @@ TEST_F(EnemyAiTest, ASiteIsTheBuilderTypeTurnedIntoTheBuildingsSite) {
     EXPECT_EQ(site->speed, 2);
     EXPECT_EQ(site->size, 5);
     // Its power is the site type's, so removing it as a site leaves the balance as it was before.
-    EXPECT_EQ(enemy_account.power, types_[R0MUTATING].powerdrain);
-    EXPECT_EQ(player_account.power, 0);
+    EXPECT_EQ(mission.enemy_account.power, types_[R0MUTATING].powerdrain);
+    EXPECT_EQ(mission.player_account.power, 0);
 }
 
 TEST_F(EnemyAiTest, NoSiteWhenTheEnemysIdsAreUsedUpOrTypesAreMissing) {
-    enemy_ai.gatherer_type = GATHERER;
-    next_enemy_id = PROJECTILE_ID;
+    mission.enemy_ai.gatherer_type = GATHERER;
+    mission.next_enemy_id = PROJECTILE_ID;
     EXPECT_EQ(PlaceConstructionSite(FACTORY, 300, 300), nullptr);
-    EXPECT_EQ(next_enemy_id, PROJECTILE_ID);
-    EXPECT_EQ(entity_list, nullptr);
-    next_enemy_id = FIRST_ENEMY_ID;
+    EXPECT_EQ(mission.next_enemy_id, PROJECTILE_ID);
+    EXPECT_EQ(mission.entity_list, nullptr);
+    mission.next_enemy_id = FIRST_ENEMY_ID;
     EXPECT_EQ(PlaceConstructionSite(TEST_TYPES, 300, 300), nullptr);
-    enemy_ai.gatherer_type = -1;
+    mission.enemy_ai.gatherer_type = -1;
     EXPECT_EQ(PlaceConstructionSite(FACTORY, 300, 300), nullptr);
-    EXPECT_EQ(next_enemy_id, FIRST_ENEMY_ID);
-    EXPECT_EQ(entity_list, nullptr);
-    EXPECT_EQ(enemy_account.power, 0);
+    EXPECT_EQ(mission.next_enemy_id, FIRST_ENEMY_ID);
+    EXPECT_EQ(mission.entity_list, nullptr);
+    EXPECT_EQ(mission.enemy_account.power, 0);
 }
 
 } // namespace

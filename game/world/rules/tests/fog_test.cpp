@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "game/world/rules/fog.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/reconstruct.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/sprite_fixture.h"
-#include "game/world/view/frame_state.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ protected:
     void SetUp() override {
         ResetEntityStore();
         ResetFog();
-        ResetFrameState();
+        Reconstruct(view);
     }
     void TearDown() override { ResetEntityStore(); }
     Entity* Add(int x, int y, int z, int viewrange, uint32_t id) {
@@ -28,13 +30,13 @@ protected:
         e->z = z;
         e->viewrange = viewrange;
         e->id = id;
-        e->next = entity_list;
-        entity_list = e;
+        e->next = mission.entity_list;
+        mission.entity_list = e;
         return e;
     }
     int Visible() const {
         int n = 0;
-        for (const auto& row : fog_grid)
+        for (const auto& row : mission.fog_grid)
             for (uint8_t c : row) n += c == FOG_VISIBLE;
         return n;
     }
@@ -135,10 +137,10 @@ TEST_F(FogTest, OnlyThePlayersEntitiesInDrawnFramesWithSight) {
     RevealFog();
     EXPECT_EQ(Visible(), 0);
     Add(900, 900, 0, 64, 31999);
-    draw_frame = 0;
+    view.draw_frame = 0;
     RevealFog();
     EXPECT_EQ(Visible(), 0);
-    draw_frame = 1;
+    view.draw_frame = 1;
     RevealFog();
     EXPECT_GT(Visible(), 0);
 }
@@ -161,12 +163,12 @@ TEST_F(FogTest, AViewRangeFarPastTheWorldCostsOneGridAndRevealsIt) {
 }
 
 TEST_F(FogTest, DemotionKeepsWhatWasSeen) {
-    fog_grid[0][0] = FOG_VISIBLE;
-    fog_grid[0][1] = FOG_EXPLORED;
+    mission.fog_grid[0][0] = FOG_VISIBLE;
+    mission.fog_grid[0][1] = FOG_EXPLORED;
     DemoteFog();
-    EXPECT_EQ(fog_grid[0][0], FOG_EXPLORED);
-    EXPECT_EQ(fog_grid[0][1], FOG_EXPLORED);
-    EXPECT_EQ(fog_grid[0][2], FOG_UNEXPLORED);
+    EXPECT_EQ(mission.fog_grid[0][0], FOG_EXPLORED);
+    EXPECT_EQ(mission.fog_grid[0][1], FOG_EXPLORED);
+    EXPECT_EQ(mission.fog_grid[0][2], FOG_UNEXPLORED);
 }
 
 // Fog tiles of one colour per frame: black fog in reds, the shroud in blues.
@@ -176,8 +178,8 @@ protected:
         DrawingTest::SetUp();
         ResetEntityStore();
         ResetFog();
-        ResetFrameState();
-        radar_always_on = 0;
+        Reconstruct(view);
+        mission.radar_always_on = 0;
         for (int k = 0; k < FOG_TILE_FRAMES; ++k) {
             black_.palette[k] = static_cast<uint16_t>(0x0800 * (k + 1));
             shroud_.palette[k] = static_cast<uint16_t>(k + 1);
@@ -193,18 +195,18 @@ protected:
         fog_image0.frames = fog_image1.frames = nullptr;
         fog_image0.frames_held = fog_image1.frames_held = 0;
         fog_image0.palette = fog_image1.palette = nullptr;
-        player_account = {};
+        mission.player_account = {};
         DrawingTest::TearDown();
     }
-    void SetCell(int cx, int cy, uint8_t v) { fog_grid[cy][cx] = v; }
+    void SetCell(int cx, int cy, uint8_t v) { mission.fog_grid[cy][cx] = v; }
     TestPicture black_, shroud_;
 };
 
 TEST_F(FogDrawingTest, TilesFollowTheCameraAndTheirNeighbours) {
-    camera_x = 5;
-    camera_y = 0;
+    view.camera_x = 5;
+    view.camera_y = 0;
     // Everything visible but one explored cell and one unexplored cell with a known neighbour.
-    std::memset(fog_grid, FOG_VISIBLE, sizeof fog_grid);
+    std::memset(mission.fog_grid, FOG_VISIBLE, sizeof mission.fog_grid);
     SetCell(2, 1, FOG_EXPLORED);
     SetCell(5, 1, FOG_UNEXPLORED);
     SetCell(6, 1, FOG_EXPLORED); // E of the unexplored cell is known but not visible
@@ -218,29 +220,29 @@ TEST_F(FogDrawingTest, TilesFollowTheCameraAndTheirNeighbours) {
 }
 
 TEST_F(FogDrawingTest, RadarRemovesTheShroudButNotTheBlack) {
-    std::memset(fog_grid, FOG_EXPLORED, sizeof fog_grid);
+    std::memset(mission.fog_grid, FOG_EXPLORED, sizeof mission.fog_grid);
     SetCell(3, 3, FOG_UNEXPLORED);
-    player_account.has_radar = 1;
-    player_account.power = 0;
+    mission.player_account.has_radar = 1;
+    mission.player_account.power = 0;
     DrawFog();
     EXPECT_EQ(Pixel(8, 8), 0); // explored: nothing
     EXPECT_EQ(Pixel(3 * 16 + 8, 3 * 16 + 8), black_.palette[13]);
-    player_account.power = -1; // unpowered: the shroud is back
+    mission.player_account.power = -1; // unpowered: the shroud is back
     DrawFog();
     EXPECT_EQ(Pixel(8, 8), shroud_.palette[0]);
 }
 
 TEST_F(FogDrawingTest, MissionFlagKeepsTheShroudAway) {
-    std::memset(fog_grid, FOG_EXPLORED, sizeof fog_grid);
-    radar_always_on = 1;
+    std::memset(mission.fog_grid, FOG_EXPLORED, sizeof mission.fog_grid);
+    mission.radar_always_on = 1;
     DrawFog();
     EXPECT_EQ(Pixel(100, 100), 0);
 }
 
 TEST_F(FogDrawingTest, GoldenFogEdge) {
     ResetFog();
-    camera_x = 37;
-    camera_y = 21;
+    view.camera_x = 37;
+    view.camera_y = 21;
     for (int j = 0; j < 12; ++j)
         for (int i = 0; i < 12; ++i) {
             const int d = (i - 6) * (i - 6) + (j - 6) * (j - 6);

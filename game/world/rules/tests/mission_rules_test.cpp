@@ -16,7 +16,8 @@ using MissionRulesTest = MissionWorld;
 
 ConditionNode* Event(int trigger, int action, int subject = 0, int number = 0, const char* message = nullptr,
                      int x = 0, int y = 0, int p1 = -1, int p2 = -1, int p3 = -1, int p4 = -1, int p5 = -1) {
-    return AddCondition(&mission_events, x, y, subject, trigger, action, message, number, p1, p2, p3, p4, p5);
+    return AddCondition(&mission.mission_events, x, y, subject, trigger, action, message, number, p1, p2, p3,
+                        p4, p5);
 }
 
 TEST_F(MissionRulesTest, NearIsASquareOfSide200WithItsEdges) {
@@ -43,19 +44,21 @@ TEST_F(MissionRulesTest, WinNeedsEveryConditionLoseAnyOne) {
     Entity* target = Make(COMMAND, 300, 300, 65000);
     Entity* scout = Make(TROOPER, 100, 100, 1);
     Entity* base = Make(COMMAND, 200, 200, 2);
-    AddCondition(&win_conditions, 0, 0, 65000, TRIGGER_DESTROY, 0, nullptr, 0, -1, -1, -1, -1, -1);
-    AddCondition(&win_conditions, 800, 800, 1, TRIGGER_MOVETO, 0, nullptr, 0, -1, -1, -1, -1, -1);
-    AddCondition(&win_conditions, 0, 0, 0, TRIGGER_TIME, 0, nullptr, 0, -1, -1, -1, -1, -1); // ignored
-    AddCondition(&lose_conditions, 0, 0, 2, TRIGGER_DESTROY, 0, nullptr, 0, -1, -1, -1, -1, -1);
-    AddCondition(&lose_conditions, 0, 0, 99, TRIGGER_MOVETO, 0, nullptr, 0, -1, -1, -1, -1, -1); // ignored
+    AddCondition(&mission.win_conditions, 0, 0, 65000, TRIGGER_DESTROY, 0, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission.win_conditions, 800, 800, 1, TRIGGER_MOVETO, 0, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission.win_conditions, 0, 0, 0, TRIGGER_TIME, 0, nullptr, 0, -1, -1, -1, -1,
+                 -1); // ignored
+    AddCondition(&mission.lose_conditions, 0, 0, 2, TRIGGER_DESTROY, 0, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission.lose_conditions, 0, 0, 99, TRIGGER_MOVETO, 0, nullptr, 0, -1, -1, -1, -1,
+                 -1); // ignored
     EXPECT_FALSE(CheckWin());
     target->hit_points = 0;
-    DeleteEntity(&entity_list, target);
+    DeleteEntity(&mission.entity_list, target);
     EXPECT_FALSE(CheckWin()); // the scout is still far from (800, 800)
     scout->x = scout->y = 700;
     EXPECT_TRUE(CheckWin());
     EXPECT_FALSE(CheckLose());
-    DeleteEntity(&entity_list, base);
+    DeleteEntity(&mission.entity_list, base);
     EXPECT_TRUE(CheckLose());
 }
 
@@ -66,21 +69,21 @@ TEST_F(MissionRulesTest, TimeMessageAndSpawnFireOnceEach) {
           ATTACK_MODE_ATTACKING);
     Event(TRIGGER_TIME, ACTION_SPAWN, 0, 30, nullptr, 0, 0, TROOPER, 0, 2000, SPAWN_FRIEND, ATTACK_MODE_NONE);
     Event(TRIGGER_TIME, ACTION_SPAWN, 0, 30, nullptr, 0, 0, -1, 10, 10, SPAWN_FRIEND, 0); // unknown type
-    message_sound_played = 1;
+    view.message_sound_played = 1;
     ProcessEvents(); // second 0: only the message
-    EXPECT_STREQ(message_text, "reinforcements ahead");
-    EXPECT_EQ(message_timer, 5 * 20);
-    EXPECT_EQ(message_sound_played, 0);
-    EXPECT_EQ(entity_list, nullptr);
+    EXPECT_STREQ(view.message_text, "reinforcements ahead");
+    EXPECT_EQ(view.message_timer, 5 * 20);
+    EXPECT_EQ(view.message_sound_played, 0);
+    EXPECT_EQ(mission.entity_list, nullptr);
     AdvanceSeconds(29);
-    message_text[0] = '\0';
+    view.message_text[0] = '\0';
     ProcessEvents();
-    EXPECT_EQ(entity_list, nullptr);
-    EXPECT_STREQ(message_text, ""); // fired events stay quiet
+    EXPECT_EQ(mission.entity_list, nullptr);
+    EXPECT_STREQ(view.message_text, ""); // fired events stay quiet
     AdvanceSeconds(1);
     ProcessEvents();
     int count = 0;
-    for (const Entity* e = entity_list; e; e = e->next, ++count) {
+    for (const Entity* e = mission.entity_list; e; e = e->next, ++count) {
         if (e->type == TANK) {
             EXPECT_EQ(e->id, 65000u);
             EXPECT_EQ(e->attack_mode, ATTACK_MODE_ATTACKING);
@@ -93,12 +96,12 @@ TEST_F(MissionRulesTest, TimeMessageAndSpawnFireOnceEach) {
         }
     }
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(next_enemy_id, 64999u);
-    EXPECT_EQ(next_friendly_id, 2u);
+    EXPECT_EQ(mission.next_enemy_id, 64999u);
+    EXPECT_EQ(mission.next_friendly_id, 2u);
     // A message longer than the line is cut to it.
     Event(TRIGGER_TIME, ACTION_MESSAGE, 0, 0, long_text.c_str());
     ProcessEvents();
-    EXPECT_EQ(std::strlen(message_text), static_cast<size_t>(MESSAGE_TEXT_SIZE - 1));
+    EXPECT_EQ(std::strlen(view.message_text), static_cast<size_t>(MESSAGE_TEXT_SIZE - 1));
 }
 
 TEST_F(MissionRulesTest, DestroyReachAndTypeCount) {
@@ -110,53 +113,53 @@ TEST_F(MissionRulesTest, DestroyReachAndTypeCount) {
     Event(TRIGGER_DESTROY, ACTION_MESSAGE, 65000, 0, "tank destroyed");
     Event(TRIGGER_MOVETO, ACTION_MESSAGE, 3, 0, "scout home", 100, 100);
     ProcessEvents();
-    EXPECT_STREQ(message_text, "no turret was ever here"); // count 0 of a type never present: at once
-    message_text[0] = '\0';
+    EXPECT_STREQ(view.message_text, "no turret was ever here"); // count 0 of a type never present: at once
+    view.message_text[0] = '\0';
     ProcessEvents();
-    EXPECT_STREQ(message_text, "");
-    DeleteEntity(&entity_list, tank);
+    EXPECT_STREQ(view.message_text, "");
+    DeleteEntity(&mission.entity_list, tank);
     ProcessEvents(); // newest first: the last one written wins the line
-    EXPECT_STREQ(message_text, "tanks gone");
+    EXPECT_STREQ(view.message_text, "tanks gone");
     const int fired_before = [] {
         int n = 0;
-        for (const ConditionNode* c = mission_events.head; c; c = c->next) n += c->fired;
+        for (const ConditionNode* c = mission.mission_events.head; c; c = c->next) n += c->fired;
         return n;
     }();
     EXPECT_EQ(fired_before, 3);
     FindEntityById(3)->x = 600;
     FindEntityById(3)->y = 400;
     ProcessEvents();
-    EXPECT_STREQ(message_text, "bridge reached");
+    EXPECT_STREQ(view.message_text, "bridge reached");
     FindEntityById(3)->x = 190;
     FindEntityById(3)->y = 10;
     ProcessEvents();
-    EXPECT_STREQ(message_text, "scout home");
+    EXPECT_STREQ(view.message_text, "scout home");
 }
 
 TEST_F(MissionRulesTest, NewerEventActsFirstAndAWinOrLossStopsTheWalk) {
     ConditionNode* older_win = Event(TRIGGER_TIME, ACTION_WIN);
     ConditionNode* newer_lose = Event(TRIGGER_TIME, ACTION_LOSE);
-    QueuePush(script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
     ProcessEvents();
     EXPECT_TRUE(newer_lose->fired);
     EXPECT_FALSE(older_win->fired);
     EXPECT_EQ(Queue(),
               (std::vector<std::string>{"7:mission failed", "0:\\main\\menu\\main.script.in.txt", "4:-"}));
-    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     // The other order: the win goes in front of what follows the mission.
     ClearMissionRules();
-    QueueClear(script_queue);
-    QueuePush(script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    QueueClear(flow.script_queue);
+    QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
     ConditionNode* older_lose = Event(TRIGGER_TIME, ACTION_LOSE);
     Event(TRIGGER_TIME, ACTION_WIN);
-    game_state = STATE_PLAYING;
+    flow.game_state = STATE_PLAYING;
     ProcessEvents();
     EXPECT_FALSE(older_lose->fired);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"7:mission objectives have\nbeen acomplished",
                                                  "1:\\main\\missions\\mission2"}));
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
 }
 
 TEST_F(MissionRulesTest, NodesFromAFileAreActedOnOnlyWhenSound) {
@@ -187,10 +190,10 @@ TEST_F(MissionRulesTest, NodesFromAFileAreActedOnOnlyWhenSound) {
     // A node the file should not have made still cannot hurt.
     Event(TRIGGER_TIME, ACTION_MESSAGE);
     Event(TRIGGER_TIME, ACTION_SPAWN, 0, 0, nullptr, 0, 0, 77, 10, 10, SPAWN_FRIEND, 0);
-    std::strcpy(message_text, "before");
+    std::strcpy(view.message_text, "before");
     ProcessEvents();
-    EXPECT_STREQ(message_text, "before");
-    EXPECT_EQ(entity_list, nullptr);
+    EXPECT_STREQ(view.message_text, "before");
+    EXPECT_EQ(mission.entity_list, nullptr);
 }
 
 // The countdown draws: the rules over a world with a screen.
@@ -199,8 +202,8 @@ protected:
     void SetUp() override {
         MissionFolderTest::SetUp();
         PlatformSetTickCount(1000000);
-        mission_start_tick = 1000000;
-        game_state = STATE_PLAYING;
+        mission.mission_start_tick = 1000000;
+        flow.game_state = STATE_PLAYING;
     }
     void AdvanceSeconds(int s) { PlatformAdvanceClock(static_cast<DWORD>(s) * 1000); }
 };
@@ -209,11 +212,11 @@ TEST_F(MissionRulesCountdownTest, ShowsTheClockAndEndsTheMissionWhenItRunsOut) {
     Event(TRIGGER_TIME, ACTION_TIMECOUNTDOWN, 0, 10, nullptr, 0, 0, ACTION_LOSE, 90);
     ConditionNode* kill = Event(TRIGGER_TIME, ACTION_KILLCOUNTDOWN, 0, 20);
     UpdateCountdown(); // off: nothing drawn
-    EXPECT_EQ(mission_events.countdown_end, COUNTDOWN_OFF);
+    EXPECT_EQ(mission.mission_events.countdown_end, COUNTDOWN_OFF);
     AdvanceSeconds(10);
     ProcessEvents();
-    EXPECT_EQ(mission_events.countdown_end, 100);
-    EXPECT_EQ(mission_events.countdown_result, ACTION_LOSE);
+    EXPECT_EQ(mission.mission_events.countdown_end, 100);
+    EXPECT_EQ(mission.mission_events.countdown_result, ACTION_LOSE);
     // The clock is the text "00:01:30", outlined: compare with the same drawing done by hand.
     std::fill(std::begin(screen_->back_buffer), std::end(screen_->back_buffer), 0x1234);
     UpdateCountdown();
@@ -227,25 +230,25 @@ TEST_F(MissionRulesCountdownTest, ShowsTheClockAndEndsTheMissionWhenItRunsOut) {
     AdvanceSeconds(10);
     ProcessEvents();
     EXPECT_TRUE(kill->fired);
-    EXPECT_EQ(mission_events.countdown_end, COUNTDOWN_OFF);
+    EXPECT_EQ(mission.mission_events.countdown_end, COUNTDOWN_OFF);
     std::fill(std::begin(screen_->back_buffer), std::end(screen_->back_buffer), 0x1234);
     UpdateCountdown();
     for (uint16_t p : screen_->back_buffer) ASSERT_EQ(p, 0x1234);
-    mission_events.countdown_end = 25;
-    mission_events.countdown_result = ACTION_LOSE;
+    mission.mission_events.countdown_end = 25;
+    mission.mission_events.countdown_result = ACTION_LOSE;
     AdvanceSeconds(5);
     UpdateCountdown();
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     EXPECT_EQ(Queue(),
               (std::vector<std::string>{"7:mission failed", "0:\\main\\menu\\main.script.in.txt", "4:-"}));
-    EXPECT_EQ(mission_events.countdown_end, 25); // stays set
+    EXPECT_EQ(mission.mission_events.countdown_end, 25); // stays set
     // A winning countdown puts the message in front.
-    QueueClear(script_queue);
-    QueuePush(script_queue, QUEUE_BRIEFING, "next", false);
-    mission_events.countdown_result = ACTION_WIN;
+    QueueClear(flow.script_queue);
+    QueuePush(flow.script_queue, QUEUE_BRIEFING, "next", false);
+    mission.mission_events.countdown_result = ACTION_WIN;
     UpdateCountdown();
     EXPECT_EQ(Queue(), (std::vector<std::string>{"7:mission objectives have\nbeen acomplished", "2:next"}));
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
 }
 
 } // namespace

@@ -16,18 +16,19 @@
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/save_file.h"
 #include "game/world/save/save_game.h"
 #include "game/world/save/save_slot_calls.h"
-#include "game/world/sim/entity_update.h"
+#include "game/world/sim/entity_sprite.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/map_pictures.h"
 #include "game/world/tests/mission_folder_fixture.h"
 #include "game/world/tests/sprite_fixture.h"
-#include "game/world/view/entity_sprite.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/game_frame.h"
 #include "game/world/view/selection.h"
 #include "tests/folder_entries.h"
@@ -131,12 +132,14 @@ struct LooseCounters {
     int build, attack, wave, unit;
     uint32_t smoke;
     void Take() {
-        build = build_counter, attack = attack_counter, wave = wave_counter, unit = next_unit_type;
-        smoke = smoke_counter;
+        build = mission.build_counter, attack = mission.attack_counter, wave = mission.wave_counter,
+        unit = mission.next_unit_type;
+        smoke = mission.smoke_counter;
     }
     void Put() const {
-        build_counter = build, attack_counter = attack, wave_counter = wave, next_unit_type = unit;
-        smoke_counter = smoke;
+        mission.build_counter = build, mission.attack_counter = attack, mission.wave_counter = wave,
+        mission.next_unit_type = unit;
+        mission.smoke_counter = smoke;
     }
 };
 
@@ -156,8 +159,8 @@ protected:
         WriteFile(m + "\\data.txt", Bytes(DATA));
         GameSeedRandom(5);
         ASSERT_TRUE(LoadMission(MISSION, true));
-        std::strcpy(mission_folder, MISSION);
-        game_state = STATE_PLAYING;
+        std::strcpy(flow.mission_folder, MISSION);
+        flow.game_state = STATE_PLAYING;
         for (uint16_t& p : menu_thumbnail) p = 0x1234;
     }
     void TearDown() override {
@@ -165,7 +168,7 @@ protected:
         MissionFolderTest::TearDown();
     }
     Entity* Find(int type, uint32_t id_from, int nth = 0) {
-        for (Entity* e = entity_list; e; e = e->next)
+        for (Entity* e = mission.entity_list; e; e = e->next)
             if (e->type == type && (id_from < PROJECTILE_ID ? IsPlayerId(e->id) : IsEnemyId(e->id)) &&
                 nth-- == 0)
                 return e;
@@ -181,7 +184,7 @@ protected:
         OrderMove(300, 300, a);
         OrderMove(600, 250, b);
         a->selected = b->selected = 1;
-        selected_count = 2;
+        view.selected_count = 2;
         AssignGroup(2);
         Entity* factory = Find(FACTORY, 1);
         ASSERT_TRUE(factory && factory->production);
@@ -197,17 +200,17 @@ protected:
         site->hit_points = site->max_hit_points / 2;
         Find(TANK, PROJECTILE_ID + 1, 1)->hit_points = 0;
         AddRebuildEntry(POWERPLANT, 860, 420);
-        mission_events.countdown_end = 900;
-        mission_events.countdown_result = ACTION_LOSE;
-        for (int i = 0; i < 30; ++i) fog_grid[10][i] = i % 2 ? FOG_EXPLORED : FOG_VISIBLE;
+        mission.mission_events.countdown_end = 900;
+        mission.mission_events.countdown_result = ACTION_LOSE;
+        for (int i = 0; i < 30; ++i) mission.fog_grid[10][i] = i % 2 ? FOG_EXPLORED : FOG_VISIBLE;
         WorldFrames(25);
-        ASSERT_NE(wreck_list, nullptr);
+        ASSERT_NE(mission.wreck_list, nullptr);
         ASSERT_NE(a->coarse_path, nullptr);
     }
     // n frames of the world without the screen: the entities' pass and the enemy's turn, 30 ms apart.
     void WorldFrames(int n) {
         for (int k = 0; k < n; ++k) {
-            frame_start_tick = GameTicks();
+            view.frame_start_tick = GameTicks();
             UpdateEntities();
             TickEnemyAi();
             PlatformAdvanceClock(30);
@@ -216,9 +219,9 @@ protected:
     // Everything the file holds plus what a load derives (building cells, upgrade prices).
     uint64_t WorldHash() {
         std::vector<uint8_t> bytes;
-        EncodeSaveFile(menu_thumbnail, mission_folder, &bytes);
+        EncodeSaveFile(menu_thumbnail, flow.mission_folder, &bytes);
         uint64_t h = Fnv(bytes.data(), bytes.size());
-        h = Fnv(occupancy_grid, sizeof occupancy_grid, h);
+        h = Fnv(terrain.occupancy_grid, sizeof terrain.occupancy_grid, h);
         for (int u : {UPGRADEHEALTH, UPGRADEGROUND, UPGRADEAIR}) {
             const int v[3] = {types_[u].level, types_[u].base_level, types_[u].price};
             h = Fnv(v, sizeof v, h);
@@ -245,7 +248,7 @@ protected:
 TEST_F(SaveGameTest, ALoadedGamePlaysOnAsTheSavedOneWould) {
     BusyMission();
     const uint64_t at_save = WorldHash();
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     EXPECT_TRUE(PlatformMessageBoxes().empty());
     const uint32_t clock = GameTicks();
     LooseCounters counters;
@@ -257,9 +260,9 @@ TEST_F(SaveGameTest, ALoadedGamePlaysOnAsTheSavedOneWould) {
     // Back to the saved moment, from a mission that has moved on; the same frames give the same world.
     PlatformSetTickCount(clock);
     ASSERT_TRUE(ReadSaveFile(1));
-    EXPECT_EQ(game_state, STATE_IDLE);
+    EXPECT_EQ(flow.game_state, STATE_IDLE);
     EXPECT_TRUE(PlatformMessageBoxes().empty());
-    for (const Entity* e = entity_list; e; e = e->next) {
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
         EXPECT_EQ(e->fine_path, nullptr);
         ASSERT_NE(e->anim, nullptr);
     }
@@ -267,8 +270,8 @@ TEST_F(SaveGameTest, ALoadedGamePlaysOnAsTheSavedOneWould) {
     EXPECT_EQ(types_[UPGRADEHEALTH].price, 400);
     EXPECT_EQ(types_[TROOPER].available, 1); // the briefing part of the mission file
     EXPECT_STREQ(Find(COMMAND, 1)->name, "Home");
-    EXPECT_STREQ(mission_events.head->next ? mission_events.head->next->message
-                                           : mission_events.head->message,
+    EXPECT_STREQ(mission.mission_events.head->next ? mission.mission_events.head->next->message
+                                                   : mission.mission_events.head->message,
                  "Hold the bridge");
     counters.Put();
     GameSeedRandom(99);
@@ -288,22 +291,22 @@ TEST_F(SaveGameTest, ALoadedSaveStampsItsWrecksWhereTheLiveGameHadThem) {
     EntitySprite sprite;
     picture.AttachTo(sprite, 12, 10, 1, false);
     types_[WRECK].sprite = &sprite;
-    const uint64_t bare = Fnv(world_image, sizeof world_image);
+    const uint64_t bare = Fnv(terrain.world_image, sizeof terrain.world_image);
     BusyMission();
-    const uint64_t live = Fnv(world_image, sizeof world_image);
+    const uint64_t live = Fnv(terrain.world_image, sizeof terrain.world_image);
     EXPECT_NE(live, bare); // the killed tank's wreck shows
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     // The game goes on and another tank leaves its wreck elsewhere.
     Entity* tank = Find(TANK, PROJECTILE_ID + 1);
     ASSERT_NE(tank, nullptr);
     tank->hit_points = 0;
     WorldFrames(2);
-    ASSERT_NE(Fnv(world_image, sizeof world_image), live);
+    ASSERT_NE(Fnv(terrain.world_image, sizeof terrain.world_image), live);
     GameSeedRandom(5);
     ASSERT_TRUE(ReadSaveFile(1));
-    EXPECT_EQ(Fnv(world_image, sizeof world_image), live);
+    EXPECT_EQ(Fnv(terrain.world_image, sizeof terrain.world_image), live);
     size_t wrecks = 0;
-    for (const Wreck* w = wreck_list; w; w = w->next) ++wrecks;
+    for (const Wreck* w = mission.wreck_list; w; w = w->next) ++wrecks;
     EXPECT_EQ(wrecks, 1u);
     types_[WRECK].sprite = nullptr;
     sprite.frames = nullptr;
@@ -312,17 +315,17 @@ TEST_F(SaveGameTest, ALoadedSaveStampsItsWrecksWhereTheLiveGameHadThem) {
 
 TEST_F(SaveGameTest, TheClockGoesOnFromTheSavedTime) {
     PlatformAdvanceClock(90000);
-    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, flow.mission_folder));
     PlatformAdvanceClock(500000);
     ASSERT_TRUE(ReadSaveFile(SAVE_SLOT_AUTO));
     EXPECT_EQ(MissionSeconds(), 90u);
     // Saved from the in-game menu after half a minute in it: the menu's time does not count.
-    game_state = STATE_PLAYING;
+    flow.game_state = STATE_PLAYING;
     PlatformAdvanceClock(10000);
-    paused_elapsed = TicksSince(mission_start_tick);
-    game_state = STATE_INGAME_MENU;
+    mission.paused_elapsed = TicksSince(mission.mission_start_tick);
+    flow.game_state = STATE_INGAME_MENU;
     PlatformAdvanceClock(30000);
-    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, flow.mission_folder));
     ASSERT_TRUE(ReadSaveFile(2));
     EXPECT_EQ(MissionSeconds(), 100u);
     // Slots outside 1-6 are the hibernation slot's file.
@@ -337,20 +340,20 @@ TEST_F(SaveGameTest, TheClockGoesOnFromTheSavedTime) {
 
 // The layout at the offsets of its records, for a fixed mission.
 TEST_F(SaveGameTest, TheFileHasItsLayout) {
-    while (RebuildEntry* r = enemy_ai.rebuild_list) { // the mission's own entries
-        enemy_ai.rebuild_list = r->next;
+    while (RebuildEntry* r = mission.enemy_ai.rebuild_list) { // the mission's own entries
+        mission.enemy_ai.rebuild_list = r->next;
         delete r;
     }
     AddRebuildEntry(POWERPLANT, 860, 420);
-    enemy_ai.rebuild_list->attempts = 3;
+    mission.enemy_ai.rebuild_list->attempts = 3;
     Entity* command = Find(COMMAND, 1);
     EnqueueProduction(command->production, UPGRADEHEALTH, 300);
     OrderMove(300, 300, Find(TROOPER, 1));
-    fog_grid[0][1] = FOG_EXPLORED;
-    mission_events.countdown_end = 900;
-    mission_events.countdown_result = ACTION_WIN;
+    mission.fog_grid[0][1] = FOG_EXPLORED;
+    mission.mission_events.countdown_end = 900;
+    mission.mission_events.countdown_result = ACTION_WIN;
     std::vector<uint8_t> b;
-    EncodeSaveFile(menu_thumbnail, mission_folder, &b);
+    EncodeSaveFile(menu_thumbnail, flow.mission_folder, &b);
     EXPECT_EQ(b[0], 0x34);
     EXPECT_EQ(b[1], 0x12);
     EXPECT_STREQ(reinterpret_cast<const char*>(&b[4224]), MISSION);
@@ -371,22 +374,22 @@ TEST_F(SaveGameTest, TheFileHasItsLayout) {
     EXPECT_EQ(Word(b, 4458 + 24), 0u);
     // The values, groups, accounts and radar flag.
     const size_t v = 4458 + 28;
-    EXPECT_EQ(Word(b, v), static_cast<uint32_t>(camera_x));
-    EXPECT_EQ(Word(b, v + 8), next_enemy_id);
-    EXPECT_EQ(Word(b, v + 12), next_friendly_id);
+    EXPECT_EQ(Word(b, v), static_cast<uint32_t>(view.camera_x));
+    EXPECT_EQ(Word(b, v + 8), mission.next_enemy_id);
+    EXPECT_EQ(Word(b, v + 12), mission.next_friendly_id);
     EXPECT_EQ(Word(b, v + 24), 1u); // health level
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Word(b, v + 48 + 4 * i), i < 3 ? 1u : 0u);
     const size_t groups = v + 72;
     EXPECT_EQ(Word(b, groups), PROJECTILE_ID);
     const size_t accounts = groups + 6000;
     EXPECT_EQ(Word(b, accounts), 3000u);
-    EXPECT_EQ(Word(b, accounts + 12), static_cast<uint32_t>(player_account.amount));
+    EXPECT_EQ(Word(b, accounts + 12), static_cast<uint32_t>(mission.player_account.amount));
     EXPECT_EQ(Word(b, accounts + 20) & 0xFFFFFF00u, 0u); // reserved bytes after has_radar
     EXPECT_EQ(b[accounts + 24], 0);
     // The first entity: the wreck layer is empty, so the list starts with the friendly command building
     // (the first in the file), its queue following.
     const size_t e = accounts + 25;
-    const Entity* first = entity_list;
+    const Entity* first = mission.entity_list;
     EXPECT_EQ(Word(b, e), static_cast<uint32_t>(first->x));
     EXPECT_EQ(Word(b, e + 4), static_cast<uint32_t>(first->y));
     EXPECT_EQ(b[e + 184], static_cast<uint8_t>(first->type));
@@ -428,7 +431,7 @@ TEST_F(SaveGameTest, TheFileHasItsLayout) {
 
 TEST_F(SaveGameTest, DamagedFilesAreRefusedAndTheGameGoesOn) {
     BusyMission();
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> good = SlotFile(1);
     ASSERT_FALSE(good.empty());
     SaveContents c;
@@ -531,7 +534,7 @@ TEST_F(SaveGameTest, DamagedFilesAreRefusedAndTheGameGoesOn) {
 // ends of 32 bits.
 TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
     BusyMission();
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> good = SlotFile(1);
     const Layout l = Walk(good);
     ASSERT_EQ(l.fog + SAVE_FOG_BYTES, good.size());
@@ -648,15 +651,15 @@ TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
         for (const Field& f : fields) put(&b, f, high ? f.high : f.low);
         WriteSlot(2, b);
         ASSERT_TRUE(ReadSaveFile(2)) << (high ? "high" : "low");
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
         // The player orders the selection somewhere: a path is planned around every building there is.
-        for (Entity* e = entity_list; e; e = e->next)
+        for (Entity* e = mission.entity_list; e; e = e->next)
             if (e->selected) OrderMove(500, 500, e);
-        for (int i = 0; i < 60 && game_state == STATE_PLAYING; ++i) {
+        for (int i = 0; i < 60 && flow.game_state == STATE_PLAYING; ++i) {
             RunGameFrame();
             PlatformAdvanceClock(30);
         }
-        EXPECT_NE(entity_list, nullptr);
+        EXPECT_NE(mission.entity_list, nullptr);
     }
 }
 
@@ -664,7 +667,7 @@ TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
 // appending to each list is one step, so the load takes as long as the file is (quadratic appends would take
 // minutes here).
 TEST_F(SaveGameTest, ASaveWithHundredsOfThousandsOfRecordsLoads) {
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> good = SlotFile(1);
     const Layout l = Walk(good);
     constexpr int ENTITIES = 20000, WRECKS = 100000, ENTRIES = 200000;
@@ -695,17 +698,17 @@ TEST_F(SaveGameTest, ASaveWithHundredsOfThousandsOfRecordsLoads) {
     WriteSlot(2, b);
     ASSERT_TRUE(ReadSaveFile(2));
     size_t entities = 0, wrecks = 0, entries = 0;
-    for (const Entity* e = entity_list; e; e = e->next) ++entities;
-    for (const Wreck* w = wreck_list; w; w = w->next) ++wrecks;
-    for (const QueueEntry* q = script_queue->head; q; q = q->next) ++entries;
+    for (const Entity* e = mission.entity_list; e; e = e->next) ++entities;
+    for (const Wreck* w = mission.wreck_list; w; w = w->next) ++wrecks;
+    for (const QueueEntry* q = flow.script_queue->head; q; q = q->next) ++entries;
     EXPECT_EQ(entities, l.entities.size() + ENTITIES);
     EXPECT_EQ(wrecks, static_cast<size_t>(WRECKS));
     EXPECT_EQ(entries, static_cast<size_t>(ENTRIES));
-    EXPECT_EQ(script_queue->tail->next, nullptr);
+    EXPECT_EQ(flow.script_queue->tail->next, nullptr);
 }
 
 TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave) {
-    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> old = SlotFile(3);
     BusyMission();
     rlimit saved;
@@ -715,7 +718,7 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave) {
     small.rlim_cur = 8000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     PlatformClearMessageBoxes();
-    const bool written = WriteSaveFile(3, menu_thumbnail, mission_folder);
+    const bool written = WriteSaveFile(3, menu_thumbnail, flow.mission_folder);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_FALSE(written);
@@ -728,12 +731,12 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave) {
 // The size bound is one the writer keeps too: a game too big to load is not written (its box says so and
 // the old save stays), and a file past it gets the box of a save that cannot be loaded.
 TEST_F(SaveGameTest, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
-    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> old = SlotFile(3);
     const std::string huge(SAVE_FILE_MAX, 'n');
     Find(COMMAND, 1)->name = huge.c_str();
     PlatformClearMessageBoxes();
-    EXPECT_FALSE(WriteSaveFile(3, menu_thumbnail, mission_folder));
+    EXPECT_FALSE(WriteSaveFile(3, menu_thumbnail, flow.mission_folder));
     Find(COMMAND, 1)->name = nullptr;
     EXPECT_EQ(SlotFile(3), old);
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
@@ -751,13 +754,13 @@ TEST_F(SaveGameTest, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
 
 // The AUTO slot holds the game in progress from a save into it until a saved game is loaded.
 TEST_F(SaveGameTest, TheAutoSlotIsCurrentFromItsSaveToTheNextLoad) {
-    auto_slot_current = false;
-    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, mission_folder));
-    EXPECT_FALSE(auto_slot_current);
-    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, mission_folder));
-    EXPECT_TRUE(auto_slot_current);
+    run.auto_slot_current = false;
+    ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, flow.mission_folder));
+    EXPECT_FALSE(run.auto_slot_current);
+    ASSERT_TRUE(WriteSaveFile(SAVE_SLOT_AUTO, menu_thumbnail, flow.mission_folder));
+    EXPECT_TRUE(run.auto_slot_current);
     ASSERT_TRUE(ReadSaveFile(2));
-    EXPECT_FALSE(auto_slot_current);
+    EXPECT_FALSE(run.auto_slot_current);
 }
 
 TEST_F(SaveGameTest, ThumbnailsOfSlotsAndOfTheView) {
@@ -777,7 +780,7 @@ TEST_F(SaveGameTest, ThumbnailsOfSlotsAndOfTheView) {
     EXPECT_EQ(menu_thumbnail[0], 0);
     // Through the menus' calls: a save, its thumbnail, a load.
     InstallSaveGames();
-    ASSERT_TRUE(SlotWriteSave(4, mission_folder));
+    ASSERT_TRUE(SlotWriteSave(4, flow.mission_folder));
     uint16_t pixels[SLOT_THUMBNAIL_PIXELS];
     SlotReadThumbnail(4, pixels);
     EXPECT_EQ(pixels[1 * THUMBNAIL_WIDTH + 1], menu_thumbnail[1 * THUMBNAIL_WIDTH + 1]);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "game/runtime/screen.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/save/settings.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/tests/flow_fixture.h"
 #include "platform/files/registry.h"
 
@@ -22,12 +22,12 @@ class SettingsTest : public WorldScreenRuntimeTest {
 protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
-        saved_ = settings;
+        saved_ = run.settings;
     }
     void TearDown() override {
-        settings = saved_;
+        run.settings = saved_;
         WorldScreenRuntimeTest::TearDown();
-        game_state = STATE_IDLE; // as the program starts; the fixture set another
+        flow.game_state = STATE_IDLE; // as the program starts; the fixture set another
     }
     void Store(const wchar_t* name, DWORD type, const std::string& bytes) {
         HKEY key = nullptr;
@@ -49,7 +49,7 @@ protected:
         return r == ERROR_SUCCESS && type == REG_BINARY && size == 1 ? byte : -1;
     }
     std::string Bytes10() const {
-        const uint8_t* b = reinterpret_cast<const uint8_t*>(&settings);
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(&run.settings);
         std::string s;
         for (int i = 0; i < 11; ++i) s += static_cast<char>('0' + b[i]);
         return s;
@@ -58,8 +58,8 @@ protected:
 };
 
 TEST_F(SettingsTest, WithoutTheKeyTheDefaultsApplyAndSavingWritesAllTenValues) {
-    std::memset(&settings, 7, sizeof settings);
-    settings.auto_frameskip = 1;
+    std::memset(&run.settings, 7, sizeof run.settings);
+    run.settings.auto_frameskip = 1;
     LoadSettings();
     // auto_frameskip, smoke, explosions, trajectories, effects, music, hibernate, singletap, showintro,
     // gamma.
@@ -71,9 +71,9 @@ TEST_F(SettingsTest, WithoutTheKeyTheDefaultsApplyAndSavingWritesAllTenValues) {
 }
 
 TEST_F(SettingsTest, EveryValueMakesTheRoundTrip) {
-    settings = GameSettings{1, 0, 1, 0, 0, 1, 1, 1, 0, 1, 2};
+    run.settings = GameSettings{1, 0, 1, 0, 0, 1, 1, 1, 0, 1, 2};
     SaveSettings();
-    settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0};
+    run.settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0};
     LoadSettings();
     EXPECT_EQ(Bytes10(), "10100111012");
     EXPECT_DOUBLE_EQ(screen_->gamma, 0.5);
@@ -110,7 +110,7 @@ TEST_F(SettingsTest, ValuesAreReadAsOneByteWhateverTheirType) {
     for (const StoredCase& c : cases) {
         Store(c.name, c.type, c.bytes);
         LoadSettings();
-        EXPECT_EQ(reinterpret_cast<const uint8_t*>(&settings)[c.offset], c.expected)
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(&run.settings)[c.offset], c.expected)
             << std::string(c.name, c.name + wcslen(c.name)) << " type " << c.type << " size "
             << c.bytes.size();
     }
@@ -132,8 +132,8 @@ TEST_F(SettingsTest, TheGammaLevelSetsTheGammaAndTheFlagIsReadAsStored) {
         screen_->SetGamma(0.3);
         LoadSettings();
         EXPECT_DOUBLE_EQ(screen_->gamma, c.gamma) << c.level;
-        EXPECT_EQ(settings.gammaadjust, c.flag_stored) << c.level;
-        EXPECT_EQ(settings.gammalevel, c.level) << c.level;
+        EXPECT_EQ(run.settings.gammaadjust, c.flag_stored) << c.level;
+        EXPECT_EQ(run.settings.gammalevel, c.level) << c.level;
         SaveSettings();
         EXPECT_EQ(Stored(L"gammalevel"), c.level) << c.level;
         EXPECT_EQ(Stored(L"gammaadjust"), c.flag_stored) << c.level;

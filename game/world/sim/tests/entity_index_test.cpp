@@ -10,8 +10,8 @@
 
 #include "game/world/movement/movement.h"
 #include "game/world/movement/passability.h"
+#include "game/world/rules/unit_tasks.h"
 #include "game/world/sim/entity_index.h"
-#include "game/world/sim/unit_tasks.h"
 #include "game/world/tests/world_fixture.h"
 
 namespace {
@@ -37,7 +37,7 @@ protected:
     // A crowd of `n` from the seed; the same seed gives the same crowd (the game's random numbers too).
     void Crowd(uint32_t seed, int n) {
         ResetEntityStore();
-        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
         GameSeedRandom(seed);
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
@@ -54,7 +54,7 @@ protected:
                                 : type == R0MISSILE                       ? PROJECTILE_ID
                                 : pick(2)                                 ? TakeFriendlyId()
                                                                           : TakeEnemyId();
-            Entity* e = CreateEntity(&entity_list, type, x, y, id, 0);
+            Entity* e = CreateEntity(&mission.entity_list, type, x, y, id, 0);
             ASSERT_NE(e, nullptr);
             if (k % 11 == 0) e->x = -40 + pick(1100), e->y = pick(2) ? -30 : 1040; // past the world's edge
             e->size = e->isbuilding ? 8 + pick(20) : pick(9);
@@ -86,14 +86,14 @@ protected:
     // What a frame of the crowd leaves: every entity's fields that the tests and the combat visit decide.
     static std::vector<int64_t> State() {
         std::vector<int64_t> s;
-        for (const Entity* e = entity_list; e; e = e->next)
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             for (int64_t v : {int64_t{e->x}, int64_t{e->y}, int64_t{e->waypoint_x}, int64_t{e->waypoint_y},
                               int64_t{e->hit_points}, int64_t{e->target_id}, int64_t{e->hold_target},
                               int64_t{e->load}, int64_t{e->weapon_timer}, int64_t{e->repair_timer},
                               int64_t{e->id}, int64_t{e->type}, int64_t{e->stuck_frames}})
                 s.push_back(v);
-        s.push_back(player_account.amount);
-        s.push_back(enemy_account.amount);
+        s.push_back(mission.player_account.amount);
+        s.push_back(mission.enemy_account.amount);
         return s;
     }
 };
@@ -103,7 +103,7 @@ TEST_F(EntityIndexTest, StepAndPlaceTestsAndFreeSpotsAnswerAsTheListWalk) {
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         Crowd(seed, 60 * static_cast<int>(seed));
         std::vector<uint32_t> ids = {NEUTRAL_ID, PROJECTILE_ID, 12345};
-        for (const Entity* e = entity_list; e; e = e->next) ids.push_back(e->id);
+        for (const Entity* e = mission.entity_list; e; e = e->next) ids.push_back(e->id);
         std::mt19937 rng(seed * 77);
         for (int k = 0; k < 3000; ++k) {
             const int x = static_cast<int>(rng() % 1160) - 70, y = static_cast<int>(rng() % 1160) - 70;
@@ -157,7 +157,7 @@ TEST_F(EntityIndexTest, CrowdsPlayTheSameFramesWithAndWithoutTheIndex) {
             }
             // The crowd fought: targets held, missiles in the air.
             int targets = 0, projectiles = 0;
-            for (const Entity* e = entity_list; e; e = e->next) {
+            for (const Entity* e = mission.entity_list; e; e = e->next) {
                 targets += e->target_id != 0;
                 projectiles += e->id == PROJECTILE_ID;
             }
@@ -176,25 +176,26 @@ TEST_F(EntityIndexTest, ListOrderHoldsThroughInsertionsAtEveryLayerAndDeletions)
     // labels there run out and are renewed) and HIGHER (tail), and deletions anywhere, the tail included.
     static const int kinds[] = {T_WRECK, T_TANK, T_TANK, T_TANK, R0MISSILE};
     for (int k = 0; k < 3000; ++k) {
-        if (entity_list && rng() % 4 == 0) {
+        if (mission.entity_list && rng() % 4 == 0) {
             int n = 0;
-            for (const Entity* e = entity_list; e; e = e->next) ++n;
-            Entity* gone = entity_list;
+            for (const Entity* e = mission.entity_list; e; e = e->next) ++n;
+            Entity* gone = mission.entity_list;
             for (int skip = static_cast<int>(rng() % static_cast<uint32_t>(n)); skip > 0; --skip)
                 gone = gone->next;
-            DeleteEntity(&entity_list, gone);
+            DeleteEntity(&mission.entity_list, gone);
         } else {
-            CreateEntity(&entity_list, kinds[rng() % 5], static_cast<int>(rng() % 1024),
+            CreateEntity(&mission.entity_list, kinds[rng() % 5], static_cast<int>(rng() % 1024),
                          static_cast<int>(rng() % 1024), TakeFriendlyId(), 0);
         }
         ASSERT_TRUE(IndexMatchesList()) << "after step " << k;
     }
-    for (const Entity* e = entity_list; e && e->next; e = e->next) ASSERT_TRUE(IndexBefore(e, e->next));
+    for (const Entity* e = mission.entity_list; e && e->next; e = e->next)
+        ASSERT_TRUE(IndexBefore(e, e->next));
     // Emptied and refilled within the scope.
     ResetEntityStore();
     EXPECT_TRUE(IndexMatchesList());
     Make(T_TANK, 100, 100, 1);
-    EXPECT_EQ(IndexTail(), entity_list);
+    EXPECT_EQ(IndexTail(), mission.entity_list);
     EXPECT_TRUE(IndexMatchesList());
 }
 
@@ -218,7 +219,7 @@ TEST_F(EntityIndexTest, TheIdTableKnowsOnlyIdsThatOneEntityHas) {
     Entity* b = Make(T_TURRET, 300, 300, 7);
     EXPECT_EQ(IndexEntityWithId(7, &known), nullptr);
     EXPECT_FALSE(known);
-    DeleteEntity(&entity_list, a);
+    DeleteEntity(&mission.entity_list, a);
     EXPECT_EQ(IndexEntityWithId(7, &known), nullptr);
     EXPECT_FALSE(known);
     // The next build knows it again.

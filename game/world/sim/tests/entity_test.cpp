@@ -33,7 +33,7 @@ TEST_F(EntityTest, CreationClampsThePositionIntoTheWorld) {
 }
 
 TEST_F(EntityTest, CreationCopiesTheTypeAndSetsTheDefaults) {
-    height_map[100 / 4][200 / 4] = 40;
+    terrain.height_map[100 / 4][200 / 4] = 40;
     Entity* e = Create(UNIT, 200, 100, 7);
     EXPECT_EQ(e->z, 10);
     EXPECT_EQ(e->lift, -1);
@@ -56,25 +56,25 @@ TEST_F(EntityTest, CreationCopiesTheTypeAndSetsTheDefaults) {
     EXPECT_EQ(f->size, 16);
     // A type without a sprite has size 0; an unlisted type makes no entity.
     EXPECT_EQ(Create(R0MINERAL, 50, 50, 0)->size, 0);
-    EXPECT_EQ(CreateEntity(&entity_list, TEST_TYPES, 50, 50, 0, 0), nullptr);
-    EXPECT_EQ(CreateEntity(&entity_list, -1, 50, 50, 0, 0), nullptr);
+    EXPECT_EQ(CreateEntity(&mission.entity_list, TEST_TYPES, 50, 50, 0, 0), nullptr);
+    EXPECT_EQ(CreateEntity(&mission.entity_list, -1, 50, 50, 0, 0), nullptr);
 }
 
 TEST_F(EntityTest, PowerGoesToTheSideOfTheIdAndRadarOnlyToThePlayer) {
     Create(RADAR, 100, 100, NEUTRAL_ID);
     Create(RADAR, 200, 100, PROJECTILE_ID);
-    EXPECT_EQ(player_account.power, 50); // ids 0 and 32000 count for the player
-    EXPECT_EQ(player_account.has_radar, 1);
-    player_account.has_radar = 0;
+    EXPECT_EQ(mission.player_account.power, 50); // ids 0 and 32000 count for the player
+    EXPECT_EQ(mission.player_account.has_radar, 1);
+    mission.player_account.has_radar = 0;
     Create(RADAR, 300, 100, PROJECTILE_ID + 1);
-    EXPECT_EQ(enemy_account.power, 25);
-    EXPECT_EQ(enemy_account.has_radar, 0);
-    EXPECT_EQ(player_account.has_radar, 0);
+    EXPECT_EQ(mission.enemy_account.power, 25);
+    EXPECT_EQ(mission.enemy_account.has_radar, 0);
+    EXPECT_EQ(mission.player_account.has_radar, 0);
 }
 
 std::vector<int> ListTypes() {
     std::vector<int> types;
-    for (const Entity* e = entity_list; e; e = e->next) types.push_back(e->type);
+    for (const Entity* e = mission.entity_list; e; e = e->next) types.push_back(e->type);
     return types;
 }
 
@@ -84,42 +84,42 @@ TEST_F(EntityTest, InsertionKeepsTheDrawingLayers) {
     types_[FLYER].layerpos = LAYER_HIGHER;
     types_[GATHERER].layerpos = 7; // unknown layers go to the tail
     // Into an empty list, whatever the layer.
-    InsertEntityByLayer(&entity_list, UNIT)->id = 1;
+    InsertEntityByLayer(&mission.entity_list, UNIT)->id = 1;
     // MIDDLE behind a MIDDLE head: second.
-    InsertEntityByLayer(&entity_list, UNIT)->id = 2;
-    EXPECT_EQ(entity_list->id, 1u);
-    EXPECT_EQ(entity_list->next->id, 2u);
+    InsertEntityByLayer(&mission.entity_list, UNIT)->id = 2;
+    EXPECT_EQ(mission.entity_list->id, 1u);
+    EXPECT_EQ(mission.entity_list->next->id, 2u);
     ResetEntityStore();
     // HIGHER at the tail, LOWER at the head, MIDDLE before a HIGHER head.
-    InsertEntityByLayer(&entity_list, FLYER)->type = FLYER;
-    InsertEntityByLayer(&entity_list, UNIT)->type = UNIT;
+    InsertEntityByLayer(&mission.entity_list, FLYER)->type = FLYER;
+    InsertEntityByLayer(&mission.entity_list, UNIT)->type = UNIT;
     EXPECT_EQ(ListTypes(), (std::vector<int>{UNIT, FLYER}));
-    InsertEntityByLayer(&entity_list, FLYER)->type = FLYER;
-    InsertEntityByLayer(&entity_list, GATHERER)->type = GATHERER;
-    InsertEntityByLayer(&entity_list, SLOW)->type = SLOW;
-    InsertEntityByLayer(&entity_list, SLOW)->type = SLOW;
+    InsertEntityByLayer(&mission.entity_list, FLYER)->type = FLYER;
+    InsertEntityByLayer(&mission.entity_list, GATHERER)->type = GATHERER;
+    InsertEntityByLayer(&mission.entity_list, SLOW)->type = SLOW;
+    InsertEntityByLayer(&mission.entity_list, SLOW)->type = SLOW;
     EXPECT_EQ(ListTypes(), (std::vector<int>{SLOW, SLOW, UNIT, FLYER, FLYER, GATHERER}));
     // MIDDLE after the head and the run of LOWER entities behind it.
-    Entity* m = InsertEntityByLayer(&entity_list, UNIT);
+    Entity* m = InsertEntityByLayer(&mission.entity_list, UNIT);
     m->type = UNIT;
     m->id = 99;
     EXPECT_EQ(ListTypes(), (std::vector<int>{SLOW, SLOW, UNIT, UNIT, FLYER, FLYER, GATHERER}));
-    EXPECT_EQ(entity_list->next->next, m);
+    EXPECT_EQ(mission.entity_list->next->next, m);
     // Deleting returns the follower; deleting the head moves the list.
-    EXPECT_EQ(DeleteEntity(&entity_list, m)->type, UNIT);
-    Entity* second = entity_list->next;
-    EXPECT_EQ(DeleteEntity(&entity_list, entity_list), second);
-    EXPECT_EQ(entity_list, second);
+    EXPECT_EQ(DeleteEntity(&mission.entity_list, m)->type, UNIT);
+    Entity* second = mission.entity_list->next;
+    EXPECT_EQ(DeleteEntity(&mission.entity_list, mission.entity_list), second);
+    EXPECT_EQ(mission.entity_list, second);
     EXPECT_EQ(ListTypes(), (std::vector<int>{SLOW, UNIT, FLYER, FLYER, GATHERER}));
 }
 
 TEST_F(EntityTest, IdCountersStayInTheirSidesRanges) {
     EXPECT_EQ(TakeFriendlyId(), 1u);
     EXPECT_EQ(TakeEnemyId(), 65000u);
-    EXPECT_EQ(next_friendly_id, 2u);
-    EXPECT_EQ(next_enemy_id, 64999u);
-    next_friendly_id = 31999;
-    next_enemy_id = 32001;
+    EXPECT_EQ(mission.next_friendly_id, 2u);
+    EXPECT_EQ(mission.next_enemy_id, 64999u);
+    mission.next_friendly_id = 31999;
+    mission.next_enemy_id = 32001;
     EXPECT_EQ(TakeFriendlyId(), 31999u);
     EXPECT_EQ(TakeEnemyId(), 32001u);
     // Full: 0, and the counters stay (so a projectile's id is never handed out).
@@ -127,38 +127,38 @@ TEST_F(EntityTest, IdCountersStayInTheirSidesRanges) {
         EXPECT_EQ(TakeFriendlyId(), 0u);
         EXPECT_EQ(TakeEnemyId(), 0u);
     }
-    EXPECT_EQ(next_friendly_id, PROJECTILE_ID);
-    EXPECT_EQ(next_enemy_id, PROJECTILE_ID);
+    EXPECT_EQ(mission.next_friendly_id, PROJECTILE_ID);
+    EXPECT_EQ(mission.next_enemy_id, PROJECTILE_ID);
     // Counters out of range (a damaged save) give nothing either, nor do they wrap.
-    next_friendly_id = 0;
-    next_enemy_id = 65001;
+    mission.next_friendly_id = 0;
+    mission.next_enemy_id = 65001;
     EXPECT_EQ(TakeFriendlyId(), 0u);
     EXPECT_EQ(TakeEnemyId(), 0u);
-    next_friendly_id = 0xFFFFFFFFu;
-    next_enemy_id = 0;
+    mission.next_friendly_id = 0xFFFFFFFFu;
+    mission.next_enemy_id = 0;
     EXPECT_EQ(TakeFriendlyId(), 0u);
     EXPECT_EQ(TakeEnemyId(), 0u);
     ResetEntityStore();
-    EXPECT_EQ(next_friendly_id, 1u);
-    EXPECT_EQ(next_enemy_id, 65000u);
+    EXPECT_EQ(mission.next_friendly_id, 1u);
+    EXPECT_EQ(mission.next_enemy_id, 65000u);
 }
 
 TEST_F(EntityTest, FindByIdAndResetReleaseEverything) {
     Entity* a = Create(UNIT, 100, 100, 3);
     Create(UNIT, 100, 100, 65000);
     PushWaypoint(&a->coarse_path, 1, 2, -1);
-    wreck_list = new Wreck{1, 2, 3, nullptr};
-    player_account = {100, 5, 1};
-    enemy_health_level = 4;
+    mission.wreck_list = new Wreck{1, 2, 3, nullptr};
+    mission.player_account = {100, 5, 1};
+    mission.enemy_health_level = 4;
     EXPECT_EQ(FindEntityById(3), a);
     EXPECT_EQ(FindEntityById(65000)->id, 65000u);
     EXPECT_EQ(FindEntityById(4), nullptr);
     ResetEntityStore();
-    EXPECT_EQ(entity_list, nullptr);
-    EXPECT_EQ(wreck_list, nullptr);
-    EXPECT_EQ(player_account.amount, 0);
-    EXPECT_EQ(player_account.has_radar, 0);
-    EXPECT_EQ(enemy_health_level, 1);
+    EXPECT_EQ(mission.entity_list, nullptr);
+    EXPECT_EQ(mission.wreck_list, nullptr);
+    EXPECT_EQ(mission.player_account.amount, 0);
+    EXPECT_EQ(mission.player_account.has_radar, 0);
+    EXPECT_EQ(mission.enemy_health_level, 1);
 }
 
 // Cells of the grid that differ from `before`.
@@ -166,7 +166,7 @@ std::set<std::pair<int, int>> ChangedCells(const uint8_t before[GRID_CELLS][GRID
     std::set<std::pair<int, int>> changed;
     for (int cy = 0; cy < GRID_CELLS; ++cy)
         for (int cx = 0; cx < GRID_CELLS; ++cx)
-            if (occupancy_grid[cy][cx] != before[cy][cx]) changed.insert({cx, cy});
+            if (terrain.occupancy_grid[cy][cx] != before[cy][cx]) changed.insert({cx, cy});
     return changed;
 }
 
@@ -182,31 +182,32 @@ TEST_F(EntityTest, BuildingCellsAreClippedAtEveryEdgeAndCorner) {
         {1023, 512, 62, 63, 31, 33},  {512, 1023, 31, 33, 62, 63}, {20, 20, 0, 2, 0, 2},
     };
     for (const auto& c : cases) {
-        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
         uint8_t before[GRID_CELLS][GRID_CELLS];
-        std::memcpy(before, occupancy_grid, sizeof before);
+        std::memcpy(before, terrain.occupancy_grid, sizeof before);
         Entity* b = Create(FACTORY, c.x, c.y, 1);
         std::set<std::pair<int, int>> expected;
         for (int cy = c.min_cy; cy <= c.max_cy; ++cy)
             for (int cx = c.min_cx; cx <= c.max_cx; ++cx) expected.insert({cx, cy});
         EXPECT_EQ(ChangedCells(before), expected) << c.x << "," << c.y;
-        for (const auto& cell : expected) EXPECT_EQ(occupancy_grid[cell.second][cell.first], CELL_BUILDING);
+        for (const auto& cell : expected)
+            EXPECT_EQ(terrain.occupancy_grid[cell.second][cell.first], CELL_BUILDING);
         FreeBuildingCells(b->x, b->y);
         EXPECT_TRUE(ChangedCells(before).empty()) << c.x << "," << c.y;
         ResetEntityStore();
     }
     // Blocked terrain stays blocked under a building and is not freed with it.
-    std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
-    occupancy_grid[0][1] = CELL_BLOCKED;
+    std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
+    terrain.occupancy_grid[0][1] = CELL_BLOCKED;
     Create(FACTORY, 20, 20, 1);
-    EXPECT_EQ(occupancy_grid[0][1], CELL_BLOCKED);
-    EXPECT_EQ(occupancy_grid[0][0], CELL_BUILDING);
+    EXPECT_EQ(terrain.occupancy_grid[0][1], CELL_BLOCKED);
+    EXPECT_EQ(terrain.occupancy_grid[0][0], CELL_BUILDING);
     FreeBuildingCells(20, 20);
-    EXPECT_EQ(occupancy_grid[0][1], CELL_BLOCKED);
-    EXPECT_EQ(occupancy_grid[2][2], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[0][1], CELL_BLOCKED);
+    EXPECT_EQ(terrain.occupancy_grid[2][2], CELL_FREE);
     // Freeing far outside the world touches nothing.
     uint8_t before[GRID_CELLS][GRID_CELLS];
-    std::memcpy(before, occupancy_grid, sizeof before);
+    std::memcpy(before, terrain.occupancy_grid, sizeof before);
     FreeBuildingCells(-100, 5000);
     MarkBuildingCells(5000, -100);
     EXPECT_TRUE(ChangedCells(before).empty());
@@ -217,21 +218,22 @@ TEST_F(EntityTest, ARemovedBuildingLeavesItsNeighboursCellsBlocked) {
     Entity* a = Create(FACTORY, 104, 104, 1); // cells 5..7
     Entity* b = Create(FACTORY, 136, 104, 2); // cells 7..9
     ReleaseBuildingCells(a);
-    EXPECT_EQ(occupancy_grid[6][5], CELL_FREE);
-    EXPECT_EQ(occupancy_grid[6][6], CELL_FREE);
-    EXPECT_EQ(occupancy_grid[6][7], CELL_BUILDING); // still b's
-    DeleteEntity(&entity_list, a);
+    EXPECT_EQ(terrain.occupancy_grid[6][5], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[6][6], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[6][7], CELL_BUILDING); // still b's
+    DeleteEntity(&mission.entity_list, a);
     ReleaseBuildingCells(b);
-    EXPECT_EQ(occupancy_grid[6][7], CELL_FREE);
-    DeleteEntity(&entity_list, b);
-    enemy_ai.gatherer_type = GATHERER;
+    EXPECT_EQ(terrain.occupancy_grid[6][7], CELL_FREE);
+    DeleteEntity(&mission.entity_list, b);
+    mission.enemy_ai.gatherer_type = GATHERER;
     Entity* site = PlaceConstructionSite(FACTORY, 300, 300);
     ASSERT_NE(site, nullptr);
     Create(FACTORY, site->x, site->y, site->id); // what completing the site does
     site->hit_points = -1;
     ReleaseBuildingCells(site); // the site is removed as a building
     for (int cy = 17; cy <= 19; ++cy)
-        for (int cx = 17; cx <= 19; ++cx) EXPECT_EQ(occupancy_grid[cy][cx], CELL_BUILDING) << cx << "," << cy;
+        for (int cx = 17; cx <= 19; ++cx)
+            EXPECT_EQ(terrain.occupancy_grid[cy][cx], CELL_BUILDING) << cx << "," << cy;
 }
 
 TEST_F(EntityTest, HitPointsFollowTheSidesHealthLevels) {
@@ -254,7 +256,7 @@ TEST_F(EntityTest, HitPointsFollowTheSidesHealthLevels) {
     for (const auto& c : cases) {
         types_[UNIT].resource = c.base;
         types_[UPGRADEHEALTH].level = c.player_level;
-        enemy_health_level = c.enemy_level;
+        mission.enemy_health_level = c.enemy_level;
         EXPECT_EQ(EntityHitPoints(UNIT, c.id), c.expected) << c.base << " " << c.id;
     }
     EXPECT_EQ(EntityHitPoints(TEST_TYPES, 1), 0);
@@ -269,10 +271,10 @@ TEST_F(EntityTest, HitPointsFollowTheSidesHealthLevels) {
                     {64, 1, TYPE_RESOURCE_MAX + TYPE_RESOURCE_MAX * 63 / 10}};
     for (const auto& c : extremes) {
         types_[UNIT].resource = TYPE_RESOURCE_MAX;
-        types_[UPGRADEHEALTH].level = enemy_health_level = c.level;
+        types_[UPGRADEHEALTH].level = mission.enemy_health_level = c.level;
         EXPECT_EQ(EntityHitPoints(UNIT, c.id), c.expected) << c.level << " " << c.id;
     }
-    enemy_health_level = 1;
+    mission.enemy_health_level = 1;
 }
 
 TEST_F(EntityTest, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
@@ -301,8 +303,8 @@ TEST_F(EntityTest, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
         types_[UNIT].flying = c.flying;
         types_[UPGRADEGROUND].level = c.ground;
         types_[UPGRADEAIR].level = c.air;
-        enemy_ground_level = c.enemy_ground;
-        enemy_air_level = c.enemy_air;
+        mission.enemy_ground_level = c.enemy_ground;
+        mission.enemy_air_level = c.enemy_air;
         EXPECT_EQ(EntityDamage(UNIT, c.id), c.expected) << c.base << " " << c.id;
     }
     // Held to 0..DAMAGE_MAX at any level: a weapon never heals, and never overflows.
@@ -310,7 +312,7 @@ TEST_F(EntityTest, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
     for (int level : {INT_MAX, INT_MIN, 0, 64}) {
         for (int base : {0, 9, TYPE_DAMAGE_MAX}) {
             types_[UNIT].damage = base;
-            types_[UPGRADEGROUND].level = enemy_ground_level = level;
+            types_[UPGRADEGROUND].level = mission.enemy_ground_level = level;
             for (uint32_t id : {1u, 65000u}) {
                 const int d = EntityDamage(UNIT, id);
                 EXPECT_GE(d, 0) << base << " " << level;
@@ -318,7 +320,7 @@ TEST_F(EntityTest, DamageFollowsTheAirOrGroundLevelAndWrapsToEightBits) {
             }
         }
     }
-    types_[UPGRADEGROUND].level = enemy_ground_level = 1;
+    types_[UPGRADEGROUND].level = mission.enemy_ground_level = 1;
 }
 
 TEST_F(EntityTest, AccountsAndPowerAreHeldToTheirRange) {
@@ -333,9 +335,9 @@ TEST_F(EntityTest, AccountsAndPowerAreHeldToTheirRange) {
     EXPECT_EQ(a.power, -ACCOUNT_MAX);
     // Creation adds each entity's drain the same way.
     types_[UNIT].powerdrain = TYPE_POWERDRAIN_MAX;
-    player_account.power = ACCOUNT_MAX - 1;
+    mission.player_account.power = ACCOUNT_MAX - 1;
     Create(UNIT, 100, 100, 1);
-    EXPECT_EQ(player_account.power, ACCOUNT_MAX);
+    EXPECT_EQ(mission.player_account.power, ACCOUNT_MAX);
 }
 
 TEST_F(EntityTest, ProductionQueueFillsShiftsAndEmpties) {
@@ -376,8 +378,8 @@ TEST_F(EntityTest, WaypointStackPushesAndPopsAtTheHead) {
     ClearWaypoints(&head);
     EXPECT_EQ(head, nullptr);
     // An entity outside any list releases its paths, and with bit 0 itself.
-    Entity* e = CreateEntity(&entity_list, UNIT, 10, 10, 1, 0);
-    entity_list = nullptr;
+    Entity* e = CreateEntity(&mission.entity_list, UNIT, 10, 10, 1, 0);
+    mission.entity_list = nullptr;
     PushWaypoint(&e->fine_path, 1, 1, -1);
     DestroyEntity(e, 0);
     EXPECT_EQ(e->fine_path, nullptr);

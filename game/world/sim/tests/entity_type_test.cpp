@@ -13,11 +13,11 @@
 
 #include "game/runtime/picture_format.h"
 #include "game/runtime/sound.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/save/settings.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/flow_state.h"
 #include "game/world/tests/flow_fixture.h"
-#include "game/world/view/entity_sprite.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/wav_file.h"
 
@@ -405,7 +405,7 @@ protected:
     void TearDown() override {
         FreeEntityTypes();
         WorldRuntimeTest::TearDown();
-        game_state = STATE_IDLE; // as the program starts; the fixture set another
+        flow.game_state = STATE_IDLE; // as the program starts; the fixture set another
     }
     static std::vector<uint8_t> Picture(bool eight_directions) {
         PictureHeader h = {};
@@ -499,11 +499,11 @@ TEST_F(EntityTypeLoaderTest, TypeSoundsPlayByEventUnlessEffectsAreOff) {
     EXPECT_EQ(tank->spawn_sample, tank->move_sample); // one sample, shared by name
     EXPECT_EQ(tank->select_sample, NO_SAMPLE);
     EXPECT_EQ(TypeAt(15)->die_sample, NO_SAMPLE);
-    const uint8_t effects = settings.effects;
-    settings.effects = 0;
+    const uint8_t effects = run.settings.effects;
+    run.settings.effects = 0;
     PlayTypeSound(14, SOUND_MOVE, 200);
     EXPECT_FALSE(MixerIsPlaying(1));
-    settings.effects = 1;
+    run.settings.effects = 1;
     for (int event : {int(SOUND_SELECT), int(SOUND_ATTACK), int(SOUND_DIE), -1, 5})
         PlayTypeSound(14, event, 200);
     PlayTypeSound(15, SOUND_MOVE, 200);
@@ -511,7 +511,7 @@ TEST_F(EntityTypeLoaderTest, TypeSoundsPlayByEventUnlessEffectsAreOff) {
     EXPECT_FALSE(MixerIsPlaying(1));
     PlayTypeSound(14, SOUND_MOVE, 200);
     EXPECT_TRUE(MixerIsPlaying(1));
-    settings.effects = effects;
+    run.settings.effects = effects;
     InitSound();
 }
 

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/sprite_fixture.h"
 #include "game/world/view/entity_drawing.h"
-#include "game/world/view/entity_sprite.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ class EntityDrawingTest : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        std::memset(height_map, 0, sizeof height_map);
-        std::memset(shade_map, 0, sizeof shade_map);
-        std::memset(terrain_row_map, 0, sizeof terrain_row_map);
-        settings.trajectories = 1;
+        std::memset(terrain.height_map, 0, sizeof terrain.height_map);
+        std::memset(terrain.shade_map, 0, sizeof terrain.shade_map);
+        std::memset(terrain.terrain_row_map, 0, sizeof terrain.terrain_row_map);
+        run.settings.trajectories = 1;
         for (int k = 0; k < 16; ++k) picture_.palette[k] = static_cast<uint16_t>(0x0841 * (k + 8));
         // Two frames per facing, eight facings: frame f of facing d is palette index (d + f) % 16.
         for (int d = 0; d < 8; ++d)
@@ -131,11 +131,11 @@ TEST_F(EntityDrawingTest, GroundUnitsSinkIntoHillsAndHideBehindThem) {
     Place(100, 100);
     // Height 40 under the corner: drawn 10 rows higher.
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) height_map[y][x] = 40;
+        for (int x = 0; x < 64; ++x) terrain.height_map[y][x] = 40;
     // Terrain drawn in front of the unit's lower rows (rows from world y 100 on: row map value at least
     // top + fh = 108).
     for (int y = 48; y < 60; ++y)
-        for (int x = 40; x < 60; ++x) terrain_row_map[y][x] = 108;
+        for (int x = 40; x < 60; ++x) terrain.terrain_row_map[y][x] = 108;
     DrawEntity(sprite_);
     EXPECT_EQ(entity_.z, 10);
     EXPECT_EQ(Pixel(100, 82), picture_.palette[0]);
@@ -146,7 +146,7 @@ TEST_F(EntityDrawingTest, GroundUnitsSinkIntoHillsAndHideBehindThem) {
 TEST_F(EntityDrawingTest, ShadingDarkensGroundUnitsButNotEffects) {
     Place(100, 100);
     for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x) shade_map[y][x] = 10;
+        for (int x = 0; x < 512; ++x) terrain.shade_map[y][x] = 10;
     picture_.palette[0] = 0xFFFF;
     DrawEntity(sprite_);
     EXPECT_EQ(Pixel(100, 100), MakeRgb565(248 - 20, 252 - 20, 248 - 20));
@@ -210,22 +210,22 @@ TEST_F(EntityDrawingTest, FramesThePictureDoesNotHoldDrawNothing) {
 }
 
 TEST_F(EntityDrawingTest, WrecksStampIntoTheTerrainInsideTheWorld) {
-    std::memset(world_image, 0, sizeof world_image);
+    std::memset(terrain.world_image, 0, sizeof terrain.world_image);
     Place(4, 4); // left = -4, top = -4
     ImprintWreck(sprite_);
-    EXPECT_EQ(world_image[1 * WORLD_SIZE + 1], picture_.palette[0]);
-    EXPECT_EQ(world_image[0 * WORLD_SIZE + 3], 0);
-    EXPECT_EQ(world_image[3 * WORLD_SIZE + 0], 0);
+    EXPECT_EQ(terrain.world_image[1 * WORLD_SIZE + 1], picture_.palette[0]);
+    EXPECT_EQ(terrain.world_image[0 * WORLD_SIZE + 3], 0);
+    EXPECT_EQ(terrain.world_image[3 * WORLD_SIZE + 0], 0);
     Place(1020, 1020);
     ImprintWreck(sprite_);
-    EXPECT_EQ(world_image[1023 * WORLD_SIZE + 1023], picture_.palette[0]);
+    EXPECT_EQ(terrain.world_image[1023 * WORLD_SIZE + 1023], picture_.palette[0]);
 }
 
 TEST_F(EntityDrawingTest, GoldenScene) {
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) height_map[y][x] = static_cast<uint16_t>((x * 3 + y * 2) % 60);
+        for (int x = 0; x < 256; ++x) terrain.height_map[y][x] = static_cast<uint16_t>((x * 3 + y * 2) % 60);
     for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x) shade_map[y][x] = static_cast<uint8_t>((x ^ y) & 7);
+        for (int x = 0; x < 512; ++x) terrain.shade_map[y][x] = static_cast<uint8_t>((x ^ y) & 7);
     for (int k = 0; k < SCREEN_WIDTH * 220; ++k)
         screen_->back_buffer[k] = static_cast<uint16_t>(0x2104 + k % 7);
     for (int d = 0; d < 8; ++d) {

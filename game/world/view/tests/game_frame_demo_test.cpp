@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "game/world/rules/enemy_ai.h"
-#include "game/world/rules/game_random.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/reconstruct.h"
 #include "game/world/tests/flow_fixture.h"
 #include "game/world/view/game_frame.h"
 #include "game/world/view/tests/panel_fixture.h"
@@ -40,10 +41,10 @@ protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
         PlatformSetTickCount(1000000);
-        script_queue = &queue_;
-        ResetFrameState();
-        ResetPanelState();
-        settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
+        flow.script_queue = &queue_;
+        Reconstruct(view);
+        RestartPanelAnimation();
+        run.settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
         GameSeedRandom(22);
         WritePanelPictures(
             [this](const std::string& name, const std::vector<uint8_t>& bytes) { WriteFile(name, bytes); });
@@ -63,14 +64,14 @@ protected:
             WriteFile(std::string("\\main\\missions\\mission2\\") + file, bytes);
         }
         ASSERT_TRUE(LoadMission("\\main\\missions\\mission2", true));
-        game_state = STATE_PLAYING;
+        flow.game_state = STATE_PLAYING;
     }
     void TearDown() override {
         ResetMissionState();
         FreeEntityTypes();
         QueueClear(&queue_);
-        script_queue = nullptr;
-        game_state = STATE_IDLE;
+        flow.script_queue = nullptr;
+        flow.game_state = STATE_IDLE;
         WorldScreenRuntimeTest::TearDown();
     }
     ScriptQueue queue_{nullptr};
@@ -79,28 +80,29 @@ protected:
 TEST_F(GameFrameDemoTest, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
     std::set<uint32_t> first_enemies;
     int player_health = 0;
-    for (const Entity* e = entity_list; e; e = e->next) {
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
         if (IsEnemyId(e->id)) first_enemies.insert(e->id);
         if (e->id > NEUTRAL_ID && e->id < PROJECTILE_ID) player_health += e->hit_points;
     }
     int gathered = 0, produced = 0, frames = 0;
-    int last_amount = enemy_account.amount;
+    int last_amount = mission.enemy_account.amount;
     std::set<uint32_t> seen;
     // The mission gives a newcomer some minutes before the first wave: up to eight minutes are played, and
     // the play stops once all three have been seen.
     const int FRAMES = 16000;
     int health_now = player_health;
-    for (; frames < FRAMES && game_state == STATE_PLAYING; ++frames) {
+    for (; frames < FRAMES && flow.game_state == STATE_PLAYING; ++frames) {
         PlatformAdvanceClock(30);
         RunGameFrame();
-        if (enemy_account.amount > last_amount) gathered += enemy_account.amount - last_amount;
-        last_amount = enemy_account.amount;
-        for (const Entity* e = entity_list; e; e = e->next)
+        if (mission.enemy_account.amount > last_amount)
+            gathered += mission.enemy_account.amount - last_amount;
+        last_amount = mission.enemy_account.amount;
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             if (IsEnemyId(e->id) && !first_enemies.count(e->id) && !e->isbuilding && e->type != R0MUTATING &&
                 seen.insert(e->id).second)
                 ++produced;
         health_now = 0;
-        for (const Entity* e = entity_list; e; e = e->next)
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             if (e->id > NEUTRAL_ID && e->id < PROJECTILE_ID) health_now += e->hit_points;
         if (gathered >= 500 && produced >= 4 && health_now < player_health) break;
     }
@@ -110,10 +112,10 @@ TEST_F(GameFrameDemoTest, TheEnemyGathersProducesAndAttacksAnIdlePlayer) {
     EXPECT_GE(produced, 4);
     EXPECT_LT(health_now, player_health);
     // Should the play have gone on to the end, the player lost its base, and the mission ends as lost.
-    if (game_state != STATE_PLAYING) {
+    if (flow.game_state != STATE_PLAYING) {
         ASSERT_NE(queue_.head, nullptr);
         EXPECT_STREQ(queue_.head->text, "mission failed");
-        EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
+        EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     }
 }
 

@@ -29,7 +29,7 @@ protected:
         types_[POWERPLANT].powerdrain = 20;
         GiveBuildList(FACTORY, {TROOPER});
         GiveBuildList(BUILDER, {POWERPLANT});
-        player_account.amount = 1000;
+        mission.player_account.amount = 1000;
         game_keys.vkUp = 0x26;
         game_keys.vkDown = 0x28;
         game_keys.vkLeft = 0x25;
@@ -43,7 +43,7 @@ protected:
     void GameFrames(int n, int ms = 30) {
         for (int k = 0; k < n; ++k) {
             PlatformAdvanceClock(ms);
-            if (steady_) fps = 30;
+            if (steady_) view.fps = 30;
             RunGameFrame();
         }
     }
@@ -72,20 +72,20 @@ TEST_F(GameFrameTest, TapsAndRectanglesSelect) {
     Tap(101, 99);
     GameFrames(1);
     EXPECT_EQ(a->selected, 1);
-    EXPECT_EQ(selected_count, 1);
+    EXPECT_EQ(view.selected_count, 1);
     // A drag from (90, 90) to (140, 130), shown while held, applied when released.
     PlatformAdvanceClock(1000);
     GamePenDown(Pen(90, 90));
     PlatformAdvanceClock(250);
     GamePenMove(Pen(140, 130));
     GameFrames(1);
-    EXPECT_EQ(drag_drawn, 1);
+    EXPECT_EQ(view.drag_drawn, 1);
     GamePenUp(Pen(140, 130));
     GameFrames(1);
     EXPECT_EQ(a->selected, 1);
     EXPECT_EQ(b->selected, 1);
-    EXPECT_EQ(selected_count, 2);
-    EXPECT_EQ(drag_drawn, 0);
+    EXPECT_EQ(view.selected_count, 2);
+    EXPECT_EQ(view.drag_drawn, 0);
 }
 
 TEST_F(GameFrameTest, ADragMustExceedTenPixelsBothWays) {
@@ -96,13 +96,13 @@ TEST_F(GameFrameTest, ADragMustExceedTenPixelsBothWays) {
     } cases[] = {{11, 11, true}, {11, 10, false}, {10, 11, false}};
     for (const Case& c : cases) {
         a->selected = 0;
-        selected_count = 0;
+        view.selected_count = 0;
         PlatformAdvanceClock(1000);
         GamePenDown(Pen(100, 100));
         PlatformAdvanceClock(250);
         GamePenMove(Pen(100 + c.w, 100 + c.h));
         GameFrames(1);
-        EXPECT_EQ(drag_drawn != 0, c.applied) << c.w << "x" << c.h;
+        EXPECT_EQ(view.drag_drawn != 0, c.applied) << c.w << "x" << c.h;
         GamePenUp(Pen(100 + c.w, 100 + c.h));
         GameFrames(1);
         EXPECT_EQ(a->selected != 0, c.applied) << c.w << "x" << c.h;
@@ -115,26 +115,26 @@ TEST_F(GameFrameTest, GroupsThroughThePanelButtons) {
     GameFrames(1);
     Tap(100, 230); // assign mode
     GameFrames(1);
-    EXPECT_EQ(group_assign_mode, 1);
+    EXPECT_EQ(view.group_assign_mode, 1);
     Tap(10, 225); // group 1
     GameFrames(1);
-    EXPECT_EQ(group_assign_mode, 0);
+    EXPECT_EQ(view.group_assign_mode, 0);
     Tap(200, 180); // open ground: nothing under the pen, the selection stays
     GameFrames(1);
     a->selected = 0;
-    selected_count = 0;
+    view.selected_count = 0;
     Tap(10, 225);
     GameFrames(1);
     EXPECT_EQ(a->selected, 1);
-    EXPECT_EQ(selected_count, 1);
+    EXPECT_EQ(view.selected_count, 1);
 }
 
 TEST_F(GameFrameTest, OrdersToMoveAndAttackAndARallyPoint) {
     Entity* t = Unit(TROOPER, 100, 100, 2);
     t->canattack = 1;
     Entity* enemy = Unit(TANK, 180, 60, 65000);
-    camera_x = 40;
-    camera_y = 20;
+    view.camera_x = 40;
+    view.camera_y = 20;
     Tap(60, 80);
     GameFrames(1);
     ASSERT_EQ(t->selected, 1);
@@ -155,9 +155,9 @@ TEST_F(GameFrameTest, OrdersToMoveAndAttackAndARallyPoint) {
     GameFrames(1);
     EXPECT_EQ(factory->rally_x, 140);
     EXPECT_EQ(factory->rally_y, 210);
-    EXPECT_STREQ(message_text, "Rally point established");
+    EXPECT_STREQ(view.message_text, "Rally point established");
     GameFrames(1);
-    EXPECT_EQ(rally_cross.x, 140); // recorded by the entity pass, drawn and cleared next frame
+    EXPECT_EQ(view.rally_cross.x, 140); // recorded by the entity pass, drawn and cleared next frame
 }
 
 TEST_F(GameFrameTest, ASingleTapOnAnEnemyWaitsForASecondTap) {
@@ -165,7 +165,7 @@ TEST_F(GameFrameTest, ASingleTapOnAnEnemyWaitsForASecondTap) {
     Tap(150, 150);
     GameFrames(1);
     EXPECT_EQ(enemy->selected, 0);
-    EXPECT_EQ(tap_pending, 1);
+    EXPECT_EQ(view.tap_pending, 1);
     PlatformAdvanceClock(570); // 600 ms since the tap: a second tap could still come
     GameFrames(1, 0);
     EXPECT_EQ(enemy->selected, 0);
@@ -185,48 +185,48 @@ TEST_F(GameFrameTest, ProducingPlacingAndCancellingThroughThePanel) {
     SelectOnly(factory);
     DoubleTap(90, 275);
     GameFrames(1);
-    EXPECT_EQ(player_account.amount, 900);
+    EXPECT_EQ(mission.player_account.amount, 900);
     EXPECT_EQ(factory->production->slots[0].type, TROOPER);
     // The builder places a power plant where it stands; the plant's power shows once it stands.
     Entity* builder = Unit(BUILDER, 400, 400, 3);
     SelectOnly(builder);
-    const int power = player_account.power;
+    const int power = mission.player_account.power;
     DoubleTap(165, 282);
     GameFrames(1);
     EXPECT_EQ(builder->type, R0MUTATING);
-    EXPECT_EQ(player_account.amount, 650);
+    EXPECT_EQ(mission.player_account.amount, 650);
     GameFrames(150);
     ASSERT_NE(FindEntityById(3), nullptr);
     EXPECT_EQ(FindEntityById(3)->type, POWERPLANT);
-    EXPECT_EQ(player_account.power, power + 20);
+    EXPECT_EQ(mission.player_account.power, power + 20);
     // A second site, cancelled: its price comes back and it is gone.
     Entity* second = Unit(BUILDER, 500, 300, 4);
     SelectOnly(second);
     DoubleTap(165, 282);
     GameFrames(1);
     ASSERT_EQ(second->type, R0MUTATING);
-    const int before = player_account.amount;
+    const int before = mission.player_account.amount;
     DoubleTap(200, 312);
     GameFrames(2);
-    EXPECT_EQ(player_account.amount, before + 250);
+    EXPECT_EQ(mission.player_account.amount, before + 250);
     EXPECT_EQ(FindEntityById(4), nullptr);
 }
 
 TEST_F(GameFrameTest, KeysScrollToTheWorldsEdge) {
-    camera_y = 794;
+    view.camera_y = 794;
     GameKeyDown(game_keys.vkDown);
     GameFrames(1);
-    EXPECT_EQ(camera_y, 804);
+    EXPECT_EQ(view.camera_y, 804);
     GameFrames(1);
-    EXPECT_EQ(camera_y, 804);
-    camera_y = 795;
+    EXPECT_EQ(view.camera_y, 804);
+    view.camera_y = 795;
     GameFrames(1);
-    EXPECT_EQ(camera_y, 795);
+    EXPECT_EQ(view.camera_y, 795);
     GameKeyUp(game_keys.vkDown);
-    camera_x = 774;
+    view.camera_x = 774;
     GameKeyDown(game_keys.vkRight);
     GameFrames(2);
-    EXPECT_EQ(camera_x, 784);
+    EXPECT_EQ(view.camera_x, 784);
     GameKeyUp(game_keys.vkRight);
 }
 
@@ -239,11 +239,11 @@ TEST_F(GameFrameTest, AtFifteenFramesASecondEveryOtherFrameIsDrawn) {
     steady_ = false;
     for (const Case& c : cases) {
         GameFrames(2, c.ms);
-        skip_count = 0;
+        view.skip_count = 0;
         std::string pattern;
         for (int k = 0; k < 7; ++k) {
             GameFrames(1, c.ms);
-            pattern += draw_frame ? '1' : '0';
+            pattern += view.draw_frame ? '1' : '0';
         }
         EXPECT_EQ(pattern, c.drawn) << c.ms << " ms";
     }
@@ -256,7 +256,7 @@ TEST_F(GameFrameTest, TheMessageLineRisesWithLengthAndLastsFiftyDrawnFrames) {
     for (const Case& c : cases) EXPECT_EQ(MessageLineY(c.length), c.y) << c.length;
     // A message of the default budget: its white text at (10, 213) for 50 frames, then the line is clear.
     SetMessage("hello");
-    message_timer = 100;
+    view.message_timer = 100;
     int shown = 0;
     for (int k = 0; k < 60; ++k) {
         GameFrames(1);
@@ -266,31 +266,32 @@ TEST_F(GameFrameTest, TheMessageLineRisesWithLengthAndLastsFiftyDrawnFrames) {
         shown += white;
     }
     EXPECT_EQ(shown, 50);
-    EXPECT_EQ(static_cast<uint8_t>(message_text[0]), NO_MESSAGE);
+    EXPECT_EQ(static_cast<uint8_t>(view.message_text[0]), NO_MESSAGE);
 }
 
 TEST_F(GameFrameTest, TheAlertCountsDownOnEveryFrame) {
     steady_ = false;
-    alert_timer = 3;
+    view.alert_timer = 3;
     GameFrames(1, 65);
     GameFrames(2, 65); // one of them skipped
-    EXPECT_EQ(alert_timer, 0);
+    EXPECT_EQ(view.alert_timer, 0);
 }
 
 TEST_F(GameFrameTest, DestroyingTheTargetWinsAtTheRuleCheck) {
     Entity* target = Unit(COMMAND, 700, 700, 65000);
-    AddCondition(&win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission.win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1,
+                 -1, -1);
     QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
     GameFrames(5);
     target->hit_points = -2;
     int frames = 5;
-    while (game_state == STATE_PLAYING && frames < 400) {
+    while (flow.game_state == STATE_PLAYING && frames < 400) {
         GameFrames(1);
         ++frames;
     }
     EXPECT_EQ(frames, 302); // the first check runs in frame 302
-    EXPECT_EQ(game_state, STATE_NEXT);
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
     EXPECT_EQ(Queue(),
               (std::vector<std::string>{std::string("7:") + FRAME_WON_TEXT, "1:\\main\\missions\\mission2"}));
 }
@@ -300,14 +301,16 @@ TEST_F(GameFrameTest, DestroyingTheTargetWinsAtTheRuleCheck) {
 // event writes no save.
 TEST_F(GameFrameTest, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
     Entity* target = Unit(COMMAND, 700, 700, 65000);
-    AddCondition(&win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission.win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1,
+                 -1, -1);
     QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
-    std::strcpy(mission_folder, "\\main\\missions\\mission1");
+    std::strcpy(flow.mission_folder, "\\main\\missions\\mission1");
     for (uint16_t& p : menu_thumbnail) p = 0x1234;
+    const WonMissionSave previous = SetWonMissionSave(SaveWonMission);
     GameFrames(5);
     target->hit_points = -2;
-    for (int k = 0; k < 400 && game_state == STATE_PLAYING; ++k) GameFrames(1);
-    ASSERT_EQ(game_state, STATE_NEXT);
+    for (int k = 0; k < 400 && flow.game_state == STATE_PLAYING; ++k) GameFrames(1);
+    ASSERT_EQ(flow.game_state, STATE_NEXT);
     const std::vector<uint8_t> file = SlotFile(SAVE_SLOT_AUTO);
     ASSERT_GT(file.size(), static_cast<size_t>(THUMBNAIL_BYTES));
     // The picture is the map view of the winning frame.
@@ -319,48 +322,51 @@ TEST_F(GameFrameTest, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
     ASSERT_EQ(Queue().front(), std::string("7:") + FRAME_WON_TEXT);
     QueueRemove(&queue_, queue_.head);
     std::vector<uint8_t> expected;
-    EncodeSaveFile(menu_thumbnail, mission_folder, &expected);
+    EncodeSaveFile(menu_thumbnail, flow.mission_folder, &expected);
     EXPECT_EQ(file, expected);
     // A win by an event: no save.
     std::remove(HostPath("\\savegames\\save6.sav").c_str());
     QueueClear(&queue_);
-    game_state = STATE_PLAYING;
-    AddCondition(&mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
-    event_countdown = 0;
+    flow.game_state = STATE_PLAYING;
+    AddCondition(&mission.mission_events, 0, 0, 0, TRIGGER_TIME, ACTION_WIN, nullptr, 0, -1, -1, -1, -1, -1);
+    mission.event_countdown = 0;
     GameFrames(1);
-    EXPECT_EQ(game_state, STATE_NEXT);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
     EXPECT_EQ(Queue().front(), std::string("7:") + MISSION_WON_TEXT);
     EXPECT_TRUE(SlotFile(SAVE_SLOT_AUTO).empty());
+    SetWonMissionSave(previous);
 }
 
 TEST_F(GameFrameTest, LosingTheLastEntityLosesAtTheNextEventPass) {
-    AddCondition(&lose_conditions, 0, 0, 1, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission.lose_conditions, 0, 0, 1, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1,
+                 -1);
     QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
     GameFrames(3); // the events ran in frame 1; the next pass is 31 frames later
     command_->hit_points = -2;
     int frames = 0;
-    while (game_state == STATE_PLAYING && frames < 100) {
+    while (flow.game_state == STATE_PLAYING && frames < 100) {
         GameFrames(1);
         ++frames;
     }
     EXPECT_EQ(frames, 29); // frame 32: before the 302-frame rule check
-    EXPECT_EQ(game_state, STATE_NEXT);
-    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     EXPECT_EQ(Queue(),
               (std::vector<std::string>{"7:mission failed", "0:\\main\\menu\\main.script.in.txt", "4:-"}));
 }
 
 TEST_F(GameFrameTest, TheRuleCheckFindsALossFirst) {
     Unit(TROOPER, 300, 300, 2); // the player still has an entity: no loss by the events
-    AddCondition(&lose_conditions, 0, 0, 1, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1, -1);
+    AddCondition(&mission.lose_conditions, 0, 0, 1, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1,
+                 -1);
     command_->hit_points = -2;
     GameFrames(302);
-    EXPECT_EQ(game_state, STATE_NEXT);
-    EXPECT_EQ(menu_page, MENU_LOAD_SLOTS);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     // A mission already ended in a frame is not ended again by a later check of that frame.
-    game_state = STATE_NEXT;
+    flow.game_state = STATE_NEXT;
     QueueClear(&queue_);
-    rule_check_counter = 301;
+    mission.rule_check_counter = 301;
     RunGameFrame();
     EXPECT_TRUE(Queue().empty());
 }

@@ -22,7 +22,7 @@ uint64_t DrawPanelFrames(Screen& s, int times) {
 
 TEST_F(InterfacePanelTest, EachStateAsItsGoldenPicture) {
     // A base: a command centre (radar), a factory, a power plant, units, fields and the enemy.
-    player_account.amount = 1234;
+    mission.player_account.amount = 1234;
     GiveBuildList(FACTORY, {TROOPER, TANK, UPGRADEHEALTH, GUNSHIP});
     GiveBuildList(BUILDER, {POWERPLANT, FACTORY, TURRET});
     types_[GUNSHIP].available = 0; // not in the technology list: neither drawn nor counted
@@ -47,9 +47,9 @@ TEST_F(InterfacePanelTest, EachStateAsItsGoldenPicture) {
     Make(COMMAND, 700, 150, 65000);
     Make(TANK, 330, 380, 64999);
     for (int cy = 0; cy < 40; ++cy)
-        for (int cx = 0; cx < 30; ++cx) fog_grid[cy][cx] = FOG_EXPLORED;
-    camera_x = 100;
-    camera_y = 160;
+        for (int cx = 0; cx < 30; ++cx) mission.fog_grid[cy][cx] = FOG_EXPLORED;
+    view.camera_x = 100;
+    view.camera_y = 160;
     std::vector<Entity*> squad;
     for (int k = 0; k < 20; ++k) {
         Entity* u = Make(k % 3 ? TROOPER : TANK, 400 + 12 * k, 500, 10 + k);
@@ -66,11 +66,11 @@ TEST_F(InterfacePanelTest, EachStateAsItsGoldenPicture) {
     };
     const State states[] = {
         // Radar off (its power is negative): own dots only, on the animated cover.
-        {"panel_radar_off", [&] { player_account.power = -1; }, 1, 5362797895146178385ull},
+        {"panel_radar_off", [&] { mission.player_account.power = -1; }, 1, 5362797895146178385ull},
         // Radar on: unexplored black, the enemy and the field on explored cells; one trooper selected.
         {"panel_unit",
          [&] {
-             player_account.power = 10;
+             mission.player_account.power = 10;
              SelectOnly(trooper);
          },
          1, 3095467145008071887ull},
@@ -84,41 +84,46 @@ TEST_F(InterfacePanelTest, EachStateAsItsGoldenPicture) {
              EnqueueProduction(factory->production, UPGRADEHEALTH, 300);
              factory->production->progress = 10;
              factory->production->build_time = 40;
-             active_button = 2;
-             group_assign_mode = 1;
+             view.active_button = 2;
+             view.group_assign_mode = 1;
          },
          1, 7278741229434692634ull},
         // A consumer without power: "no power" and nothing more; the power number blinks.
         {"panel_unpowered",
          [&] {
-             player_account.power = -15;
-             active_button = 0;
-             group_assign_mode = 0;
-             power_blink = 10;
+             mission.player_account.power = -15;
+             view.active_button = 0;
+             view.group_assign_mode = 0;
+             view.power_blink = 10;
          },
          1, 5003425705379547339ull},
         // Twenty selected: the count and only the first fourteen icons with their bars.
         {"panel_multi",
          [&] {
-             player_account.power = 5;
-             for (Entity* e = entity_list; e; e = e->next) e->selected = 0;
+             mission.player_account.power = 5;
+             for (Entity* e = mission.entity_list; e; e = e->next) e->selected = 0;
              for (Entity* u : squad) u->selected = 1;
-             selected_count = 20;
+             view.selected_count = 20;
          },
          1, 351634196191107997ull},
         // A builder with its build list and status, the pop-up of the tank risen over the panel.
         {"panel_builder_popup",
          [&] {
              SelectOnly(builder);
-             popup_visible = 1;
-             popup_counter = 0;
-             popup_type = TANK;
+             view.popup_visible = 1;
+             view.popup_counter = 0;
+             view.popup_type = TANK;
          },
          20, 15358846444512493110ull},
         // A construction site: the building's icon and name, the site's name and the cancel icon.
         {"panel_site",
          [&] {
-             ResetPanelState();
+             view.active_button = view.popup_type = view.popup_counter = view.popup_slide = 0;
+             view.popup_visible = 0;
+             view.power_blink = 0;
+             view.rally_cross = {-1, -1};
+             view.group_assign_mode = 0;
+             RestartPanelAnimation();
              builder->type = R0MUTATING;
              builder->produce_type = POWERPLANT;
              builder->isbuilding = 1;
@@ -140,7 +145,7 @@ TEST_F(InterfacePanelTest, EachStateAsItsGoldenPicture) {
 
 TEST_F(InterfacePanelTest, MinimapDotsSitByGroundHeightOrFlightLevel) {
     // Height 40 under (100, 200): a building at minimap (6, 11), a flyer at (6, 8).
-    height_map[200 / 4][100 / 4] = 40;
+    terrain.height_map[200 / 4][100 / 4] = 40;
     int mx, my;
     MinimapDot(100, 200, false, &mx, &my);
     EXPECT_EQ(mx, 6);
@@ -159,7 +164,7 @@ TEST_F(InterfacePanelTest, MinimapDotsSitByGroundHeightOrFlightLevel) {
 }
 
 TEST_F(InterfacePanelTest, NegativePowerBlinksFourteenFramesOnSeventeenOff) {
-    player_account.power = -3;
+    mission.player_account.power = -3;
     std::string pattern;
     for (int k = 0; k < 61; ++k) {
         screen_->Clear();
@@ -175,13 +180,13 @@ TEST_F(InterfacePanelTest, NegativePowerBlinksFourteenFramesOnSeventeenOff) {
 }
 
 TEST_F(InterfacePanelTest, ThePopupRisesStaysAndSinks) {
-    popup_visible = 1;
-    popup_type = TANK;
-    popup_counter = 0;
+    view.popup_visible = 1;
+    view.popup_type = TANK;
+    view.popup_counter = 0;
     std::vector<int> slides;
-    for (int k = 0; k < 170 && popup_visible; ++k) {
+    for (int k = 0; k < 170 && view.popup_visible; ++k) {
         DrawPanel();
-        slides.push_back(popup_slide);
+        slides.push_back(view.popup_slide);
     }
     EXPECT_EQ(slides[6], 0); // counter 7: not yet
     EXPECT_EQ(slides[7], 8); // counter 8: 8 pixels a frame ...
@@ -189,13 +194,13 @@ TEST_F(InterfacePanelTest, ThePopupRisesStaysAndSinks) {
     EXPECT_EQ(slides[15], 72);  // ... up at counter 16, nine frames
     EXPECT_EQ(slides[149], 72); // still up at 150
     EXPECT_EQ(slides[150], 64); // sinking from 151
-    EXPECT_EQ(popup_visible, 0);
+    EXPECT_EQ(view.popup_visible, 0);
     EXPECT_EQ(slides.size(), 161u); // closed at counter 161
     // An unknown type closes the box instead of drawing it.
-    popup_visible = 1;
-    popup_type = 77;
+    view.popup_visible = 1;
+    view.popup_type = 77;
     DrawPanel();
-    EXPECT_EQ(popup_visible, 0);
+    EXPECT_EQ(view.popup_visible, 0);
 }
 
 } // namespace

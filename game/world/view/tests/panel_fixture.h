@@ -15,18 +15,19 @@
 #include "game/runtime/image.h"
 #include "game/runtime/picture_format.h"
 #include "game/runtime/tests/screen_fixture.h"
-#include "game/world/flow/flow_state.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/save/settings.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/entity_update.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/flow_fixture.h"
 #include "game/world/tests/mission_fixture.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/view/entity_update.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
 #include "tests/screen_dump.h"
@@ -98,9 +99,9 @@ template <typename Write> void WritePanelPictures(Write write) {
 
 // The entity becomes the only one selected.
 inline void SelectOnly(Entity* e) {
-    for (Entity* n = entity_list; n; n = n->next) n->selected = 0;
+    for (Entity* n = mission.entity_list; n; n = n->next) n->selected = 0;
     e->selected = 1;
-    selected_count = 1;
+    view.selected_count = 1;
 }
 
 class PanelWorld : public WorldScreenRuntimeTest {
@@ -108,32 +109,30 @@ protected:
     void SetUp() override {
         WorldScreenRuntimeTest::SetUp();
         PlatformSetTickCount(1000000);
-        script_queue = &queue_;
-        ResetFrameState();
+        flow.script_queue = &queue_;
         ResetMissionState();
-        ResetPanelState();
-        mission_start_tick = GameTicks();
-        game_state = STATE_PLAYING;
-        menu_page = MENU_BUTTONS;
-        settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
+        mission.mission_start_tick = GameTicks();
+        flow.game_state = STATE_PLAYING;
+        flow.menu_page = MENU_BUTTONS;
+        run.settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
         WritePictures();
         LoadPanelImages();
         CreateMissionSurfaces();
         PaintWorld();
         GiveIcons();
-        std::memset(occupancy_grid, CELL_FREE, sizeof occupancy_grid);
-        std::memset(height_map, 0, sizeof height_map);
-        camera_x = camera_y = 0;
-        fps = 30;
-        last_fps_tick = GameTicks();
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
+        std::memset(terrain.height_map, 0, sizeof terrain.height_map);
+        view.camera_x = view.camera_y = 0;
+        view.fps = 30;
+        view.last_fps_tick = GameTicks();
     }
     void TearDown() override {
         for (auto& node : build_nodes_) node.reset();
         ResetMissionState();
         QueueClear(&queue_);
-        script_queue = nullptr;
-        game_state = STATE_IDLE;
-        menu_page = MENU_BUTTONS;
+        flow.script_queue = nullptr;
+        flow.game_state = STATE_IDLE;
+        flow.menu_page = MENU_BUTTONS;
         WorldScreenRuntimeTest::TearDown();
     }
 
@@ -145,10 +144,11 @@ protected:
     void PaintWorld() {
         for (int y = 0; y < WORLD_SIZE; ++y)
             for (int x = 0; x < WORLD_SIZE; ++x)
-                world_image[y * WORLD_SIZE + x] = ((x + y) / 64) % 2 ? 0x4A20 : 0x3A00;
+                terrain.world_image[y * WORLD_SIZE + x] = ((x + y) / 64) % 2 ? 0x4A20 : 0x3A00;
         for (int j = 0; j < GRID_CELLS; ++j)
             for (int i = 0; i < GRID_CELLS; ++i)
-                minimap_pixels[j * GRID_CELLS + i] = world_image[16 * j * WORLD_SIZE + 16 * i];
+                terrain.minimap_pixels[j * GRID_CELLS + i] =
+                    terrain.world_image[16 * j * WORLD_SIZE + 16 * i];
     }
     // Every demo type an icon of its own colour.
     void GiveIcons() {
@@ -173,7 +173,7 @@ protected:
         types_[type].buildlist = head;
     }
     Entity* Make(int type, int x, int y, uint32_t id) {
-        Entity* e = CreateEntity(&entity_list, type, x, y, id, 0);
+        Entity* e = CreateEntity(&mission.entity_list, type, x, y, id, 0);
         EXPECT_NE(e, nullptr);
         return e;
     }

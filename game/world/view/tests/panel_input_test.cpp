@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "game/world/sim/unit_tasks.h"
+#include "game/world/rules/unit_tasks.h"
 #include "game/world/view/panel_input.h"
 #include "game/world/view/tests/panel_fixture.h"
 
@@ -31,7 +31,7 @@ protected:
         types_[POWERPLANT].powerdrain = 20;
         GiveBuildList(FACTORY, {TROOPER, UPGRADEHEALTH});
         GiveBuildList(BUILDER, {POWERPLANT});
-        player_account.amount = 2000;
+        mission.player_account.amount = 2000;
     }
     // The centre of build entry k of a building / of a builder unit, and of production slot k.
     static int BuildingEntryX(int k) { return 84 + 20 * (k % 4) + 10; }
@@ -42,48 +42,48 @@ protected:
 
 TEST_F(PanelInputTest, TheMinimapCentresAndGlides) {
     PanelTap(0, 238);
-    EXPECT_EQ(camera_x, 0);
-    EXPECT_EQ(camera_y, 0);
+    EXPECT_EQ(view.camera_x, 0);
+    EXPECT_EQ(view.camera_y, 0);
     PanelTap(64, 302);
-    EXPECT_EQ(camera_x, 784);
-    EXPECT_EQ(camera_y, 804);
+    EXPECT_EQ(view.camera_x, 784);
+    EXPECT_EQ(view.camera_y, 804);
     // Held 100 world pixels right of and below the view's centre: 20 x 100 / (141 + 1) = 14 a frame.
-    camera_x = 100;
-    camera_y = 110;
+    view.camera_x = 100;
+    view.camera_y = 110;
     MinimapTap(20, 258); // world (320, 320), the centre (220, 220)
-    EXPECT_EQ(camera_x, 114);
-    EXPECT_EQ(camera_y, 124);
+    EXPECT_EQ(view.camera_x, 114);
+    EXPECT_EQ(view.camera_y, 124);
     const int x = 20, y = 258;
-    camera_x = 100;
-    camera_y = 110;
-    action_key_held = 1; // an action key stops it
+    view.camera_x = 100;
+    view.camera_y = 110;
+    view.action_key_held = 1; // an action key stops it
     MinimapTap(x, y);
-    EXPECT_EQ(camera_x, 100);
-    action_key_held = 0;
+    EXPECT_EQ(view.camera_x, 100);
+    view.action_key_held = 0;
     // Within 5 pixels of the centre's column: no move. The menu button shows pressed (x 0-33).
-    camera_x = 320 - 120 - 5;
+    view.camera_x = 320 - 120 - 5;
     MinimapTap(x, y);
-    EXPECT_EQ(camera_x, 195);
-    EXPECT_EQ(camera_y, 110);
+    EXPECT_EQ(view.camera_x, 195);
+    EXPECT_EQ(view.camera_y, 110);
     MinimapTap(20, 310);
-    EXPECT_EQ(active_button, 6);
+    EXPECT_EQ(view.active_button, 6);
     MinimapTap(34, 310);
-    EXPECT_EQ(active_button, 0);
+    EXPECT_EQ(view.active_button, 0);
     MinimapTap(22, 225);
-    EXPECT_EQ(active_button, 2);
+    EXPECT_EQ(view.active_button, 2);
 }
 
 TEST_F(PanelInputTest, MenuAndBriefingButtonsQueueTheirPages) {
     PlatformAdvanceClock(5000);
     PanelTap(10, 310);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"0:\\main\\menu\\ingame.script.in.txt", "6:-"}));
-    EXPECT_EQ(game_state, STATE_NEXT);
-    EXPECT_EQ(menu_page, MENU_BUTTONS);
-    EXPECT_EQ(paused_elapsed, 5000u);
+    EXPECT_EQ(flow.game_state, STATE_NEXT);
+    EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
+    EXPECT_EQ(mission.paused_elapsed, 5000u);
     QueueClear(&queue_);
     PanelTap(50, 310);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"0:\\main\\menu\\briefing.script.in.ingame.txt", "6:-"}));
-    EXPECT_EQ(menu_page, MENU_BRIEFING);
+    EXPECT_EQ(flow.menu_page, MENU_BRIEFING);
 }
 
 TEST_F(PanelInputTest, GroupButtonsAssignInAssignModeElseSelect) {
@@ -91,56 +91,56 @@ TEST_F(PanelInputTest, GroupButtonsAssignInAssignModeElseSelect) {
     Entity* b = Make(TROOPER, 200, 100, 2);
     SelectOnly(a);
     PanelTap(100, 230); // assign mode on
-    EXPECT_EQ(group_assign_mode, 1);
+    EXPECT_EQ(view.group_assign_mode, 1);
     PanelTap(40, 225); // group 3 assigned, mode off
-    EXPECT_EQ(group_assign_mode, 0);
-    EXPECT_STREQ(message_text, "Group three assigned");
+    EXPECT_EQ(view.group_assign_mode, 0);
+    EXPECT_STREQ(view.message_text, "Group three assigned");
     SelectOnly(b);
     PanelTap(40, 225); // group 3 recalled
     EXPECT_EQ(a->selected, 1);
     EXPECT_EQ(b->selected, 0);
-    EXPECT_EQ(selected_count, 1);
+    EXPECT_EQ(view.selected_count, 1);
 }
 
 TEST_F(PanelInputTest, AnIconNarrowsAMultipleSelection) {
     std::vector<Entity*> all;
     for (int k = 0; k < 16; ++k) all.push_back(Make(TROOPER, 50 + 10 * k, 100, k + 1));
     for (Entity* e : all) e->selected = 1;
-    selected_count = 16;
-    const Entity* tenth = entity_list;
+    view.selected_count = 16;
+    const Entity* tenth = mission.entity_list;
     for (int k = 0; k < 9; ++k) tenth = tenth->next;
     PanelTap(84 + 21 * 2 + 5, 267 + 24 + 5); // icon 9: the tenth selected in list order
-    EXPECT_EQ(selected_count, 1);
-    for (const Entity* e = entity_list; e; e = e->next) EXPECT_EQ(e->selected, e == tenth) << e->id;
+    EXPECT_EQ(view.selected_count, 1);
+    for (const Entity* e = mission.entity_list; e; e = e->next) EXPECT_EQ(e->selected, e == tenth) << e->id;
     // Beyond the fourteen icons or between them nothing changes.
     for (Entity* e : all) e->selected = 1;
-    selected_count = 16;
+    view.selected_count = 16;
     PanelTap(84 + 21 * 7 + 5, 267 + 5);
     PanelTap(84 + 20, 267 + 5); // the gap between icons 0 and 1
-    EXPECT_EQ(selected_count, 16);
+    EXPECT_EQ(view.selected_count, 16);
 }
 
 TEST_F(PanelInputTest, BuildIconsOpenPopupsOnlyForRealEntries) {
     Entity* factory = Make(FACTORY, 300, 300, 1);
     SelectOnly(factory);
     PanelTap(BuildingEntryX(1), BuildingEntryY(1));
-    EXPECT_EQ(popup_visible, 1);
-    EXPECT_EQ(popup_type, UPGRADEHEALTH);
-    EXPECT_EQ(popup_counter, 0);
+    EXPECT_EQ(view.popup_visible, 1);
+    EXPECT_EQ(view.popup_type, UPGRADEHEALTH);
+    EXPECT_EQ(view.popup_counter, 0);
     // An empty place of the list, an entry of a type not listed: no pop-up, no order; an open box sinks.
-    popup_visible = 0;
-    popup_counter = 5;
+    view.popup_visible = 0;
+    view.popup_counter = 5;
     PanelTap(BuildingEntryX(2), BuildingEntryY(2));
-    EXPECT_EQ(popup_visible, 0);
-    EXPECT_EQ(popup_counter, POPUP_CLOSING);
+    EXPECT_EQ(view.popup_visible, 0);
+    EXPECT_EQ(view.popup_counter, POPUP_CLOSING);
     BuildListNode unknown = {77, nullptr};
     BuildListNode first = {TROOPER, &unknown};
     types_[FACTORY].buildlist = &first;
     PanelTap(BuildingEntryX(1), BuildingEntryY(1));
-    EXPECT_EQ(popup_visible, 0);
+    EXPECT_EQ(view.popup_visible, 0);
     PanelAction(BuildingEntryX(1), BuildingEntryY(1));
     EXPECT_EQ(factory->production->slots[0].type, -1);
-    EXPECT_EQ(player_account.amount, 2000);
+    EXPECT_EQ(mission.player_account.amount, 2000);
     // The enemy's buildings take no orders.
     Entity* enemy = Make(FACTORY, 600, 600, 65000);
     SelectOnly(enemy);
@@ -166,9 +166,9 @@ TEST_F(PanelInputTest, UpgradeLevelsAndPricesStopAtTheirHighest) {
     EXPECT_EQ(up.base_level, UPGRADE_LEVEL_MAX);
     for (int i = 0; i < 2; ++i) SpawnProduct(UPGRADEHEALTH, 300, 300, 1, 0);
     EXPECT_EQ(up.level, UPGRADE_LEVEL_MAX);
-    enemy_health_level = UPGRADE_LEVEL_MAX;
+    mission.enemy_health_level = UPGRADE_LEVEL_MAX;
     SpawnProduct(UPGRADEHEALTH, 300, 300, 40000, 0);
-    EXPECT_EQ(enemy_health_level, UPGRADE_LEVEL_MAX);
+    EXPECT_EQ(mission.enemy_health_level, UPGRADE_LEVEL_MAX);
 }
 
 TEST_F(PanelInputTest, UpgradesCostAThirdMorePerLevelAndComeBackAtThePricePaid) {
@@ -176,29 +176,29 @@ TEST_F(PanelInputTest, UpgradesCostAThirdMorePerLevelAndComeBackAtThePricePaid) 
     SelectOnly(factory);
     EntityType& up = types_[UPGRADEHEALTH];
     PanelAction(BuildingEntryX(1), BuildingEntryY(1));
-    EXPECT_EQ(player_account.amount, 1700);
+    EXPECT_EQ(mission.player_account.amount, 1700);
     EXPECT_EQ(up.price, 400);
     EXPECT_EQ(up.base_level, 2);
     PanelAction(BuildingEntryX(1), BuildingEntryY(1));
-    EXPECT_EQ(player_account.amount, 1300);
+    EXPECT_EQ(mission.player_account.amount, 1300);
     EXPECT_EQ(up.price, 533);
     EXPECT_EQ(up.base_level, 3);
     // The second order taken out: 400 back, level 2 at 400.
     PanelAction(SlotX(1), SlotY(1));
-    EXPECT_EQ(player_account.amount, 1700);
+    EXPECT_EQ(mission.player_account.amount, 1700);
     EXPECT_EQ(up.base_level, 2);
     EXPECT_EQ(up.price, 400);
     // The one in production: 300 back, and its progress is dropped.
     factory->production->progress = 12;
     factory->production->build_time = 300;
     PanelAction(SlotX(0), SlotY(0));
-    EXPECT_EQ(player_account.amount, 2000);
+    EXPECT_EQ(mission.player_account.amount, 2000);
     EXPECT_EQ(up.price, 300);
     EXPECT_EQ(factory->production->progress, 0);
     EXPECT_EQ(factory->production->build_time, 0);
     // An empty slot gives nothing.
     PanelAction(SlotX(4), SlotY(4));
-    EXPECT_EQ(player_account.amount, 2000);
+    EXPECT_EQ(mission.player_account.amount, 2000);
 }
 
 TEST_F(PanelInputTest, ProductionRefusals) {
@@ -207,12 +207,12 @@ TEST_F(PanelInputTest, ProductionRefusals) {
     // A full queue takes nothing and changes nothing.
     for (int k = 0; k < PRODUCTION_SLOTS; ++k) EnqueueProduction(factory->production, TROOPER, 100);
     PanelAction(BuildingEntryX(0), BuildingEntryY(0));
-    EXPECT_EQ(player_account.amount, 2000);
+    EXPECT_EQ(mission.player_account.amount, 2000);
     ClearProductionQueue(factory->production);
     // Too little Tessarin.
-    player_account.amount = 99;
+    mission.player_account.amount = 99;
     PanelAction(BuildingEntryX(0), BuildingEntryY(0));
-    EXPECT_STREQ(message_text, NOT_ENOUGH_TESSARIN);
+    EXPECT_STREQ(view.message_text, NOT_ENOUGH_TESSARIN);
     EXPECT_EQ(factory->production->slots[0].type, -1);
     // Power: a factory that consumes power is unpowered at a balance of 0 or less; one that consumes none
     // produces whatever the balance.
@@ -225,14 +225,14 @@ TEST_F(PanelInputTest, ProductionRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.drain) + " at " + std::to_string(c.power));
         ClearProductionQueue(factory->production);
-        message_text[0] = '\0';
+        view.message_text[0] = '\0';
         types_[FACTORY].powerdrain = c.drain;
-        player_account.amount = 500;
-        player_account.power = c.power;
+        mission.player_account.amount = 500;
+        mission.player_account.power = c.power;
         PanelAction(BuildingEntryX(0), BuildingEntryY(0));
-        EXPECT_STREQ(message_text, c.produces ? "" : UNPOWERED_TEXT);
+        EXPECT_STREQ(view.message_text, c.produces ? "" : UNPOWERED_TEXT);
         EXPECT_EQ(factory->production->slots[0].type, c.produces ? TROOPER : -1);
-        EXPECT_EQ(player_account.amount, c.produces ? 400 : 500);
+        EXPECT_EQ(mission.player_account.amount, c.produces ? 400 : 500);
     }
 }
 
@@ -255,16 +255,16 @@ TEST_F(PanelInputTest, ATakenBackUpgradeLeavesItsLevelAtTheLinearPrice) {
         ClearProductionQueue(factory->production);
         up.price = up.base_price;
         up.base_level = 1;
-        player_account.amount = 10000;
+        mission.player_account.amount = 10000;
         for (int n = 0; n < c.level; ++n) PanelAction(BuildingEntryX(1), BuildingEntryY(1));
         ASSERT_EQ(up.base_level, c.level + 1);
-        const int before = player_account.amount;
+        const int before = mission.player_account.amount;
         PanelAction(SlotX(c.level - 1), SlotY(c.level - 1));
-        EXPECT_EQ(player_account.amount - before, c.refund);
+        EXPECT_EQ(mission.player_account.amount - before, c.refund);
         EXPECT_EQ(up.base_level, c.level);
         EXPECT_EQ(up.price, c.price);
         PanelAction(BuildingEntryX(1), BuildingEntryY(1));
-        EXPECT_EQ(player_account.amount - before, c.refund - c.price);
+        EXPECT_EQ(mission.player_account.amount - before, c.refund - c.price);
         EXPECT_EQ(up.base_level, c.level + 1);
         EXPECT_EQ(up.price, c.next_price);
     }
@@ -323,7 +323,7 @@ TEST_F(PanelInputTest, TwelveBuildEntriesAreDrawnAndHitFourARow) {
         EXPECT_EQ(screen_->back_buffer[BuildingEntryY(k) * SCREEN_WIDTH + BuildingEntryX(k)],
                   0x0841 * (k + 1));
         PanelTap(BuildingEntryX(k), BuildingEntryY(k));
-        EXPECT_EQ(popup_type, first_kit + k);
+        EXPECT_EQ(view.popup_type, first_kit + k);
     }
     // The last entry orders what it shows.
     PanelAction(BuildingEntryX(11), BuildingEntryY(11));
@@ -335,7 +335,7 @@ TEST_F(PanelInputTest, TwelveBuildEntriesAreDrawnAndHitFourARow) {
     for (int k = 0; k < 12; ++k) {
         SCOPED_TRACE(k);
         PanelTap(160 + 20 * (k % 4) + 10, k < 8 ? 277 + 20 * (k / 4) + 10 : SCREEN_HEIGHT - 1);
-        EXPECT_EQ(popup_type, first_kit + k);
+        EXPECT_EQ(view.popup_type, first_kit + k);
     }
     // The icons go before the records that point to them.
     for (int k = 0; k < 12; ++k) TypeAt(first_kit + k)->icon_image = nullptr;
@@ -346,18 +346,18 @@ TEST_F(PanelInputTest, ABuilderBecomesASiteWhereItStandsIfTheGroundIsClear) {
     builder->harvesting = 1;
     Entity* plant = Make(POWERPLANT, 333, 333, 2);
     SelectOnly(builder);
-    const int power = player_account.power;
+    const int power = mission.player_account.power;
     const int x = 160 + 10, y = 277 + 10;
     plant->size = 17; // its box reaches (316, 316), the placement's lower right corner
     PanelAction(x, y);
-    EXPECT_STREQ(message_text, CANNOT_BUILD_THERE);
-    EXPECT_EQ(player_account.amount, 2000);
+    EXPECT_STREQ(view.message_text, CANNOT_BUILD_THERE);
+    EXPECT_EQ(mission.player_account.amount, 2000);
     EXPECT_EQ(builder->type, BUILDER);
     plant->size = 16; // now it stops short of the corner
-    player_account.amount = 249;
+    mission.player_account.amount = 249;
     PanelAction(x, y);
-    EXPECT_STREQ(message_text, NOT_ENOUGH_TESSARIN);
-    player_account.amount = 2000;
+    EXPECT_STREQ(view.message_text, NOT_ENOUGH_TESSARIN);
+    mission.player_account.amount = 2000;
     PanelAction(x, y);
     EXPECT_EQ(builder->type, R0MUTATING);
     EXPECT_EQ(builder->produce_type, POWERPLANT);
@@ -366,14 +366,14 @@ TEST_F(PanelInputTest, ABuilderBecomesASiteWhereItStandsIfTheGroundIsClear) {
     EXPECT_EQ(builder->max_hit_points, EntityHitPoints(POWERPLANT, 10));
     EXPECT_EQ(builder->size, 16);
     EXPECT_EQ(builder->cangather, 0);
-    EXPECT_EQ(player_account.amount, 1750);
-    EXPECT_EQ(player_account.power, power); // a builder and a site both draw nothing here
+    EXPECT_EQ(mission.player_account.amount, 1750);
+    EXPECT_EQ(mission.player_account.power, power); // a builder and a site both draw nothing here
     // Grown to completion by the entity pass: the power plant stands and its power counts.
     for (int k = 0; k < 200 && FindEntityById(1) && FindEntityById(1)->type == R0MUTATING; ++k)
         UpdateEntities();
     ASSERT_NE(FindEntityById(1), nullptr);
     EXPECT_EQ(FindEntityById(1)->type, POWERPLANT);
-    EXPECT_EQ(player_account.power, power + 20);
+    EXPECT_EQ(mission.player_account.power, power + 20);
 }
 
 TEST_F(PanelInputTest, CancellingASiteRefundsBlowingUpABuildingDoesNot) {
@@ -381,29 +381,29 @@ TEST_F(PanelInputTest, CancellingASiteRefundsBlowingUpABuildingDoesNot) {
     SelectOnly(builder);
     PanelAction(170, 287);
     ASSERT_EQ(builder->type, R0MUTATING);
-    EXPECT_EQ(player_account.amount, 1750);
+    EXPECT_EQ(mission.player_account.amount, 1750);
     PanelAction(150, 310); // not on the cancel icon
     EXPECT_EQ(builder->hit_points, 1);
     PanelAction(200, 310);
     EXPECT_EQ(builder->hit_points, -2);
-    EXPECT_EQ(player_account.amount, 2000);
+    EXPECT_EQ(mission.player_account.amount, 2000);
     PanelAction(200, 310); // a second tap before it is gone gives nothing more
-    EXPECT_EQ(player_account.amount, 2000);
+    EXPECT_EQ(mission.player_account.amount, 2000);
     UpdateEntities();
     EXPECT_EQ(FindEntityById(1), nullptr);
     Entity* factory = Make(FACTORY, 500, 500, 2);
     SelectOnly(factory);
     PanelAction(75, 315);
     EXPECT_EQ(factory->hit_points, -2);
-    EXPECT_EQ(player_account.amount, 2000);
+    EXPECT_EQ(mission.player_account.amount, 2000);
 }
 
 TEST_F(PanelInputTest, AMinimapOrderGoesToItsWorldPoint) {
     Entity* t = Make(TROOPER, 100, 100, 1);
     SelectOnly(t);
-    camera_x = 0;
-    camera_y = 0;
-    frame_start_tick = GameTicks();
+    view.camera_x = 0;
+    view.camera_y = 0;
+    view.frame_start_tick = GameTicks();
     PanelAction(20, 238 + 30); // world (320, 480)
     EXPECT_EQ(t->dest_x, 320);
     EXPECT_EQ(t->dest_y, 480);

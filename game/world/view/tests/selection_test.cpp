@@ -4,7 +4,7 @@
 
 #include "game/runtime/main_window.h"
 #include "game/world/movement/movement.h"
-#include "game/world/rules/game_clock.h"
+#include "game/world/state/game_clock.h"
 #include "game/world/tests/world_fixture.h"
 #include "game/world/view/selection.h"
 #include "platform/platform.h"
@@ -21,10 +21,10 @@ protected:
         WorldTest::SetUp();
         PlatformShutdown();
         PlatformSetTickCount(100000);
-        frame_start_tick = GameTicks();
-        last_tap_tick = 0;
-        camera_x = camera_y = 0;
-        ClearGroups();
+        view.frame_start_tick = GameTicks();
+        view.last_tap_tick = 0;
+        view.camera_x = view.camera_y = 0;
+        view.group_members = GroupTable{};
     }
     void TearDown() override {
         PlatformShutdown();
@@ -36,7 +36,7 @@ protected:
     }
     int Selected() const {
         int n = 0;
-        for (const Entity* e = entity_list; e; e = e->next) n += e->selected;
+        for (const Entity* e = mission.entity_list; e; e = e->next) n += e->selected;
         return n;
     }
 };
@@ -48,11 +48,11 @@ TEST_F(SelectionTest, DoubleTapsByTimeAndDistance) {
     } cases[] = {{600, 9, true}, {601, 9, false}, {600, 10, false}, {10, 0, true}};
     for (const Case& c : cases) {
         Tap(100, 100);
-        EXPECT_TRUE(tap_pending);
+        EXPECT_TRUE(view.tap_pending);
         PlatformAdvanceClock(c.ms);
         Tap(100 + c.dx, 100);
-        EXPECT_EQ(order_pending != 0, c.order) << c.ms << " ms, " << c.dx << " px";
-        EXPECT_EQ(tap_pending != 0, !c.order);
+        EXPECT_EQ(view.order_pending != 0, c.order) << c.ms << " ms, " << c.dx << " px";
+        EXPECT_EQ(view.tap_pending != 0, !c.order);
         PlatformAdvanceClock(5000);
     }
 }
@@ -60,11 +60,11 @@ TEST_F(SelectionTest, DoubleTapsByTimeAndDistance) {
 TEST_F(SelectionTest, AnActionKeyMakesEveryTapAnOrder) {
     GameKeyDown(game_keys.vkA);
     Tap(50, 50);
-    EXPECT_TRUE(order_pending);
+    EXPECT_TRUE(view.order_pending);
     GameKeyUp(game_keys.vkA);
     PlatformAdvanceClock(5000);
     Tap(50, 50);
-    EXPECT_TRUE(tap_pending);
+    EXPECT_TRUE(view.tap_pending);
 }
 
 TEST_F(SelectionTest, DragsOnlyFromInsideTheZoneAfter200Ms) {
@@ -77,15 +77,15 @@ TEST_F(SelectionTest, DragsOnlyFromInsideTheZoneAfter200Ms) {
         GamePenDown(Pen(c.x, c.y));
         PlatformAdvanceClock(201);
         GamePenMove(Pen(120, 120));
-        EXPECT_EQ(dragging != 0, c.drags) << c.x << "," << c.y;
+        EXPECT_EQ(view.dragging != 0, c.drags) << c.x << "," << c.y;
         GamePenUp(Pen(120, 120));
-        EXPECT_EQ(drag_released != 0, c.drags);
-        dragging = 0;
+        EXPECT_EQ(view.drag_released != 0, c.drags);
+        view.dragging = 0;
     }
     GamePenDown(Pen(100, 100));
     PlatformAdvanceClock(200);
     GamePenMove(Pen(120, 120));
-    EXPECT_FALSE(dragging);
+    EXPECT_FALSE(view.dragging);
 }
 
 TEST_F(SelectionTest, ATapJustOutsideABoxDeselectsEverything) {
@@ -93,17 +93,17 @@ TEST_F(SelectionTest, ATapJustOutsideABoxDeselectsEverything) {
     Entity* b = Make(T_TANK, 300, 300, 2);
     a->size = b->size = 8;
     b->selected = 1;
-    selected_count = 1;
-    pen_x = 100 + 8 + 2;
-    pen_y = 100;
+    view.selected_count = 1;
+    view.pen_x = 100 + 8 + 2;
+    view.pen_y = 100;
     SelectAtPen();
     EXPECT_EQ(Selected(), 0);
-    EXPECT_EQ(selected_count, 0);
-    pen_x = 100 + 8;
+    EXPECT_EQ(view.selected_count, 0);
+    view.pen_x = 100 + 8;
     SelectAtPen();
     EXPECT_EQ(a->selected, 1);
     b->selected = 1;
-    pen_x = 200; // nothing near: nothing changes
+    view.pen_x = 200; // nothing near: nothing changes
     SelectAtPen();
     EXPECT_EQ(Selected(), 2);
 }
@@ -116,11 +116,11 @@ TEST_F(SelectionTest, RectanglesPreferUnitsToBuildings) {
     EXPECT_EQ(u->selected, 1);
     EXPECT_EQ(f->selected, 0);
     EXPECT_EQ(enemy->selected, 0);
-    EXPECT_EQ(selected_count, 1);
+    EXPECT_EQ(view.selected_count, 1);
     SelectInRectangle(120, 120, 50, 50);
     EXPECT_EQ(f->selected, 1);
     EXPECT_EQ(u->selected, 0);
-    EXPECT_EQ(selected_count, 1);
+    EXPECT_EQ(view.selected_count, 1);
 }
 
 TEST_F(SelectionTest, GroupsRecallTheirMembers) {
@@ -128,13 +128,13 @@ TEST_F(SelectionTest, GroupsRecallTheirMembers) {
     Entity* b = Make(T_TANK, 150, 150, 2);
     a->selected = 1;
     AssignGroup(3);
-    EXPECT_STREQ(message_text, "Group three assigned");
+    EXPECT_STREQ(view.message_text, "Group three assigned");
     a->selected = 0;
     b->selected = 1;
     SelectGroup(3);
     EXPECT_EQ(a->selected, 1);
     EXPECT_EQ(b->selected, 0);
-    EXPECT_EQ(selected_count, 1);
+    EXPECT_EQ(view.selected_count, 1);
     AssignGroup(0); // no such group
     AssignGroup(6);
 }
@@ -143,7 +143,7 @@ TEST_F(SelectionTest, AGroupHoldsAtMost299) {
     for (int k = 0; k < 320; ++k) Make(T_TANK, 20 + (k % 30) * 30, 20 + (k / 30) * 30, k + 1)->selected = 1;
     AssignGroup(1);
     int members = 0;
-    while (members < GROUP_SIZE && group_members[0][members] != PROJECTILE_ID) ++members;
+    while (members < GROUP_SIZE && view.group_members[0][members] != PROJECTILE_ID) ++members;
     EXPECT_EQ(members, 299);
 }
 
@@ -153,8 +153,8 @@ TEST_F(SelectionTest, OrderOntoAFieldHarvestsAndMovesTheRest) {
     Entity* h = Make(T_HARVESTER, 100, 100, 1);
     Entity* t = Make(T_TANK, 140, 100, 2);
     h->selected = t->selected = 1;
-    pen_x = 400;
-    pen_y = 400;
+    view.pen_x = 400;
+    view.pen_y = 400;
     IssueOrder();
     EXPECT_EQ(h->harvest_x, 400);
     EXPECT_EQ(h->harvesting, 1);
@@ -167,15 +167,15 @@ TEST_F(SelectionTest, OrderOntoAnEnemyAttacksIt) {
     enemy->size = 10;
     Entity* t = Make(T_TANK, 140, 100, 2);
     t->selected = 1;
-    pen_x = 402;
-    pen_y = 398;
+    view.pen_x = 402;
+    view.pen_y = 398;
     IssueOrder();
     EXPECT_EQ(t->target_id, enemy->id);
     EXPECT_EQ(t->hold_target, 1);
     EXPECT_EQ(t->dest_x, 400);
     // Open ground clears the attack.
-    pen_x = 200;
-    pen_y = 200;
+    view.pen_x = 200;
+    view.pen_y = 200;
     IssueOrder();
     EXPECT_EQ(t->target_id, 0u);
     EXPECT_EQ(t->hold_target, 0);
@@ -185,12 +185,12 @@ TEST_F(SelectionTest, OrderOntoAnEnemyAttacksIt) {
 TEST_F(SelectionTest, OrderingAFactorySetsItsRallyPoint) {
     Entity* f = Make(T_FACTORY, 300, 300, 1);
     f->selected = 1;
-    pen_x = 50;
-    pen_y = 60;
+    view.pen_x = 50;
+    view.pen_y = 60;
     IssueOrder();
     EXPECT_EQ(f->rally_x, 50);
     EXPECT_EQ(f->rally_y, 60);
-    EXPECT_STREQ(message_text, "Rally point established");
+    EXPECT_STREQ(view.message_text, "Rally point established");
 }
 
 TEST_F(SelectionTest, OrdersBeyondTheFrameBudgetWait) {
@@ -199,8 +199,8 @@ TEST_F(SelectionTest, OrdersBeyondTheFrameBudgetWait) {
     while (PathBudgetLeft()) OrderMove(900, 900, other);
     Entity* t = Make(T_TANK, 140, 100, 2);
     t->selected = 1;
-    pen_x = 200;
-    pen_y = 150;
+    view.pen_x = 200;
+    view.pen_y = 150;
     IssueOrder();
     EXPECT_EQ(t->deferred_x, 200);
     EXPECT_EQ(t->deferred_y, 150);

@@ -24,8 +24,8 @@
 #include "game/world/movement/passability.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
-#include "game/world/rules/game_random.h"
 #include "game/world/sim/entity_index.h"
+#include "game/world/state/game_random.h"
 #include "game/world/tests/flow_fixture.h"
 #include "game/world/tests/world_hash.h"
 #include "game/world/view/game_frame.h"
@@ -83,8 +83,8 @@ protected:
         ResetMissionState();
         FreeEntityTypes();
         QueueClear(&queue_);
-        script_queue = nullptr;
-        game_state = STATE_IDLE;
+        flow.script_queue = nullptr;
+        flow.game_state = STATE_IDLE;
         entity_index_enabled = true;
         static auto* kept = new std::vector<ImageCacheList>; // the images point into them
         kept->push_back(TakeImageCache());
@@ -98,20 +98,18 @@ protected:
         if (type < 0) return nullptr;
         FindFreeSpot(&x, &y, 0);
         const uint32_t id = enemy ? TakeEnemyId() : TakeFriendlyId();
-        return CreateEntity(&entity_list, type, x, y, id, enemy ? ATTACK_MODE_DEFENDING : ATTACK_MODE_NONE);
+        return CreateEntity(&mission.entity_list, type, x, y, id,
+                            enemy ? ATTACK_MODE_DEFENDING : ATTACK_MODE_NONE);
     }
 
     // 1. The game as a fresh mission start leaves it, with the armies added.
     void StartGame() {
         PlatformSetTickCount(1000000);
-        script_queue = &queue_;
+        flow.script_queue = &queue_;
         QueueClear(&queue_);
-        ResetFrameState();
-        ResetPanelState();
-        ResetEnemyAiCounters();
-        smoke_counter = 0;
-        rally_cross = {-1, -1};
-        settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
+        mission.smoke_counter = 0;
+        view.rally_cross = {-1, -1};
+        run.settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
         GameSeedRandom(33);
         ASSERT_TRUE(LoadMission(MISSION, true));
         // The player's army south of the middle ford, the enemy's reserve by its base (it waits there in
@@ -122,8 +120,8 @@ protected:
             Add(player_types[k % 5], 260 + (k % 9) * 16, 560 + (k / 9) * 16, false);
             Add(enemy_types[k % 5], 600 + (k % 9) * 16, 300 + (k / 9) * 16, true);
         }
-        player_account.amount = 20000;
-        game_state = STATE_PLAYING;
+        mission.player_account.amount = 20000;
+        flow.game_state = STATE_PLAYING;
     }
 
     static uint32_t Pen(int x, int y) { return static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x); }
@@ -131,19 +129,19 @@ protected:
     // Selects the player's entities of the types and double-taps the world point (the camera centred on
     // it), all before the next frame applies it.
     void GiveOrder(const Order& order) {
-        selected_count = 0;
-        for (Entity* e = entity_list; e; e = e->next) {
+        view.selected_count = 0;
+        for (Entity* e = mission.entity_list; e; e = e->next) {
             bool pick =
                 e->id > NEUTRAL_ID && e->id < PROJECTILE_ID && e->hit_points > 0 && order.types.empty();
             for (const char* name : order.types)
                 pick = pick || (e->id > NEUTRAL_ID && e->id < PROJECTILE_ID && e->hit_points > 0 &&
                                 e->type == FindEntityType(name));
             e->selected = pick;
-            selected_count += pick;
+            view.selected_count += pick;
         }
-        camera_x = std::min(std::max(order.x - 120, 0), CAMERA_MAX_X);
-        camera_y = std::min(std::max(order.y - 110, 0), CAMERA_MAX_Y);
-        const int px = order.x - camera_x, py = order.y - camera_y;
+        view.camera_x = std::min(std::max(order.x - 120, 0), CAMERA_MAX_X);
+        view.camera_y = std::min(std::max(order.y - 110, 0), CAMERA_MAX_Y);
+        const int px = order.x - view.camera_x, py = order.y - view.camera_y;
         for (int tap = 0; tap < 2; ++tap) {
             PlatformAdvanceClock(5);
             GamePenDown(Pen(px, py));
@@ -155,7 +153,7 @@ protected:
     // The factory's queue topped up with troopers.
     void QueueTroopers() {
         const int factory = FindEntityType("FACTORY"), trooper = FindEntityType("TROOPER");
-        for (Entity* e = entity_list; e; e = e->next)
+        for (Entity* e = mission.entity_list; e; e = e->next)
             if (e->type == factory && e->id < PROJECTILE_ID && e->production)
                 while (EnqueueProduction(e->production, trooper, 0)) {
                 }
@@ -175,12 +173,12 @@ protected:
         };
         std::vector<uint64_t> hashes;
         size_t next_order = 0;
-        uint32_t highest_id = next_friendly_id;
+        uint32_t highest_id = mission.next_friendly_id;
         int alive = 0;
-        for (const Entity* e = entity_list; e; e = e->next)
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             alive += e->id != NEUTRAL_ID && e->id != PROJECTILE_ID;
         *deaths = *products = 0;
-        for (int frame = 0; frame < REPLAY_FRAMES && game_state == STATE_PLAYING; ++frame) {
+        for (int frame = 0; frame < REPLAY_FRAMES && flow.game_state == STATE_PLAYING; ++frame) {
             if (frame % 500 == 30) QueueTroopers();
             if (next_order < orders.size() && orders[next_order].frame == frame)
                 GiveOrder(orders[next_order++]);
@@ -188,11 +186,11 @@ protected:
             const int before = alive;
             RunGameFrame();
             alive = 0;
-            for (const Entity* e = entity_list; e; e = e->next)
+            for (const Entity* e = mission.entity_list; e; e = e->next)
                 alive += e->id != NEUTRAL_ID && e->id != PROJECTILE_ID;
-            if (next_friendly_id > highest_id) {
-                *products += static_cast<int>(next_friendly_id - highest_id);
-                highest_id = next_friendly_id;
+            if (mission.next_friendly_id > highest_id) {
+                *products += static_cast<int>(mission.next_friendly_id - highest_id);
+                highest_id = mission.next_friendly_id;
             }
             *deaths += std::max(0, before - alive);
             hashes.push_back(HashWorld());
@@ -202,7 +200,7 @@ protected:
                                   (entity_index_enabled ? "" : "-walked"));
             if (std::getenv("WORLD_REPLAY_TRACE") && frame % 100 == 0) {
                 int pu = 0, eu = 0, ph = 0, eh = 0;
-                for (const Entity* e = entity_list; e; e = e->next) {
+                for (const Entity* e = mission.entity_list; e; e = e->next) {
                     if (e->id > 0 && e->id < PROJECTILE_ID) {
                         ++pu;
                         if (e->isbuilding) ph += e->hit_points;

@@ -12,8 +12,8 @@
 
 #include "game/runtime/library_writer.h"
 #include "game/runtime/tests/runtime_fixture.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/entity_sprite.h"
 #include "tools/common/asset_input/raster.h"
 #include "tools/tessarin/bbp_encode/picture_encoder.h"
 #include "tools/tessarin/tessarin_data/data_check.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/rules/world_grids.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/mission_folder_fixture.h"
 #include "game/world/view/terrain_render.h"
 #include "tests/shipped_missions.h"
@@ -70,13 +70,13 @@ TEST_F(DemoMissionsTest, EachLoadsOnTheMapsTheToolMakes) {
         ASSERT_TRUE(LoadMission(folder.c_str(), true)) << name;
         EXPECT_TRUE(PlatformMessageBoxes().empty()) << name;
         EXPECT_NE(FindEntityById(1), nullptr) << name;
-        EXPECT_NE(win_conditions.head, nullptr) << name;
-        EXPECT_NE(lose_conditions.head, nullptr) << name;
-        EXPECT_NE(mission_events.head, nullptr) << name;
-        for (uint16_t p : world_image) ASSERT_NE(p, UNPAINTED) << name;
+        EXPECT_NE(::mission.win_conditions.head, nullptr) << name;
+        EXPECT_NE(::mission.lose_conditions.head, nullptr) << name;
+        EXPECT_NE(::mission.mission_events.head, nullptr) << name;
+        for (uint16_t p : ::terrain.world_image) ASSERT_NE(p, UNPAINTED) << name;
         for (int cy = 0; cy < GRID_CELLS; ++cy)
             for (int cx = 0; cx < GRID_CELLS; ++cx) {
-                const uint8_t c = occupancy_grid[cy][cx];
+                const uint8_t c = ::terrain.occupancy_grid[cy][cx];
                 if (terrain.blocked[cy * GRID_CELLS + cx])
                     ASSERT_EQ(c, CELL_BLOCKED) << name << " " << cx << "," << cy;
                 else

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/flow/flow_state.h"
+#include "game/world/state/flow_state.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ TEST(FlowStateTest, StartsIdleWithTheButtonsPageAndNoQueue) {
     // Looked at in a new run of this executable, before any other case has moved the flow; the exit code
     // has a bit for each value that is not the start's.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit((game_state != STATE_IDLE) | (menu_page != MENU_BUTTONS) << 1 |
-                          (script_queue != nullptr) << 2),
+    EXPECT_EXIT(std::exit((flow.game_state != STATE_IDLE) | (flow.menu_page != MENU_BUTTONS) << 1 |
+                          (flow.script_queue != nullptr) << 2),
                 ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(STATE_DIALOG, 8);
     EXPECT_EQ(QUEUE_EPISODE, 8);

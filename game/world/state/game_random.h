@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "game/world/state/run_state.h"
+
 constexpr int GAME_RAND_MAX = 32767;
 
 void GameSeedRandom(uint32_t seed);
 // 0 .. GAME_RAND_MAX. Inline: the terrain pre-render draws a million of them per mission.
-extern uint32_t game_random_state;
 inline int GameRandom() {
-    game_random_state = game_random_state * 214013u + 2531011u;
-    return static_cast<int>((game_random_state >> 16) & 0x7FFF);
+    run.game_random_state = run.game_random_state * 214013u + 2531011u;
+    return static_cast<int>((run.game_random_state >> 16) & 0x7FFF);
 }

@@ -1,7 +1,7 @@
 // Weapons: reload, power, each weapon kind's shot and damage, the dual barrels and positional volume.
 #include <gtest/gtest.h>
 
-#include "game/world/sim/weapons.h"
+#include "game/world/rules/weapons.h"
 #include "game/world/tests/world_fixture.h"
 
 namespace {
@@ -21,7 +21,7 @@ TEST_F(WeaponsTest, ReloadCountsDownBeforeEachShot) {
 }
 
 TEST_F(WeaponsTest, UnpoweredBuildingsNeitherFireNorTurn) {
-    player_account.power = -1;
+    mission.player_account.power = -1;
     Entity* s = Make(T_TURRET, 100, 100, 1);
     Entity* t = Make(T_TANK, 100, 150, 40000);
     s->facing = 4;
@@ -29,7 +29,7 @@ TEST_F(WeaponsTest, UnpoweredBuildingsNeitherFireNorTurn) {
     FireWeapon(s->x, s->y, t->x, t->y, s, t);
     EXPECT_EQ(t->hit_points, hp);
     EXPECT_EQ(s->facing, 4);
-    player_account.power = 0;
+    mission.player_account.power = 0;
     FireWeapon(s->x, s->y, t->x, t->y, s, t);
     EXPECT_EQ(t->hit_points, hp - 15);
     EXPECT_EQ(s->facing, 0); // south
@@ -53,12 +53,12 @@ TEST_F(WeaponsTest, EachKindHitsWithItsDamage) {
         ResetEntityStore();
         Entity* s = Make(c.shooter_type, 100, 100, 1);
         Entity* t = Make(T_TANK, 160, 100, 40000);
-        player_account.power = 0; // the turret is powered
+        mission.player_account.power = 0; // the turret is powered
         const int hp = t->hit_points;
         FireWeapon(s->x, s->y, t->x, t->y, s, t);
         EXPECT_EQ(hp - t->hit_points, c.immediate) << c.shooter_type;
         int made = 0;
-        for (const Entity* e = entity_list; e; e = e->next)
+        for (const Entity* e = mission.entity_list; e; e = e->next)
             if (e->id == PROJECTILE_ID) {
                 ++made;
                 EXPECT_EQ(e->type, c.projectile_type);
@@ -79,10 +79,10 @@ TEST_F(WeaponsTest, AMissileFliesToItsTargetAndKillsIt) {
     for (int k = 0; k < 40 && Alive(t); ++k) UpdateEntities();
     EXPECT_FALSE(Alive(t));
     // Shots at the dead target (some fired in its last pass) vanish within two updates; its own remain.
-    ASSERT_NE(wreck_list, nullptr);
-    EXPECT_EQ(wreck_list->type, T_WRECK);
+    ASSERT_NE(mission.wreck_list, nullptr);
+    EXPECT_EQ(mission.wreck_list->type, T_WRECK);
     UpdatePasses(2);
-    for (const Entity* e = entity_list; e; e = e->next)
+    for (const Entity* e = mission.entity_list; e; e = e->next)
         if (e->type == R0MISSILE) {
             EXPECT_EQ(e->target_id, s->id);
         }
@@ -91,17 +91,17 @@ TEST_F(WeaponsTest, AMissileFliesToItsTargetAndKillsIt) {
 TEST_F(WeaponsTest, HitsOnTinyTargetsLandAtTheCentre) {
     Entity* s = Make(T_TURRET, 100, 100, 1);
     Entity* t = Make(T_TANK, 100, 160, 40000);
-    player_account.power = 0;
+    mission.player_account.power = 0;
     t->size = 1;
     FireWeapon(s->x, s->y, t->x, t->y, s, t);
-    for (const Entity* e = entity_list; e; e = e->next)
+    for (const Entity* e = mission.entity_list; e; e = e->next)
         if (e->type == R0MACHINEGUN) {
             EXPECT_EQ(e->x, t->x);
         }
 }
 
 TEST_F(WeaponsTest, VolumeFallsWithDistanceFromTheCamera) {
-    camera_x = camera_y = 0;
+    view.camera_x = view.camera_y = 0;
     EXPECT_EQ(PositionalVolume(0, 0), 105);
     EXPECT_EQ(PositionalVolume(1200, 0), 0);
     EXPECT_EQ(PositionalVolume(512, 0), 105 - ((512 * 95) >> 10));

@@ -1,6 +1,6 @@
 // The game's tokeniser over an owned, NUL-terminated copy of a file's bytes (rules in the header). Tokens
 // are cut in place so that the texts handed out need no copies of their own and live as long as the copy.
-#include "game/world/mission/tokenizer.h"
+#include "game/world/state/tokenizer.h"
 
 #include <cassert>
 #include <climits>

@@ -7,16 +7,6 @@
 
 struct Entity;
 
-struct RallyCross {
-    int x, y; // -1 when none
-};
-// The rally point of the selected producer, shown in the next frame (set here, drawn and cleared by the
-// interface panel).
-extern RallyCross rally_cross;
-// Entities the player has selected (kept by the selection, lowered here when a selected entity dies).
-extern int selected_count;
-extern uint32_t smoke_counter;
-
 void UpdateEntities();
 // Called with each entity as the pass comes to it, when set. The benches and tests make the pass cost time
 // on the game clock with it (what a slow machine's pass costs), which must not change the game. Returns the

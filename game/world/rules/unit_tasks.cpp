@@ -5,7 +5,7 @@
 // tell (ids that several entities share) is walked as before. Completed sites are retired
 // quietly (the entity pass removes them without the death path), so a finished building keeps its cells,
 // its power and its silence.
-#include "game/world/sim/unit_tasks.h"
+#include "game/world/rules/unit_tasks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,12 +14,13 @@
 #include "game/world/movement/movement.h"
 #include "game/world/movement/passability.h"
 #include "game/world/rules/enemy_ai.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/rules/weapons.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/weapons.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ int BuildingHalf(int type) {
 void BuildingHit(const Entity& target, const Entity& shooter, bool alert) {
     if (!target.isbuilding) return;
     if (IsEnemyId(target.id)) {
-        enemy_ai.defend_x = shooter.x;
-        enemy_ai.defend_y = shooter.y;
+        mission.enemy_ai.defend_x = shooter.x;
+        mission.enemy_ai.defend_y = shooter.y;
     } else if (alert) {
-        alert_timer = 150;
+        view.alert_timer = 150;
     }
 }
 
@@ -140,7 +141,7 @@ bool WorkStep(Entity& e, Entity& n) {
     // Unloading at a refinery of the same side, only with a field to go back to.
     if (TypeFlag(n.type, &EntityType::canrefine) && !e.harvesting && Within(n, e, r + REFINERY_REACH) &&
         SameSide(n, e) && e.harvest_x != -1) {
-        ResourceAccount& account = e.id < PROJECTILE_ID ? player_account : enemy_account;
+        ResourceAccount& account = e.id < PROJECTILE_ID ? mission.player_account : mission.enemy_account;
         AddTessarin(account, e.load);
         e.load = -1;
         e.prev_x -= 10;
@@ -154,9 +155,9 @@ bool WorkStep(Entity& e, Entity& n) {
             if (before >= REPAIR_PERIOD) {
                 // The counter starts over whether or not the player could pay, so the gatherer keeps working.
                 e.repair_timer = 0;
-                if (player_account.amount > 1) {
+                if (mission.player_account.amount > 1) {
                     n.hit_points += 1;
-                    player_account.amount -= 1;
+                    mission.player_account.amount -= 1;
                 }
             }
         } else if (e.target_id == 0) {
@@ -232,7 +233,7 @@ Visit IndexedCombat(Entity* e) {
 } // namespace
 
 Entity* CompleteConstruction(Entity* site) {
-    Entity* b = CreateEntity(&entity_list, site->produce_type, site->x, site->y, site->id, 0);
+    Entity* b = CreateEntity(&mission.entity_list, site->produce_type, site->x, site->y, site->id, 0);
     site->hit_points = -1;
     site->retired = 1;
     if (b && site->selected) {
@@ -244,7 +245,7 @@ Entity* CompleteConstruction(Entity* site) {
 
 void ApplyUpgrade(uint32_t id, int upgrade) {
     const bool player = id < PROJECTILE_ID;
-    for (Entity* n = entity_list; n; n = n->next) {
+    for (Entity* n = mission.entity_list; n; n = n->next) {
         const bool side = player ? (n->id > 0 && n->id < PROJECTILE_ID) : n->id > PROJECTILE_ID;
         if (!side) continue;
         if (upgrade == UPGRADEHEALTH) {
@@ -265,9 +266,9 @@ Entity* SpawnProduct(int type, int x, int y, uint32_t id, int attack_mode) {
         if (!t) return nullptr;
         // The side that bought it gains the level, up to the highest.
         int& level = id < PROJECTILE_ID      ? t->level
-                     : type == UPGRADEHEALTH ? enemy_health_level
-                     : type == UPGRADEAIR    ? enemy_air_level
-                                             : enemy_ground_level;
+                     : type == UPGRADEHEALTH ? mission.enemy_health_level
+                     : type == UPGRADEAIR    ? mission.enemy_air_level
+                                             : mission.enemy_ground_level;
         if (level < UPGRADE_LEVEL_MAX) level += 1;
         if (id < PROJECTILE_ID)
             SetMessage("%s", type == UPGRADEHEALTH ? "health/armour upgraded"
@@ -282,7 +283,7 @@ Entity* SpawnProduct(int type, int x, int y, uint32_t id, int attack_mode) {
     // unit is then moved to the nearest free spot off every building.
     int px = x - 60, py = y - 60;
     if (IsBuildingType(type)) FindBuildingSpot(&px, &py, BuildingHalf(type));
-    Entity* p = CreateEntity(&entity_list, type, px, py, id, attack_mode);
+    Entity* p = CreateEntity(&mission.entity_list, type, px, py, id, attack_mode);
     if (!p) return nullptr;
     UnstickEntity(p);
     p->waypoint_x = p->x;
@@ -293,10 +294,10 @@ Entity* SpawnProduct(int type, int x, int y, uint32_t id, int attack_mode) {
 bool NearestFreeField(Entity* e) {
     const Entity* best = nullptr;
     int best_distance = 0;
-    for (const Entity* f = entity_list; f; f = f->next) {
+    for (const Entity* f = mission.entity_list; f; f = f->next) {
         if (f->type != R0MINERAL) continue;
         bool taken = false;
-        for (const Entity* g = entity_list; g && !taken; g = g->next)
+        for (const Entity* g = mission.entity_list; g && !taken; g = g->next)
             taken = g->cangather && g->harvesting && g->harvest_x == f->x && g->harvest_y == f->y;
         if (taken) continue;
         const int d = Distance(f->x - e->x, f->y - e->y);
@@ -314,7 +315,7 @@ bool NearestFreeField(Entity* e) {
 bool SendToRefinery(Entity* e) {
     const Entity* best = nullptr;
     int best_distance = 0;
-    for (const Entity* n = entity_list; n; n = n->next) {
+    for (const Entity* n = mission.entity_list; n; n = n->next) {
         if (!TypeFlag(n->type, &EntityType::canrefine) || !SameSide(*n, *e)) continue;
         const int d = Distance(n->x - e->x, n->y - e->y);
         if (!best || d < best_distance) {
@@ -355,7 +356,7 @@ void UpdateEntityTasks(Entity* e) {
                 field =
                     IndexVisit(ALL_GROUPS, e->harvest_x, e->harvest_y, e->harvest_x, e->harvest_y, at_field);
             else
-                for (const Entity* n = entity_list; n && !field; n = n->next) field = at_field(n);
+                for (const Entity* n = mission.entity_list; n && !field; n = n->next) field = at_field(n);
             if (!field && NearestFreeField(e)) OrderMove(e->harvest_x, e->harvest_y, e);
         }
         if (e->load >= GATHERER_FULL_LOAD && e->harvesting) {
@@ -402,7 +403,7 @@ void UpdateEntityCombat(Entity* e) {
     if (indexed == VISIT_NOTHING) {
         // As the visit that found nothing to do.
     } else if (e->weapontarget == TARGETALL) {
-        for (Entity* n = entity_list; n; n = n->next) {
+        for (Entity* n = mission.entity_list; n; n = n->next) {
             // 1. A projectile hits its target in range, or homes on it.
             if (e->id == PROJECTILE_ID) {
                 if (n->id != e->target_id) continue;
@@ -420,7 +421,7 @@ void UpdateEntityCombat(Entity* e) {
     } else if (e->weapontarget == TARGETGROUND || e->weapontarget == TARGETAIR) {
         const bool air = e->weapontarget == TARGETAIR;
         if (!e->cangather) {
-            for (Entity* n = entity_list; n; n = n->next) {
+            for (Entity* n = mission.entity_list; n; n = n->next) {
                 if (!Hostile(*n, *e) || (n->flying != 0) != air) continue;
                 if (FightStep(*e, *n, false)) return;
             }

@@ -1,6 +1,11 @@
 // The application flow's shared state: the flow state, the menu page and the script queue, the game's plan
-// of what comes next. Many modules push entries and pick the next state; only the flow consumes the queue.
+// of what comes next, and the rest of what the flow keeps from one mission to the next. Many modules push
+// entries and pick the next state; only the flow consumes the queue.
 #pragma once
+
+#include <cstdint>
+
+#include "game/world/state/mission_state.h"
 
 enum GameState {
     STATE_IDLE = 0,
@@ -49,13 +54,31 @@ struct ScriptQueue {
     QueueEntry* tail = nullptr; // the last entry; null when the queue is empty
 };
 
-extern int game_state;
+constexpr int QUEUE_TEXT_SIZE = 256;
+
+// What the flow holds for the whole run: its state and menu page, the script queue and the text of the entry
+// it took last, the pause, the mission it plays, the menus' place and pressed row, the briefing's loading
+// and the scripts' text colour. One object, `flow`, constant-initialised with what a new process has.
+struct FlowState {
+    int game_state = STATE_IDLE;
+    int menu_page = MENU_BUTTONS;
+    ScriptQueue* script_queue = nullptr; // created by StartScriptQueue; null before
+    char queue_text[QUEUE_TEXT_SIZE] = "";
+    bool flow_paused = false;
+    char mission_folder[MISSION_FOLDER_SIZE] = "";
+    int menu_x = 120, menu_y = 114; // the menus' place until one is drawn
+    int pressed_row = 0;
+    uint8_t slots_drawn = 0;
+    uint8_t briefing_loaded = 0;
+    uint8_t briefing_loading = 0;
+    uint16_t script_text_color = 0xFFFF; // kept from one script to the next
+};
+
+extern FlowState flow;
+
 // Nothing more of the flow runs: the state goes idle. StartGame hands it to the runtime, which calls it
 // before the box of a file that is missing or damaged.
 void StopFlow();
-extern int menu_page;
-// Created by StartScriptQueue; null before.
-extern ScriptQueue* script_queue;
 
 // A new entry, at the head when at_front is set or the queue is empty, else behind the last entry. Null (and
 // the queue unchanged) when no memory is left.

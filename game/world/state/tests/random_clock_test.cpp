@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "game/world/rules/game_clock.h"
-#include "game/world/rules/game_random.h"
+#include "game/world/state/game_clock.h"
+#include "game/world/state/game_random.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,17 +1,18 @@
 // Weapons. The barrel offsets of the dual weapons are per facing and were measured on the sprites; the
 // missile and laser tables differ only in facing 2. Damage is taken in full ints, never cut to a byte, so an
 // upgraded weapon can never heal its target.
-#include "game/world/sim/weapons.h"
+#include "game/world/rules/weapons.h"
 
 #include "game/runtime/helpers.h"
 #include "game/runtime/screen.h"
 #include "game/world/movement/movement.h"
-#include "game/world/rules/game_random.h"
-#include "game/world/rules/world_grids.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/view/frame_state.h"
+#include "game/world/state/game_random.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int ProjectileType(int weapon) {
 }
 
 Entity* Launch(int type, int x, int y, const Entity& target, int wx, int wy, int damage) {
-    Entity* p = CreateEntity(&entity_list, type, x, y, PROJECTILE_ID, 0);
+    Entity* p = CreateEntity(&mission.entity_list, type, x, y, PROJECTILE_ID, 0);
     if (!p) return nullptr;
     p->hold_target = 1;
     p->target_id = target.id;
@@ -67,7 +68,7 @@ Entity* Launch(int type, int x, int y, const Entity& target, int wx, int wy, int
 } // namespace
 
 int PositionalVolume(int x, int y) {
-    const long v = 105 - ((static_cast<long>(Distance(camera_x - x, camera_y - y)) * 95) >> 10);
+    const long v = 105 - ((static_cast<long>(Distance(view.camera_x - x, view.camera_y - y)) * 95) >> 10);
     return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v);
 }
 
@@ -81,8 +82,8 @@ void FireWeapon(int x0, int y0, int x1, int y1, Entity* s, Entity* t) {
     if (!s || !t) return;
     // 1. Unpowered buildings stay silent.
     if (s->isbuilding) {
-        if (IsEnemyId(s->id) && enemy_account.power < 0) return;
-        if (IsPlayerId(s->id) && player_account.power < 0) return;
+        if (IsEnemyId(s->id) && mission.enemy_account.power < 0) return;
+        if (IsPlayerId(s->id) && mission.player_account.power < 0) return;
     }
     // 2. Heights of the muzzle, the aim point and the hit point.
     const int sy = s->flying ? y0 - 64 : y0 - H(x0, y0) / 4;
@@ -113,7 +114,7 @@ void FireWeapon(int x0, int y0, int x1, int y1, Entity* s, Entity* t) {
         const int type = s->weapontype == WEAPONMACHINEGUN    ? R0MACHINEGUN
                          : s->weapontype == WEAPONMACHINEGUN2 ? R0MACHINEGUN2
                                                               : R0EXPLOSION0;
-        shot = CreateEntity(&entity_list, type, t->x + Spread(r2, t->size), vy + Spread(r1, t->size),
+        shot = CreateEntity(&mission.entity_list, type, t->x + Spread(r2, t->size), vy + Spread(r1, t->size),
                             NEUTRAL_ID, 0);
         t->hit_points -= s->damage;
         if (s->weapontype == WEAPONHOWITZER) {
@@ -160,8 +161,8 @@ void FireWeapon(int x0, int y0, int x1, int y1, Entity* s, Entity* t) {
         break;
     }
     case WEAPONLASER:
-        ThickLine(x0 - camera_x - s->muzzle_x, sy - camera_y - s->muzzle_y, x1 - camera_x, ty - camera_y, 2,
-                  255, 0, 5);
+        ThickLine(x0 - view.camera_x - s->muzzle_x, sy - view.camera_y - s->muzzle_y, x1 - view.camera_x,
+                  ty - view.camera_y, 2, 255, 0, 5);
         t->hit_points -= s->damage;
         break;
     default:

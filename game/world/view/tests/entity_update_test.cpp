@@ -11,12 +11,12 @@ class EntityUpdateTest : public WorldTest {};
 TEST_F(EntityUpdateTest, ARadarDyingBesideAnotherKeepsTheRadar) {
     Entity* a = Make(T_REFINERY, 200, 200, 1);
     Make(T_REFINERY, 600, 600, 2);
-    EXPECT_EQ(player_account.has_radar, 1);
+    EXPECT_EQ(mission.player_account.has_radar, 1);
     a->hit_points = 0;
     UpdateEntities();
     EXPECT_FALSE(Alive(a));
-    EXPECT_EQ(player_account.has_radar, 1);
-    EXPECT_EQ(player_account.power, -5);
+    EXPECT_EQ(mission.player_account.has_radar, 1);
+    EXPECT_EQ(mission.player_account.power, -5);
 }
 
 TEST_F(EntityUpdateTest, TheLastRadarTakesTheRadarWithIt) {
@@ -24,24 +24,24 @@ TEST_F(EntityUpdateTest, TheLastRadarTakesTheRadarWithIt) {
     Make(T_REFINERY, 600, 600, 40000); // the enemy's does not count
     a->hit_points = 0;
     UpdateEntities();
-    EXPECT_EQ(player_account.has_radar, 0);
+    EXPECT_EQ(mission.player_account.has_radar, 0);
 }
 
 TEST_F(EntityUpdateTest, DeathFreesABuildingsCellsAndLeavesOneWreckPerSpot) {
     Entity* b = Make(T_FACTORY, 304, 304, 1);
-    EXPECT_EQ(occupancy_grid[19][19], CELL_BUILDING);
-    occupancy_grid[18][18] = CELL_BLOCKED; // terrain stays blocked
+    EXPECT_EQ(terrain.occupancy_grid[19][19], CELL_BUILDING);
+    terrain.occupancy_grid[18][18] = CELL_BLOCKED; // terrain stays blocked
     b->hit_points = 0;
     UpdateEntities();
-    EXPECT_EQ(occupancy_grid[19][19], CELL_FREE);
-    EXPECT_EQ(occupancy_grid[18][18], CELL_BLOCKED);
+    EXPECT_EQ(terrain.occupancy_grid[19][19], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[18][18], CELL_BLOCKED);
     for (int k = 0; k < 2; ++k) {
         Entity* t = Make(T_TANK, 500, 500, 2 + k);
         t->hit_points = 0;
         UpdateEntities();
     }
     int wrecks = 0;
-    for (const Wreck* w = wreck_list; w; w = w->next) ++wrecks;
+    for (const Wreck* w = mission.wreck_list; w; w = w->next) ++wrecks;
     EXPECT_EQ(wrecks, 1);
 }
 
@@ -50,19 +50,19 @@ TEST_F(EntityUpdateTest, ADeadBuildingKeepsTheCellsItsNeighbourShares) {
     Make(T_FACTORY, 336, 304, 2); // two cells to the right: the blocks share a column
     a->hit_points = 0;
     UpdateEntities();
-    EXPECT_EQ(occupancy_grid[19][18], CELL_FREE);
-    EXPECT_EQ(occupancy_grid[19][20], CELL_BUILDING);
-    EXPECT_EQ(occupancy_grid[19][21], CELL_BUILDING);
+    EXPECT_EQ(terrain.occupancy_grid[19][18], CELL_FREE);
+    EXPECT_EQ(terrain.occupancy_grid[19][20], CELL_BUILDING);
+    EXPECT_EQ(terrain.occupancy_grid[19][21], CELL_BUILDING);
 }
 
 TEST_F(EntityUpdateTest, DeathEffectsFollowTheOptions) {
-    settings.explosions = 0;
+    run.settings.explosions = 0;
     Entity* t = Make(T_TANK, 500, 500, 2);
     t->hit_points = 0;
     UpdateEntities();
     EXPECT_EQ(Count(R0EXPLOSION0), 0);
-    settings.explosions = 1;
-    fps = 10; // too slow for effects
+    run.settings.explosions = 1;
+    view.fps = 10; // too slow for effects
     t = Make(T_TANK, 500, 500, 3);
     t->hit_points = 0;
     UpdateEntities();
@@ -94,11 +94,11 @@ TEST_F(EntityUpdateTest, EffectsRunOutAndVanish) {
 TEST_F(EntityUpdateTest, ParticlesNeitherMultiplyNorPileUp) {
     auto count = [](int type) {
         int n = 0;
-        for (const Entity* e = entity_list; e; e = e->next) n += e->type == type;
+        for (const Entity* e = mission.entity_list; e; e = e->next) n += e->type == type;
         return n;
     };
     EntityType& smoke = *TypeAt(R0SMOKE1);
-    draw_frame = 1;
+    view.draw_frame = 1;
     // 1. A type that is its own particle.
     smoke.isanim = 1;
     smoke.particle = R0SMOKE1;
@@ -107,7 +107,7 @@ TEST_F(EntityUpdateTest, ParticlesNeitherMultiplyNorPileUp) {
     source->particle = R0SMOKE1;
     UpdatePasses(10);
     EXPECT_EQ(count(R0SMOKE1), 11); // the source and one particle a frame
-    for (const Entity* e = entity_list; e; e = e->next)
+    for (const Entity* e = mission.entity_list; e; e = e->next)
         if (e != source && e->type == R0SMOKE1) {
             EXPECT_EQ(e->particle, -1);
             EXPECT_LE(e->hit_points, PARTICLE_FRAMES_MAX);

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "game/runtime/picture_format.h"
-#include "game/world/flow/flow_state.h"
-#include "game/world/rules/world_grids.h"
+#include "game/world/state/flow_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/tests/flow_fixture.h"
 
 namespace {
@@ -17,14 +17,14 @@ protected:
         // Every cell holds a value of its own position, so a clamped or stray read shows.
         for (int y = 0; y < GRID_CELLS; ++y)
             for (int x = 0; x < GRID_CELLS; ++x)
-                occupancy_grid[y][x] = static_cast<uint8_t>(1 + (x + y) % 200);
+                terrain.occupancy_grid[y][x] = static_cast<uint8_t>(1 + (x + y) % 200);
         for (int y = 0; y < HEIGHT_CELLS; ++y)
             for (int x = 0; x < HEIGHT_CELLS; ++x)
-                height_map[y][x] = static_cast<uint16_t>(x + 1000 * (y % 60));
+                terrain.height_map[y][x] = static_cast<uint16_t>(x + 1000 * (y % 60));
         for (int y = 0; y < TEXEL_CELLS; ++y)
             for (int x = 0; x < TEXEL_CELLS; ++x) {
-                shade_map[y][x] = static_cast<uint8_t>((x + 3 * y) & 0xFF);
-                terrain_row_map[y][x] = static_cast<uint16_t>(x * 2 + y * 1024);
+                terrain.shade_map[y][x] = static_cast<uint8_t>((x + 3 * y) & 0xFF);
+                terrain.terrain_row_map[y][x] = static_cast<uint16_t>(x * 2 + y * 1024);
             }
     }
 };
@@ -35,14 +35,15 @@ TEST_F(WorldGridsTest, OccupancyIsExactInsideAndBlockedOutsideWhereWritesAreDrop
         for (int cy : edges) {
             const bool inside = cx >= 0 && cx < 64 && cy >= 0 && cy < 64;
             EXPECT_EQ(InGrid(cx, cy), inside) << cx << "," << cy;
-            EXPECT_EQ(OccupancyAt(cx, cy), inside ? occupancy_grid[cy][cx] : CELL_BLOCKED) << cx << "," << cy;
+            EXPECT_EQ(OccupancyAt(cx, cy), inside ? terrain.occupancy_grid[cy][cx] : CELL_BLOCKED)
+                << cx << "," << cy;
         }
     uint8_t before[GRID_CELLS][GRID_CELLS];
-    std::memcpy(before, occupancy_grid, sizeof before);
+    std::memcpy(before, terrain.occupancy_grid, sizeof before);
     for (int cx : edges)
         for (int cy : edges)
             if (!InGrid(cx, cy)) SetOccupancy(cx, cy, CELL_BUILDING);
-    EXPECT_EQ(std::memcmp(before, occupancy_grid, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, terrain.occupancy_grid, sizeof before), 0);
     SetOccupancy(63, 0, CELL_BUILDING);
     EXPECT_EQ(OccupancyAt(63, 0), CELL_BUILDING);
 }
@@ -66,19 +67,20 @@ TEST_F(WorldGridsTest, HeightShadeAndRowLookupsClampToTheEdge) {
         int x, y, cx, cy;
     } cases[] = {{0, 0, 0, 0},    {255, 255, 255, 255}, {-1, 10, 0, 10},      {256, 10, 255, 10},
                  {10, -5, 10, 0}, {10, 9999, 10, 255},  {-9999, 9999, 0, 255}};
-    for (const auto& c : cases) EXPECT_EQ(HeightAt(c.x, c.y), height_map[c.cy][c.cx]) << c.x << "," << c.y;
-    EXPECT_EQ(GroundHeight(1023, 1023), height_map[255][255]);
-    EXPECT_EQ(GroundHeight(-1, 7), height_map[1][0]);
-    EXPECT_EQ(GroundHeight(1024, 4), height_map[1][255]);
-    EXPECT_EQ(ShadeAt(511, 511), shade_map[511][511]);
-    EXPECT_EQ(ShadeAt(512, -1), shade_map[0][511]);
-    EXPECT_EQ(TerrainRowAt(-1, 512), terrain_row_map[511][0]);
-    EXPECT_EQ(TerrainRowAt(100, 200), terrain_row_map[200][100]);
+    for (const auto& c : cases)
+        EXPECT_EQ(HeightAt(c.x, c.y), terrain.height_map[c.cy][c.cx]) << c.x << "," << c.y;
+    EXPECT_EQ(GroundHeight(1023, 1023), terrain.height_map[255][255]);
+    EXPECT_EQ(GroundHeight(-1, 7), terrain.height_map[1][0]);
+    EXPECT_EQ(GroundHeight(1024, 4), terrain.height_map[1][255]);
+    EXPECT_EQ(ShadeAt(511, 511), terrain.shade_map[511][511]);
+    EXPECT_EQ(ShadeAt(512, -1), terrain.shade_map[0][511]);
+    EXPECT_EQ(TerrainRowAt(-1, 512), terrain.terrain_row_map[511][0]);
+    EXPECT_EQ(TerrainRowAt(100, 200), terrain.terrain_row_map[200][100]);
 }
 
 TEST_F(WorldGridsTest, WorldPixelsOutsideReadZeroAndAreNotWritten) {
-    world_image[0] = 0x1234;
-    world_image[WORLD_SIZE * WORLD_SIZE - 1] = 0x4321;
+    terrain.world_image[0] = 0x1234;
+    terrain.world_image[WORLD_SIZE * WORLD_SIZE - 1] = 0x4321;
     EXPECT_EQ(WorldPixelAt(0, 0), 0x1234);
     EXPECT_EQ(WorldPixelAt(1023, 1023), 0x4321);
     EXPECT_EQ(WorldPixelAt(1024, 0), 0);
@@ -86,15 +88,15 @@ TEST_F(WorldGridsTest, WorldPixelsOutsideReadZeroAndAreNotWritten) {
     SetWorldPixel(-1, 0, 0xFFFF);
     SetWorldPixel(1024, 1023, 0xFFFF);
     SetWorldPixel(0, 1024, 0xFFFF);
-    EXPECT_EQ(world_image[0], 0x1234);
-    EXPECT_EQ(world_image[WORLD_SIZE * WORLD_SIZE - 1], 0x4321);
+    EXPECT_EQ(terrain.world_image[0], 0x1234);
+    EXPECT_EQ(terrain.world_image[WORLD_SIZE * WORLD_SIZE - 1], 0x4321);
     SetWorldPixel(1023, 0, 0xABCD);
-    EXPECT_EQ(world_image[1023], 0xABCD);
+    EXPECT_EQ(terrain.world_image[1023], 0xABCD);
 }
 
 TEST_F(WorldGridsTest, SampleHeightIsBilinearAndTheLastSevenCellsAreFlat) {
     for (int y = 0; y < HEIGHT_CELLS; ++y)
-        for (int x = 0; x < HEIGHT_CELLS; ++x) height_map[y][x] = static_cast<uint16_t>(4 * x);
+        for (int x = 0; x < HEIGHT_CELLS; ++x) terrain.height_map[y][x] = static_cast<uint16_t>(4 * x);
     // Whole cells: a quarter of the height; between cells the weights of x & 3.
     EXPECT_EQ(SampleHeight(40, 40), 10);
     EXPECT_EQ(SampleHeight(42, 40), (4 * 10 * 128 * 256 + 4 * 11 * 128 * 256) >> 18);
@@ -109,7 +111,7 @@ TEST_F(WorldGridsTest, SampleHeightIsBilinearAndTheLastSevenCellsAreFlat) {
 
 TEST_F(WorldGridsTest, AHeightRowSamplesEveryPointOfItsRowAsSampleHeightDoes) {
     uint32_t seed = 7;
-    for (auto& row : height_map)
+    for (auto& row : terrain.height_map)
         for (uint16_t& v : row) {
             seed = seed * 1103515245u + 12345u;
             v = static_cast<uint16_t>(1 + (seed >> 16) % 252);
@@ -128,7 +130,7 @@ class WorldGridsSurfacesTest : public WorldRuntimeTest {
 protected:
     void TearDown() override {
         WorldRuntimeTest::TearDown();
-        game_state = STATE_IDLE; // as the program starts; the fixture set another
+        flow.game_state = STATE_IDLE; // as the program starts; the fixture set another
     }
 };
 
@@ -148,14 +150,14 @@ std::vector<uint8_t> OnePixelPicture() {
 TEST_F(WorldGridsSurfacesTest, SurfacesShowTheFixedBuffersAndTheFogPictures) {
     WriteFile("\\main\\interface\\fow0.bbp", OnePixelPicture());
     WriteFile("\\main\\interface\\fow1.bbp", OnePixelPicture());
-    std::strcpy(mission_folder, "\\main\\episode1\\mission1");
+    std::strcpy(flow.mission_folder, "\\main\\episode1\\mission1");
     CreateMissionSurfaces();
-    EXPECT_EQ(mission_folder[0], '\0');
-    EXPECT_EQ(minimap_view.GetPixels(), minimap_pixels);
+    EXPECT_EQ(flow.mission_folder[0], '\0');
+    EXPECT_EQ(minimap_view.GetPixels(), terrain.minimap_pixels);
     EXPECT_EQ(minimap_view.frame_width, 64);
     EXPECT_EQ(minimap_view.clip_top, 220);
     EXPECT_EQ(minimap_view.pos_y, 238);
-    EXPECT_EQ(world_view.GetPixels(), world_image);
+    EXPECT_EQ(world_view.GetPixels(), terrain.world_image);
     EXPECT_EQ(world_view.frame_height, 1024);
     EXPECT_EQ(world_view.clip_height, 220);
     EXPECT_EQ(world_view.color_keyed, 0);
@@ -164,7 +166,7 @@ TEST_F(WorldGridsSurfacesTest, SurfacesShowTheFixedBuffersAndTheFogPictures) {
     EXPECT_NE(fog_image0.FrameAt(0), nullptr);
     // A second start-up keeps the same buffers.
     CreateMissionSurfaces();
-    EXPECT_EQ(world_view.GetPixels(), world_image);
+    EXPECT_EQ(world_view.GetPixels(), terrain.world_image);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/world/mission/tokenizer.h"
+#include "game/world/state/tokenizer.h"
 
 namespace {
 

@@ -1,17 +1,15 @@
 // The script queue is a singly linked list with its last entry at hand, so pushing at either end is one
 // step; the flow only ever removes the head, but removal searches the list so a stale pointer never unlinks
 // the wrong entry.
-#include "game/world/flow/flow_state.h"
+#include "game/world/state/flow_state.h"
 
 #include <cassert>
 #include <new>
 
-int game_state = STATE_IDLE;
-int menu_page = MENU_BUTTONS;
-ScriptQueue* script_queue = nullptr;
+FlowState flow;
 
 void StopFlow() {
-    game_state = STATE_IDLE;
+    flow.game_state = STATE_IDLE;
 }
 
 QueueEntry* QueuePush(ScriptQueue* queue, int kind, const char* text, bool at_front) {

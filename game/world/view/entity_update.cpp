@@ -1,26 +1,23 @@
 // The entity pass. Entities made during the pass (effects, projectiles, products) are linked by layer and may
 // or may not be reached in the same pass; an entity is never removed inside its own update, only at its next
 // one, after its movement and tasks have run once more.
-#include "game/world/sim/entity_update.h"
+#include "game/world/view/entity_update.h"
 
 #include <utility>
 
 #include "game/world/movement/movement.h"
 #include "game/world/rules/fog.h"
-#include "game/world/rules/world_grids.h"
-#include "game/world/save/settings.h"
+#include "game/world/rules/unit_tasks.h"
+#include "game/world/rules/weapons.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
+#include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
-#include "game/world/sim/unit_tasks.h"
-#include "game/world/sim/weapons.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/run_state.h"
+#include "game/world/state/view_state.h"
+#include "game/world/state/world_grids.h"
 #include "game/world/view/entity_drawing.h"
-#include "game/world/view/entity_sprite.h"
-#include "game/world/view/frame_state.h"
-
-RallyCross rally_cross = {-1, -1};
-int selected_count = 0;
-uint32_t smoke_counter = 0;
 
 namespace {
 
@@ -40,12 +37,12 @@ void Draw(Entity* e) {
         e->anim->b = 0;
     }
     t->sprite->BindSpriteEntity(e);
-    t->sprite->SetSpriteCamera(camera_x, camera_y);
+    t->sprite->SetSpriteCamera(view.camera_x, view.camera_y);
     DrawEntity(*t->sprite);
 }
 
 bool WreckAt(int x, int y) {
-    for (const Wreck* w = wreck_list; w; w = w->next)
+    for (const Wreck* w = mission.wreck_list; w; w = w->next)
         if (w->x == x && w->y == y) return true;
     return false;
 }
@@ -54,18 +51,18 @@ bool WreckAt(int x, int y) {
 void Bury(Entity* e) {
     if (e->retired) return;
     EntityType* t = TypeAt(e->type);
-    if (e->selected) --selected_count;
-    if (t) AddPower(IsEnemyId(e->id) ? enemy_account : player_account, -t->powerdrain);
+    if (e->selected) --view.selected_count;
+    if (t) AddPower(IsEnemyId(e->id) ? mission.enemy_account : mission.player_account, -t->powerdrain);
     if (t && t->isradar && e->id < PROJECTILE_ID) {
-        player_account.has_radar = 0;
-        for (const Entity* n = entity_list; n; n = n->next) {
+        mission.player_account.has_radar = 0;
+        for (const Entity* n = mission.entity_list; n; n = n->next) {
             const EntityType* nt = TypeAt(n->type);
             if (n != e && n->id < PROJECTILE_ID && n->id != e->id && nt && nt->isradar)
-                player_account.has_radar = 1;
+                mission.player_account.has_radar = 1;
         }
     }
     PlayTypeSound(e->type, SOUND_DIE, PositionalVolume(e->x, e->y));
-    if (!(settings.auto_frameskip && fps <= 15)) DeathEffect(e);
+    if (!(run.settings.auto_frameskip && view.fps <= 15)) DeathEffect(e);
     if (!e->isanim && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID && e->remains != -1 &&
         !WreckAt(e->x, e->y)) {
         const EntityType* r = TypeAt(e->remains);
@@ -73,7 +70,7 @@ void Bury(Entity* e) {
             r->sprite->BindSpriteEntity(e);
             ImprintWreck(*r->sprite);
         }
-        wreck_list = new Wreck{e->x, e->y, e->remains, wreck_list};
+        mission.wreck_list = new Wreck{e->x, e->y, e->remains, mission.wreck_list};
     }
     // A building gives its cells back, but not those a neighbouring building shares.
     if (e->isbuilding) ReleaseBuildingCells(e);
@@ -84,8 +81,9 @@ void Bury(Entity* e) {
 bool EntityVisible(const Entity* e) {
     const int row = e->y - e->z;
     const uint8_t c = row < 0 ? FOG_UNEXPLORED : FogAt(e->x / CELL_PIXELS, row / CELL_PIXELS);
-    if (c == FOG_VISIBLE || radar_always_on) return true;
-    if (c == FOG_EXPLORED) return (player_account.has_radar && player_account.power > 0) || e->isbuilding;
+    if (c == FOG_VISIBLE || mission.radar_always_on) return true;
+    if (c == FOG_EXPLORED)
+        return (mission.player_account.has_radar && mission.player_account.power > 0) || e->isbuilding;
     return false;
 }
 
@@ -120,24 +118,24 @@ void ClampToWorld(Entity* e) {
 
 void DeathEffect(Entity* e) {
     const EntityType* t = TypeAt(e->type);
-    if (!settings.explosions || !t || t->dieentity == -1 || !TypeAt(t->dieentity)) return;
+    if (!run.settings.explosions || !t || t->dieentity == -1 || !TypeAt(t->dieentity)) return;
     const int y = e->flying ? e->y + GroundHeight(e->x, e->y - 64) / 4 - 64 : e->y;
-    CreateEntity(&entity_list, t->dieentity, e->x, y, NEUTRAL_ID, 0);
+    CreateEntity(&mission.entity_list, t->dieentity, e->x, y, NEUTRAL_ID, 0);
     PlayTypeSound(t->dieentity, SOUND_SPAWN, PositionalVolume(e->x, e->y));
 }
 
 bool SmokeWanted(const Entity* e) {
     const EntityType* t = TypeAt(e->type);
-    return settings.smoke && settings.auto_frameskip && fps > 15 && t && t->cansmoke;
+    return run.settings.smoke && run.settings.auto_frameskip && view.fps > 15 && t && t->cansmoke;
 }
 
 void EmitSmoke(Entity* e) {
-    ++smoke_counter;
+    ++mission.smoke_counter;
     ++e->smoke_timer;
     const int half = e->max_hit_points >= 0 ? e->max_hit_points / 2 : -((1 - e->max_hit_points) / 2);
     if (e->smoke_timer > 10 && e->hit_points < half) {
-        const uint32_t c = smoke_counter;
-        Entity* puff = CreateEntity(&entity_list, R0SMOKE1, e->x + static_cast<int>(c & 7) - 7,
+        const uint32_t c = mission.smoke_counter;
+        Entity* puff = CreateEntity(&mission.entity_list, R0SMOKE1, e->x + static_cast<int>(c & 7) - 7,
                                     e->y + static_cast<int>(c % 5) - 4, NEUTRAL_ID, 0);
         if (puff) puff->lift = e->z;
         e->smoke_timer = 0;
@@ -154,7 +152,7 @@ void UpdateEntities() {
     PlannedLeader ordered;
     // The oldest deferred order is planned whatever the budget, so every order is planned in time.
     const Entity* oldest = OldestDeferredOrder();
-    Entity* e = entity_list;
+    Entity* e = mission.entity_list;
     while (e) {
         if (pass_hook) pass_hook(e);
         // 1. Movement.
@@ -169,10 +167,10 @@ void UpdateEntities() {
         if (e->cangather || e->isbuilding || e->type == R0MUTATING) UpdateEntityTasks(e);
         if (e->hit_points > 0) {
             // 4.1, 4.2 Drawn when the player can see it.
-            if (draw_frame && EntityVisible(e)) {
+            if (view.draw_frame && EntityVisible(e)) {
                 if (IsHomingProjectile(e->type)) FaceWaypoint(e);
                 Draw(e);
-                if (e->selected && e->rally_x != -1) rally_cross = {e->rally_x, e->rally_y};
+                if (e->selected && e->rally_x != -1) view.rally_cross = {e->rally_x, e->rally_y};
             }
             // 4.3 Effects run down; smoke rises.
             if (e->isanim) e->hit_points -= 1;
@@ -180,7 +178,7 @@ void UpdateEntities() {
             // 4.4 Combat.
             if (e->canattack || e->id == PROJECTILE_ID || e->cangather) UpdateEntityCombat(e);
             // 4.5 Smoke and particles.
-            if (draw_frame) {
+            if (view.draw_frame) {
                 if (SmokeWanted(e)) EmitSmoke(e);
                 if (e->particle != -1) EmitParticle(e);
             }
@@ -190,6 +188,6 @@ void UpdateEntities() {
         // 5. The dead.
         Bury(e);
         if (ordered.leader == e) ordered.leader = nullptr;
-        e = DeleteEntity(&entity_list, e);
+        e = DeleteEntity(&mission.entity_list, e);
     }
 }

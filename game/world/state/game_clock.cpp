@@ -1,5 +1,5 @@
 // The game's clock over the platform layer's tick count.
-#include "game/world/rules/game_clock.h"
+#include "game/world/state/game_clock.h"
 
 #include "platform/system/thread_services.h"
 

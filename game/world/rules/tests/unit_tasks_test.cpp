@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "game/world/view/entity_sprite.h"
+#include "game/world/sim/entity_sprite.h"
 
 #include "game/world/rules/enemy_ai.h"
-#include "game/world/sim/unit_tasks.h"
+#include "game/world/rules/unit_tasks.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/view_state.h"
 #include "game/world/tests/world_fixture.h"
-#include "game/world/view/frame_state.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
         const int before = Count(type);
         for (int k = 0; k < 10000 && Count(type) < before + n; ++k) UpdateEntityTasks(factory);
         Entity* last = nullptr;
-        for (Entity* e = entity_list; e; e = e->next)
+        for (Entity* e = mission.entity_list; e; e = e->next)
             if (e->type == type && (!last || e->id > last->id)) last = e;
         return last;
     }
@@ -51,10 +52,10 @@ TEST_F(UnitTasksTest, HarvesterCycleCreditsItsSide) {
     int credited_at = -1;
     for (int frame = 0; frame < 2000 && credited_at < 0; ++frame) {
         UpdateEntities();
-        if (player_account.amount > 0) credited_at = frame;
+        if (mission.player_account.amount > 0) credited_at = frame;
     }
     ASSERT_GE(credited_at, 0) << "never unloaded";
-    EXPECT_EQ(player_account.amount, 250);
+    EXPECT_EQ(mission.player_account.amount, 250);
     EXPECT_EQ(field->hit_points, 750);
     EXPECT_EQ(h->load, -1);
     EXPECT_TRUE(Alive(refinery));
@@ -84,10 +85,10 @@ TEST_F(UnitTasksTest, UnloadsOnlyWithAFieldToGoBackTo) {
     h->load = 250;
     h->harvesting = 0;
     UpdateEntityCombat(h);
-    EXPECT_EQ(player_account.amount, 0);
+    EXPECT_EQ(mission.player_account.amount, 0);
     h->harvest_x = h->harvest_y = 600;
     UpdateEntityCombat(h);
-    EXPECT_EQ(player_account.amount, 250);
+    EXPECT_EQ(mission.player_account.amount, 250);
     EXPECT_EQ(h->load, -1);
 }
 
@@ -98,8 +99,8 @@ TEST_F(UnitTasksTest, EnemyRefineryCreditsTheEnemyOnly) {
     h->load = 100;
     h->harvest_x = h->harvest_y = 600;
     UpdateEntityCombat(h);
-    EXPECT_EQ(enemy_account.amount, 100);
-    EXPECT_EQ(player_account.amount, 0);
+    EXPECT_EQ(mission.enemy_account.amount, 100);
+    EXPECT_EQ(mission.player_account.amount, 0);
 }
 
 TEST_F(UnitTasksTest, FactoryProducesOnThe302ndUpdateAndWalksToTheRallyPoint) {
@@ -114,7 +115,7 @@ TEST_F(UnitTasksTest, FactoryProducesOnThe302ndUpdateAndWalksToTheRallyPoint) {
     UpdateEntityTasks(f);
     ASSERT_EQ(Count(T_TANK), 1);
     Entity* tank = nullptr;
-    for (Entity* e = entity_list; e; e = e->next)
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->type == T_TANK) tank = e;
     EXPECT_EQ(tank->id, 2u); // the side's next id
     EXPECT_EQ(tank->dest_x, 600);
@@ -164,18 +165,18 @@ TEST_F(UnitTasksTest, ProducedBuildingsStandClearOfBuildingsAndUnitsAndClaimThei
     }
     EXPECT_EQ(OccupancyAt(340 / 16, 340 / 16), CELL_FREE); // nothing claims the spot the tank holds
     // A unit made where a building stands is moved off it.
-    DeleteEntity(&entity_list, tank);
+    DeleteEntity(&mission.entity_list, tank);
     Make(T_TURRET, 340, 340, TakeFriendlyId());
     EnqueueProduction(command->production, T_TANK, 0);
     Entity* made = Produce(command, T_TANK, 1);
     ASSERT_NE(made, nullptr);
-    for (const Entity* b = entity_list; b; b = b->next)
+    for (const Entity* b = mission.entity_list; b; b = b->next)
         if (b->isbuilding) {
             EXPECT_FALSE(BoxesTouch(*made, 0, *b, b->size)) << made->x << "," << made->y;
         }
     EXPECT_EQ(OccupancyAt(made->x / 16, made->y / 16), CELL_FREE);
     // With no free block anywhere the building comes up where it always did.
-    std::memset(occupancy_grid, CELL_BLOCKED, sizeof occupancy_grid);
+    std::memset(terrain.occupancy_grid, CELL_BLOCKED, sizeof terrain.occupancy_grid);
     EnqueueProduction(command->production, T_FACTORY, 0);
     Entity* last = Produce(command, T_FACTORY, 1);
     ASSERT_NE(last, nullptr);
@@ -192,25 +193,25 @@ TEST_F(UnitTasksTest, NothingIsBuiltInNoTime) {
 }
 
 TEST_F(UnitTasksTest, SiteCompletesQuietlyIntoItsBuilding) {
-    player_account.power = 0;
+    mission.player_account.power = 0;
     Entity* site = Make(R0MUTATING, 304, 304, 1);
     site->produce_type = T_FACTORY;
     site->max_hit_points = 5;
     site->hit_points = 1;
     site->selected = 1;
-    selected_count = 1;
+    view.selected_count = 1;
     const int cx = 304 / 16, cy = 304 / 16;
-    EXPECT_EQ(occupancy_grid[cy][cx], CELL_BUILDING);
+    EXPECT_EQ(terrain.occupancy_grid[cy][cx], CELL_BUILDING);
     UpdatePasses(4);
     ASSERT_EQ(Count(T_FACTORY), 1);
     UpdatePasses(2); // the site leaves
     EXPECT_EQ(Count(R0MUTATING), 0);
     EXPECT_EQ(Count(R0EXPLOSION0), 0);
-    EXPECT_EQ(wreck_list, nullptr);
-    EXPECT_EQ(occupancy_grid[cy][cx], CELL_BUILDING);
-    EXPECT_EQ(player_account.power, -10);
-    EXPECT_EQ(selected_count, 1);
-    for (Entity* e = entity_list; e; e = e->next)
+    EXPECT_EQ(mission.wreck_list, nullptr);
+    EXPECT_EQ(terrain.occupancy_grid[cy][cx], CELL_BUILDING);
+    EXPECT_EQ(mission.player_account.power, -10);
+    EXPECT_EQ(view.selected_count, 1);
+    for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->type == T_FACTORY) {
             EXPECT_EQ(e->hit_points, 400);
             EXPECT_EQ(e->selected, 1);
@@ -243,13 +244,13 @@ TEST_F(UnitTasksTest, AnUpgradeTheEnemyBuysRaisesTheEnemysOwnLevelNotThePlayers)
     Entity* theirs = Make(T_TANK, 900, 900, 40000);
     Entity* factory = Make(T_FACTORY, 800, 800, 40001);
     const int my_damage = mine->damage, their_damage = theirs->damage;
-    message_text[0] = '\0';
+    view.message_text[0] = '\0';
     ASSERT_TRUE(EnqueueProduction(factory->production, UPGRADEGROUND, 30));
     for (int k = 0; k < 100 && factory->production->slots[0].type != -1; ++k) UpdateEntityTasks(factory);
     ASSERT_EQ(factory->production->slots[0].type, -1);
-    EXPECT_EQ(enemy_ground_level, 2);
+    EXPECT_EQ(mission.enemy_ground_level, 2);
     EXPECT_EQ(types_[UPGRADEGROUND].level, 1);
-    EXPECT_STREQ(message_text, "");
+    EXPECT_STREQ(view.message_text, "");
     EXPECT_EQ(theirs->damage, EntityDamage(T_TANK, 40000));
     EXPECT_GT(theirs->damage, their_damage);
     EXPECT_EQ(mine->damage, my_damage);
@@ -259,16 +260,16 @@ TEST_F(UnitTasksTest, RepairCounterStartsOverWhenThePlayerCannotPay) {
     Entity* b = Make(T_FACTORY, 400, 400, 1);
     b->hit_points = 100;
     Entity* h = Make(T_HARVESTER, 410, 410, 2);
-    player_account.amount = 1;
+    mission.player_account.amount = 1;
     UpdateEntityCombat(h); // takes the building as its target
     ASSERT_EQ(h->target_id, b->id);
     for (int k = 0; k < 21; ++k) UpdateEntityCombat(h);
     EXPECT_EQ(b->hit_points, 100);
     EXPECT_LE(h->repair_timer, 20);
-    player_account.amount = 10;
+    mission.player_account.amount = 10;
     for (int k = 0; k < 21; ++k) UpdateEntityCombat(h);
     EXPECT_EQ(b->hit_points, 101);
-    EXPECT_EQ(player_account.amount, 9);
+    EXPECT_EQ(mission.player_account.amount, 9);
 }
 
 TEST_F(UnitTasksTest, ExhaustedFieldSendsAnEnemyHarvesterToTheNearestFreeOne) {
@@ -296,7 +297,7 @@ TEST_F(UnitTasksTest, CombatAcquiresTheFirstHostileInRangeFiresAndDropsItOutOfRa
     Entity* a = Make(T_TANK, 570, 570, 40001); // in range on both axes
     Entity* b = Make(T_TANK, 440, 560, 40002);
     const Entity* first = nullptr;
-    for (const Entity* n = entity_list; n && !first; n = n->next)
+    for (const Entity* n = mission.entity_list; n && !first; n = n->next)
         if (n == a || n == b) first = n;
     Entity* other = first == a ? b : a;
     const int full = first->hit_points;
@@ -343,10 +344,10 @@ TEST_F(UnitTasksTest, CombatHoldsItsTargetAndReportsHitsOnBuildings) {
     for (const auto& c : cases) {
         ResetEntityStore();
         ClearDefendPoint();
-        alert_timer = 0;
+        view.alert_timer = 0;
         Entity* b = Make(T_FACTORY, 600, 600, c.target_id);
         Entity* e = Make(c.shooter_type, 300, 300, c.shooter_id);
-        player_account.power = enemy_account.power = 100; // turrets fire only when powered
+        mission.player_account.power = mission.enemy_account.power = 100; // turrets fire only when powered
         e->target_id = b->id;
         e->hold_target = c.hold;
         e->damage = 12; // a projectile carries its shooter's damage
@@ -368,8 +369,8 @@ TEST_F(UnitTasksTest, CombatHoldsItsTargetAndReportsHitsOnBuildings) {
         e->x = e->y = 595;
         UpdateEntityCombat(e);
         EXPECT_LT(b->hit_points, before) << label;
-        EXPECT_EQ(enemy_ai.defend_x == 595, c.defend) << label;
-        EXPECT_EQ(alert_timer == 150, c.alert) << label;
+        EXPECT_EQ(mission.enemy_ai.defend_x == 595, c.defend) << label;
+        EXPECT_EQ(view.alert_timer == 150, c.alert) << label;
         if (c.shooter_id == PROJECTILE_ID)
             EXPECT_EQ(e->hit_points, -1) << label;
         else
@@ -380,9 +381,9 @@ TEST_F(UnitTasksTest, CombatHoldsItsTargetAndReportsHitsOnBuildings) {
 // Ground-only and air-only weapons see only their kind of target; a held air target out of range is chased.
 // A gatherer never fights, whatever its weapon.
 TEST_F(UnitTasksTest, GroundAndAirWeaponsTargetTheirKindAndAirWeaponsChase) {
-    player_account.power = 100;
+    mission.player_account.power = 100;
     Entity* turret = Make(T_TURRET, 500, 500, 1); // ground only
-    player_account.power = 100;
+    mission.player_account.power = 100;
     Entity* flyer = Make(T_FLYER, 520, 500, 40000);
     Entity* tank = Make(T_TANK, 540, 540, 40001);
     const int flyer_full = flyer->hit_points, tank_full = tank->hit_points;

@@ -1,5 +1,5 @@
-// The world's geometry and the mission's terrain grids and pictures: fixed buffers that live for the whole
-// run and that the mission loader overwrites for each mission. Every read or write from game code goes
+// The checked accessors of the mission's terrain grids (mission_state.h) and the surfaces over its pictures.
+// Every read or write from game code goes
 // through the accessors below, which are exact inside a grid and never touch memory outside it: outside,
 // occupancy and path cells read as blocked and writes are dropped, fog reads as unexplored, height, shade and
 // row lookups clamp to the edge.
@@ -9,28 +9,7 @@
 #include <cstdint>
 
 #include "game/runtime/image.h"
-
-constexpr int WORLD_SIZE = 1024;
-constexpr int HEIGHT_CELLS = 256; // 4-pixel height cells
-constexpr int TEXEL_CELLS = 512;  // 2-pixel texture texels
-constexpr int GRID_CELLS = 64;    // 16-pixel occupancy, path and fog cells
-constexpr int CELL_PIXELS = 16;
-constexpr int VIEW_WIDTH = 240;
-constexpr int VIEW_HEIGHT = 220;
-constexpr int MISSION_FOLDER_SIZE = 150;
-
-// Occupancy cell values.
-constexpr uint8_t CELL_FREE = 0xFF;
-constexpr uint8_t CELL_BLOCKED = 0;
-constexpr uint8_t CELL_BUILDING = 15;
-
-extern uint16_t height_map[HEIGHT_CELLS][HEIGHT_CELLS];
-extern uint8_t occupancy_grid[GRID_CELLS][GRID_CELLS];
-extern uint16_t world_image[WORLD_SIZE * WORLD_SIZE];
-extern uint8_t shade_map[TEXEL_CELLS][TEXEL_CELLS];
-extern uint16_t terrain_row_map[TEXEL_CELLS][TEXEL_CELLS];
-extern uint16_t minimap_pixels[GRID_CELLS * GRID_CELLS];
-extern char mission_folder[MISSION_FOLDER_SIZE];
+#include "game/world/state/mission_state.h"
 
 extern Image minimap_view;
 extern Image world_view;
@@ -69,7 +48,7 @@ inline bool InGrid(int cx, int cy) {
     return cx >= 0 && cy >= 0 && cx < GRID_CELLS && cy < GRID_CELLS;
 }
 inline uint8_t OccupancyAt(int cx, int cy) { // CELL_BLOCKED outside
-    return InGrid(cx, cy) ? occupancy_grid[cy][cx] : CELL_BLOCKED;
+    return InGrid(cx, cy) ? terrain.occupancy_grid[cy][cx] : CELL_BLOCKED;
 }
 void SetOccupancy(int cx, int cy, uint8_t value); // dropped outside
 // height_map value at (cx, cy), clamped to the edge.
@@ -78,11 +57,6 @@ int HeightAt(int hx, int hy);
 int GroundHeight(int x, int y);
 int ShadeAt(int tx, int ty);      // clamped
 int TerrainRowAt(int tx, int ty); // clamped
-
-// Fog cell values (the fog grid itself belongs to the fog of war).
-constexpr uint8_t FOG_UNEXPLORED = 0;
-constexpr uint8_t FOG_EXPLORED = 15;
-constexpr uint8_t FOG_VISIBLE = 255;
 
 // Any 64x64 cell grid (occupancy, a path search's grid, fog): the cell inside, `outside` for a cell outside;
 // writes outside are dropped.
