@@ -17,6 +17,7 @@
 #include "othello/engine/search/cut_plan.h"
 #include "tools/othello/search_stats/measure_run.h"
 #include "tools/othello/search_stats/search_stats.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -228,10 +229,9 @@ TEST(SearchStatsTest, TheLastIterationOfAnEndgameIsTheExactResult) {
 }
 
 TEST(SearchStatsTest, RunGoesOnWhereItStopped) {
-    const std::string folder = ::testing::TempDir() + "search_stats_run";
+    const std::string folder = MakeTempFolder("search-stats-run");
+    ASSERT_FALSE(folder.empty());
     const std::string games_folder = folder + "/games";
-    std::system(("rm -rf '" + folder + "'").c_str());
-    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(mkdir(games_folder.c_str(), 0777), 0);
     std::mt19937 random(21);
     std::vector<StoredGame> games;
@@ -290,5 +290,5 @@ TEST(SearchStatsTest, RunGoesOnWhereItStopped) {
     // Other settings do not mix with the run's lines.
     settings.measure.depth = 4;
     EXPECT_EQ(RunMeasurement(settings), 1);
-    std::system(("rm -rf '" + folder + "'").c_str());
+    EXPECT_TRUE(RemoveTempFolder(folder));
 }
