@@ -182,7 +182,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
     DestroyWinTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
-    EXPECT_STREQ(dialog_text, FRAME_WON_TEXT);
+    EXPECT_STREQ(menus.dialog_text, FRAME_WON_TEXT);
     Tick();
     EXPECT_EQ(Shot("06-won"), 13321698492926525862ull);
     Tap(DIALOG_OK_X, DIALOG_OK_Y);

@@ -103,7 +103,7 @@ void TakeQueueHead() {
         flow.game_state = STATE_INGAME_MENU;
         break;
     case QUEUE_MESSAGE:
-        CopyCut(dialog_text, sizeof dialog_text, flow.queue_text);
+        CopyCut(menus.dialog_text, sizeof menus.dialog_text, flow.queue_text);
         QueueRemove(queue, head);
         flow.game_state = STATE_DIALOG;
         break;
