@@ -63,7 +63,6 @@ void GameDriverTest::Start(const wchar_t* command_line, int64_t free_memory) {
     ResetMissionState();
     Reconstruct(flow);
     Reconstruct(menus);
-    mission_name = mission_briefing = nullptr;
     ended_ = false;
     end_code_ = -1;
     // 3. The window and the start, as main makes them.

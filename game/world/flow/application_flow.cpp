@@ -33,7 +33,6 @@ const char NO_EPISODES_TEXT[] =
 namespace {
 
 bool tick_running = false;
-uint32_t pause_start_tick = 0;
 
 void CopyCut(char* out, size_t size, const char* text) {
     assert(size > 0);
@@ -126,13 +125,13 @@ bool InFront() {
     if (GetForegroundWindow() != main_window) {
         if (!flow.flow_paused) {
             flow.flow_paused = true;
-            pause_start_tick = GameTicks();
+            flow.pause_start_tick = GameTicks();
         }
         return false;
     }
     if (flow.flow_paused) {
         flow.flow_paused = false;
-        mission.mission_start_tick += TicksSince(pause_start_tick);
+        mission.mission_start_tick += TicksSince(flow.pause_start_tick);
     }
     return true;
 }

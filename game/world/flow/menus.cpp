@@ -370,8 +370,8 @@ void DrawIngameMenu() {
         DrawSlots();
     } else if (flow.menu_page == MENU_BRIEFING) {
         // The running mission's texts, as its briefing or the load of its save set them.
-        if (mission_name) main_screen->DrawText(mission_name, 60, 10, MENU_HEADING_COLOR);
-        if (mission_briefing) main_screen->DrawText(mission_briefing, 60, 50, MENU_LABEL_COLOR);
+        if (flow.mission_name) main_screen->DrawText(flow.mission_name, 60, 10, MENU_HEADING_COLOR);
+        if (flow.mission_briefing) main_screen->DrawText(flow.mission_briefing, 60, 50, MENU_LABEL_COLOR);
     }
     main_screen->Present();
 }

@@ -211,7 +211,7 @@ TEST_F(MenusTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
 
     flow.game_state = STATE_INGAME_MENU;
     flow.menu_page = MENU_BRIEFING;
-    mission_name = "Mission";
+    flow.mission_name = "Mission";
     TapAt(10, 300); // any tap
     EXPECT_EQ(flow.game_state, STATE_PLAYING);
     EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
