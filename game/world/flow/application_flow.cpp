@@ -32,6 +32,8 @@ const char NO_EPISODES_TEXT[] =
 
 namespace {
 
+// Set while a step runs, so that a tick arriving inside it (a message box pumping the queue) is dropped. A
+// guard of the window's calls, not of the game: it is false whenever no step runs.
 bool tick_running = false;
 
 void CopyCut(char* out, size_t size, const char* text) {

@@ -53,6 +53,7 @@ const int INGAME_ROWS[10] = {NO_BUTTON,        BUTTON_RESUME,  NO_BUTTON, BUTTON
 const char VERSION_TEXT[] = "VER 1.092";
 const char* const GAMMA_LABELS[3] = {"gamma: off", "gamma: low", "gamma: high"};
 
+// The menus' pictures, loaded once by LoadMenuImages and kept for the run (as the other loaded pictures are).
 Image button_images[BUTTON_COUNT];
 Image button_active_images[BUTTON_COUNT];
 Image checkbox_image, checkbox_checked_image, ok_image, ok_active_image, slot_frame_image, dialog_image;

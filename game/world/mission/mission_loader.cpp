@@ -45,6 +45,8 @@ uint16_t* HeapPixels(size_t pixels) {
     return new (std::nothrow) uint16_t[pixels];
 }
 
+// The allocator a test installs for the run (SetMissionBufferAllocator), and the load's two working pictures:
+// scratch that a load allocates and frees again, null between loads.
 MissionBufferAllocator allocate_pixels = HeapPixels;
 uint16_t* occupancy_pixels = nullptr;
 uint16_t* texture_pixels = nullptr;
