@@ -62,7 +62,7 @@ void GameDriverTest::Start(const wchar_t* command_line, int64_t free_memory) {
     ResetScript();
     ResetMissionState();
     Reconstruct(flow);
-    mission_name = mission_briefing = nullptr;
+    Reconstruct(menus);
     ended_ = false;
     end_code_ = -1;
     // 3. The window and the start, as main makes them.
@@ -121,7 +121,7 @@ bool GameDriverTest::RunUntilState(int state, int limit) {
 
 bool GameDriverTest::SkipScriptsUntil(const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit && !ended_ && !done(); ++i) {
-        if (flow.game_state == STATE_SCRIPT && script_can_skip) Key(VK_RETURN);
+        if (flow.game_state == STATE_SCRIPT && script.script_can_skip) Key(VK_RETURN);
         Tick();
     }
     return done();

@@ -454,7 +454,7 @@ public:
     long GameSeconds() const { return (ticks_ - mission_start_ticks_) * GAME_TICK_MS / 1000; }
     // The message dialog that ends a mission, answered.
     static bool Finished(const char* expected) {
-        return flow.game_state == STATE_DIALOG && std::strstr(dialog_text, expected);
+        return flow.game_state == STATE_DIALOG && std::strstr(menus.dialog_text, expected);
     }
 
     long income_ = 0; // Tessarin the player has earned (traces)
@@ -1042,7 +1042,7 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
         Ticks(2);
     }
     ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_BRIEFING; }, 3000))
-        << LastBox() << " state " << flow.game_state << " " << dialog_text;
+        << LastBox() << " state " << flow.game_state << " " << menus.dialog_text;
     EXPECT_STREQ(flow.mission_folder, MISSION2);
     Ticks(20);
     Shot("campaign-06-briefing2");
@@ -1086,7 +1086,7 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
         return flow.game_state != STATE_PLAYING;
     };
     ASSERT_FALSE(SkipScriptsUntil(over, 4 * FRAMES_PER_MINUTE))
-        << "over after " << GameSeconds() << " s (state " << flow.game_state << "): " << dialog_text;
+        << "over after " << GameSeconds() << " s (state " << flow.game_state << "): " << menus.dialog_text;
     if (!economy) return;
     const bool lost = SkipScriptsUntil(over, 40 * FRAMES_PER_MINUTE);
     EXPECT_TRUE(gathered);
@@ -1153,7 +1153,7 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     const int state_at_end = flow.game_state;
     ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 100))
         << "lost after " << over_at << " s (state " << state_at_end << ", then " << flow.game_state
-        << ", menu page " << flow.menu_page << "): " << dialog_text << "; " << player.Summary();
+        << ", menu page " << flow.menu_page << "): " << menus.dialog_text << "; " << player.Summary();
     std::printf("%s won by the steady player after %ld s of game time\n", plan.label, over_at);
 }
 

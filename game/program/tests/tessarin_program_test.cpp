@@ -182,7 +182,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
     DestroyWinTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
-    EXPECT_STREQ(dialog_text, FRAME_WON_TEXT);
+    EXPECT_STREQ(menus.dialog_text, FRAME_WON_TEXT);
     Tick();
     EXPECT_EQ(Shot("06-won"), 13321698492926525862ull);
     Tap(DIALOG_OK_X, DIALOG_OK_Y);
@@ -239,8 +239,8 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Start(L"\\custom\\custom1");
     ASSERT_TRUE(RunUntilState(STATE_BRIEFING));
     Tick();
-    ASSERT_TRUE(mission_name && mission_briefing);
-    const std::string name = mission_name, briefing = mission_briefing;
+    ASSERT_TRUE(flow.mission_name && flow.mission_briefing);
+    const std::string name = flow.mission_name, briefing = flow.mission_briefing;
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     Ticks(4);
@@ -248,8 +248,8 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     // 2. Another run: mission 1's briefing seen last, then the save loaded as the load page loads it.
     ASSERT_TRUE(NewGameToBriefing());
     Tick();
-    ASSERT_TRUE(mission_name);
-    EXPECT_NE(mission_name, name);
+    ASSERT_TRUE(flow.mission_name);
+    EXPECT_NE(flow.mission_name, name);
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     ASSERT_TRUE(SlotReadSave(2));
@@ -263,27 +263,27 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     };
     ASSERT_TRUE(open_briefing());
     Tick();
-    EXPECT_STREQ(mission_name, name.c_str());
-    EXPECT_STREQ(mission_briefing, briefing.c_str());
+    EXPECT_STREQ(flow.mission_name, name.c_str());
+    EXPECT_STREQ(flow.mission_briefing, briefing.c_str());
     const uint64_t page = Shot("11-briefing-loaded");
     EXPECT_EQ(page, 6044168087559667143ull);
     // What the page draws is that text: another name changes the page.
-    mission_name = "Another mission";
+    flow.mission_name = "Another mission";
     Tick();
     EXPECT_NE(HashBackBuffer(*main_screen), page);
-    mission_name = name.c_str();
+    flow.mission_name = name.c_str();
     // 4. Hibernated from the mission, restored by a fresh start (which has read no briefing).
     Tap(120, 160); // any tap resumes
     ASSERT_EQ(flow.game_state, STATE_PLAYING);
     Hibernate();
     ASSERT_FALSE(HasFatalFailure());
-    mission_name = mission_briefing = nullptr; // as a new process has them
+    flow.mission_name = flow.mission_briefing = nullptr; // as a new process has them
     Start(L"");
     ASSERT_EQ(flow.game_state, STATE_PLAYING);
     ASSERT_TRUE(open_briefing());
     Tick();
-    EXPECT_STREQ(mission_name, name.c_str());
-    EXPECT_STREQ(mission_briefing, briefing.c_str());
+    EXPECT_STREQ(flow.mission_name, name.c_str());
+    EXPECT_STREQ(flow.mission_briefing, briefing.c_str());
     EXPECT_EQ(Shot("12-briefing-restored"), 14650480135150861983ull);
 }
 

@@ -32,8 +32,9 @@ const char NO_EPISODES_TEXT[] =
 
 namespace {
 
+// Set while a step runs, so that a tick arriving inside it (a message box pumping the queue) is dropped. A
+// guard of the window's calls, not of the game: it is false whenever no step runs.
 bool tick_running = false;
-uint32_t pause_start_tick = 0;
 
 void CopyCut(char* out, size_t size, const char* text) {
     assert(size > 0);
@@ -103,7 +104,7 @@ void TakeQueueHead() {
         flow.game_state = STATE_INGAME_MENU;
         break;
     case QUEUE_MESSAGE:
-        CopyCut(dialog_text, sizeof dialog_text, flow.queue_text);
+        CopyCut(menus.dialog_text, sizeof menus.dialog_text, flow.queue_text);
         QueueRemove(queue, head);
         flow.game_state = STATE_DIALOG;
         break;
@@ -126,13 +127,13 @@ bool InFront() {
     if (GetForegroundWindow() != main_window) {
         if (!flow.flow_paused) {
             flow.flow_paused = true;
-            pause_start_tick = GameTicks();
+            flow.pause_start_tick = GameTicks();
         }
         return false;
     }
     if (flow.flow_paused) {
         flow.flow_paused = false;
-        mission.mission_start_tick += TicksSince(pause_start_tick);
+        mission.mission_start_tick += TicksSince(flow.pause_start_tick);
     }
     return true;
 }

@@ -21,7 +21,7 @@ namespace {
 // CreateBriefingImage and kept for the whole run.
 Image* briefing_backdrop = nullptr;
 
-// The reader's texts; mission_name and mission_briefing point here after a read that found them.
+// The reader's texts; flow.mission_name and flow.mission_briefing point here after a read that found them.
 std::string read_name, read_briefing;
 
 } // namespace
@@ -57,13 +57,13 @@ bool ParseBriefing(const char* folder) {
         } else if (in_mission && std::strcmp(word, "name") == 0) {
             if (const char* text = t.Next()) {
                 read_name = text;
-                mission_name = read_name.c_str();
+                flow.mission_name = read_name.c_str();
             }
         } else if (in_mission && std::strcmp(word, "briefing") == 0) {
             if (const char* text = t.Next()) {
                 read_briefing = text;
                 EditText(&read_briefing[0]); // the same length: each change is one character for one
-                mission_briefing = read_briefing.c_str();
+                flow.mission_briefing = read_briefing.c_str();
             }
         }
     }
@@ -83,8 +83,8 @@ void DrawBriefing(const char* folder) {
     }
     // 3. Name and briefing.
     if (flow.briefing_loaded) {
-        if (mission_name) main_screen->DrawText(mission_name, 60, 10, 0xFFFF);
-        if (mission_briefing) main_screen->DrawText(mission_briefing, 60, 50, 0x1D3B);
+        if (flow.mission_name) main_screen->DrawText(flow.mission_name, 60, 10, 0xFFFF);
+        if (flow.mission_briefing) main_screen->DrawText(flow.mission_briefing, 60, 50, 0x1D3B);
     }
     main_screen->Present();
 }

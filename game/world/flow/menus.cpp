@@ -21,8 +21,7 @@
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
 
-char gamma_label[GAMMA_LABEL_SIZE] = "gamma: off";
-char dialog_text[DIALOG_TEXT_SIZE] = "";
+MenuState menus;
 
 namespace {
 
@@ -54,12 +53,11 @@ const int INGAME_ROWS[10] = {NO_BUTTON,        BUTTON_RESUME,  NO_BUTTON, BUTTON
 const char VERSION_TEXT[] = "VER 1.092";
 const char* const GAMMA_LABELS[3] = {"gamma: off", "gamma: low", "gamma: high"};
 
+// The menus' pictures, loaded once by LoadMenuImages and kept for the run (as the other loaded pictures are).
 Image button_images[BUTTON_COUNT];
 Image button_active_images[BUTTON_COUNT];
 Image checkbox_image, checkbox_checked_image, ok_image, ok_active_image, slot_frame_image, dialog_image;
 Image thumbnail_image;
-// The folder a restart queues: the queue entries point here, not at mission_folder, which the flow rewrites.
-char restart_folder[MISSION_FOLDER_SIZE];
 
 // An option row's label and the byte it toggles (null for the gamma row, headings and gaps).
 struct OptionRow {
@@ -76,7 +74,7 @@ OptionRow OptionAt(int row) {
     case 3:
         return {"trajectories", &run.settings.trajectories};
     case 4:
-        return {gamma_label, &run.settings.gammaadjust};
+        return {menus.gamma_label, &run.settings.gammaadjust};
     case 7:
         return {"effects", &run.settings.effects};
     case 8:
@@ -103,51 +101,51 @@ void DrawAt(Image& image, int x, int y) {
 }
 
 void DrawOkButton() {
-    DrawAt(flow.pressed_row == OK_ROW ? ok_active_image : ok_image, flow.menu_x,
-           flow.menu_y + BUTTON_ROW_HEIGHT * (OK_ROW - 1));
+    DrawAt(menus.pressed_row == OK_ROW ? ok_active_image : ok_image, menus.menu_x,
+           menus.menu_y + BUTTON_ROW_HEIGHT * (OK_ROW - 1));
 }
 
 void DrawButtons(const int rows[10]) {
-    flow.slots_drawn = 0;
+    menus.slots_drawn = 0;
     DrawSavedScreen();
     for (int row = 1; row <= 9; ++row) {
         const int b = rows[row];
         if (b == NO_BUTTON) continue;
-        DrawAt(row == flow.pressed_row ? button_active_images[b] : button_images[b], flow.menu_x,
-               flow.menu_y + BUTTON_ROW_HEIGHT * (row - 1));
+        DrawAt(row == menus.pressed_row ? button_active_images[b] : button_images[b], menus.menu_x,
+               menus.menu_y + BUTTON_ROW_HEIGHT * (row - 1));
     }
 }
 
 void DrawOptions() {
     Screen& s = *main_screen;
     DrawSavedScreen();
-    s.DrawText("graphics", flow.menu_x + 10, flow.menu_y, MENU_HEADING_COLOR);
-    s.DrawText("sounds", flow.menu_x + 10, flow.menu_y + OPTION_ROW_HEIGHT * 6, MENU_HEADING_COLOR);
-    s.DrawText("miscellaneous", flow.menu_x + 10, flow.menu_y + OPTION_ROW_HEIGHT * 10, MENU_HEADING_COLOR);
+    s.DrawText("graphics", menus.menu_x + 10, menus.menu_y, MENU_HEADING_COLOR);
+    s.DrawText("sounds", menus.menu_x + 10, menus.menu_y + OPTION_ROW_HEIGHT * 6, MENU_HEADING_COLOR);
+    s.DrawText("miscellaneous", menus.menu_x + 10, menus.menu_y + OPTION_ROW_HEIGHT * 10, MENU_HEADING_COLOR);
     for (int row = 1; row <= 12; ++row) {
         const OptionRow o = OptionAt(row);
         if (!o.label) continue;
-        const int y = flow.menu_y + OPTION_ROW_HEIGHT * row;
-        DrawAt(checkbox_image, flow.menu_x + 10, y);
-        if (*o.value) DrawAt(checkbox_checked_image, flow.menu_x + 10, y); // the tick over the box
-        s.DrawText(o.label, flow.menu_x + 24, y + 3, MENU_LABEL_COLOR);
+        const int y = menus.menu_y + OPTION_ROW_HEIGHT * row;
+        DrawAt(checkbox_image, menus.menu_x + 10, y);
+        if (*o.value) DrawAt(checkbox_checked_image, menus.menu_x + 10, y); // the tick over the box
+        s.DrawText(o.label, menus.menu_x + 24, y + 3, MENU_LABEL_COLOR);
     }
     DrawOkButton();
 }
 
 void DrawSlots() {
-    if (!flow.slots_drawn) {
-        flow.slots_drawn = 1;
+    if (!menus.slots_drawn) {
+        menus.slots_drawn = 1;
         DrawSavedScreen();
         for (int slot = 1; slot <= MENU_SLOTS; ++slot) {
             const int c = (slot - 1) % 2, s = (slot - 1) / 2;
-            const int x = flow.menu_x + 56 * c, y = flow.menu_y + 52 * s;
+            const int x = menus.menu_x + 56 * c, y = menus.menu_y + 52 * s;
             DrawAt(slot_frame_image, x, y);
             SlotReadThumbnail(slot, thumbnail_image.GetPixels());
             DrawAt(thumbnail_image, x + 3, y + 3);
             if (slot < MENU_SLOTS) main_screen->DrawNumber(slot, x + 39, y + 41, MENU_LABEL_COLOR);
         }
-        main_screen->DrawText("auto", flow.menu_x + 80, flow.menu_y + 145, MENU_LABEL_COLOR);
+        main_screen->DrawText("auto", menus.menu_x + 80, menus.menu_y + 145, MENU_LABEL_COLOR);
     }
     DrawOkButton();
 }
@@ -195,7 +193,7 @@ void SlotsTap(int x, int y) {
         flow.game_state = STATE_PLAYING;
         return;
     }
-    flow.slots_drawn = 0;
+    menus.slots_drawn = 0;
     if (!SlotWriteSave(slot, flow.mission_folder)) return;
     SetMessage("game saved in slot %d", slot);
     flow.game_state = STATE_PLAYING;
@@ -252,9 +250,9 @@ void IngameTap(int x, int y) {
         flow.menu_page = MENU_OPTIONS;
         break;
     case BUTTON_RESTART:
-        std::snprintf(restart_folder, sizeof restart_folder, "%s", flow.mission_folder);
-        QueuePush(flow.script_queue, QUEUE_MISSION, restart_folder, true);
-        QueuePush(flow.script_queue, QUEUE_BRIEFING, restart_folder, true);
+        std::snprintf(menus.restart_folder, sizeof menus.restart_folder, "%s", flow.mission_folder);
+        QueuePush(flow.script_queue, QUEUE_MISSION, menus.restart_folder, true);
+        QueuePush(flow.script_queue, QUEUE_BRIEFING, menus.restart_folder, true);
         QueuePush(flow.script_queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, true);
         flow.game_state = STATE_NEXT;
         break;
@@ -287,20 +285,20 @@ void LoadButton(Image& image, const char* name) {
 } // namespace
 
 int ButtonRowAt(int x, int y) {
-    const int dx = x - flow.menu_x;
-    if (dx < 0 || dx > MENU_HIT_WIDTH || y < flow.menu_y) return 0;
-    return (y - flow.menu_y) / BUTTON_ROW_HEIGHT + 1;
+    const int dx = x - menus.menu_x;
+    if (dx < 0 || dx > MENU_HIT_WIDTH || y < menus.menu_y) return 0;
+    return (y - menus.menu_y) / BUTTON_ROW_HEIGHT + 1;
 }
 
 int OptionRowAt(int x, int y) {
-    const int dx = x - flow.menu_x;
-    if (dx < 0 || dx > MENU_HIT_WIDTH || y < flow.menu_y) return 0;
-    return (y - flow.menu_y) / OPTION_ROW_HEIGHT;
+    const int dx = x - menus.menu_x;
+    if (dx < 0 || dx > MENU_HIT_WIDTH || y < menus.menu_y) return 0;
+    return (y - menus.menu_y) / OPTION_ROW_HEIGHT;
 }
 
 int SlotFromTap(int x, int y) {
-    if (x < flow.menu_x || y < flow.menu_y) return 0;
-    const int c = (x - flow.menu_x) / 56, s = (y - flow.menu_y) / 52;
+    if (x < menus.menu_x || y < menus.menu_y) return 0;
+    const int c = (x - menus.menu_x) / 56, s = (y - menus.menu_y) / 52;
     if (c > 1 || s > 2) return 0;
     return 2 * s + c + 1;
 }
@@ -311,7 +309,7 @@ void CycleGamma() {
     static const double values[3] = {1.0, 0.75, 0.5};
     const int level = run.settings.gammalevel <= 2 ? (run.settings.gammalevel + 1) % 3 : 1;
     run.settings.gammalevel = static_cast<uint8_t>(level);
-    std::snprintf(gamma_label, sizeof gamma_label, "%s", GAMMA_LABELS[level]);
+    std::snprintf(menus.gamma_label, sizeof menus.gamma_label, "%s", GAMMA_LABELS[level]);
     run.settings.gammaadjust = level != 0 ? 1 : 0;
     if (!main_screen) return;
     main_screen->SetGamma(values[level]);
@@ -343,14 +341,14 @@ void LoadMenuImages() {
         }
     }
     // A level other than 0-2 shows as "off": the gamma it leaves is 1.0.
-    std::snprintf(gamma_label, sizeof gamma_label, "%s",
+    std::snprintf(menus.gamma_label, sizeof menus.gamma_label, "%s",
                   GAMMA_LABELS[run.settings.gammalevel <= 2 ? run.settings.gammalevel : 0]);
 }
 
 void DrawTitleMenu() {
     if (!main_screen) return;
-    flow.menu_x = 120;
-    flow.menu_y = flow.menu_page == MENU_LOAD_SLOTS ? 100 : 114;
+    menus.menu_x = 120;
+    menus.menu_y = flow.menu_page == MENU_LOAD_SLOTS ? 100 : 114;
     if (flow.menu_page == MENU_BUTTONS)
         DrawButtons(TITLE_ROWS);
     else if (flow.menu_page == MENU_OPTIONS)
@@ -363,8 +361,8 @@ void DrawTitleMenu() {
 
 void DrawIngameMenu() {
     if (!main_screen) return;
-    flow.menu_x = 120;
-    flow.menu_y = 35;
+    menus.menu_x = 120;
+    menus.menu_y = 35;
     if (flow.menu_page == MENU_BUTTONS) {
         DrawButtons(INGAME_ROWS);
     } else if (flow.menu_page == MENU_OPTIONS) {
@@ -373,24 +371,24 @@ void DrawIngameMenu() {
         DrawSlots();
     } else if (flow.menu_page == MENU_BRIEFING) {
         // The running mission's texts, as its briefing or the load of its save set them.
-        if (mission_name) main_screen->DrawText(mission_name, 60, 10, MENU_HEADING_COLOR);
-        if (mission_briefing) main_screen->DrawText(mission_briefing, 60, 50, MENU_LABEL_COLOR);
+        if (flow.mission_name) main_screen->DrawText(flow.mission_name, 60, 10, MENU_HEADING_COLOR);
+        if (flow.mission_briefing) main_screen->DrawText(flow.mission_briefing, 60, 50, MENU_LABEL_COLOR);
     }
     main_screen->Present();
 }
 
 void DrawMessageDialog() {
     if (!main_screen) return;
-    flow.menu_x = 85;
-    flow.menu_y = 147;
+    menus.menu_x = 85;
+    menus.menu_y = 147;
     DrawAt(dialog_image, 45, 80);
-    main_screen->DrawText(dialog_text, 56, 92, MENU_LABEL_COLOR);
-    DrawAt(flow.pressed_row == 1 ? ok_active_image : ok_image, 85, 147);
+    main_screen->DrawText(menus.dialog_text, 56, 92, MENU_LABEL_COLOR);
+    DrawAt(menus.pressed_row == 1 ? ok_active_image : ok_image, 85, 147);
     main_screen->Present();
 }
 
 void MenuPenDown(HWND, WPARAM, LPARAM l_param) {
-    flow.pressed_row = ButtonRowAt(TapX(l_param), TapY(l_param));
+    menus.pressed_row = ButtonRowAt(TapX(l_param), TapY(l_param));
 }
 
 void MenuPenMove(HWND window, WPARAM w_param, LPARAM l_param) {
@@ -398,7 +396,7 @@ void MenuPenMove(HWND window, WPARAM w_param, LPARAM l_param) {
 }
 
 void MenuTap(HWND, WPARAM, LPARAM l_param) {
-    flow.pressed_row = 0;
+    menus.pressed_row = 0;
     const int x = TapX(l_param), y = TapY(l_param);
     // 1. The dialog has one button.
     if (flow.game_state == STATE_DIALOG) {

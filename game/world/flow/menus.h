@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/world/state/mission_state.h"
 #include "platform/handheld.h"
 
 constexpr int DIALOG_TEXT_SIZE = 304;
@@ -17,9 +18,24 @@ constexpr int OK_ROW = 9;           // the OK button of the options and slot pag
 constexpr uint16_t MENU_LABEL_COLOR = 0x1D3B;
 constexpr uint16_t MENU_HEADING_COLOR = 0xFFFF;
 
-extern char gamma_label[GAMMA_LABEL_SIZE];
-// The message dialog's text, set by the flow from a QUEUE_MESSAGE entry.
-extern char dialog_text[DIALOG_TEXT_SIZE];
+// What the menus hold for the run: the place of the column the screen drawn last put up (a tap is tested
+// against it), the row held down, whether the slot grid is drawn, the gamma row's label, the message dialog's
+// text and the folder a restart queues. One object, `menus`, constant-initialised with what a new process
+// has; it outlives every mission (a restart's queue entries point at its folder through the mission reset),
+// and the run's start builds it afresh with the flow.
+struct MenuState {
+    int menu_x = 120, menu_y = 114; // the menus' place until one is drawn
+    int pressed_row = 0;
+    uint8_t slots_drawn = 0;
+    char gamma_label[GAMMA_LABEL_SIZE] = "gamma: off";
+    // The message dialog's text, set by the flow from a QUEUE_MESSAGE entry.
+    char dialog_text[DIALOG_TEXT_SIZE] = "";
+    // The folder a restart queues: the queue entries point here, not at mission_folder, which the flow
+    // rewrites.
+    char restart_folder[MISSION_FOLDER_SIZE] = "";
+};
+
+extern MenuState menus;
 
 // Loads every menu picture (shared, once) and picks the gamma label from the settings.
 void LoadMenuImages();

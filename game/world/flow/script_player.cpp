@@ -13,34 +13,15 @@
 #include "game/world/mission/refused_line.h"
 #include "game/world/save/settings.h"
 #include "game/world/state/flow_state.h"
+#include "game/world/state/reconstruct.h"
 #include "game/world/state/tokenizer.h"
 #include "platform/handheld.h"
 
-ScriptCommand script_commands[MAX_SCRIPT_COMMANDS];
-int script_command_count = 0;
-uint8_t script_running = 0;
-uint8_t script_sleeping = 0;
-uint8_t script_can_skip = 1;
-char* script_texts[MAX_SCRIPT_TEXTS];
-Image* script_images[MAX_SCRIPT_IMAGES];
-int8_t script_sounds[MAX_SCRIPT_SOUNDS] = {
-    SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY,
-    SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY,
-    SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY,
-    SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY,
-    SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY,
-    SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY,
-    SCRIPT_SOUND_EMPTY, SCRIPT_SOUND_EMPTY};
-ImageRegion image_region = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+ScriptPlayer script;
+ScriptRecords script_records;
 uint16_t saved_screen[SCREEN_WIDTH * SCREEN_HEIGHT];
 
 namespace {
-
-int script_pc = 0; // the next command
-
-// When the current sleep started (the game's tick counter; differences are taken unsigned, so a wrap of
-// the counter does not stretch a sleep).
-uint32_t sleep_start = 0;
 
 // One compilation: the tokens, the file's name for refusals, and the first refusal.
 struct Compiler {
@@ -69,8 +50,9 @@ struct Compiler {
         return true;
     }
     bool Emit(int opcode, int index = 0, int x = 0, int y = 0) {
-        if (script_command_count >= MAX_SCRIPT_COMMANDS) return Refuse("too many script records");
-        ScriptCommand& c = script_commands[script_command_count++];
+        if (script_records.script_command_count >= MAX_SCRIPT_COMMANDS)
+            return Refuse("too many script records");
+        ScriptCommand& c = script_records.script_commands[script_records.script_command_count++];
         c = ScriptCommand{};
         c.opcode = opcode;
         c.index = index;
@@ -80,8 +62,8 @@ struct Compiler {
         return true;
     }
     ScriptCommand& Last() {
-        assert(script_command_count > 0);
-        return script_commands[script_command_count - 1];
+        assert(script_records.script_command_count > 0);
+        return script_records.script_commands[script_records.script_command_count - 1];
     }
     bool EmitColor(int r, int g, int b) {
         if (!Emit(OP_COLOR)) return false;
@@ -117,11 +99,11 @@ bool Compiler::Settings() {
         if (std::strcmp(word, "canskip") == 0) {
             int n = 0;
             if (!Number(&n)) return false;
-            script_can_skip = n == 1 ? 1 : 0;
+            script.script_can_skip = n == 1 ? 1 : 0;
         } else if (std::strcmp(word, "imageregion") == 0) {
             int v[4];
             if (!Numbers(v, 4)) return false;
-            image_region = ImageRegion{v[0], v[1], v[2], v[3]};
+            script.image_region = ImageRegion{v[0], v[1], v[2], v[3]};
         }
     }
     return Refuse("SETTINGSBEGIN without SETTINGSEND");
@@ -147,16 +129,16 @@ bool Compiler::Items(const char* end_word, int kind) {
         if (kind == ITEM_TEXT) {
             char* copy = CopyText(value);
             if (!copy) return Refuse("no memory for a text");
-            delete[] script_texts[i];
-            script_texts[i] = EditText(copy);
+            delete[] script.script_texts[i];
+            script.script_texts[i] = EditText(copy);
         } else if (kind == ITEM_IMAGE) {
-            delete script_images[i];
-            script_images[i] = new (std::nothrow) Image;
-            if (!script_images[i]) return Refuse("no memory for an image");
-            if (!script_images[i]->Load(value, volatile_images)) return Refuse("damaged image");
+            delete script.script_images[i];
+            script.script_images[i] = new (std::nothrow) Image;
+            if (!script.script_images[i]) return Refuse("no memory for an image");
+            if (!script.script_images[i]->Load(value, volatile_images)) return Refuse("damaged image");
         } else if (run.settings.effects) {
-            if (script_sounds[i] >= 0) FreeSample(script_sounds[i]);
-            script_sounds[i] = static_cast<int8_t>(LoadSample(value));
+            if (script.script_sounds[i] >= 0) FreeSample(script.script_sounds[i]);
+            script.script_sounds[i] = static_cast<int8_t>(LoadSample(value));
         }
     }
     return Refuse("section without its end word");
@@ -252,9 +234,7 @@ bool Compiler::Command(const char* word) {
 
 // The end of a script, played or skipped.
 void EndScript() {
-    script_running = 0;
     flow.game_state = STATE_NEXT;
-    script_sleeping = 0;
     ResetScript();
 }
 
@@ -267,31 +247,21 @@ int InterpolateStep(int s, int e, int n, int k) {
 }
 
 void ResetScript() {
-    script_can_skip = 1;
-    image_region = ImageRegion{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-    script_pc = 0;
-    for (Image*& image : script_images) {
-        delete image;
-        image = nullptr;
-    }
-    for (char*& text : script_texts) {
-        delete[] text;
-        text = nullptr;
-    }
-    // Every slot, not only up to the first empty one: a script may leave gaps between its sounds.
-    for (int8_t& sound : script_sounds) {
+    // 1. What the slots own. Every sound slot, not only up to the first empty one: a script may leave gaps
+    //    between its sounds.
+    for (Image* image : script.script_images) delete image;
+    for (char* text : script.script_texts) delete[] text;
+    for (int8_t sound : script.script_sounds)
         if (sound >= 0) FreeSample(sound);
-        sound = SCRIPT_SOUND_EMPTY;
-    }
+    // 2. The player and its records as a new process has them.
+    Reconstruct(script);
+    Reconstruct(script_records);
 }
 
 bool CompileScript(const char* file_name) {
     // 1. Nothing of the previous script stays.
     flow.game_state = STATE_IDLE;
-    script_running = 0;
-    script_sleeping = 0;
     ResetScript();
-    script_command_count = 0;
     if (!file_name) file_name = "";
     // 2. The file's tokens (texts are copied out, so the file goes at once).
     LoadedFile file = LoadFile(file_name);
@@ -320,42 +290,42 @@ bool CompileScript(const char* file_name) {
     // 4. A refused script leaves nothing behind and the flow takes its next entry.
     if (c.refused) {
         ResetScript();
-        script_command_count = 0;
         flow.game_state = STATE_NEXT;
         return false;
     }
-    script_running = 1;
+    script.script_running = 1;
     flow.game_state = STATE_SCRIPT;
     return true;
 }
 
 void TickScript() {
-    if (!script_running || !main_screen) return;
+    if (!script.script_running || !main_screen) return;
     Screen& screen = *main_screen;
     for (;;) {
         // 1. Past the last record (a script always ends with OP_END; this only guards the table).
-        if (script_pc < 0 || script_pc >= script_command_count) {
+        if (script.script_pc < 0 || script.script_pc >= script_records.script_command_count) {
             EndScript();
             return;
         }
-        const ScriptCommand& c = script_commands[script_pc];
+        const ScriptCommand& c = script_records.script_commands[script.script_pc];
         // 2. A sleep in progress.
-        if (script_sleeping) {
-            if (static_cast<int64_t>(static_cast<uint32_t>(GetTickCount() - sleep_start)) < c.duration_ms)
+        if (script.script_sleeping) {
+            if (static_cast<int64_t>(static_cast<uint32_t>(GetTickCount() - script.sleep_start)) <
+                c.duration_ms)
                 return;
-            script_sleeping = 0;
-            ++script_pc;
+            script.script_sleeping = 0;
+            ++script.script_pc;
             continue;
         }
         // 3. One record.
         switch (c.opcode) {
         case OP_UPDATE:
             screen.Present();
-            ++script_pc;
+            ++script.script_pc;
             return;
         case OP_SLEEP:
-            sleep_start = GetTickCount();
-            script_sleeping = 1;
+            script.sleep_start = GetTickCount();
+            script.script_sleeping = 1;
             return;
         case OP_CLEAR:
             screen.Fill(MakeRgb565(c.r, c.g, c.b));
@@ -371,22 +341,23 @@ void TickScript() {
             break;
         case OP_SOUND:
             if (run.settings.effects && c.index >= 0 && c.index < MAX_SCRIPT_SOUNDS &&
-                script_sounds[c.index] >= 0)
-                PlaySample(script_sounds[c.index], 255);
+                script.script_sounds[c.index] >= 0)
+                PlaySample(script.script_sounds[c.index], 255);
             break;
         case OP_COLOR:
             flow.script_text_color = MakeRgb565(c.r, c.g, c.b);
             break;
         case OP_TEXT:
-            if (c.index >= 0 && c.index < MAX_SCRIPT_TEXTS && script_texts[c.index])
-                screen.DrawText(script_texts[c.index], c.x, c.y, flow.script_text_color);
+            if (c.index >= 0 && c.index < MAX_SCRIPT_TEXTS && script.script_texts[c.index])
+                screen.DrawText(script.script_texts[c.index], c.x, c.y, flow.script_text_color);
             break;
         case OP_IMAGE:
-            if (c.index >= 0 && c.index < MAX_SCRIPT_IMAGES && script_images[c.index]) {
-                Image& image = *script_images[c.index];
+            if (c.index >= 0 && c.index < MAX_SCRIPT_IMAGES && script.script_images[c.index]) {
+                Image& image = *script.script_images[c.index];
                 image.SetPosition(c.x, c.y);
                 image.SetOpacity(c.alpha);
-                image.SetClip(image_region.left, image_region.top, image_region.width, image_region.height);
+                image.SetClip(script.image_region.left, script.image_region.top, script.image_region.width,
+                              script.image_region.height);
                 image.Draw();
                 image.Animate();
             }
@@ -403,7 +374,7 @@ void TickScript() {
         default:
             break;
         }
-        ++script_pc;
+        ++script.script_pc;
     }
 }
 
@@ -412,7 +383,7 @@ void SkipScript() {
 }
 
 bool ScriptSkipInput() {
-    if (!script_running || !script_can_skip) return false;
+    if (!script.script_running || !script.script_can_skip) return false;
     SkipScript();
     return true;
 }

@@ -56,16 +56,50 @@ constexpr int MAX_SCRIPT_SOUNDS = 32;
 constexpr int MAX_SCRIPT_NUMBER = 1000000;
 constexpr int8_t SCRIPT_SOUND_EMPTY = -2; // NO_SAMPLE (-1) marks a sound that did not load
 
-extern ScriptCommand script_commands[MAX_SCRIPT_COMMANDS];
-extern int script_command_count;
-extern uint8_t script_running;
-extern uint8_t script_sleeping;
-extern uint8_t script_can_skip;
-extern char* script_texts[MAX_SCRIPT_TEXTS]; // owned copies
-extern Image* script_images[MAX_SCRIPT_IMAGES];
-extern int8_t script_sounds[MAX_SCRIPT_SOUNDS];
-extern ImageRegion image_region;
-// The last saved picture; the menus and the briefing screen draw on it.
+// The sound slots, every one empty to start.
+struct ScriptSoundSlots {
+    int8_t slots[MAX_SCRIPT_SOUNDS];
+    constexpr ScriptSoundSlots() : slots{} {
+        for (int8_t& slot : slots) slot = SCRIPT_SOUND_EMPTY;
+    }
+    int8_t& operator[](int i) { return slots[i]; }
+    int8_t operator[](int i) const { return slots[i]; }
+    int8_t* begin() { return slots; }
+    int8_t* end() { return slots + MAX_SCRIPT_SOUNDS; }
+};
+
+// The script being played: its next record, whether it runs or sleeps and since when, whether a key skips
+// it, its text, image and sound slots and the region its images are clipped to. One object, `script`; every
+// member starts at its default initialiser, which is what a script starts with, and ResetScript releases what
+// the slots own and builds it afresh. The text colour is the flow's (flow.script_text_color): it is kept from
+// one script to the next.
+struct ScriptPlayer {
+    int script_pc = 0; // the next record
+    uint8_t script_running = 0;
+    uint8_t script_sleeping = 0;
+    uint8_t script_can_skip = 1;
+    // When the current sleep started (the game's tick counter; differences are taken unsigned, so a wrap of
+    // the counter does not stretch a sleep).
+    uint32_t sleep_start = 0;
+    char* script_texts[MAX_SCRIPT_TEXTS] = {}; // owned copies
+    Image* script_images[MAX_SCRIPT_IMAGES] = {};
+    ScriptSoundSlots script_sounds;
+    ImageRegion image_region = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+};
+
+extern ScriptPlayer script;
+
+// The compiled records and their count: an object of its own, all zero to start, so that its 400 KB stay
+// zero-initialised storage. ResetScript builds it afresh with the player.
+struct ScriptRecords {
+    ScriptCommand script_commands[MAX_SCRIPT_COMMANDS] = {};
+    int script_command_count = 0;
+};
+
+extern ScriptRecords script_records;
+
+// The last saved picture; the menus and the briefing screen draw on it. It is kept after a script ends and
+// for the whole run (zero-initialised storage, reset by nothing).
 extern uint16_t saved_screen[SCREEN_WIDTH * SCREEN_HEIGHT];
 
 // Compiles the file and starts it (STATE_SCRIPT); a refused script leaves nothing loaded and selects
@@ -77,7 +111,8 @@ void TickScript();
 void SkipScript();
 // A key or tap during a script: skips it when its settings allow. True when it was skipped.
 bool ScriptSkipInput();
-// Frees the script's images, texts and sounds and returns the settings to their defaults.
+// Frees the script's images, texts and sounds and builds the player and its records afresh: nothing is
+// loaded or running, and the settings are at their defaults.
 void ResetScript();
 // Copies saved_screen into the back buffer: the backdrop of the menus and the briefing.
 void DrawSavedScreen();

@@ -26,9 +26,6 @@
 
 const char MISSION_BAD_TYPE[] = "Invalid entityname in map";
 
-const char* mission_name = nullptr;
-const char* mission_briefing = nullptr;
-
 namespace {
 
 constexpr int COUNT_MAX = 1000000;  // counts, seconds, periods
@@ -609,14 +606,14 @@ bool ParseMissionFile(const char* file_name) {
 }
 
 bool ParseMissionBriefing(const char* file_name) {
-    mission_name = mission_briefing = nullptr;
+    flow.mission_name = flow.mission_briefing = nullptr;
     briefing_plan.reset();
     briefing_plan = ReadPlan(file_name, true);
     if (!briefing_plan) return false;
     ApplyMusic(*briefing_plan);
-    mission_name = briefing_plan->name;
+    flow.mission_name = briefing_plan->name;
     // The briefing's text is the plan's own copy, so it may be edited in place.
-    if (briefing_plan->briefing) mission_briefing = EditText(const_cast<char*>(briefing_plan->briefing));
+    if (briefing_plan->briefing) flow.mission_briefing = EditText(const_cast<char*>(briefing_plan->briefing));
     ApplyTechList(*briefing_plan);
     return true;
 }

@@ -92,9 +92,6 @@ struct MissionPlan {
     int refused_line = 0; // the line of an entity block's unlisted type, which refuses the file
 };
 
-extern const char* mission_name;
-extern const char* mission_briefing;
-
 // Reads the text of a mission file called `file_name` (for the messages); with `briefing_only` only the
 // MISSIONBEGIN and TECHLISTBEGIN sections, as a saved game needs. False, with `error` holding the message and
 // the file and line, for an entity block naming a type that is not listed.

@@ -45,6 +45,8 @@ uint16_t* HeapPixels(size_t pixels) {
     return new (std::nothrow) uint16_t[pixels];
 }
 
+// The allocator a test installs for the run (SetMissionBufferAllocator), and the load's two working pictures:
+// scratch that a load allocates and frees again, null between loads.
 MissionBufferAllocator allocate_pixels = HeapPixels;
 uint16_t* occupancy_pixels = nullptr;
 uint16_t* texture_pixels = nullptr;
@@ -189,11 +191,10 @@ void ResetMissionState() {
     for (EntityType* type : entity_types)
         if (type) type->available = 0;
     // 2. What the mission's lists own: the entities with their index, the wrecks, the enemy's rebuild list,
-    //    the rules' nodes; the planning of the orders.
+    //    the rules' nodes.
     ResetEntityStore();
     ResetEnemyAi(&mission.enemy_ai);
     ClearMissionRules();
-    ResetPathPlanning();
     // 3. The mission and the view built afresh: every value as a new process has it (a mission begun after
     //    another starts as one begun alone), and the panel's animation from its first frame.
     Reconstruct(mission);

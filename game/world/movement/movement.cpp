@@ -17,15 +17,10 @@
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
 #include "game/world/sim/entity_type.h"
+#include "game/world/state/reconstruct.h"
 #include "game/world/state/world_grids.h"
 
 namespace {
-
-// The frame's planning work and the numbers of the group orders.
-struct PathPlanning {
-    int cells_spent = 0;
-    uint32_t last_order = 0;
-} planning;
 
 // Projectiles and fields never unstick or walk out.
 bool IsInertType(int type) {
@@ -357,7 +352,7 @@ bool PlanRoute(int x, int y, Entity* e) {
         PathPoint first;
         const int depth = e->cangather ? COARSE_DEPTH_GATHERER : COARSE_DEPTH;
         planned = CoarseSearch({e->x >> 4, e->y >> 4}, {x >> 4, y >> 4}, e, depth, &first);
-        planning.cells_spent += LastCoarseSearchCells() + PLAN_SETUP_CELLS;
+        mission.path_planning.cells_spent += LastCoarseSearchCells() + PLAN_SETUP_CELLS;
         if (planned) {
             PushWaypoint(&e->coarse_path, CELL_PIXELS * first.x, CELL_PIXELS * first.y, -1);
             PushWaypoint(&e->coarse_path, e->x, e->y, -1);
@@ -423,22 +418,23 @@ int FaceWaypoint(Entity* e) {
 }
 
 void StartPathBudget() {
-    planning.cells_spent = 0;
+    mission.path_planning.cells_spent = 0;
 }
 
 bool PathBudgetLeft() {
-    return planning.cells_spent < PATH_BUDGET_CELLS;
+    return mission.path_planning.cells_spent < PATH_BUDGET_CELLS;
 }
 
 int PathCellsSpent() {
-    return planning.cells_spent;
+    return mission.path_planning.cells_spent;
 }
 
 void ResetPathPlanning() {
-    planning = PathPlanning();
+    Reconstruct(mission.path_planning);
 }
 
-GroupOrder::GroupOrder(int goal_x, int goal_y) : number(++planning.last_order), spots(goal_x, goal_y) {}
+GroupOrder::GroupOrder(int goal_x, int goal_y)
+    : number(++mission.path_planning.last_order), spots(goal_x, goal_y) {}
 
 void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius) {
     // A new order replaces one that still waits, and may re-plan its first leg (a shared plan's first leg

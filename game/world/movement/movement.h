@@ -34,7 +34,8 @@ constexpr int PLAN_SETUP_CELLS = 64;
 void StartPathBudget();
 bool PathBudgetLeft();
 int PathCellsSpent();
-// The budget whole and the order numbers back to their start (a new mission).
+// The budget whole and the order numbers back to their start (mission.path_planning afresh; the mission
+// reset builds it with the whole mission).
 void ResetPathPlanning();
 
 // The member of a group order that got the last full plan, and where it stood after planning.

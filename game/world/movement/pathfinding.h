@@ -18,7 +18,8 @@ constexpr int COARSE_DEPTH = 380, COARSE_DEPTH_GATHERER = 500;
 constexpr int FINE_DEPTH = 35, FINE_DEPTH_GATHERER = 100;
 constexpr int FINE_STEP = 10;
 
-// Working grid of the searches: a copy of the occupancy grid for the coarse search (entered cells become 0),
+// Scratch of the searches, filled afresh by each search (so no reset needs them). Working grid of the
+// searches: a copy of the occupancy grid for the coarse search (entered cells become 0),
 // the other units' cells for the fine path's smoothing.
 extern uint8_t path_grid[GRID_CELLS][GRID_CELLS];
 // Cells of the fine search, 0xFF unvisited, 0 visited; index (y >> 3) * 128 + (x >> 3).

@@ -20,6 +20,7 @@ void ClearRebuildList(EnemyAi* ai) {
     }
 }
 
+// The rebuild list frees its entries when the program ends.
 struct RebuildTeardown {
     ~RebuildTeardown() { ClearRebuildList(&mission.enemy_ai); }
 } rebuild_teardown;

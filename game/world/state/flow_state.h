@@ -57,18 +57,22 @@ struct ScriptQueue {
 constexpr int QUEUE_TEXT_SIZE = 256;
 
 // What the flow holds for the whole run: its state and menu page, the script queue and the text of the entry
-// it took last, the pause, the mission it plays, the menus' place and pressed row, the briefing's loading
-// and the scripts' text colour. One object, `flow`, constant-initialised with what a new process has.
+// it took last, the pause, the mission it plays and its texts, the briefing's loading and the scripts' text
+// colour. One object, `flow`, constant-initialised with what a new process has. (The menus' own state and the
+// script player's are flow/'s: MenuState and ScriptPlayer.)
 struct FlowState {
     int game_state = STATE_IDLE;
     int menu_page = MENU_BUTTONS;
     ScriptQueue* script_queue = nullptr; // created by StartScriptQueue; null before
     char queue_text[QUEUE_TEXT_SIZE] = "";
     bool flow_paused = false;
+    uint32_t pause_start_tick = 0; // when the pause began
     char mission_folder[MISSION_FOLDER_SIZE] = "";
-    int menu_x = 120, menu_y = 114; // the menus' place until one is drawn
-    int pressed_row = 0;
-    uint8_t slots_drawn = 0;
+    // The running mission's name and briefing, as its briefing or the load of its save set them (texts of
+    // the briefing reader or the mission file's reader; null when none was read). They are kept through the
+    // mission reset: the in-game menu's briefing page shows them.
+    const char* mission_name = nullptr;
+    const char* mission_briefing = nullptr;
     uint8_t briefing_loaded = 0;
     uint8_t briefing_loading = 0;
     uint16_t script_text_color = 0xFFFF; // kept from one script to the next

@@ -1,10 +1,10 @@
 // What the mission holds: the terrain's grids and pictures (`terrain`, read through world_grids.h), the
 // entities and wrecks, the two sides' accounts and ids, the enemy's levels, record and timers, the rules'
-// lists and the phases of the event pass and the rule check, the fog, the smoke's spread, the mission clock
-// and the save file's reserved words. One object, `mission` (and `terrain`); every member starts at its
-// default initialiser, which is what a mission starts with, and the mission reset releases what the lists own
-// and builds the object afresh (Reconstruct). Plain values only, so the object is constant-initialised and
-// needs no order of construction.
+// lists and the phases of the event pass and the rule check, the orders' path planning, the fog, the smoke's
+// spread, the mission clock and the save file's reserved words. One object, `mission` (and `terrain`); every
+// member starts at its default initialiser, which is what a mission starts with, and the mission reset
+// releases what the lists own and builds the object afresh (Reconstruct). Plain values only, so the object is
+// constant-initialised and needs no order of construction.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +94,12 @@ constexpr int SAVE_RESERVED_WORDS = 6;
 // The enemy's production timer at a mission's start: the first production cycle runs at the first tick.
 constexpr int BUILD_COUNTER_START = 5000;
 
+// The frame's path planning work and the numbers of the group orders.
+struct PathPlanning {
+    int cells_spent = 0;
+    uint32_t last_order = 0;
+};
+
 struct MissionState {
     // The entity store: every object on the map, the wrecks, the accounts, the next ids and the enemy's
     // upgrade levels.
@@ -113,6 +119,8 @@ struct MissionState {
     ConditionList win_conditions, lose_conditions, mission_events;
     int event_countdown = 0;
     int rule_check_counter = 0;
+    // The orders' path planning.
+    PathPlanning path_planning;
     // The fog (row-major, fog_grid[cy][cx]; FOG_UNEXPLORED, FOG_EXPLORED, FOG_VISIBLE) and the mission's
     // flag that removes the shroud for good (the black of unexplored cells stays).
     uint8_t fog_grid[GRID_CELLS][GRID_CELLS] = {};

@@ -77,13 +77,10 @@ protected:
         run.settings = GameSettings{1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0};
         InitSound();
         ResetScript();
-        script_command_count = 0;
-        script_running = script_sleeping = 0;
         flow.script_text_color = 0xFFFF;
         flow.game_state = STATE_IDLE;
         flow.menu_page = MENU_BUTTONS;
-        flow.pressed_row = 0;
-        flow.slots_drawn = 0;
+        Reconstruct(menus);
         queue_.head = nullptr;
         flow.script_queue = &queue_;
         Reconstruct(view);

@@ -21,6 +21,7 @@
 
 namespace {
 
+// The hook a bench or test installs for the run (SetEntityPassHook): not the mission's, no reset touches it.
 EntityPassHook pass_hook = nullptr;
 
 bool IsHomingProjectile(int type) {

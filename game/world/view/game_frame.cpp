@@ -30,6 +30,7 @@ const char FRAME_WON_TEXT[] = "mission objectives\nhave been acomplished";
 
 namespace {
 
+// Installed once by the save games for the run (SetWonMissionSave): not the mission's, no reset touches it.
 WonMissionSave won_mission_save = nullptr;
 
 constexpr int DISPLAY_WIDTH = 240;

@@ -27,6 +27,8 @@ constexpr uint16_t ENEMY_DOT = 0xF800;
 constexpr uint16_t PLAYER_DOT = 0x3FC0;
 constexpr uint16_t FIELD_DOT = 0xCE59;
 
+// The panel's pictures, loaded once and kept for the run (as the other loaded pictures are); the mission
+// reset only restarts their animation (RestartPanelAnimation).
 Image cross_image, background_image, resource_image, build_panel_image, self_destruct_image, cancel_image,
     power_image, infobox_image, group_images[GROUP_COUNT], group_assign_image, menu_button_image, next_image,
     next_active_image, previous_image, previous_active_image, unpowered_image;

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         WorldScreenTest::SetUp();
         flow.briefing_loaded = flow.briefing_loading = 0;
-        mission_name = mission_briefing = nullptr;
+        flow.mission_name = flow.mission_briefing = nullptr;
         CreateBriefingImage();
         for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i)
             saved_screen[i] = MakeRgb565(0, (i / SCREEN_WIDTH) % 256, 60);
@@ -31,15 +31,15 @@ TEST_F(BriefingScreenTest, TheMissionTextsShowOverTheSavedPictureUntilATapAtTheB
     const int frames = FramesShown();
     DrawBriefing("\\m1");
     EXPECT_EQ(FramesShown(), frames + 1);
-    EXPECT_STREQ(mission_name, "First contact");
-    EXPECT_STREQ(mission_briefing, "Build a base,then \nattack.");
+    EXPECT_STREQ(flow.mission_name, "First contact");
+    EXPECT_STREQ(flow.mission_briefing, "Build a base,then \nattack.");
     EXPECT_EQ(flow.briefing_loaded, 1);
     EXPECT_EQ(HashBackBuffer(*screen_), 8398955089561528342ull);
     DumpFrame("briefing");
     // Read once: a changed file is not read again during the same showing.
     WriteText("\\m1\\data.txt", "MISSIONBEGIN name(Changed) MISSIONEND");
     DrawBriefing("\\m1");
-    EXPECT_STREQ(mission_name, "First contact");
+    EXPECT_STREQ(flow.mission_name, "First contact");
     Tap(289);
     EXPECT_EQ(flow.game_state, STATE_BRIEFING);
     Tap(290);
@@ -52,14 +52,14 @@ TEST_F(BriefingScreenTest, AFileWithoutTheTextsOrAFolderTooLongKeepsThePreviousO
     WriteText("\\m2\\data.txt", "MISSIONBEGIN,briefing(Brief two),MISSIONEND");
     ASSERT_TRUE(ParseBriefing("\\m1"));
     ASSERT_TRUE(ParseBriefing("\\m2"));
-    EXPECT_STREQ(mission_name, "One");
-    EXPECT_STREQ(mission_briefing, "Brief two");
+    EXPECT_STREQ(flow.mission_name, "One");
+    EXPECT_STREQ(flow.mission_briefing, "Brief two");
     // "<folder>\data.txt" of 101 characters would be cut into another name: refused, nothing read.
     const std::string folder = "\\" + std::string(BRIEFING_PATH_LIMIT - 9, 'f');
     ClearRefusal();
     EXPECT_FALSE(ParseBriefing(folder.c_str()));
     EXPECT_NE(std::string(last_refusal).find("too long"), std::string::npos);
-    EXPECT_STREQ(mission_name, "One");
+    EXPECT_STREQ(flow.mission_name, "One");
 }
 
 } // namespace

@@ -58,7 +58,7 @@ protected:
     // Plays the compiled script to its end; the number of ticks it took.
     int PlayToEnd(const std::string& dump_name = "", int dump_frame = -1) {
         int ticks = 0, frame = 0;
-        while (script_running && ticks < 3000) {
+        while (script.script_running && ticks < 3000) {
             const int before = FramesShown();
             Tick(TickScript);
             ++ticks;
@@ -76,7 +76,7 @@ TEST_F(DemoScriptsTest, EveryScriptOfTheFlowPlaysToItsEnd) {
         ASSERT_TRUE(CompileScript(name)) << last_refusal;
         // The menu and briefing transitions save the backdrop their screen draws on: never skipped.
         const bool into_screen = text.find("\tsave\nSCRIPTEND") != std::string::npos;
-        EXPECT_EQ(script_can_skip, into_screen ? 0 : 1);
+        EXPECT_EQ(script.script_can_skip, into_screen ? 0 : 1);
         const int ticks = PlayToEnd(name == FLOW_SCRIPTS[1] ? "intro_frame" : "", 60);
         EXPECT_LT(ticks, 3000);
         EXPECT_EQ(flow.game_state, STATE_NEXT);

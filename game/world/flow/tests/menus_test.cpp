@@ -54,11 +54,11 @@ protected:
     // The button of a row on the current page.
     void TapRow(int row) {
         Draw();
-        TapAt(flow.menu_x + 50, flow.menu_y + BUTTON_ROW_HEIGHT * (row - 1) + 10);
+        TapAt(menus.menu_x + 50, menus.menu_y + BUTTON_ROW_HEIGHT * (row - 1) + 10);
     }
     void TapOption(int row) {
         Draw();
-        TapAt(flow.menu_x + 12, flow.menu_y + OPTION_ROW_HEIGHT * row + 5);
+        TapAt(menus.menu_x + 12, menus.menu_y + OPTION_ROW_HEIGHT * row + 5);
     }
     void Draw() {
         if (flow.game_state == STATE_TITLE_MENU) DrawTitleMenu();
@@ -74,21 +74,21 @@ TEST_F(MenusTest, TheTitleMenuFrameShowsItsButtonsAndThePressedOne) {
     DumpFrame("title_menu");
     const uint64_t plain = HashBackBuffer(*screen_);
     Down(150, 114 + 21 * 4 + 3); // credits
-    EXPECT_EQ(flow.pressed_row, 5);
+    EXPECT_EQ(menus.pressed_row, 5);
     DrawTitleMenu();
     EXPECT_NE(HashBackBuffer(*screen_), plain);
     Down(150, 114 + 21 * 3 + 3); // the gap between options and credits: drawn as it was
     DrawTitleMenu();
     EXPECT_EQ(HashBackBuffer(*screen_), plain);
     MenuTap(nullptr, 0, MAKELPARAM(150, 114 + 21 * 3 + 3));
-    EXPECT_EQ(flow.pressed_row, 0);
+    EXPECT_EQ(menus.pressed_row, 0);
     EXPECT_EQ(flow.game_state, STATE_TITLE_MENU);
     EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
 }
 
 TEST_F(MenusTest, HitGridsEndAtTheirEdges) {
-    flow.menu_x = 120;
-    flow.menu_y = 114;
+    menus.menu_x = 120;
+    menus.menu_y = 114;
     const struct {
         int x, y, button, option, slot;
     } cases[] = {
@@ -128,7 +128,7 @@ TEST_F(MenusTest, TitleButtonsQueueTheirScriptsAndTheGapDoesNothing) {
     TapRow(2);
     EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     DrawTitleMenu();
-    EXPECT_EQ(flow.menu_y, 100); // the title's load page sits higher
+    EXPECT_EQ(menus.menu_y, 100); // the title's load page sits higher
 }
 
 TEST_F(MenusTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
@@ -143,7 +143,7 @@ TEST_F(MenusTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
     // Every option flipped; gamma at its first step.
     const GameSettings expected{1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1};
     EXPECT_EQ(std::memcmp(&run.settings, &expected, sizeof run.settings), 0);
-    EXPECT_STREQ(gamma_label, "gamma: low");
+    EXPECT_STREQ(menus.gamma_label, "gamma: low");
     EXPECT_EQ(screen_->blitter, BlitAnyPitchGamma);
     TapRow(OK_ROW);
     EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
@@ -157,7 +157,7 @@ TEST_F(MenusTest, OptionsChangedByTapsAreKeptInTheRegistryAcrossARestart) {
     LoadSettings();
     EXPECT_EQ(std::memcmp(&run.settings, &expected, sizeof run.settings), 0);
     LoadMenuImages();
-    EXPECT_STREQ(gamma_label, "gamma: low");
+    EXPECT_STREQ(menus.gamma_label, "gamma: low");
 }
 
 TEST_F(MenusTest, GammaCyclesOffLowHighOffAndBackToThePlainBlitter) {
@@ -171,7 +171,7 @@ TEST_F(MenusTest, GammaCyclesOffLowHighOffAndBackToThePlainBlitter) {
         CycleGamma();
         EXPECT_EQ(run.settings.gammalevel, s.level);
         EXPECT_EQ(run.settings.gammaadjust, s.level != 0);
-        EXPECT_STREQ(gamma_label, s.label);
+        EXPECT_STREQ(menus.gamma_label, s.label);
         EXPECT_EQ(screen_->gamma, s.gamma);
         EXPECT_EQ(screen_->blitter, s.level ? BlitAnyPitchGamma : plain);
     }
@@ -211,7 +211,7 @@ TEST_F(MenusTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
 
     flow.game_state = STATE_INGAME_MENU;
     flow.menu_page = MENU_BRIEFING;
-    mission_name = "Mission";
+    flow.mission_name = "Mission";
     TapAt(10, 300); // any tap
     EXPECT_EQ(flow.game_state, STATE_PLAYING);
     EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
@@ -231,7 +231,7 @@ TEST_F(MenusTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
     flow.game_state = STATE_INGAME_MENU;
     TapRow(3);
     ASSERT_EQ(flow.menu_page, MENU_SAVE_SLOTS);
-    TapAt(flow.menu_x + 10, flow.menu_y + 52 + 10);
+    TapAt(menus.menu_x + 10, menus.menu_y + 52 + 10);
     EXPECT_EQ(flow.game_state, STATE_PLAYING);
     EXPECT_STREQ(view.message_text, "game saved in slot 3");
     EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
@@ -241,7 +241,7 @@ TEST_F(MenusTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
     ASSERT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     DrawIngameMenu();
     DumpFrame("load_page");
-    const int x0 = flow.menu_x + 3, y0 = flow.menu_y + 52 + 3;
+    const int x0 = menus.menu_x + 3, y0 = menus.menu_y + 52 + 3;
     for (int y = 0; y < SLOT_THUMBNAIL_HEIGHT; y += 7)
         for (int x = 0; x < SLOT_THUMBNAIL_WIDTH; x += 5) {
             const uint16_t t = thumbnail[y * SLOT_THUMBNAIL_WIDTH + x];
@@ -250,10 +250,10 @@ TEST_F(MenusTest, ASaveFromTheInGameMenuShowsItsThumbnailOnTheLoadPage) {
         }
     EXPECT_EQ(HashBackBuffer(*screen_), 12198545262940140680ull);
     // An empty slot leaves the page open; the saved one loads.
-    TapAt(flow.menu_x + 60, flow.menu_y + 10);
+    TapAt(menus.menu_x + 60, menus.menu_y + 10);
     EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     EXPECT_EQ(flow.game_state, STATE_INGAME_MENU);
-    TapAt(flow.menu_x + 10, flow.menu_y + 52 + 10);
+    TapAt(menus.menu_x + 10, menus.menu_y + 52 + 10);
     EXPECT_EQ(flow.game_state, STATE_PLAYING);
     EXPECT_STREQ(view.message_text, "savegame #3 loaded");
 }
@@ -284,22 +284,22 @@ TEST_F(MenusTest, WithoutSaveGamesThePagesOpenButNothingIsSavedOrLoaded) {
     flow.game_state = STATE_TITLE_MENU;
     TapRow(2);
     ASSERT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
-    TapAt(flow.menu_x + 10, flow.menu_y + 10);
+    TapAt(menus.menu_x + 10, menus.menu_y + 10);
     EXPECT_EQ(flow.menu_page, MENU_LOAD_SLOTS);
     EXPECT_EQ(flow.game_state, STATE_TITLE_MENU);
     TapRow(OK_ROW);
     EXPECT_EQ(flow.menu_page, MENU_BUTTONS);
     flow.game_state = STATE_INGAME_MENU;
     TapRow(3);
-    TapAt(flow.menu_x + 60, flow.menu_y + 110); // slot 6, the automatic one
+    TapAt(menus.menu_x + 60, menus.menu_y + 110); // slot 6, the automatic one
     EXPECT_EQ(flow.game_state, STATE_INGAME_MENU);
     EXPECT_EQ(flow.menu_page, MENU_SAVE_SLOTS);
-    EXPECT_EQ(flow.slots_drawn, 0); // drawn again on the next tick
+    EXPECT_EQ(menus.slots_drawn, 0); // drawn again on the next tick
 }
 
 TEST_F(MenusTest, TheDialogClosesOnlyOnItsButton) {
     flow.game_state = STATE_DIALOG;
-    std::snprintf(dialog_text, sizeof dialog_text, "%s", "mission accomplished");
+    std::snprintf(menus.dialog_text, sizeof menus.dialog_text, "%s", "mission accomplished");
     TapAt(84, 150);
     EXPECT_EQ(flow.game_state, STATE_DIALOG);
     TapAt(85, 168);

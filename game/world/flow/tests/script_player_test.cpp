@@ -26,7 +26,7 @@ protected:
     // Ticks until the next present (or the end); false when the script ended first.
     bool NextFrame() {
         const int before = FramesShown();
-        for (int i = 0; i < 1000 && script_running; ++i) {
+        for (int i = 0; i < 1000 && script.script_running; ++i) {
             Tick(TickScript);
             if (FramesShown() != before) return true;
         }
@@ -34,7 +34,8 @@ protected:
     }
     std::vector<int> Opcodes() const {
         std::vector<int> ops;
-        for (int i = 0; i < script_command_count; ++i) ops.push_back(script_commands[i].opcode);
+        for (int i = 0; i < script_records.script_command_count; ++i)
+            ops.push_back(script_records.script_commands[i].opcode);
         return ops;
     }
 };
@@ -51,7 +52,7 @@ TEST_F(ScriptPlayerTest, FramesOfTransitionsMovesFadesAndTheSavedScreenMatchThei
                         "sleep(500)\nblank\nupdate\n"                    // 22
                         "SCRIPTEND\nEND\n"));
     EXPECT_EQ(flow.game_state, STATE_SCRIPT);
-    EXPECT_STREQ(script_texts[0], "HELLO,WORLD \nSECOND LINE");
+    EXPECT_STREQ(script.script_texts[0], "HELLO,WORLD \nSECOND LINE");
     const std::map<int, uint64_t> golden = {{1, 11515955981690592545ull},  {6, 12351593190188936983ull},
                                             {11, 13387762136700865499ull}, {14, 10363650284737028523ull},
                                             {19, 7752963717405921075ull},  {20, 6530995926669132315ull}};
@@ -73,24 +74,24 @@ TEST_F(ScriptPlayerTest, FramesOfTransitionsMovesFadesAndTheSavedScreenMatchThei
     EXPECT_LE(GetTickCount() - before, 560u);
     EXPECT_EQ(screen_->back_buffer[0], 0);
     // The end record hands over to the next queue entry and frees the script's slots.
-    for (int i = 0; i < 5 && script_running; ++i) Tick(TickScript);
-    EXPECT_EQ(script_running, 0);
+    for (int i = 0; i < 5 && script.script_running; ++i) Tick(TickScript);
+    EXPECT_EQ(script.script_running, 0);
     EXPECT_EQ(flow.game_state, STATE_NEXT);
-    EXPECT_EQ(script_images[0], nullptr);
-    EXPECT_EQ(script_texts[0], nullptr);
+    EXPECT_EQ(script.script_images[0], nullptr);
+    EXPECT_EQ(script.script_texts[0], nullptr);
 }
 
 TEST_F(ScriptPlayerTest, MacrosExpandToOneFramePerStepFromTheStartValue) {
     ASSERT_TRUE(Compile("TEXTBEGIN,item(0,A),TEXTEND\nSCRIPTBEGIN\n"
                         "texttransition(0,1,2,255,255,255,0,0,0,10)\nSCRIPTEND"));
-    ASSERT_EQ(script_command_count, 34); // 11 frames of colour, text, update, then the end
-    EXPECT_EQ(script_commands[0].opcode, OP_COLOR);
-    EXPECT_EQ(script_commands[0].r, 255);
-    EXPECT_EQ(script_commands[30].opcode, OP_COLOR);
-    EXPECT_EQ(script_commands[30].g, 0);
-    EXPECT_EQ(script_commands[31].opcode, OP_TEXT);
-    EXPECT_EQ(script_commands[32].opcode, OP_UPDATE);
-    EXPECT_EQ(script_commands[33].opcode, OP_END);
+    ASSERT_EQ(script_records.script_command_count, 34); // 11 frames of colour, text, update, then the end
+    EXPECT_EQ(script_records.script_commands[0].opcode, OP_COLOR);
+    EXPECT_EQ(script_records.script_commands[0].r, 255);
+    EXPECT_EQ(script_records.script_commands[30].opcode, OP_COLOR);
+    EXPECT_EQ(script_records.script_commands[30].g, 0);
+    EXPECT_EQ(script_records.script_commands[31].opcode, OP_TEXT);
+    EXPECT_EQ(script_records.script_commands[32].opcode, OP_UPDATE);
+    EXPECT_EQ(script_records.script_commands[33].opcode, OP_END);
 
     ASSERT_TRUE(Compile("IMAGEBEGIN,item(3,\\t\\dot.bbp),IMAGEEND,SCRIPTBEGIN,imagemove(3,0,0,9,9,-1),"
                         "texttransition(0,0,0,1,1,1,2,2,2,-1),SCRIPTEND"));
@@ -99,14 +100,14 @@ TEST_F(ScriptPlayerTest, MacrosExpandToOneFramePerStepFromTheStartValue) {
     // n = 0: the interpolation would divide by zero; the one frame is at the start value.
     ASSERT_TRUE(Compile("TEXTBEGIN,item(0,A),TEXTEND,SCRIPTBEGIN,textmove(0,7,8,90,90,0),SCRIPTEND"));
     EXPECT_EQ(Opcodes(), (std::vector<int>{OP_SAVE, OP_RESTORE, OP_TEXT, OP_UPDATE, OP_END}));
-    EXPECT_EQ(script_commands[2].x, 7);
-    EXPECT_EQ(script_commands[2].y, 8);
+    EXPECT_EQ(script_records.script_commands[2].x, 7);
+    EXPECT_EQ(script_records.script_commands[2].y, 8);
 
     // Values follow s - trunc(k * d) in single precision; the last step may stop one short of the end.
     ASSERT_TRUE(Compile("IMAGEBEGIN,item(0,\\t\\dot.bbp),IMAGEEND,SCRIPTBEGIN,imagetransition(0,5,5,0,63,11),"
                         "SCRIPTEND"));
-    EXPECT_EQ(script_commands[2].alpha, 0);
-    EXPECT_EQ(script_commands[3 * 11 + 2].alpha, 62);
+    EXPECT_EQ(script_records.script_commands[2].alpha, 0);
+    EXPECT_EQ(script_records.script_commands[3 * 11 + 2].alpha, 62);
     EXPECT_EQ(InterpolateStep(255, 0, 10, 5), 128);
     EXPECT_EQ(InterpolateStep(3, 9, 0, 0), 3);
 }
@@ -125,12 +126,12 @@ TEST_F(ScriptPlayerTest, KeysAndTapsSkipOnlyWhereTheSettingsAllow) {
             Compile(std::string(c.settings) + "SCRIPTBEGIN,blank,update,sleep(2000),update,SCRIPTEND"));
         ASSERT_TRUE(NextFrame());
         Tick(TickScript); // now in the sleep
-        EXPECT_EQ(script_sleeping, 1);
+        EXPECT_EQ(script.script_sleeping, 1);
         EXPECT_EQ(ScriptSkipInput(), c.skips);
         EXPECT_EQ(flow.game_state, c.skips ? STATE_NEXT : STATE_SCRIPT);
-        EXPECT_EQ(script_running, c.skips ? 0 : 1);
+        EXPECT_EQ(script.script_running, c.skips ? 0 : 1);
         if (c.skips) {
-            EXPECT_EQ(script_sleeping, 0);
+            EXPECT_EQ(script.script_sleeping, 0);
         }
     }
     // A skipped script plays nothing more.
@@ -145,18 +146,18 @@ TEST_F(ScriptPlayerTest, KeysAndTapsSkipOnlyWhereTheSettingsAllow) {
 TEST_F(ScriptPlayerTest, SoundsLoadOnlyWithEffectsOnAndEveryLoadedSoundIsFreed) {
     WriteWav("\\t\\a.wav");
     WriteWav("\\t\\b.wav");
-    const std::string script = "SOUNDBEGIN,item(0,\\t\\a.wav),item(2,\\t\\b.wav),SOUNDEND,"
-                               "SCRIPTBEGIN,sound(2),update,SCRIPTEND";
+    const std::string text = "SOUNDBEGIN,item(0,\\t\\a.wav),item(2,\\t\\b.wav),SOUNDEND,"
+                             "SCRIPTBEGIN,sound(2),update,SCRIPTEND";
     run.settings.effects = 0;
-    ASSERT_TRUE(Compile(script));
-    EXPECT_EQ(script_sounds[0], SCRIPT_SOUND_EMPTY);
+    ASSERT_TRUE(Compile(text));
+    EXPECT_EQ(script.script_sounds[0], SCRIPT_SOUND_EMPTY);
     for (int uses : sample_uses) EXPECT_EQ(uses, 0);
     ASSERT_TRUE(NextFrame()); // the sound command plays nothing
     run.settings.effects = 1;
-    ASSERT_TRUE(Compile(script));
-    ASSERT_GE(script_sounds[0], 0);
-    ASSERT_GE(script_sounds[2], 0);
-    const int a = script_sounds[0], b = script_sounds[2];
+    ASSERT_TRUE(Compile(text));
+    ASSERT_GE(script.script_sounds[0], 0);
+    ASSERT_GE(script.script_sounds[2], 0);
+    const int a = script.script_sounds[0], b = script.script_sounds[2];
     EXPECT_EQ(sample_uses[a], 1);
     // A gap between the slots does not keep the second sound loaded after the script.
     SkipScript();
@@ -187,10 +188,10 @@ TEST_F(ScriptPlayerTest, ScriptsThatWouldReplayOldRecordsAreRefusedWithTheirLine
         EXPECT_FALSE(Compile(c.text));
         EXPECT_STREQ(last_refusal, c.refusal);
         EXPECT_EQ(flow.game_state, STATE_NEXT);
-        EXPECT_EQ(script_running, 0);
-        EXPECT_EQ(script_command_count, 0);
-        for (Image* image : script_images) EXPECT_EQ(image, nullptr);
-        for (char* text : script_texts) EXPECT_EQ(text, nullptr);
+        EXPECT_EQ(script.script_running, 0);
+        EXPECT_EQ(script_records.script_command_count, 0);
+        for (Image* image : script.script_images) EXPECT_EQ(image, nullptr);
+        for (char* text : script.script_texts) EXPECT_EQ(text, nullptr);
         Tick(TickScript); // nothing plays
         EXPECT_EQ(flow.game_state, STATE_NEXT);
     }
@@ -200,8 +201,8 @@ TEST_F(ScriptPlayerTest, ScriptsThatWouldReplayOldRecordsAreRefusedWithTheirLine
 TEST_F(ScriptPlayerTest, WordsNumbersAndSlotsAreReadAsTheFormatReadsThem) {
     auto records = [] {
         std::vector<std::string> out;
-        for (int i = 0; i < script_command_count; ++i) {
-            const ScriptCommand& c = script_commands[i];
+        for (int i = 0; i < script_records.script_command_count; ++i) {
+            const ScriptCommand& c = script_records.script_commands[i];
             out.push_back(std::to_string(c.opcode) + ":" + std::to_string(c.index) + "," +
                           std::to_string(c.x) + "," + std::to_string(c.y) + "," +
                           std::to_string(c.duration_ms));
@@ -233,14 +234,14 @@ TEST_F(ScriptPlayerTest, WordsNumbersAndSlotsAreReadAsTheFormatReadsThem) {
         ClearRefusal();
         ASSERT_TRUE(Compile(c.text)) << last_refusal;
         EXPECT_EQ(records(), c.records);
-        for (Image* image : script_images) EXPECT_EQ(image, nullptr);
-        for (char* text : script_texts) EXPECT_EQ(text, nullptr);
+        for (Image* image : script.script_images) EXPECT_EQ(image, nullptr);
+        for (char* text : script.script_texts) EXPECT_EQ(text, nullptr);
         // Played to its end (a long sleep skipped) without touching a slot it does not have.
-        for (int i = 0; i < 50 && script_running; ++i) {
+        for (int i = 0; i < 50 && script.script_running; ++i) {
             Tick(TickScript);
-            if (script_sleeping) SkipScript();
+            if (script.script_sleeping) SkipScript();
         }
-        EXPECT_EQ(script_running, 0);
+        EXPECT_EQ(script.script_running, 0);
     }
     // Words outside the keywords at the top and inside declarations are skipped, as before.
     EXPECT_TRUE(Compile("a comment,TEXTBEGIN,note,item(0,A),TEXTEND,SCRIPTBEGIN,update,SCRIPTEND,trailing"));
@@ -249,17 +250,17 @@ TEST_F(ScriptPlayerTest, WordsNumbersAndSlotsAreReadAsTheFormatReadsThem) {
 TEST_F(ScriptPlayerTest, ALongSleepWaitsUntilSkippedWhereTheScriptAllowsIt) {
     ASSERT_TRUE(Compile("SCRIPTBEGIN\nsleep(2147483647)\nupdate\nSCRIPTEND"));
     Tick(TickScript);
-    ASSERT_EQ(script_sleeping, 1);
+    ASSERT_EQ(script.script_sleeping, 1);
     PlatformAdvanceClock(3600 * 1000); // an hour: still asleep
     Tick(TickScript);
-    EXPECT_EQ(script_sleeping, 1);
+    EXPECT_EQ(script.script_sleeping, 1);
     EXPECT_TRUE(ScriptSkipInput());
     EXPECT_EQ(flow.game_state, STATE_NEXT);
     // With canskip other than 1 the sleep holds.
     ASSERT_TRUE(Compile("SETTINGSBEGIN,canskip( 0),SETTINGSEND,SCRIPTBEGIN\nsleep(2147483647)\nSCRIPTEND"));
     Tick(TickScript);
     EXPECT_FALSE(ScriptSkipInput());
-    EXPECT_EQ(script_running, 1);
+    EXPECT_EQ(script.script_running, 1);
 }
 
 TEST_F(ScriptPlayerTest, VolatileImagesArePrivateCopiesAndTheRegionClipsEveryImage) {
@@ -267,16 +268,16 @@ TEST_F(ScriptPlayerTest, VolatileImagesArePrivateCopiesAndTheRegionClipsEveryIma
     ASSERT_TRUE(Compile("ISVOLATILE,IMAGEBEGIN,item(0,\\t\\private.bbp),IMAGEEND,"
                         "SETTINGSBEGIN,imageregion(10,10,20,15),SETTINGSEND,"
                         "SCRIPTBEGIN,image(0,0,0),update,SCRIPTEND"));
-    ASSERT_NE(script_images[0], nullptr);
-    EXPECT_EQ(script_images[0]->owns_data, 1);
+    ASSERT_NE(script.script_images[0], nullptr);
+    EXPECT_EQ(script.script_images[0]->owns_data, 1);
     ASSERT_TRUE(NextFrame());
     EXPECT_EQ(Changed(0), 20 * 15); // only the region is drawn
     EXPECT_NE(At(10, 10), 0);
     EXPECT_EQ(At(9, 10), 0);
     EXPECT_EQ(At(30, 10), 0);
-    EXPECT_EQ(image_region.width, 20);
+    EXPECT_EQ(script.image_region.width, 20);
     SkipScript();
-    EXPECT_EQ(image_region.width, SCREEN_WIDTH); // back to the whole screen for the next script
+    EXPECT_EQ(script.image_region.width, SCREEN_WIDTH); // back to the whole screen for the next script
 }
 
 } // namespace

@@ -142,8 +142,8 @@ TEST_F(MissionLoaderTest, ASmallMissionStandsOnItsTerrain) {
 
 TEST_F(MissionLoaderTest, ASavedGameReadsOnlyTheBriefing) {
     ASSERT_TRUE(LoadMission(MISSION, false));
-    EXPECT_STREQ(mission_name, "Test run");
-    EXPECT_STREQ(mission_briefing, "Go north. \nMind the wall,");
+    EXPECT_STREQ(flow.mission_name, "Test run");
+    EXPECT_STREQ(flow.mission_briefing, "Go north. \nMind the wall,");
     EXPECT_EQ(types_[TROOPER].available, 1);
     EXPECT_EQ(mission.entity_list, nullptr); // the save file brings the entities
     EXPECT_EQ(mission.mission_events.head, nullptr);
