@@ -7,7 +7,8 @@
 # installs.
 #
 # Left out, each because a test compares its bytes with what our own tool writes:
-#   othello/engine/generated/  the tables the Othello tools write (cut plans, opening lines, opening names)
+#   othello/engine/generated/               the Othello tools' tables (cut plans, opening lines, names)
+#   platform/graphics/standard_images.cpp   the common controls' pictures, from make-ceravik-art
 #
 # usage: check_format.sh ROOT [CLANG_FORMAT]
 set -u
@@ -28,7 +29,7 @@ fi
 list=$(mktemp) || exit 1
 trap 'rm -f "$list"' EXIT
 git ls-files --cached --others --exclude-standard -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' \
-    ':(exclude)othello/engine/generated/*' |
+    ':(exclude)othello/engine/generated/*' ':(exclude)platform/graphics/standard_images.cpp' |
     while IFS= read -r file; do
         if [ -f "$file" ]; then printf '%s\n' "$file"; fi
     done >"$list"
