@@ -13,11 +13,11 @@
 #include "game/runtime/screen.h"
 
 uint8_t clamp_table[512];
-ImageCacheEntry* image_cache = nullptr;
 
 namespace {
 
 bool clamp_table_built = false;
+ImageCacheEntry* image_cache = nullptr;
 ImageCacheEntry* image_cache_tail = nullptr;
 
 int Max(int a, int b) {

@@ -133,8 +133,6 @@ struct ImageCacheEntry {
     ImageCacheEntry* next;
 };
 
-extern ImageCacheEntry* image_cache;
-
 // The cache's whole list, for a test that must load pictures whose names earlier tests of its process
 // cached with other bytes: TakeImageCache empties the cache and hands over its list, RestoreImageCache makes
 // a list the cache again. The caller keeps what it takes (the images point into it).

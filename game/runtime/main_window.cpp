@@ -8,7 +8,12 @@
 HWND main_window = nullptr;
 HINSTANCE game_instance = nullptr;
 GXKeyList game_keys = {};
+
+namespace {
+
 uint32_t stopwatch_start = 0;
+
+} // namespace
 
 void StartStopwatch() {
     stopwatch_start = GetTickCount();

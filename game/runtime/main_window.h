@@ -9,7 +9,6 @@
 extern HWND main_window;
 extern HINSTANCE game_instance;
 extern GXKeyList game_keys;
-extern uint32_t stopwatch_start;
 
 constexpr uintptr_t GAME_TIMER_ID = 102;
 constexpr UINT GAME_TICK_MS = 30;

@@ -13,9 +13,11 @@ char* sample_names[SAMPLE_SLOTS];
 int sample_uses[SAMPLE_SLOTS];
 MixerStream* music_stream = nullptr;
 char* music_name = nullptr;
-LoadedFile music_file = {0, nullptr};
 
 namespace {
+
+// The music file's bytes stay while its stream is open: the stream reads them.
+LoadedFile music_file = {0, nullptr};
 
 bool ValidSlot(int slot) {
     return slot >= 0 && slot < SAMPLE_SLOTS && sample_handles[slot];

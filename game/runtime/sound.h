@@ -24,8 +24,6 @@ extern char* sample_names[SAMPLE_SLOTS];
 extern int sample_uses[SAMPLE_SLOTS];
 extern MixerStream* music_stream;
 extern char* music_name;
-// The music file's bytes stay while its stream is open: the stream reads them.
-extern LoadedFile music_file;
 
 // Starts the mixer at 22050 Hz and empties the sample table (freeing what an earlier start loaded).
 void InitSound();

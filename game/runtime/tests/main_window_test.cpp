@@ -40,7 +40,7 @@ protected:
 TEST_F(MainWindowTest, StopwatchIsRightAcrossTheCounterWrap) {
     PlatformSetTickCount(0xFFFFFF00u);
     StartStopwatch();
-    EXPECT_EQ(stopwatch_start, 0xFFFFFF00u);
+    EXPECT_EQ(StopwatchElapsed(), 0);
     PlatformAdvanceClock(0x100 + 250);
     EXPECT_EQ(GetTickCount(), 250u);
     EXPECT_EQ(StopwatchElapsed(), 0x100 + 250);

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-// The start position with its frame, so the board is valid before anything loads one.
+// The start position with its frame, so the board is valid before anything loads one. This table and
+// the direction tables below are laid out a board row to a line.
+// clang-format off
 Board board = {
     3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
     3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
@@ -17,6 +19,7 @@ Board board = {
     3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
     3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
 };
+// clang-format on
 int placed_count = 0;
 int black_discs[62] = {2};
 int white_discs[62] = {2};
@@ -27,6 +30,7 @@ int move_order[61][60];
 
 const int DIRECTION_STEPS[8] = {1, -1, 9, -9, 10, -10, 11, -11};
 
+// clang-format off
 const int direction_masks[100] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x51, 0x51, 0x57, 0x57, 0x57, 0x57, 0x16, 0x16, 0x00,
@@ -52,6 +56,7 @@ const int direction_class[100] = {
     0, 7, 7, 8, 8, 8, 8, 9, 9, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 
 int direction_lists[100][9];
 int* direction_list_of[100];

@@ -11,7 +11,8 @@
 //
 // Positions from text:
 //
-//     test_support::SetUpPosition("---------------------------OX------XO---------------------------", SQ_BLACK);
+//     test_support::SetUpPosition("---------------------------OX------XO---------------------------",
+//                                 SQ_BLACK);
 //
 // 64 characters from a1, b1, ..., h1, a2, ... to h8 ('X' black, 'O' white, '-' empty; LoadBoardText in
 // board.h lists the other accepted letters). It loads the board, placed_count and the disc counts,

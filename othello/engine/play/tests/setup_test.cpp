@@ -2,8 +2,11 @@
 // per-game reset, and the trace file's path.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "othello/engine/core/hash.h"
 #include "othello/engine/play/move_computation.h"
@@ -15,15 +18,22 @@ namespace {
 
 class SetupTest : public engine_fixture::EngineTest {
 protected:
-    // A position file in the temporary folder with the given content.
+    void TearDown() override {
+        for (const std::string& path : files_) std::remove(path.c_str());
+        engine_fixture::EngineTest::TearDown();
+    }
+    // A position file in the temporary folder with the given content, named for this process: the
+    // cases run side by side in processes of their own and share the folder.
     std::string File(const char* name, const char* content) {
-        std::string path = ::testing::TempDir() + name;
+        std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
         FILE* file = std::fopen(path.c_str(), "wb");
         EXPECT_NE(file, nullptr);
         std::fputs(content, file);
         std::fclose(file);
+        files_.push_back(path);
         return path;
     }
+    std::vector<std::string> files_;
 };
 
 TEST_F(SetupTest, WithoutAFileTheGameStartsFromTheStartPosition) {
