@@ -10,8 +10,8 @@ inline uint16_t ReadU16Le(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 inline uint32_t ReadU32Le(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 inline int16_t ReadI16Le(const uint8_t* p) {
     return static_cast<int16_t>(ReadU16Le(p));

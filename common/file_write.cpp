@@ -41,7 +41,8 @@ void RemoveTemporariesAndEnd(int signal_number) {
 void InstallHandlersOnce() {
     if (handlers_installed.exchange(true)) return;
     struct sigaction current;
-    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
     for (int signal_number : CLEANUP_SIGNALS) {
         if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
         struct sigaction action = {};
@@ -194,8 +195,8 @@ FILE* OpenTemporary(const std::function<std::string(const std::string&)>& path_f
 
 } // namespace
 
-FILE* CreateTemporaryAt(const std::function<std::string(const std::string&)>& path_for, std::string* temporary,
-                        std::string* suffix) {
+FILE* CreateTemporaryAt(const std::function<std::string(const std::string&)>& path_for,
+                        std::string* temporary, std::string* suffix) {
     return OpenTemporary(path_for, "wb", temporary, suffix);
 }
 

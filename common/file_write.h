@@ -31,8 +31,8 @@ std::string NextTemporarySuffix();
 FILE* CreateTemporaryBeside(const std::string& path, const char* mode, std::string* temporary);
 // The same for a temporary whose path the caller makes from a fresh suffix (called again when that name is
 // taken; an empty path refuses), opened for binary writing. The suffix used goes to *suffix when given.
-FILE* CreateTemporaryAt(const std::function<std::string(const std::string&)>& path_for, std::string* temporary,
-                        std::string* suffix);
+FILE* CreateTemporaryAt(const std::function<std::string(const std::string&)>& path_for,
+                        std::string* temporary, std::string* suffix);
 // Flushes, syncs and closes the temporary and, when written is true and all of that succeeds, renames it over
 // path. On any failure the temporary is removed and path is left as it was. True when path now holds the new
 // file.

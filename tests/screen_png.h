@@ -1,5 +1,5 @@
-// For a look at what a test drew, as a picture viewer shows it: with DUMP_DIR set, an RGB565 screen is written
-// there as DUMP_DIR/<name>.png (the test links the asset tools' PNG writer).
+// For a look at what a test drew, as a picture viewer shows it: with DUMP_DIR set, an RGB565 screen is
+// written there as DUMP_DIR/<name>.png (the test links the asset tools' PNG writer).
 #pragma once
 
 #include <cstdint>

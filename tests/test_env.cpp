@@ -15,4 +15,4 @@ struct TestEnvironment {
 
 const TestEnvironment test_environment;
 
-}  // namespace
+} // namespace

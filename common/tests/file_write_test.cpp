@@ -129,7 +129,6 @@ TEST_F(FileWriteTest, WritesInOtherFoldersAndThisProcesssOwnTemporariesLeaveThem
     EXPECT_TRUE(FinishTemporary(open_one, mine, folder_ + "/slot3.sav", true));
 }
 
-
 // The engine's writes (CreateTemporaryBeside, text mode too), the platform's device files (CreateTemporaryAt
 // with a name of its own making) and a write of bytes in memory all share one list of open temporaries and
 // one counter: two temporaries for one target get two names, and a SIGTERM or SIGHUP at its default action
@@ -147,8 +146,8 @@ TEST_F(FileWriteTest, AnInterruptRemovesEveryOpenTemporaryWhicheverCallMadeIt) {
             std::string first, second, third, suffix;
             FILE* a = CreateTemporaryBeside(book, "wb", &first);
             FILE* b = CreateTemporaryBeside(book, "w", &second);
-            FILE* c = CreateTemporaryAt([&](const std::string& next) { return NameBeside(device, next); }, &third,
-                                        &suffix);
+            FILE* c = CreateTemporaryAt([&](const std::string& next) { return NameBeside(device, next); },
+                                        &third, &suffix);
             if (a == nullptr || b == nullptr || c == nullptr || first == second) _exit(1);
             for (FILE* file : {a, b, c}) {
                 std::fputs("half of a file", file);

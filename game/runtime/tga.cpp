@@ -11,8 +11,9 @@
 
 bool TgaHeaderAgrees(const uint8_t* h, size_t size, int width, int height) {
     if (!h || size < TGA_HEADER_SIZE) return false;
-    return h[0] == 0 && h[1] == 1 && h[2] == 1 && ReadU16Le(h + 3) == 0 && ReadU16Le(h + 5) == 256 && h[7] == 24 &&
-           ReadU16Le(h + 12) == width && ReadU16Le(h + 14) == height && h[16] == 8 && (h[17] & 0x20) == 0;
+    return h[0] == 0 && h[1] == 1 && h[2] == 1 && ReadU16Le(h + 3) == 0 && ReadU16Le(h + 5) == 256 &&
+           h[7] == 24 && ReadU16Le(h + 12) == width && ReadU16Le(h + 14) == height && h[16] == 8 &&
+           (h[17] & 0x20) == 0;
 }
 
 int DecodeTga(const uint8_t* bytes, size_t size, int width, int height, uint16_t* dest) {

@@ -698,4 +698,3 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     if (text) TextLine(c, *d, FaceLocked(*d), std::wstring(text, count), x, y);
     return TRUE;
 }
-

@@ -1,5 +1,5 @@
-// The compiled form of a program's resources: tables that our resource compiler (tools/common/rescompile) writes
-// as C++ from a resource script, and that the layer's resource calls read. Plain constant data, so the
+// The compiled form of a program's resources: tables that our resource compiler (tools/common/rescompile)
+// writes as C++ from a resource script, and that the layer's resource calls read. Plain constant data, so the
 // programs carry their resources inside them as the handheld programs did.
 #pragma once
 

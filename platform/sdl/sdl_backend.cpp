@@ -202,7 +202,8 @@ public:
     // the window is closed; then the screen under it is shown again. Off the window's thread, or before
     // there is a window, SDL's own box stands in.
     int ShowMessageBox(const MessageBoxRecord& box, const layer::BoxPicture& picture) override {
-        if (!window_ || !renderer_ || !texture_ || std::this_thread::get_id() != thread_) return DesktopBox(box);
+        if (!window_ || !renderer_ || !texture_ || std::this_thread::get_id() != thread_)
+            return DesktopBox(box);
         const std::vector<uint16_t> under = frame_;
         frame_ = picture.pixels;
         Render();
@@ -313,8 +314,8 @@ private:
         }
         const Uint32 flags =
             (box.type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
-        const SDL_MessageBoxData data{flags,   nullptr, box.caption.c_str(), box.text.c_str(), count, buttons,
-                                      nullptr};
+        const SDL_MessageBoxData data{flags,   nullptr, box.caption.c_str(), box.text.c_str(), count,
+                                      buttons, nullptr};
         int answer = -1;
         if (SDL_ShowMessageBox(&data, &answer) != 0) {
             std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());

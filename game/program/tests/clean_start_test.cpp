@@ -1,7 +1,7 @@
 // A mission begun after other missions in one process begins as it would in a new process. Every shipped
-// mission (tests/shipped_missions.h) is reached through the game's own flow after another mission has run: the
-// mission before it in the episode won and this one begun, "restart" from the in-game menu, and "load" of a
-// save of it from the in-game menu while another mission runs. At the mission's first frame and after 3,000
+// mission (tests/shipped_missions.h) is reached through the game's own flow after another mission has run:
+// the mission before it in the episode won and this one begun, "restart" from the in-game menu, and "load" of
+// a save of it from the in-game menu while another mission runs. At the mission's first frame and after 3,000
 // frames of one recorded input, its state of play must be what a new process has at the same start with the
 // same input: the world hash, the rules, the frame's, the pen's and the panel's state, the clock, the
 // random numbers and the screen.

@@ -22,7 +22,9 @@ Points LitPoints(const Screen& s) {
 }
 
 // With DUMP_DIR set, a test's picture is written there as a PPM for a look.
-void Dump(const Screen& s, const char* name) { DumpRgb565(s.back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, name); }
+void Dump(const Screen& s, const char* name) {
+    DumpRgb565(s.back_buffer, SCREEN_WIDTH, SCREEN_HEIGHT, name);
+}
 
 using DrawTest = ScreenTest;
 

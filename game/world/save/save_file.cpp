@@ -676,8 +676,7 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* er
     // 1. Thumbnail and folder: a name below the program's folder, ending within its bytes.
     const uint8_t* t = r.Take(THUMBNAIL_BYTES, "the thumbnail");
     if (!t) return false;
-    for (int i = 0; i < THUMBNAIL_PIXELS; ++i)
-        out->thumbnail[i] = ReadU16Le(t + 2 * i);
+    for (int i = 0; i < THUMBNAIL_PIXELS; ++i) out->thumbnail[i] = ReadU16Le(t + 2 * i);
     const uint8_t* f = r.Take(MISSION_FOLDER_SIZE, "the mission folder");
     if (!f) return false;
     const void* end = std::memchr(f, 0, MISSION_FOLDER_SIZE);

@@ -188,8 +188,7 @@ bool ReadSlotThumbnailInto(int slot, uint16_t* pixels) {
     uint8_t bytes[THUMBNAIL_BYTES];
     bool ok = file && std::fread(bytes, 1, sizeof bytes, file) == sizeof bytes;
     if (file) ok = std::fclose(file) == 0 && ok;
-    for (int i = 0; i < THUMBNAIL_PIXELS; ++i)
-        pixels[i] = ok ? ReadU16Le(bytes + 2 * i) : COLOR_KEY;
+    for (int i = 0; i < THUMBNAIL_PIXELS; ++i) pixels[i] = ok ? ReadU16Le(bytes + 2 * i) : COLOR_KEY;
     return ok;
 }
 

@@ -8,8 +8,12 @@
 
 #include "game/world/state/mission_state.h"
 
-inline bool IsPlayerId(uint32_t id) { return id < PROJECTILE_ID; }
-inline bool IsEnemyId(uint32_t id) { return id > PROJECTILE_ID; }
+inline bool IsPlayerId(uint32_t id) {
+    return id < PROJECTILE_ID;
+}
+inline bool IsEnemyId(uint32_t id) {
+    return id > PROJECTILE_ID;
+}
 
 constexpr int PRODUCTION_SLOTS = 6;
 

@@ -10,11 +10,11 @@ struct Entity;
 
 constexpr int PANEL_TOP = 220;
 constexpr int MINIMAP_TOP = 238;
-constexpr int MULTI_ICONS = 14;       // icons of a multiple selection, 7 a row
+constexpr int MULTI_ICONS = 14; // icons of a multiple selection, 7 a row
 // Three rows of 4: a fourth row would begin below the screen's last line, where nothing is drawn and no tap
 // lands, so these are every entry that can be seen or hit.
 constexpr int BUILD_LIST_ENTRIES = 12;
-constexpr int POPUP_CLOSING = 150;    // pop-up counter from which the box sinks away
+constexpr int POPUP_CLOSING = 150; // pop-up counter from which the box sinks away
 
 constexpr uint16_t PANEL_HEADING = 0x9FE1;
 constexpr uint16_t PANEL_TEXT = 0x1D3B;

@@ -69,7 +69,6 @@ void InstallBook(const std::vector<BookPosition>& records, const char* path) {
     RebuildBookIndex();
 }
 
-
 // Decimal tokens of a text book, each ended by white space or the end of the text.
 class TextTokens {
 public:

@@ -28,7 +28,6 @@ namespace {
 const char kOpenFailed[] = "Could not open database file";
 const char kCreateFailed[] = "Could not create database file";
 
-
 void WriteWholeFile(const char* path, const std::vector<unsigned char>& bytes) {
     if (!WriteFileReplacing(path, bytes.data(), bytes.size())) FatalError("%s '%s'\n", kCreateFailed, path);
 }

@@ -25,8 +25,10 @@ void BoardToMasks(const int* board_cells, int side, DiscMask* own, DiscMask* opp
         for (int column = 1; column <= 8; ++column) {
             uint32_t bit = 1u << (8 * (row - 1) + column - 1);
             int cell = board_cells[10 * row + column];
-            if (cell == side) own_word |= bit;
-            else if (cell == other) opponent_word |= bit;
+            if (cell == side)
+                own_word |= bit;
+            else if (cell == other)
+                opponent_word |= bit;
         }
     }
     own->lower = own_word;
@@ -36,8 +38,10 @@ void BoardToMasks(const int* board_cells, int side, DiscMask* own, DiscMask* opp
         for (int column = 1; column <= 8; ++column) {
             uint32_t bit = 1u << (8 * (row - 5) + column - 1);
             int cell = board_cells[10 * row + column];
-            if (cell == side) own_word |= bit;
-            else if (cell == other) opponent_word |= bit;
+            if (cell == side)
+                own_word |= bit;
+            else if (cell == other)
+                opponent_word |= bit;
         }
     }
     own->upper = own_word;
@@ -49,8 +53,10 @@ void BuildSingleSquareMasks() {
         for (int column = 1; column <= 8; ++column) {
             int k = 8 * (row - 1) + column - 1;
             DiscMask& mask = single_square_masks[10 * row + column];
-            if (k < 32) mask = DiscMask{0, 1u << k};
-            else mask = DiscMask{1u << (k - 32), 0};
+            if (k < 32)
+                mask = DiscMask{0, 1u << k};
+            else
+                mask = DiscMask{1u << (k - 32), 0};
         }
     }
 }

@@ -71,7 +71,7 @@ struct StartUpTables {
     }
 } start_up_tables;
 
-}  // namespace
+} // namespace
 
 void InitMoveTables() {
     for (int row = 1; row <= 8; ++row) {
@@ -121,7 +121,9 @@ int CapturesAny(const int* board_cells, int square, int side, int opponent) {
     return 0;
 }
 
-int MoveIsLegal(int square, int side) { return CapturesAny(board, square, side, OpponentOf(side)); }
+int MoveIsLegal(int square, int side) {
+    return CapturesAny(board, square, side, OpponentOf(side));
+}
 
 int ValidateMove(int value, int side) {
     if (value < 11 || value > 88 || board[value] != SQ_EMPTY) return 0;
@@ -133,7 +135,9 @@ int ValidateMove(int value, int side) {
     return 0;
 }
 
-void ResetMoveCursor() { scan_cursor[placed_count] = 0; }
+void ResetMoveCursor() {
+    scan_cursor[placed_count] = 0;
+}
 
 int NextLegalMove(int side) {
     int p = placed_count;
@@ -195,7 +199,7 @@ int PromptForMoveFrom(int side, FILE* in, FILE* out) {
     for (;;) {
         std::fprintf(out, "%s: ", side == SQ_BLACK ? "Black move" : "White move");
         std::fflush(out);
-        if (std::fscanf(in, "%255s", word) != 1) return PASS_MOVE;  // end of input
+        if (std::fscanf(in, "%255s", word) != 1) return PASS_MOVE; // end of input
         int square = std::atoi(word);
         if (ValidateMove(square, side)) return square;
         square = word[0] - 'a' + 1 + 10 * (word[1] - '0');
@@ -203,7 +207,9 @@ int PromptForMoveFrom(int side, FILE* in, FILE* out) {
     }
 }
 
-int PromptForMove(int side) { return PromptForMoveFrom(side, stdin, stdout); }
+int PromptForMove(int side) {
+    return PromptForMoveFrom(side, stdin, stdout);
+}
 
 void SquareText(int square, char* out) {
     out[0] = static_cast<char>('a' + square % 10 - 1);
@@ -217,10 +223,26 @@ int LoadBoardText(const char* text) {
     for (int k = 0; k < 64; ++k) {
         int cell;
         switch (text[k]) {
-        case 'X': case 'x': case '*': case 'B': case 'b': cell = SQ_BLACK; break;
-        case 'O': case 'o': case 'W': case 'w': cell = SQ_WHITE; break;
-        case '-': case '.': case '_': cell = SQ_EMPTY; break;
-        default: return 0;  // includes a text shorter than 64 characters
+        case 'X':
+        case 'x':
+        case '*':
+        case 'B':
+        case 'b':
+            cell = SQ_BLACK;
+            break;
+        case 'O':
+        case 'o':
+        case 'W':
+        case 'w':
+            cell = SQ_WHITE;
+            break;
+        case '-':
+        case '.':
+        case '_':
+            cell = SQ_EMPTY;
+            break;
+        default:
+            return 0; // includes a text shorter than 64 characters
         }
         loaded[10 * (k / 8 + 1) + k % 8 + 1] = cell;
     }

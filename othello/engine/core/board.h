@@ -11,8 +11,12 @@ constexpr int PASS_MOVE = -1;
 
 using Board = int[100];
 
-constexpr int OpponentOf(int side) { return 2 - side; }
-constexpr int SquareOf(int row, int column) { return 10 * row + column; }
+constexpr int OpponentOf(int side) {
+    return 2 - side;
+}
+constexpr int SquareOf(int row, int column) {
+    return 10 * row + column;
+}
 
 // A set of squares on bitboards: upper holds rows 5-8 (a5 = bit 0), lower rows 1-4 (a1 = bit 0).
 struct DiscMask {

@@ -42,7 +42,7 @@ std::string CutToCharacters(const char* text, size_t count) {
 
 std::atomic<FatalHandler> fatal_handler{&DefaultFatalHandler};
 
-}  // namespace
+} // namespace
 
 void SecondsSinceStart(unsigned int* seconds) {
     // GetTickCount: milliseconds since the machine started, wrapping at 2^32 like the original.
@@ -53,7 +53,9 @@ void SecondsSinceStart(unsigned int* seconds) {
     *seconds = ticks / 1000u;
 }
 
-const char* TimeText(long /*seconds*/) { return "<time>"; }
+const char* TimeText(long /*seconds*/) {
+    return "<time>";
+}
 
 std::string FolderOfPath(const std::string& path) {
     if (path.empty()) return std::string();
@@ -74,7 +76,7 @@ std::string ExecutablePath() {
             buffer.resize(static_cast<size_t>(length));
             return buffer;
         }
-        buffer.resize(buffer.size() * 2);  // possibly cut: try again with more room
+        buffer.resize(buffer.size() * 2); // possibly cut: try again with more room
     }
 }
 
@@ -92,13 +94,17 @@ void GetProgramFolder(char* buffer, size_t capacity) {
     buffer[length] = '\0';
 }
 
-void RewindFile(FILE* file) { std::fseek(file, 0, SEEK_SET); }
+void RewindFile(FILE* file) {
+    std::fseek(file, 0, SEEK_SET);
+}
 
 FatalHandler SetFatalHandler(FatalHandler handler) {
     return fatal_handler.exchange(handler != nullptr ? handler : &DefaultFatalHandler);
 }
 
-void SetFatalBoxHook(FatalBoxHook hook) { fatal_box_hook.store(hook); }
+void SetFatalBoxHook(FatalBoxHook hook) {
+    fatal_box_hook.store(hook);
+}
 
 void FatalError(const char* format, ...) {
     char message[FATAL_MESSAGE_BYTES];
@@ -107,12 +113,13 @@ void FatalError(const char* format, ...) {
     std::vsnprintf(message, sizeof message, format, arguments);
     va_end(arguments);
     fatal_handler.load()(message);
-    std::exit(1);  // a handler that returns still ends the program
+    std::exit(1); // a handler that returns still ends the program
 }
 
 void* CheckedAlloc(size_t size) {
     void* block = std::malloc(size);
-    if (block == nullptr && size != 0) FatalError("%s %zu\n", "Memory allocation failure when allocating", size);
+    if (block == nullptr && size != 0)
+        FatalError("%s %zu\n", "Memory allocation failure when allocating", size);
     if (block == nullptr) block = std::malloc(1);
     if (block == nullptr) FatalError("%s %zu\n", "Memory allocation failure when allocating", size);
     return block;

@@ -17,8 +17,7 @@ namespace {
 // One direction with the run bounded by the longest run the square's region allows: the cell after MAX
 // opponent discs is the last one that can close the run. The captured discs are turned from the far end
 // back towards the square, each pushed on the undo stack as it is turned.
-template <int STEP, int MAX>
-inline void FlipRun(int* square_cell, int side, int opponent) {
+template <int STEP, int MAX> inline void FlipRun(int* square_cell, int side, int opponent) {
     int* p = square_cell + STEP;
     if (*p != opponent) return;
     int run = 1;
@@ -40,8 +39,7 @@ inline void FlipRun(int* square_cell, int side, int opponent) {
 // Direction bounds by region: a run going right from columns 1-2 can be 6 long, from columns 3-6 at most
 // 4; going left from columns 3-6 at most 4, from columns 7-8 6; the same for rows; a diagonal takes the
 // smaller of its two bounds.
-template <int RIGHT, int LEFT, int UP, int DOWN>
-inline void FlipRegion(int* cell, int side, int opponent) {
+template <int RIGHT, int LEFT, int UP, int DOWN> inline void FlipRegion(int* cell, int side, int opponent) {
     constexpr int RU = RIGHT < UP ? RIGHT : UP;
     constexpr int LU = LEFT < UP ? LEFT : UP;
     constexpr int RD = RIGHT < DOWN ? RIGHT : DOWN;
@@ -56,7 +54,7 @@ inline void FlipRegion(int* cell, int side, int opponent) {
     if constexpr (LEFT > 0 && DOWN > 0) FlipRun<-11, LD>(cell, side, opponent);
 }
 
-}  // namespace
+} // namespace
 
 int CaptureDiscs(int square, int side) {
     int** start = undo_top;
@@ -64,16 +62,35 @@ int CaptureDiscs(int square, int side) {
     int opponent = OpponentOf(side);
     // "Up" is towards higher rows (step +10). Region numbers as in direction_class.
     switch (direction_class[square]) {
-    case 1: FlipRegion<6, 0, 6, 0>(cell, side, opponent); break;
-    case 2: FlipRegion<4, 4, 6, 0>(cell, side, opponent); break;
-    case 3: FlipRegion<0, 6, 6, 0>(cell, side, opponent); break;
-    case 4: FlipRegion<6, 0, 4, 4>(cell, side, opponent); break;
-    case 5: FlipRegion<4, 4, 4, 4>(cell, side, opponent); break;
-    case 6: FlipRegion<0, 6, 4, 4>(cell, side, opponent); break;
-    case 7: FlipRegion<6, 0, 0, 6>(cell, side, opponent); break;
-    case 8: FlipRegion<4, 4, 0, 6>(cell, side, opponent); break;
-    case 9: FlipRegion<0, 6, 0, 6>(cell, side, opponent); break;
-    default: break;  // a border cell flips nothing
+    case 1:
+        FlipRegion<6, 0, 6, 0>(cell, side, opponent);
+        break;
+    case 2:
+        FlipRegion<4, 4, 6, 0>(cell, side, opponent);
+        break;
+    case 3:
+        FlipRegion<0, 6, 6, 0>(cell, side, opponent);
+        break;
+    case 4:
+        FlipRegion<6, 0, 4, 4>(cell, side, opponent);
+        break;
+    case 5:
+        FlipRegion<4, 4, 4, 4>(cell, side, opponent);
+        break;
+    case 6:
+        FlipRegion<0, 6, 4, 4>(cell, side, opponent);
+        break;
+    case 7:
+        FlipRegion<6, 0, 0, 6>(cell, side, opponent);
+        break;
+    case 8:
+        FlipRegion<4, 4, 0, 6>(cell, side, opponent);
+        break;
+    case 9:
+        FlipRegion<0, 6, 0, 6>(cell, side, opponent);
+        break;
+    default:
+        break; // a border cell flips nothing
     }
     return static_cast<int>(undo_top - start);
 }
@@ -105,7 +122,8 @@ int CaptureDiscsHashed(int square, int side, int opponent) {
     pending_flip_lo = 0;
     int** start = undo_top;
     int* cell = board + square;
-    for (const int* step = direction_list_of[square]; *step != 0; ++step) FlipDirection(cell, *step, side, opponent);
+    for (const int* step = direction_list_of[square]; *step != 0; ++step)
+        FlipDirection(cell, *step, side, opponent);
     return static_cast<int>(undo_top - start);
 }
 
@@ -177,4 +195,6 @@ void RetractMoveUnhashed(int side, int square) {
     RestoreFlips(flips_at_ply[p], OpponentOf(side));
 }
 
-void ResetUndoStack() { undo_top = undo_stack; }
+void ResetUndoStack() {
+    undo_top = undo_stack;
+}

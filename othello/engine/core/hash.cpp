@@ -71,9 +71,11 @@ void StoreSlot(int reverse, int score, const int moves[4], int flags, int draft,
                  (static_cast<uint32_t>(selectivity) & 0xFF) << 16 | (word & 0xFF000000u);
 }
 
-}  // namespace
+} // namespace
 
-int PopCount(uint32_t word) { return __builtin_popcount(word); }
+int PopCount(uint32_t word) {
+    return __builtin_popcount(word);
+}
 
 int KeyImbalance(uint32_t a_hi, uint32_t a_lo, uint32_t b_hi, uint32_t b_lo) {
     int ones = PopCount(a_hi ^ b_hi) + PopCount(a_lo ^ b_lo);
@@ -104,7 +106,8 @@ void DrawHashCodes(int clear) {
         uint32_t lo = DrawKeyWord();
         bool good = KeyImbalance(hi, lo, 0, 0) <= 9;
         for (int j = 0; good && j < accepted; ++j) {
-            if (KeyImbalance(hi, lo, key_hi[j], key_lo[j]) > 10 || KeyImbalance(hi, lo, key_lo[j], key_hi[j]) > 10)
+            if (KeyImbalance(hi, lo, key_hi[j], key_lo[j]) > 10 ||
+                KeyImbalance(hi, lo, key_lo[j], key_hi[j]) > 10)
                 good = false;
         }
         if (!good) continue;
@@ -183,7 +186,8 @@ void StoreTransposition(int reverse, int score, int move, int flags, int draft, 
     StoreSlot(reverse, score, moves, flags, draft, selectivity);
 }
 
-void StoreTranspositionMoves(int reverse, int score, const int moves[4], int flags, int draft, int selectivity) {
+void StoreTranspositionMoves(int reverse, int score, const int moves[4], int flags, int draft,
+                             int selectivity) {
     StoreSlot(reverse, score, moves, flags, draft, selectivity);
 }
 

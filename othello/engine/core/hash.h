@@ -14,7 +14,7 @@ struct TranspositionSlot {
     uint32_t lock;
     int32_t score;
     uint8_t moves[4];
-    uint32_t info;  // draft | flags << 8 | selectivity << 16 | top byte of the addressing word
+    uint32_t info; // draft | flags << 8 | selectivity << 16 | top byte of the addressing word
 };
 
 struct TableEntry {
@@ -47,7 +47,8 @@ void FreeTranspositionTable();
 void ComputePositionHash(int side, const int* board);
 void SetHashModifiers(uint32_t hi, uint32_t lo);
 void StoreTransposition(int reverse, int score, int move, int flags, int draft, int selectivity);
-void StoreTranspositionMoves(int reverse, int score, const int moves[4], int flags, int draft, int selectivity);
+void StoreTranspositionMoves(int reverse, int score, const int moves[4], int flags, int draft,
+                             int selectivity);
 TableEntry ProbeTransposition(int reverse);
 int PopCount(uint32_t word);
 int KeyImbalance(uint32_t a_hi, uint32_t a_lo, uint32_t b_hi, uint32_t b_lo);

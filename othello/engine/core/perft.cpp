@@ -6,8 +6,7 @@
 
 namespace {
 
-template <bool HASHED>
-uint64_t PerftNode(int depth, int side) {
+template <bool HASHED> uint64_t PerftNode(int depth, int side) {
     int p = placed_count;
     int opponent = OpponentOf(side);
     if (depth == 1) {
@@ -17,7 +16,7 @@ uint64_t PerftNode(int depth, int side) {
     }
     ListLegalMoves(side);
     if (ply_move_count[p] == 0) {
-        if (CountMoves(opponent, 60 - p) == 0) return 1;  // finished game
+        if (CountMoves(opponent, 60 - p) == 0) return 1; // finished game
         if (HASHED) {
             hash_hi ^= side_toggle_hi;
             hash_lo ^= side_toggle_lo;
@@ -44,7 +43,7 @@ uint64_t PerftNode(int depth, int side) {
     return leaves;
 }
 
-}  // namespace
+} // namespace
 
 uint64_t Perft(int depth, int side, bool hashed) {
     if (depth <= 0) return 1;

@@ -13,7 +13,7 @@ uint32_t default_array[32];
 int rand_type = DEFAULT_TYPE;
 int rand_degree = 31;
 int rand_separation = 3;
-uint32_t* rand_array = default_array;   // the tag word; the state words follow it
+uint32_t* rand_array = default_array; // the tag word; the state words follow it
 uint32_t* rand_state = default_array + 1;
 int rand_front = 3;
 int rand_rear = 0;
@@ -28,7 +28,7 @@ void TagCurrentArray() {
     rand_array[0] = rand_type == 0 ? 0u : static_cast<uint32_t>(rand_type + 5 * rand_rear);
 }
 
-}  // namespace
+} // namespace
 
 void SeedRandom(uint32_t seed) {
     rand_state[0] = seed;
@@ -62,11 +62,16 @@ uint32_t* InitRandomState(uint32_t seed, uint32_t* buffer, size_t size) {
     TagCurrentArray();
     int type;
     if (size < 8) return nullptr;
-    if (size < 32) type = 0;
-    else if (size < 64) type = 1;
-    else if (size < 128) type = 2;
-    else if (size < 256) type = 3;
-    else type = 4;
+    if (size < 32)
+        type = 0;
+    else if (size < 64)
+        type = 1;
+    else if (size < 128)
+        type = 2;
+    else if (size < 256)
+        type = 3;
+    else
+        type = 4;
     rand_type = type;
     rand_degree = DEGREES[type];
     rand_separation = SEPARATIONS[type];

@@ -11,7 +11,7 @@
 namespace reference {
 
 struct Position {
-    std::array<int, 64> cells{};  // index 8 * (row - 1) + (column - 1); SQ_BLACK / SQ_EMPTY / SQ_WHITE
+    std::array<int, 64> cells{}; // index 8 * (row - 1) + (column - 1); SQ_BLACK / SQ_EMPTY / SQ_WHITE
 };
 
 inline Position FromEngineBoard() {
@@ -65,8 +65,8 @@ inline uint64_t Perft(const Position& position, int side, int depth) {
         }
     }
     if (moved) return leaves;
-    if (CountLegal(position, 2 - side) == 0) return 1;  // finished game: one leaf
+    if (CountLegal(position, 2 - side) == 0) return 1; // finished game: one leaf
     return Perft(position, 2 - side, depth - 1);       // a pass is one ply
 }
 
-}  // namespace reference
+} // namespace reference

@@ -50,7 +50,9 @@ struct FatalErrorThrown : std::runtime_error {
     explicit FatalErrorThrown(const char* message) : std::runtime_error(message) {}
 };
 
-[[noreturn]] inline void ThrowingFatalHandler(const char* message) { throw FatalErrorThrown(message); }
+[[noreturn]] inline void ThrowingFatalHandler(const char* message) {
+    throw FatalErrorThrown(message);
+}
 
 // Installs the throwing handler for its lifetime.
 class ScopedThrowingFatalHandler {
@@ -82,12 +84,13 @@ inline std::string FatalTextOf(const std::function<void()>& body) {
     return CatchFatal(body, &text) ? text : std::string();
 }
 
-inline ::testing::AssertionResult FatalRaised(const std::function<void()>& body, const std::string& expected) {
+inline ::testing::AssertionResult FatalRaised(const std::function<void()>& body,
+                                              const std::string& expected) {
     std::string text;
     if (!CatchFatal(body, &text)) return ::testing::AssertionFailure() << "no FatalError was raised";
     if (text.find(expected) == std::string::npos)
-        return ::testing::AssertionFailure() << "FatalError text \"" << text << "\" does not contain \"" << expected
-                                             << "\"";
+        return ::testing::AssertionFailure()
+               << "FatalError text \"" << text << "\" does not contain \"" << expected << "\"";
     return ::testing::AssertionSuccess() << "FatalError: " << text;
 }
 
@@ -128,9 +131,9 @@ struct EngineSnapshot {
 
 inline const char* const START_POSITION = "---------------------------OX------XO---------------------------";
 
-}  // namespace test_support
+} // namespace test_support
 
-#define EXPECT_FATAL(statement, expected_text) \
+#define EXPECT_FATAL(statement, expected_text)                                                               \
     EXPECT_TRUE(::test_support::FatalRaised([&] { statement; }, expected_text))
-#define ASSERT_FATAL(statement, expected_text) \
+#define ASSERT_FATAL(statement, expected_text)                                                               \
     ASSERT_TRUE(::test_support::FatalRaised([&] { statement; }, expected_text))

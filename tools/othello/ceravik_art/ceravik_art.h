@@ -22,8 +22,8 @@ RgbPicture DrawTile(int k);
 // 32x32; the pixels outside the icon are magenta (0xFF00FF), which the layer takes as transparent.
 RgbPicture DrawIcon32();
 // An 8-bit picture of the 16-bit colours the handheld shows (the program's screen is RGB565): the
-// picture's own colours when they are few enough, else a median cut (tools/common/asset_input). Keyed pictures
-// keep magenta as their transparent colour, and nothing else turns into it.
+// picture's own colours when they are few enough, else a median cut (tools/common/asset_input). Keyed
+// pictures keep magenta as their transparent colour, and nothing else turns into it.
 IndexedImage ToPalettePicture(const RgbPicture& picture, bool keyed);
 // 14 images of 16x16 side by side on magenta: cut, copy, paste, undo, redo, delete, new, open, save,
 // print preview, properties, help, find, replace.

@@ -14,16 +14,17 @@ using CommandFunction = int (*)(int argc, char** argv);
 
 struct Command {
     const char* name;
-    const char* usage;    // the arguments, e.g. "DEPTH"
-    const char* summary;  // one line for the help text
+    const char* usage;   // the arguments, e.g. "DEPTH"
+    const char* summary; // one line for the help text
     CommandFunction run;
 };
 
 bool RegisterCommand(const Command& command);
 const std::vector<Command>& RegisteredCommands();
 
-#define CLI_COMMAND(name, usage, summary, function) \
-    static const bool cli_command_registered_##name = RegisterCommand(Command{#name, usage, summary, function})
+#define CLI_COMMAND(name, usage, summary, function)                                                          \
+    static const bool cli_command_registered_##name =                                                        \
+        RegisterCommand(Command{#name, usage, summary, function})
 
 // Shared set-up: the start position with Black to move, hash keys drawn after SeedRandom (1), the hash
 // computed and the undo stack empty.

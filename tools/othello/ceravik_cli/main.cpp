@@ -30,14 +30,16 @@ void PrintUsage(FILE* out) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool RegisterCommand(const Command& command) {
     Registry().push_back(command);
     return true;
 }
 
-const std::vector<Command>& RegisteredCommands() { return Registry(); }
+const std::vector<Command>& RegisteredCommands() {
+    return Registry();
+}
 
 void SetUpStartPosition() {
     LoadBoardText("---------------------------OX------XO---------------------------");

@@ -17,9 +17,12 @@ int RunPerft(int argc, char** argv) {
     bool usage_error = false;
     for (int i = 1; i < argc; ++i) {
         long value = 0;
-        if (std::strcmp(argv[i], "--unhashed") == 0) hashed = false;
-        else if (depth < 0 && ParseIntArgument(argv[i], 0, 60, &value)) depth = value;
-        else usage_error = true;
+        if (std::strcmp(argv[i], "--unhashed") == 0)
+            hashed = false;
+        else if (depth < 0 && ParseIntArgument(argv[i], 0, 60, &value))
+            depth = value;
+        else
+            usage_error = true;
     }
     if (usage_error || depth < 0) {
         std::fprintf(stderr, "usage: ceravik-cli perft DEPTH [--unhashed]   (DEPTH 0-60)\n");
@@ -29,12 +32,13 @@ int RunPerft(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     uint64_t leaves = Perft(static_cast<int>(depth), SQ_BLACK, hashed);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "perft %ld (%s): %.3f s, %.0f leaves/s\n", depth, hashed ? "hashed" : "unhashed", seconds,
-                 seconds > 0 ? static_cast<double>(leaves) / seconds : 0.0);
+    std::fprintf(stderr, "perft %ld (%s): %.3f s, %.0f leaves/s\n", depth, hashed ? "hashed" : "unhashed",
+                 seconds, seconds > 0 ? static_cast<double>(leaves) / seconds : 0.0);
     std::printf("%" PRIu64 "\n", leaves);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-CLI_COMMAND(perft, "DEPTH [--unhashed]", "count the leaves of the game tree from the start position", RunPerft);
+CLI_COMMAND(perft, "DEPTH [--unhashed]", "count the leaves of the game tree from the start position",
+            RunPerft);

@@ -6,7 +6,9 @@
 
 int main(int argc, char** argv) {
     if (argc > 2) {
-        std::fprintf(stderr, "usage: make-cutplan-data [MEASURED_CELLS] > othello/engine/generated/cut_plan_data.cpp\n");
+        std::fprintf(
+            stderr,
+            "usage: make-cutplan-data [MEASURED_CELLS] > othello/engine/generated/cut_plan_data.cpp\n");
         return 2;
     }
     CutPlanTables tables;

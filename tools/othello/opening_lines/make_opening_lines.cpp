@@ -16,8 +16,9 @@ int main(int argc, char** argv) {
         if (options.lines < 5 || options.lines > 100000) argc = 0;
     }
     if (argc != 2 && argc != 4) {
-        std::fprintf(stderr,
-                     "usage: make-opening-lines WTHOR_DIR [--lines N] > othello/engine/generated/opening_lines.cpp\n");
+        std::fprintf(
+            stderr,
+            "usage: make-opening-lines WTHOR_DIR [--lines N] > othello/engine/generated/opening_lines.cpp\n");
         return 2;
     }
     std::vector<StoredGame> games;

@@ -189,7 +189,8 @@ int RunMeasurement(const RunSettings& s) {
     for (const auto& entry : measured) all.push_back(entry.second);
     InitCutPlans(); // which deep depths try which shallow ones
     std::ostringstream header;
-    header << "# Measured cells for make-cutplan-data, written by measure-search-stats (tools/othello/search_stats).\n"
+    header << "# Measured cells for make-cutplan-data, written by measure-search-stats "
+              "(tools/othello/search_stats).\n"
            << "# Positions: one game in " << s.sample.game_step << " of the collection from game "
            << s.sample.game_offset << ", stages " << s.sample.first_stage << "-" << s.sample.last_stage
            << "; " << all.size() << " of " << positions.size() << " measured.\n"

@@ -75,8 +75,7 @@ bool Synthesize(const std::vector<std::string>& segments, int rate, int fade_ms,
             if (p.size() != 2) return bad();
             if (!ReadInputFile(p[1], MAX_WAV_DATA_BYTES - 2 * out->size(), &bytes, error)) return false;
             if (bytes.size() % 2) return bad();
-            for (size_t i = 0; i < bytes.size(); i += 2)
-                out->push_back(ReadI16Le(bytes.data() + i));
+            for (size_t i = 0; i < bytes.size(); i += 2) out->push_back(ReadI16Le(bytes.data() + i));
             continue;
         }
         // 1. The segment's parameters.

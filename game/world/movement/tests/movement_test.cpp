@@ -310,7 +310,7 @@ TEST_F(MovementTest, AUnitBlockedByAStandingUnitArrivesOrStops) {
     for (const auto& c : cases) {
         ResetEntityStore();
         Entity* e = Heading(Create(UNIT, 100, 100, 1), c.dest_x, 100);
-        e->waypoint_x = 150;       // the leg ahead ends at (150, 100)
+        e->waypoint_x = 150;           // the leg ahead ends at (150, 100)
         Create(UNIT, 111, 100, 65001); // idle, in the way (an enemy, which never steps aside)
         Create(UNIT, 100, 111, 65002); // where the slide would go
         if (c.taken) Create(UNIT, 155, 100, 65003);

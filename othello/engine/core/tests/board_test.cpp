@@ -19,9 +19,11 @@ std::vector<int> Listed() {
     return moves;
 }
 
-bool Playing(int square) { return square / 10 >= 1 && square / 10 <= 8 && square % 10 >= 1 && square % 10 <= 8; }
+bool Playing(int square) {
+    return square / 10 >= 1 && square / 10 <= 8 && square % 10 >= 1 && square % 10 <= 8;
+}
 
-}  // namespace
+} // namespace
 
 TEST(BoardTest, StartPositionAndCodes) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
@@ -56,7 +58,7 @@ TEST(BoardTest, LoadBoardTextRejectsBadTexts) {
     std::string bad = test_support::START_POSITION;
     bad[3] = 'q';
     EXPECT_EQ(LoadBoardText(bad.c_str()), 0);
-    EXPECT_EQ(board[44], SQ_WHITE);  // unchanged
+    EXPECT_EQ(board[44], SQ_WHITE); // unchanged
     std::string full(64, 'x');
     ASSERT_EQ(LoadBoardText(full.c_str()), 1);
     EXPECT_EQ(placed_count, 60);
@@ -112,11 +114,11 @@ TEST(BoardTest, StartPositionMovesInMoveOrder) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     SetNaturalMoveOrder();
     ListLegalMoves(SQ_BLACK);
-    EXPECT_EQ(Listed(), (std::vector<int>{34, 43, 56, 65}));  // d3 c4 f5 e6
+    EXPECT_EQ(Listed(), (std::vector<int>{34, 43, 56, 65})); // d3 c4 f5 e6
     EXPECT_EQ(ply_move_count[0], 4);
     EXPECT_EQ(ply_moves[0][4], -1);
     ListLegalMoves(SQ_WHITE);
-    EXPECT_EQ(Listed(), (std::vector<int>{35, 46, 53, 64}));  // e3 f4 c5 d6
+    EXPECT_EQ(Listed(), (std::vector<int>{35, 46, 53, 64})); // e3 f4 c5 d6
     // Reversing the ply's move-order list reverses the generated list.
     int saved[60];
     std::memcpy(saved, move_order[0], sizeof saved);
@@ -192,8 +194,9 @@ TEST(BoardTest, MoveIsLegalIgnoresOccupancyButValidateMoveDoesNot) {
                                 SQ_BLACK);
     EXPECT_EQ(MoveIsLegal(11, SQ_BLACK), 1);
     EXPECT_EQ(ValidateMove(11, SQ_BLACK), 0);
-    for (int value : {-100, -1, 0, 10, 89, 99, 100, 1000, 19, 20}) EXPECT_EQ(ValidateMove(value, SQ_BLACK), 0) << value;
-    EXPECT_EQ(ValidateMove(44, SQ_BLACK), 0);  // NO_TABLE_MOVE: a centre square, never empty
+    for (int value : {-100, -1, 0, 10, 89, 99, 100, 1000, 19, 20})
+        EXPECT_EQ(ValidateMove(value, SQ_BLACK), 0) << value;
+    EXPECT_EQ(ValidateMove(44, SQ_BLACK), 0); // NO_TABLE_MOVE: a centre square, never empty
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     EXPECT_EQ(ValidateMove(34, SQ_BLACK), 1);
     EXPECT_EQ(ValidateMove(35, SQ_BLACK), 0);
@@ -301,5 +304,5 @@ TEST(BoardTest, PromptForMoveAcceptsNumbersAndSquareNames) {
     EXPECT_EQ(shown, "Black move: Black move: Black move: Black move: ");
     EXPECT_EQ(prompt("e3", SQ_WHITE, &shown), 35);
     EXPECT_EQ(shown, "White move: ");
-    EXPECT_EQ(prompt("", SQ_BLACK, nullptr), PASS_MOVE);  // end of input
+    EXPECT_EQ(prompt("", SQ_BLACK, nullptr), PASS_MOVE); // end of input
 }

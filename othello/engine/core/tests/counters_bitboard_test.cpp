@@ -21,7 +21,7 @@ TEST(CountersBitboardTest, BigCountNormaliseCarriesWholeHundredMillions) {
     BigCount exact{0, 99999999u};
     EXPECT_EQ(NormaliseBigCount(&exact), 99999999u);
     EXPECT_EQ(exact.hundred_millions, 0u);
-    BigCount top{0, 0xFFFFFFFFu};  // unsigned comparison: 4294967295 = 42 x 10^8 + 94967295
+    BigCount top{0, 0xFFFFFFFFu}; // unsigned comparison: 4294967295 = 42 x 10^8 + 94967295
     EXPECT_EQ(NormaliseBigCount(&top), 94967295u);
     EXPECT_EQ(top.hundred_millions, 42u);
 }
@@ -33,7 +33,7 @@ TEST(CountersBitboardTest, BigCountValueNormalisesFirst) {
     EXPECT_EQ(BigCountValue(&b), 100000000.0);
     EXPECT_EQ(b.hundred_millions, 1u);
     EXPECT_EQ(b.units, 0u);
-    BigCount c{0xFFFFFFFFu, 0};  // both words read as unsigned
+    BigCount c{0xFFFFFFFFu, 0}; // both words read as unsigned
     EXPECT_EQ(BigCountValue(&c), 4294967295.0 * 1e8);
 }
 
@@ -65,7 +65,8 @@ TEST(CountersBitboardTest, BitboardReverseBits32) {
     EXPECT_EQ(ReverseBits32(0x80000000u), 1u);
     EXPECT_EQ(ReverseBits32(0x0000FFFFu), 0xFFFF0000u);
     EXPECT_EQ(ReverseBits32(0x12345678u), 0x1E6A2C48u);
-    for (uint32_t w : {0u, 0xDEADBEEFu, 0xFFFFFFFFu, 0x00010002u}) EXPECT_EQ(ReverseBits32(ReverseBits32(w)), w);
+    for (uint32_t w : {0u, 0xDEADBEEFu, 0xFFFFFFFFu, 0x00010002u})
+        EXPECT_EQ(ReverseBits32(ReverseBits32(w)), w);
 }
 
 TEST(CountersBitboardTest, BitboardBoardToMasksOfTheStartPosition) {

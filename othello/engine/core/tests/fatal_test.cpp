@@ -13,20 +13,24 @@
 
 // Under AddressSanitizer an unsatisfiable malloc must return null (as the C library's does) rather than
 // abort, so the allocation failure path can be tested.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
 
 namespace {
 
 size_t Unsatisfiable() {
-    volatile size_t size = SIZE_MAX / 2;  // volatile: keeps the compiler from warning about the constant
+    volatile size_t size = SIZE_MAX / 2; // volatile: keeps the compiler from warning about the constant
     return size;
 }
 
-void ShowBoxOnStderr(const char* message) { std::fprintf(stderr, "[box] %s", message); }
+void ShowBoxOnStderr(const char* message) {
+    std::fprintf(stderr, "[box] %s", message);
+}
 
 void ReturningHandler(const char*) {}
 
-}  // namespace
+} // namespace
 
 TEST(FatalTest, TextReachesTheHandlerFormatted) {
     EXPECT_EQ(test_support::FatalTextOf([] { FatalError("%s '%s'\n", "Cannot open game file", "x.gam"); }),
@@ -59,7 +63,7 @@ TEST(FatalTest, CheckedReallocFailureNamesTheSizeAndKeepsTheBlock) {
     size_t size = Unsatisfiable();
     EXPECT_EQ(test_support::FatalTextOf([&] { block = CheckedRealloc(block, size); }),
               "Memory allocation failure when allocating " + std::to_string(size) + "\n");
-    EXPECT_EQ(static_cast<unsigned char*>(block)[15], 7);  // still the old block
+    EXPECT_EQ(static_cast<unsigned char*>(block)[15], 7); // still the old block
     std::free(block);
 }
 
@@ -123,9 +127,9 @@ TEST(FatalTest, ShimsSecondsSinceStartIsMonotonic) {
 
 TEST(FatalTest, ShimsFolderOfPath) {
     EXPECT_EQ(FolderOfPath("/usr/local/bin/ceravik"), "/usr/local/bin/");
-    EXPECT_EQ(FolderOfPath("/a/b/prog"), "/a/b/");  // two levels below the root
+    EXPECT_EQ(FolderOfPath("/a/b/prog"), "/a/b/"); // two levels below the root
     EXPECT_EQ(FolderOfPath("/prog"), "/");
-    EXPECT_EQ(FolderOfPath("prog"), "p");  // no separator after the first character
+    EXPECT_EQ(FolderOfPath("prog"), "p"); // no separator after the first character
     EXPECT_EQ(FolderOfPath("/"), "/");
     EXPECT_EQ(FolderOfPath("x"), "x");
     EXPECT_EQ(FolderOfPath(""), "");
@@ -153,12 +157,12 @@ TEST(FatalTest, ShimsGetProgramFolderIsBoundedAndTerminated) {
     std::memset(small, 'q', sizeof small);
     GetProgramFolder(small, 4);
     EXPECT_EQ(std::string(small), folder.substr(0, 3));
-    EXPECT_EQ(small[4], 'q');  // nothing written past the capacity
+    EXPECT_EQ(small[4], 'q'); // nothing written past the capacity
 
     char one = 'q';
     GetProgramFolder(&one, 1);
     EXPECT_EQ(one, '\0');
-    GetProgramFolder(&one, 0);  // no room at all: untouched
+    GetProgramFolder(&one, 0); // no room at all: untouched
     EXPECT_EQ(one, '\0');
 }
 

@@ -33,7 +33,8 @@ struct Snapshot {
         return s;
     }
     ::testing::AssertionResult Matches() const {
-        if (std::memcmp(cells, board, sizeof cells) != 0) return ::testing::AssertionFailure() << "board differs";
+        if (std::memcmp(cells, board, sizeof cells) != 0)
+            return ::testing::AssertionFailure() << "board differs";
         if (placed != placed_count) return ::testing::AssertionFailure() << "placed_count differs";
         if (hi != hash_hi || lo != hash_lo) return ::testing::AssertionFailure() << "hash differs";
         if (top != undo_top) return ::testing::AssertionFailure() << "undo_top differs";
@@ -58,7 +59,7 @@ void RandomPosition(char* text) {
     text[64] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 class FlipTest : public ::testing::Test {
 protected:
@@ -76,7 +77,7 @@ TEST_F(FlipTest, AMoveThatCapturesNothingChangesNothing) {
     EXPECT_EQ(pending_flip_lo, 0u);
     EXPECT_TRUE(before.Matches());
     for (int hashed : {0, 1}) {
-        EXPECT_EQ(ApplyMove(SQ_BLACK, 35, hashed), 0);  // e3 is White's move, not Black's
+        EXPECT_EQ(ApplyMove(SQ_BLACK, 35, hashed), 0); // e3 is White's move, not Black's
         EXPECT_TRUE(before.Matches());
     }
     EXPECT_EQ(ApplyMoveUnhashed(SQ_BLACK, 88), 0);
@@ -90,7 +91,7 @@ TEST_F(FlipTest, CornerMoveFlipsInThreeDirections) {
     EXPECT_EQ(undo_top - start, 7);
     const int flipped[] = {12, 13, 21, 31, 41, 22, 33};
     for (int s : flipped) EXPECT_EQ(board[s], SQ_BLACK) << s;
-    EXPECT_EQ(board[11], SQ_EMPTY);  // the square itself is not set
+    EXPECT_EQ(board[11], SQ_EMPTY); // the square itself is not set
     EXPECT_EQ(board[45], SQ_WHITE);
     EXPECT_EQ(board[54], SQ_WHITE);
     RestoreFlips(7, SQ_WHITE);
@@ -174,7 +175,8 @@ TEST_F(FlipTest, BothVariantsFlipTheSameDiscsEverywhere) {
 
                 int hashed = CaptureDiscsHashed(square, side, OpponentOf(side));
                 ASSERT_EQ(hashed, plain) << text << " square " << square << " side " << side;
-                ASSERT_EQ(std::memcmp(after_plain, board, sizeof after_plain), 0) << text << " square " << square;
+                ASSERT_EQ(std::memcmp(after_plain, board, sizeof after_plain), 0)
+                    << text << " square " << square;
                 uint32_t hi = 0, lo = 0;
                 for (int s = 0; s < 100; ++s) {
                     if (board[s] != before[s]) {
@@ -202,7 +204,7 @@ TEST_F(FlipTest, RandomPlayoutsRestoreEverything) {
     for (int game = 0; game < 200; ++game) {
         test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
         Snapshot start = Snapshot::Take();
-        std::vector<std::pair<int, int>> line;  // (side, square); square -1 for a pass
+        std::vector<std::pair<int, int>> line; // (side, square); square -1 for a pass
         std::vector<bool> hashed_line;
         int side = SQ_BLACK;
         int passes = 0;
@@ -244,7 +246,7 @@ TEST_F(FlipTest, RandomPlayoutsRestoreEverything) {
                 ASSERT_TRUE(here.Matches());
 
                 ASSERT_EQ(ApplyMove(side, move, 0), flips);
-                ASSERT_EQ(hash_hi, here.hi);  // unhashed ApplyMove leaves the hash alone
+                ASSERT_EQ(hash_hi, here.hi); // unhashed ApplyMove leaves the hash alone
                 RetractMove(side, move);
                 ASSERT_TRUE(here.Matches());
 
@@ -255,9 +257,11 @@ TEST_F(FlipTest, RandomPlayoutsRestoreEverything) {
             }
             int move = moves[NextRandom() % count];
             bool hashed = (NextRandom() & 1) != 0;
-            if (hashed) ASSERT_GT(ApplyMove(side, move, 1), 0);
-            else ASSERT_GT(ApplyMoveUnhashed(side, move), 0);
-            if (!hashed) ComputePositionHash(OpponentOf(side), board);  // keep the line's hash meaningful
+            if (hashed)
+                ASSERT_GT(ApplyMove(side, move, 1), 0);
+            else
+                ASSERT_GT(ApplyMoveUnhashed(side, move), 0);
+            if (!hashed) ComputePositionHash(OpponentOf(side), board); // keep the line's hash meaningful
             line.push_back({side, move});
             hashed_line.push_back(hashed);
             side = OpponentOf(side);

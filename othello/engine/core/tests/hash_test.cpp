@@ -27,9 +27,11 @@ std::vector<Key> AllKeys() {
     return keys;
 }
 
-uint32_t KeyWord(uint32_t r, uint32_t r2) { return r * 8u + (r2 >> 2); }
+uint32_t KeyWord(uint32_t r, uint32_t r2) {
+    return r * 8u + (r2 >> 2);
+}
 
-}  // namespace
+} // namespace
 
 TEST(HashKeysTest, PopCountAndImbalance) {
     EXPECT_EQ(PopCount(0), 0);
@@ -101,7 +103,7 @@ TEST(HashKeysTest, DerivedCodes) {
 TEST(HashKeysTest, SameSeedSameKeysNewDrawsNewKeys) {
     test_support::DrawTestKeys(11);
     uint32_t a = black_key_hi[55];
-    DrawHashCodes(0);  // the generator has moved on
+    DrawHashCodes(0); // the generator has moved on
     uint32_t b = black_key_hi[55];
     test_support::DrawTestKeys(11);
     EXPECT_EQ(black_key_hi[55], a);
@@ -111,8 +113,10 @@ TEST(HashKeysTest, SameSeedSameKeysNewDrawsNewKeys) {
 TEST(HashPositionHashTest, FromScratchAndSideToggle) {
     test_support::DrawTestKeys();
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
-    uint32_t hi = side_code_hi[SQ_BLACK] ^ white_key_hi[44] ^ black_key_hi[45] ^ black_key_hi[54] ^ white_key_hi[55];
-    uint32_t lo = side_code_lo[SQ_BLACK] ^ white_key_lo[44] ^ black_key_lo[45] ^ black_key_lo[54] ^ white_key_lo[55];
+    uint32_t hi =
+        side_code_hi[SQ_BLACK] ^ white_key_hi[44] ^ black_key_hi[45] ^ black_key_hi[54] ^ white_key_hi[55];
+    uint32_t lo =
+        side_code_lo[SQ_BLACK] ^ white_key_lo[44] ^ black_key_lo[45] ^ black_key_lo[54] ^ white_key_lo[55];
     EXPECT_EQ(hash_hi, hi);
     EXPECT_EQ(hash_lo, lo);
     hash_hi ^= side_toggle_hi;
@@ -133,7 +137,7 @@ TEST(HashPositionHashTest, IncrementalEqualsFromScratchAlongALine) {
     for (int ply = 0; ply < 60; ++ply) {
         ListLegalMoves(side);
         int count = ply_move_count[placed_count];
-        if (count == 0) break;  // stop at the first pass: this test is about hashed moves
+        if (count == 0) break; // stop at the first pass: this test is about hashed moves
         int move = ply_moves[placed_count][NextRandom() % count];
         ApplyMove(side, move, 1);
         made.push_back({side, move});
@@ -220,17 +224,17 @@ TEST_F(HashTest, StoreThenProbeUnpacksTheSlot) {
 TEST_F(HashTest, TheCheckByteMustMatchToo) {
     At(0xAB000003u, 0x11111111u);
     StoreTransposition(0, 5, 37, TT_EXACT, 4, 0);
-    At(0xCD000003u, 0x11111111u);  // same slot, same lock, other top byte
+    At(0xCD000003u, 0x11111111u); // same slot, same lock, other top byte
     EXPECT_EQ(ProbeTransposition(0).draft, 0);
 }
 
 TEST_F(HashTest, SecondSlotOfTheBucketIsFound) {
     At(0x00000006u, 0xAAAAAAAAu);
     StoreTransposition(0, 1, 33, TT_EXACT, 10, 0);
-    At(0x00000007u, 0xBBBBBBBBu);  // bucket {7, 6}: slot 7 differs, 6 is taken with a deep draft
+    At(0x00000007u, 0xBBBBBBBBu); // bucket {7, 6}: slot 7 differs, 6 is taken with a deep draft
     StoreTransposition(0, 2, 34, TT_EXACT, 3, 0);
     EXPECT_EQ(transposition_table[7].lock, 0xBBBBBBBBu);
-    At(0x00000006u, 0xBBBBBBBBu);  // address 6 with 7's lock and check byte: found in slot 7
+    At(0x00000006u, 0xBBBBBBBBu); // address 6 with 7's lock and check byte: found in slot 7
     TableEntry entry = ProbeTransposition(0);
     EXPECT_EQ(entry.moves[0], 34);
 }
@@ -238,10 +242,10 @@ TEST_F(HashTest, SecondSlotOfTheBucketIsFound) {
 TEST_F(HashTest, SamePositionReplacementByDraft) {
     At(0x00000002u, 0x5555u);
     StoreTransposition(0, 10, 33, TT_LOWER, 6, 0);
-    StoreTransposition(0, 20, 34, TT_LOWER, 3, 0);  // 3 + 2 < 6: refused
+    StoreTransposition(0, 20, 34, TT_LOWER, 3, 0); // 3 + 2 < 6: refused
     EXPECT_EQ(ProbeTransposition(0).score, 10);
     transposition_table[2].info = (transposition_table[2].info & ~0xFFu) | 5;
-    StoreTransposition(0, 30, 35, TT_LOWER, 3, 0);  // 3 + 2 < 5 fails: accepted
+    StoreTransposition(0, 30, 35, TT_LOWER, 3, 0); // 3 + 2 < 5 fails: accepted
     EXPECT_EQ(ProbeTransposition(0).score, 30);
     EXPECT_EQ(ProbeTransposition(0).draft, 3);
 
@@ -287,11 +291,11 @@ TEST_F(HashTest, NewPositionRefusedOverDeepOtherPositions) {
     // Exact adds two. Slot 9 (now the chosen slot of bucket {9, 8}) is given draft 10.
     transposition_table[9].info = (transposition_table[9].info & ~0xFFu) | 10;
     At(0x00000009u, 0x4u);
-    StoreTransposition(0, 4, 36, TT_UPPER, 5, 0);  // 5 + 4 < 10: refused
+    StoreTransposition(0, 4, 36, TT_UPPER, 5, 0); // 5 + 4 < 10: refused
     EXPECT_EQ(ProbeTransposition(0).draft, 0);
-    StoreTransposition(0, 4, 36, TT_EXACT, 3, 0);  // d = 5: 5 + 4 < 10, refused
+    StoreTransposition(0, 4, 36, TT_EXACT, 3, 0); // d = 5: 5 + 4 < 10, refused
     EXPECT_EQ(ProbeTransposition(0).draft, 0);
-    StoreTransposition(0, 4, 36, TT_EXACT, 4, 0);  // d = 6: accepted
+    StoreTransposition(0, 4, 36, TT_EXACT, 4, 0); // d = 6: accepted
     EXPECT_EQ(ProbeTransposition(0).moves[0], 36);
     EXPECT_EQ(ProbeTransposition(0).draft, 4);
 }

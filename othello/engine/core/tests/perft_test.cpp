@@ -18,13 +18,15 @@ const uint64_t PUBLISHED[] = {1, 4, 12, 56, 244, 1396, 8200, 55092, 390216};
 
 using Saved = test_support::EngineSnapshot;
 
-Saved Save() { return Saved::Take(); }
+Saved Save() {
+    return Saved::Take();
+}
 
 void ExpectUnchanged(const Saved& s) {
     EXPECT_TRUE(Saved::Take() == s) << "board, placed_count, hash or undo stack changed";
 }
 
-}  // namespace
+} // namespace
 
 class PerftTest : public ::testing::Test {
 protected:
@@ -37,14 +39,16 @@ protected:
 TEST_F(PerftTest, PublishedCountsToDepth8Hashed) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     Saved before = Save();
-    for (int depth = 0; depth <= 8; ++depth) EXPECT_EQ(Perft(depth, SQ_BLACK, true), PUBLISHED[depth]) << depth;
+    for (int depth = 0; depth <= 8; ++depth)
+        EXPECT_EQ(Perft(depth, SQ_BLACK, true), PUBLISHED[depth]) << depth;
     ExpectUnchanged(before);
 }
 
 TEST_F(PerftTest, PublishedCountsToDepth8Unhashed) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     Saved before = Save();
-    for (int depth = 0; depth <= 8; ++depth) EXPECT_EQ(Perft(depth, SQ_BLACK, false), PUBLISHED[depth]) << depth;
+    for (int depth = 0; depth <= 8; ++depth)
+        EXPECT_EQ(Perft(depth, SQ_BLACK, false), PUBLISHED[depth]) << depth;
     ExpectUnchanged(before);
 }
 
@@ -166,7 +170,8 @@ TEST_F(PerftTest, RandomGamePositionsAgreeWithTheReference) {
         Saved before = Save();
         reference::Position ref = reference::FromEngineBoard();
         for (int depth = 1; depth <= 3; ++depth)
-            ASSERT_EQ(Perft(depth, side, game % 2 == 0), reference::Perft(ref, side, depth)) << game << " " << depth;
+            ASSERT_EQ(Perft(depth, side, game % 2 == 0), reference::Perft(ref, side, depth))
+                << game << " " << depth;
         ExpectUnchanged(before);
     }
 }

@@ -30,7 +30,7 @@ std::vector<int> ReferenceSequence(uint32_t seed, int n) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(RandomTest, SeedZeroGivesKnownFirstThreeResults) {
     SeedRandom(0);
@@ -64,23 +64,23 @@ TEST(RandomTest, ResultsLieInRange) {
 }
 
 TEST(RandomTest, InitRandomStateRefusesSmallArraysAndPicksTypesBySize) {
-    SeedRandom(0);  // rear position 0 again (310 draws are ten full turns)
+    SeedRandom(0); // rear position 0 again (310 draws are ten full turns)
     uint32_t tiny[1] = {0xDEADBEEF};
     EXPECT_EQ(InitRandomState(5, tiny, 4), nullptr);
-    EXPECT_EQ(tiny[0], 0xDEADBEEFu);  // the refused array is left alone
+    EXPECT_EQ(tiny[0], 0xDEADBEEFu); // the refused array is left alone
 
     // Type 0: a plain LCG on the one state word.
     uint32_t small[2] = {};
     uint32_t* original = InitRandomState(5, small, sizeof small);
     ASSERT_NE(original, nullptr);
-    EXPECT_EQ(original[0], 3u);  // the default array's tag: type 3, rear 0
+    EXPECT_EQ(original[0], 3u); // the default array's tag: type 3, rear 0
     uint32_t x = 5;
     for (int i = 0; i < 5; ++i) {
         x = (x * 1103515245u + 12345u) & 0x7FFFFFFFu;
         EXPECT_EQ(static_cast<uint32_t>(NextRandom()), x);
     }
     EXPECT_EQ(SetRandomState(original), small);
-    EXPECT_EQ(small[0], 0u);  // type 0's tag
+    EXPECT_EQ(small[0], 0u); // type 0's tag
 
     // Type 3 in a caller's array of 128 bytes reproduces the default generator.
     uint32_t big[32] = {};
@@ -112,7 +112,7 @@ TEST(RandomTest, SetRandomStateResumesALeftArrayWhereItStopped) {
     InitRandomState(42, resumed, sizeof resumed);
     std::vector<int> got = Draw(17);
     SetRandomState(original);
-    Draw(5);  // the default generator moves on meanwhile
+    Draw(5); // the default generator moves on meanwhile
     SetRandomState(resumed);
     std::vector<int> rest = Draw(23);
     got.insert(got.end(), rest.begin(), rest.end());

@@ -260,7 +260,7 @@ TEST_F(AssetInputTest, AnInterruptedWriteLeavesNoTemporary) {
 #if !defined(__has_feature)
 #define __has_feature(x) 0
 #endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || __has_feature(address_sanitizer) || \
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || __has_feature(address_sanitizer) ||     \
     __has_feature(thread_sanitizer)
 #define ALLOCATION_FAILURE_TEST DISABLED_AllocationFailureEndsTheToolWithExitStatusOne
 #else

@@ -23,7 +23,8 @@ TEST(CutPlanFillTest, CheckedInTableIsTheToolsOutput) {
     CutPlanTables tables;
     ASSERT_EQ(MakeCutPlanTables(CUTPLAN_MEASURED_CELLS, &tables), "");
     EXPECT_EQ(checked_in, CutPlanDataSource(tables))
-        << "regenerate othello/engine/generated/cut_plan_data.cpp with make-cutplan-data data/cutplan_cells.txt";
+        << "regenerate othello/engine/generated/cut_plan_data.cpp with make-cutplan-data "
+           "data/cutplan_cells.txt";
 }
 
 TEST(CutPlanFillTest, KnownCellsStandOverMeasuredOnes) {

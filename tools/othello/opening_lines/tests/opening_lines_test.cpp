@@ -167,5 +167,6 @@ TEST_F(OpeningLinesTest, CheckedInTableIsTheToolsOutputForTheCollection) {
     const std::string made =
         OpeningLinesSource(LineRecords(result.lines), OpeningLinesDescription(result, OpeningLinesOptions()));
     const std::string checked_in = ReadFile(OPENING_LINES_SOURCE);
-    EXPECT_EQ(checked_in, made) << "regenerate othello/engine/generated/opening_lines.cpp with make-opening-lines";
+    EXPECT_EQ(checked_in, made)
+        << "regenerate othello/engine/generated/opening_lines.cpp with make-opening-lines";
 }

@@ -15,9 +15,9 @@
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/score.h"
 #include "othello/engine/search/cut_plan.h"
+#include "tests/temp_folder.h"
 #include "tools/othello/search_stats/measure_run.h"
 #include "tools/othello/search_stats/search_stats.h"
-#include "tests/temp_folder.h"
 
 namespace {
 
