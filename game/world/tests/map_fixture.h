@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/mission/mission_loader.h"
 #include "game/world/movement/movement.h"
 #include "game/world/movement/pathfinding.h"
 #include "game/world/rules/enemy_ai.h"
@@ -19,7 +20,6 @@
 #include "game/world/sim/entity_sprite.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/state/mission_state.h"
-#include "game/world/state/reconstruct.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
 
@@ -70,10 +70,7 @@ protected:
         SetSpriteWidth(FLYER, 10);
         SetSpriteWidth(FACTORY, 32);
         SetSpriteWidth(RADAR, 32);
-        ResetEntityStore();
-        ResetEnemyAi(&mission.enemy_ai);
-        Reconstruct(view);
-        ResetPathPlanning();
+        ResetMissionState();
         std::memset(terrain.height_map, 0, sizeof terrain.height_map);
         std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "game/world/mission/mission_loader.h"
 #include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/fog.h"
@@ -16,7 +17,6 @@
 #include "game/world/sim/entity_type.h"
 #include "game/world/state/game_random.h"
 #include "game/world/state/mission_state.h"
-#include "game/world/state/reconstruct.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
 #include "game/world/view/entity_update.h"
@@ -36,10 +36,7 @@ enum TestType {
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetEntityStore();
-        ResetEnemyAi(&mission.enemy_ai);
-        Reconstruct(view);
-        ResetPathPlanning();
+        ResetMissionState();
         ResetFog();
         GameSeedRandom(1);
         std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
@@ -49,7 +46,6 @@ protected:
         run.settings.effects = 0;
         run.settings.auto_frameskip = 1;
         view.fps = 30;
-        view.selected_count = 0;
         for (int k = 0; k < FIXED_TYPE_SLOTS; ++k) {
             EntityType& t = Add(k, 10);
             t.weapontarget = TARGETALL;
