@@ -68,7 +68,7 @@ int VirtualKeyOf(SDL_Keycode key) {
 // no WAYLAND_DISPLAY path), SDL tries every driver built in except Wayland: libwayland's attempt would
 // only print its own error line before SDL falls back.
 void SkipUnreachableWayland() {
-    if (std::getenv("SDL_VIDEODRIVER") || SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return; // the hint or SDL_VIDEODRIVER: a driver was chosen
     if (std::getenv("XDG_RUNTIME_DIR") || std::getenv("WAYLAND_DISPLAY")) return;
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
