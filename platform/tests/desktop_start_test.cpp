@@ -5,38 +5,15 @@
 // video driver hint, which SDL takes as it takes the environment's variable.
 #include <SDL.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/desktop_program.h"
 #include "platform/files/instance_lock.h"
 #include "platform/sound/mixer.h"
 #include "platform/tests/layer_fixture.h"
+#include "tests/environment_setting.h"
 
 namespace {
-
-// An environment variable set or unset for the life of the object, put back after.
-class EnvironmentSetting {
-public:
-    EnvironmentSetting(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvironmentSetting() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class DesktopStartTest : public LayerTest {
 protected:

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/tests/layer_fixture.h"
+#include "tests/environment_setting.h"
 #include "tests/folder_entries.h"
 #include "tests/writing_child.h"
 
@@ -325,16 +326,15 @@ TEST_F(RegistryTest, RegistryFileAboveSixteenMegabytesIsNeverWrittenBack) {
 
 TEST_F(RegistryTest, RegistryLivesUnderTheUsersConfigurationFolder) {
     PlatformShutdown(); // back to the default location
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_CONFIG_HOME", "/home/someone/.cfg", 1);
-    EXPECT_EQ(PlatformRegistryFile(), "/home/someone/.cfg/ravik-tessarin/registry.txt");
-    unsetenv("XDG_CONFIG_HOME");
+    {
+        const EnvironmentSetting config("XDG_CONFIG_HOME", "/home/someone/.cfg");
+        EXPECT_EQ(PlatformRegistryFile(), "/home/someone/.cfg/ravik-tessarin/registry.txt");
+    }
+    const EnvironmentSetting config("XDG_CONFIG_HOME", nullptr);
     const char* home = std::getenv("HOME");
     if (home) {
         EXPECT_EQ(PlatformRegistryFile(), std::string(home) + "/.config/ravik-tessarin/registry.txt");
     }
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 } // namespace
