@@ -1,7 +1,8 @@
 // The game as the build shipped it into build/tessarin, for the suites that play the shipped campaign: a copy
 // of its resource libraries and custom missions, made once per suite in a folder of its own (no loose data
 // folder, so every file comes out of a library as a player's copy has it), each case the program started
-// with no command line. One fixture, so that the campaign plays and the save plays play the same game.
+// with no command line. One fixture, so that the campaign plays and the save plays play the same game; over
+// the plain game driver, or over a layer of it (the scripted players' hands: ShippedGame<PlayerHands>).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include "tests/game_driver.h"
 #include "tests/temp_folder.h"
 
-class ShippedGameTest : public GameDriverTest {
+template <class Driver = GameDriverTest> class ShippedGame : public Driver {
 public:
     static void SetUpTestSuite() {
         namespace fs = std::filesystem;
@@ -33,10 +34,12 @@ public:
     std::string ProgramFolder() const override { return folder_; }
     // Every case starts the program as a player does, with no command line.
     void SetUp() override {
-        GameDriverTest::SetUp();
-        Start(L"");
-        ASSERT_FALSE(ended_) << LastBox();
+        Driver::SetUp();
+        this->Start(L"");
+        ASSERT_FALSE(this->ended_) << Driver::LastBox();
     }
 
     inline static std::string folder_;
 };
+
+using ShippedGameTest = ShippedGame<>;
