@@ -385,11 +385,6 @@ int RaisedUpgradePrice(int price) {
     return static_cast<int>(std::clamp<int64_t>(raised, -UPGRADE_PRICE_MAX, UPGRADE_PRICE_MAX));
 }
 
-int TakenBackUpgradePrice(int base_price, int level) {
-    const int64_t price = base_price + static_cast<int64_t>(base_price) * (level - 1) / 3;
-    return static_cast<int>(std::clamp<int64_t>(price, -UPGRADE_PRICE_MAX, UPGRADE_PRICE_MAX));
-}
-
 void MinimapDot(int x, int y, bool flying, int* mx, int* my) {
     *mx = x >> 4;
     *my = (flying ? y - 64 : y - GroundHeight(x, y) / 4) >> 4;

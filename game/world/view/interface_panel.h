@@ -48,12 +48,10 @@ Entity* SingleSelected();
 constexpr int UPGRADE_PRICE_MAX = (1 << 30) - 1;
 // An upgrade's price at a level when every level was bought: each costs a third more than the one before
 // (300, 400, 533, ...), up to UPGRADE_LEVEL_MAX; held to +-UPGRADE_PRICE_MAX (a negative base price falls as
-// a positive one rises). A save restores prices by it, since it keeps levels only.
+// a positive one rises). An order taken back leaves the price of the level it goes back to, the one that
+// order was bought at; a save restores prices by it too, since it keeps levels only.
 int UpgradePrice(int base_price, int level);
 // The price after a purchase: a third more than the price paid, held as above.
 int RaisedUpgradePrice(int price);
-// The price after an order is taken back, at the level it leaves: base_price + base_price x (level - 1) / 3
-// (300, 400, 500, 600, ...), held as above.
-int TakenBackUpgradePrice(int base_price, int level);
 // The minimap pixel of a world point (flyers drawn 64 pixels higher, others by their ground height).
 void MinimapDot(int x, int y, bool flying, int* mx, int* my);

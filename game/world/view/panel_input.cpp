@@ -1,6 +1,7 @@
 // Hit areas of the panel come from the panel's own layout (interface_panel.h) wherever it draws an icon, so a
 // tap hits exactly what is shown; the fixed buttons keep their rectangles here. An upgrade bought costs a
-// third more than it did; one taken back sets the price its level has on the linear scale.
+// third more than it did; one taken back gives back what was paid and leaves the price of the level it goes
+// back to, so buying and taking back never pays and a save (which keeps levels) prices alike.
 #include "game/world/view/panel_input.h"
 
 #include <cstdlib>
@@ -135,7 +136,7 @@ void TakeOutOfQueue(Entity& e, int slot) {
     if (IsUpgradeType(type)) {
         if (EntityType* t = TypeAt(type)) {
             if (t->base_level > 1) t->base_level -= 1;
-            t->price = TakenBackUpgradePrice(t->base_price, t->base_level);
+            t->price = UpgradePrice(t->base_price, t->base_level);
         }
     }
     if (slot == 0) q.progress = q.build_time = 0;

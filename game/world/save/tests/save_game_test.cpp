@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "game/world/tests/sprite_fixture.h"
 #include "game/world/view/entity_update.h"
 #include "game/world/view/game_frame.h"
+#include "game/world/view/panel_input.h"
 #include "game/world/view/selection.h"
 #include "tests/folder_entries.h"
 
@@ -277,6 +280,63 @@ TEST_F(SaveGameTest, ALoadedGamePlaysOnAsTheSavedOneWould) {
     GameSeedRandom(99);
     WorldFrames(120);
     EXPECT_EQ(WorldHash(), played);
+}
+
+// Upgrades bought and taken back through the panel in a random order, with a save and a load now and then:
+// the price is always the one it had with as many orders standing, a load leaves price, level and money as
+// they were, and with every order taken back the player has the money and the price of the start.
+TEST_F(SaveGameTest, UpgradesTakenBackPayNothingAndALoadPricesThemAsTheLiveGame) {
+    BuildListNode upgrade{UPGRADEHEALTH, nullptr}, trooper{TROOPER, &upgrade};
+    types_[FACTORY].buildlist = &trooper;
+    const int entry_x = 84 + 20 + 10, entry_y = 269 + 10; // the second build entry
+    auto slot_x = [](int k) { return 177 + 21 * (k % 3) + 10; };
+    auto slot_y = [](int k) { return 274 + 23 * (k / 3) + 10; };
+    EntityType& up = types_[UPGRADEHEALTH];
+    auto factory = [this] { return Find(FACTORY, 1); };
+    auto select_factory = [&] {
+        for (Entity* e = mission.entity_list; e; e = e->next) e->selected = 0;
+        factory()->selected = 1;
+        view.selected_count = 1;
+    };
+    auto standing = [&] {
+        int n = 0;
+        for (const ProductionSlot& s : factory()->production->slots) n += s.type == UPGRADEHEALTH;
+        return n;
+    };
+    ASSERT_NE(factory(), nullptr);
+    select_factory();
+    mission.player_account.amount = 100000;
+    const int start_money = mission.player_account.amount, start_price = up.price;
+    ASSERT_EQ(start_price, 300);
+    std::map<int, int> price_with; // orders standing -> the price then
+    std::mt19937 random(48);
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const int n = standing();
+        const auto seen = price_with.emplace(n, up.price);
+        ASSERT_EQ(up.price, seen.first->second) << n << " orders standing";
+        ASSERT_EQ(up.base_level, 1 + n);
+        const int pick = static_cast<int>(random() % 10);
+        if (pick < 4 && n < PRODUCTION_SLOTS) {
+            PanelAction(entry_x, entry_y);
+        } else if (pick < 9 && n > 0) {
+            const int k = static_cast<int>(random() % static_cast<unsigned>(n));
+            PanelAction(slot_x(k), slot_y(k));
+        } else if (pick == 9) {
+            const int values[3] = {up.price, up.base_level, mission.player_account.amount};
+            ASSERT_TRUE(WriteSaveFile(2, menu_thumbnail, flow.mission_folder));
+            ASSERT_TRUE(ReadSaveFile(2));
+            flow.game_state = STATE_PLAYING;
+            const int loaded[3] = {up.price, up.base_level, mission.player_account.amount};
+            ASSERT_EQ(std::vector<int>(loaded, loaded + 3), std::vector<int>(values, values + 3));
+            select_factory();
+        }
+    }
+    while (const int n = standing()) PanelAction(slot_x(n - 1), slot_y(n - 1));
+    EXPECT_EQ(mission.player_account.amount, start_money);
+    EXPECT_EQ(up.price, start_price);
+    EXPECT_EQ(up.base_level, 1);
+    types_[FACTORY].buildlist = nullptr;
 }
 
 // The wrecks are stamped into the terrain picture again when a save is loaded: the picture is the one the

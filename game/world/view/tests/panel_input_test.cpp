@@ -5,8 +5,8 @@
 // The rules as the game keeps them:
 // - "unpowered" is a power balance of 0 or less, for a producing structure that consumes power;
 // - an upgrade bought costs a third more than the price paid (300, 400, 533, 710, ...); one taken back
-//   gives back what was paid for it and sets the price of its level on the linear scale base + base x
-//   (level - 1) / 3 (300, 400, 500, 600, ...), from which the next purchase rises by a third again;
+//   gives back what was paid for it and leaves the price of the level it goes back to, so buying it again
+//   costs what came back;
 // - hit areas are the icons as drawn: every build entry that reaches the screen (three rows of four) and
 //   the fourteen selection icons.
 #include <gtest/gtest.h>
@@ -236,40 +236,31 @@ TEST_F(PanelInputTest, ProductionRefusals) {
     }
 }
 
-// Taking back the last of n purchases (n 1-6) gives back what it cost and leaves level n at the linear
-// price; buying again from there costs that price and raises it by a third.
-TEST_F(PanelInputTest, ATakenBackUpgradeLeavesItsLevelAtTheLinearPrice) {
-    struct Case {
-        int level;      // after the take-back
-        int refund;     // the price paid for the last purchase
-        int price;      // 300 + 300 x (level - 1) / 3
-        int next_price; // after buying once more
-    };
-    const Case cases[] = {{1, 300, 300, 400}, {2, 400, 400, 533}, {3, 533, 500, 666},
-                          {4, 710, 600, 800}, {5, 946, 700, 933}, {6, 1261, 800, 1066}};
+// Taking back the last of n purchases (n 1-6) gives back what it cost and leaves the price it was bought
+// at; buying again from there costs just that, so no round of buying and taking back pays.
+TEST_F(PanelInputTest, ATakenBackUpgradeLeavesThePriceItWasBoughtAt) {
+    const int paid[] = {300, 400, 533, 710, 946, 1261}; // the n-th purchase
     EntityType& up = types_[UPGRADEHEALTH];
     Entity* factory = Make(FACTORY, 300, 300, 1);
     SelectOnly(factory);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.level);
+    for (int level = 1; level <= 6; ++level) {
+        SCOPED_TRACE(level);
         ClearProductionQueue(factory->production);
         up.price = up.base_price;
         up.base_level = 1;
         mission.player_account.amount = 10000;
-        for (int n = 0; n < c.level; ++n) PanelAction(BuildingEntryX(1), BuildingEntryY(1));
-        ASSERT_EQ(up.base_level, c.level + 1);
+        for (int n = 0; n < level; ++n) PanelAction(BuildingEntryX(1), BuildingEntryY(1));
+        ASSERT_EQ(up.base_level, level + 1);
         const int before = mission.player_account.amount;
-        PanelAction(SlotX(c.level - 1), SlotY(c.level - 1));
-        EXPECT_EQ(mission.player_account.amount - before, c.refund);
-        EXPECT_EQ(up.base_level, c.level);
-        EXPECT_EQ(up.price, c.price);
+        PanelAction(SlotX(level - 1), SlotY(level - 1));
+        EXPECT_EQ(mission.player_account.amount - before, paid[level - 1]);
+        EXPECT_EQ(up.base_level, level);
+        EXPECT_EQ(up.price, paid[level - 1]);
         PanelAction(BuildingEntryX(1), BuildingEntryY(1));
-        EXPECT_EQ(mission.player_account.amount - before, c.refund - c.price);
-        EXPECT_EQ(up.base_level, c.level + 1);
-        EXPECT_EQ(up.price, c.next_price);
+        EXPECT_EQ(mission.player_account.amount, before);
+        EXPECT_EQ(up.base_level, level + 1);
+        EXPECT_EQ(up.price, UpgradePrice(300, level + 1));
     }
-    EXPECT_EQ(TakenBackUpgradePrice(2000000000, UPGRADE_LEVEL_MAX), UPGRADE_PRICE_MAX);
-    EXPECT_EQ(TakenBackUpgradePrice(-300, 4), -600);
 }
 
 // A type file whose workshop and crawler build twelve types: all twelve icons are drawn, four a row, and
