@@ -1,10 +1,14 @@
 // The running backend, the clock and the headless answers of message boxes. The headless backend serves
 // every call until start-up puts another in its place (and again after shutdown). Moving the virtual clock
-// wakes every thread waiting for a message, since a timer it waits for may be due now.
+// wakes every thread waiting for a message, since a timer it waits for may be due now. The real clock counts
+// from the machine's start, as the handheld's does, so two runs never read the same ticks at their start
+// (the game seeds its random numbers from them); every user takes differences across the 32-bit wrap.
 #include "platform/system/backend.h"
 
+#include <time.h>
+
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -16,7 +20,6 @@ std::mutex backend_mutex;
 layer::Backend* headless = layer::MakeHeadlessBackend();
 layer::Backend* active = headless;
 std::atomic<DWORD> virtual_ticks{layer::VIRTUAL_CLOCK_START};
-const auto process_start = std::chrono::steady_clock::now();
 
 struct ScriptedAnswers {
     std::mutex mutex;
@@ -42,8 +45,12 @@ Backend* ReplaceActiveBackend(Backend* backend) {
 }
 
 DWORD RealTicks() {
-    const auto elapsed = std::chrono::steady_clock::now() - process_start;
-    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    // Milliseconds since the machine started (the monotonic clock's origin), kept to their low 32 bits.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<DWORD>(ms);
 }
 
 DWORD VirtualTicks() {

@@ -96,6 +96,7 @@ Backend* MakeSdlBackend() __attribute__((weak));
 
 // Clock.
 DWORD Now();
+// Milliseconds since the machine started, wrapping at 2^32 (the handheld's GetTickCount).
 DWORD RealTicks();
 DWORD VirtualTicks();
 void SetVirtualTicks(DWORD ms);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -213,6 +215,41 @@ TEST_F(SdlBackendTest, SdlShowsBoxesInTheWindowAndTakesTheirButtons) {
         EXPECT_EQ(MessageBoxW(window, L"Done", L"Info", MB_OK), IDOK);
     }
     EXPECT_TRUE(DestroyWindow(window));
+}
+
+// The tick count a program reads once its window stands runs from the machine's start, as the handheld's
+// does, so starts made one after another read ticks of their own (the game seeds its random numbers from
+// them at its start). Each start is a new process of this test (a death test), which writes what it read.
+TEST_F(SdlBackendTest, EveryStartReadsTicksOfItsOwn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The folder comes to the new processes from the first one's environment.
+    const char* const KEY = "SDL_BACKEND_TEST_TICKS";
+    const char* given = std::getenv(KEY);
+    const std::string ticks_folder = given ? given : folder_;
+    setenv(KEY, ticks_folder.c_str(), 1);
+    constexpr int STARTS = 20;
+    for (int i = 0; i < STARTS; ++i) {
+        const std::string file = ticks_folder + "/ticks" + std::to_string(i);
+        EXPECT_EXIT(
+            {
+                PlatformOptions options;
+                options.backend = PLATFORM_SDL;
+                if (PlatformStartup(options)) std::ofstream(file) << GetTickCount();
+                PlatformShutdown();
+                RemoveTempFolder(folder_); // this process's own
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    unsetenv(KEY);
+    std::set<std::string> seen;
+    for (int i = 0; i < STARTS; ++i) {
+        std::ifstream in(ticks_folder + "/ticks" + std::to_string(i));
+        std::string ticks;
+        if (!(in >> ticks)) GTEST_SKIP() << "no SDL video here";
+        seen.insert(ticks);
+    }
+    EXPECT_GE(seen.size(), 15u) << STARTS << " starts";
 }
 
 } // namespace
