@@ -373,25 +373,41 @@ TEST_F(TessarinProgramTest, ARefusedTypeFileEndsTheStartWithItsBoxAndStatusOne) 
     EXPECT_EQ(PlatformMessageBoxes().size(), 1u);
 }
 
+// The episode's library missing, empty or damaged: new game ends the run with its one box, which names it.
 TEST_F(TessarinProgramTest, AMissingEpisodeLibraryEndsTheRunWithItsBoxAtNewGame) {
-    fs::rename(folder_ + "/episode1.blb", folder_ + "/episode1.away");
-    Start(L"");
-    ASSERT_FALSE(ended_) << LastBox();
-    Key(VK_RETURN);
-    ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
-    Tick();
-    Tap(MENU_COLUMN_X, TITLE_NEW_Y);
-    RunUntil([this] { return ended_; }, 20);
-    fs::rename(folder_ + "/episode1.away", folder_ + "/episode1.blb");
-    ASSERT_TRUE(ended_);
-    EXPECT_NE(end_code_, 0);
-    char text[LIBRARY_MESSAGE_SIZE];
-    FormatLibraryMessage("\\episode1.blb", false, text, sizeof text); // nothing was saved yet
-    const auto boxes = PlatformMessageBoxes();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.front().caption + "|" + boxes.front().text, std::string("Library not found|") + text);
-    EXPECT_NE(std::string(text).find("File missing: '\\episode1.blb'"), std::string::npos);
-    EXPECT_EQ(std::string(text).find("AUTO"), std::string::npos);
+    const std::string library = folder_ + "/episode1.blb";
+    std::vector<uint8_t> shipped;
+    ASSERT_TRUE(ReadWholeFile(library, &shipped));
+    struct Restore {
+        std::string path;
+        const std::vector<uint8_t>& bytes;
+        ~Restore() { WriteWholeFile(path, bytes); }
+    } restore{library, shipped};
+    std::vector<uint8_t> damaged = shipped;
+    damaged.resize(40); // the header and part of the directory
+    for (const char* variant : {"missing", "empty", "damaged"}) {
+        SCOPED_TRACE(variant);
+        fs::remove(library);
+        if (std::string(variant) == "empty") WriteBytes(library, {});
+        if (std::string(variant) == "damaged") WriteBytes(library, damaged);
+        Start(L"");
+        ASSERT_FALSE(ended_) << LastBox();
+        Key(VK_RETURN);
+        ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));
+        Tick();
+        PlatformClearMessageBoxes();
+        Tap(MENU_COLUMN_X, TITLE_NEW_Y);
+        RunUntil([this] { return ended_; }, 20);
+        ASSERT_TRUE(ended_);
+        EXPECT_NE(end_code_, 0);
+        char text[LIBRARY_MESSAGE_SIZE];
+        FormatLibraryMessage("\\episode1.blb", false, text, sizeof text); // nothing was saved yet
+        const auto boxes = PlatformMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << LastBox();
+        EXPECT_EQ(boxes.front().caption + "|" + boxes.front().text, std::string("Library not found|") + text);
+        EXPECT_NE(std::string(text).find("File missing: '\\episode1.blb'"), std::string::npos);
+        EXPECT_EQ(std::string(text).find("AUTO"), std::string::npos);
+    }
 }
 
 // After a won mission the automatic save stands in slot 6, and only then does the box of a missing next

@@ -35,6 +35,12 @@ bool TakeTokens(Tokenizer& t, const char** out, int count) {
     return true;
 }
 
+// The campaign's first sequence again, for the title menu's next new game. Not when episode 0's library is
+// the one missing: its sequence is not there to read, and the box that says so is the one to show.
+void ReloadFirstSequence() {
+    if (run.episode_count > 0 && run.episodes[0].present) LoadSequence(run.episodes[0].sequence);
+}
+
 } // namespace
 
 bool LoadEpisodes() {
@@ -118,7 +124,7 @@ int StartEpisode(int n) {
     // 1. Past the last episode (or a number no list holds): the campaign is over, back to the title menu.
     if (n < 0 || n >= run.episode_count) {
         run.current_episode = 0;
-        if (run.episode_count > 0) LoadSequence(run.episodes[0].sequence);
+        ReloadFirstSequence();
         QueueClear(queue);
         QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
         QueuePush(queue, QUEUE_MENU, nullptr, false);
@@ -128,7 +134,7 @@ int StartEpisode(int n) {
     // 2. A library that failed at start-up gets another try.
     Episode& e = run.episodes[n];
     if (!e.present) e.present = OpenLibrary(e.library) ? 1 : 0;
-    // 3. Still missing: the box, and nothing of the episode is queued.
+    // 3. Still missing: the box (the only one), and nothing of the episode is queued.
     if (!e.present) {
         char text[LIBRARY_MESSAGE_SIZE];
         FormatLibraryMessage(e.library, run.auto_slot_current, text, sizeof text);
@@ -137,7 +143,7 @@ int StartEpisode(int n) {
                     MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
         delete[] wide;
         run.current_episode = 0;
-        LoadSequence(run.episodes[0].sequence);
+        ReloadFirstSequence();
         QueueClear(queue);
         Sleep(200);
         return EPISODE_LIBRARY_MISSING;

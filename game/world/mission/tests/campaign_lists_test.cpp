@@ -3,6 +3,8 @@
 // missing library that shows its box and queues nothing of the episode.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "game/runtime/library_writer.h"
 #include "game/world/mission/campaign_lists.h"
 #include "game/world/tests/world_screen_fixture.h"
@@ -148,6 +150,32 @@ TEST_F(CampaignListsTest, AnEpisodeQueuesItsBriefingsMissionsAndCutscenesThenThe
     EXPECT_EQ(run.episodes[1].present, 1);
     EXPECT_EQ(QueueTexts().size(), 9u);
     EXPECT_EQ(QueueTexts()[6], "8:2");
+}
+
+// The first episode's own library missing, empty or damaged (its sequence is inside it): the one box names
+// the library, and nothing tries to read the sequence it holds.
+TEST_F(CampaignListsTest, AFirstEpisodeWithoutItsLibraryShowsOneBox) {
+    WriteText("\\main\\episodes.txt", "episode(One,\\ep1.blb,\\ep1\\sequence.txt)\n");
+    std::vector<uint8_t> cut;
+    std::string error;
+    ASSERT_TRUE(
+        PackLibrary({{"\\ep1\\sequence.txt", Bytes("map(\\m1)\n")}}, PACK_RAW, PACK_RAW, &cut, &error));
+    cut.resize(40); // the header and part of the directory
+    for (const char* library : {"missing", "empty", "damaged"}) {
+        SCOPED_TRACE(library);
+        std::remove(HostPath("\\ep1.blb").c_str());
+        if (std::string(library) == "empty") WriteFile("\\ep1.blb", {});
+        if (std::string(library) == "damaged") WriteFile("\\ep1.blb", cut);
+        ASSERT_TRUE(LoadEpisodes());
+        ASSERT_EQ(run.episodes[0].present, 0);
+        PlatformClearMessageBoxes();
+        EXPECT_EQ(StartEpisode(0), EPISODE_LIBRARY_MISSING);
+        const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Library not found");
+        EXPECT_NE(boxes[0].text.find("File missing: '\\ep1.blb'"), std::string::npos);
+        EXPECT_TRUE(QueueTexts().empty());
+    }
 }
 
 } // namespace
