@@ -146,17 +146,21 @@ const LibraryEntry* FirstMemberNamed(const char* name) {
 
 } // namespace
 
-bool OpenMainLibrary() {
+bool OpenMainLibrary(LibraryOpening* how) {
     std::memset(library_entries, 0, sizeof library_entries);
     library_entry_count = 0;
-    return OpenLibrary("\\main.blb");
+    return OpenLibrary("\\main.blb", how);
 }
 
-bool OpenLibrary(const char* name) {
+bool OpenLibrary(const char* name, LibraryOpening* how) {
+    LibraryOpening ignored;
+    if (!how) how = &ignored;
+    *how = LIBRARY_ABSENT;
     if (!name || Length(name) >= static_cast<size_t>(LIBRARY_NAME_SIZE)) return false;
-    // 1. The file and its header.
+    // 1. The file and its header; from here on a failure is a library that cannot be read.
     FILE* file = OpenProgramFile(name);
     if (!file) return false;
+    *how = LIBRARY_UNREADABLE;
     const long file_size = FileSize(file);
     uint8_t head[LIBRARY_HEADER_SIZE];
     LibraryHeader header;
@@ -189,7 +193,12 @@ bool OpenLibrary(const char* name) {
         std::memcpy(e.library, name, Length(name));
     }
     assert(library_entry_count <= MAX_LIBRARY_ENTRIES);
+    *how = LIBRARY_OPENED;
     return true;
+}
+
+void LibraryDamaged(const char* name) {
+    FileFailure("Could not read the library\n'%.*s'", name, L"File damaged");
 }
 
 LoadedFile LoadFile(const char* name) {

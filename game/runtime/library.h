@@ -31,12 +31,19 @@ struct LoadedFile {
     uint8_t* data;
 };
 
-// Forgets every opened library, then opens "\main.blb".
-bool OpenMainLibrary();
+// What opening a library found: a library that is not there (the game may run from loose files) or one that
+// is there but cannot be used (not a library, a damaged directory, more entries than the table takes).
+enum LibraryOpening { LIBRARY_OPENED, LIBRARY_ABSENT, LIBRARY_UNREADABLE };
+
+// Forgets every opened library, then opens "\main.blb"; `how` (when given) tells why it did not open.
+bool OpenMainLibrary(LibraryOpening* how = nullptr);
 // Appends the directory of the library (a name below the program's folder, beginning with a backslash).
 // False, with nothing appended, when the file does not open, is not a library, has a damaged directory or
-// would push the entries past MAX_LIBRARY_ENTRIES.
-bool OpenLibrary(const char* name);
+// would push the entries past MAX_LIBRARY_ENTRIES; `how` as above.
+bool OpenLibrary(const char* name, LibraryOpening* how = nullptr);
+// Ends the run over a library that is there but cannot be read: "Could not read the library\n'<name>'"
+// (title "File damaged"), as for a damaged file.
+[[noreturn]] void LibraryDamaged(const char* name);
 // Called first when a missing or damaged file ends the run, so that nothing more of the game's flow runs
 // before the box; the game installs it at its start. Null: nothing to stop.
 using StopFlowHook = void (*)();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/program/game_shell.h"
+#include "game/runtime/library_writer.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/tests/runtime_fixture.h"
 #include "game/runtime/tests/screen_fixture.h"
@@ -371,6 +372,47 @@ TEST_F(TessarinProgramTest, ARefusedTypeFileEndsTheStartWithItsBoxAndStatusOne) 
     EXPECT_NE(LastBox().find("the fixed type 'R0EMP' is not in the type list"), std::string::npos);
     EXPECT_EQ(flow.game_state, STATE_IDLE);
     EXPECT_EQ(PlatformMessageBoxes().size(), 1u);
+}
+
+// A main library that is there but damaged (cut, garbage, a wrong header, a directory that does not
+// inflate) ends the start with one box that says so and names it, even where loose files (as here) would
+// have stood in for what it holds.
+TEST_F(TessarinProgramTest, ADamagedMainLibraryEndsTheStartWithItsBox) {
+    const std::string library = folder_ + "/main.blb";
+    ASSERT_FALSE(fs::exists(library));
+    struct Remove {
+        std::string path;
+        ~Remove() { fs::remove(path); }
+    } remove{library};
+    std::vector<uint8_t> packed;
+    std::string error;
+    ASSERT_TRUE(PackLibrary({{"\\main\\episodes.txt", Bytes("episode(One,\\episode1.blb,\\s.txt)\nEND\n")},
+                             {"\\main\\readme.txt", Bytes("Tessarin")}},
+                            PACK_ZLIB, PACK_ZLIB, &packed, &error))
+        << error;
+    std::vector<uint8_t> cut(packed.begin(), packed.begin() + 30), garbage(packed.size()), header = packed,
+                                                                                           directory = packed;
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 131 + 7);
+    header[0] = 'b';
+    for (size_t i = 24; i < 34; ++i) directory[i] ^= 0x5A;
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+    } cases[] = {{"cut", cut}, {"garbage", garbage}, {"header", header}, {"directory", directory}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(library, c.bytes);
+        PlatformClearMessageBoxes();
+        Start(L"");
+        ASSERT_TRUE(ended_);
+        EXPECT_EQ(end_code_, 1);
+        ASSERT_EQ(PlatformMessageBoxes().size(), 1u) << LastBox();
+        EXPECT_EQ(LastBox(), "File damaged|Could not read the library\n'\\main.blb'");
+    }
+    // Sound, it is read (its members give way to the loose files of the same names).
+    WriteBytes(library, packed);
+    Start(L"");
+    EXPECT_FALSE(ended_) << LastBox();
 }
 
 // The episode's library missing, empty or damaged: new game ends the run with its one box, which names it.

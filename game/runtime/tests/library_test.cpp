@@ -189,14 +189,21 @@ TEST_F(LibraryTest, DamagedLibrariesAreRefusedAndLeaveTheListAsItWas) {
         library_entry_count = 0;
         ASSERT_TRUE(OpenLibrary("\\good.blb"));
         WriteFile("\\bad.blb", c.bytes);
-        EXPECT_FALSE(OpenLibrary("\\bad.blb"));
+        LibraryOpening how = LIBRARY_OPENED;
+        EXPECT_FALSE(OpenLibrary("\\bad.blb", &how));
+        EXPECT_EQ(how, LIBRARY_UNREADABLE);
         EXPECT_EQ(library_entry_count, 1);
         EXPECT_EQ(Load("\\good.txt"), "good");
     }
-    // A library that does not open at all.
-    EXPECT_FALSE(OpenLibrary("\\nowhere.blb"));
-    EXPECT_FALSE(OpenMainLibrary());
+    // A library that is not there at all.
+    LibraryOpening how = LIBRARY_OPENED;
+    EXPECT_FALSE(OpenLibrary("\\nowhere.blb", &how));
+    EXPECT_EQ(how, LIBRARY_ABSENT);
+    EXPECT_FALSE(OpenMainLibrary(&how));
+    EXPECT_EQ(how, LIBRARY_ABSENT);
     EXPECT_EQ(library_entry_count, 0);
+    ASSERT_TRUE(OpenLibrary("\\good.blb", &how));
+    EXPECT_EQ(how, LIBRARY_OPENED);
 }
 
 TEST_F(LibraryTest, ALibraryThatWouldPassTheEntryLimitIsRefused) {

@@ -111,8 +111,11 @@ void StartGame(const wchar_t* command_line) {
     SaveSettings();
     // 5. The gamma blitter.
     if (run.settings.gammaadjust) main_screen->blitter = BlitAnyPitchGamma;
-    // 6. The modules. A missing file ends the run inside LoadFile.
-    OpenMainLibrary();
+    // 6. The modules. A missing file ends the run inside LoadFile; a main library that is there but cannot
+    //    be read ends it at once, with a box that names the library rather than the first file it held.
+    LibraryOpening main_library = LIBRARY_OPENED;
+    OpenMainLibrary(&main_library);
+    if (main_library == LIBRARY_UNREADABLE) LibraryDamaged("\\main.blb");
     LoadEpisodes();
     LoadEntityTypes();
     LoadPanelImages();
