@@ -27,6 +27,7 @@
 #include "platform/handheld.h"
 
 const char SAVE_FAILED_TEXT[] = "The game could not be saved.\nThe slot keeps its earlier save.";
+const char SAVE_FAILED_EMPTY_TEXT[] = "The game could not be saved.\nThe slot stays empty.";
 const char LOAD_FAILED_TEXT[] = "The saved game is damaged and cannot be loaded.";
 
 namespace {
@@ -49,6 +50,13 @@ std::wstring SlotPath(int slot) {
 }
 
 enum class SlotFile { MISSING, READ, UNREADABLE };
+
+// Whether the slot holds a file (a save, or what is left of one): what a failed save leaves there.
+bool SlotHasFile(const std::wstring& path) {
+    FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), L"rb");
+    if (file) std::fclose(file);
+    return file != nullptr;
+}
 
 // The whole slot file. A file larger than any save the game writes (WriteSaveFile holds to the same bound)
 // is not read: it is not one of ours, so it counts as damaged.
@@ -150,8 +158,9 @@ bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
     if (ok) EncodeSaveFile(thumbnail, folder, &bytes);
     ok = ok && bytes.size() <= SAVE_FILE_MAX;
     // 2. Through a temporary beside the slot (the folder made when missing), renamed over it when complete.
-    const std::wstring path = ok ? SlotPath(slot) : std::wstring();
-    if (!path.empty()) {
+    const std::wstring path = SlotPath(slot);
+    const bool had_file = SlotHasFile(path);
+    if (ok && !path.empty()) {
         wchar_t* saves = ProgramFilePathW(L"\\savegames");
         if (saves) CreateDirectoryW(saves, nullptr);
         delete[] saves;
@@ -168,9 +177,10 @@ bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
     } else {
         ok = false;
     }
-    // 3. The player hears of a failure; the AUTO slot now holds this game, or no longer holds it whole.
+    // 3. The player hears of a failure and what the slot holds now; the AUTO slot now holds this game, or no
+    //    longer holds it whole.
     if (slot == SAVE_SLOT_AUTO) run.auto_slot_current = ok;
-    if (!ok) Box(SAVE_FAILED_TEXT);
+    if (!ok) Box(had_file ? SAVE_FAILED_TEXT : SAVE_FAILED_EMPTY_TEXT);
     return ok;
 }
 

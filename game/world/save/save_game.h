@@ -15,8 +15,10 @@ constexpr int SAVE_SLOT_AUTO = 6;
 constexpr int SAVE_SLOT_HIBERNATE = 7;
 constexpr int SAVE_NAME_SIZE = 32;
 
-// What the player is told when a slot cannot be written or read (a box titled "Save game").
+// What the player is told when a slot cannot be written (into a slot that held a file, or an empty one) or
+// read (a box titled "Save game").
 extern const char SAVE_FAILED_TEXT[];
+extern const char SAVE_FAILED_EMPTY_TEXT[];
 extern const char LOAD_FAILED_TEXT[];
 
 // The slot's file name below the program's folder: slots 1-6 name their file, every other number slot 7's.

@@ -767,25 +767,33 @@ TEST_F(SaveGameTest, ASaveWithHundredsOfThousandsOfRecordsLoads) {
     EXPECT_EQ(flow.script_queue->tail->next, nullptr);
 }
 
+// A save that fails on a full disk keeps the slot's old save, and an empty slot stays empty; the box says
+// which.
 TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave) {
     ASSERT_TRUE(WriteSaveFile(3, menu_thumbnail, flow.mission_folder));
     const std::vector<uint8_t> old = SlotFile(3);
+    ASSERT_TRUE(SlotFile(4).empty());
     BusyMission();
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 8000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    PlatformClearMessageBoxes();
-    const bool written = WriteSaveFile(3, menu_thumbnail, flow.mission_folder);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    signal(SIGXFSZ, SIG_DFL);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(SlotFile(3), old);
-    ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
-    EXPECT_EQ(PlatformMessageBoxes()[0].text, SAVE_FAILED_TEXT);
-    EXPECT_TRUE(folder_entries::TemporariesBeside(HostPath("\\savegames\\save3.sav")).empty());
+    for (const int slot : {3, 4}) {
+        SCOPED_TRACE(slot);
+        rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 8000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        PlatformClearMessageBoxes();
+        const bool written = WriteSaveFile(slot, menu_thumbnail, flow.mission_folder);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        signal(SIGXFSZ, SIG_DFL);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(SlotFile(slot), slot == 3 ? old : std::vector<uint8_t>());
+        ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
+        EXPECT_EQ(PlatformMessageBoxes()[0].text, slot == 3 ? SAVE_FAILED_TEXT : SAVE_FAILED_EMPTY_TEXT);
+        char name[SAVE_NAME_SIZE];
+        SaveSlotName(slot, name, sizeof name);
+        EXPECT_TRUE(folder_entries::TemporariesBeside(HostPath(name)).empty());
+    }
 }
 
 // The size bound is one the writer keeps too: a game too big to load is not written (its box says so and
