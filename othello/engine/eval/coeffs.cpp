@@ -1,8 +1,8 @@
 // Loading and staging of the pattern coefficients. The file is untrusted: its stage list is checked
-// (count, range, order) before any record is indexed by it, and a stream that ends early is refused
-// instead of being read as garbage. Everything else follows the file's own layout: per stage two
-// constants and the canonical entries of the 11 tables, the mirrored entries filled in from the
-// symmetry maps.
+// (count, range, order) before any record is indexed by it, and a stream that ends early, goes on past its
+// last stage or has lost its gzip trailer is refused instead of being read as garbage. Everything else
+// follows the file's own layout: per stage two constants and the canonical entries of the 11 tables, the
+// mirrored entries filled in from the symmetry maps.
 #include "othello/engine/eval/coeffs.h"
 
 #include <cassert>
@@ -297,6 +297,15 @@ const char* ReadStageList(gzFile file) {
     return nullptr;
 }
 
+// After the last stage block the stream must end there, with its gzip trailer whole: zlib checks the
+// trailer's length and checksum only when a read reaches the end, so the reader asks for one byte more.
+const char* CheckCoefficientEnd(gzFile file) {
+    if (gzgetc(file) != -1) return "Coefficient file holds data after its last stage";
+    int status = Z_OK;
+    gzerror(file, &status);
+    return status == Z_OK ? nullptr : "Coefficient file ends early or is damaged";
+}
+
 void BuildStageMap() {
     int listed[STAGE_COUNT] = {};
     for (int i = 0; i < listed_stage_count; i++) listed[listed_stages[i]] = 1;
@@ -347,8 +356,9 @@ void LoadPatternWeightsFrom(const char* coeff_path, const char* adjust_path) {
     }
     // 4.-6. The stage list, with a block for every listed stage and for stage 60.
     const char* problem = ReadStageList(file);
-    // 7. The stage blocks.
+    // 7. The stage blocks, and the end of the file right after them.
     if (problem == nullptr && !ReadStageTables(file)) problem = "Coefficient file ends early or is damaged";
+    if (problem == nullptr) problem = CheckCoefficientEnd(file);
     gzclose(file);
     if (problem != nullptr) FatalError("%s '%s'\n", problem, coeff_path);
     // 8. Stage 60 from the disc count.

@@ -81,17 +81,55 @@ TEST(CoeffsCoefficientFileTest, MalformedFilesAreFatal) {
                  "Unable to open coefficient file 'no-such-folder/coeffs2.bin'");
 }
 
-TEST(CoeffsCoefficientFileTest, ExactlyOneBlockPerListedStageIsEnough) {
-    // Nothing after the last block is read: a file with trailing words loads like one without.
+std::vector<unsigned char> FileBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    for (int c; file && (c = fgetc(file)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
+    if (file) fclose(file);
+    return bytes;
+}
+
+void PutFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+// The file ends right after its last stage block, with its gzip trailer (checksum and length) whole: one
+// block per listed stage loads; data after it, a trailer cut short or a wrong checksum are fatal like any
+// other damage.
+TEST(CoeffsCoefficientFileTest, TheFileEndsRightAfterItsLastStage) {
     std::vector<int> words = {5358, 9793, 2, 30};
     words.resize(4 + STAGE_BLOCK_WORDS, 0);
-    words.push_back(12345);
+    for (size_t i = 4; i < words.size(); i++) words[i] = static_cast<int>((i * 2654435761u) >> 20) & 0xFFFF;
     std::string path = WriteWords("exact", words);
+    const std::vector<unsigned char> whole = FileBytes(path);
     LoadPatternWeightsFrom(path.c_str(), nullptr);
-    remove(path.c_str());
     EXPECT_EQ(listed_stage_count, 2);
     EXPECT_EQ(listed_stages[0], 30);
     EXPECT_EQ(listed_stages[1], FINAL_STAGE);
+    // 1. Data after the last block: a stray byte, one word, two words.
+    for (int extra : {1, 2, 4}) {
+        std::vector<int> longer = words;
+        for (int k = 0; k < extra / 2; k++) longer.push_back(12345);
+        path = WriteWords("exact", longer, extra == 1);
+        EXPECT_FATAL(LoadPatternWeightsFrom(path.c_str(), nullptr),
+                     "Coefficient file holds data after its last stage")
+            << extra << " bytes";
+    }
+    // 2. The gzip trailer cut by 1 to 8 bytes, or its checksum wrong.
+    for (size_t cut = 1; cut <= 8; cut++) {
+        PutFileBytes(path, std::vector<unsigned char>(whole.begin(), whole.end() - static_cast<long>(cut)));
+        EXPECT_FATAL(LoadPatternWeightsFrom(path.c_str(), nullptr),
+                     "Coefficient file ends early or is damaged")
+            << cut << " bytes cut";
+    }
+    std::vector<unsigned char> wrong = whole;
+    wrong[wrong.size() - 8] ^= 1;
+    PutFileBytes(path, wrong);
+    EXPECT_FATAL(LoadPatternWeightsFrom(path.c_str(), nullptr), "Coefficient file ends early or is damaged");
+    remove(path.c_str());
 }
 
 TEST(CoeffsCoefficientFileTest, StoredWordsAreQuarteredTowardZero) {
