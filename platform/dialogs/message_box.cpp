@@ -179,7 +179,9 @@ void ResetMessageBoxes() {
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     MessageBoxRecord box{owner, Utf8FromWide(text), Utf8FromWide(caption), type, RECT{0, 0, 0, 0}};
-    // The box is drawn over what the screen shows now, centred on it.
+    // The box is drawn over what the screen shows now, centred on it, once the windows that wait to be
+    // painted have painted.
+    layer::PaintWaitingWindows();
     const layer::BoxPicture picture = layer::ComposeMessageBox(box, layer::ShownScreen());
     box.rect = picture.box;
     {

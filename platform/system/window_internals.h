@@ -38,6 +38,10 @@ void InvalidateWindowArea(HWND window, const RECT* area, bool erase);
 void PushModalWindow(HWND window);
 void PopModalWindow(HWND window);
 
+// Before a message box is drawn over the screen: the windows of this thread that wait to be painted (a
+// closed surface uncovered them, say) paint now, as the handheld's windows do under a box. While a modal
+// surface is up only it paints; the windows under it stay as they are.
+void PaintWaitingWindows();
 // A message box going up and coming down: while one is up, the stylus and the keys are dropped.
 void MessageBoxUp();
 void MessageBoxDown();

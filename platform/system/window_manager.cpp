@@ -455,6 +455,25 @@ void DeliverClose() {
     if (wm.display) PostToWindowLocked(wm.display, WM_CLOSE, 0, 0);
 }
 
+void PaintWaitingWindows() {
+    const DWORD thread = GetCurrentThreadId();
+    std::vector<HWND> waiting;
+    {
+        std::lock_guard<std::mutex> lock(wm.mutex);
+        HWND surface = nullptr; // the innermost modal surface still there: the windows under it stay hidden
+        for (HWND m : wm.modal)
+            if (FindWindowLocked(m)) surface = m;
+        for (const auto& entry : wm.windows) {
+            const WindowRecord& w = entry.second;
+            if (w.thread != thread || !w.paint_pending || !w.visible || w.destroying) continue;
+            if (surface && entry.first != Key(surface)) continue;
+            waiting.push_back(Handle(entry.first));
+        }
+    }
+    // In the order the windows were made: a window before the ones made over it.
+    for (HWND window : waiting) UpdateWindow(window);
+}
+
 void MessageBoxUp() {
     std::lock_guard<std::mutex> lock(wm.mutex);
     ++wm.boxes_up;

@@ -22,6 +22,7 @@
 #include "resources/ceravik/ceravik_resources.h"
 #include "tests/folder_entries.h"
 #include "tests/message_pump.h"
+#include "tests/screen_dump.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -386,6 +387,34 @@ TEST_F(ShellTest, AFinishedGameLoadsWithItsEndAndItsPasses) {
     const int before = main_view->moves.count;
     TapSquare(0, 0);
     EXPECT_EQ(main_view->moves.count, before);
+}
+
+// A finished game loaded through the file chooser: its "Game Over" box lies over the board and the menu
+// bar drawn again, not over what the chooser left on the screen (its name field, OK and Cancel).
+TEST_F(ShellTest, TheGameOverBoxOfALoadedGameLiesOverTheWindowDrawnAgain) {
+    int passes = 0;
+    ASSERT_TRUE(WriteSgfFile(RandomFinishedGame(1, &passes), L"\\finished.sgf"));
+    std::vector<uint16_t> boxed;
+    PlatformSetMessageBoxObserver([&](const MessageBoxRecord&) { boxed = PlatformMessageBoxPicture(); });
+    Choose("Load...", L"finished.sgf");
+    PlatformSetMessageBoxObserver(nullptr);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].substr(0, 10), "Game Over:");
+    ASSERT_EQ(boxed.size(), 240u * 320u);
+    DumpRgb565(boxed.data(), 240, 320, "game-over-after-chooser");
+    // What the window shows once the box is gone and every paint is done: around the box, the same.
+    Pump();
+    const std::vector<uint16_t> window = PlatformScreenPixels();
+    const RECT r = PlatformMessageBoxes()[0].rect;
+    int around = 0, changed = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x) {
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) continue;
+            ++around;
+            changed += boxed[y * 240 + x] != window[y * 240 + x];
+        }
+    EXPECT_GT(around, 240 * 320 / 2);
+    EXPECT_EQ(changed, 0) << "pixels around the box that are not the window's";
 }
 
 TEST_F(ShellTest, AFileThatDoesNotReplayLeavesTheGameInPlayWithOneMessage) {
