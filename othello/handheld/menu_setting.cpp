@@ -66,11 +66,14 @@ void MenuSetting::ClickSetting(int command) {
         current = current == 0 ? 1 : 0;
         CheckMenuItem(menu, static_cast<UINT>(first_command),
                       MF_BYCOMMAND | (current == 1 ? MF_CHECKED : MF_UNCHECKED));
-        return;
+    } else {
+        CheckMenuItem(menu, static_cast<UINT>(current), MF_BYCOMMAND | MF_UNCHECKED);
+        current = command;
+        CheckMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | MF_CHECKED);
     }
-    CheckMenuItem(menu, static_cast<UINT>(current), MF_BYCOMMAND | MF_UNCHECKED);
-    current = command;
-    CheckMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | MF_CHECKED);
+    // Kept at once, as the device's registry keeps a value once it is set: a run that does not reach its
+    // exit (killed, the machine switched off) does not lose the choice.
+    StoreMenuSetting();
 }
 
 LONG MenuSetting::OpenSettingsKey(HKEY* slot, bool for_saving, HKEY root, const wchar_t* path) {

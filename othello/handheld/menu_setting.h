@@ -1,7 +1,7 @@
 // A menu choice that survives from one run to the next: a radio group of commands or one check item, its
 // tick kept in the menu and its value in the registry under HKEY_LOCAL_MACHINE "Software\Ravik" (a
 // REG_DWORD: the ticked command's offset in its group, or 0/1 for a check item). Loaded once when the menu
-// exists, changed by clicks, stored once at exit.
+// exists; stored at every click, so a choice is kept however the run ends, and once more at exit.
 #pragma once
 
 #include <string>
@@ -21,6 +21,7 @@ public:
     // Writes the setting into the existing key; nothing when the key cannot be opened or the setting was
     // never loaded.
     void StoreMenuSetting();
+    // Moves the tick (a check item toggles) and stores the new choice; nothing without a menu.
     void ClickSetting(int command);
     // Closes a key already in slot, then opens the key: for saving the existing one for writing, for
     // loading created when missing. Returns the registry status.

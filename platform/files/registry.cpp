@@ -259,7 +259,8 @@ void ApplyChange(Store& store, const HeldChange& change) {
 
 std::string Format(const Store& store) {
     static const char HEX[] = "0123456789abcdef";
-    std::string out = "# Registry of the handheld programs. Written whole on every change.\n";
+    std::string out = "# Registry of the handheld programs. Written whole when a program closes a key it "
+                      "changed, and when it ends.\n";
     for (const Key& k : store.keys) {
         out += "[" + k.path + "]\n";
         for (const Value& v : k.values) {

@@ -1,5 +1,9 @@
 // Menu settings against the registry store and the program's own menu: defaults on a first start, stored
 // values taken only when they name an item of their group, clicks, and the round trip through the store.
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "othello/handheld/tests/view_fixture.h"
 
 namespace {
@@ -120,6 +124,22 @@ TEST_F(MenuSettingTest, StoredValuesCountOnlyWhenTheyNameAnItemOfTheirGroup) {
     Load(function, level, marks);
     EXPECT_EQ(marks.current, 1);
     EXPECT_EQ(function.current, 40017);
+}
+
+// A click reaches the registry file at once: a run that ends without its exit keeps the choices made.
+TEST_F(MenuSettingTest, AClickIsStoredInTheFileAtOnce) {
+    MenuSetting function(L"defFunc"), level(L"defLevel"), marks(L"x_marks");
+    Load(function, level, marks);
+    auto file = [] {
+        std::ifstream in(PlatformRegistryFile());
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(file().find("defLevel"), std::string::npos);
+    level.ClickSetting(40031);
+    EXPECT_NE(file().find("\"defLevel\"=4:0c000000\n"), std::string::npos) << file();
+    marks.ClickSetting(40045);
+    EXPECT_NE(file().find("\"x_marks\"=4:00000000\n"), std::string::npos) << file();
+    EXPECT_EQ(file().find("defFunc"), std::string::npos); // not clicked: only at exit
 }
 
 TEST_F(MenuSettingTest, ClicksMoveTheTickAndTheChoicesRoundTripThroughTheStore) {

@@ -216,9 +216,11 @@ TEST_F(RegistryTest, RegistryKilledBetweenTwoSettingsWritesKeepsTheFirst) {
     });
     ASSERT_TRUE(child.running());
     child.Kill();
-    EXPECT_EQ(ReadAll(file), "# Registry of the handheld programs. Written whole on every change.\n"
-                             "[HKEY_LOCAL_MACHINE\\Software]\n[HKEY_LOCAL_MACHINE\\Software\\Ravik]\n"
-                             "\"x_marks\"=4:01000000\n\"defLevel\"=4:01000000\n");
+    EXPECT_EQ(ReadAll(file),
+              "# Registry of the handheld programs. Written whole when a program closes a key it "
+              "changed, and when it ends.\n"
+              "[HKEY_LOCAL_MACHINE\\Software]\n[HKEY_LOCAL_MACHINE\\Software\\Ravik]\n"
+              "\"x_marks\"=4:01000000\n\"defLevel\"=4:01000000\n");
     EXPECT_TRUE(folder_entries::TemporariesBeside(file).empty());
 }
 
