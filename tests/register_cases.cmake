@@ -2,9 +2,23 @@
 # A process per case costs a start and every per-process set-up, and most cases take milliseconds: the
 # quick cases run whole, in SHARDS processes of about equal counts (label `unit`), and only the slow cases
 # (their full names match SLOW; seconds each, label `slow`) keep a process of their own, so that CTest runs
-# them beside each other. Settings: EXECUTABLE, NAME, SLOW (a regular expression, empty for none), SHARDS,
-# WORKING_DIRECTORY, OUTPUT (the file CTest includes).
+# them beside each other. A shard names its failing case in CTest's own line: each of its cases is one of
+# its FAIL_REGULAR_EXPRESSION patterns, the line gtest prints when that case fails, and CTest shows the
+# first that matches ("***Failed  Error regular expression found in output. Regex=[\[  FAILED  \]
+# Suite\.Case[ ,]]"); the others that failed are in gtest's summary at the end of the shard's output.
+# Settings: EXECUTABLE, NAME, SLOW (a regular expression, empty for none), SHARDS, WORKING_DIRECTORY, OUTPUT
+# (the file CTest includes).
 include(${CONFIG})
+
+# The line gtest prints when a case fails, "[  FAILED  ] Suite.Case (12 ms)" (", where GetParam() = ..."
+# after a parameterised one), as a regular expression; empty for a name it could not be sure of.
+function(failure_pattern case out)
+  set(${out} "" PARENT_SCOPE)
+  if(case MATCHES "^[A-Za-z0-9_./]+$")
+    string(REPLACE "." "\\." escaped "${case}")
+    set(${out} "\\[  FAILED  \\] ${escaped}[ ,]" PARENT_SCOPE)
+  endif()
+endfunction()
 
 # 1. The cases, as the executable lists them ("Suite." lines, then "  Case" lines; "  # ..." comments for
 #    parameters, dropped).
@@ -53,11 +67,16 @@ if(SHARDS GREATER 0)
   math(EXPR last "${SHARDS} - 1")
   foreach(shard RANGE ${last})
     set(filter "")
+    set(failures "")
     set(index 0)
     foreach(case IN LISTS quick_cases)
       math(EXPR place "${index} % ${SHARDS}")
       if(place EQUAL shard)
         string(APPEND filter ":${case}")
+        failure_pattern("${case}" pattern)
+        if(pattern)
+          list(APPEND failures "${pattern}")
+        endif()
       endif()
       math(EXPR index "${index} + 1")
     endforeach()
@@ -70,7 +89,7 @@ if(SHARDS GREATER 0)
     endif()
     string(APPEND text "add_test([==[${test}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
            "set_tests_properties([==[${test}]==] PROPERTIES LABELS unit COST 10 "
-           "WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n")
+           "WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] FAIL_REGULAR_EXPRESSION [==[${failures}]==])\n")
   endforeach()
 endif()
 # A SLOW pattern that matches no case (a renamed test) is a failing test of its own.
