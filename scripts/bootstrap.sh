@@ -15,8 +15,9 @@
 #      of results racing requests), with the same data.
 #   4. Each fuzz target of the game's file readers for a fixed number of inputs (scripts/fuzz.sh, on the
 #      targets of step 2, the save target seeded with the saves that the save tests of step 1 wrote).
-# JOBS sets the number of parallel jobs of the builds, of CTest and of the fuzz script (default: the
-# number of processors).
+# The three builds and the two CTest runs are the presets of CMakePresets.json (release, asan, tsan); the
+# ThreadSanitizer's two executables run by themselves. JOBS sets the number of parallel jobs of the builds,
+# of CTest and of the fuzz script (default: the number of processors).
 set -eu
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
@@ -26,8 +27,8 @@ mode=${1:-run}
 # The board view and engine worker tests that run under ThreadSanitizer.
 HANDHELD_TSAN_TESTS='EngineWorkerTest*:EngineWorkerHeldWorkerTest*:BoardViewPlayTest.Stress*:BoardViewPlayTest.AnAnswerStopped*:BoardViewPlayTest.UnderABox*'
 sh scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$JOBS"
+cmake --preset release
+cmake --build --preset release -j"$JOBS"
 case "$mode" in
   run)
     exec build/ceravik/ceravik
@@ -39,16 +40,12 @@ case "$mode" in
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     release=$(pwd)/build
     rm -rf build/save-seeds
-    SAVE_SEED_DIR="$release/save-seeds" ctest --test-dir build --output-on-failure -j"$JOBS"
-    CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DSANITIZE=ON -DDATA_FROM="$release" -DTOOL_TESTS=OFF -DBUILD_FUZZERS=ON
-    cmake --build build-asan -j"$JOBS" --target suite fuzzers
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-asan --output-on-failure -j"$JOBS"
-    CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DSANITIZE_THREAD=ON -DDATA_FROM="$release" -DTOOL_TESTS=OFF
-    cmake --build build-tsan -j"$JOBS" --target mixer_thread_tests handheld_thread_tests
+    SAVE_SEED_DIR="$release/save-seeds" ctest --preset release -j"$JOBS"
+    cmake --preset asan
+    cmake --build --preset asan -j"$JOBS"
+    ctest --preset asan -j"$JOBS"
+    cmake --preset tsan
+    cmake --build --preset tsan -j"$JOBS"
     TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/mixer_thread_tests
     TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/handheld_thread_tests --gtest_filter="$HANDHELD_TSAN_TESTS"
     FUZZ_BUILD=build-asan SAVE_SEEDS="$release/save-seeds" sh scripts/fuzz.sh
