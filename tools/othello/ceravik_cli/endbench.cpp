@@ -1,17 +1,21 @@
-// ceravik-cli endbench [FILE] [--passes N] [--driver] [--hash BITS]: solves a fixed set of endgame
-// positions exactly (N times, default 5, the fastest pass counting) and prints positions and nodes per
-// second by number of empties; every result is checked against the score recorded in the file.
-// Positions with at most 12 empties go to the bitboard solver alone; larger ones (or all, with --driver)
-// go through the engine's endgame driver, whose set is endbench-driver-positions.txt (16, 20 and 24
-// empties) by default when --driver is given. --hash sets the driver's table to 2^BITS slots (the
-// engine's own is 2^15); --handoff E hands nodes with fewer than E empties to the bitboard solver.
+// ceravik-cli endbench [FILE] [--passes N] [--driver] [--ffo] [--hash BITS]: solves a fixed set of endgame
+// positions exactly (N times, default 5, the fastest pass counting) and prints, per position, its result,
+// processor time, nodes and nodes per second, then positions and nodes per second by number of empties;
+// every result is checked against the score (and, where the file names them, the best moves) recorded in
+// the file. Positions with at most 12 empties go to the bitboard solver alone; larger ones (or all, with
+// --driver) go through the engine's endgame driver, whose set is endbench-driver-positions.txt (16, 20 and
+// 24 empties) by default when --driver is given; --ffo takes the published test positions of
+// ffo-positions.txt instead. --hash sets the driver's table to 2^BITS slots (the engine's own is 2^15);
+// --handoff E hands nodes with fewer than E empties to the bitboard solver.
 // ceravik-cli endbench --make WTB_FILE [PER_COUNT] [--empties A,B,...]: writes such a set from the games
 // of a tournament game file: for each number of empties (default 10, 11, 12), PER_COUNT positions
 // (default 20) reached in real games with the side to move able to play, each with its exact score.
 //
 // The sets live beside this source, one position a line: the 64 squares a1..h8 ("X" black, "O" white,
-// "-" empty), the side to move ("B" or "W") and the exact score; "#" starts a comment line.
-#include <chrono>
+// "-" empty), the side to move ("B" or "W") and the exact score, optionally followed by the best moves
+// ("c7,g3": every move that reaches the score) and a name for the per-position lines; "#" starts a
+// comment line. Times are processor time, so a loaded machine moves them less than the clock.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -33,15 +37,23 @@ struct BenchPosition {
     int side;
     int score;
     int empties;
+    std::vector<int> best_moves; // empty when the file names none
+    std::string name;            // empty when the file names none
 };
 
 constexpr int kSolverEmpties = 12; // the bitboard solver's limit
 
+// The sets lie beside this source. The build names the folder (a compiler cache may rewrite __FILE__ to
+// a path relative to wherever it compiled).
 std::string DefaultPositionFile(const char* name) {
+#ifdef CERAVIK_CLI_SOURCE_DIR
+    return std::string(CERAVIK_CLI_SOURCE_DIR) + "/" + name;
+#else
     std::string path = __FILE__;
     const size_t slash = path.find_last_of('/');
     path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     return path + name;
+#endif
 }
 
 // One line of the set; false for anything malformed.
@@ -74,9 +86,29 @@ bool ParseBenchLine(const std::string& line, BenchPosition* position) {
     char* end = nullptr;
     const long score = std::strtol(line.c_str() + 67, &end, 10);
     if (end == line.c_str() + 67 || score < -64 || score > 64) return false;
-    while (*end == ' ' || *end == '\r') ++end;
-    if (*end != '\0') return false;
     position->score = static_cast<int>(score);
+    position->best_moves.clear();
+    position->name.clear();
+    const auto skip_blanks = [&end] {
+        while (*end == ' ' || *end == '\r') ++end;
+    };
+    skip_blanks();
+    // The best moves: squares "a1".."h8" joined by commas.
+    if (*end >= 'a' && *end <= 'h') {
+        for (;;) {
+            if (end[0] < 'a' || end[0] > 'h' || end[1] < '1' || end[1] > '8') return false;
+            position->best_moves.push_back(10 * (end[1] - '0') + (end[0] - 'a' + 1));
+            end += 2;
+            if (*end != ',') break;
+            ++end;
+        }
+        if (*end != ' ' && *end != '\r' && *end != '\0') return false;
+        skip_blanks();
+    }
+    // The name: the rest of the line, without trailing blanks.
+    position->name = end;
+    while (!position->name.empty() && (position->name.back() == ' ' || position->name.back() == '\r'))
+        position->name.pop_back();
     return true;
 }
 
@@ -101,6 +133,7 @@ bool ReadBenchFile(const std::string& path, std::vector<BenchPosition>* position
                          line_number);
             ok = false;
         } else {
+            if (position.name.empty()) position.name = "line " + std::to_string(line_number);
             positions->push_back(position);
         }
     }
@@ -124,43 +157,62 @@ int RunBench(const std::string& path, int passes, bool driver, int hash_bits) {
         SetUpSolver(hash_bits != 0 ? hash_bits : 16);
     // Every position is solved several times from a cleared table; the fastest pass counts, which
     // filters out noise from other processes.
-    double best_seconds[61] = {}, nodes[61] = {};
+    const size_t count_of_positions = positions.size();
+    std::vector<double> best_seconds(count_of_positions, 0.0), position_nodes(count_of_positions, 0.0);
+    std::vector<SolveOutcome> first_outcome(count_of_positions);
+    double nodes[61] = {};
     int count[61] = {};
     int wrong = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        double seconds[61] = {};
-        for (const BenchPosition& position : positions) {
+        for (size_t i = 0; i < count_of_positions; ++i) {
+            const BenchPosition& position = positions[i];
             ClearDrafts();
             ClearBestMoveCache();
             const bool through_driver = driver || position.empties > kSolverEmpties;
-            SolveOutcome outcome = SolveCells(position.cells, position.side, through_driver);
-            seconds[outcome.empties] += outcome.seconds;
-            if (pass == 0) {
-                nodes[outcome.empties] += outcome.nodes;
-                ++count[outcome.empties];
-                if (outcome.score != position.score) {
-                    ++wrong;
-                    std::fprintf(stderr, "wrong score %+d (expected %+d) at a %d-empties position\n",
-                                 outcome.score, position.score, outcome.empties);
-                }
-                if (outcome.empties > kSolverEmpties)
-                    std::fprintf(stderr, "%2d empties %+3d: %8.3f s %12.0f nodes\n", outcome.empties,
-                                 outcome.score, outcome.seconds, outcome.nodes);
+            const SolveOutcome outcome = SolveCells(position.cells, position.side, through_driver);
+            if (pass == 0 || outcome.cpu_seconds < best_seconds[i]) best_seconds[i] = outcome.cpu_seconds;
+            if (pass != 0) continue;
+            first_outcome[i] = outcome;
+            position_nodes[i] = outcome.nodes;
+            nodes[outcome.empties] += outcome.nodes;
+            ++count[outcome.empties];
+            if (outcome.score != position.score) {
+                ++wrong;
+                std::fprintf(stderr, "%s: wrong score %+d (expected %+d)\n", position.name.c_str(),
+                             outcome.score, position.score);
+            }
+            const std::vector<int>& best = position.best_moves;
+            if (!best.empty() && std::find(best.begin(), best.end(), outcome.move) == best.end()) {
+                ++wrong;
+                char move[3] = "--";
+                if (outcome.move != PASS_MOVE) SquareText(outcome.move, move);
+                std::fprintf(stderr, "%s: %s is not one of the recorded best moves\n", position.name.c_str(),
+                             move);
             }
         }
-        for (int e = 0; e <= 60; ++e)
-            if (pass == 0 || seconds[e] < best_seconds[e]) best_seconds[e] = seconds[e];
+    }
+    double seconds_by_empties[61] = {};
+    for (size_t i = 0; i < count_of_positions; ++i) {
+        const SolveOutcome& outcome = first_outcome[i];
+        char move[3] = "--";
+        if (outcome.move != PASS_MOVE) SquareText(outcome.move, move);
+        const double seconds = best_seconds[i];
+        std::printf("%-12s %2d empties  %s %+3d  %11.6f s  %12.0f nodes  %7.2f M nodes/s\n",
+                    positions[i].name.c_str(), outcome.empties, move, outcome.score, seconds,
+                    position_nodes[i], seconds > 0 ? position_nodes[i] / seconds / 1e6 : 0.0);
+        seconds_by_empties[outcome.empties] += seconds;
     }
     double all_seconds = 0, all_nodes = 0;
     int all_count = 0;
     for (int e = 0; e <= 60; ++e) {
         if (count[e] == 0) continue;
+        const double seconds = seconds_by_empties[e];
         std::printf(
             "%2d empties: %3d positions, %10.1f us/position, %10.1f positions/s, %11.0f nodes/position, "
             "%6.2f M nodes/s\n",
-            e, count[e], 1e6 * best_seconds[e] / count[e], count[e] / best_seconds[e], nodes[e] / count[e],
-            nodes[e] / best_seconds[e] / 1e6);
-        all_seconds += best_seconds[e];
+            e, count[e], 1e6 * seconds / count[e], seconds > 0 ? count[e] / seconds : 0.0,
+            nodes[e] / count[e], seconds > 0 ? nodes[e] / seconds / 1e6 : 0.0);
+        all_seconds += seconds;
         all_nodes += nodes[e];
         all_count += count[e];
     }
@@ -168,8 +220,9 @@ int RunBench(const std::string& path, int passes, bool driver, int hash_bits) {
         std::fprintf(stderr, "ceravik-cli endbench: %d wrong results\n", wrong);
         return 1;
     }
-    std::printf("%d positions: %.1f positions/s, %.2f M nodes/s\n", all_count, all_count / all_seconds,
-                all_nodes / all_seconds / 1e6);
+    std::printf("%d positions: %.1f positions/s, %.2f M nodes/s\n", all_count,
+                all_seconds > 0 ? all_count / all_seconds : 0.0,
+                all_seconds > 0 ? all_nodes / all_seconds / 1e6 : 0.0);
     return 0;
 }
 
@@ -296,6 +349,7 @@ int RunEndBench(int argc, char** argv) {
     long hash_bits = 0;
     long handoff = 0;
     bool driver = false;
+    bool ffo = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc &&
             ParseIntArgument(argv[i + 1], 1, 100000, &passes)) {
@@ -309,21 +363,26 @@ int RunEndBench(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(argv[i], "--driver") == 0) {
             driver = true;
+        } else if (std::strcmp(argv[i], "--ffo") == 0) {
+            ffo = true;
         } else if (argv[i][0] != '-' && path.empty()) {
             path = argv[i];
         } else {
-            std::fprintf(stderr, "usage: ceravik-cli endbench [FILE] [--passes N] [--driver] [--hash BITS] "
-                                 "[--handoff E] | endbench "
-                                 "--make WTB_FILE [PER_COUNT] [--empties A,B,...]\n");
+            std::fprintf(stderr,
+                         "usage: ceravik-cli endbench [FILE] [--passes N] [--driver] [--ffo] [--hash BITS] "
+                         "[--handoff E] | endbench "
+                         "--make WTB_FILE [PER_COUNT] [--empties A,B,...]\n");
             return 2;
         }
     }
     if (path.empty())
-        path = DefaultPositionFile(driver ? "endbench-driver-positions.txt" : "endbench-positions.txt");
+        path = DefaultPositionFile(ffo      ? "ffo-positions.txt"
+                                   : driver ? "endbench-driver-positions.txt"
+                                            : "endbench-positions.txt");
     return RunBench(path, static_cast<int>(passes), driver, static_cast<int>(hash_bits));
 }
 
 } // namespace
 
-CLI_COMMAND(endbench, "[FILE] [--passes N] [--driver] [--hash B] | --make WTB [N] [--empties L]",
+CLI_COMMAND(endbench, "[FILE] [--passes N] [--driver] [--ffo] [--hash B] | --make WTB [N] [--empties L]",
             "time exact solves of tournament endgame positions", RunEndBench);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "othello/engine/core/bitboard.h"
@@ -98,6 +99,7 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
     const int opp = DiscsOfColour(OpponentOf(solving_side));
     ClearBigCount(&node_count);
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
     int score;
     if (driver && !outcome.finished) {
         // Untimed, as the engine interface asks: the clock only measures.
@@ -112,6 +114,7 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
         outcome.move = solver_best_move;
     }
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     outcome.nodes = BigCountValue(&node_count);
     outcome.score = solving_side == side ? score : -score;
     if (!can_move) outcome.move = PASS_MOVE;

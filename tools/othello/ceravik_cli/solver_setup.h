@@ -9,7 +9,8 @@ struct SolveOutcome {
     int empties;
     int finished; // 1 when neither side can move
     double nodes;
-    double seconds;
+    double seconds;     // wall-clock time of the solve
+    double cpu_seconds; // processor time of the solve (the engine runs on one thread)
 };
 
 // Move tables, stability tables, a transposition table of 2^hash_bits slots with fresh keys, an empty
