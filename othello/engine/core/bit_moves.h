@@ -1,0 +1,234 @@
+// Move generation and flipping on two 64-bit sets (bit k = square k, a1 = bit 0, h1 = bit 7, h8 = bit 63):
+// own, the discs of the side to move, and opp, the other side's. Everything here is a pure function of
+// its arguments and constant tables, so the searches can call it on any position without touching the
+// framed board, and the compiler can expand it in place.
+//
+// The flips of a move are found line by line (row, column and the two diagonals through the square).
+// Each line is gathered into one byte (bit i = the line's square in column i, or in row i for the
+// column); a table gives, from the opponent's byte, where the opponent runs next to the square would
+// have to be closed, the mover's byte keeps the closers that hold its discs, and a second table gives
+// the run between them and its size. FlipsOf<K> is that for a square known when compiling: every mask
+// is a constant and lines too short to hold a capture cost nothing. FlipsAt reaches the 64 of them
+// through one switch, which compiles to a jump through a table inside the function: the arguments stay
+// in registers, where a table of function pointers would pass them through memory.
+#pragma once
+
+#include <cstdint>
+
+// The kernels are expanded where they are used: a call per move costs the searches measurably.
+#if defined(__GNUC__)
+#define BIT_MOVES_INLINE __attribute__((always_inline)) inline
+#else
+#define BIT_MOVES_INLINE inline
+#endif
+
+namespace bit_moves {
+
+constexpr uint64_t Bit(int k) {
+    return uint64_t{1} << k;
+}
+
+// The squares from k stepping (row_step, column_step), k itself excluded.
+constexpr uint64_t Ray(int k, int row_step, int column_step) {
+    uint64_t mask = 0;
+    int row = k / 8 + row_step;
+    int column = k % 8 + column_step;
+    while (row >= 0 && row < 8 && column >= 0 && column < 8) {
+        mask |= Bit(8 * row + column);
+        row += row_step;
+        column += column_step;
+    }
+    return mask;
+}
+
+constexpr uint64_t kColumnA = 0x0101010101010101ull;
+constexpr uint64_t kNotColumnA = 0xFEFEFEFEFEFEFEFEull;
+constexpr uint64_t kNotColumnH = 0x7F7F7F7F7F7F7F7Full;
+
+// Number of set bits (the popcnt instruction where the build targets it).
+inline int CountBits(uint64_t bits) {
+#if defined(__POPCNT__)
+    return __builtin_popcountll(bits);
+#else
+    bits = bits - ((bits >> 1) & 0x5555555555555555ull);
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((bits * 0x0101010101010101ull) >> 56);
+#endif
+}
+
+// The column through column c as a byte, bit i = row i + 1.
+inline unsigned ColumnByte(uint64_t bits, int c) {
+    return static_cast<unsigned>((((bits >> c) & kColumnA) * 0x0102040810204080ull) >> 56);
+}
+// A line whose squares lie in distinct columns (a row, a diagonal) as a byte, bit i = its square in
+// column i.
+inline unsigned LineByColumn(uint64_t bits, uint64_t line) {
+    return static_cast<unsigned>(((bits & line) * kColumnA) >> 56);
+}
+
+// Line tables, by the square's position p (0..7) on the line.
+struct LineTables {
+    // outflank[p][opp]: the positions just past each opponent run that starts next to p (one per side
+    // at most).
+    uint8_t outflank[8][256];
+    // turned[p][closers]: the run between p and the closers (low byte) and its size (high byte).
+    uint16_t turned[8][256];
+    // spread[b]: byte b placed on column a (bit i on row i + 1).
+    uint64_t spread[256];
+    // last_turned[p][own]: what filling p turns when own holds the set bits and the opponent every
+    // other position.
+    uint8_t last_turned[8][256];
+    constexpr LineTables() : outflank{}, turned{}, spread{}, last_turned{} {
+        for (int p = 0; p < 8; ++p) {
+            for (int b = 0; b < 256; ++b) {
+                int candidates = 0;
+                int i = p + 1;
+                while (i < 8 && (b & (1 << i))) ++i;
+                if (i < 8 && i > p + 1) candidates |= 1 << i;
+                i = p - 1;
+                while (i >= 0 && (b & (1 << i))) --i;
+                if (i >= 0 && i < p - 1) candidates |= 1 << i;
+                outflank[p][b] = static_cast<uint8_t>(candidates);
+                int run = 0, count = 0;
+                for (int q = p + 1; q < 8; ++q) {
+                    if (b & (1 << q)) {
+                        for (int t = p + 1; t < q; ++t) run |= 1 << t, ++count;
+                        break;
+                    }
+                }
+                for (int q = p - 1; q >= 0; --q) {
+                    if (b & (1 << q)) {
+                        for (int t = q + 1; t < p; ++t) run |= 1 << t, ++count;
+                        break;
+                    }
+                }
+                turned[p][b] = static_cast<uint16_t>(run | count << 8);
+                int last = 0;
+                i = p + 1;
+                while (i < 8 && !(b & (1 << i))) ++i;
+                if (i < 8) last += i - p - 1;
+                i = p - 1;
+                while (i >= 0 && !(b & (1 << i))) --i;
+                if (i >= 0) last += p - i - 1;
+                last_turned[p][b] = static_cast<uint8_t>(last);
+            }
+        }
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b & (1 << i)) spread[b] |= Bit(8 * i);
+    }
+};
+inline constexpr LineTables kLines{};
+
+// The squares of the diagonal (a1-h8 direction) and the anti-diagonal through k, k excluded.
+constexpr uint64_t Diagonal(int k) {
+    return Ray(k, 1, 1) | Ray(k, -1, -1);
+}
+constexpr uint64_t AntiDiagonal(int k) {
+    return Ray(k, 1, -1) | Ray(k, -1, 1);
+}
+// A line needs two more squares beyond k in some direction to hold a capture.
+constexpr bool CanCapture(uint64_t line_through_k) {
+    int count = 0;
+    for (uint64_t b = line_through_k; b != 0; b &= b - 1) ++count;
+    return count >= 2;
+}
+
+// The adjacent squares of k in the directions along which a capture from k is possible: a move at k
+// turns nothing unless the opponent holds one of them.
+struct NeighbourTable {
+    uint64_t bits[64];
+    constexpr NeighbourTable() : bits{} {
+        for (int k = 0; k < 64; ++k) {
+            const int row = k / 8, column = k % 8;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int far_row = row + 2 * dr, far_column = column + 2 * dc;
+                    if ((dr != 0 || dc != 0) && far_row >= 0 && far_row < 8 && far_column >= 0 &&
+                        far_column < 8)
+                        bits[k] |= Bit(8 * (row + dr) + column + dc);
+                }
+        }
+    }
+    constexpr uint64_t operator[](int k) const { return bits[k]; }
+};
+inline constexpr NeighbourTable kNeighbours{};
+
+// The discs a move at K turns (0 when it turns nothing; K must be empty) and their number.
+struct Flipped {
+    uint64_t discs;
+    int count;
+};
+
+template <int K> BIT_MOVES_INLINE Flipped FlipsOf(uint64_t own, uint64_t opp) {
+    constexpr int row = K / 8;
+    constexpr int column = K % 8;
+    constexpr uint64_t diagonal = Diagonal(K);
+    constexpr uint64_t anti_diagonal = AntiDiagonal(K);
+    // Row: a run can lie on either side unless the square is at the row's end.
+    const unsigned row_turn = kLines.turned[column][kLines.outflank[column][(opp >> (8 * row)) & 0xFF] &
+                                                    static_cast<unsigned>(own >> (8 * row))];
+    uint64_t discs = static_cast<uint64_t>(row_turn & 0xFF) << (8 * row);
+    unsigned count = row_turn >> 8;
+    const unsigned column_turn =
+        kLines.turned[row][kLines.outflank[row][ColumnByte(opp, column)] & ColumnByte(own, column)];
+    discs |= kLines.spread[column_turn & 0xFF] << column;
+    count += column_turn >> 8;
+    if constexpr (CanCapture(diagonal)) {
+        const unsigned turn = kLines.turned[column][kLines.outflank[column][LineByColumn(opp, diagonal)] &
+                                                    LineByColumn(own, diagonal)];
+        discs |= ((turn & 0xFF) * kColumnA) & diagonal;
+        count += turn >> 8;
+    }
+    if constexpr (CanCapture(anti_diagonal)) {
+        const unsigned turn =
+            kLines.turned[column][kLines.outflank[column][LineByColumn(opp, anti_diagonal)] &
+                                  LineByColumn(own, anti_diagonal)];
+        discs |= ((turn & 0xFF) * kColumnA) & anti_diagonal;
+        count += turn >> 8;
+    }
+    return Flipped{discs, static_cast<int>(count)};
+}
+
+// What the side with discs own turns by filling K when every other square is occupied (so the
+// opponent holds every square but K that own does not).
+template <int K> BIT_MOVES_INLINE int LastFlipCountOf(uint64_t own) {
+    constexpr int row = K / 8;
+    constexpr int column = K % 8;
+    constexpr uint64_t diagonal = Diagonal(K);
+    constexpr uint64_t anti_diagonal = AntiDiagonal(K);
+    int count = kLines.last_turned[column][(own >> (8 * row)) & 0xFF] +
+                kLines.last_turned[row][ColumnByte(own, column)];
+    if constexpr (CanCapture(diagonal)) count += kLines.last_turned[column][LineByColumn(own, diagonal)];
+    if constexpr (CanCapture(anti_diagonal))
+        count += kLines.last_turned[column][LineByColumn(own, anti_diagonal)];
+    return count;
+}
+
+// The flips of a move at k (0..63, empty), and the last square's count, for a square known only at run
+// time: one jump into the square's expanded code.
+Flipped FlipsAt(int k, uint64_t own, uint64_t opp);
+int LastFlipCountAt(int k, uint64_t own);
+
+// FlipsAt and LastFlipCountAt with the line gathers done by the bit-extract and bit-deposit
+// instructions (BMI2), for a processor that has them (HasBitExtract); the results are the same.
+bool HasBitExtract();
+Flipped FlipsAtBmi2(int k, uint64_t own, uint64_t opp);
+int LastFlipCountAtBmi2(int k, uint64_t own);
+
+// The squares where own can move against opp.
+uint64_t LegalMoves(uint64_t own, uint64_t opp);
+inline int CountLegalMoves(uint64_t own, uint64_t opp) {
+    return CountBits(LegalMoves(own, opp));
+}
+
+// Bit k of a framed-board square (10 * row + column) and back.
+constexpr int BitOfSquare(int square) {
+    return 8 * (square / 10 - 1) + square % 10 - 1;
+}
+constexpr int SquareOfBit(int k) {
+    return 10 * (k / 8 + 1) + k % 8 + 1;
+}
+
+} // namespace bit_moves

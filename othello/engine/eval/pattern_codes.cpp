@@ -1,0 +1,116 @@
+// The amounts by square are built at compile time from the instance list; the additions over the 48
+// words of a row are plain loops that the compiler turns into vector additions.
+#include "othello/engine/eval/pattern_codes.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "othello/engine/core/board.h"
+
+namespace pattern_codes {
+
+namespace {
+
+constexpr int BitOf(int square) {
+    return 8 * (square / 10 - 1) + square % 10 - 1;
+}
+
+// amount[k][i]: 3^d when square k is digit d of instance i, else 0; twice[k][i] is twice that (a turned
+// disc's digit moves by two).
+struct SquareAmounts {
+    uint16_t amount[64][CODE_WORDS];
+    uint16_t twice[64][CODE_WORDS];
+    uint16_t empty_codes[CODE_WORDS]; // every digit empty (1)
+    constexpr SquareAmounts() : amount{}, twice{}, empty_codes{} {
+        for (int i = 0; i < PATTERN_INSTANCE_COUNT; ++i) {
+            int power = 1;
+            for (int d = 0; d < PATTERN_INSTANCES[i].length; ++d) {
+                const int k = BitOf(PATTERN_INSTANCES[i].squares[d]);
+                amount[k][i] = static_cast<uint16_t>(power);
+                twice[k][i] = static_cast<uint16_t>(2 * power);
+                empty_codes[i] = static_cast<uint16_t>(empty_codes[i] + power);
+                power *= 3;
+            }
+        }
+    }
+};
+constexpr SquareAmounts kAmounts{};
+
+inline void Add(uint16_t* __restrict codes, const uint16_t* __restrict amount) {
+    for (int i = 0; i < CODE_WORDS; ++i) codes[i] = static_cast<uint16_t>(codes[i] + amount[i]);
+}
+inline void Subtract(uint16_t* __restrict codes, const uint16_t* __restrict amount) {
+    for (int i = 0; i < CODE_WORDS; ++i) codes[i] = static_cast<uint16_t>(codes[i] - amount[i]);
+}
+
+// The instances are listed table by table: the sum takes each table's first entry (or last, for White)
+// once and then one entry per instance of the table.
+constexpr int FirstInstance(int table) {
+    int i = 0;
+    while (i < PATTERN_INSTANCE_COUNT && PATTERN_INSTANCES[i].table < table) ++i;
+    return i;
+}
+constexpr bool InstancesAreByTable() {
+    for (int i = 1; i < PATTERN_INSTANCE_COUNT; ++i)
+        if (PATTERN_INSTANCES[i].table < PATTERN_INSTANCES[i - 1].table) return false;
+    return true;
+}
+static_assert(InstancesAreByTable(), "the instance list runs table by table");
+
+template <int TABLE, bool WHITE> inline int TableSum(const StageWeights& weights, const uint16_t* codes) {
+    constexpr int first = FirstInstance(TABLE);
+    constexpr int end = FirstInstance(TABLE + 1);
+    int sum = 0;
+    if constexpr (WHITE) {
+        const int16_t* table = weights.table_ends[TABLE];
+        for (int i = first; i < end; ++i) sum += table[-static_cast<int>(codes[i])];
+    } else {
+        const int16_t* table = weights.tables[TABLE];
+        for (int i = first; i < end; ++i) sum += table[codes[i]];
+    }
+    return sum;
+}
+
+template <bool WHITE, std::size_t... T>
+inline int Sum(const StageWeights& weights, const uint16_t* codes, std::index_sequence<T...>) {
+    return (0 + ... + TableSum<static_cast<int>(T), WHITE>(weights, codes));
+}
+
+} // namespace
+
+Codes FromDiscs(uint64_t black, uint64_t white) {
+    Codes codes{};
+    for (int i = 0; i < CODE_WORDS; ++i) codes.code[i] = kAmounts.empty_codes[i];
+    for (; black != 0; black &= black - 1) Subtract(codes.code, kAmounts.amount[__builtin_ctzll(black)]);
+    for (; white != 0; white &= white - 1) Add(codes.code, kAmounts.amount[__builtin_ctzll(white)]);
+    return codes;
+}
+
+void ApplyMove(Codes* codes, int side, int k, uint64_t flipped) {
+    // A placed disc moves its digit by one (empty 1 to black 0 or white 2), a turned one by two.
+    if (side == SQ_BLACK) {
+        Subtract(codes->code, kAmounts.amount[k]);
+        for (; flipped != 0; flipped &= flipped - 1)
+            Subtract(codes->code, kAmounts.twice[__builtin_ctzll(flipped)]);
+    } else {
+        Add(codes->code, kAmounts.amount[k]);
+        for (; flipped != 0; flipped &= flipped - 1)
+            Add(codes->code, kAmounts.twice[__builtin_ctzll(flipped)]);
+    }
+}
+
+// The 46 look-ups are best as plain loads and adds: packing them into vectors costs more than it saves.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+int Evaluate(const StageWeights& weights, const Codes& codes, int side, int placed_count) {
+    int sum = (placed_count & 1) ? weights.base_odd : weights.base_even;
+    // White reads each table backwards from its last entry, which exchanges the colours of every digit.
+    if (side == SQ_BLACK)
+        sum += Sum<false>(weights, codes.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
+    else
+        sum += Sum<true>(weights, codes.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
+    return static_cast<int16_t>(sum);
+}
+
+} // namespace pattern_codes

@@ -1,0 +1,35 @@
+// The base-3 codes of the 46 evaluation instances kept up to date move by move, so that an evaluation is
+// one table look-up per instance instead of reading every square of every instance from the board.
+// A move changes the codes of the instances through its square and through each disc it turns, by a
+// fixed amount per square (a digit going from empty to the mover's colour, or from one colour to the
+// other); those amounts are laid out as one row of 48 16-bit words per square, so applying a square is
+// a few vector additions. Codes run to 3^10 - 1 = 59048 and are held as unsigned 16-bit words, whose
+// wrap-around adds and subtracts the amounts exactly.
+//
+// Pure functions of their arguments: the caller holds the codes (one set per ply, or a saved copy to
+// take a move back) and the stage's weights.
+#pragma once
+
+#include <cstdint>
+
+#include "othello/engine/eval/coeffs.h"
+#include "othello/engine/eval/eval.h"
+
+namespace pattern_codes {
+
+constexpr int CODE_WORDS = 48; // the 46 instances and two words of padding
+
+struct Codes {
+    alignas(16) uint16_t code[CODE_WORDS];
+};
+
+// The codes of the position with black's and white's discs (bit k = square k, a1 = bit 0).
+Codes FromDiscs(uint64_t black, uint64_t white);
+// The codes after side (SQ_BLACK or SQ_WHITE) plays square k (a bit index) turning the discs flipped.
+void ApplyMove(Codes* codes, int side, int k, uint64_t flipped);
+// The evaluation's sum for side from the codes and a prepared stage's weights: the constant of
+// placed_count's parity and one entry per instance, reduced to 16 bits as EvaluatePosition does (which
+// also handles a wiped-out colour before it gets here).
+int Evaluate(const StageWeights& weights, const Codes& codes, int side, int placed_count);
+
+} // namespace pattern_codes

@@ -1,0 +1,470 @@
+// ceravik-cli kernel_bench [--rounds N]: the endgame's innermost operations, the engine's own next to the
+// 64-bit kernels that are to replace them, on the same inputs: flipping a move on the masks, the legal
+// moves of a position, the discs the last empty square turns, and whole searches of the last two, three
+// and four empties. Each line gives the calls and the nanoseconds per call, and says whether the two
+// agree on every input. Times move with the machine's load; instruction counts do not: run it under
+// callgrind and divide each Bench* function's inclusive count by its calls (docs/testing.md).
+//
+// The inputs are the positions of random games from a fixed seed, so every run measures the same work.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "othello/engine/core/bit_moves.h"
+#include "othello/engine/core/bitboard.h"
+#include "othello/engine/core/board.h"
+#include "othello/engine/core/counters.h"
+#include "othello/engine/endgame/empties.h"
+#include "othello/engine/endgame/endgame.h"
+#include "othello/engine/endgame/kernels.h"
+#include "othello/engine/endgame/last_empties.h"
+#include "othello/engine/endgame/mobility.h"
+#include "othello/engine/endgame/stable.h"
+#include "othello/engine/eval/coeffs.h"
+#include "othello/engine/eval/eval.h"
+#include "othello/engine/eval/pattern_codes.h"
+#include "tools/othello/ceravik_cli/commands.h"
+
+namespace {
+
+using bit_moves::Bit;
+
+struct Sides {
+    uint64_t own;
+    uint64_t opp;
+};
+
+// A random game from the start position up to `empties` empty squares (or its end): the side to move's
+// discs first.
+Sides RandomGame(std::mt19937& rng, int empties) {
+    Sides p{Bit(28) | Bit(35), Bit(27) | Bit(36)};
+    int passes = 0;
+    while (64 - bit_moves::CountBits(p.own | p.opp) > empties && passes < 2) {
+        uint64_t moves = bit_moves::LegalMoves(p.own, p.opp);
+        if (moves != 0) {
+            for (int pick = static_cast<int>(rng() % bit_moves::CountBits(moves)); pick > 0; --pick)
+                moves &= moves - 1;
+            const int k = __builtin_ctzll(moves);
+            const bit_moves::Flipped flipped = bit_moves::FlipsAt(k, p.own, p.opp);
+            p.own |= flipped.discs | Bit(k);
+            p.opp &= ~flipped.discs;
+            passes = 0;
+        } else {
+            ++passes;
+        }
+        p = Sides{p.opp, p.own};
+    }
+    return p;
+}
+
+struct Move {
+    Sides sides;
+    int k;
+};
+
+struct Inputs {
+    std::vector<Move> moves;        // every empty square of endgame positions
+    std::vector<Sides> positions;   // positions of every stage
+    std::vector<Move> last_squares; // full boards but one square, the filler's discs in own
+    std::vector<Sides> solves[9];   // positions with exactly 2 .. 8 empties
+};
+
+Inputs MakeInputs() {
+    std::mt19937 rng(51);
+    Inputs in;
+    for (int i = 0; i < 4000; ++i) {
+        const Sides p = RandomGame(rng, 2 + i % 19);
+        for (int k = 0; k < 64; ++k)
+            if (!((p.own | p.opp) & Bit(k))) in.moves.push_back(Move{p, k});
+    }
+    for (int i = 0; i < 20000; ++i) in.positions.push_back(RandomGame(rng, i % 61));
+    for (int i = 0; i < 20000; ++i) {
+        const Sides p = RandomGame(rng, 1);
+        const uint64_t empty = ~(p.own | p.opp);
+        if (bit_moves::CountBits(empty) == 1) in.last_squares.push_back(Move{p, __builtin_ctzll(empty)});
+    }
+    for (int n = 2; n <= 8; ++n)
+        while (in.solves[n].size() < (n <= 4 ? 20000u : 4000u)) {
+            const Sides p = RandomGame(rng, n);
+            if (64 - bit_moves::CountBits(p.own | p.opp) == n) in.solves[n].push_back(p);
+        }
+    return in;
+}
+
+DiscMask MaskOf(uint64_t bits) {
+    return DiscMask{static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)};
+}
+
+// The empty squares of a position as board squares and as bits, in bit order.
+int EmptySquares(const Sides& p, int squares[4], int bits[4]) {
+    int n = 0;
+    for (uint64_t empty = ~(p.own | p.opp); empty != 0 && n < 4; empty &= empty - 1) {
+        bits[n] = __builtin_ctzll(empty);
+        squares[n] = bit_moves::SquareOfBit(bits[n]);
+        ++n;
+    }
+    return n;
+}
+
+#define BENCH_FUNCTION __attribute__((noinline))
+
+BENCH_FUNCTION uint64_t BenchEngineFlips(const std::vector<Move>& moves, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Move& m : moves) {
+            const int flips =
+                PlayOnMasks(bit_moves::SquareOfBit(m.k), MaskOf(m.sides.own), MaskOf(m.sides.opp));
+            sum +=
+                flips != 0 ? static_cast<uint64_t>(flips) * (kernel_new_own.lower ^ kernel_new_own.upper) : 0;
+        }
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchKernelFlips(const std::vector<Move>& moves, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Move& m : moves) {
+            const bit_moves::Flipped f = bit_moves::FlipsAt(m.k, m.sides.own, m.sides.opp);
+            const uint64_t new_own = m.sides.own | f.discs | Bit(m.k);
+            sum += f.count != 0 ? static_cast<uint64_t>(f.count) *
+                                      (static_cast<uint32_t>(new_own) ^ static_cast<uint32_t>(new_own >> 32))
+                                : 0;
+        }
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchBmi2Flips(const std::vector<Move>& moves, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Move& m : moves) {
+            const bit_moves::Flipped f = bit_moves::FlipsAtBmi2(m.k, m.sides.own, m.sides.opp);
+            const uint64_t new_own = m.sides.own | f.discs | Bit(m.k);
+            sum += f.count != 0 ? static_cast<uint64_t>(f.count) *
+                                      (static_cast<uint32_t>(new_own) ^ static_cast<uint32_t>(new_own >> 32))
+                                : 0;
+        }
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchBmi2LastFlips(const std::vector<Move>& moves, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Move& m : moves) sum += bit_moves::LastFlipCountAtBmi2(m.k, m.sides.own);
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchEngineLegal(const std::vector<Sides>& positions, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Sides& p : positions) sum += LegalMoveBits(p.own, p.opp);
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchKernelLegal(const std::vector<Sides>& positions, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Sides& p : positions) sum += bit_moves::LegalMoves(p.own, p.opp);
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchEngineLastFlips(const std::vector<Move>& moves, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Move& m : moves) {
+            const DiscMask own = MaskOf(m.sides.own);
+            sum += last_flip_counters[bit_moves::SquareOfBit(m.k)](own.upper, own.lower);
+        }
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchKernelLastFlips(const std::vector<Move>& moves, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Move& m : moves) sum += bit_moves::LastFlipCountAt(m.k, m.sides.own);
+    return sum;
+}
+
+// The whole-window solve and a null window at 0 of each position, through the mask solvers.
+BENCH_FUNCTION uint64_t BenchEngineSolves(const std::vector<Sides>& positions, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Sides& p : positions) {
+            int s[4], b[4];
+            const int n = EmptySquares(p, s, b);
+            const int diff = bit_moves::CountBits(p.own) - bit_moves::CountBits(p.opp);
+            const DiscMask own = MaskOf(p.own), opp = MaskOf(p.opp);
+            for (const int alpha : {-64, -1}) {
+                const int beta = alpha == -64 ? 64 : 0;
+                int value = 0;
+                if (n == 2) value = SolveTwoEmpties(own, opp, s[0], s[1], alpha, beta, diff, 1);
+                if (n == 3) value = SolveThreeEmpties(own, opp, s[0], s[1], s[2], alpha, beta, diff, 1);
+                if (n == 4) value = SolveFourEmpties(own, opp, s[0], s[1], s[2], s[3], alpha, beta, diff, 1);
+                sum = 31 * sum + static_cast<uint64_t>(value + 100);
+            }
+        }
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchKernelSolves(const std::vector<Sides>& positions, int rounds, uint64_t* nodes) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Sides& p : positions) {
+            int s[4], b[4];
+            const int n = EmptySquares(p, s, b);
+            const int diff = bit_moves::CountBits(p.own) - bit_moves::CountBits(p.opp);
+            for (const int alpha : {-64, -1}) {
+                const int beta = alpha == -64 ? 64 : 0;
+                int value = 0;
+                if (n == 2)
+                    value = last_empties::SolveTwo(p.own, p.opp, b[0], b[1], alpha, beta, diff, true, *nodes);
+                if (n == 3)
+                    value = last_empties::SolveThree(p.own, p.opp, b[0], b[1], b[2], alpha, beta, diff, true,
+                                                     *nodes);
+                if (n == 4)
+                    value = last_empties::SolveFour(p.own, p.opp, b[0], b[1], b[2], b[3], alpha, beta, diff,
+                                                    true, *nodes);
+                sum = 31 * sum + static_cast<uint64_t>(value + 100);
+            }
+        }
+    return sum;
+}
+
+// The engine's board (Black to move with own) and its empties list.
+void LoadBoard(const Sides& p) {
+    for (int i = 0; i < 100; ++i) board[i] = SQ_BORDER;
+    for (int k = 0; k < 64; ++k)
+        board[bit_moves::SquareOfBit(k)] = (p.own & Bit(k))   ? SQ_BLACK
+                                           : (p.opp & Bit(k)) ? SQ_WHITE
+                                                              : SQ_EMPTY;
+    BuildEmptiesList(board);
+}
+
+constexpr int kParityWindows[3][2] = {{-64, 64}, {-1, 0}, {29, 30}};
+
+BENCH_FUNCTION uint64_t BenchEngineParitySetUp(const std::vector<Sides>& positions, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Sides& p : positions) {
+            LoadBoard(p);
+            sum += static_cast<uint64_t>(region_parity);
+        }
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchEngineParity(const std::vector<Sides>& positions, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Sides& p : positions) {
+            LoadBoard(p);
+            const int empties = 64 - bit_moves::CountBits(p.own | p.opp);
+            const int diff = bit_moves::CountBits(p.own) - bit_moves::CountBits(p.opp);
+            for (const auto& window : kParityWindows) {
+                const int value = SolveByParity(MaskOf(p.own), MaskOf(p.opp), window[0], window[1], SQ_BLACK,
+                                                empties, diff, 1);
+                sum = 31 * sum + static_cast<uint64_t>(value + 100) + static_cast<uint64_t>(solver_best_move);
+            }
+        }
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchKernelParity(const std::vector<Sides>& positions, int rounds, uint64_t* nodes) {
+    const auto stable_cut = [](uint64_t own, uint64_t opp, int side, int alpha, int* beta) {
+        return StableDiscCut(MaskOf(own), MaskOf(opp), side, alpha, beta);
+    };
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Sides& p : positions) {
+            // The empties in the engine's list order.
+            uint64_t list = 0;
+            int n = 0, parity = 0;
+            for (const int square : solve_order) {
+                const int k = bit_moves::BitOfSquare(square);
+                if ((p.own | p.opp) & Bit(k)) continue;
+                list |= static_cast<uint64_t>(k) << (8 * n++);
+                parity ^= last_empties::QuadrantBit(k);
+            }
+            const int diff = bit_moves::CountBits(p.own) - bit_moves::CountBits(p.opp);
+            for (const auto& window : kParityWindows) {
+                int best = -1;
+                const int value =
+                    last_empties::SolveParity(p.own, p.opp, list, n, parity, window[0], window[1], SQ_BLACK,
+                                              diff, true, *nodes, &best, stable_cut);
+                sum = 31 * sum + static_cast<uint64_t>(value + 100) +
+                      static_cast<uint64_t>(best < 0 ? PASS_MOVE : bit_moves::SquareOfBit(best));
+            }
+        }
+    return sum;
+}
+
+// Positions for the evaluation: the board as the engine holds it (Black to move with own), the pattern
+// codes, and the next move of the game with the discs it turns.
+struct Evaluated {
+    int cells[100];
+    int placed;
+    int black, white;
+    pattern_codes::Codes codes;
+    int move;
+    uint64_t flipped;
+};
+
+std::vector<Evaluated> EvaluationInputs(const std::vector<Sides>& positions) {
+    std::vector<Evaluated> out;
+    for (const Sides& p : positions) {
+        const uint64_t moves = bit_moves::LegalMoves(p.own, p.opp);
+        if (moves == 0 || p.own == 0 || p.opp == 0) continue;
+        Evaluated e{};
+        for (int i = 0; i < 100; ++i) e.cells[i] = SQ_BORDER;
+        for (int k = 0; k < 64; ++k)
+            e.cells[bit_moves::SquareOfBit(k)] = (p.own & Bit(k))   ? SQ_BLACK
+                                                 : (p.opp & Bit(k)) ? SQ_WHITE
+                                                                    : SQ_EMPTY;
+        e.black = bit_moves::CountBits(p.own);
+        e.white = bit_moves::CountBits(p.opp);
+        e.placed = e.black + e.white - 4;
+        e.codes = pattern_codes::FromDiscs(p.own, p.opp);
+        e.move = __builtin_ctzll(moves);
+        e.flipped = bit_moves::FlipsAt(e.move, p.own, p.opp).discs;
+        out.push_back(e);
+    }
+    return out;
+}
+
+BENCH_FUNCTION uint64_t BenchEngineEvaluation(const std::vector<Evaluated>& inputs, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Evaluated& e : inputs) {
+            for (int i = 0; i < 100; ++i) board[i] = e.cells[i];
+            placed_count = e.placed;
+            black_discs[e.placed] = e.black;
+            white_discs[e.placed] = e.white;
+            sum = 31 * sum + static_cast<uint64_t>(EvaluatePosition(SQ_BLACK) + EvaluatePosition(SQ_WHITE));
+        }
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchCodesEvaluation(const std::vector<Evaluated>& inputs, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Evaluated& e : inputs) {
+            const StageWeights& weights = stage_weights[stage_map[e.placed]];
+            sum = 31 * sum +
+                  static_cast<uint64_t>(pattern_codes::Evaluate(weights, e.codes, SQ_BLACK, e.placed) +
+                                        pattern_codes::Evaluate(weights, e.codes, SQ_WHITE, e.placed));
+        }
+    return sum;
+}
+
+BENCH_FUNCTION uint64_t BenchCodesMove(const std::vector<Evaluated>& inputs, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Evaluated& e : inputs) {
+            pattern_codes::Codes codes = e.codes;
+            pattern_codes::ApplyMove(&codes, SQ_BLACK, e.move, e.flipped);
+            sum += codes.code[r % PATTERN_INSTANCE_COUNT];
+        }
+    return sum;
+}
+
+// Runs one pair and prints its line; false when the two disagree.
+template <typename Engine, typename Kernel>
+bool ComparePair(const char* name, size_t calls, int rounds, const Engine& engine, const Kernel& kernel) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const uint64_t expected = engine();
+    const auto t1 = std::chrono::steady_clock::now();
+    const uint64_t got = kernel();
+    const auto t2 = std::chrono::steady_clock::now();
+    const double total = static_cast<double>(calls) * rounds;
+    const double engine_ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / total;
+    const double kernel_ns = std::chrono::duration<double, std::nano>(t2 - t1).count() / total;
+    std::printf("%-18s %9.0f calls  engine %7.2f ns  kernel %7.2f ns  %s\n", name, total, engine_ns,
+                kernel_ns, expected == got ? "same results" : "DIFFERENT RESULTS");
+    return expected == got;
+}
+
+int RunKernelBench(int argc, char** argv) {
+    long rounds = 20;
+    if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0) {
+        if (!ParseIntArgument(argv[2], 1, 100000, &rounds)) argc = 0;
+    } else if (argc != 1) {
+        argc = 0;
+    }
+    if (argc == 0) {
+        std::fprintf(stderr, "usage: ceravik-cli kernel_bench [--rounds N]\n");
+        return 2;
+    }
+    const int n = static_cast<int>(rounds);
+    const Inputs in = MakeInputs();
+    bool same = true;
+    same &= ComparePair(
+        "flips", in.moves.size(), n, [&] { return BenchEngineFlips(in.moves, n); },
+        [&] { return BenchKernelFlips(in.moves, n); });
+    if (bit_moves::HasBitExtract()) {
+        same &= ComparePair(
+            "flips (bmi2)", in.moves.size(), n, [&] { return BenchEngineFlips(in.moves, n); },
+            [&] { return BenchBmi2Flips(in.moves, n); });
+        same &= ComparePair(
+            "last flips (bmi2)", in.last_squares.size(), n,
+            [&] { return BenchEngineLastFlips(in.last_squares, n); },
+            [&] { return BenchBmi2LastFlips(in.last_squares, n); });
+    }
+    same &= ComparePair(
+        "legal moves", in.positions.size(), n, [&] { return BenchEngineLegal(in.positions, n); },
+        [&] { return BenchKernelLegal(in.positions, n); });
+    same &= ComparePair(
+        "last square flips", in.last_squares.size(), n,
+        [&] { return BenchEngineLastFlips(in.last_squares, n); },
+        [&] { return BenchKernelLastFlips(in.last_squares, n); });
+    for (int e = 2; e <= 4; ++e) {
+        char name[32];
+        std::snprintf(name, sizeof name, "solve %d empties", e);
+        uint64_t kernel_nodes = 0;
+        ClearBigCount(&node_count);
+        same &= ComparePair(
+            name, 2 * in.solves[e].size(), n, [&] { return BenchEngineSolves(in.solves[e], n); },
+            [&] { return BenchKernelSolves(in.solves[e], n, &kernel_nodes); });
+        const double engine_nodes = BigCountValue(&node_count);
+        std::printf("%-18s %9.0f nodes  %s\n", "", engine_nodes,
+                    engine_nodes == static_cast<double>(kernel_nodes) ? "same nodes" : "DIFFERENT NODES");
+        same &= engine_nodes == static_cast<double>(kernel_nodes);
+    }
+    // The parity solver: the engine's times include setting up its board and list (measured alone below).
+    InitStabilityTables();
+    for (int e = 5; e <= 8; ++e) {
+        char name[32];
+        std::snprintf(name, sizeof name, "solve %d empties", e);
+        uint64_t kernel_nodes = 0;
+        ClearBigCount(&node_count);
+        same &= ComparePair(
+            name, 3 * in.solves[e].size(), n, [&] { return BenchEngineParity(in.solves[e], n); },
+            [&] { return BenchKernelParity(in.solves[e], n, &kernel_nodes); });
+        const double engine_nodes = BigCountValue(&node_count);
+        std::printf("%-18s %9.0f nodes  %s\n", "", engine_nodes,
+                    engine_nodes == static_cast<double>(kernel_nodes) ? "same nodes" : "DIFFERENT NODES");
+        same &= engine_nodes == static_cast<double>(kernel_nodes);
+        BenchEngineParitySetUp(in.solves[e], n);
+    }
+    // The evaluation, from the board and from the pattern codes (the coefficients beside the program),
+    // and the codes' update for one move.
+    LoadPatternWeights();
+    const std::vector<Evaluated> evaluated = EvaluationInputs(in.positions);
+    for (const Evaluated& e : evaluated) PrepareStage(stage_map[e.placed]);
+    same &= ComparePair(
+        "evaluation", 2 * evaluated.size(), n, [&] { return BenchEngineEvaluation(evaluated, n); },
+        [&] { return BenchCodesEvaluation(evaluated, n); });
+    const auto t0 = std::chrono::steady_clock::now();
+    BenchCodesMove(evaluated, n);
+    std::printf("%-18s %9.0f calls  codes  %7.2f ns\n", "codes of a move",
+                static_cast<double>(evaluated.size()) * n,
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                    (static_cast<double>(evaluated.size()) * n));
+    std::printf("%s\n", same ? "all kernels agree with the engine" : "a kernel disagrees with the engine");
+    return same ? 0 : 1;
+}
+
+} // namespace
+
+CLI_COMMAND(kernel_bench, "[--rounds N]", "the endgame kernels next to the engine's own: time per call",
+            RunKernelBench);
