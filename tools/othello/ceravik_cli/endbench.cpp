@@ -155,8 +155,8 @@ int RunBench(const std::string& path, int passes, bool driver, int hash_bits) {
         SetUpWholeEngine(hash_bits != 0 ? hash_bits : 15);
     else
         SetUpSolver(hash_bits != 0 ? hash_bits : 16);
-    // Every position is solved several times from a cleared table; the fastest pass counts, which
-    // filters out noise from other processes.
+    // Every position is solved several times, each time as the first of a game; the fastest pass counts,
+    // which filters out noise from other processes.
     const size_t count_of_positions = positions.size();
     std::vector<double> best_seconds(count_of_positions, 0.0), position_nodes(count_of_positions, 0.0);
     std::vector<SolveOutcome> first_outcome(count_of_positions);
@@ -166,12 +166,26 @@ int RunBench(const std::string& path, int passes, bool driver, int hash_bits) {
     for (int pass = 0; pass < passes; ++pass) {
         for (size_t i = 0; i < count_of_positions; ++i) {
             const BenchPosition& position = positions[i];
-            ClearDrafts();
-            ClearBestMoveCache();
             const bool through_driver = driver || position.empties > kSolverEmpties;
+            // The driver's searches learn their move order as they go: each solve starts a new game, so
+            // a position searches alike in any set, at any place in it and in every pass.
+            if (through_driver) {
+                StartFreshGame();
+            } else {
+                ClearDrafts();
+                ClearBestMoveCache();
+            }
             const SolveOutcome outcome = SolveCells(position.cells, position.side, through_driver);
             if (pass == 0 || outcome.cpu_seconds < best_seconds[i]) best_seconds[i] = outcome.cpu_seconds;
-            if (pass != 0) continue;
+            if (pass != 0) {
+                // Every pass searches the same tree.
+                if (outcome.nodes != position_nodes[i]) {
+                    ++wrong;
+                    std::fprintf(stderr, "%s: %.0f nodes in pass %d, %.0f in the first\n",
+                                 position.name.c_str(), outcome.nodes, pass + 1, position_nodes[i]);
+                }
+                continue;
+            }
             first_outcome[i] = outcome;
             position_nodes[i] = outcome.nodes;
             nodes[outcome.empties] += outcome.nodes;

@@ -37,14 +37,23 @@ void SetUpSolver(int hash_bits) {
     ClearBestMoveCache();
 }
 
+namespace {
+
+// The engine lives as long as the program: the searches read its stop flag.
+std::unique_ptr<Engine> whole_engine;
+
+} // namespace
+
 void SetUpWholeEngine(int hash_bits) {
-    // The engine lives as long as the program: the searches read its stop flag.
-    static std::unique_ptr<Engine> engine;
-    engine.reset();
-    engine.reset(new Engine());
+    whole_engine.reset();
+    whole_engine.reset(new Engine());
     if (hash_bits != 0) ResizeTranspositionTable(hash_bits);
+    StartFreshGame();
+}
+
+void StartFreshGame() {
     SeedRandom(1);
-    engine->NewGame();
+    whole_engine->NewGame();
 }
 
 void LoadCells(const int cells[100], int side) {

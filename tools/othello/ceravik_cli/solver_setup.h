@@ -20,6 +20,10 @@ void SetUpSolver(int hash_bits);
 // the random generator is seeded with 1 first so every run searches alike. hash_bits other than 0
 // resizes the transposition table.
 void SetUpWholeEngine(int hash_bits);
+// A new game in the engine of SetUpWholeEngine, the random generator seeded with 1 first: what the
+// searches learn (the move order, the table, the caches) starts over, so a solve after it searches as it
+// would in a fresh process.
+void StartFreshGame();
 // Loads cells (frame included) with side to move into the engine's board: placed_count, the disc counts,
 // the position hash and an empty undo stack.
 void LoadCells(const int cells[100], int side);
