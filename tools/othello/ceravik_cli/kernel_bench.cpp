@@ -17,6 +17,7 @@
 #include "othello/engine/core/bitboard.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/counters.h"
+#include "othello/engine/core/perft.h"
 #include "othello/engine/endgame/empties.h"
 #include "othello/engine/endgame/endgame.h"
 #include "othello/engine/endgame/kernels.h"
@@ -368,6 +369,27 @@ BENCH_FUNCTION uint64_t BenchCodesMove(const std::vector<Evaluated>& inputs, int
     return sum;
 }
 
+// The leaves of the game tree on the two sets alone, counted as Perft counts them (a pass is a ply, a
+// finished game one leaf); the last ply is the number of legal moves.
+BENCH_FUNCTION uint64_t BitPerft(uint64_t own, uint64_t opp, int depth) {
+    const uint64_t moves = bit_moves::LegalMoves(own, opp);
+    if (depth == 1) {
+        if (moves != 0) return static_cast<uint64_t>(bit_moves::CountBits(moves));
+        return 1; // a pass or the end: one leaf either way
+    }
+    if (moves == 0) {
+        if (bit_moves::LegalMoves(opp, own) == 0) return 1;
+        return BitPerft(opp, own, depth - 1);
+    }
+    uint64_t leaves = 0;
+    for (uint64_t m = moves; m != 0; m &= m - 1) {
+        const int k = __builtin_ctzll(m);
+        const bit_moves::Flipped f = bit_moves::FlipsAt(k, own, opp);
+        leaves += BitPerft(opp & ~f.discs, own | f.discs | Bit(k), depth - 1);
+    }
+    return leaves;
+}
+
 // Runs one pair and prints its line; false when the two disagree.
 template <typename Engine, typename Kernel>
 bool ComparePair(const char* name, size_t calls, int rounds, const Engine& engine, const Kernel& kernel) {
@@ -460,6 +482,11 @@ int RunKernelBench(int argc, char** argv) {
                 static_cast<double>(evaluated.size()) * n,
                 std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
                     (static_cast<double>(evaluated.size()) * n));
+    // Perft 8 from the start position, the engine's own and on the sets.
+    SetUpStartPosition();
+    same &= ComparePair(
+        "perft 8 leaves", 390216, 1, [] { return Perft(8, SQ_BLACK, true); },
+        [] { return BitPerft(Bit(28) | Bit(35), Bit(27) | Bit(36), 8); });
     std::printf("%s\n", same ? "all kernels agree with the engine" : "a kernel disagrees with the engine");
     return same ? 0 : 1;
 }
