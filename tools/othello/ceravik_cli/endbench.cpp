@@ -2,11 +2,12 @@
 // positions exactly (N times, default 5, the fastest pass counting) and prints, per position, its result,
 // processor time, nodes and nodes per second, then positions and nodes per second by number of empties;
 // every result is checked against the score (and, where the file names them, the best moves) recorded in
-// the file. Positions with at most 12 empties go to the bitboard solver alone; larger ones (or all, with
-// --driver) go through the engine's endgame driver, whose set is endbench-driver-positions.txt (16, 20 and
-// 24 empties) by default when --driver is given; --ffo takes the published test positions of
-// ffo-positions.txt instead. --hash sets the driver's table to 2^BITS slots (the engine's own is 2^15);
-// --handoff E hands nodes with fewer than E empties to the bitboard solver.
+// the file. The last line, "Nodes searched: N", is the set's signature. Positions with at most 12 empties
+// go to the bitboard solver alone; larger ones (or all, with --driver) go through the engine's endgame
+// driver, whose set is endbench-driver-positions.txt (16, 20 and 24 empties) by default when --driver is
+// given; --ffo takes the published test positions of ffo-positions.txt instead. --hash sets the driver's
+// table to 2^BITS slots (the engine's own is 2^15); --handoff E hands nodes with fewer than E empties to
+// the bitboard solver.
 // ceravik-cli endbench --make WTB_FILE [PER_COUNT] [--empties A,B,...]: writes such a set from the games
 // of a tournament game file: for each number of empties (default 10, 11, 12), PER_COUNT positions
 // (default 20) reached in real games with the side to move able to play, each with its exact score.
@@ -237,6 +238,8 @@ int RunBench(const std::string& path, int passes, bool driver, int hash_bits) {
     std::printf("%d positions: %.1f positions/s, %.2f M nodes/s\n", all_count,
                 all_seconds > 0 ? all_count / all_seconds : 0.0,
                 all_seconds > 0 ? all_nodes / all_seconds / 1e6 : 0.0);
+    // The set's signature: a change of what the searches do changes it.
+    std::printf("Nodes searched: %.0f\n", all_nodes);
     return 0;
 }
 
