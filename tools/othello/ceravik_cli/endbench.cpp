@@ -168,14 +168,13 @@ int RunBench(const std::string& path, int passes, bool driver, int hash_bits) {
         for (size_t i = 0; i < count_of_positions; ++i) {
             const BenchPosition& position = positions[i];
             const bool through_driver = driver || position.empties > kSolverEmpties;
-            // The driver's searches learn their move order as they go: each solve starts a new game, so
-            // a position searches alike in any set, at any place in it and in every pass.
-            if (through_driver) {
+            // The searches learn as they go (the driver its move order, both the table): each solve starts
+            // as in a fresh process, so a position searches alike in any set, at any place in it and in
+            // every pass.
+            if (through_driver)
                 StartFreshGame();
-            } else {
-                ClearDrafts();
-                ClearBestMoveCache();
-            }
+            else
+                ZeroSearchTables();
             const SolveOutcome outcome = SolveCells(position.cells, position.side, through_driver);
             if (pass == 0 || outcome.cpu_seconds < best_seconds[i]) best_seconds[i] = outcome.cpu_seconds;
             if (pass != 0) {

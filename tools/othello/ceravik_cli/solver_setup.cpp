@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -54,6 +55,12 @@ void SetUpWholeEngine(int hash_bits) {
 void StartFreshGame() {
     SeedRandom(1);
     whole_engine->NewGame();
+    ZeroSearchTables();
+}
+
+void ZeroSearchTables() {
+    std::memset(transposition_table, 0, sizeof(TranspositionSlot) * table_slot_count);
+    std::memset(best_move_cache, 0, sizeof best_move_cache);
 }
 
 void LoadCells(const int cells[100], int side) {

@@ -20,10 +20,14 @@ void SetUpSolver(int hash_bits);
 // the random generator is seeded with 1 first so every run searches alike. hash_bits other than 0
 // resizes the transposition table.
 void SetUpWholeEngine(int hash_bits);
-// A new game in the engine of SetUpWholeEngine, the random generator seeded with 1 first: what the
-// searches learn (the move order, the table, the caches) starts over, so a solve after it searches as it
-// would in a fresh process.
+// A new game in the engine of SetUpWholeEngine, the random generator seeded with 1 first, and the search
+// tables zeroed: what the searches learn (the move order, the table, the caches) starts over, so a solve
+// after it searches as it would in a fresh process.
 void StartFreshGame();
+// The transposition table and the best-move cache all zero, as a fresh process has them. Clearing the
+// drafts is not enough where the same keys are drawn again: a stale entry of the same position still
+// matches its lock, and the table's choice of slot then differs from a fresh run's.
+void ZeroSearchTables();
 // Loads cells (frame included) with side to move into the engine's board: placed_count, the disc counts,
 // the position hash and an empty undo stack.
 void LoadCells(const int cells[100], int side);
