@@ -1,7 +1,8 @@
-// The 64-bit move code against the engine's own: flips against the per-square kernels and the board's
-// flipping, legal moves against the endgame's mobility sets and the board's legality test, move counts
-// against the board's counter, last-square counts against the last-square counters; on the positions of
-// random games (passes and finished games among them) and on random fillings of the whole board.
+// The 64-bit move code against the engine's own: flips (and, where the processor has it, the bit-extract
+// variant) against the per-square kernels and the board's flipping, legal moves against the endgame's
+// mobility sets and the board's legality test, move counts against the board's counter, last-square counts
+// against the last-square counters; on the positions of random games (passes and finished games among them)
+// and on random fillings of the whole board.
 #include "othello/engine/core/bit_moves.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,11 @@ TEST(BitMovesTest, FlipsEqualTheKernelsAndTheBoardOnEveryEmptySquare) {
             int board_count = 0;
             ASSERT_EQ(flipped.discs, BoardFlips(p, square, &board_count)) << square;
             ASSERT_EQ(flipped.count, board_count) << square;
+            if (bit_moves::HasBitExtract()) {
+                const bit_moves::Flipped extracted = bit_moves::FlipsAtBmi2(k, p.own, p.opp);
+                ASSERT_EQ(extracted.discs, flipped.discs) << square;
+                ASSERT_EQ(extracted.count, flipped.count) << square;
+            }
             captures += flipped.count > 0;
         }
     }
@@ -101,9 +107,11 @@ TEST(BitMovesTest, LastFlipCountsEqualTheLastSquareCounters) {
         for (int k = 0; k < 64; ++k) {
             const uint64_t own = full.own & ~Bit(k);
             const DiscMask mask = BitsMask(own);
-            ASSERT_EQ(bit_moves::LastFlipCountAt(k, own),
-                      last_flip_counters[bit_moves::SquareOfBit(k)](mask.upper, mask.lower))
-                << trial << " " << k;
+            const int expected = last_flip_counters[bit_moves::SquareOfBit(k)](mask.upper, mask.lower);
+            ASSERT_EQ(bit_moves::LastFlipCountAt(k, own), expected) << trial << " " << k;
+            if (bit_moves::HasBitExtract()) {
+                ASSERT_EQ(bit_moves::LastFlipCountAtBmi2(k, own), expected);
+            }
         }
     }
 }
