@@ -52,6 +52,7 @@ const KeySpec KEYS[] = {
       {"Y2", 0, COORD_HIGH},
       {"R", 8, 128},
       {"H", 4, 40}}},
+    {"ford", 3, {{"X", 0, COORD_HIGH}, {"Y", 0, COORD_HIGH}, {"R", 16, 128}}},
     {"base", 3, {{"X", 0, COORD_HIGH}, {"Y", 0, COORD_HIGH}, {"R", 32, 200}}},
     {"field", 3, {{"X", 0, COORD_HIGH}, {"Y", 0, COORD_HIGH}, {"R", 16, 128}}},
 };
@@ -167,8 +168,8 @@ bool ApplyStatement(const std::vector<std::string>& tokens, int line, MapDescrip
         MapFeature feature;
         if (key == "hill" || key == "rocks")
             feature = {key == "hill" ? FEATURE_HILL : FEATURE_ROCKS, a, b, a, b, c, d, line};
-        else if (key == "lake")
-            feature = {FEATURE_LAKE, a, b, a, b, c, 0, line};
+        else if (key == "lake" || key == "ford")
+            feature = {key == "lake" ? FEATURE_LAKE : FEATURE_FORD, a, b, a, b, c, 0, line};
         else if (key == "river")
             feature = {FEATURE_RIVER, a, b, c, d, e, 0, line};
         else

@@ -15,12 +15,14 @@
 //   river X1 Y1 X2 Y2 R       blocked water along a line: half width 8-128.
 //   rocks X Y R H             a blocked rocky outcrop with steep sides: radius 16-256, height 4-40.
 //   cliff X1 Y1 X2 Y2 R H     a blocked rock wall along a line: half width 8-128, height 4-40.
+//   ford X Y R                a crossing: the water inside it (of a river, a lake or the sea) is shallow
+//                             and passable; radius 16-128. Rock stays blocked, land stays as it is.
 //   base X Y R                a spot kept free for a base: flat, passable, bare ground; radius 32-200.
 //   field X Y R               a spot kept free for mineral fields: flat, passable; radius 16-128.
 //
 // Every X and Y is 0-1023. A spot (base, field) must lie wholly inside the land (X - R >= 0,
 // X + R <= W, the same for Y); it always wins over water and rock that reach into it. At most 64 features
-// (hill to cliff) and 32 spots. The outlines of water and rock are loose: they wobble by up to 10 pixels
+// (hill to ford) and 32 spots. The outlines of water and rock are loose: they wobble by up to 10 pixels
 // and a line bends by up to a sixth of its length (at most 32), so a gap that must stay open needs that
 // much room more. A spot's flat ground blends into the land over 40 pixels around its disc; spots whose
 // blends meet share one level. Levels add up and stop at 63. Anything else (an unknown key, a word where a
@@ -43,7 +45,8 @@ enum MapFeatureKind {
     FEATURE_LAKE,
     FEATURE_RIVER,
     FEATURE_ROCKS,
-    FEATURE_CLIFF
+    FEATURE_CLIFF,
+    FEATURE_FORD
 };
 enum MapSpotKind { SPOT_BASE, SPOT_FIELD };
 
@@ -72,8 +75,9 @@ struct MapDescription {
     std::vector<MapSpot> spots;
 };
 
-// How far the outline of water and rock strays from the description's shape, in pixels: every outline
-// wobbles by up to MapWobble(R), and a line bends by up to a sixth of its length, at most MAP_MAX_BEND.
+// How far the outline of water, rock and fords strays from the description's shape, in pixels: every outline
+// wobbles by up to MapWobble(R), and a line of water or rock bends by up to a sixth of its length, at most
+// MAP_MAX_BEND.
 constexpr int MAP_MAX_BEND = 32;
 inline int MapWobble(int radius) {
     return radius / 3 < 10 ? radius / 3 : 10;

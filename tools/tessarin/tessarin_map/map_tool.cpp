@@ -40,6 +40,7 @@ const char FORMAT[] =
     "  river X1 Y1 X2 Y2 R    blocked water along a line, half width 8-128\n"
     "  rocks X Y R H          blocked rocky outcrop, radius 16-256, height 4-40\n"
     "  cliff X1 Y1 X2 Y2 R H  blocked rock wall along a line, half width 8-128, height 4-40\n"
+    "  ford X Y R             crossing: the water inside it is shallow and passable, radius 16-128\n"
     "  base X Y R             spot kept flat, passable and bare for a base, radius 32-200\n"
     "  field X Y R            spot kept flat and passable for mineral fields, radius 16-128\n"
     "Every X, Y is 0-1023; a spot must lie wholly inside the land and wins over water and rock reaching\n"

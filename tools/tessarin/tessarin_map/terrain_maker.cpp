@@ -1,6 +1,7 @@
 // All arithmetic is in integers: levels in 1/256, distances in 1/16 pixel, weights and noise in 1/65536.
 // The order of the layers is what makes the look: gentle land with hills, water cut into it with sloping
-// banks, rock raised out of both, and the reserved spots flattened last so that nothing can break them.
+// banks, rock raised out of both, and the reserved spots flattened last so that nothing can break them. A
+// ford changes no level: it only opens the water inside it to ground units and draws it as a shallow.
 // The ground colours come from a fixed palette of eight materials in 32 brightness steps (256 colours, so
 // the TGA palette holds them exactly); neighbouring materials are mixed texel by texel with hashed
 // dithering, which at 2-px texels reads as a soft edge.
@@ -66,6 +67,7 @@ struct Point {
     int level;       // 1/256 level
     int water_sd;    // signed distance to water, 1/16 px, negative inside
     int rock_sd;     // signed distance to rock, negative inside
+    int ford_sd;     // signed distance to a ford, negative inside
     int spot_sd;     // distance to the nearest spot's disc, negative inside
     int spot_weight; // 0..ONE: how much of the spot's flat ground is here
     int spot_kind;   // of the spot that gives the weight, -1 for none
@@ -167,7 +169,11 @@ private:
 
     static int Level(const Point& p) { return Clamp((p.level + LEVEL / 2) / LEVEL, 0, MAP_MAX_LEVEL); }
     static bool Blocked(const Point& p) {
-        return p.spot_sd > SPOT_CLEAR && (p.water_sd < 0 || p.rock_sd < 0);
+        return p.spot_sd > SPOT_CLEAR && ((p.water_sd < 0 && p.ford_sd >= 0) || p.rock_sd < 0);
+    }
+    // Water that a ford opens: drawn as a shallow over a stony bed.
+    static bool Wading(const Point& p) {
+        return p.water_sd < 0 && p.ford_sd < 0 && p.rock_sd >= 0 && p.spot_sd > SPOT_CLEAR;
     }
 
     bool TouchesSpot(int ox, int oy) const {
@@ -278,6 +284,16 @@ private:
                 p.rock_sd = std::min(p.rock_sd, outline[k]);
         }
         level = level * Ramp(p.water_sd, SHORE_WIDTH) / ONE;
+        // 2b. Fords, round and wobbling like a lake.
+        p.ford_sd = FAR;
+        for (size_t k = 0; k < d_.features.size(); ++k) {
+            const MapFeature& f = d_.features[k];
+            if (f.kind != FEATURE_FORD || OutsideBox(x, y, f, f.radius + MapWobble(f.radius))) continue;
+            p.ford_sd = std::min(p.ford_sd,
+                                 FeatureDistance(x, y, f) +
+                                     Wobble(layers_.outline_base + static_cast<uint32_t>(k), x, y, f.radius) -
+                                     f.radius * SUB);
+        }
         // 3. Rock rises out of land and water alike, its top a little craggy.
         for (size_t k = 0; k < d_.features.size(); ++k) {
             const MapFeature& f = d_.features[k];
@@ -347,6 +363,15 @@ private:
             brightness += static_cast<int>(static_cast<int64_t>(SignedNoise(layers_.crag, x, y, 12, 2)) * 36 /
                                            (ONE / 2));
             if (speck > 236) brightness -= 40; // cracks
+        } else if (Wading(p)) {
+            // Light shallow water with the stones of the bed showing, darker where the ford's rim meets the
+            // deep water.
+            light = 0;
+            const int waves = static_cast<int>(
+                static_cast<int64_t>(SignedNoise(layers_.waves, x / 3, y, 6, 2)) * 14 / (ONE / 2));
+            m = speck < 44 ? SAND : SHALLOW;
+            brightness = 284 + waves;
+            if (p.ford_sd > -6 * SUB && mix % (6 * SUB) < p.ford_sd + 6 * SUB) brightness -= 22;
         } else if (Blocked(p)) {
             light = 0;
             const int depth = -p.water_sd;

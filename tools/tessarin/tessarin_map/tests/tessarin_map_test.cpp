@@ -127,14 +127,26 @@ protected:
             }
             EXPECT_GT(flat, 4) << "a spot lies above the water";
         }
-        // 4. Water and rock: a cell well inside the outline (beyond its wobble) and clear of every spot is
-        // blocked; so is the open sea.
+        // 4. Water and rock: a cell well inside the outline (beyond its wobble) and clear of every spot and
+        // ford is blocked; so is the open sea. A cell well inside a ford and clear of rock is passable.
         for (int oy = 0; oy < MAP_OCCUPANCY_CELLS; ++oy) {
             for (int ox = 0; ox < MAP_OCCUPANCY_CELLS; ++ox) {
                 const double cx = 16 * ox + 8, cy = 16 * oy + 8;
-                bool near_spot = false;
+                bool near_spot = false, in_ford = false, near_ford = false, near_rock = false;
                 for (const MapSpot& s : d.spots) near_spot |= std::hypot(cx - s.x, cy - s.y) < s.radius + 40;
+                for (const MapFeature& f : d.features) {
+                    const double reach = SegmentDistance(cx, cy, f), wobble = MapWobble(f.radius);
+                    if (f.kind == FEATURE_FORD) {
+                        in_ford |= reach + 12 < f.radius - wobble;
+                        near_ford |= reach < f.radius + wobble + 12;
+                    }
+                    if (IsRock(f.kind)) near_rock |= reach < f.radius + wobble + Bend(f) + 12;
+                }
                 if (near_spot) continue;
+                if (in_ford && !near_rock) {
+                    EXPECT_TRUE(Passable(m, ox, oy)) << "ford " << ox << "," << oy;
+                }
+                if (near_ford) continue;
                 bool inside = (d.width < MAP_WORLD && cx > d.width + 96) ||
                               (d.height < MAP_WORLD && cy > d.height + 96);
                 for (const MapFeature& f : d.features)
@@ -178,6 +190,45 @@ TEST_F(TessarinMapTest, MapsDecodeAndKeepTheDescriptionsPromises) {
     EXPECT_EQ(preview.height, MAP_TEXELS);
 }
 
+// Cells of the occupancy map reached from a cell by steps to the eight neighbours, as the game's coarse path
+// search steps.
+std::vector<bool> Reached(const std::vector<uint8_t>& blocked, int x, int y) {
+    std::vector<bool> seen(blocked.size(), false);
+    std::vector<int> open = {y * MAP_OCCUPANCY_CELLS + x};
+    seen[open[0]] = true;
+    while (!open.empty()) {
+        const int c = open.back();
+        open.pop_back();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = c % MAP_OCCUPANCY_CELLS + dx, ny = c / MAP_OCCUPANCY_CELLS + dy;
+                const int n = ny * MAP_OCCUPANCY_CELLS + nx;
+                if (nx < 0 || ny < 0 || nx >= MAP_OCCUPANCY_CELLS || ny >= MAP_OCCUPANCY_CELLS || seen[n] ||
+                    blocked[n])
+                    continue;
+                seen[n] = true;
+                open.push_back(n);
+            }
+    }
+    return seen;
+}
+
+// A river from the world's top edge into the sea cuts the land in two; a ford on it is the way across,
+// open water drawn at the water's level.
+TEST_F(TessarinMapTest, AFordIsTheOneWayAcrossARiver) {
+    const std::string river = "size 512 512\nseed 9\nlake 256 0 48\nriver 256 0 256 700 20\n";
+    for (const bool ford : {false, true}) {
+        SCOPED_TRACE(ford ? "with a ford" : "without");
+        MapDescription d;
+        std::string error;
+        ASSERT_TRUE(ParseMapDescription(river + (ford ? "ford 256 200 40\n" : ""), &d, &error)) << error;
+        const MapTerrain t = MakeTerrain(d);
+        EXPECT_EQ(Reached(t.blocked, 4, 8)[8 * MAP_OCCUPANCY_CELLS + 27], ford); // west to east
+        EXPECT_EQ(t.blocked[(200 / 16) * MAP_OCCUPANCY_CELLS + 256 / 16], !ford);
+        EXPECT_EQ(t.levels[(200 / 4) * MAP_HEIGHT_CELLS + 256 / 4], 0);
+    }
+}
+
 TEST_F(TessarinMapTest, TheSeedGivesTheSameBytesAndAnotherSeedOthers) {
     const std::string path = WriteDescription(SMALL_MAP);
     ASSERT_EQ(Run({path, folder_ + "/a"}), 0);
@@ -210,6 +261,7 @@ TEST_F(TessarinMapTest, FaultyDescriptionsAreRefusedWithTheirLine) {
         {"base 230 100 64\nsize 256 256\nseed 3\n", 1, "reaches outside the land"},
         {"size 512 512\nseed 1\nlake 100 100\n", 3, "too few numbers: 'lake X Y R' takes 3, the line has 2"},
         {"size 512 512\nseed 1\nlake 100 100 50 7\n", 3, "too many numbers"},
+        {"size 512 512\nseed 1\nford 100 100 8\n", 3, "ford R 8 is outside 16-128"},
         {"size 512 512\nseed 1\ncliff 10 10 90", 3, "too few numbers"},
         {"size 512 512\nseed 1\nhill 100 -5 50 10\n", 3, "hill Y: '-5' is not a whole number"},
         {"size 512 512\nseed 1\nhill 1x 2 3 4\n", 3, "'1x' is not a whole number"},
