@@ -191,7 +191,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
         [] { return flow.game_state == STATE_SCRIPT && !std::strcmp(flow.queue_text, CREDITS_SCRIPT); }));
     EXPECT_EQ(flow.mission_folder[0], '\0');
     Ticks(30);
-    EXPECT_EQ(Shot("07-credits"), 18066846517266198178ull);
+    EXPECT_EQ(Shot("07-credits"), 15088121472131553795ull);
     // 7. The end of the episode: past the last one, the title menu again.
     Key(VK_RETURN);
     ASSERT_TRUE(RunUntilState(STATE_TITLE_MENU));

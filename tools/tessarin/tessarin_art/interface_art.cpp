@@ -618,7 +618,9 @@ Raster CreditsBackdrop() {
         *out = col;
         *a = 1;
     });
-    Planet(c, 200, 280, 50);
+    // The planet peeks in at the right edge, its ring clear of the column the credits scroll up on the left
+    // (x 12 to about 140, the script's text).
+    Planet(c, 212, 92, 32);
     return c.Resolve();
 }
 
