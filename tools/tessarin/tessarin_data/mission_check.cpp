@@ -20,6 +20,7 @@
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
+#include "tools/tessarin/tessarin_data/economy_check.h"
 #include "tools/tessarin/tessarin_data/sight_check.h"
 
 namespace {
@@ -124,6 +125,7 @@ public:
         CheckTexts();
         CheckEnemy();
         CheckMissionSight(folder_, data_, plan_);
+        CheckMissionEconomy(folder_, data_, plan_);
         if (maps) CheckGround();
     }
 

@@ -137,6 +137,86 @@ TEST_F(MissionCheckTest, EntitiesThatStartOnABuildingsCellsAreErrors) {
                                   "36: TANK at (410, 390) starts on the cells of the FACTORY of line 32"}));
 }
 
+// Each side's Tessarin against the enemy's attack force. The enemy buys TANKs (500) and TROOPERs (100) at its
+// factory, 300 on average, four to a force; HARVESTERs (400) are hired at a command centre, which takes
+// Tessarin in.
+TEST_F(MissionCheckTest, EachSidesTessarinMustPayForTheEnemysAttackForce) {
+    types_[TANK].price = 500;
+    types_[TROOPER].price = 100;
+    types_[HARVESTER].price = 400;
+    types_[HARVESTER].cangather = 1;
+    types_[COMMAND].canrefine = 1;
+    BuildListNode trooper{TROOPER, nullptr}, tank{TANK, &trooper}, harvester{HARVESTER, nullptr};
+    types_[FACTORY].buildlist = &tank;
+    types_[COMMAND].buildlist = &harvester;
+    auto block = [](const char* type, const char* side, int x, int y, const std::string& more = "") {
+        return std::string("ENTITYBEGIN\ntype(") + type + ")\nside(" + side + ")\npos(" + std::to_string(x) +
+               "," + std::to_string(y) + ")\n" + more + "ENTITYEND\n";
+    };
+    auto field = [&](int x, int y, int tessarin) {
+        return block("R0MINERAL", "NEUTRAL", x, y, "resource(" + std::to_string(tessarin) + ")\n");
+    };
+    const std::string ai = "ENEMYAIBEGIN\nunittypes(0,TANK)\nunittypes(1,TROOPER)\nattackforces(4)\n"
+                           "gatheringunits(0)\nENEMYAIEND\n";
+    const std::string enemy = BASE + block("COMMAND", "ENEMY", 800, 200) +
+                              block("FACTORY", "ENEMY", 700, 150) + block("HARVESTER", "ENEMY", 850, 300);
+    const std::string never =
+        "0: warning: the enemy's Tessarin (1000 at the start and 0 in the fields nearest its refineries) "
+        "cannot "
+        "pay for the gatherers it hires (0) and its first attack force (4 units at 300 on average): it never "
+        "attacks";
+    const struct {
+        std::string data;
+        std::vector<std::string> findings;
+    } cases[] = {
+        // An enemy without a factory buys nothing: no attack force to pay for.
+        {BASE + block("COMMAND", "ENEMY", 800, 200) + ai + "ENEMYRESOURCE(0)\n", {}},
+        {enemy + ai + "ENEMYRESOURCE(1000)\n", {never}},
+        // A field by the enemy's command centre pays; the second force (8 units, 2400) is paid from 3600 on.
+        {enemy + ai + "ENEMYRESOURCE(1000)\n" + field(760, 260, 2600), {}},
+        {enemy + ai + "ENEMYRESOURCE(1000)\n" + field(760, 260, 2000),
+         {"0: warning: the enemy's Tessarin (1000 at the start and 2000 in the fields nearest its "
+          "refineries) "
+          "pays for its first attack force (1200 with its gatherers) but not for the second, twice as large "
+          "(8 "
+          "units at 300 on average): it attacks once"}},
+        // A field nearer the player's command centre is the player's.
+        {enemy + ai + "ENEMYRESOURCE(1000)\n" + field(260, 560, 9000), {never}},
+        // The gatherers it hires come first; a unit that starts in the force is one fewer to buy.
+        {enemy +
+             "ENEMYAIBEGIN\nunittypes(0,TANK)\nunittypes(1,TROOPER)\nattackforces(4)\ngatheringunits(3)\n"
+             "gatheringentity(HARVESTER)\ncommandentity(COMMAND)\nENEMYAIEND\nENEMYRESOURCE(1600)\n" +
+             block("TANK", "ENEMY", 650, 350, "mode(DEFENDING)\n"),
+         {"0: warning: the enemy's Tessarin (1600 at the start and 0 in the fields nearest its refineries) "
+          "cannot "
+          "pay for the gatherers it hires (800) and its first attack force (3 units at 300 on average): it "
+          "never "
+          "attacks"}},
+        // The player's army as large as the force, at its own prices, less the soldiers it has.
+        {enemy + ai +
+             "ENEMYRESOURCE(9000)\nTECHLISTBEGIN\nitem(TROOPER)\nitem(TANK)\nTECHLISTEND\n"
+             "FRIENDLYRESOURCE(500)\n" +
+             block("TROOPER", "FRIEND", 300, 500),
+         {"0: warning: the player's Tessarin (500 at the start and 0 in the fields nearest its refineries) "
+          "cannot "
+          "pay for an army as large as the enemy's first attack force (4 units less the 1 it starts with, at "
+          "300 "
+          "on average: 900)"}},
+        {enemy + ai +
+             "ENEMYRESOURCE(9000)\nTECHLISTBEGIN\nitem(TROOPER)\nitem(TANK)\nTECHLISTEND\n"
+             "FRIENDLYRESOURCE(900)\n" +
+             block("TROOPER", "FRIEND", 300, 500),
+         {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string folder = "economy" + std::to_string(n++);
+        WriteMission("main/missions/" + folder, c.data);
+        EXPECT_EQ(Findings("\\main\\missions\\" + folder), c.findings) << c.data;
+    }
+    types_[FACTORY].buildlist = types_[COMMAND].buildlist = nullptr;
+}
+
 TEST_F(MissionCheckTest, MapsMustBeThereAtTheGameSizes) {
     WriteMission("main/missions/a", BASE, false);
     Write("main/missions/a/heightmap.tga", Map(128, 40, 40));
