@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/world/sim/entity.h"
+#include "game/world/sim/entity_type.h"
 #include "game/world/state/flow_state.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
@@ -56,11 +57,33 @@ void MissionPlay::TakeTracePicture() {
 }
 
 void MissionPlay::TraceLine() const {
-    std::printf("%s t=%lds %s | enemy $%d units %d buildings %d\n", player_.Plan().label,
-                hands_.GameSeconds(), player_.Summary().c_str(), mission.enemy_account.amount,
-                Count(true, "ETROOPER") + Count(true, "ETANK") + Count(true, "EGUNSHIP"),
-                Count(true, "ECOMMAND") + Count(true, "EFACTORY") + Count(true, "ETURRET") +
-                    Count(true, "EPOWERPLANT"));
+    std::printf("%s t=%lds %s\n", player_.Plan().label, hands_.GameSeconds(),
+                StateOfPlay(player_.Summary()).c_str());
+}
+
+std::string StateOfPlay(const std::string& player_summary) {
+    const EnemyAi& ai = mission.enemy_ai;
+    int waiting = 0, attacking = 0, gatherers = 0, buildings = 0, fields = 0;
+    long tessarin_left = 0;
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
+        if (e->type == R0MINERAL && e->hit_points > 0) ++fields, tessarin_left += e->hit_points;
+        if (!Theirs(*e)) continue;
+        buildings += e->isbuilding;
+        gatherers += e->cangather && !e->isbuilding;
+        if (!Fighter(*e)) continue;
+        waiting += e->attack_mode == ATTACK_MODE_DEFENDING;
+        attacking += e->attack_mode == ATTACK_MODE_ATTACKING;
+    }
+    const EntityType* saving = TypeAt(mission.next_unit_type);
+    char line[400];
+    std::snprintf(
+        line, sizeof line,
+        "player: %s | enemy: $%d, %d waiting of a force of %d and %d attacking, saving for %s (%d), "
+        "gatherers %d of %d, buildings %d | fields: %ld left in %d",
+        player_summary.c_str(), mission.enemy_account.amount, waiting, ai.attack_force_size, attacking,
+        saving && saving->list_name ? saving->list_name : "nothing", saving ? saving->price : 0, gatherers,
+        ai.wanted_gatherers, buildings, tessarin_left, fields);
+    return line;
 }
 
 } // namespace players

@@ -5,10 +5,19 @@
 // point are. One play may go on over several calls (a mission held for a while, then played on).
 #pragma once
 
+#include <string>
+
 #include "tests/players/player_hands.h"
 #include "tests/players/scripted_player.h"
 
 namespace players {
+
+// The state of play in one line, as the traces print it and as a failed case says it, so that a mission
+// maker sees why without playing it again: the player's own summary, then the enemy's Tessarin, its army
+// (units waiting for its next attack out of the force it wants, units attacking), the unit it is saving
+// for and its price, its gatherers against those it wants, its buildings, and the Tessarin left in the
+// fields.
+std::string StateOfPlay(const std::string& player_summary);
 
 class MissionPlay {
 public:

@@ -43,7 +43,7 @@ bool ScriptedPlayer::BuyAtCommand(int type) {
 }
 
 bool ScriptedPlayer::KeepPower() {
-    if (mission.player_account.power >= 20) return false;
+    if (mission.player_account.power >= LOW_POWER) return false;
     return BuyAtCommand(power_plant_);
 }
 

@@ -60,7 +60,8 @@ protected:
     bool Available(int type) const;
     // One item bought at the command centre, when it is offered, paid for and not queued already.
     bool BuyAtCommand(int type);
-    // A power plant bought when the power runs low.
+    // A power plant bought when the power runs low (below LOW_POWER).
+    static constexpr int LOW_POWER = 20;
     bool KeepPower();
     // The enemy's building an army goes at next from a point: the nearest factory, else the nearest command
     // centre, turret, power plant, else any building; null when none stands.

@@ -1,0 +1,166 @@
+// The newcomer's play (newcomer_player.h), step by step in the order it tries them.
+#include "tests/players/newcomer_player.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "game/world/sim/entity_type.h"
+#include "game/world/state/mission_state.h"
+#include "game/world/state/world_grids.h"
+#include "game/world/view/interface_panel.h"
+#include "tests/players/world_reading.h"
+
+namespace players {
+
+namespace {
+
+constexpr int PRODUCTION_SLOTS = 6;
+
+bool Harvester(const Entity& e) {
+    return Mine(e) && e.cangather;
+}
+
+} // namespace
+
+NewcomerPlayer::NewcomerPlayer(PlayerHands& hands, const MissionPlan& plan) : ScriptedPlayer(hands, plan) {}
+
+bool NewcomerPlayer::Step() {
+    static const NamedStep<NewcomerPlayer> kSteps[] = {{"harvest", &NewcomerPlayer::SendHarvesters},
+                                                       {"power", &NewcomerPlayer::KeepPowerUp},
+                                                       {"factory", &NewcomerPlayer::BuyFactory},
+                                                       {"attack", &NewcomerPlayer::SendArmy},
+                                                       {"buy", &NewcomerPlayer::BuyAtFactory}};
+    return FirstThatActs(this, kSteps);
+}
+
+std::string NewcomerPlayer::Summary() const {
+    int soldiers = 0, home = 0;
+    for (const Entity* e = mission.entity_list; e; e = e->next)
+        if (Soldier(*e)) ++soldiers, home += sent_.count(e->id) == 0;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "$%d (earned %ld) power %d harvesters %d soldiers %d (home %d) armies %d, last %s",
+                  mission.player_account.amount, hands_.income_, mission.player_account.power, Harvesters(),
+                  soldiers, home, armies_, last_step_);
+    return line;
+}
+
+// 1. A harvester it has not sent yet, or one standing idle half a minute after it was last sent, goes to the
+//    field nearest to it.
+bool NewcomerPlayer::SendHarvesters() {
+    for (const Entity* h = mission.entity_list; h; h = h->next) {
+        if (!Mine(*h) || h->type != harvester_) continue;
+        const auto sent = harvester_sent_.find(h->id);
+        const bool idle = !h->harvesting && (h->load <= 0 || h->harvest_x == -1) && h->x == h->waypoint_x &&
+                          h->y == h->waypoint_y;
+        if (sent != harvester_sent_.end() &&
+            (!idle || hands_.ticks_ - sent->second < HARVESTER_RETRY_S * TICKS_PER_SECOND))
+            continue;
+        const Entity* field = NearestField(h->x, h->y);
+        if (!field) continue;
+        const uint32_t id = h->id;
+        const int field_x = field->x, field_y = field->y;
+        harvester_sent_[id] = hands_.ticks_;
+        if (hands_.Select(id)) hands_.OrderOntoField(field_x, field_y);
+        return true;
+    }
+    return false;
+}
+
+const Entity* NewcomerPlayer::NearestField(int x, int y) {
+    const Entity* best = nullptr;
+    for (const Entity* f = mission.entity_list; f; f = f->next) {
+        int sx, sy;
+        if (f->type != R0MINERAL || f->hit_points <= 0 || !PlayerHands::PointOn(*f, &sx, &sy, false))
+            continue;
+        if (!best || Distance2(f->x, f->y, x, y) < Distance2(best->x, best->y, x, y)) best = f;
+    }
+    return best;
+}
+
+// 2. (KeepPower, every player's.) 3. A factory at the command centre when there is none.
+bool NewcomerPlayer::BuyFactory() {
+    if (Own(factory_) || !Available(factory_)) return false;
+    return BuyAtCommand(factory_);
+}
+
+// 4. The factory's fighting units in the order its panel shows them, the next one it can pay for; none while
+//    the power is low and no power plant is on its way.
+bool NewcomerPlayer::BuyAtFactory() {
+    Entity* f = Own(factory_);
+    if (!f || QueuedItems(*f) >= PRODUCTION_SLOTS) return false;
+    // Short of power, the Tessarin is kept for a power plant.
+    const Entity* c = Command();
+    if (mission.player_account.power < LOW_POWER && c && Available(power_plant_) && !Queued(*c, power_plant_))
+        return false;
+    BuildEntry entries[BUILD_LIST_ENTRIES];
+    std::vector<int> offers;
+    for (int k = 0, n = LayOutBuildList(*f, entries); k < n; ++k) {
+        const EntityType* t = TypeAt(entries[k].type);
+        if (t && t->canattack && !t->isbuilding) offers.push_back(entries[k].type);
+    }
+    for (size_t k = 0; k < offers.size(); ++k) {
+        const int type = offers[(next_ + k) % offers.size()];
+        if (!Afford(type)) continue;
+        next_ = (next_ + k + 1) % offers.size();
+        hands_.Buy(f->id, type);
+        return true;
+    }
+    return false;
+}
+
+const Entity* NewcomerPlayer::Target() const {
+    const Entity* home = Command();
+    const Entity* best = nullptr;
+    for (const ConditionNode* n = mission.win_conditions.head; n; n = n->next) {
+        const Entity* e = ById(static_cast<uint32_t>(n->subject));
+        if (!e || !Theirs(*e)) continue;
+        if (!best || !home ||
+            Distance2(e->x, e->y, home->x, home->y) < Distance2(best->x, best->y, home->x, home->y))
+            best = e;
+    }
+    return best;
+}
+
+int NewcomerPlayer::DragHomeSoldiers() {
+    static const int kHalves[][2] = {{95, 85}, {70, 60}, {45, 40}};
+    for (const Entity* c = mission.entity_list; c; c = c->next) {
+        if (!Soldier(*c) || sent_.count(c->id)) continue;
+        for (const auto& half : kHalves) {
+            bool harvester = false;
+            for (const Entity* e = mission.entity_list; e && !harvester; e = e->next)
+                harvester = Harvester(*e) && std::abs(e->x - c->x) <= half[0] - 4 &&
+                            std::abs(e->y - e->z - (c->y - c->z)) <= half[1] - 4;
+            if (harvester) continue;
+            const int x = c->x, y = c->y - c->z + GroundHeight(c->x, c->y) / 4;
+            return hands_.DragAround(x, y, half[0], half[1]);
+        }
+    }
+    return 0;
+}
+
+// 5. Ten fighting units at home: all of them at the target, a drag at a time; it taps the target when it
+//    shows on the screen, else the ground where the briefing puts it.
+bool NewcomerPlayer::SendArmy() {
+    int home = 0;
+    for (const Entity* e = mission.entity_list; e; e = e->next) home += Soldier(*e) && !sent_.count(e->id);
+    const Entity* target = Target();
+    if (home < ARMY || !target) return false;
+    const uint32_t target_id = target->id;
+    const int target_x = target->x, target_y = target->y;
+    for (int drag = 0; drag < 6; ++drag) {
+        if (DragHomeSoldiers() == 0) break;
+        std::vector<uint32_t> chosen;
+        for (const Entity* e = mission.entity_list; e; e = e->next)
+            if (e->selected && Soldier(*e)) chosen.push_back(e->id);
+        const Entity* t = ById(target_id);
+        if (!(t && Seen(*t) && hands_.OrderOnto(target_id))) hands_.OrderTo(target_x, target_y);
+        sent_.insert(chosen.begin(), chosen.end());
+        if (chosen.empty()) break;
+    }
+    ++armies_;
+    return true;
+}
+
+} // namespace players
