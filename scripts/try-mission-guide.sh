@@ -63,7 +63,8 @@ build/bin/tessarin-map "$mission/map.txt" build/guide-maps --preview build/guide
 build/bin/tessarin-data check build/tessarin
 
 # 4. The guide's test command (step 6), and the new mission among the cases it ran.
-pattern=$(tr '\n' ' ' < "$guide" | sed -n "s/.*ctest --test-dir build -R *'\([^']*\)'.*/\1/p")
+# (options such as -j4 may stand between the folder and -R)
+pattern=$(tr '\n' ' ' < "$guide" | sed -n "s/.*ctest --test-dir build [^']*-R *'\([^']*\)'.*/\1/p")
 [ -n "$pattern" ] || { echo "try-mission-guide: no test command found in $guide" >&2; exit 1; }
 status=0
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --test-dir build -R "$pattern" -j"$JOBS" \
