@@ -1,7 +1,8 @@
-// The order scenes held to the rules of orders: every member sets off within a few frames, the entity pass
-// costing what a slow machine's does changes no route, every member ends near the goal, and no unit of the
-// player's ends inside a building or on another (mission 2's trooper that starts on its turret among them).
-// The scenes play on the data the build stages in build/tessarin-data.
+// The order scenes held to the rules of orders: every member sets off within a few frames and ends on its own
+// spot, no unit of the player's steps onto rock or water or into a building, none stands on another for
+// longer than a second (mission 2's trooper that starts on its turret among them), the entity pass costing
+// what a slow machine's does changes no route, and harvesters keep working while their field holds
+// crystals. The scenes play on the data the build stages in build/tessarin-data.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,18 +13,27 @@
 namespace {
 
 constexpr int FEW_FRAMES = 3;
+constexpr int A_SECOND = 33; // frames
 
-TEST(OrderScenesTest, EveryMemberSetsOffSoonEndsNearTheGoalAndStandsApart) {
+void ExpectSound(const OrderScene& scene) {
+    EXPECT_EQ(scene.blocked_unit_frames, 0) << OrderSceneLine(scene);
+    EXPECT_LE(scene.overlap_frames, A_SECOND) << OrderSceneLine(scene);
+    if (scene.harvesting) {
+        EXPECT_LE(scene.idle_beside_field, A_SECOND) << OrderSceneLine(scene);
+        return;
+    }
+    EXPECT_LE(scene.waited, FEW_FRAMES) << OrderSceneLine(scene);
+    EXPECT_EQ(scene.on_spot, scene.members) << OrderSceneLine(scene);
+    EXPECT_EQ(static_cast<int>(scene.routes.size()), scene.members) << scene.name;
+}
+
+TEST(OrderScenesTest, EveryMemberSetsOffSoonEndsOnItsSpotAndKeepsOffRockBuildingsAndOthers) {
     for (const std::string& name : OrderSceneNames()) {
         OrderScene scene;
         ASSERT_TRUE(PlayOrderScene(StagedDataFolder(), name, &scene))
             << name << " (the build's staged data?)";
-        EXPECT_GE(scene.members, 5) << name;
-        EXPECT_LE(scene.waited, FEW_FRAMES) << OrderSceneLine(scene);
-        EXPECT_EQ(scene.near_goal, scene.members) << OrderSceneLine(scene);
-        EXPECT_EQ(scene.inside_buildings, 0) << OrderSceneLine(scene);
-        EXPECT_EQ(scene.overlapping, 0) << OrderSceneLine(scene);
-        EXPECT_EQ(static_cast<int>(scene.routes.size()), scene.members) << name;
+        EXPECT_GE(scene.members, name == "one-cell-pass" ? 1 : 4) << name;
+        ExpectSound(scene);
     }
 }
 
@@ -35,21 +45,29 @@ TEST(OrderScenesTest, ASlowEntityPassGivesTheSameRoutes) {
     EXPECT_EQ(slow.waited, normal.waited);
     // Mission 2's trooper placed on its turret walked off it with the rest.
     EXPECT_EQ(normal.inside_at_start, 1);
-    EXPECT_EQ(normal.inside_buildings, 0);
+    EXPECT_EQ(normal.blocked_unit_frames, 0);
+}
+
+// Four harvesters on one field bring in what four working harvesters do: each of them about a load of 250
+// every twenty seconds of the three minutes.
+TEST(OrderScenesTest, FourHarvestersOnOneFieldAllWork) {
+    OrderScene scene;
+    ASSERT_TRUE(PlayOrderScene(StagedDataFolder(), "four-harvesters", &scene));
+    EXPECT_EQ(scene.members, 4);
+    EXPECT_GE(scene.delivered, 4 * 7 * 250) << OrderSceneLine(scene);
 }
 
 // Mission 1's army sent north-east, then back south-west through the base and past its power plant: the
-// second order's members end near its goal too, none inside a building or on another.
-TEST(OrderScenesTest, AnArmySentOnAndBackPastTheBaseEndsNearTheGoal) {
-    const OrderSceneSpec there_and_back = {
-        "there-and-back", SCENE_MISSION1, 160, 600, false, -1, -1, -1, -1, -1, -1, 295, 405, 600};
+// second order's members end on their spots too, none in a building or on another.
+TEST(OrderScenesTest, AnArmySentOnAndBackPastTheBaseEndsOnItsSpots) {
+    OrderSceneSpec there_and_back("there-and-back", SCENE_MISSION1);
+    there_and_back.before_tap = {295, 405};
+    there_and_back.before_frames = 600;
+    there_and_back.tap = {160, 600};
     OrderScene scene;
     ASSERT_TRUE(PlayOrderScene(StagedDataFolder(), there_and_back, &scene));
     EXPECT_EQ(scene.members, 8);
-    EXPECT_LE(scene.waited, FEW_FRAMES) << OrderSceneLine(scene);
-    EXPECT_EQ(scene.near_goal, scene.members) << OrderSceneLine(scene);
-    EXPECT_EQ(scene.inside_buildings, 0) << OrderSceneLine(scene);
-    EXPECT_EQ(scene.overlapping, 0) << OrderSceneLine(scene);
+    ExpectSound(scene);
 }
 
 } // namespace
