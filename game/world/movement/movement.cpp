@@ -27,14 +27,45 @@ bool IsInertType(int type) {
     return IsProjectileType(type) || type == R0MINERAL;
 }
 
-// A ground unit may not step into a building (its cells or its box); one that stands inside one already,
-// put there by a mission or a walk without collision tests, steps out freely.
-bool EntersBuilding(const Entity* e, int x, int y) {
-    return !e->flying && InBuilding(x, y) && !InBuilding(e->x, e->y);
+// Movers that pass through other units: projectiles, a unit walking a leg that breaks a jam (ghost_move)
+// and the enemy's gatherers.
+bool PassesUnits(const Entity* e) {
+    return e->id == PROJECTILE_ID || e->ghost_move || (IsEnemyId(e->id) && e->cangather);
+}
+
+// A ground unit never steps onto rock or water or into a building (its cells or its box), however it moves;
+// one that stands there already, put there by a mission or by a building that came, steps out freely.
+// Projectiles and flyers go over everything.
+bool GroundFree(const Entity* e, int x, int y) {
+    return e->flying || e->id == PROJECTILE_ID || GroundStepAllowed(e->x, e->y, x, y);
+}
+
+// Two units whose headings are opposed.
+bool HeadingsOpposed(const Entity* a, const Entity* b) {
+    const long long ax = a->waypoint_x - a->x, ay = a->waypoint_y - a->y;
+    const long long bx = b->waypoint_x - b->x, by = b->waypoint_y - b->y;
+    return ax * bx + ay * by < 0;
+}
+
+// The other units allow the step: a flyer among flyers, a ground unit off every other unit's box (or off the
+// one it stands on), a mover that passes units anywhere. A unit that walks round the mover through units,
+// coming the other way, does not hold the mover up when it is not slow (it is past in a moment; waiting for
+// it would keep both side by side for as long as its way round takes).
+bool UnitsFree(const Entity* e, int x, int y) {
+    if (PassesUnits(e)) return true;
+    if (e->flying) return IsPathStepFree(x, y, e->id, true);
+    return GroundStepClearOfUnits(e, e->x, e->y, x, y, [e](const Entity* o) {
+        return o->ghost_move && o->speed > 1 && HeadingsOpposed(o, e);
+    });
 }
 
 bool StepFree(const Entity* e, int x, int y) {
-    return IsPathStepFree(x, y, e->id, e->flying != 0) && !EntersBuilding(e, x, y);
+    return GroundFree(e, x, y) && UnitsFree(e, x, y);
+}
+
+// At rest: no path, no waypoint ahead.
+bool AtRest(const Entity* e) {
+    return !e->coarse_path && !e->fine_path && e->waypoint_x == e->x && e->waypoint_y == e->y;
 }
 
 // speed * d / len in 64 bits, so a waypoint far outside the world cannot overflow it.
@@ -55,45 +86,97 @@ void StopWhereItStands(Entity* e) {
     e->stuck_frames = 0;
 }
 
-// A fine path round the other units to the current waypoint, walked without collision tests to the
-// waypoint itself (the search ends within 10 pixels of it, where another unit may stand).
-void ReplanLeg(Entity* e) {
-    const int wx = e->waypoint_x, wy = e->waypoint_y;
-    PlanFinePath(e);
+bool PlanRoute(int x, int y, Entity* e);
+
+// The whole way to the destination planned again from where the unit stands.
+void PlanAfresh(Entity* e) {
+    e->ghost_move = 0;
+    e->stuck_frames = 0;
+    PlanRoute(e->dest_x, e->dest_y, e);
+}
+
+// The bits of `replanned`: the leg was planned again through the units in the way, or round the rock,
+// water or building in the way, or a re-plan through units was refused once (the unit waits once more before
+// it stops), or a leg through units was planned again round a unit that came to stand in its way, or asked
+// one to step aside. All clear when the next coarse waypoint is popped.
+constexpr uint8_t REPLANNED_THROUGH_UNITS = 1, REPLANNED_ROUND_WALLS = 2, REPLAN_REFUSED = 4,
+                  REPLANNED_ROUND_STANDING = 8, ASKED_ASIDE = 16;
+// A leg through units ends on a free spot within this many rings of its waypoint when another unit stands
+// on the waypoint.
+constexpr int LEG_END_RINGS = 3;
+
+// A fine path to the current waypoint, round the other units and off rock, water and buildings, to the
+// waypoint itself (the search ends within 10 pixels of it). A leg that breaks a jam (`through_units`) is
+// walked through units, on free ground still, and ends on a free spot: beside the waypoint when another
+// unit stands on it. False when the search found no way (the leg runs straight to the waypoint).
+bool ReplanLeg(Entity* e, bool through_units) {
+    // On a planned leg already: the new one runs to that leg's end (its last point), not to its next turn.
+    for (const Waypoint* n = e->fine_path; n; n = n->next) e->waypoint_x = n->x, e->waypoint_y = n->y;
+    int wx = e->waypoint_x, wy = e->waypoint_y;
+    if (through_units && !e->flying && !IsPathStepFree(wx, wy, e->id, false) &&
+        FindStandingSpot(&wx, &wy, e->id, LEG_END_RINGS, [](int, int) { return true; })) {
+        e->waypoint_x = wx;
+        e->waypoint_y = wy;
+    }
+    const bool found = PlanFinePath(e);
+    // A gatherer (on its long ways to and from the refinery) with no way found and rock, water or a
+    // building between it and its waypoint (it slid or walked round units off its route): the whole way is
+    // planned again from where it stands.
+    if (!found && e->cangather && !LineOnFreeGround(e->x, e->y, wx, wy)) {
+        PlanAfresh(e);
+        return false;
+    }
     if (e->waypoint_x != wx || e->waypoint_y != wy) {
         Waypoint** tail = &e->fine_path;
         while (*tail) tail = &(*tail)->next;
         PushWaypoint(tail, wx, wy, -1);
     }
-    e->ghost_move = 1;
+    if (through_units) e->ghost_move = 1;
     e->stuck_frames = 0;
+    return found;
 }
 
 // The re-plan of a unit that is not a gatherer: once per leg, and only toward a waypoint that no other unit
 // stands on or heads for (the members of its own order do not count: they head for spots of their own). A
-// waypoint that another unit stands on, or inside a building, is passed over for the next one of the route.
-bool ReplanOnce(Entity* e) {
-    if (e->replanned != 0) return false;
+// waypoint that another unit stands on, or off free ground, is passed over for the next one of the route.
+// With `may_wait`, the first refusal of a leg lets the unit wait as long again (units passing by its
+// waypoint are gone by then); true when the unit re-planned or waits on.
+bool ReplanOnce(Entity* e, bool may_wait) {
+    if (e->replanned & REPLANNED_THROUGH_UNITS) return false;
     while (e->coarse_path && (!IsPathStepFree(e->waypoint_x, e->waypoint_y, e->id, false) ||
-                              InBuilding(e->waypoint_x, e->waypoint_y)))
+                              !OnFreeGround(e->waypoint_x, e->waypoint_y)))
         PopWaypoint(&e->coarse_path, &e->waypoint_x, &e->waypoint_y);
-    if (!IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, false, e->order_group)) return false;
-    ReplanLeg(e);
-    e->replanned = 1;
+    if (!IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, false, e->order_group)) {
+        if (!may_wait || (e->replanned & REPLAN_REFUSED)) return false;
+        e->replanned |= REPLAN_REFUSED;
+        e->stuck_frames = 0;
+        return true;
+    }
+    ReplanLeg(e, true);
+    e->replanned |= REPLANNED_THROUGH_UNITS;
     return true;
 }
 
-// Step 7 of a blocked step: a frame without movement counts. After 50 of them a player's unit re-plans its
-// leg with the fine search and walks it without collision tests (a gatherer every time, any other unit as
-// ReplanOnce allows); a unit that may not re-plan stops there, so it never waits for ever for a unit that
-// does not move.
+// A step refused by rock, water or a building alone with no edge to go along: the leg is planned again round
+// them (and round the units as they stand) at once, once per leg, and walked with every test. True when the
+// search found a way (the unit heads somewhere new).
+bool ReplanRoundWalls(Entity* e) {
+    if (e->flying || (e->replanned & REPLANNED_ROUND_WALLS) || e->fine_path) return false;
+    e->replanned |= REPLANNED_ROUND_WALLS;
+    return ReplanLeg(e, false);
+}
+
+// Step 7 of a blocked step: a frame without movement counts. After REPLAN_AFTER_FRAMES of them a player's
+// unit re-plans its leg with the fine search and walks it through the units in the way (a gatherer every
+// time, any other unit as ReplanOnce allows); a unit that may not re-plan stops there, so it never waits for
+// ever for a unit that does not move.
 void CountBlockedFrame(Entity* e) {
     if (e->x != e->prev_x || e->y != e->prev_y || e->flying) return;
     const uint32_t before = e->stuck_frames++;
-    if (before < 50 || !IsPlayerId(e->id)) return;
+    if (before < REPLAN_AFTER_FRAMES || !IsPlayerId(e->id)) return;
     if (e->cangather)
-        ReplanLeg(e);
-    else if (!ReplanOnce(e))
+        ReplanLeg(e, true);
+    else if (!ReplanOnce(e, true))
         StopWhereItStands(e);
 }
 
@@ -135,6 +218,19 @@ bool ComingHeadOn(const Entity* b, const Entity* mover) {
     return !b->ghost_move && bx * (mover->x - b->x) + by * (mover->y - b->y) > 0 && bx * mx + by * my < 0;
 }
 
+// The straight walk from where `b` stands to (x, y), in steps of at most 4 pixels, is free of the other
+// units as its steps are tested (a step off a unit it stands on is free).
+bool WalkClearOfUnits(const Entity* b, int x, int y) {
+    const int len = std::max(std::abs(x - b->x), std::abs(y - b->y)), steps = std::max((len + 3) / 4, 1);
+    int px = b->x, py = b->y;
+    for (int k = 1; k <= steps; ++k) {
+        const int qx = b->x + (x - b->x) * k / steps, qy = b->y + (y - b->y) * k / steps;
+        if (!GroundStepClearOfUnits(b, px, py, qx, qy)) return false;
+        px = qx, py = qy;
+    }
+    return true;
+}
+
 constexpr int MAKE_WAY_EVERY = 16; // blocked frames
 constexpr int ASIDE_RINGS = 4;     // 40 pixels
 
@@ -143,8 +239,10 @@ constexpr int ASIDE_RINGS = 4;     // 40 pixels
 bool StepAside(Entity* b, const Entity* mover) {
     int x = b->x, y = b->y;
     const int half = b->size + 5;
-    if (!FindStandingSpot(&x, &y, b->id, ASIDE_RINGS,
-                          [&](int px, int py) { return ClearOfRoute(mover, px, py, half); }))
+    if (!FindStandingSpot(&x, &y, b->id, ASIDE_RINGS, [&](int px, int py) {
+            return ClearOfRoute(mover, px, py, half) && LineOnFreeGround(b->x, b->y, px, py) &&
+                   WalkClearOfUnits(b, px, py);
+        }))
         return false;
     b->waypoint_x = b->dest_x = x;
     b->waypoint_y = b->dest_y = y;
@@ -155,24 +253,85 @@ bool StepAside(Entity* b, const Entity* mover) {
 
 // Step 6 with a unit of the mover's own side in the way that will not move off by itself: an idle one is
 // asked to step aside, unless it belongs to the mover's own order (it stands on its own spot); a player's
-// unit walks round one that cannot step aside, one of its own order, and one coming head on. True when the
-// blocker or the mover does something about it.
+// unit walks round one that cannot step aside, one of its own order, one at rest at its work (mining,
+// firing) and one coming head on. True when the blocker or the mover does something about it.
 bool MakeWay(Entity* e, int x, int y) {
     // Asked at the first blocked frame and every 16th after (a crowd may hold no spot to step aside to,
     // and looking for one each frame would cost a crowd's every blocked unit a search a frame).
-    if (e->flying || e->stuck_frames % MAKE_WAY_EVERY != 0) return false;
+    if (e->flying || PassesUnits(e) || e->stuck_frames % MAKE_WAY_EVERY != 0) return false;
     Entity* b = PathStepBlocker(x, y, e->id);
     if (!b || IsEnemyId(b->id) != IsEnemyId(e->id)) return false;
     if (Idle(b)) {
         const bool mate = e->order_group != 0 && b->order_group == e->order_group;
         if (!mate && StepAside(b, e)) return true;
-    } else if (!ComingHeadOn(b, e)) {
+    } else if (!AtRest(b) && !ComingHeadOn(b, e)) {
         return false;
     }
-    return IsPlayerId(e->id) && ReplanOnce(e);
+    return IsPlayerId(e->id) && ReplanOnce(e, false);
 }
 
-// Step 3: at the waypoint. The next one, or the end of the move (an enemy builder places its site).
+// A player's ground unit at rest on another unit at rest (a leg through units that ended there, a unit put
+// there): of the two, the one that is not the player's stays, else the one with the smaller id, and the
+// other steps to the nearest free spot that no one heads for (a harvester to one within its field's reach
+// when there is one). A unit at rest that another walks through steps off it the same way, and back to its
+// destination afterwards.
+constexpr int STEP_OFF_RINGS = 4;
+
+void StepOffOthers(Entity* e) {
+    if (e->id == NEUTRAL_ID || !IsPlayerId(e->id) || e->flying || e->isbuilding || e->speed <= 0) return;
+    const Entity* b = UnitOnTopOf(e);
+    if (!b) return;
+    // One walking through it on a leg through units: it makes room where there is any, so the two part
+    // sooner.
+    const bool passing = b->ghost_move && !AtRest(b);
+    if (!passing && (!AtRest(b) || (IsPlayerId(b->id) && b->id > e->id))) return;
+    int x = e->x, y = e->y;
+    auto reaches_field = [e](int px, int py) {
+        return std::abs(px - e->harvest_x) <= e->range - WAYPOINT_REACH &&
+               std::abs(py - e->harvest_y) <= e->range - WAYPOINT_REACH;
+    };
+    auto walkable = [e](int px, int py) {
+        return LineOnFreeGround(e->x, e->y, px, py) && WalkClearOfUnits(e, px, py);
+    };
+    const bool mining = e->cangather && e->harvesting && e->harvest_x != -1;
+    if (!(mining &&
+          FindUnclaimedSpot(&x, &y, e, STEP_OFF_RINGS,
+                            [&](int px, int py) { return reaches_field(px, py) && walkable(px, py); })) &&
+        !FindUnclaimedSpot(&x, &y, e, STEP_OFF_RINGS, walkable))
+        return;
+    e->waypoint_x = x;
+    e->waypoint_y = y;
+    if (passing) {
+        // Back to its destination once the other is through.
+        PushWaypoint(&e->coarse_path, e->dest_x, e->dest_y, -1);
+    } else {
+        e->dest_x = x;
+        e->dest_y = y;
+    }
+    FaceWaypoint(e);
+}
+
+// Step 3 within reach of the waypoint, for a ground unit: when the straight line from where it stands to the
+// next point of its route crosses rock, water or a building (the leg was planned from the waypoint, and from
+// a few pixels off it cuts the corner it turns round), it steps onto the waypoint first, as far as its speed
+// and the way allow. True when it stepped.
+bool StepOntoCorner(Entity* e, int dx, int dy) {
+    if (e->flying || e->id == PROJECTILE_ID || (dx == 0 && dy == 0)) return false;
+    const Waypoint* next = e->fine_path ? e->fine_path : e->coarse_path;
+    if (!next || LineOnFreeGround(e->x, e->y, next->x, next->y)) return false;
+    const int s = e->speed == 1 ? 2 : e->speed;
+    const int sx = dx > 0 ? std::min(s, dx) : -std::min(s, -dx),
+              sy = dy > 0 ? std::min(s, dy) : -std::min(s, -dy);
+    if (s <= 0 || !StepFree(e, e->x + sx, e->y + sy)) return false;
+    e->x += sx;
+    e->y += sy;
+    IndexMoved(e);
+    e->stuck_frames = 0;
+    return true;
+}
+
+// Step 3: at the waypoint. The next one, or the end of the move (an enemy builder places its site; a unit
+// that stands on another steps off it).
 void ReachWaypoint(Entity* e) {
     if (e->fine_path) {
         PopWaypoint(&e->fine_path, &e->waypoint_x, &e->waypoint_y);
@@ -199,15 +358,12 @@ void ReachWaypoint(Entity* e) {
             } else {
                 e->pending_build = 0; // no site could be made: the order lapses, nothing is paid
             }
+        } else {
+            StepOffOthers(e);
         }
     }
     if (e->pending_build == 0 && e->ghost_move == 1) e->ghost_move = 0;
     e->stuck_frames = 0;
-}
-
-// Step 4: moves without collision tests.
-bool MovesFreely(const Entity* e) {
-    return e->id == PROJECTILE_ID || e->ghost_move || (IsEnemyId(e->id) && e->cangather);
 }
 
 // Step 6's slides, the first case that applies: a waypoint shift of 10 pixels across a straight heading,
@@ -227,11 +383,11 @@ void Slide(Entity* e, int dx, int dy) {
     if (side != 0) {
         static const int shift[5][2] = {{0, 0}, {10, 0}, {-10, 0}, {0, 10}, {0, -10}};
         const int sx = shift[side][0], sy = shift[side][1];
-        // The waypoint never shifts into a building, where the unit could not reach it.
+        // The waypoint never shifts off free ground, where the unit could not reach it.
         if (StepFree(e, e->x + sx, e->y + sy) &&
-            (e->flying || !InBuilding(e->waypoint_x + sx, e->waypoint_y + sy))) {
-            // A gatherer returns to the waypoint it slid away from.
-            if (e->cangather && !e->fine_path)
+            (e->flying || OnFreeGround(e->waypoint_x + sx, e->waypoint_y + sy))) {
+            // A gatherer returns to the waypoint it slid away from, and any unit to its destination.
+            if (!e->fine_path && (e->cangather || (!e->coarse_path && !e->flying)))
                 PushWaypoint(&e->coarse_path, e->waypoint_x, e->waypoint_y, -1);
             e->waypoint_x += sx;
             e->waypoint_y += sy;
@@ -258,16 +414,17 @@ void Slide(Entity* e, int dx, int dy) {
     }
 }
 
-// Steps 6 and 7: the candidate step (x, y) is blocked.
-void StepBlocked(Entity* e, int dx, int dy, int x, int y) {
+// Steps 6 and 7: the candidate step (x, y) is blocked, by a unit or by the ground.
+void StepBlocked(Entity* e, int dx, int dy, int x, int y, bool by_unit) {
     // 6.1 An idle unit of its own side makes way, or is walked round; the frame still counts as blocked.
-    if (MakeWay(e, x, y)) {
+    if (by_unit && MakeWay(e, x, y)) {
         CountBlockedFrame(e);
         return;
     }
-    // 6.2 Near the destination no slide is tried, but the frame still counts as blocked (step 7), so a
-    //     unit held up there by a standing unit re-plans or stops instead of waiting for ever.
-    if (HasArrived(e)) {
+    // 6.2 Held up by a unit near the destination no slide is tried, but the frame still counts as blocked
+    //     (step 7), so a unit held up there by a standing unit re-plans or stops instead of waiting for
+    //     ever. Rock or a building in the way is no arrival: the unit slides along it.
+    if (by_unit && HasArrived(e)) {
         CountBlockedFrame(e);
         return;
     }
@@ -279,11 +436,12 @@ void StepBlocked(Entity* e, int dx, int dy, int x, int y) {
     CountBlockedFrame(e);
 }
 
-// Step 8: the move, y before x; a speed-1 unit moves 2 pixels every other frame.
+// Step 8: the move, y before x; a speed-1 unit moves 2 pixels every other frame, but every frame while a leg
+// through units takes it through a unit of the player's (so that the two part within a second).
 void Advance(Entity* e, int dx, int dy, int len) {
     if (e->speed == 1) {
         e->half_step ^= 1;
-        if (e->half_step) {
+        if (e->half_step || (e->ghost_move && IsPlayerId(e->id) && !e->flying && UnitOnTopOf(e))) {
             e->y += Scaled(2, dy, len);
             e->x += Scaled(2, dx, len);
         } else {
@@ -297,16 +455,22 @@ void Advance(Entity* e, int dx, int dy, int len) {
     e->stuck_frames = 0;
 }
 
-// Step 5 refused by a building alone (no unit in the way): the unit goes along the building's edge instead,
-// with a step on one axis toward its waypoint (the longer first) that keeps out; a speed-1 unit takes it on
-// every other frame, as it moves. False when neither axis is free.
-bool StepAlongEdge(Entity* e, int dx, int dy, int s) {
-    const int ax = dx > 0 ? s : dx < 0 ? -s : 0, ay = dy > 0 ? s : dy < 0 ? -s : 0;
+// Step 5 refused by the ground alone (rock, water or a building; no unit in the way): the unit goes along its
+// edge instead, with a step on one axis toward its waypoint (the longer first) that keeps out; a speed-1 unit
+// takes it on every other frame, as it moves. With `clear_of_units` the step must keep off every other unit
+// too (a leg through units goes round a unit where it can). False when neither axis is free.
+bool StepAlongEdge(Entity* e, int dx, int dy, int s, bool clear_of_units = false) {
+    // No step past the waypoint's line on its axis: a step over it and one back would take turns for ever.
+    const int ax = dx > 0 ? std::min(s, dx) : dx < 0 ? -std::min(s, -dx) : 0;
+    const int ay = dy > 0 ? std::min(s, dy) : dy < 0 ? -std::min(s, -dy) : 0;
     const int tries[2][2] = {{ax, 0}, {0, ay}};
     const int first = std::abs(dx) >= std::abs(dy) ? 0 : 1;
     for (int k = 0; k < 2; ++k) {
         const int* t = tries[(first + k) % 2];
-        if ((t[0] == 0 && t[1] == 0) || !StepFree(e, e->x + t[0], e->y + t[1])) continue;
+        const int x = e->x + t[0], y = e->y + t[1];
+        if ((t[0] == 0 && t[1] == 0) || !StepFree(e, x, y) ||
+            (clear_of_units && !GroundStepClearOfUnits(e, e->x, e->y, x, y)))
+            continue;
         if (e->speed == 1 && !(e->half_step ^= 1)) {
             e->prev_x -= 1;
         } else {
@@ -318,6 +482,69 @@ bool StepAlongEdge(Entity* e, int dx, int dy, int s) {
         return true;
     }
     return false;
+}
+
+// A player's unit at rest in the way of a leg through units steps aside (clear of the leg, within 40 pixels)
+// and back to its destination once the mover is past. False when there is no such spot.
+bool StepAsideAndBack(Entity* b, const Entity* mover) {
+    const int back_x = b->dest_x, back_y = b->dest_y;
+    if (!StepAside(b, mover)) return false;
+    b->dest_x = back_x;
+    b->dest_y = back_y;
+    PushWaypoint(&b->coarse_path, back_x, back_y, -1);
+    return true;
+}
+
+// A player's leg through units (ghost_move) meets a unit in its way. It goes round where a step on one axis
+// keeps off every unit; behind a unit that moves on it waits; for a unit of the player's at rest in its way
+// it plans the leg again round it (once a leg), or asks it to step aside and back (once a leg: one that is
+// back in the way, its room used up, is gone through); it goes through a unit only where none of this helps
+// (a crowd that holds no room). True when the step is dealt with and the mover does not go through this
+// frame. A frame of waiting counts on the mover's stuck counter, so that two that wait for each other go on
+// through at the next frame.
+bool MeetUnitOnLeg(Entity* e, int dx, int dy, int s, int cx, int cy) {
+    if (StepAlongEdge(e, dx, dy, s, true)) return true;
+    Entity* b = PathStepBlocker(cx, cy, e->id);
+    if (!b) return false;
+    const bool moving = b->x != b->prev_x || b->y != b->prev_y;
+    // It moves on, or is on its way (aside, say) and not held up: wait.
+    const bool wait = (moving && !ComingHeadOn(b, e)) ||
+                      (IsPlayerId(b->id) && !AtRest(b) && !b->flying && b->stuck_frames == 0);
+    if (wait) {
+        ++e->stuck_frames;
+        return true;
+    }
+    if (!IsPlayerId(b->id) || !AtRest(b) || b->speed <= 0 || b->flying) return false;
+    if (!(e->replanned & REPLANNED_ROUND_STANDING)) {
+        e->replanned |= REPLANNED_ROUND_STANDING;
+        ReplanLeg(e, true);
+        return true;
+    }
+    if (e->replanned & ASKED_ASIDE) return false;
+    e->replanned |= ASKED_ASIDE;
+    return StepAsideAndBack(b, e);
+}
+
+// A ground route ends on the destination itself (a group member's own spot, the free spot of a goal), not on
+// the corner of its cell: the destination takes the last node's place when a straight line over the
+// occupancy cells reaches it from the node before, else it follows the last node when a line reaches it from
+// there (the route ends in the destination's cell, or the spot was chosen in sight of the goal).
+void EndAtDestination(Entity* e) {
+    if (e->flying) return;
+    Waypoint* last = nullptr;
+    int before_x = e->x, before_y = e->y, last_x = e->waypoint_x, last_y = e->waypoint_y;
+    for (Waypoint* n = e->coarse_path; n; n = n->next) {
+        before_x = last_x, before_y = last_y;
+        last = n, last_x = n->x, last_y = n->y;
+    }
+    if (last_x == e->dest_x && last_y == e->dest_y) return;
+    if (last && GridLineClear(terrain.occupancy_grid, before_x, before_y, e->dest_x, e->dest_y)) {
+        last->x = e->dest_x;
+        last->y = e->dest_y;
+    } else if (GridLineClear(terrain.occupancy_grid, last_x, last_y, e->dest_x, e->dest_y)) {
+        Waypoint** tail = last ? &last->next : &e->coarse_path;
+        PushWaypoint(tail, e->dest_x, e->dest_y, -1);
+    }
 }
 
 // OrderMove's steps; true when a flyer was sent or a ground route found.
@@ -360,6 +587,7 @@ bool PlanRoute(int x, int y, Entity* e) {
             PopWaypoint(&e->coarse_path, &e->waypoint_x, &e->waypoint_y);
             e->dest_x = x;
             e->dest_y = y;
+            EndAtDestination(e);
         }
     }
     // 5. Facing the first waypoint (from the free spot, for a unit that walks out).
@@ -375,24 +603,9 @@ bool PlanRoute(int x, int y, Entity* e) {
     return planned;
 }
 
-// A group member's route ends on its own spot, the destination: the spot follows the route's last node when
-// a straight line over the occupancy cells reaches it (the route ends in the spot's cell, or the spot was
-// chosen in sight of the goal).
-void EndAtDestination(Entity* e) {
-    if (e->flying) return;
-    Waypoint** tail = &e->coarse_path;
-    int last_x = e->waypoint_x, last_y = e->waypoint_y;
-    for (; *tail; tail = &(*tail)->next) last_x = (*tail)->x, last_y = (*tail)->y;
-    if ((last_x == e->dest_x && last_y == e->dest_y) ||
-        !GridLineClear(terrain.occupancy_grid, last_x, last_y, e->dest_x, e->dest_y))
-        return;
-    PushWaypoint(tail, e->dest_x, e->dest_y, -1);
-}
-
 // A full plan of a group member to its spot; a member with a route becomes the last fully planned one.
 void PlanMember(PlannedLeader* last, Entity* e, int x, int y) {
     if (!PlanRoute(x, y, e)) return;
-    EndAtDestination(e);
     *last = {e, e->x, e->y};
 }
 
@@ -442,7 +655,13 @@ void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius) {
     e->order_group = group->number;
     e->deferred_x = -1;
     e->replanned = 0;
-    if (!e->flying) group->spots.Next(e, &x, &y);
+    // A gatherer sent to mine a field takes a spot within its reach; every other ground member one round
+    // the goal.
+    const bool to_field = e->cangather && e->harvesting && e->harvest_x == x && e->harvest_y == y;
+    if (to_field)
+        HarvestSpot(e, &x, &y);
+    else if (!e->flying)
+        group->spots.Next(e, &x, &y);
     if (Within(e, group->last, radius)) {
         ShareToSpot(e, group->last.leader, x, y);
     } else if (PathBudgetLeft()) {
@@ -462,15 +681,21 @@ void PlanDeferredOrder(PlannedLeader* last, Entity* e, bool oldest) {
     }
 }
 
-Entity* OldestDeferredOrder() {
+Entity* OldestDeferredOrder(bool enemy) {
     Entity* oldest = nullptr;
     for (Entity* e = mission.entity_list; e; e = e->next)
-        if (e->deferred_x != -1 && (!oldest || e->order_group < oldest->order_group)) oldest = e;
+        if (e->deferred_x != -1 && IsEnemyId(e->id) == enemy &&
+            (!oldest || e->order_group < oldest->order_group))
+            oldest = e;
     return oldest;
 }
 
 bool HasArrived(const Entity* e) {
     const int ax = std::abs(e->dest_x - e->x), ay = std::abs(e->dest_y - e->y);
+    // A gatherer on its way to mine has arrived only where it mines: within its reach of the field.
+    if (e->cangather && e->harvesting && e->harvest_x != -1 &&
+        (std::abs(e->harvest_x - e->x) > e->range || std::abs(e->harvest_y - e->y) > e->range))
+        return false;
     return (!e->cangather && ax <= 60 && ay <= 60) || (ax <= 30 && ay <= 30);
 }
 
@@ -485,22 +710,29 @@ void StepEntity(Entity* e) {
     // 2.
     e->prev_x = e->x;
     e->prev_y = e->y;
-    // 3. At the waypoint.
+    // 3. At the waypoint (a ground unit whose next leg would cut a corner from here first steps onto it).
     if (std::abs(dx) <= WAYPOINT_REACH && std::abs(dy) <= WAYPOINT_REACH) {
-        ReachWaypoint(e);
+        if (!StepOntoCorner(e, dx, dy)) ReachWaypoint(e);
         return;
     }
-    // 4.-5. Free moves, else the candidate step, which must be free of units and outside buildings.
+    // 4.-5. A projectile flies freely; every other mover's candidate step must be on free ground and,
+    //       unless the mover passes through units, free of them.
     const int len = WideDistance(dx, dy) + 1;
-    if (!MovesFreely(e)) {
+    if (e->id != PROJECTILE_ID) {
         const int s = e->speed == 1 ? 2 : e->speed;
         const int cx = e->x + Scaled(s, dx, len), cy = e->y + Scaled(s, dy, len);
         if (!StepFree(e, cx, cy)) {
-            if (IsPathStepFree(cx, cy, e->id, e->flying != 0) && StepAlongEdge(e, dx, dy, s)) return;
+            // Refused by the ground alone: along its edge, or a leg planned round it.
+            const bool by_unit = !UnitsFree(e, cx, cy);
+            if (!by_unit && (StepAlongEdge(e, dx, dy, s) || ReplanRoundWalls(e))) return;
             // 6.-7.
-            StepBlocked(e, dx, dy, cx, cy);
+            StepBlocked(e, dx, dy, cx, cy, by_unit);
             return;
         }
+        // A player's leg through units that meets one.
+        if (e->ghost_move && IsPlayerId(e->id) && !e->flying &&
+            !GroundStepClearOfUnits(e, e->x, e->y, cx, cy) && MeetUnitOnLeg(e, dx, dy, s, cx, cy))
+            return;
     }
     // 8.
     Advance(e, dx, dy, len);

@@ -15,7 +15,10 @@ struct Entity;
 void OrderMove(int x, int y, Entity* e);
 // One movement step (each frame).
 void StepEntity(Entity* e);
-// The destination is reached within the tolerance (30 pixels for gatherers, 60 for others).
+// A player's unit that has not moved for this many frames plans its leg again (StepEntity's step 7).
+constexpr uint32_t REPLAN_AFTER_FRAMES = 50;
+// The destination is reached within the tolerance (30 pixels for gatherers, 60 for others); a gatherer on
+// its way to mine only within its reach of the field.
 bool HasArrived(const Entity* e);
 // Takes over `other`'s coarse path, waypoint and destination.
 void SharePath(Entity* e, const Entity* other);
@@ -58,8 +61,10 @@ struct GroupOrder {
 void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius);
 // A deferred order in the entity pass: within 40 pixels of the member of the same order planned last in
 // this pass it shares that plan (and keeps its deferred order, so a later frame plans its own path);
-// otherwise it plans while the budget lasts, or at once when it is the oldest deferred order of the frame.
+// otherwise it plans while the budget lasts, or at once when it is the oldest deferred order of its side in
+// the frame.
 void PlanDeferredOrder(PlannedLeader* last, Entity* e, bool oldest);
-// The entity whose deferred order is the oldest (the smallest order number, the first in list order among
-// equals); null when none waits.
-Entity* OldestDeferredOrder();
+// The entity of one side (the enemy's, or the player's) whose deferred order is the oldest (the smallest
+// order number, the first in list order among equals); null when none waits. Each side's oldest is planned
+// every frame, so a large wave of the enemy's never holds up an order of the player's.
+Entity* OldestDeferredOrder(bool enemy);

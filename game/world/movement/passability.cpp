@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "game/world/movement/pathfinding.h"
 #include "game/world/sim/entity.h"
@@ -58,15 +59,55 @@ bool StepFree(int x, int y, uint32_t id, bool flying, bool claims, uint32_t own_
             continue;
         }
         if (!BlocksGroundStep(e, id)) continue;
-        if (InBox(x, y, e->x, e->y, half)) return false;
-        if (claims && !(own_group != 0 && e->order_group == own_group) &&
-            (InBox(x, y, e->dest_x, e->dest_y, half) || InBox(x, y, e->leg_goal_x, e->leg_goal_y, half)))
+        // A member of the mover's own order on its way to its own spot holds its place for a moment only: in
+        // the claims test only where it stands still.
+        const bool mate = claims && own_group != 0 && e->order_group == own_group;
+        const bool passing =
+            mate && (e->coarse_path || e->fine_path || e->waypoint_x != e->x || e->waypoint_y != e->y);
+        if (!passing && InBox(x, y, e->x, e->y, half)) return false;
+        // A leg goal is claimed while its leg is walked (a planned leg, or one through units), not after.
+        const bool on_leg = e->fine_path || e->ghost_move;
+        if (claims && !mate &&
+            (InBox(x, y, e->dest_x, e->dest_y, half) ||
+             (on_leg && InBox(x, y, e->leg_goal_x, e->leg_goal_y, half))))
             return false;
     }
     return true;
 }
 
 constexpr int RINGS = 100;
+// Harvest spots are tried 4 pixels apart; a gatherer that finds none free waits on a spot within 6 rings
+// (60 pixels) of the field.
+constexpr int HARVEST_LATTICE = 4;
+constexpr int HARVEST_WAIT_RINGS = 6;
+
+// The destinations other ground units head for round an area (within `reach` of (x0, y0) on both axes, with
+// their boxes): where a spot of one's own may not lie. A destination is held by the larger of the two boxes
+// (the unit's own and the claimer's). Destinations are not positions: the index cannot tell where they lie,
+// so the list is walked once.
+class Claims {
+public:
+    Claims(const Entity* e, int x0, int y0, int reach) : half_(e->size + 5) {
+        for (const Entity* o = mission.entity_list; o; o = o->next) {
+            if (o == e || !BlocksGroundStep(o, e->id) || (o->dest_x == o->x && o->dest_y == o->y)) continue;
+            const int h = std::max(half_, o->size + 5);
+            if (std::abs(o->dest_x - x0) <= reach + h && std::abs(o->dest_y - y0) <= reach + h)
+                boxes_.push_back({o->dest_x, o->dest_y, h});
+        }
+    }
+    bool Hold(int x, int y) const {
+        for (const Box& b : boxes_)
+            if (InBox(x, y, b.x, b.y, b.half)) return true;
+        return false;
+    }
+
+private:
+    struct Box {
+        int x, y, half;
+    };
+    int half_;
+    std::vector<Box> boxes_;
+};
 // A group's spots lie within 300 pixels of its goal: a member past them is not sent round the goal but to
 // it, as a unit alone would be.
 constexpr int SPREAD_RINGS = 30;
@@ -179,8 +220,66 @@ Entity* PathStepBlocker(int x, int y, uint32_t id) {
     return nullptr;
 }
 
+Entity* UnitOnTopOf(const Entity* e) {
+    const int half = e->size + 5;
+    auto on = [&](const Entity* o) {
+        return BlocksGroundStep(o, e->id) && InBox(e->x, e->y, o->x, o->y, std::max(half, o->size + 5));
+    };
+    if (IndexArmed()) {
+        const int64_t reach = std::max<int64_t>(half, IndexMaxUnitHalf());
+        Entity* first = nullptr;
+        IndexVisit(SIDED_UNITS, e->x - reach, e->y - reach, e->x + reach, e->y + reach, [&](Entity* o) {
+            if (on(o) && (!first || IndexBefore(o, first))) first = o;
+            return false;
+        });
+        return first;
+    }
+    for (Entity* o = mission.entity_list; o; o = o->next)
+        if (on(o)) return o;
+    return nullptr;
+}
+
 bool InBuilding(int x, int y) {
     return OccupancyAt(x >> 4, y >> 4) == CELL_BUILDING || !IsClearOfBuildings(x, y);
+}
+
+bool OnFreeGround(int x, int y) {
+    return OccupancyAt(x >> 4, y >> 4) == CELL_FREE && IsClearOfBuildings(x, y);
+}
+
+bool GroundStepAllowed(int from_x, int from_y, int x, int y) {
+    return OnFreeGround(x, y) || !OnFreeGround(from_x, from_y);
+}
+
+bool GroundStepClearOfUnits(const Entity* mover, int from_x, int from_y, int x, int y,
+                            const std::function<bool(const Entity*)>& passing) {
+    const uint32_t id = mover->id;
+    if (id == PROJECTILE_ID) return true;
+    const int own_half = mover->size + 5;
+    auto blocks = [&](const Entity* e) {
+        const int half = std::max(own_half, e->size + 5);
+        if (!BlocksGroundStep(e, id) || !InBox(x, y, e->x, e->y, half) || (passing && passing(e)))
+            return false;
+        if (!InBox(from_x, from_y, e->x, e->y, half)) return true;
+        // Already on it: a step that leads away from its centre is free.
+        const int64_t fx = from_x - e->x, fy = from_y - e->y, tx = x - e->x, ty = y - e->y;
+        return tx * tx + ty * ty <= fx * fx + fy * fy;
+    };
+    if (IndexArmed()) {
+        const int64_t half = std::max<int64_t>(own_half, IndexMaxUnitHalf());
+        return !IndexVisit(SIDED_UNITS, x - half, y - half, x + half, y + half, blocks);
+    }
+    for (const Entity* e = mission.entity_list; e; e = e->next)
+        if (blocks(e)) return false;
+    return true;
+}
+
+bool LineOnFreeGround(int x0, int y0, int x1, int y1) {
+    const int len = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    const int steps = std::max((len + 3) / 4, 1);
+    for (int k = 0; k <= steps; ++k)
+        if (!OnFreeGround(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps)) return false;
+    return true;
 }
 
 bool NearBuilding(int x, int y) {
@@ -302,6 +401,60 @@ bool FindStandingSpot(int* x, int* y, uint32_t id, int rings, const std::functio
                 }
             }
     return false;
+}
+
+bool FindUnclaimedSpot(int* x, int* y, const Entity* e, int rings,
+                       const std::function<bool(int, int)>& accept) {
+    const int x0 = *x, y0 = *y;
+    const bool sighted = OccupancyAt(x0 >> 4, y0 >> 4) == CELL_FREE;
+    const Claims claims(e, x0, y0, 10 * rings);
+    auto unclaimed = [&](int px, int py) { return !claims.Hold(px, py); };
+    for (int k = 0; k <= rings && !RingOutsideWorld(x0, y0, k); ++k)
+        for (int side = 0; side < (k == 0 ? 1 : 4); ++side)
+            for (int j = -k; j <= k; ++j) {
+                int cx, cy;
+                RingPoint(x0, y0, k, side, j, &cx, &cy);
+                // The cheap tests first; all must pass.
+                if (InWorld(cx, cy) && OccupancyAt(cx >> 4, cy >> 4) == CELL_FREE &&
+                    (!accept || accept(cx, cy)) && !NearBuilding(cx, cy) &&
+                    IsSpotFree(cx, cy, e->id, false) &&
+                    (!sighted || GridLineClear(terrain.occupancy_grid, x0, y0, cx, cy)) &&
+                    unclaimed(cx, cy)) {
+                    *x = cx;
+                    *y = cy;
+                    return true;
+                }
+            }
+    return false;
+}
+
+void HarvestSpot(const Entity* g, int* x, int* y) {
+    const int fx = *x, fy = *y, reach = std::max(g->range - WAYPOINT_REACH, 0);
+    const Claims claims(g, fx, fy, reach);
+    // The four corners of the reach first (they leave room for the most gatherers), then squares of points 4
+    // pixels apart from the outermost in; of each, the point nearest the gatherer.
+    for (int ring = reach, corners = 1; ring >= 0; corners ? corners = 0 : ring -= HARVEST_LATTICE) {
+        bool found = false;
+        int64_t best = 0;
+        for (int dy = -ring; dy <= ring; dy += HARVEST_LATTICE)
+            for (int dx = -ring; dx <= ring; dx += HARVEST_LATTICE) {
+                if ((std::abs(dx) != ring && std::abs(dy) != ring) ||
+                    (corners && (std::abs(dx) != ring || std::abs(dy) != ring)))
+                    continue;
+                const int px = fx + dx, py = fy + dy;
+                const int64_t gx = px - g->x, gy = py - g->y, d = gx * gx + gy * gy;
+                // The cheap tests first; all must pass.
+                if ((found && d >= best) || !InWorld(px, py) || !OnFreeGround(px, py) ||
+                    NearBuilding(px, py) || claims.Hold(px, py) || !IsSpotFree(px, py, g->id, false))
+                    continue;
+                found = true;
+                best = d;
+                *x = px;
+                *y = py;
+            }
+        if (found) return;
+    }
+    FindUnclaimedSpot(x, y, g, HARVEST_WAIT_RINGS);
 }
 
 bool FindBuildingSpot(int* x, int* y, int half) {

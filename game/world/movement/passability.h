@@ -12,14 +12,32 @@ struct Entity;
 // Step test against other units only (terrain and buildings are not tested); always true for projectiles.
 // A unit blocks wherever it stands, on a blocked or a building's cell too.
 bool IsPathStepFree(int x, int y, uint32_t id, bool flying);
-// As IsPathStepFree, and for ground movers also against other units' destinations and leg goals, except
-// those of the members of the group order `own_group` (0: every unit's count).
+// As IsPathStepFree, and for ground movers also against other units' destinations and the goals of the legs
+// they walk, except those of the members of the group order `own_group` (0: every unit's count), whose
+// positions count only where they stand still.
 bool IsPathStepUnclaimed(int x, int y, uint32_t id, bool flying, uint32_t own_group = 0);
 // The first unit in list order that blocks a ground step of `id` to (x, y) (as IsPathStepFree tests it);
 // null when the step is free.
 Entity* PathStepBlocker(int x, int y, uint32_t id);
 // The point lies on a building's cell or inside a building's box: where a ground unit may not step.
 bool InBuilding(int x, int y);
+// The point lies on a free cell (not rock, water or a building's cell) and outside every building's box:
+// where a ground unit may stand and step.
+bool OnFreeGround(int x, int y);
+// A ground step from (from_x, from_y) to (x, y) as terrain and buildings allow it: onto free ground, or
+// anywhere from a point that is not on free ground (a unit that a mission put there, or that stood there
+// when its building came, walks out).
+bool GroundStepAllowed(int from_x, int from_y, int x, int y);
+// A ground step of `mover` from (from_x, from_y) to (x, y) as the other units allow it: no unit's box holds
+// (x, y), the larger box of the two (the mover's own, size + 5, or the other's), so two bodies keep apart
+// whichever of them moves; except a unit whose box holds (from_x, from_y) too when the step leads away from
+// its centre (a unit that stands on another may always step off it). Buildings and terrain are not tested.
+// Units for which `passing` holds do not count.
+bool GroundStepClearOfUnits(const Entity* mover, int from_x, int from_y, int x, int y,
+                            const std::function<bool(const Entity*)>& passing = nullptr);
+// Every point of the straight line from (x0, y0) to (x1, y1), in steps of at most 4 pixels, lies on free
+// ground.
+bool LineOnFreeGround(int x0, int y0, int x1, int y1);
 // A unit counts as at its waypoint within this many pixels on both axes.
 constexpr int WAYPOINT_REACH = 4;
 // Some point within WAYPOINT_REACH of (x, y) on both axes is InBuilding: a unit that stops at this spot may
@@ -48,6 +66,22 @@ void UnstickEntity(Entity* e);
 // left out) where a ground unit `id` may stand (IsSpotFree, not NearBuilding) and `accept` holds; false,
 // with the point unchanged, when none does.
 bool FindStandingSpot(int* x, int* y, uint32_t id, int rings, const std::function<bool(int, int)>& accept);
+// A spot of the rings of FindFreeSpot around (x, y) (ring 0 first, at most `rings`) where a ground unit
+// `id` may stand (IsSpotFree, not NearBuilding), no other ground unit heads (outside the box of every other
+// unit's destination, the larger of the two boxes), in line of sight of (x, y) over the occupancy cells when
+// (x, y) lies on free ground, and where `accept` holds: a spot of its own at a goal that others are sent to
+// one after another (a factory's products to its rally point, harvesters to a field). False, with the point
+// unchanged, when none does.
+bool FindUnclaimedSpot(int* x, int* y, const Entity* e, int rings,
+                       const std::function<bool(int, int)>& accept = nullptr);
+// The spot where the gatherer `g` mines the field at (x, y), into (x, y): within its reach of the field (its
+// range less a waypoint's reach, on both axes), on free ground not near a building, free of other units and
+// of the spots they head for; the nearest such to the gatherer. With none free, an unclaimed spot round the
+// field where it waits its turn (FindUnclaimedSpot), else the field's own point.
+void HarvestSpot(const Entity* g, int* x, int* y);
+// The first unit in list order (as IsPathStepFree counts units) that `e` stands on: one of the two centres
+// inside the other's box, the larger box of the two. Null when none.
+Entity* UnitOnTopOf(const Entity* e);
 // Moves (x, y) to the nearest spot where IsBuildingSpotClear holds, in the rings of FindFreeSpot; false, with
 // the point unchanged, when none is in reach.
 bool FindBuildingSpot(int* x, int* y, int half);

@@ -1,14 +1,14 @@
 // Both searches are one depth-first walk (DepthFirst below) on an explicit stack of frames, each frame a
 // point with its eight directions in preference order and the index of the one being tried. A route is
-// reported the way a recursion would unwind it. The fine search keeps only the turns: a frame whose child
-// succeeded through a direction other than its first pushes the child's result and reports its own point
-// instead, so the stack holds the points where the route turned, the nearest on top. The coarse search
-// pushes every cell of the route instead, because the straight leg from one recorded turn to the next can
-// cut through the walls the route went round; smoothing then keeps only the corners a line of sight needs.
-// Every entered cell is marked for the whole search, which bounds a search by the number of cells. Before a
-// search the entity list is condensed into what the search tests (building corners for the coarse one, unit
-// boxes for the fine one); the list does not change while a search runs, so the results are those of
-// testing the list itself.
+// reported the way a recursion would unwind it. Both push every point of the route, the nearest on top:
+// recording only the turns (a frame whose child succeeded through a direction other than its first pushing
+// the child's result and reporting its own point) would leave straight legs from one recorded turn to the
+// next that cut through the walls and units the route went round; smoothing then keeps only the corners a
+// line of sight needs. The walk keeps the shape of a recursion with turns recorded (DepthFirst's
+// every_step), should a search want it. Every entered cell is marked for the whole search, which bounds a
+// search by the number of cells. Before a search the entity list is condensed into what the search tests
+// (building corners for the coarse one, unit and building boxes for the fine one); the list does not change
+// while a search runs, so the results are those of testing the list itself.
 #include "game/world/movement/pathfinding.h"
 
 #include <algorithm>
@@ -156,29 +156,45 @@ struct Box {
 struct Fine {
     PathPoint goal;
     int scale = FINE_STEP;
-    bool every_step = false; // walked without collision tests: the turns are enough
+    // Every point of the route, as for the coarse search: a straight leg from one turn to the next would cut
+    // the detour step a turn took round a unit or a wall. Smoothing keeps what a line of sight needs.
+    bool every_step = true;
     Entity* e;
-    bool all_free = false;  // a projectile steps anywhere
-    std::vector<Box> units; // the boxes IsPathStepFree tests for a ground mover
+    PathPoint start;
+    bool all_free = false;      // a projectile steps anywhere
+    std::vector<Box> units;     // the boxes IsPathStepFree tests for a ground mover
+    std::vector<Box> buildings; // the boxes IsClearOfBuildings tests (no margin)
 
     void CollectUnits() {
         units.clear();
+        buildings.clear();
         all_free = e->id == PROJECTILE_ID;
         for (const Entity* o = mission.entity_list; o; o = o->next) {
+            if (o->isbuilding) buildings.push_back({o->x, o->y, o->size});
             if (o->id == e->id || o->flying || o->isbuilding || o->isanim || o->id == NEUTRAL_ID ||
                 o->id == PROJECTILE_ID)
                 continue;
             units.push_back({o->x, o->y, o->size + 5});
         }
     }
+    // Near the goal, and for a ground mover on free ground (the route's end is where it will stand).
     bool AtGoal(PathPoint p) const {
-        return std::abs(p.x - goal.x) <= FINE_STEP && std::abs(p.y - goal.y) <= FINE_STEP;
+        return std::abs(p.x - goal.x) <= FINE_STEP && std::abs(p.y - goal.y) <= FINE_STEP && OnGround(p);
     }
+    bool OnGround(PathPoint p) const {
+        if (all_free || e->flying || (p.x == start.x && p.y == start.y)) return true;
+        return OccupancyAt(p.x >> 4, p.y >> 4) == CELL_FREE && !InAny(buildings, p);
+    }
+    static bool InAny(const std::vector<Box>& boxes, PathPoint p) {
+        for (const Box& b : boxes)
+            if (std::abs(p.x - b.x) <= b.half && std::abs(p.y - b.y) <= b.half) return true;
+        return false;
+    }
+    // Free of other units, and for a ground mover on free ground (the start excepted: a unit on rock or in
+    // a building plans its way out).
     bool StepFree(PathPoint p) const {
         if (all_free) return true;
-        for (const Box& b : units)
-            if (std::abs(p.x - b.x) <= b.half && std::abs(p.y - b.y) <= b.half) return false;
-        return true;
+        return !InAny(units, p) && OnGround(p);
     }
     bool Enter(PathPoint p, int depth) {
         // The cheap tests first; all must pass, so their order does not change the result.
@@ -292,6 +308,7 @@ bool FineSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint
     static Fine s;
     s.goal = goal;
     s.e = e;
+    s.start = start;
     s.CollectUnits();
     return DepthFirst(s, start, depth, first);
 }
@@ -323,7 +340,33 @@ void SmoothFinePath(Entity* e) {
     SmoothPath(&e->fine_path, path_grid);
 }
 
-void PlanFinePath(Entity* e) {
+namespace {
+
+void MarkBox(int x, int y, int half) {
+    const int cx0 = std::max((x - half) >> 4, 0), cx1 = std::min((x + half) >> 4, GRID_CELLS - 1);
+    const int cy0 = std::max((y - half) >> 4, 0), cy1 = std::min((y + half) >> 4, GRID_CELLS - 1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx) path_grid[cy][cx] = 0;
+}
+
+// path_grid as the ground mover `e` may cross it in a straight line: the occupancy grid's free cells, less
+// every cell that some building's box reaches into and every cell of the boxes of the units the fine search
+// went round.
+void MarkGroundCells(const Entity* e) {
+    for (int cy = 0; cy < GRID_CELLS; ++cy)
+        for (int cx = 0; cx < GRID_CELLS; ++cx)
+            path_grid[cy][cx] = terrain.occupancy_grid[cy][cx] == CELL_FREE ? CELL_FREE : 0;
+    for (const Entity* o = mission.entity_list; o; o = o->next) {
+        if (o->isbuilding)
+            MarkBox(o->x, o->y, o->size);
+        else if (o->id != e->id && !o->flying && !o->isanim && o->id != NEUTRAL_ID && o->id != PROJECTILE_ID)
+            MarkBox(o->x, o->y, o->size + 5);
+    }
+}
+
+} // namespace
+
+bool PlanFinePath(Entity* e) {
     // 1. A fresh search toward the waypoint.
     ClearWaypoints(&e->fine_path);
     std::memset(visited_grid, 0xFF, sizeof visited_grid);
@@ -332,10 +375,16 @@ void PlanFinePath(Entity* e) {
     // 2. Search.
     PathPoint first;
     const int depth = e->cangather ? FINE_DEPTH_GATHERER : FINE_DEPTH;
-    if (FineSearch({e->x, e->y}, {e->waypoint_x, e->waypoint_y}, e, depth, &first)) {
-        // 3. Straighten around the other units' cells and head for the first point.
+    const bool found = FineSearch({e->x, e->y}, {e->waypoint_x, e->waypoint_y}, e, depth, &first);
+    if (found) {
+        // 3. Straighten around the other entities' cells (and, for a ground mover, the blocked cells and
+        //    every cell that a building's box or a unit's box in its way reaches: the search went round
+        //    those boxes, and a straight line must not cut through them) and head for the first point.
         PushWaypoint(&e->fine_path, first.x, first.y, -1);
-        std::memset(path_grid, CELL_FREE, sizeof path_grid);
+        if (e->flying)
+            std::memset(path_grid, CELL_FREE, sizeof path_grid);
+        else
+            MarkGroundCells(e);
         for (const Entity* o = mission.entity_list; o; o = o->next)
             if (o != e && InGrid(o->x >> 4, o->y >> 4)) path_grid[o->y >> 4][o->x >> 4] = 0;
         SmoothFinePath(e);
@@ -343,4 +392,5 @@ void PlanFinePath(Entity* e) {
     }
     // 4.
     FaceWaypoint(e);
+    return found;
 }

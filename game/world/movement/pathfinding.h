@@ -1,8 +1,8 @@
 // Path finding: the eight directions and the order in which the searches try them, the line-of-sight test
 // over 16-pixel cells, the coarse depth-first search over the 64x64 cells of the map and the fine one in
-// 10-pixel steps around other units, and the smoothing that drops the nodes a straight line can skip. The
-// searches run on explicit stacks (their depth limits are hundreds of steps) and mark every cell they enter,
-// so each search enters a cell at most once.
+// 10-pixel steps around other units and off blocked ground, and the smoothing that drops the nodes a straight
+// line can skip. The searches run on explicit stacks (their depth limits are hundreds of steps) and mark
+// every cell they enter, so each search enters a cell at most once.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +52,10 @@ struct PathPoint {
 bool CoarseSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first);
 // The cells the last coarse search entered (its work, which the frame's planning budget counts).
 int LastCoarseSearchCells();
-// The same in 10-pixel steps (pixel points) onto the fine path, testing steps against other units and
-// marking visited_grid; the goal is reached within 10 pixels on both axes. Only the turning points of the
-// route are pushed (the fine path is walked without collision tests), and `first` is the nearest one.
+// The same in 10-pixel steps (pixel points) onto the fine path, testing steps against other units and, for
+// a ground mover, against blocked cells and buildings' boxes (all but the start), marking visited_grid; the
+// goal is reached within 10 pixels on both axes, on free ground. Every point of the route after the start is
+// pushed (smoothing then drops what a line of sight skips), and `first` is the start.
 bool FineSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first);
 
 // Drops the nodes between two nodes whose line over `grid` is clear.
@@ -62,5 +63,6 @@ void SmoothPath(Waypoint** head, const uint8_t grid[GRID_CELLS][GRID_CELLS]);
 void SmoothCoarsePath(Entity* e);
 void SmoothFinePath(Entity* e);
 
-// A fine path to the entity's current waypoint around other units; the waypoint becomes its first point.
-void PlanFinePath(Entity* e);
+// A fine path to the entity's current waypoint around other units (and, on the ground, around rock, water and
+// buildings); the waypoint becomes its first point. False when the search found none (the waypoint stays).
+bool PlanFinePath(Entity* e);

@@ -57,6 +57,80 @@ int BuildingHalf(int type) {
     return std::min(std::max(footprint, picture), WORLD_SIZE);
 }
 
+// A product's spot at its rally point lies within this many rings (10 pixels each) of the point.
+constexpr int RALLY_SPOT_RINGS = 30;
+
+// Where a ground product comes out: (px, py), 60 pixels up and left of its maker at (x, y), when a unit may
+// stand there; otherwise the nearest spot round the maker where one may (rings of 10 pixels from its centre,
+// the top side first), so that it comes out beside the building that made it. Unchanged when none is near.
+constexpr int BESIDE_RINGS = 8;
+
+void BesideMaker(int x, int y, uint32_t id, int* px, int* py) {
+    if (*px > 0 && *py > 0 && *px < WORLD_SIZE && *py < WORLD_SIZE && OnFreeGround(*px, *py) &&
+        !NearBuilding(*px, *py) && IsSpotFree(*px, *py, id, false))
+        return;
+    int sx = x, sy = y;
+    if (FindStandingSpot(&sx, &sy, id, BESIDE_RINGS, [](int, int) { return true; })) *px = sx, *py = sy;
+}
+
+// The gatherer goes to a spot of its own within reach of its field.
+void OrderToField(Entity* e) {
+    int x = e->harvest_x, y = e->harvest_y;
+    HarvestSpot(e, &x, &y);
+    OrderMove(x, y, e);
+}
+
+// A field with crystals lies within the gatherer's reach: it mines.
+bool FieldInReach(const Entity& e) {
+    auto field = [&](const Entity* n) {
+        return n->type == R0MINERAL && n->hit_points > 0 && Within(*n, e, e.range);
+    };
+    if (IndexArmed())
+        return IndexVisit(ALL_GROUPS, e.x - e.range, e.y - e.range, e.x + e.range, e.y + e.range, field);
+    for (const Entity* n = mission.entity_list; n; n = n->next)
+        if (field(n)) return true;
+    return false;
+}
+
+// The field that the gatherer was sent to still stands at its harvest point.
+bool HarvestFieldStands(const Entity& e) {
+    auto at_field = [&](const Entity* n) {
+        return n->type == R0MINERAL && n->x == e.harvest_x && n->y == e.harvest_y;
+    };
+    if (IndexArmed())
+        return IndexVisit(ALL_GROUPS, e.harvest_x, e.harvest_y, e.harvest_x, e.harvest_y, at_field);
+    for (const Entity* n = mission.entity_list; n; n = n->next)
+        if (at_field(n)) return true;
+    return false;
+}
+
+// A player's gatherer with a field to mine that stands idle out of reach of every field, while its field
+// still holds crystals, goes back to work (looked at every 16th frame). When the field is used up it stays:
+// the player sends it to another.
+constexpr int IDLE_CHECK_FRAMES = 16;
+
+void BackToWork(Entity* e) {
+    if (!IsPlayerId(e->id) || !e->harvesting || e->harvest_x == -1 || e->load < 0 ||
+        e->load >= GATHERER_FULL_LOAD || e->deferred_x != -1 || e->coarse_path || e->fine_path ||
+        e->waypoint_x != e->x || e->waypoint_y != e->y)
+        return;
+    if ((static_cast<uint32_t>(mission.rule_check_counter) + e->id) % IDLE_CHECK_FRAMES != 0) return;
+    if (FieldInReach(*e) || !HarvestFieldStands(*e)) return;
+    OrderToField(e);
+}
+
+// Every point of the straight line from (x0, y0) to the refinery's position, 4 pixels apart, lies on free
+// ground or in the refinery's own box or block of cells.
+bool LineToRefinery(int x0, int y0, const Entity& r) {
+    const int reach = std::max(r.size, 3 * CELL_PIXELS / 2);
+    const int len = std::max(std::abs(r.x - x0), std::abs(r.y - y0)), steps = std::max((len + 3) / 4, 1);
+    for (int k = 0; k <= steps; ++k) {
+        const int x = x0 + (r.x - x0) * k / steps, y = y0 + (r.y - y0) * k / steps;
+        if (!OnFreeGround(x, y) && (std::abs(x - r.x) > reach || std::abs(y - r.y) > reach)) return false;
+    }
+    return true;
+}
+
 // A hit on a building: an enemy building calls the defence to the shooter; a player's raises the alert.
 void BuildingHit(const Entity& target, const Entity& shooter, bool alert) {
     if (!target.isbuilding) return;
@@ -280,9 +354,14 @@ Entity* SpawnProduct(int type, int x, int y, uint32_t id, int attack_mode) {
     }
     // 60 pixels up and left of the maker, or for a building the nearest spot to that where it touches no
     // building, unit or field and its block of cells is free (it claims those cells when it is created); a
-    // unit is then moved to the nearest free spot off every building.
+    // ground unit comes out beside its maker when that point is no place to stand; a unit is then moved to
+    // the nearest free spot off every building.
     int px = x - 60, py = y - 60;
-    if (IsBuildingType(type)) FindBuildingSpot(&px, &py, BuildingHalf(type));
+    const EntityType* t = TypeAt(type);
+    if (IsBuildingType(type))
+        FindBuildingSpot(&px, &py, BuildingHalf(type));
+    else if (t && !t->flying)
+        BesideMaker(x, y, id, &px, &py);
     Entity* p = CreateEntity(&mission.entity_list, type, px, py, id, attack_mode);
     if (!p) return nullptr;
     UnstickEntity(p);
@@ -325,8 +404,16 @@ bool SendToRefinery(Entity* e) {
     }
     if (!best) return false;
     OrderMove(best->x, best->y, e);
+    // The route's last leg turns to the refinery's own position, so that the gatherer comes as near as its
+    // walls let it, where that leg crosses nothing but free ground and the refinery itself.
     Waypoint* last = e->coarse_path;
-    while (last && last->next) last = last->next;
+    int from_x = e->x, from_y = e->y;
+    if (last) from_x = e->waypoint_x, from_y = e->waypoint_y;
+    while (last && last->next) {
+        from_x = last->x, from_y = last->y;
+        last = last->next;
+    }
+    if (!LineToRefinery(from_x, from_y, *best)) return true;
     if (last) {
         last->x = best->x;
         last->y = best->y;
@@ -347,28 +434,19 @@ void UpdateEntityTasks(Entity* e) {
     }
     // 2. The gathering cycle.
     if (e->cangather) {
-        if (IsEnemyId(e->id) && e->harvesting) {
-            auto at_field = [&](const Entity* n) {
-                return n->type == R0MINERAL && n->x == e->harvest_x && n->y == e->harvest_y;
-            };
-            bool field = false;
-            if (IndexArmed())
-                field =
-                    IndexVisit(ALL_GROUPS, e->harvest_x, e->harvest_y, e->harvest_x, e->harvest_y, at_field);
-            else
-                for (const Entity* n = mission.entity_list; n && !field; n = n->next) field = at_field(n);
-            if (!field && NearestFreeField(e)) OrderMove(e->harvest_x, e->harvest_y, e);
-        }
+        if (IsEnemyId(e->id) && e->harvesting && !HarvestFieldStands(*e) && NearestFreeField(e))
+            OrderToField(e);
         if (e->load >= GATHERER_FULL_LOAD && e->harvesting) {
             SendToRefinery(e);
             e->harvesting = 0;
             return;
         }
         if (e->load < 0 && e->harvest_x != -1) {
-            OrderMove(e->harvest_x, e->harvest_y, e);
+            OrderToField(e);
             e->load = 0;
             e->harvesting = 1;
         }
+        BackToWork(e);
         return;
     }
     // 3. The production queue.
@@ -388,8 +466,13 @@ void UpdateEntityTasks(Entity* e) {
             SpawnProduct(type, e->x, e->y, id != 0 ? id : e->id, 0);
         } else if (id != 0) {
             Entity* p = SpawnProduct(type, e->x, e->y, id, slot.param & 0xFF);
-            if (p && IsPlayerId(e->id) && e->rally_x != -1)
-                OrderMove(e->rally_x, e->rally_y + SampleHeight(e->rally_x, e->rally_y), p);
+            if (p && IsPlayerId(e->id) && e->rally_x != -1) {
+                // Each product of the player's to a spot of its own at the rally point, where the earlier
+                // ones that are still on their way do not stand.
+                int rx = e->rally_x, ry = e->rally_y + SampleHeight(e->rally_x, e->rally_y);
+                if (!p->flying) FindUnclaimedSpot(&rx, &ry, p, RALLY_SPOT_RINGS);
+                OrderMove(rx, ry, p);
+            }
         }
         DequeueProduction(&q, 0);
     }

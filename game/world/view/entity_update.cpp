@@ -151,8 +151,9 @@ EntityPassHook SetEntityPassHook(EntityPassHook hook) {
 void UpdateEntities() {
     const IndexScope indexed;
     PlannedLeader ordered;
-    // The oldest deferred order is planned whatever the budget, so every order is planned in time.
-    const Entity* oldest = OldestDeferredOrder();
+    // Each side's oldest deferred order is planned whatever the budget, so every order is planned in time.
+    const Entity* oldest_player = OldestDeferredOrder(false);
+    const Entity* oldest_enemy = OldestDeferredOrder(true);
     Entity* e = mission.entity_list;
     while (e) {
         if (pass_hook) pass_hook(e);
@@ -161,9 +162,9 @@ void UpdateEntities() {
             ClampToWorld(e);
             StepEntity(e);
         }
-        // 2. A deferred order: share a path planned this frame nearby, plan while the budget lasts (the
-        //    oldest in any case), or wait.
-        if (e->deferred_x != -1) PlanDeferredOrder(&ordered, e, e == oldest);
+        // 2. A deferred order: share a path planned this frame nearby, plan while the budget lasts (each
+        //    side's oldest in any case), or wait.
+        if (e->deferred_x != -1) PlanDeferredOrder(&ordered, e, e == oldest_player || e == oldest_enemy);
         // 3. Tasks.
         if (e->cangather || e->isbuilding || e->type == R0MUTATING) UpdateEntityTasks(e);
         if (e->hit_points > 0) {

@@ -260,7 +260,11 @@ public:
                 e->x != e->prev_x || e->y != e->prev_y || e->x != e->waypoint_x || e->y != e->waypoint_y;
             still = still && !moving;
             if (spec_.kind == SCENE_HARVESTERS && frame > m.ordered_at) {
-                const bool working = e->x != m.last_x || e->y != m.last_y ||
+                // Idle: at rest (no way ahead, no order waiting) and neither mining nor unloading. A
+                // harvester held up on its way is not idle (it shows in what the harvesters bring in).
+                const bool at_rest = !e->coarse_path && !e->fine_path && e->x == e->waypoint_x &&
+                                     e->y == e->waypoint_y && e->deferred_x == -1;
+                const bool working = !at_rest || e->x != m.last_x || e->y != m.last_y ||
                                      e->weapon_timer != m.last_timer || e->load != m.last_load;
                 m.idle = working || !field_left ? 0 : m.idle + 1;
                 scene_->idle_beside_field = std::max(scene_->idle_beside_field, m.idle);

@@ -40,8 +40,9 @@ struct OrderScene {
     // inside the other's body).
     int overlap_frames = 0;
     int delivered = 0; // Tessarin the harvesters brought in
-    int idle_beside_field =
-        0; // the longest run of frames a harvester stood idle while its field held crystals
+    // The longest run of frames a harvester stood idle (at rest, neither mining nor unloading) while its
+    // field held crystals.
+    int idle_beside_field = 0;
     // Each member's route as it was first planned: its waypoint, the coarse path's nodes and its
     // destination.
     std::vector<std::vector<std::pair<int, int>>> routes;

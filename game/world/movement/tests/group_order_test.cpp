@@ -107,7 +107,7 @@ TEST_F(GroupOrderTest, TheOldestWaitingOrderIsPlannedEveryFrame) {
         }
     }
     for (int frame = 0; frame < 10; ++frame) {
-        const Entity* oldest = OldestDeferredOrder();
+        const Entity* oldest = OldestDeferredOrder(false);
         ASSERT_NE(oldest, nullptr);
         EXPECT_EQ(oldest->order_group, waiting[frame < 5 ? 0 : 5]->order_group) << frame;
         StartPathBudget();
@@ -118,7 +118,35 @@ TEST_F(GroupOrderTest, TheOldestWaitingOrderIsPlannedEveryFrame) {
         for (const Entity* e : waiting) planned += e->deferred_x == -1;
         EXPECT_EQ(planned, frame + 1);
     }
-    EXPECT_EQ(OldestDeferredOrder(), nullptr);
+    EXPECT_EQ(OldestDeferredOrder(false), nullptr);
+}
+
+// Each side's oldest waiting order is planned every frame: a player's order given after a wave of the
+// enemy's, the budget spent before every pass, is planned in the first frame, beside the wave's oldest.
+TEST_F(GroupOrderTest, APlayersOrderDoesNotWaitBehindTheEnemysWave) {
+    Entity* spender = Create(UNIT, 950, 950, 99);
+    StartPathBudget();
+    SpendBudget(spender);
+    std::vector<Entity*> wave;
+    for (int k = 0; k < 6; ++k) {
+        GroupOrder group(500, 800); // one order each, all older than the player's
+        Entity* e = Create(UNIT, 600 + 60 * (k % 3), 100 + 60 * (k / 3), 65000 - k);
+        OrderGroupMember(&group, e, 500, 800, 40);
+        wave.push_back(e);
+    }
+    GroupOrder mine(200, 600);
+    Entity* own = Create(UNIT, 100, 300, 1);
+    OrderGroupMember(&mine, own, 200, 600, 40);
+    ASSERT_NE(own->deferred_x, -1);
+    EXPECT_EQ(OldestDeferredOrder(false), own);
+    EXPECT_EQ(OldestDeferredOrder(true), wave[0]);
+    StartPathBudget();
+    SpendBudget(spender);
+    UpdateEntities();
+    EXPECT_EQ(own->deferred_x, -1);
+    ASSERT_NE(own->coarse_path, nullptr);
+    EXPECT_EQ(wave[0]->deferred_x, -1);
+    for (size_t k = 1; k < wave.size(); ++k) EXPECT_NE(wave[k]->deferred_x, -1) << k;
 }
 
 // In the pass a waiting member shares only the plan of a member of its own order.
@@ -136,7 +164,7 @@ TEST_F(GroupOrderTest, AWaitingMemberSharesOnlyWithinItsOwnOrder) {
     OrderGroupMember(&other, stranger, 100, 600, 10);
     // The oldest order's member first in the list is planned; the other member of that order shares its
     // plan (within 40 pixels in the pass); the stranger waits.
-    Entity* oldest = OldestDeferredOrder();
+    Entity* oldest = OldestDeferredOrder(false);
     ASSERT_TRUE(oldest == first || oldest == mate);
     Entity* sharer = oldest == first ? mate : first;
     StartPathBudget();

@@ -1,8 +1,9 @@
-// Orders and steps on small drawn maps: the planned route (its points and that each leg has line of sight),
-// a walk along it that never enters blocked terrain, and the cases where planning must fail or move the goal:
-// a closed room, a goal inside a wall, a unit boxed in, a target at or past the world's edge. Then the
-// step rules: slides, the re-plan of a stuck player's unit or its stop when it may not re-plan, speed 1,
-// arrival, path sharing, and the enemy builder's arrival with its second payment.
+// Orders and steps on small drawn maps: the planned route (its points, that each leg has line of sight, and
+// that it ends on the destination itself), a walk along it whose every step stays on free ground, and the
+// cases where planning must fail or move the goal: a closed room, a goal inside a wall, a unit boxed in, a
+// target at or past the world's edge. Then the step rules: slides, the re-plan of a stuck player's unit or
+// its stop when it may not re-plan, speed 1, arrival, path sharing, and the enemy builder's arrival with its
+// second payment. The scenes of whole orders among units and buildings are in movement_scenes_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,29 +35,18 @@ protected:
                                       route[i + 1].first, route[i + 1].second))
                 << "leg " << i;
     }
-    // Coarse waypoints are cell corners, and the line test takes a corner for the cell below and right of
-    // it: in that geometry the cell of a point is that of (x + 8, y + 8). A unit switches to its next
-    // waypoint up to 4 pixels early, so it keeps within 5 pixels (rounding included) of the lines the plan
-    // tested, not on them.
-    static bool NearFreeTerrain(int x, int y) {
-        for (int sy = -5; sy <= 5; sy += 5)
-            for (int sx = -5; sx <= 5; sx += 5)
-                if (OccupancyAt((x + sx + 8) >> 4, (y + sy + 8) >> 4) == CELL_FREE) return true;
-        return false;
-    }
-    // Steps until the entity stands still at its last waypoint (or `frames` run out), never crossing
-    // blocked terrain.
+    // Steps until the entity stands still at its last waypoint (or `frames` run out), every step on free
+    // ground.
     static int WalkOnFreeCells(Entity* e, int frames) {
         for (int f = 0; f < frames; ++f) {
             StepEntity(e);
-            EXPECT_TRUE(NearFreeTerrain(e->x, e->y)) << "frame " << f << " at " << e->x << "," << e->y;
+            EXPECT_TRUE(OnFreeGround(e->x, e->y)) << "frame " << f << " at " << e->x << "," << e->y;
             if (!e->coarse_path && !e->fine_path && e->waypoint_x == e->x && e->waypoint_y == e->y) return f;
         }
         return frames;
     }
     // A unit of `type` at the mark A ordered to the mark G: its route, line of sight on every leg, and a
-    // walk that ends at the route's last point, the goal cell's corner, within the 4 pixels of a reached
-    // waypoint.
+    // walk that ends at the route's last point, the goal itself, within the 4 pixels of a reached waypoint.
     Entity* ExpectWalkedRoute(int type, const Points& expected) {
         Entity* e = Create(type, MarkX('A'), MarkY('A'), 1);
         OrderMove(MarkX('G'), MarkY('G'), e);
@@ -82,8 +72,9 @@ TEST_F(MovementTest, RouteThroughAOneCellGap) {
         "###########",
     });
     // Through the corner of the gap cell (5, 5); smoothing keeps (128, 48), since after a clear line it
-    // tries the node two places further, which is past the end here.
-    Entity* e = ExpectWalkedRoute(UNIT, {{24, 56}, {64, 64}, {80, 80}, {128, 48}, {144, 48}});
+    // tries the node two places further, which is past the end here; the goal takes the place of its cell's
+    // corner, in sight of (128, 48).
+    Entity* e = ExpectWalkedRoute(UNIT, {{24, 56}, {64, 64}, {80, 80}, {128, 48}, {152, 56}});
     EXPECT_EQ(e->dest_x, MarkX('G'));
     EXPECT_EQ(e->dest_y, MarkY('G'));
 }
@@ -102,8 +93,9 @@ TEST_F(MovementTest, RouteAroundWalls) {
         "#..........#",
         "############",
     });
-    // Down column 1, along row 9 and up through the room's door in row 8.
-    ExpectWalkedRoute(GATHERER, {{24, 24}, {32, 144}, {48, 144}, {64, 144}, {80, 128}, {80, 80}});
+    // Down column 1, along row 9 and up through the room's door in row 8, to the goal from its cell's
+    // corner (the line from (80, 128) to the goal leans into the wall).
+    ExpectWalkedRoute(GATHERER, {{24, 24}, {32, 144}, {48, 144}, {64, 144}, {80, 128}, {80, 80}, {88, 88}});
 }
 
 TEST_F(MovementTest, NoRouteIntoAClosedRoomOrOutOfABox) {
@@ -169,7 +161,7 @@ TEST_F(MovementTest, TargetsAtAndPastTheWorldsEdge) {
     Entity* e = Create(UNIT, 500, 500, 1);
     OrderMove(1023, 1023, e);
     Points route = Route(e);
-    EXPECT_EQ(route.back(), (std::pair<int, int>{1008, 1008}));
+    EXPECT_EQ(route.back(), (std::pair<int, int>{1023, 1023}));
     ExpectLegsClear(route);
     OrderMove(0, 0, e);
     EXPECT_EQ(Route(e).back(), (std::pair<int, int>{0, 0}));
@@ -178,7 +170,7 @@ TEST_F(MovementTest, TargetsAtAndPastTheWorldsEdge) {
     EXPECT_GT(e->dest_x, 0);
     EXPECT_LT(e->dest_y, 1024);
     route = Route(e);
-    EXPECT_EQ(route.back(), (std::pair<int, int>{e->dest_x & ~15, e->dest_y & ~15}));
+    EXPECT_EQ(route.back(), (std::pair<int, int>{e->dest_x, e->dest_y}));
     // A flyer ordered past the edge: its ground height is read clamped to the map.
     Entity* f = Create(FLYER, 500, 500, 2);
     terrain.height_map[255][255] = 200;
@@ -242,7 +234,7 @@ TEST_F(MovementTest, AStuckPlayersUnitReplansOnceAndWalksThroughAnEnemysNever) {
             continue;
         }
         // The 51st frame without movement.
-        EXPECT_EQ(replanned_at, 50);
+        EXPECT_EQ(replanned_at, static_cast<int>(REPLAN_AFTER_FRAMES));
         EXPECT_EQ(e->ghost_move, 1);
         EXPECT_EQ(e->stuck_frames, 0u);
         EXPECT_EQ(e->leg_goal_x, 300);
@@ -301,7 +293,8 @@ TEST_F(MovementTest, ArrivalToleranceHoldsOnlyWhenBlocked) {
 
 // A player's unit held up by a unit that stands still never waits for ever: after 50 blocked frames it
 // re-plans around it and reaches its goal, or, when its waypoint is taken (another unit stands there or
-// heads there), it stops where it is and shows as idle. Near its destination as well as far from it.
+// heads there), it waits as long once more and then stops where it is and shows as idle. Near its
+// destination as well as far from it.
 TEST_F(MovementTest, AUnitBlockedByAStandingUnitArrivesOrStops) {
     const struct {
         int dest_x;
@@ -320,7 +313,7 @@ TEST_F(MovementTest, AUnitBlockedByAStandingUnitArrivesOrStops) {
         const std::string label = std::to_string(c.dest_x) + (c.taken ? " taken" : " free");
         ASSERT_LT(frame, 400) << label << ": still waiting";
         if (c.taken) {
-            EXPECT_EQ(frame, 51) << label;
+            EXPECT_EQ(frame, 2 * static_cast<int>(REPLAN_AFTER_FRAMES + 1)) << label;
             EXPECT_EQ(e->x, 100) << label;
             EXPECT_EQ(e->dest_x, 100) << label; // the order is over
             EXPECT_EQ(e->coarse_path, nullptr) << label;
@@ -332,9 +325,9 @@ TEST_F(MovementTest, AUnitBlockedByAStandingUnitArrivesOrStops) {
     }
 }
 
-// A re-plan toward a waypoint that a unit of another order heads for is refused (the unit stops); one that
-// only a member of its own order heads for goes ahead. A waypoint another unit stands on is passed over for
-// the next node of the route.
+// A re-plan toward a waypoint that a unit of another order heads for is refused (the unit waits once more,
+// then stops); one that only a member of its own order heads for goes ahead. A waypoint another unit stands
+// on is passed over for the next node of the route.
 TEST_F(MovementTest, AReplanIgnoresTheClaimsOfItsOwnOrderAndPassesOverATakenWaypoint) {
     const struct {
         bool mate, standing;
@@ -355,7 +348,8 @@ TEST_F(MovementTest, AReplanIgnoresTheClaimsOfItsOwnOrderAndPassesOverATakenWayp
         other->waypoint_x = other->x, other->waypoint_y = other->y;
         other->order_group = c.mate ? 5 : 6;
         other->speed = 0; // it stays where it is
-        for (int f = 0; f < 51; ++f) StepEntity(e);
+        for (int f = 0; f < 2 * static_cast<int>(REPLAN_AFTER_FRAMES + 1) && e->ghost_move == 0; ++f)
+            StepEntity(e);
         const std::string label = std::string(c.mate ? "mate" : "stranger") + (c.standing ? " standing" : "");
         EXPECT_EQ(e->dest_x == 100 && e->coarse_path == nullptr, c.stops) << label;
         EXPECT_EQ(e->ghost_move == 1, !c.stops) << label;
@@ -428,14 +422,16 @@ TEST_F(MovementTest, AnIdleUnitOfItsOwnSideMakesWay) {
     }
     EXPECT_NEAR(e->x, 300, 4);
     EXPECT_LT(oncoming->x, 100); // past where the other set off
-    // At work (fighting): not asked, the mover slides.
+    // At work where it stands (fighting): not asked, walked round.
     ResetEntityStore();
     e = Heading(Create(UNIT, 100, 100, 1), 300, 100);
     Entity* busy = Create(UNIT, 111, 100, 2);
     busy->target_id = 65000;
     StepEntity(e);
     EXPECT_EQ(busy->waypoint_x, 111);
-    EXPECT_EQ(e->waypoint_y, 110);
+    EXPECT_EQ(e->ghost_move, 1);
+    for (int f = 0; f < 300; ++f) StepEntity(e);
+    EXPECT_NEAR(e->x, 300, 4);
 }
 
 TEST_F(MovementTest, BlockedUnitsSlideAroundTheBlocker) {
@@ -445,9 +441,9 @@ TEST_F(MovementTest, BlockedUnitsSlideAroundTheBlocker) {
         int x, y, waypoint_x, waypoint_y;
     } cases[] = {
         {100, 300, 100, 111, 100, 100, 110, 300},  // south: the waypoint shifts east
-        {100, -100, 100, 89, 100, 100, 90, -100},  // north: west
+        {100, 20, 100, 89, 100, 100, 90, 20},      // north: west
         {300, 100, 111, 100, 100, 100, 300, 110},  // east: south
-        {-100, 100, 89, 100, 100, 100, -100, 90},  // west: north
+        {20, 100, 89, 100, 100, 100, 20, 90},      // west: north
         {300, -200, 110, 89, 102, 100, 300, -200}, // up and right: a step east
         {300, -200, 111, 108, 100, 98, 300, -200}, // east taken too: a step north
         {-200, 300, 89, 110, 100, 102, -200, 300}, // down and left: a step south

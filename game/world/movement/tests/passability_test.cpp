@@ -95,15 +95,22 @@ TEST_F(PassabilityTest, ClaimedGoalsBlockTheUnclaimedTest) {
     o->leg_goal_x = 500, o->leg_goal_y = 500;
     EXPECT_TRUE(IsPathStepFree(305, 300, 1, false));
     EXPECT_FALSE(IsPathStepUnclaimed(305, 300, 1, false));
+    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false));
+    // A leg goal is claimed while its leg is walked, not after.
+    EXPECT_TRUE(IsPathStepUnclaimed(500, 510, 1, false));
+    o->ghost_move = 1;
     EXPECT_FALSE(IsPathStepUnclaimed(500, 510, 1, false));
     EXPECT_TRUE(IsPathStepUnclaimed(500, 511, 1, false));
-    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false));
-    // The claims of the mover's own order do not count; its position does.
+    // The claims of the mover's own order do not count; its position does where it stands still.
     o->order_group = 7;
     EXPECT_TRUE(IsPathStepUnclaimed(305, 300, 1, false, 7));
     EXPECT_TRUE(IsPathStepUnclaimed(500, 510, 1, false, 7));
     EXPECT_FALSE(IsPathStepUnclaimed(305, 300, 1, false, 8));
+    o->waypoint_x = o->x, o->waypoint_y = o->y;
     EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false, 7));
+    o->waypoint_x = 300; // on its way: passing by
+    EXPECT_TRUE(IsPathStepUnclaimed(105, 100, 1, false, 7));
+    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false, 8));
 }
 
 TEST_F(PassabilityTest, AConstructionSiteCountsAsTheBuildingItBecomes) {

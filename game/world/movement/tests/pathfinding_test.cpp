@@ -1,6 +1,7 @@
 // Path finding: the direction rules and their preference table, the line test as a table of lines over a
 // drawn map, and the two searches against a plain recursive reference on random maps (same result, same
-// pushed points, same cells entered), so the explicit stacks keep the expansion order.
+// pushed points, same cells entered), so the explicit stacks keep the expansion order; the fine search's
+// maps hold rock and buildings beside the units.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -138,13 +139,18 @@ bool ReferenceCoarse(PathPoint c, PathPoint g, Entity* e, int depth, PathPoint* 
     return false;
 }
 
+// Free ground for the fine search: the start is always (a unit on rock plans its way out).
+bool OnGroundFor(const Entity* e, PathPoint p) {
+    return (p.x == e->x && p.y == e->y) || OnFreeGround(p.x, p.y);
+}
+
 bool ReferenceFine(PathPoint p, PathPoint g, Entity* e, int depth, PathPoint* r) {
-    if (std::abs(p.x - g.x) <= 10 && std::abs(p.y - g.y) <= 10) {
+    if (std::abs(p.x - g.x) <= 10 && std::abs(p.y - g.y) <= 10 && OnGroundFor(e, p)) {
         *r = p;
         return true;
     }
     if (p.x < 0 || p.x > 1023 || p.y < 0 || p.y > 1023 || !IsPathStepFree(p.x, p.y, e->id, false) ||
-        depth <= 0)
+        !OnGroundFor(e, p) || depth <= 0)
         return false;
     uint8_t& cell = visited_grid[(p.y >> 3) * 128 + (p.x >> 3)];
     if (cell != 0xFF) return false;
@@ -154,12 +160,9 @@ bool ReferenceFine(PathPoint p, PathPoint g, Entity* e, int depth, PathPoint* r)
     for (int i = 0; i < n; ++i) {
         PathPoint q = {p.x + 10 * direction_step[dirs[i]][0], p.y + 10 * direction_step[dirs[i]][1]}, rr;
         if (ReferenceFine(q, g, e, depth - 1, &rr)) {
-            if (i > 0) {
-                PushWaypoint(&e->fine_path, rr.x, rr.y, -1);
-                *r = p;
-            } else {
-                *r = rr;
-            }
+            // Every point of the route is recorded.
+            PushWaypoint(&e->fine_path, rr.x, rr.y, -1);
+            *r = p;
             return true;
         }
     }
@@ -220,6 +223,13 @@ TEST_F(PathfindingTest, FineSearchMatchesTheRecursion) {
         Entity* e = Create(GATHERER, 200 + rng.Next(600), 200 + rng.Next(600), 1);
         for (int i = 10 + rng.Next(60); i > 0; --i)
             Create(UNIT, e->x - 150 + rng.Next(300), e->y - 150 + rng.Next(300), 2 + i);
+        // Rock and a building or two near it (off its own cell).
+        for (int i = 5 + rng.Next(20); i > 0; --i) {
+            const int cx = (e->x - 150 + rng.Next(300)) >> 4, cy = (e->y - 150 + rng.Next(300)) >> 4;
+            if (cx != e->x >> 4 || cy != e->y >> 4) terrain.occupancy_grid[cy][cx] = CELL_BLOCKED;
+        }
+        for (int i = rng.Next(3); i > 0; --i)
+            Create(FACTORY, e->x - 150 + rng.Next(300), e->y - 150 + rng.Next(300), 200 + i);
         const PathPoint goal = {e->x - 120 + rng.Next(240), e->y - 120 + rng.Next(240)};
         const int depth = seed % 2 ? FINE_DEPTH : FINE_DEPTH_GATHERER;
 

@@ -59,10 +59,11 @@ TEST_F(UnitTasksTest, HarvesterCycleCreditsItsSide) {
     EXPECT_EQ(field->hit_points, 750);
     EXPECT_EQ(h->load, -1);
     EXPECT_TRUE(Alive(refinery));
-    // Back to the field for the next load.
+    // Back to the field for the next load, to a spot within its reach (its range less a waypoint's reach).
     UpdatePasses(3);
     EXPECT_EQ(h->harvesting, 1);
-    EXPECT_EQ(h->dest_x, field->x);
+    EXPECT_LE(std::abs(h->dest_x - field->x), h->range - WAYPOINT_REACH);
+    EXPECT_LE(std::abs(h->dest_y - field->y), h->range - WAYPOINT_REACH);
 }
 
 TEST_F(UnitTasksTest, MiningTakesNoMoreThanTheFieldHolds) {
