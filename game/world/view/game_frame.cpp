@@ -14,6 +14,7 @@
 #include "game/world/rules/mission_rules.h"
 #include "game/world/sim/entity.h"
 #include "game/world/sim/entity_index.h"
+#include "game/world/sim/entity_type.h"
 #include "game/world/state/flow_state.h"
 #include "game/world/state/game_clock.h"
 #include "game/world/state/mission_state.h"
@@ -95,10 +96,18 @@ bool InBox(const Entity& e, int x, int y) {
     return std::abs(x - e.x) <= e.size && std::abs(y - (e.y - e.z)) <= e.size;
 }
 
+// What lies under the pen counts as hostile (a tap there may become an attack or harvest order with a
+// second tap): the enemy's, or a neutral entity such as a field, also where a unit of the player's stands on
+// the field (the field is what an order there goes to).
 bool HostileUnderPen(int x, int y) {
     const Entity* under = nullptr;
-    for (const Entity* e = mission.entity_list; e; e = e->next)
-        if (e->id != PROJECTILE_ID && InBox(*e, x, y)) under = e;
+    bool field = false;
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
+        if (e->id == PROJECTILE_ID || !InBox(*e, x, y)) continue;
+        under = e;
+        field = field || e->type == R0MINERAL;
+    }
+    if (under && field && IsPlayerId(under->id) && under->id != NEUTRAL_ID && !under->isbuilding) return true;
     return under && (under->id > PROJECTILE_ID || under->id == NEUTRAL_ID);
 }
 
@@ -138,16 +147,19 @@ int MessageLineY(int length) {
 }
 
 void GameFrameInput() {
+    // 1.-2. A drag scrolls at the edges and shows its rectangle; a released one selects. The rectangle is
+    //       held in world coordinates (its first corner where the pen went down on the map, the other under
+    //       the pen), so a drag that scrolls selects what it covers on the map: the scroll comes before the
+    //       drawing, so the rectangle shown is the one a release there applies.
+    if (view.dragging) EdgeScroll(190);
     const int px = view.pen_x + view.camera_x, py = view.pen_y + view.camera_y;
     const int dx = view.down_x + view.down_camera_x - px, dy = view.down_y + view.down_camera_y - py;
     const bool wide = (std::abs(dx) > 10 && std::abs(dy) > 10) || view.drag_drawn;
-    // 1.-2. A drag shows its rectangle and scrolls at the edges; a released one selects.
     if (view.dragging) {
         if (wide) {
             DrawDragRectangle();
             view.drag_drawn = 1;
         }
-        EdgeScroll(190);
     } else if (view.drag_released) {
         if (wide) {
             SelectInRectangle(view.down_x + view.down_camera_x, view.down_y + view.down_camera_y, px, py);

@@ -39,6 +39,14 @@ Entity* EntityAt(int x, int y, int widen) {
     return found;
 }
 
+// The last mineral field in list order whose box holds the point.
+const Entity* FieldAt(int x, int y) {
+    const Entity* found = nullptr;
+    for (const Entity* e = mission.entity_list; e; e = e->next)
+        if (e->type == R0MINERAL && BoxContains(*e, x, y, 0)) found = e;
+    return found;
+}
+
 void PlaySelect(const Entity& e) {
     PlayTypeSound(e.type, SOUND_SELECT, PositionalVolume(e.x, e.y));
 }
@@ -135,6 +143,13 @@ void GamePenUp(uint32_t lparam) {
     view.last_tap_tick = GameTicks();
 }
 
+const Entity* OrderTargetAt(int x, int y) {
+    const Entity* target = EntityAt(x, y, 0);
+    if (target && IsPlayerId(target->id) && target->id != NEUTRAL_ID && !target->isbuilding)
+        if (const Entity* field = FieldAt(x, y)) return field;
+    return target;
+}
+
 void SelectAtPen() {
     const int x = PenWorldX(), y = PenWorldY();
     if (!EntityAt(x, y, 3)) return;
@@ -201,7 +216,7 @@ void IssueOrder() {
     const IndexScope indexed;
     // 1. The target under the pen, or open ground.
     const int ox = PenWorldX(), oy = PenWorldY();
-    const Entity* target = EntityAt(ox, oy, 0);
+    const Entity* target = OrderTargetAt(ox, oy);
     const uint32_t tid = target ? target->id : OPEN_GROUND_ID;
     const int tx = target ? target->x : 0, ty = target ? target->y : 0;
     const bool tflying = target && target->flying;

@@ -7,6 +7,8 @@
 
 #include "game/world/state/view_state.h"
 
+struct Entity;
+
 constexpr uint32_t OPEN_GROUND_ID = 65001;
 constexpr uint16_t TINT_COLOUR = 0x94BF;
 
@@ -17,6 +19,12 @@ void GamePenDown(uint32_t lparam);
 void GamePenUp(uint32_t lparam);
 void GamePenMove(uint32_t lparam);
 bool IsNearLastTap();
+
+// The entity an order at the world point (x, y) goes to: the last in list order whose box holds the point
+// (projectiles and effects never count), except that a mineral field under the point wins over a unit of
+// the player's standing on it, so that an order on a field that a harvester works sends the selection to
+// mine it. Null for open ground.
+const Entity* OrderTargetAt(int x, int y);
 
 void SelectAtPen();
 void SelectInRectangle(int x0, int y0, int x1, int y1);

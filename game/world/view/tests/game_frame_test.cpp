@@ -109,6 +109,33 @@ TEST_F(GameFrameTest, ADragMustExceedTenPixelsBothWays) {
     }
 }
 
+// A drag that ends at the screen's right edge scrolls the view while it is held: the rectangle stays held
+// in world coordinates, the frame shows it after the scroll, and the release selects what it covered on the
+// map as the last frame showed it (the unit under its first corner, not one just past its far edge).
+TEST_F(GameFrameTest, ADragThatScrollsSelectsWhatItCoversOnTheMap) {
+    Entity* under_press = Unit(TROOPER, 110, 100, 2);
+    Entity* inside = Unit(TROOPER, 320, 100, 3);
+    Entity* past = Unit(TROOPER, 335, 100, 4);
+    PlatformAdvanceClock(1000);
+    GamePenDown(Pen(100, 80));
+    PlatformAdvanceClock(250);
+    GamePenMove(Pen(228, 120));
+    GameFrames(10);
+    const int camera = view.camera_x;
+    ASSERT_EQ(camera, 10 * view.scroll_step);
+    // The outline's first side where the pen went down on the map, its far side under the pen.
+    const uint16_t* b = main_screen->back_buffer;
+    EXPECT_EQ(b[100 * SCREEN_WIDTH + (100 - camera)], 0x001F);
+    EXPECT_EQ(b[100 * SCREEN_WIDTH + 228], 0x001F);
+    GamePenUp(Pen(228, 120));
+    GameFrames(1);
+    EXPECT_EQ(view.camera_x, camera);
+    EXPECT_EQ(under_press->selected, 1);
+    EXPECT_EQ(inside->selected, 1);
+    EXPECT_EQ(past->selected, 0);
+    EXPECT_EQ(view.selected_count, 2);
+}
+
 TEST_F(GameFrameTest, GroupsThroughThePanelButtons) {
     Entity* a = Unit(TROOPER, 100, 100, 2);
     Tap(100, 100);
@@ -176,6 +203,31 @@ TEST_F(GameFrameTest, ASingleTapOnAnEnemyWaitsForASecondTap) {
     Tap(100, 100);
     GameFrames(1);
     EXPECT_EQ(own->selected, 1);
+}
+
+// A double tap on a field that a harvester of the player's works sends the selected harvester to mine it:
+// the first tap waits for the second as on an enemy (it does not select the harvester on the field), the
+// second orders.
+TEST_F(GameFrameTest, ADoubleTapOnAWorkedFieldSendsTheSelectionToMineIt) {
+    types_[HARVESTER].cangather = 1;
+    Entity* field = Make(R0MINERAL, 150, 150, 0);
+    field->size = 10;
+    Entity* worker = Unit(HARVESTER, 152, 150, 3);
+    Entity* sent = Unit(HARVESTER, 60, 150, 2);
+    sent->selected = 1;
+    view.selected_count = 1;
+    Tap(150, 150);
+    GameFrames(1);
+    EXPECT_EQ(worker->selected, 0);
+    EXPECT_EQ(sent->selected, 1);
+    PlatformAdvanceClock(100);
+    GamePenDown(Pen(150, 150));
+    GamePenUp(Pen(150, 150));
+    GameFrames(1);
+    EXPECT_EQ(sent->harvest_x, field->x);
+    EXPECT_EQ(sent->harvesting, 1);
+    EXPECT_EQ(worker->selected, 0);
+    EXPECT_EQ(worker->harvest_x, -1); // untouched
 }
 
 TEST_F(GameFrameTest, ProducingPlacingAndCancellingThroughThePanel) {
