@@ -172,10 +172,13 @@ void RevealFog() {
 }
 
 int FogSureSight(int viewrange) {
-    // A point d pixels off along an axis lies at most (15 + d) / 16 cells away, which the circle of radius
-    // r = viewrange / 16 holds while that is below r.
-    const int r = viewrange / CELL_PIXELS;
-    return r >= 1 ? CELL_PIXELS * (r - 1) : -1;
+    // A point up to 16 k pixels off on each axis lies at most k cells away on each, and the circle of
+    // radius r = viewrange / 16 holds the corner cell (k, k) while 2 k^2 < r^2.
+    const int64_t r = viewrange / CELL_PIXELS;
+    if (r < 1) return -1;
+    int64_t k = 0;
+    while (2 * (k + 1) * (k + 1) < r * r) ++k;
+    return static_cast<int>(CELL_PIXELS * k);
 }
 
 void DrawFog() {

@@ -18,9 +18,10 @@ void ResetFog();
 void DemoteFog();
 // Sets the cells around the player's entities to visible; only while the frame is drawn.
 void RevealFog();
-// How far an entity of this view range surely sees: the reveal is a circle of whole cells around the
-// entity's cell, so along either axis every point up to this many pixels away is in sight wherever in its
-// cell the entity stands: 16 * (viewrange / 16 - 1), and -1 below 16, which reveals nothing.
+// How far an entity of this view range surely sees, on both axes at once (a square, as a weapon reaches):
+// the reveal is a circle of whole cells around the entity's cell, so every point up to this many pixels
+// away on both axes is in sight wherever in its cell the entity stands, the diagonal corners too: 16 k for
+// the largest k with 2 k^2 < r^2 (r = viewrange / 16), and -1 below 16, which reveals nothing.
 int FogSureSight(int viewrange);
 // Draws the fog tiles over the map view for the current camera.
 void DrawFog();

@@ -21,9 +21,13 @@ const char* NameOf(const EntityType* t) {
     return t->list_name ? t->list_name : "?";
 }
 
-// The least view range whose sure sight reaches `range`.
+// The least view range whose sure sight reaches `range` on both axes: k = the cells `range` spans, and the
+// least r with 2 k^2 < r^2.
 int ViewrangeSeeing(int range) {
-    return CELL_PIXELS * ((range + CELL_PIXELS - 1) / CELL_PIXELS + 1);
+    const int64_t k = (range + CELL_PIXELS - 1) / CELL_PIXELS;
+    int64_t r = 1;
+    while (r * r <= 2 * k * k) ++r;
+    return static_cast<int>(CELL_PIXELS * r);
 }
 
 } // namespace
@@ -58,9 +62,10 @@ void CheckMissionSight(DataFolder& folder, const std::string& data_file, const M
         if (sight >= longest->range) continue;
         folder.Warn(data_file, 0,
                     std::string("the player's ") + NameOf(t) + " sees " + std::to_string(sight) +
-                        " pixels through the fog (viewrange " + std::to_string(t->viewrange) +
+                        " pixels on both axes through the fog (viewrange " + std::to_string(t->viewrange) +
                         "), the enemy's " + NameOf(longest) + " fires from " +
-                        std::to_string(longest->range) + ": it can be shot from the fog (a viewrange of " +
+                        std::to_string(longest->range) +
+                        " on both axes: it can be shot from the fog (a viewrange of " +
                         std::to_string(ViewrangeSeeing(longest->range)) + " sees that far)");
     }
 }

@@ -1,7 +1,8 @@
 // The sight check of a mission: the player's fighting types against the longest weapon of the enemy's. The
 // fog shows what a unit surely sees only so far (FogSureSight of its view range: the reveal is a circle of
-// whole cells), and fire comes from as far as a weapon's range, so a fighting type of the player's that sees
-// less than an enemy type of the mission fires can be shot from the fog.
+// whole cells), and fire comes from as far as a weapon's range on both axes at once (a square, so from the
+// diagonal too), so a fighting type of the player's whose sure sight is less than the range of an enemy
+// type of the mission can be shot from the fog.
 #pragma once
 
 #include <string>

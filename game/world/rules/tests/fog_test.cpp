@@ -1,6 +1,8 @@
 // Fog: the tile tables for the neighbour patterns, the reveal circle, and where tiles land on the screen.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <climits>
 
 #include <cstring>
@@ -92,10 +94,11 @@ TEST_F(FogTest, StrictCircleAroundTheCentreCell) {
         for (int i = 4; i <= 8; ++i) EXPECT_EQ(FogAt(i, j), FOG_VISIBLE) << i << "," << j;
 }
 
-// The sure sight against the reveal itself: from every place inside a cell, every point up to it along an
-// axis is in sight, and from some place the next pixel out is not.
+// The sure sight against the reveal itself: from every place inside a cell, every point up to it on both
+// axes at once (a weapon's square, its diagonal corners too) is in sight, and from some place a point one
+// pixel further out on the square is not.
 TEST_F(FogTest, TheSureSightIsWhatTheRevealShowsFromAnywhereInACell) {
-    for (int viewrange : {16, 31, 32, 100, 120, 130, 144, 150, 159}) {
+    for (int viewrange : {16, 31, 32, 100, 120, 130, 144, 150, 159, 192}) {
         const int sure = FogSureSight(viewrange);
         bool next_missed = false;
         for (int offset = 0; offset < CELL_PIXELS; ++offset) {
@@ -104,21 +107,25 @@ TEST_F(FogTest, TheSureSightIsWhatTheRevealShowsFromAnywhereInACell) {
             const int x = 320 + offset, y = 320 + offset;
             Add(x, y, 0, viewrange, 1);
             RevealFog();
-            for (int d = 0; d <= sure; ++d) {
-                EXPECT_EQ(FogAt((x + d) / CELL_PIXELS, y / CELL_PIXELS), FOG_VISIBLE)
-                    << viewrange << " " << d;
-                EXPECT_EQ(FogAt((x - d) / CELL_PIXELS, y / CELL_PIXELS), FOG_VISIBLE)
-                    << viewrange << " " << d;
-                EXPECT_EQ(FogAt(x / CELL_PIXELS, (y + d) / CELL_PIXELS), FOG_VISIBLE)
-                    << viewrange << " " << d;
-            }
-            next_missed = next_missed || FogAt((x + sure + 1) / CELL_PIXELS, y / CELL_PIXELS) != FOG_VISIBLE;
+            auto seen = [&](int dx, int dy) {
+                return FogAt((x + dx) / CELL_PIXELS, (y + dy) / CELL_PIXELS) == FOG_VISIBLE;
+            };
+            // The square's border (the reveal holds whole cells round a centre cell, so its inside follows).
+            for (int t = -sure; t <= sure; ++t)
+                for (const auto& p : {std::make_pair(t, -sure), std::make_pair(t, sure),
+                                      std::make_pair(-sure, t), std::make_pair(sure, t)})
+                    ASSERT_TRUE(seen(p.first, p.second))
+                        << viewrange << " " << offset << " " << p.first << "," << p.second;
+            for (int t = -sure - 1; t <= sure + 1; ++t)
+                next_missed = next_missed || !seen(t, sure + 1) || !seen(sure + 1, t) ||
+                              !seen(t, -sure - 1) || !seen(-sure - 1, t);
         }
         EXPECT_TRUE(next_missed) << viewrange;
     }
-    EXPECT_EQ(FogSureSight(100), 80);
-    EXPECT_EQ(FogSureSight(144), 128);
-    EXPECT_EQ(FogSureSight(15), -1); // nothing, not even its own cell
+    EXPECT_EQ(FogSureSight(100), 64);  // r 6: 2 * 4^2 < 36
+    EXPECT_EQ(FogSureSight(144), 96);  // r 9: 2 * 6^2 < 81, 2 * 7^2 is not
+    EXPECT_EQ(FogSureSight(192), 128); // r 12: a tank's 120 on the diagonal
+    EXPECT_EQ(FogSureSight(15), -1);   // nothing, not even its own cell
 }
 
 TEST_F(FogTest, HighGroundLiftsTheCentre) {
