@@ -136,17 +136,24 @@ bool ReplanLeg(Entity* e, bool through_units) {
     return found;
 }
 
-// The re-plan of a unit that is not a gatherer: once per leg, and only toward a waypoint that no other unit
-// stands on or heads for (the members of its own order do not count: they head for spots of their own). A
-// waypoint that another unit stands on, or off free ground, is passed over for the next one of the route.
+// The re-plan of a unit that is not a gatherer: once per leg, and, at the route's end, only toward a waypoint
+// that no other unit stands on or heads for (the members of its own order do not count: they head for spots
+// of their own). A waypoint that another unit stands on, or off free ground, is passed over for the next one
+// of the route where the way to that one runs on free ground.
 // With `may_wait`, the first refusal of a leg lets the unit wait as long again (units passing by its
 // waypoint are gone by then); true when the unit re-planned or waits on.
 bool ReplanOnce(Entity* e, bool may_wait) {
     if (e->replanned & REPLANNED_THROUGH_UNITS) return false;
-    while (e->coarse_path && (!IsPathStepFree(e->waypoint_x, e->waypoint_y, e->id, false) ||
-                              !OnFreeGround(e->waypoint_x, e->waypoint_y)))
+    // (Only where the straight way to the next node runs on free ground: the route turned there round a
+    // wall or a river.)
+    while (e->coarse_path &&
+           (!IsPathStepFree(e->waypoint_x, e->waypoint_y, e->id, false) ||
+            !OnFreeGround(e->waypoint_x, e->waypoint_y)) &&
+           LineOnFreeGround(e->x, e->y, e->coarse_path->x, e->coarse_path->y))
         PopWaypoint(&e->coarse_path, &e->waypoint_x, &e->waypoint_y);
-    if (!IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, false, e->order_group)) {
+    // The claims count at the route's end, where the unit will stand; a corner of the route that others
+    // stand on is walked past (the leg ends on a free spot beside it).
+    if (!e->coarse_path && !IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, false, e->order_group)) {
         if (!may_wait || (e->replanned & REPLAN_REFUSED)) return false;
         e->replanned |= REPLAN_REFUSED;
         e->stuck_frames = 0;
@@ -309,6 +316,18 @@ void StepOffOthers(Entity* e) {
         e->dest_y = y;
     }
     FaceWaypoint(e);
+}
+
+// The ground unit of the player's `e` stands on the one unit that holds up its step to (x, y), a unit of the
+// player's that stands still (at rest, or held up itself).
+bool PassesStandingUnit(const Entity* e, int x, int y) {
+    if (e->flying || e->id == NEUTRAL_ID || !IsPlayerId(e->id)) return false;
+    const Entity* b = UnitOnTopOf(e);
+    if (!b || !IsPlayerId(b->id)) return false;
+    const bool held_up = b->stuck_frames > 0 && b->x == b->prev_x && b->y == b->prev_y;
+    if (!AtRest(b) && !held_up) return false;
+    // Without b, the step would be free.
+    return GroundStepClearOfUnits(e, e->x, e->y, x, y, [b](const Entity* o) { return o == b; });
 }
 
 // Step 3 within reach of the waypoint, for a ground unit: when the straight line from where it stands to the
@@ -725,9 +744,13 @@ void StepEntity(Entity* e) {
             // Refused by the ground alone: along its edge, or a leg planned round it.
             const bool by_unit = !UnitsFree(e, cx, cy);
             if (!by_unit && (StepAlongEdge(e, dx, dy, s) || ReplanRoundWalls(e))) return;
-            // 6.-7.
-            StepBlocked(e, dx, dy, cx, cy, by_unit);
-            return;
+            // A ground unit of the player's that already stands on the unit of the player's that holds it up,
+            // one that stands still, goes on through it: the two part soonest so.
+            if (!(by_unit && GroundFree(e, cx, cy) && PassesStandingUnit(e, cx, cy))) {
+                // 6.-7.
+                StepBlocked(e, dx, dy, cx, cy, by_unit);
+                return;
+            }
         }
         // A player's leg through units that meets one.
         if (e->ghost_move && IsPlayerId(e->id) && !e->flying &&

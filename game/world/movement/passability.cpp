@@ -431,8 +431,10 @@ bool FindUnclaimedSpot(int* x, int* y, const Entity* e, int rings,
 void HarvestSpot(const Entity* g, int* x, int* y) {
     const int fx = *x, fy = *y, reach = std::max(g->range - WAYPOINT_REACH, 0);
     const Claims claims(g, fx, fy, reach);
-    // The four corners of the reach first (they leave room for the most gatherers), then squares of points 4
-    // pixels apart from the outermost in; of each, the point nearest the gatherer.
+    // The four corners of the reach first (they leave room for the most gatherers), the one farthest from
+    // the gatherer first (so those that come later find the near corners free and none has to pass between
+    // two that mine); then squares of points 4 pixels apart from the outermost in, the point nearest the
+    // gatherer first.
     for (int ring = reach, corners = 1; ring >= 0; corners ? corners = 0 : ring -= HARVEST_LATTICE) {
         bool found = false;
         int64_t best = 0;
@@ -444,8 +446,9 @@ void HarvestSpot(const Entity* g, int* x, int* y) {
                 const int px = fx + dx, py = fy + dy;
                 const int64_t gx = px - g->x, gy = py - g->y, d = gx * gx + gy * gy;
                 // The cheap tests first; all must pass.
-                if ((found && d >= best) || !InWorld(px, py) || !OnFreeGround(px, py) ||
-                    NearBuilding(px, py) || claims.Hold(px, py) || !IsSpotFree(px, py, g->id, false))
+                if ((found && (corners ? d <= best : d >= best)) || !InWorld(px, py) ||
+                    !OnFreeGround(px, py) || NearBuilding(px, py) || claims.Hold(px, py) ||
+                    !IsSpotFree(px, py, g->id, false))
                     continue;
                 found = true;
                 best = d;

@@ -76,8 +76,9 @@ bool FindUnclaimedSpot(int* x, int* y, const Entity* e, int rings,
                        const std::function<bool(int, int)>& accept = nullptr);
 // The spot where the gatherer `g` mines the field at (x, y), into (x, y): within its reach of the field (its
 // range less a waypoint's reach, on both axes), on free ground not near a building, free of other units and
-// of the spots they head for; the nearest such to the gatherer. With none free, an unclaimed spot round the
-// field where it waits its turn (FindUnclaimedSpot), else the field's own point.
+// of the spots they head for; a corner of the reach where one is free (the farthest from the gatherer
+// first), else the nearest such point to the gatherer. With none free, an unclaimed spot round the field
+// where it waits its turn (FindUnclaimedSpot), else the field's own point.
 void HarvestSpot(const Entity* g, int* x, int* y);
 // The first unit in list order (as IsPathStepFree counts units) that `e` stands on: one of the two centres
 // inside the other's box, the larger box of the two. Null when none.

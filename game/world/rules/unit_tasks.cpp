@@ -105,18 +105,20 @@ bool HarvestFieldStands(const Entity& e) {
 }
 
 // A player's gatherer with a field to mine that stands idle out of reach of every field, while its field
-// still holds crystals, goes back to work (looked at every 16th frame). When the field is used up it stays:
-// the player sends it to another.
-constexpr int IDLE_CHECK_FRAMES = 16;
-
+// still holds crystals, goes back to work: to a spot of its own within reach as soon as one is free (one
+// that waits its turn on a spot beside the field stays there until then). When the field is used up it
+// stays: the player sends it to another.
 void BackToWork(Entity* e) {
     if (!IsPlayerId(e->id) || !e->harvesting || e->harvest_x == -1 || e->load < 0 ||
         e->load >= GATHERER_FULL_LOAD || e->deferred_x != -1 || e->coarse_path || e->fine_path ||
         e->waypoint_x != e->x || e->waypoint_y != e->y)
         return;
-    if ((static_cast<uint32_t>(mission.rule_check_counter) + e->id) % IDLE_CHECK_FRAMES != 0) return;
     if (FieldInReach(*e) || !HarvestFieldStands(*e)) return;
-    OrderToField(e);
+    int x = e->harvest_x, y = e->harvest_y;
+    HarvestSpot(e, &x, &y);
+    const int reach = e->range - WAYPOINT_REACH;
+    const bool in_reach = std::abs(x - e->harvest_x) <= reach && std::abs(y - e->harvest_y) <= reach;
+    if (in_reach || x != e->dest_x || y != e->dest_y) OrderMove(x, y, e);
 }
 
 // Every point of the straight line from (x0, y0) to the refinery's position, 4 pixels apart, lies on free

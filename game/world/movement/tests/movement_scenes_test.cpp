@@ -1,0 +1,276 @@
+// Whole orders played on small maps of their own, drawn as text below, with units of the sizes and speeds
+// the game's troopers, tanks and harvesters have: the entity pass runs frame after frame (movement, tasks,
+// mining) and every frame is judged. No ground unit steps onto rock, water or into a building; no two of the
+// player's stand on one another for longer than a second; members end on their own spots; gatherers keep
+// working while their field holds crystals. A failure names the scene, the unit and what it was doing.
+//
+// In the drawings '#' is rock, '~' water (both blocked), '.' free ground, and a letter marks the centre of a
+// free cell that the scene places something on or sends something to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/world/movement/movement.h"
+#include "game/world/movement/passability.h"
+#include "game/world/rules/unit_tasks.h"
+#include "game/world/tests/map_fixture.h"
+#include "game/world/view/entity_update.h"
+
+namespace {
+
+constexpr int A_SECOND = 33;      // frames of 30 ms
+constexpr int ON_SPOT = 20;       // pixels, on both axes
+constexpr int HARVEST_RANGE = 24; // a harvester's reach, as the game's
+constexpr uint32_t ENEMY = 65000; // the first enemy id
+
+class MovementSceneTest : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        // Troopers 20 pixels wide (size 10), tanks and harvesters 30 (size 15) and slow, a refinery 48.
+        SetSpriteWidth(UNIT, 20);
+        SetSpriteWidth(SLOW, 30);
+        SetSpriteWidth(GATHERER, 30);
+        SetSpriteWidth(FACTORY, 48);
+        SetSpriteWidth(R0MINERAL, 32);
+        types_[GATHERER].range = HARVEST_RANGE;
+        types_[GATHERER].damage = 10;
+        types_[GATHERER].reloadtime = 15;
+        types_[GATHERER].weapontarget = TARGETALL;
+        types_[FACTORY].canrefine = 1;
+        types_[SLOW].resource = 400;
+    }
+
+    // The map from the drawing; '~' is water, blocked as rock is.
+    void Draw(std::vector<std::string> rows) {
+        for (std::string& row : rows) std::replace(row.begin(), row.end(), '~', '#');
+        DrawMap(rows);
+    }
+
+    struct Named {
+        std::string name;
+        Entity* e;
+        int spot_x = 0, spot_y = 0; // its own spot, as its order gave it
+    };
+    Entity* Place(const std::string& name, int type, char mark, uint32_t id) {
+        Entity* e = Create(type, MarkX(mark), MarkY(mark), id);
+        units_.push_back({name, e});
+        return e;
+    }
+    Named* Find(const Entity* e) {
+        for (Named& n : units_)
+            if (n.e == e) return &n;
+        return nullptr;
+    }
+    // What a unit was doing, in words.
+    static std::string Describe(const Named& n) {
+        const Entity* e = n.e;
+        std::ostringstream out;
+        out << n.name << " (id " << e->id << ") at (" << e->x << "," << e->y << ")";
+        if (e->hit_points <= 0) return out.str() + ", dead";
+        const bool resting =
+            !e->coarse_path && !e->fine_path && e->x == e->waypoint_x && e->y == e->waypoint_y;
+        if (resting)
+            out << ", at rest";
+        else
+            out << ", heading for (" << e->waypoint_x << "," << e->waypoint_y << ")";
+        out << ", destination (" << e->dest_x << "," << e->dest_y << "), own spot (" << n.spot_x << ","
+            << n.spot_y << ")";
+        if (e->stuck_frames) out << ", held up " << e->stuck_frames << " frames";
+        if (e->ghost_move)
+            out << ", walking a leg through units";
+        else if (e->fine_path)
+            out << ", walking a planned leg";
+        if (e->cangather)
+            out << (e->harvesting ? ", sent to mine" : ", not mining") << ", carrying " << e->load;
+        return out.str();
+    }
+
+    // The members of one group order to the goal, as the selection's order gives it: each gets its spot.
+    void Order(const std::vector<Entity*>& members, int x, int y) {
+        StartPathBudget();
+        GroupOrder group(x, y);
+        for (Entity* e : members) {
+            OrderGroupMember(&group, e, x, y, 40);
+            Named* n = Find(e);
+            n->spot_x = e->deferred_x != -1 ? e->deferred_x : e->dest_x;
+            n->spot_y = e->deferred_x != -1 ? e->deferred_y : e->dest_y;
+        }
+    }
+    // A gatherer sent to mine the field, as an order tap on the field sends it.
+    void SendToMine(Entity* g, const Entity* field) {
+        g->harvest_x = field->x;
+        g->harvest_y = field->y;
+        g->harvesting = 1;
+        Order({g}, field->x, field->y);
+    }
+
+    // Plays frames of the entity pass, judging each: every named ground unit on free ground, no two of the
+    // player's on one another longer than a second. Returns at the first failure.
+    void Play(const std::string& scene, int frames) {
+        std::map<std::pair<const Entity*, const Entity*>, int> runs;
+        for (int f = 0; f < frames; ++f) {
+            StartPathBudget();
+            UpdateEntities();
+            if (after_frame_) after_frame_(f);
+            std::map<std::pair<const Entity*, const Entity*>, int> now;
+            for (size_t i = 0; i < units_.size(); ++i) {
+                const Named& a = units_[i];
+                if (a.e->hit_points <= 0) continue;
+                ASSERT_TRUE(OnFreeGround(a.e->x, a.e->y))
+                    << "scene " << scene << ", frame " << f << ": " << Describe(a)
+                    << " stands on rock, water or in a building";
+                for (size_t j = i + 1; j < units_.size(); ++j) {
+                    const Named& b = units_[j];
+                    if (!IsPlayerId(a.e->id) || !IsPlayerId(b.e->id) || b.e->hit_points <= 0) continue;
+                    const int reach = std::max(a.e->size, b.e->size);
+                    if (std::abs(a.e->x - b.e->x) >= reach || std::abs(a.e->y - b.e->y) >= reach) continue;
+                    const auto key = std::make_pair(a.e, b.e);
+                    const int run = now[key] = runs[key] + 1;
+                    ASSERT_LE(run, A_SECOND) << "scene " << scene << ", frame " << f << ": " << Describe(a)
+                                             << ", and " << Describe(b) << ", stand on one another";
+                }
+            }
+            runs.swap(now);
+        }
+    }
+    void ExpectOnTheirSpots(const std::string& scene, const std::vector<Entity*>& members) {
+        for (Entity* e : members) {
+            const Named& n = *Find(e);
+            EXPECT_TRUE(std::abs(e->x - n.spot_x) <= ON_SPOT && std::abs(e->y - n.spot_y) <= ON_SPOT)
+                << "scene " << scene << ": " << Describe(n) << " is not on its spot";
+            EXPECT_TRUE(!e->coarse_path && !e->fine_path && e->x == e->waypoint_x && e->y == e->waypoint_y)
+                << "scene " << scene << ": " << Describe(n) << " still moves";
+        }
+    }
+
+    std::vector<Named> units_;
+    std::function<void(int)> after_frame_;
+};
+
+// A trooper sent through a one-cell corridor that an enemy trooper stands in: it passes the blocker (through
+// it, as nothing else breaks the jam) and never leaves the corridor's cells for the rock round it.
+TEST_F(MovementSceneTest, OneCellCorridorWithABlocker) {
+    Draw({
+        "#########################",
+        "#.....#############.....#",
+        "#.A..........E........G.#",
+        "#.....#############.....#",
+        "#########################",
+    });
+    Entity* trooper = Place("trooper", UNIT, 'A', 1);
+    Place("enemy blocker", UNIT, 'E', ENEMY);
+    Order({trooper}, MarkX('G'), MarkY('G'));
+    Play("corridor", 600);
+    ExpectOnTheirSpots("corridor", {trooper});
+}
+
+// Five (three troopers, two tanks) sent over a river that one ford two cells wide crosses: all cross by the
+// ford, none steps into the water, and all end on their spots on the far bank.
+TEST_F(MovementSceneTest, RiverWithOneFord) {
+    Draw({
+        "##########################",
+        "#..........~~...........#",
+        "#.A........~~...........#",
+        "#..B.......~~...........#",
+        "#.C........~~.......G...#",
+        "#..D....................#",
+        "#.E.....................#",
+        "#..........~~...........#",
+        "#..........~~...........#",
+        "#..........~~...........#",
+        "##########################",
+    });
+    const std::vector<Entity*> members = {Place("trooper 1", UNIT, 'A', 1), Place("tank 1", SLOW, 'B', 2),
+                                          Place("trooper 2", UNIT, 'C', 3), Place("tank 2", SLOW, 'D', 4),
+                                          Place("trooper 3", UNIT, 'E', 5)};
+    Order(members, MarkX('G'), MarkY('G'));
+    Play("river", 1200);
+    ExpectOnTheirSpots("river", members);
+    for (Entity* e : members) EXPECT_GT(e->x, 13 * CELL_PIXELS) << Describe(*Find(e)) << " did not cross";
+}
+
+// A base of three buildings close together, a cell or two apart: a group sent from one side of it to the
+// other goes round and between them, none into a building, and ends on its spots.
+TEST_F(MovementSceneTest, BaseOfThreeBuildings) {
+    std::vector<std::string> rows(20, std::string(24, '.'));
+    rows[3][2] = 'A', rows[4][3] = 'B', rows[5][2] = 'C', rows[6][3] = 'D';
+    rows[15][20] = 'G';
+    Draw(rows);
+    // The command centre, the power plant and the factory of a base, their boxes 48 pixels wide.
+    Create(FACTORY, 10 * CELL_PIXELS, 8 * CELL_PIXELS, 50);
+    Create(FACTORY, 14 * CELL_PIXELS, 11 * CELL_PIXELS, 51);
+    Create(FACTORY, 9 * CELL_PIXELS, 13 * CELL_PIXELS, 52);
+    const std::vector<Entity*> members = {Place("trooper 1", UNIT, 'A', 1), Place("tank", SLOW, 'B', 2),
+                                          Place("trooper 2", UNIT, 'C', 3), Place("trooper 3", UNIT, 'D', 4)};
+    Order(members, MarkX('G'), MarkY('G'));
+    Play("base", 1500);
+    ExpectOnTheirSpots("base", members);
+}
+
+// Four units east of a building sent to a spot just past its far corner: the building stands between them
+// and their spots; each goes round it and ends on its own spot (none stops on the near side).
+TEST_F(MovementSceneTest, GoalBehindABuilding) {
+    std::vector<std::string> rows(20, std::string(24, '.'));
+    rows[4][17] = 'A', rows[5][18] = 'B', rows[6][17] = 'C', rows[5][16] = 'D';
+    rows[12][5] = 'G';
+    Draw(rows);
+    Create(FACTORY, 10 * CELL_PIXELS, 9 * CELL_PIXELS, 50);
+    const std::vector<Entity*> members = {Place("trooper 1", UNIT, 'A', 1), Place("tank 1", SLOW, 'B', 2),
+                                          Place("trooper 2", UNIT, 'C', 3), Place("tank 2", SLOW, 'D', 4)};
+    Order(members, MarkX('G'), MarkY('G'));
+    Play("behind a building", 1500);
+    ExpectOnTheirSpots("behind a building", members);
+}
+
+// Four gatherers sent one by one, a second apart, to one field beside a refinery, played for two minutes:
+// each mines from a spot of its own within reach, unloads and comes back, none stands idle while the field
+// holds crystals for more than a second, and together they bring in what four working harvesters do.
+TEST_F(MovementSceneTest, CrowdedFieldWithFourGatherers) {
+    Draw({
+        "##########################",
+        "#........................#",
+        "#..1.....................#",
+        "#..2.....................#",
+        "#..3..........F..........#",
+        "#..4.....................#",
+        "#.....R..................#",
+        "#........................#",
+        "#........................#",
+        "##########################",
+    });
+    Create(FACTORY, MarkX('R'), MarkY('R'), 50);
+    Entity* field = Create(R0MINERAL, MarkX('F'), MarkY('F'), NEUTRAL_ID);
+    std::vector<Entity*> gatherers;
+    for (char mark : {'1', '2', '3', '4'})
+        gatherers.push_back(Place(std::string("harvester ") + mark, GATHERER, mark, 1 + (mark - '1')));
+    std::map<const Entity*, int> idle;
+    int longest_idle = 0;
+    std::string longest_idle_seen;
+    after_frame_ = [&](int frame) {
+        if (frame % A_SECOND == 0 && frame / A_SECOND < 4) SendToMine(gatherers[frame / A_SECOND], field);
+        for (Entity* g : gatherers) {
+            const bool resting = !g->coarse_path && !g->fine_path && g->x == g->waypoint_x &&
+                                 g->y == g->waypoint_y && g->deferred_x == -1;
+            const bool mining = std::abs(g->x - field->x) <= HARVEST_RANGE &&
+                                std::abs(g->y - field->y) <= HARVEST_RANGE && g->harvesting;
+            idle[g] = g->harvest_x != -1 && resting && !mining && field->hit_points > 0 ? idle[g] + 1 : 0;
+            if (idle[g] <= longest_idle) continue;
+            longest_idle = idle[g];
+            longest_idle_seen = "frame " + std::to_string(frame) + ": " + Describe(*Find(g));
+        }
+    };
+    Play("field", 4000);
+    EXPECT_LE(longest_idle, A_SECOND)
+        << "scene field, " << longest_idle_seen << ", stood idle beside the field";
+    // A load of 250 takes 400 frames of mining, the way there and back some 200 more: five or six loads each.
+    EXPECT_GE(mission.player_account.amount, 4 * 4 * 250) << "the four brought in too little";
+}
+
+} // namespace
