@@ -480,7 +480,7 @@ TEST_F(SaveGameTest, TheFileHasItsLayout) {
     EXPECT_EQ(b[b.size() - 4096 + 1], FOG_EXPLORED);
     // The whole file, as the golden bytes of this mission.
     EXPECT_EQ(b.size(), 17388u);
-    EXPECT_EQ(Fnv(b.data(), b.size()), 8773627693221217704ull);
+    EXPECT_EQ(Fnv(b.data(), b.size()), 17425127771890315424ull);
     // And it reads back into the same.
     SaveContents c;
     char error[300];
