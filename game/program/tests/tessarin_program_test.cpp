@@ -179,13 +179,13 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     EXPECT_EQ(QueueTexts().front(), "3:\\main\\missions\\mission1");
     Ticks(10);
-    EXPECT_EQ(Shot("05-mission"), 13354527911429271526ull);
+    EXPECT_EQ(Shot("05-mission"), 11969160385821375843ull);
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
     DestroyWinTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
     EXPECT_STREQ(menus.dialog_text, FRAME_WON_TEXT);
     Tick();
-    EXPECT_EQ(Shot("06-won"), 13321698492926525862ull);
+    EXPECT_EQ(Shot("06-won"), 7248341502703323184ull);
     Tap(DIALOG_OK_X, DIALOG_OK_Y);
     ASSERT_TRUE(RunUntil(
         [] { return flow.game_state == STATE_SCRIPT && !std::strcmp(flow.queue_text, CREDITS_SCRIPT); }));
@@ -225,7 +225,7 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     EXPECT_STREQ(flow.mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);
-    EXPECT_EQ(Shot("10-restored"), 508615577758307357ull);
+    EXPECT_EQ(Shot("10-restored"), 14692157638574744765ull);
     // 3. The one after shows the title again.
     Start(L"");
     EXPECT_EQ(flow.game_state, STATE_NEXT);
@@ -267,7 +267,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     EXPECT_STREQ(flow.mission_name, name.c_str());
     EXPECT_STREQ(flow.mission_briefing, briefing.c_str());
     const uint64_t page = Shot("11-briefing-loaded");
-    EXPECT_EQ(page, 6044168087559667143ull);
+    EXPECT_EQ(page, 3735828587592714225ull);
     // What the page draws is that text: another name changes the page.
     flow.mission_name = "Another mission";
     Tick();
@@ -285,7 +285,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Tick();
     EXPECT_STREQ(flow.mission_name, name.c_str());
     EXPECT_STREQ(flow.mission_briefing, briefing.c_str());
-    EXPECT_EQ(Shot("12-briefing-restored"), 14650480135150861983ull);
+    EXPECT_EQ(Shot("12-briefing-restored"), 10161453002270228130ull);
 }
 
 TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {

@@ -26,8 +26,8 @@ const Bench benches[] = {
     {"reload", "resident memory over 100 loads of one save in one process (demo mission 2 after a battle)",
      RunReloadBench},
     {"orders",
-     "group orders on the demo's missions, one line a scene: how long members waited, how many got near the "
-     "goal, units inside buildings and on each other",
+     "orders on the demo's missions, one line a scene: how long members waited, how many ended on their own "
+     "spots, the unit-frames on rock or in buildings, the longest overlap, what harvesters brought in",
      RunOrdersBench},
 };
 

@@ -48,13 +48,14 @@ TEST(OrderScenesTest, ASlowEntityPassGivesTheSameRoutes) {
     EXPECT_EQ(normal.blocked_unit_frames, 0);
 }
 
-// Four harvesters on one field bring in what four working harvesters do: each of them about a load of 250
-// every twenty seconds of the three minutes.
+// Four harvesters on one field, 200 pixels from their command centre, bring in what four working harvesters
+// do in three minutes: each of them some six loads of 250 (a load takes 400 frames of mining and the way
+// there and back some 300 more).
 TEST(OrderScenesTest, FourHarvestersOnOneFieldAllWork) {
     OrderScene scene;
     ASSERT_TRUE(PlayOrderScene(StagedDataFolder(), "four-harvesters", &scene));
     EXPECT_EQ(scene.members, 4);
-    EXPECT_GE(scene.delivered, 4 * 7 * 250) << OrderSceneLine(scene);
+    EXPECT_GE(scene.delivered, 4 * 6 * 250) << OrderSceneLine(scene);
 }
 
 // Mission 1's army sent north-east, then back south-west through the base and past its power plant: the
