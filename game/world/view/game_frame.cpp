@@ -196,13 +196,15 @@ void GameFrameInput() {
             IssueOrder();
         view.order_pending = 0;
     }
-    // 6. The pen held still: the minimap glides, the map view scrolls at its edges.
+    // 6. The pen held still: the minimap glides, the map view scrolls at its edges; but not while a press in
+    //    the drag zone may still become a drag (a drag begun near an edge would start on a view that slid
+    //    away under the pen).
     if (view.pen_held && !view.dragging) {
         if (view.pen_y >= PANEL_TOP) {
             MinimapTap(view.pen_x, view.pen_y);
             return;
         }
-        EdgeScroll(191);
+        if (!(view.drag_allowed && TicksSince(view.pen_down_tick) <= DRAG_AFTER_MS)) EdgeScroll(191);
         view.popup_counter = POPUP_CLOSING;
     }
 }

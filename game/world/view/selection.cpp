@@ -115,7 +115,8 @@ void GamePenDown(uint32_t lparam) {
 
 void GamePenMove(uint32_t lparam) {
     PenXY(lparam, &view.pen_x, &view.pen_y);
-    if (view.pen_y < 220 && TicksSince(view.pen_down_tick) > 200 && view.drag_allowed) view.dragging = 1;
+    if (view.pen_y < 220 && TicksSince(view.pen_down_tick) > DRAG_AFTER_MS && view.drag_allowed)
+        view.dragging = 1;
 }
 
 bool IsNearLastTap() {

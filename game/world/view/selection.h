@@ -10,6 +10,8 @@
 struct Entity;
 
 constexpr uint32_t OPEN_GROUND_ID = 65001;
+// A press in the drag zone becomes a drag when the pen moves after this many milliseconds.
+constexpr uint32_t DRAG_AFTER_MS = 200;
 constexpr uint16_t TINT_COLOUR = 0x94BF;
 
 // Handlers of play (the flow passes the window message's parameters).

@@ -136,6 +136,25 @@ TEST_F(GameFrameTest, ADragThatScrollsSelectsWhatItCoversOnTheMap) {
     EXPECT_EQ(view.selected_count, 2);
 }
 
+// A press near the edge, inside the drag zone, does not scroll the view while it may still become a drag;
+// held still past that it is a hold at the edge and scrolls. A press outside the drag zone scrolls at once.
+TEST_F(GameFrameTest, APressNearTheEdgeScrollsOnlyOnceItCannotBeADrag) {
+    view.camera_x = 100;
+    PlatformAdvanceClock(1000);
+    GamePenDown(Pen(12, 100));
+    GameFrames(6); // 180 ms
+    EXPECT_EQ(view.camera_x, 100);
+    GameFrames(2); // past 200 ms, the pen still
+    EXPECT_LT(view.camera_x, 100);
+    GamePenUp(Pen(12, 100));
+    view.camera_x = 100;
+    PlatformAdvanceClock(1000);
+    GamePenDown(Pen(5, 100));
+    GameFrames(1);
+    EXPECT_EQ(view.camera_x, 100 - view.scroll_step);
+    GamePenUp(Pen(5, 100));
+}
+
 TEST_F(GameFrameTest, GroupsThroughThePanelButtons) {
     Entity* a = Unit(TROOPER, 100, 100, 2);
     Tap(100, 100);
