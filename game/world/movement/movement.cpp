@@ -3,7 +3,9 @@
 // story. Ground plans go through pathfinding.cpp; every grid read and write goes through the checked
 // accessors, so an order point or a position anywhere in or out of the world is safe. A group order hands
 // each ground member a spot of its own round the goal and ends the member's route on it, so the members
-// stand side by side when they arrive.
+// stand side by side when they arrive. Units are solid bodies: every step a ground unit takes, however it is
+// moving, stays on free ground and out of buildings, and only a leg that breaks a jam (ghost_move) passes
+// through other units.
 #include "game/world/movement/movement.h"
 
 #include <cstdlib>
