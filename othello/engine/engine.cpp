@@ -68,8 +68,8 @@ void LoadBoard(const BoardGrid grid) {
     for (int square : {44, 45, 54, 55})
         if (cells[square] == SQ_EMPTY) InternalError("LoadBoard");
     if (discs < 4) InternalError("LoadBoard");
-    for (int i = 0; i < 100; i++) board[i] = cells[i];
-    placed_count = discs - 4;
+    for (int i = 0; i < 100; i++) pos.board[i] = cells[i];
+    pos.placed_count = discs - 4;
 }
 
 void BookGameAddedHook(int /*stage*/) {}

@@ -1,11 +1,5 @@
-// The one way a state structure is reset: destroyed and built again where it stands, so every member takes
-// its default initialiser and a member added later needs no reset list. Built in place, so the large grids
-// never pass through a temporary.
+// The world's state structures are reset as every state structure of the repository is (common's
+// Reconstruct: destroyed and built again in place, every member at its default initialiser).
 #pragma once
 
-#include <new>
-
-template <typename State> void Reconstruct(State& state) {
-    state.~State();
-    new (&state) State();
-}
+#include "common/reconstruct.h"

@@ -74,14 +74,14 @@ void DrawBookCodes() {
 }
 
 void BookPositionCode(int* code1, int* code2, int* symmetry) {
-    RowColumnCodes(board);
+    RowColumnCodes(pos.board);
     uint32_t first[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     uint32_t second[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     for (int r = 0; r < 8; ++r) {
-        const int row = row_codes[r];
-        const int mirror_row = row_codes[7 - r];
-        const int column = column_codes[r];
-        const int mirror_column = column_codes[7 - r];
+        const int row = line_codes.row_codes[r];
+        const int mirror_row = line_codes.row_codes[7 - r];
+        const int column = line_codes.column_codes[r];
+        const int mirror_column = line_codes.column_codes[7 - r];
         const int pattern[8] = {row,    digit_reversal[row],    digit_reversal[mirror_row],    mirror_row,
                                 column, digit_reversal[column], digit_reversal[mirror_column], mirror_column};
         for (int k = 0; k < 8; ++k) {
@@ -217,7 +217,7 @@ bool IsValidAltMove(int alt_move) {
 }
 
 int AddDeviationBonus(int value, int side) {
-    const int p = placed_count;
+    const int p = pos.placed_count;
     if (p > deviation_high) return value;
     const int plies = deviation_high - (p > deviation_low ? p : deviation_low);
     const int bonus = static_cast<int>(std::floor(plies * deviation_bonus * 128.0));

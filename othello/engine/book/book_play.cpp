@@ -64,8 +64,8 @@ bool SideAvoidsDraws(int side) {
 // The legal moves of side at the current ply, copied out of the per-ply list.
 int CopyLegalMoves(int side, int* moves) {
     ListLegalMoves(side);
-    const int count = ply_move_count[placed_count];
-    for (int i = 0; i < count; ++i) moves[i] = ply_moves[placed_count][i];
+    const int count = pos.ply_move_count[pos.placed_count];
+    for (int i = 0; i < count; ++i) moves[i] = pos.ply_moves[pos.placed_count][i];
     return count;
 }
 
@@ -82,7 +82,7 @@ void RecordBookLine(int side, int first_move) {
     }
     line[length] = first_move;
     movers[length++] = side;
-    while (placed_count < 60) {
+    while (pos.placed_count < 60) {
         int symmetry;
         const int number = LookUpBookPosition(&symmetry);
         if (number < 0) break;
@@ -348,17 +348,17 @@ int PickBookMove(int side, int update, Assessment* assessment) {
 int MatchScriptedOpening(int side, const char* line) {
     // 1. The line must reach beyond the moves already played.
     const int n = static_cast<int>(std::strlen(line) / 2);
-    if (placed_count >= n) return -1;
+    if (pos.placed_count >= n) return -1;
 
     // 2. Replay its first placed_count moves; the colour to move must be side's.
     int moves[61];
-    for (int i = 0; i <= placed_count; ++i) {
+    for (int i = 0; i <= pos.placed_count; ++i) {
         moves[i] = ScriptedMove(line, i);
         if (moves[i] == -1) return -1;
     }
     int scratch[100];
-    ReplayScriptedLine(moves, placed_count, scratch);
-    const int colour = (placed_count % 2 == 0) ? SQ_BLACK : SQ_WHITE;
+    ReplayScriptedLine(moves, pos.placed_count, scratch);
+    const int colour = (pos.placed_count % 2 == 0) ? SQ_BLACK : SQ_WHITE;
     if (colour != side) return -1;
 
     // 3. Compare the board with the line's position in each orientation, from a random one.
@@ -369,13 +369,13 @@ int MatchScriptedOpening(int side, const char* line) {
         for (int r = 1; r <= 8 && match; ++r) {
             for (int c = 1; c <= 8; ++c) {
                 const int q = SquareOf(r, c);
-                if (scratch[symmetry_maps[k][q]] != board[q]) {
+                if (scratch[symmetry_maps[k][q]] != pos.board[q]) {
                     match = false;
                     break;
                 }
             }
         }
-        if (match) return inverse_maps[k][moves[placed_count]];
+        if (match) return inverse_maps[k][moves[pos.placed_count]];
     }
     return -1;
 }
@@ -397,7 +397,7 @@ void SeedHashFromBook(int empties, int depth) {
         int child_symmetry;
         const int child_number = LookUpBookPosition(&child_symmetry);
         if (child_number >= 0) {
-            if (placed_count < 60 - empties) SeedHashFromBook(empties, depth + 1);
+            if (pos.placed_count < 60 - empties) SeedHashFromBook(empties, depth + 1);
             const BookPosition& child = book_positions[child_number];
             if (position.flags & BOOK_FLAG_EXACT) {
                 if ((child.flags & BOOK_FLAG_EXACT) && child.black_value == position.black_value)
@@ -425,7 +425,7 @@ void SeedHashFromBook(int empties, int depth) {
         flags = TT_EXACT;
     else
         flags = value < 0 ? TT_UPPER : TT_LOWER;
-    StoreTransposition(1, value, best_move, flags | TT_ENDGAME, 60 - placed_count, 0);
+    StoreTransposition(1, value, best_move, flags | TT_ENDGAME, 60 - pos.placed_count, 0);
 }
 
 void SetDeviationBonus(int low, int high, double bonus) {

@@ -83,7 +83,7 @@ int FinalDifference() {
 // Solves the board for side (which has a move) and stores the result in record: exactly, or for
 // win/loss/draw only. A solve that does not finish stores nothing.
 void SolveIntoRecord(int record, int side, int wld_only) {
-    ComputePositionHash(side, board);
+    ComputePositionHash(side, pos.board);
     Assessment assessment;
     RunEndgameSolver(side, wld_only, 0, 1, 0, &assessment);
     const bool exact = assessment.category == CAT_EXACT;
@@ -249,7 +249,7 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
     assert(count > 0 && depth >= 1);
     const int opponent = OpponentOf(side);
     ClearDrafts();
-    ComputePositionHash(side, board);
+    ComputePositionHash(side, pos.board);
     int score = 0;
     for (int d = depth % 2 == 0 ? 2 : 1; d <= depth; d += 2) {
         int best = -SCORE_SENTINEL, best_index = 0;
@@ -289,10 +289,10 @@ void EvaluateAltMove(int record, int side) {
             return;
     }
     // 2.
-    if (placed_count > 8) ReleaseStagesBelow(placed_count - 8);
+    if (pos.placed_count > 8) ReleaseStagesBelow(pos.placed_count - 8);
     ClearTimeAbort();
-    black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
-    white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
+    pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
+    pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
     // 3. The legal moves whose positions are not in the book.
     int moves[64];
     int count = 0;
@@ -444,11 +444,11 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         SetBothValues(&book_positions[last], SolvedBookValue(FinalDifference()));
         book_positions[last].flags |= SOLVED_FLAGS;
     } else if (!(book_positions[last].flags & BOOK_FLAG_EXACT)) {
-        if (60 - placed_count <= std::min(cutoff, final_solve_empties))
+        if (60 - pos.placed_count <= std::min(cutoff, final_solve_empties))
             SolveIntoRecord(last, side_to_move, 0);
         last_valued = IsSolved(book_positions[last]);
     }
-    if (update && !last_valued && 60 - placed_count > wld_empties) EvaluateAndMinimax(last, side_to_move);
+    if (update && !last_valued && 60 - pos.placed_count > wld_empties) EvaluateAndMinimax(last, side_to_move);
     for (int i = n - 1; i >= 0; --i) RetractSigned(moves[i]);
 
     // 4. Back along the game.
@@ -461,7 +461,7 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
             BookPosition& position = book_positions[record];
             if (!learned) ClearFlags(&position, BOOK_FLAG_LEARNED);
             const int side = moves[i] > 0 ? SQ_BLACK : SQ_WHITE;
-            const int placed = placed_count;
+            const int placed = pos.placed_count;
             if (placed >= 60 - exact_empties) {
                 if (!(position.flags & BOOK_FLAG_EXACT)) SolveIntoRecord(record, side, 0);
             } else if (placed < 60 - wld_empties) {

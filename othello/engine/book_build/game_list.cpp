@@ -70,10 +70,10 @@ std::vector<GameListEntry> ReadGameList(const char* path, int max_lines) {
     if (file == nullptr) FatalError("%s '%s'\n", kOpenFailed, path);
     // The replays run on a board of their own, the start position.
     int saved_board[100];
-    for (int i = 0; i < 100; ++i) saved_board[i] = board[i];
-    const int saved_placed = placed_count;
-    SetStartCells(board);
-    placed_count = 0;
+    for (int i = 0; i < 100; ++i) saved_board[i] = pos.board[i];
+    const int saved_placed = pos.placed_count;
+    SetStartCells(pos.board);
+    pos.placed_count = 0;
 
     std::vector<GameListEntry> games;
     std::string text;
@@ -99,8 +99,8 @@ std::vector<GameListEntry> ReadGameList(const char* path, int max_lines) {
         games.push_back(entry);
     }
     if (std::ferror(file.get())) FatalError("%s '%s'\n", "Could not read game file", path);
-    for (int i = 0; i < 100; ++i) board[i] = saved_board[i];
-    placed_count = saved_placed;
+    for (int i = 0; i < 100; ++i) pos.board[i] = saved_board[i];
+    pos.placed_count = saved_placed;
     return games;
 }
 
@@ -144,10 +144,10 @@ std::vector<int> CommonPrefixLengths(const std::vector<GameListEntry>& games, in
                                      int max_moves, int min_games) {
     // 1. The start position on the board (the games were checked from it by ReadGameList).
     int saved_board[100];
-    for (int i = 0; i < 100; ++i) saved_board[i] = board[i];
-    const int saved_placed = placed_count;
-    SetStartCells(board);
-    placed_count = 0;
+    for (int i = 0; i < 100; ++i) saved_board[i] = pos.board[i];
+    const int saved_placed = pos.placed_count;
+    SetStartCells(pos.board);
+    pos.placed_count = 0;
     max_moves = std::max(0, std::min(60, max_moves));
     // 2. How many games reach each position; a game never meets a position twice (discs only grow).
     std::unordered_map<uint64_t, int> reached;
@@ -169,8 +169,8 @@ std::vector<int> CommonPrefixLengths(const std::vector<GameListEntry>& games, in
             return true;
         });
     }
-    for (int i = 0; i < 100; ++i) board[i] = saved_board[i];
-    placed_count = saved_placed;
+    for (int i = 0; i < 100; ++i) pos.board[i] = saved_board[i];
+    pos.placed_count = saved_placed;
     return lengths;
 }
 

@@ -4,29 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-// The start position with its frame, so the board is valid before anything loads one. This table and
-// the direction tables below are laid out a board row to a line.
-// clang-format off
-Board board = {
-    3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
-    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
-    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
-    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
-    3, 1, 1, 1, 2, 0, 1, 1, 1, 3,
-    3, 1, 1, 1, 0, 2, 1, 1, 1, 3,
-    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
-    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
-    3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
-    3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
-};
-// clang-format on
-int placed_count = 0;
-int black_discs[62] = {2};
-int white_discs[62] = {2};
-int ply_moves[61][64];
-int ply_move_count[61];
-int scan_cursor[61];
-int move_order[61][60];
+PositionState pos;
 
 const int DIRECTION_STEPS[8] = {1, -1, 9, -9, 10, -10, 11, -11};
 
@@ -65,10 +43,7 @@ namespace {
 
 // Every playing square gets a list at program start, so the generator works before the engine set-up.
 struct StartUpTables {
-    StartUpTables() {
-        InitMoveTables();
-        SetNaturalMoveOrder();
-    }
+    StartUpTables() { InitMoveTables(); }
 } start_up_tables;
 
 } // namespace
@@ -89,16 +64,7 @@ void InitMoveTables() {
 }
 
 void SetNaturalMoveOrder() {
-    for (int p = 0; p <= 60; ++p) {
-        int n = 0;
-        for (int row = 1; row <= 8; ++row) {
-            for (int column = 1; column <= 8; ++column) {
-                int square = 10 * row + column;
-                if (square == 44 || square == 45 || square == 54 || square == 55) continue;
-                move_order[p][n++] = square;
-            }
-        }
-    }
+    pos.move_order = MoveOrderLists();
 }
 
 int DirectionCaptures(const int* cell, int step, int side, int opponent) {
@@ -122,57 +88,58 @@ int CapturesAny(const int* board_cells, int square, int side, int opponent) {
 }
 
 int MoveIsLegal(int square, int side) {
-    return CapturesAny(board, square, side, OpponentOf(side));
+    return CapturesAny(pos.board, square, side, OpponentOf(side));
 }
 
 int ValidateMove(int value, int side) {
-    if (value < 11 || value > 88 || board[value] != SQ_EMPTY) return 0;
+    if (value < 11 || value > 88 || pos.board[value] != SQ_EMPTY) return 0;
     int mask = direction_masks[value];
     for (int k = 0; k < 8; ++k) {
-        if ((mask & (1 << k)) && DirectionCaptures(board + value, DIRECTION_STEPS[k], side, OpponentOf(side)))
+        if ((mask & (1 << k)) &&
+            DirectionCaptures(pos.board + value, DIRECTION_STEPS[k], side, OpponentOf(side)))
             return 1;
     }
     return 0;
 }
 
 void ResetMoveCursor() {
-    scan_cursor[placed_count] = 0;
+    pos.scan_cursor[pos.placed_count] = 0;
 }
 
 int NextLegalMove(int side) {
-    int p = placed_count;
-    const int* order = move_order[p];
+    int p = pos.placed_count;
+    const int* order = pos.move_order[p];
     int opponent = OpponentOf(side);
-    for (int position = scan_cursor[p]; position < 60; ++position) {
+    for (int position = pos.scan_cursor[p]; position < 60; ++position) {
         int square = order[position];
-        if (board[square] == SQ_EMPTY && CapturesAny(board, square, side, opponent)) {
-            scan_cursor[p] = position + 1;
+        if (pos.board[square] == SQ_EMPTY && CapturesAny(pos.board, square, side, opponent)) {
+            pos.scan_cursor[p] = position + 1;
             return square;
         }
     }
-    scan_cursor[p] = 60;
+    pos.scan_cursor[p] = 60;
     return -1;
 }
 
 void ListLegalMoves(int side) {
-    int p = placed_count;
+    int p = pos.placed_count;
     ResetMoveCursor();
-    int* list = ply_moves[p];
+    int* list = pos.ply_moves[p];
     int count = 0;
     for (int square = NextLegalMove(side); square != -1; square = NextLegalMove(side)) list[count++] = square;
     list[count] = -1;
-    ply_move_count[p] = count;
+    pos.ply_move_count[p] = count;
 }
 
 int CountMoves(int side, int empties) {
-    const int* order = move_order[placed_count];
+    const int* order = pos.move_order[pos.placed_count];
     int opponent = OpponentOf(side);
     int count = 0;
     int examined = 0;
     for (int position = 0; position < 60; ++position) {
         int square = order[position];
-        if (board[square] != SQ_EMPTY) continue;
-        count += CapturesAny(board, square, side, opponent);
+        if (pos.board[square] != SQ_EMPTY) continue;
+        count += CapturesAny(pos.board, square, side, opponent);
         if (++examined == empties) break;
     }
     return count;
@@ -180,16 +147,16 @@ int CountMoves(int side, int empties) {
 
 int GameInProgress() {
     ListLegalMoves(SQ_BLACK);
-    int black_moves = ply_move_count[placed_count];
+    int black_moves = pos.ply_move_count[pos.placed_count];
     ListLegalMoves(SQ_WHITE);
-    int white_moves = ply_move_count[placed_count];
+    int white_moves = pos.ply_move_count[pos.placed_count];
     return black_moves > 0 || white_moves > 0;
 }
 
 int DiscsOfColour(int colour) {
     int count = 0;
     for (int row = 1; row <= 8; ++row) {
-        for (int column = 1; column <= 8; ++column) count += board[10 * row + column] == colour;
+        for (int column = 1; column <= 8; ++column) count += pos.board[10 * row + column] == colour;
     }
     return count;
 }
@@ -248,11 +215,11 @@ int LoadBoardText(const char* text) {
     }
     if (loaded[44] == SQ_EMPTY || loaded[45] == SQ_EMPTY || loaded[54] == SQ_EMPTY || loaded[55] == SQ_EMPTY)
         return 0;
-    for (int i = 0; i < 100; ++i) board[i] = loaded[i];
+    for (int i = 0; i < 100; ++i) pos.board[i] = loaded[i];
     int black = DiscsOfColour(SQ_BLACK);
     int white = DiscsOfColour(SQ_WHITE);
-    placed_count = black + white - 4;
-    black_discs[placed_count] = black;
-    white_discs[placed_count] = white;
+    pos.placed_count = black + white - 4;
+    pos.black_discs[pos.placed_count] = black;
+    pos.white_discs[pos.placed_count] = white;
     return 1;
 }

@@ -24,14 +24,67 @@ struct DiscMask {
     uint32_t lower;
 };
 
-extern Board board;
-extern int placed_count;
-extern int black_discs[62];
-extern int white_discs[62];
-extern int ply_moves[61][64];
-extern int ply_move_count[61];
-extern int scan_cursor[61];
-extern int move_order[61][60];
+constexpr int UNDO_STACK_SIZE = 2048;
+constexpr int PLY_LISTS = 61;       // per-ply arrays: placed_count 0 .. 60
+constexpr int MOVE_ORDER_SIZE = 60; // squares of a move-order list: every square but the centre four
+
+// The move-order lists, one per ply, in a1, b1, ..., h8 order at the start (the search support replaces
+// them with its own order at the engine set-up and at every new game, and re-orders them as it learns).
+struct MoveOrderLists {
+    int lists[PLY_LISTS][MOVE_ORDER_SIZE];
+    constexpr MoveOrderLists() : lists{} {
+        for (auto& list : lists) {
+            int n = 0;
+            for (int square = 11; square <= 88; ++square)
+                if (square % 10 != 0 && square % 10 != 9 && square != 44 && square != 45 && square != 54 &&
+                    square != 55)
+                    list[n++] = square;
+        }
+    }
+    int* operator[](int ply) { return lists[ply]; }
+    const int* operator[](int ply) const { return lists[ply]; }
+};
+
+// The position every search works on: the framed board, the discs placed, the disc counts and the legal
+// moves by ply, the move-order lists, the position hash (hash.h draws its keys) and the undo stack of the
+// moves made on it. Searches make and take back moves on it in pairs and leave it as they found it. One
+// object, `pos`; every member starts at its default initialiser, which is the start position with no key
+// drawn (hash 0) and an empty undo stack, and a new game builds it afresh (NewGameState).
+struct PositionState {
+    // clang-format off
+    Board board = {
+        3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+        3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+        3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+        3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+        3, 1, 1, 1, 2, 0, 1, 1, 1, 3,
+        3, 1, 1, 1, 0, 2, 1, 1, 1, 3,
+        3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+        3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+        3, 1, 1, 1, 1, 1, 1, 1, 1, 3,
+        3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    };
+    // clang-format on
+    int placed_count = 0; // discs on the board minus 4; indexes every per-ply array
+    // Disc counts of the position after p placed discs (ApplyMove writes p + 1 from p).
+    int black_discs[62] = {2};
+    int white_discs[62] = {2};
+    // The legal moves listed at each ply (ended by -1), their number, and where NextLegalMove resumes.
+    int ply_moves[PLY_LISTS][64] = {};
+    int ply_move_count[PLY_LISTS] = {};
+    int scan_cursor[PLY_LISTS] = {};
+    MoveOrderLists move_order;
+    // The hash of the board with its side to move (ComputePositionHash; ApplyMove keeps it).
+    uint32_t hash_hi = 0, hash_lo = 0;
+    // Every cell flipped by the moves made, in the order they were made; undo_top is the next free entry.
+    int* undo_stack[UNDO_STACK_SIZE] = {};
+    int** undo_top = undo_stack;
+    // The flip codes of the squares the last CaptureDiscsHashed turned, and the discs each ply's move turned.
+    uint32_t pending_flip_hi = 0, pending_flip_lo = 0;
+    int flips_at_ply[60] = {};
+};
+
+extern PositionState pos;
 
 extern const int DIRECTION_STEPS[8];
 extern const int direction_masks[100];
@@ -54,8 +107,8 @@ int PromptForMove(int side);
 // PromptForMove reading from in and prompting on out; returns PASS_MOVE at the end of the input.
 int PromptForMoveFrom(int side, FILE* in, FILE* out);
 
-// Fills move_order for every ply with the 60 non-centre squares in a1, b1, ..., h8 order (done at program
-// start; the search support re-orders the lists later).
+// Fills pos.move_order for every ply with the 60 non-centre squares in a1, b1, ..., h8 order (the lists'
+// start value; the search support re-orders them later).
 void SetNaturalMoveOrder();
 // Loads a position from 64 characters, a1 b1 ... h1 a2 ... h8: 'X' 'x' '*' 'B' 'b' black, 'O' 'o' 'W' 'w'
 // white, '-' '.' '_' empty. Sets board (with its frame), placed_count and black_discs / white_discs at

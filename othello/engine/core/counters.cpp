@@ -1,8 +1,7 @@
 // The two-word node and evaluation counters.
 #include "othello/engine/core/counters.h"
 
-BigCount node_count;
-BigCount eval_count;
+NodeCounters counters;
 
 namespace {
 constexpr uint32_t HUNDRED_MILLION = 100000000u;

@@ -9,8 +9,16 @@ struct BigCount {
     uint32_t units;
 };
 
-extern BigCount node_count;
-extern BigCount eval_count;
+// The engine's two counters: nodes searched (every search adds to node_count) and static and final
+// evaluations (the midgame search and TerminalScore add to eval_count). One object, `counters`, both 0 at
+// the start; the move computation clears both at the start of a computation that is a move of the game,
+// an analysis clears the node count, and readers normalise first (the hot loops add to units alone).
+struct NodeCounters {
+    BigCount node_count = {0, 0};
+    BigCount eval_count = {0, 0};
+};
+
+extern NodeCounters counters;
 
 void ClearBigCount(BigCount* count);
 uint32_t NormaliseBigCount(BigCount* count);

@@ -4,15 +4,11 @@
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/hash.h"
 
-int* undo_stack[UNDO_STACK_SIZE];
-int** undo_top = undo_stack;
-uint32_t pending_flip_hi;
-uint32_t pending_flip_lo;
-int flips_at_ply[60];
+namespace {
+
+// The two hash words as they were before the move made at each ply, for RetractMove.
 uint32_t saved_hash_hi[60];
 uint32_t saved_hash_lo[60];
-
-namespace {
 
 // One direction with the run bounded by the longest run the square's region allows: the cell after MAX
 // opponent discs is the last one that can close the run. The captured discs are turned from the far end
@@ -27,13 +23,13 @@ template <int STEP, int MAX> inline void FlipRun(int* square_cell, int side, int
         ++run;
     }
     if (*p != side) return;
-    int** top = undo_top;
+    int** top = pos.undo_top;
     do {
         p -= STEP;
         *p = side;
         *top++ = p;
     } while (--run != 0);
-    undo_top = top;
+    pos.undo_top = top;
 }
 
 // Direction bounds by region: a run going right from columns 1-2 can be 6 long, from columns 3-6 at most
@@ -57,8 +53,8 @@ template <int RIGHT, int LEFT, int UP, int DOWN> inline void FlipRegion(int* cel
 } // namespace
 
 int CaptureDiscs(int square, int side) {
-    int** start = undo_top;
-    int* cell = board + square;
+    int** start = pos.undo_top;
+    int* cell = pos.board + square;
     int opponent = OpponentOf(side);
     // "Up" is towards higher rows (step +10). Region numbers as in direction_class.
     switch (direction_class[square]) {
@@ -92,7 +88,7 @@ int CaptureDiscs(int square, int side) {
     default:
         break; // a border cell flips nothing
     }
-    return static_cast<int>(undo_top - start);
+    return static_cast<int>(pos.undo_top - start);
 }
 
 void FlipDirection(int* cell, int step, int side, int opponent) {
@@ -102,99 +98,99 @@ void FlipDirection(int* cell, int step, int side, int opponent) {
         p += step;
     } while (*p == opponent);
     if (*p != side) return;
-    uint32_t hi = pending_flip_hi;
-    uint32_t lo = pending_flip_lo;
-    int** top = undo_top;
+    uint32_t hi = pos.pending_flip_hi;
+    uint32_t lo = pos.pending_flip_lo;
+    int** top = pos.undo_top;
     for (p -= step; p != cell; p -= step) {
         *p = side;
         *top++ = p;
-        int square = static_cast<int>(p - board);
-        hi ^= flip_code_hi[square];
-        lo ^= flip_code_lo[square];
+        int square = static_cast<int>(p - pos.board);
+        hi ^= hashing.flip_code_hi[square];
+        lo ^= hashing.flip_code_lo[square];
     }
-    undo_top = top;
-    pending_flip_hi = hi;
-    pending_flip_lo = lo;
+    pos.undo_top = top;
+    pos.pending_flip_hi = hi;
+    pos.pending_flip_lo = lo;
 }
 
 int CaptureDiscsHashed(int square, int side, int opponent) {
-    pending_flip_hi = 0;
-    pending_flip_lo = 0;
-    int** start = undo_top;
-    int* cell = board + square;
+    pos.pending_flip_hi = 0;
+    pos.pending_flip_lo = 0;
+    int** start = pos.undo_top;
+    int* cell = pos.board + square;
     for (const int* step = direction_list_of[square]; *step != 0; ++step)
         FlipDirection(cell, *step, side, opponent);
-    return static_cast<int>(undo_top - start);
+    return static_cast<int>(pos.undo_top - start);
 }
 
 void RestoreFlips(int count, int colour) {
-    int** top = undo_top;
+    int** top = pos.undo_top;
     while (count-- > 0) **--top = colour;
-    undo_top = top;
+    pos.undo_top = top;
 }
 
 int ApplyMove(int side, int square, int hashed) {
-    int p = placed_count;
+    int p = pos.placed_count;
     int flips;
     if (hashed) {
         flips = CaptureDiscsHashed(square, side, OpponentOf(side));
         if (flips == 0) return 0;
-        saved_hash_hi[p] = hash_hi;
-        saved_hash_lo[p] = hash_lo;
-        hash_hi ^= pending_flip_hi ^ colour_code_hi[side][square];
-        hash_lo ^= pending_flip_lo ^ colour_code_lo[side][square];
+        saved_hash_hi[p] = pos.hash_hi;
+        saved_hash_lo[p] = pos.hash_lo;
+        pos.hash_hi ^= pos.pending_flip_hi ^ hashing.colour_code_hi[side][square];
+        pos.hash_lo ^= pos.pending_flip_lo ^ hashing.colour_code_lo[side][square];
     } else {
         flips = CaptureDiscs(square, side);
         if (flips == 0) return 0;
-        saved_hash_hi[p] = hash_hi;
-        saved_hash_lo[p] = hash_lo;
+        saved_hash_hi[p] = pos.hash_hi;
+        saved_hash_lo[p] = pos.hash_lo;
     }
-    flips_at_ply[p] = flips;
-    board[square] = side;
+    pos.flips_at_ply[p] = flips;
+    pos.board[square] = side;
     if (side == SQ_BLACK) {
-        black_discs[p + 1] = black_discs[p] + flips + 1;
-        white_discs[p + 1] = white_discs[p] - flips;
+        pos.black_discs[p + 1] = pos.black_discs[p] + flips + 1;
+        pos.white_discs[p + 1] = pos.white_discs[p] - flips;
     } else {
-        white_discs[p + 1] = white_discs[p] + flips + 1;
-        black_discs[p + 1] = black_discs[p] - flips;
+        pos.white_discs[p + 1] = pos.white_discs[p] + flips + 1;
+        pos.black_discs[p + 1] = pos.black_discs[p] - flips;
     }
-    placed_count = p + 1;
+    pos.placed_count = p + 1;
     return flips;
 }
 
 int ApplyMoveUnhashed(int side, int square) {
-    int p = placed_count;
+    int p = pos.placed_count;
     int flips = CaptureDiscs(square, side);
     if (flips == 0) return 0;
-    flips_at_ply[p] = flips;
-    board[square] = side;
+    pos.flips_at_ply[p] = flips;
+    pos.board[square] = side;
     if (side == SQ_BLACK) {
-        black_discs[p + 1] = black_discs[p] + flips + 1;
-        white_discs[p + 1] = white_discs[p] - flips;
+        pos.black_discs[p + 1] = pos.black_discs[p] + flips + 1;
+        pos.white_discs[p + 1] = pos.white_discs[p] - flips;
     } else {
-        white_discs[p + 1] = white_discs[p] + flips + 1;
-        black_discs[p + 1] = black_discs[p] - flips;
+        pos.white_discs[p + 1] = pos.white_discs[p] + flips + 1;
+        pos.black_discs[p + 1] = pos.black_discs[p] - flips;
     }
-    placed_count = p + 1;
+    pos.placed_count = p + 1;
     return flips;
 }
 
 void RetractMove(int side, int square) {
-    int p = placed_count - 1;
-    board[square] = SQ_EMPTY;
-    hash_hi = saved_hash_hi[p];
-    hash_lo = saved_hash_lo[p];
-    placed_count = p;
-    RestoreFlips(flips_at_ply[p], OpponentOf(side));
+    int p = pos.placed_count - 1;
+    pos.board[square] = SQ_EMPTY;
+    pos.hash_hi = saved_hash_hi[p];
+    pos.hash_lo = saved_hash_lo[p];
+    pos.placed_count = p;
+    RestoreFlips(pos.flips_at_ply[p], OpponentOf(side));
 }
 
 void RetractMoveUnhashed(int side, int square) {
-    int p = placed_count - 1;
-    board[square] = SQ_EMPTY;
-    placed_count = p;
-    RestoreFlips(flips_at_ply[p], OpponentOf(side));
+    int p = pos.placed_count - 1;
+    pos.board[square] = SQ_EMPTY;
+    pos.placed_count = p;
+    RestoreFlips(pos.flips_at_ply[p], OpponentOf(side));
 }
 
 void ResetUndoStack() {
-    undo_top = undo_stack;
+    pos.undo_top = pos.undo_stack;
 }

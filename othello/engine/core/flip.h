@@ -5,15 +5,9 @@
 
 #include <cstdint>
 
-constexpr int UNDO_STACK_SIZE = 2048;
+#include "othello/engine/core/board.h"
 
-extern int* undo_stack[UNDO_STACK_SIZE];
-extern int** undo_top;
-extern uint32_t pending_flip_hi;
-extern uint32_t pending_flip_lo;
-extern int flips_at_ply[60];
-extern uint32_t saved_hash_hi[60];
-extern uint32_t saved_hash_lo[60];
+// The stack, the per-ply flip counts and the pending flip codes are the position's (pos in board.h).
 
 int CaptureDiscs(int square, int side);
 int CaptureDiscsHashed(int square, int side, int opponent);

@@ -8,17 +8,7 @@
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/random.h"
 
-uint32_t black_key_hi[100], black_key_lo[100], white_key_hi[100], white_key_lo[100];
-uint32_t side_code_hi[3], side_code_lo[3];
-uint32_t side_toggle_hi, side_toggle_lo;
-uint32_t flip_code_hi[100], flip_code_lo[100];
-uint32_t colour_code_hi[3][100], colour_code_lo[3][100];
-uint32_t hash_hi, hash_lo;
-uint32_t hash_modifier_hi, hash_modifier_lo;
-
-TranspositionSlot* transposition_table = nullptr;
-uint32_t table_mask = 0;
-uint32_t table_slot_count = 0;
+HashState hashing;
 
 namespace {
 
@@ -32,8 +22,8 @@ uint32_t DrawKeyWord() {
 
 // Addressing word and lock of the current position for the given reverse switch.
 inline void Address(int reverse, uint32_t* word, uint32_t* lock) {
-    uint32_t hi = hash_hi ^ hash_modifier_hi;
-    uint32_t lo = hash_lo ^ hash_modifier_lo;
+    uint32_t hi = pos.hash_hi ^ hashing.hash_modifier_hi;
+    uint32_t lo = pos.hash_lo ^ hashing.hash_modifier_lo;
     if (reverse) {
         *word = lo;
         *lock = hi;
@@ -46,9 +36,9 @@ inline void Address(int reverse, uint32_t* word, uint32_t* lock) {
 void StoreSlot(int reverse, int score, const int moves[4], int flags, int draft, int selectivity) {
     uint32_t word, lock;
     Address(reverse, &word, &lock);
-    uint32_t index = word & table_mask;
-    TranspositionSlot* first = &transposition_table[index];
-    TranspositionSlot* second = &transposition_table[index ^ 1];
+    uint32_t index = word & hashing.table_mask;
+    TranspositionSlot* first = &hashing.transposition_table[index];
+    TranspositionSlot* second = &hashing.transposition_table[index ^ 1];
     TranspositionSlot* slot;
     if (first->lock == lock) {
         slot = first;
@@ -85,16 +75,17 @@ int KeyImbalance(uint32_t a_hi, uint32_t a_lo, uint32_t b_hi, uint32_t b_lo) {
 void AllocateTranspositionTable(int bits) {
     if (bits < 0 || bits > 31) FatalError("%s %d\n", "Invalid transposition table size in bits:", bits);
     uint32_t count = 1u << bits;
-    transposition_table = static_cast<TranspositionSlot*>(CheckedAlloc(sizeof(TranspositionSlot) * count));
+    hashing.transposition_table =
+        static_cast<TranspositionSlot*>(CheckedAlloc(sizeof(TranspositionSlot) * count));
     // The contents are not significant until written; zeroing them keeps the sanitizers and valgrind quiet.
-    std::memset(transposition_table, 0, sizeof(TranspositionSlot) * count);
-    table_slot_count = count;
-    table_mask = count - 1;
+    std::memset(hashing.transposition_table, 0, sizeof(TranspositionSlot) * count);
+    hashing.table_slot_count = count;
+    hashing.table_mask = count - 1;
 }
 
 void ClearDrafts() {
-    if (transposition_table == nullptr) return;
-    for (uint32_t i = 0; i < table_slot_count; ++i) transposition_table[i].info &= ~0xFFu;
+    if (hashing.transposition_table == nullptr) return;
+    for (uint32_t i = 0; i < hashing.table_slot_count; ++i) hashing.transposition_table[i].info &= ~0xFFu;
 }
 
 void DrawHashCodes(int clear) {
@@ -115,33 +106,33 @@ void DrawHashCodes(int clear) {
         key_lo[accepted] = lo;
         ++accepted;
     }
-    std::memset(black_key_hi, 0, sizeof black_key_hi);
-    std::memset(black_key_lo, 0, sizeof black_key_lo);
-    std::memset(white_key_hi, 0, sizeof white_key_hi);
-    std::memset(white_key_lo, 0, sizeof white_key_lo);
+    std::memset(hashing.black_key_hi, 0, sizeof hashing.black_key_hi);
+    std::memset(hashing.black_key_lo, 0, sizeof hashing.black_key_lo);
+    std::memset(hashing.white_key_hi, 0, sizeof hashing.white_key_hi);
+    std::memset(hashing.white_key_lo, 0, sizeof hashing.white_key_lo);
     for (int k = 0; k < 64; ++k) {
         int square = 10 * (k / 8 + 1) + k % 8 + 1;
-        black_key_hi[square] = key_hi[2 * k];
-        black_key_lo[square] = key_lo[2 * k];
-        white_key_hi[square] = key_hi[2 * k + 1];
-        white_key_lo[square] = key_lo[2 * k + 1];
+        hashing.black_key_hi[square] = key_hi[2 * k];
+        hashing.black_key_lo[square] = key_lo[2 * k];
+        hashing.white_key_hi[square] = key_hi[2 * k + 1];
+        hashing.white_key_lo[square] = key_lo[2 * k + 1];
     }
-    side_code_hi[SQ_BLACK] = key_hi[128];
-    side_code_lo[SQ_BLACK] = key_lo[128];
-    side_code_hi[SQ_WHITE] = key_hi[129];
-    side_code_lo[SQ_WHITE] = key_lo[129];
-    side_code_hi[SQ_EMPTY] = side_code_lo[SQ_EMPTY] = 0;
-    side_toggle_hi = side_code_hi[SQ_BLACK] ^ side_code_hi[SQ_WHITE];
-    side_toggle_lo = side_code_lo[SQ_BLACK] ^ side_code_lo[SQ_WHITE];
-    std::memset(colour_code_hi, 0, sizeof colour_code_hi);
-    std::memset(colour_code_lo, 0, sizeof colour_code_lo);
+    hashing.side_code_hi[SQ_BLACK] = key_hi[128];
+    hashing.side_code_lo[SQ_BLACK] = key_lo[128];
+    hashing.side_code_hi[SQ_WHITE] = key_hi[129];
+    hashing.side_code_lo[SQ_WHITE] = key_lo[129];
+    hashing.side_code_hi[SQ_EMPTY] = hashing.side_code_lo[SQ_EMPTY] = 0;
+    hashing.side_toggle_hi = hashing.side_code_hi[SQ_BLACK] ^ hashing.side_code_hi[SQ_WHITE];
+    hashing.side_toggle_lo = hashing.side_code_lo[SQ_BLACK] ^ hashing.side_code_lo[SQ_WHITE];
+    std::memset(hashing.colour_code_hi, 0, sizeof hashing.colour_code_hi);
+    std::memset(hashing.colour_code_lo, 0, sizeof hashing.colour_code_lo);
     for (int square = 0; square < 100; ++square) {
-        flip_code_hi[square] = black_key_hi[square] ^ white_key_hi[square];
-        flip_code_lo[square] = black_key_lo[square] ^ white_key_lo[square];
-        colour_code_hi[SQ_BLACK][square] = black_key_hi[square] ^ side_toggle_hi;
-        colour_code_lo[SQ_BLACK][square] = black_key_lo[square] ^ side_toggle_lo;
-        colour_code_hi[SQ_WHITE][square] = white_key_hi[square] ^ side_toggle_hi;
-        colour_code_lo[SQ_WHITE][square] = white_key_lo[square] ^ side_toggle_lo;
+        hashing.flip_code_hi[square] = hashing.black_key_hi[square] ^ hashing.white_key_hi[square];
+        hashing.flip_code_lo[square] = hashing.black_key_lo[square] ^ hashing.white_key_lo[square];
+        hashing.colour_code_hi[SQ_BLACK][square] = hashing.black_key_hi[square] ^ hashing.side_toggle_hi;
+        hashing.colour_code_lo[SQ_BLACK][square] = hashing.black_key_lo[square] ^ hashing.side_toggle_lo;
+        hashing.colour_code_hi[SQ_WHITE][square] = hashing.white_key_hi[square] ^ hashing.side_toggle_hi;
+        hashing.colour_code_lo[SQ_WHITE][square] = hashing.white_key_lo[square] ^ hashing.side_toggle_lo;
     }
 }
 
@@ -152,10 +143,10 @@ void ResizeTranspositionTable(int bits) {
 }
 
 void FreeTranspositionTable() {
-    std::free(transposition_table);
-    transposition_table = nullptr;
-    table_mask = 0;
-    table_slot_count = 0;
+    std::free(hashing.transposition_table);
+    hashing.transposition_table = nullptr;
+    hashing.table_mask = 0;
+    hashing.table_slot_count = 0;
 }
 
 void ComputePositionHash(int side, const int* board_cells) {
@@ -164,21 +155,21 @@ void ComputePositionHash(int side, const int* board_cells) {
         for (int column = 1; column <= 8; ++column) {
             int square = 10 * row + column;
             if (board_cells[square] == SQ_BLACK) {
-                hi ^= black_key_hi[square];
-                lo ^= black_key_lo[square];
+                hi ^= hashing.black_key_hi[square];
+                lo ^= hashing.black_key_lo[square];
             } else if (board_cells[square] == SQ_WHITE) {
-                hi ^= white_key_hi[square];
-                lo ^= white_key_lo[square];
+                hi ^= hashing.white_key_hi[square];
+                lo ^= hashing.white_key_lo[square];
             }
         }
     }
-    hash_hi = hi ^ side_code_hi[side];
-    hash_lo = lo ^ side_code_lo[side];
+    pos.hash_hi = hi ^ hashing.side_code_hi[side];
+    pos.hash_lo = lo ^ hashing.side_code_lo[side];
 }
 
 void SetHashModifiers(uint32_t hi, uint32_t lo) {
-    hash_modifier_hi = hi;
-    hash_modifier_lo = lo;
+    hashing.hash_modifier_hi = hi;
+    hashing.hash_modifier_lo = lo;
 }
 
 void StoreTransposition(int reverse, int score, int move, int flags, int draft, int selectivity) {
@@ -194,11 +185,11 @@ void StoreTranspositionMoves(int reverse, int score, const int moves[4], int fla
 TableEntry ProbeTransposition(int reverse) {
     uint32_t word, lock;
     Address(reverse, &word, &lock);
-    uint32_t index = word & table_mask;
+    uint32_t index = word & hashing.table_mask;
     uint32_t check = word & 0xFF000000u;
-    const TranspositionSlot* slot = &transposition_table[index];
+    const TranspositionSlot* slot = &hashing.transposition_table[index];
     if (slot->lock != lock || (slot->info & 0xFF000000u) != check) {
-        slot = &transposition_table[index ^ 1];
+        slot = &hashing.transposition_table[index ^ 1];
         if (slot->lock != lock || (slot->info & 0xFF000000u) != check) {
             TableEntry miss{};
             miss.check = 0;

@@ -27,17 +27,28 @@ struct TableEntry {
     int16_t flags;
 };
 
-extern uint32_t black_key_hi[100], black_key_lo[100], white_key_hi[100], white_key_lo[100];
-extern uint32_t side_code_hi[3], side_code_lo[3];
-extern uint32_t side_toggle_hi, side_toggle_lo;
-extern uint32_t flip_code_hi[100], flip_code_lo[100];
-extern uint32_t colour_code_hi[3][100], colour_code_lo[3][100];
-extern uint32_t hash_hi, hash_lo;
-extern uint32_t hash_modifier_hi, hash_modifier_lo;
+// The keys of the position hash, the codes made from them, and the transposition table. One object,
+// `hashing`; every member starts at its default initialiser (no key drawn, no table). The engine set-up
+// allocates the table, which then lives with the process; the keys are drawn after the set-up and again
+// at every new game (DrawHashCodes, which also clears every draft). The modifiers are 0 except while an
+// analysis keeps the entries of its root moves apart.
+struct HashState {
+    // A disc's key on each square (0 off the board), and the key of the side to move (by side code).
+    uint32_t black_key_hi[100] = {}, black_key_lo[100] = {}, white_key_hi[100] = {}, white_key_lo[100] = {};
+    uint32_t side_code_hi[3] = {}, side_code_lo[3] = {};
+    // Made from the keys: a pass, a disc turned over, a disc placed by a side (with the side change).
+    uint32_t side_toggle_hi = 0, side_toggle_lo = 0;
+    uint32_t flip_code_hi[100] = {}, flip_code_lo[100] = {};
+    uint32_t colour_code_hi[3][100] = {}, colour_code_lo[3][100] = {};
+    // XORed into the hash words for every store and probe.
+    uint32_t hash_modifier_hi = 0, hash_modifier_lo = 0;
+    // 2^bits slots in two-slot buckets.
+    TranspositionSlot* transposition_table = nullptr;
+    uint32_t table_mask = 0;
+    uint32_t table_slot_count = 0;
+};
 
-extern TranspositionSlot* transposition_table;
-extern uint32_t table_mask;
-extern uint32_t table_slot_count;
+extern HashState hashing;
 
 void AllocateTranspositionTable(int bits);
 void DrawHashCodes(int clear);

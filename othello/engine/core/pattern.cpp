@@ -8,9 +8,15 @@ const int powers_of_three[10] = {1, 3, 9, 27, 81, 243, 729, 2187, 6561, 19683};
 int digit_reversal[LINE_CODE_COUNT];
 int square_row[100];
 int square_column[100];
+BoardLineCodes line_codes;
+
+namespace {
+
+// Digit of a cell in row and column codes: black 1, white 2, empty and frame 0 (the evaluation patterns
+// use the cell code itself instead).
 int line_digit[4];
-int row_codes[8];
-int column_codes[8];
+
+} // namespace
 
 void BuildLineTables() {
     // 1. Digit reversal through an 8-digit base-3 counter, digit 0 counting first.
@@ -36,14 +42,14 @@ void BuildLineTables() {
 }
 
 void RowColumnCodes(const int* board) {
-    for (int k = 0; k < 8; k++) row_codes[k] = column_codes[k] = 0;
+    for (int k = 0; k < 8; k++) line_codes.row_codes[k] = line_codes.column_codes[k] = 0;
     for (int row = 1; row <= 8; row++) {
         for (int column = 1; column <= 8; column++) {
             int square = SquareOf(row, column);
             int cell = board[square];
             int digit = cell == SQ_EMPTY ? 0 : line_digit[cell & 3];
-            row_codes[square_row[square]] += digit * powers_of_three[square_column[square]];
-            column_codes[square_column[square]] += digit * powers_of_three[square_row[square]];
+            line_codes.row_codes[square_row[square]] += digit * powers_of_three[square_column[square]];
+            line_codes.column_codes[square_column[square]] += digit * powers_of_three[square_row[square]];
         }
     }
 }

@@ -13,13 +13,14 @@ extern int digit_reversal[LINE_CODE_COUNT];
 // Row - 1 and column - 1 (0 .. 7) of every playing square; 0 on the frame.
 extern int square_row[100];
 extern int square_column[100];
-// Digit of a cell in row and column codes: black 1, white 2, empty and frame 0 (the evaluation patterns
-// use the cell code itself instead).
-extern int line_digit[4];
-// Codes of the board of the last RowColumnCodes call: row r has column a as its lowest digit, column c
-// has row 1 as its lowest digit.
-extern int row_codes[8];
-extern int column_codes[8];
+// The codes of the board of the last RowColumnCodes call, which overwrites them all: row r has column a as
+// its lowest digit, column c has row 1 as its lowest digit. One object, `line_codes`, all 0 at the start.
+struct BoardLineCodes {
+    int row_codes[8] = {};
+    int column_codes[8] = {};
+};
+
+extern BoardLineCodes line_codes;
 
 void BuildLineTables();
 void RowColumnCodes(const int* board);

@@ -7,7 +7,7 @@
 namespace {
 
 template <bool HASHED> uint64_t PerftNode(int depth, int side) {
-    int p = placed_count;
+    int p = pos.placed_count;
     int opponent = OpponentOf(side);
     if (depth == 1) {
         // Bulk count: without a move the side passes (one leaf one ply down) or the game is over (one leaf).
@@ -15,21 +15,21 @@ template <bool HASHED> uint64_t PerftNode(int depth, int side) {
         return count != 0 ? static_cast<uint64_t>(count) : 1u;
     }
     ListLegalMoves(side);
-    if (ply_move_count[p] == 0) {
+    if (pos.ply_move_count[p] == 0) {
         if (CountMoves(opponent, 60 - p) == 0) return 1; // finished game
         if (HASHED) {
-            hash_hi ^= side_toggle_hi;
-            hash_lo ^= side_toggle_lo;
+            pos.hash_hi ^= hashing.side_toggle_hi;
+            pos.hash_lo ^= hashing.side_toggle_lo;
         }
         uint64_t leaves = PerftNode<HASHED>(depth - 1, opponent);
         if (HASHED) {
-            hash_hi ^= side_toggle_hi;
-            hash_lo ^= side_toggle_lo;
+            pos.hash_hi ^= hashing.side_toggle_hi;
+            pos.hash_lo ^= hashing.side_toggle_lo;
         }
         return leaves;
     }
     uint64_t leaves = 0;
-    for (const int* move = ply_moves[p]; *move != -1; ++move) {
+    for (const int* move = pos.ply_moves[p]; *move != -1; ++move) {
         if (HASHED) {
             ApplyMove(side, *move, 1);
             leaves += PerftNode<HASHED>(depth - 1, opponent);

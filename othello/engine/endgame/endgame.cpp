@@ -86,7 +86,7 @@ constexpr std::array<DiscMask, 100> MakeNeighbourMasks() {
 constexpr int kMaxMoves = 32; // more than any position has legal moves
 
 inline void CountNode() {
-    ++node_count.units;
+    ++counters.node_count.units;
 }
 
 inline DiscMask Without(DiscMask mask, DiscMask removed) {
@@ -232,9 +232,9 @@ inline int PassOrGameEnd(int allow_pass, bool hashed, int disc_diff, int empties
     if (!allow_pass) {
         value = FinalScore(disc_diff, empties);
     } else {
-        if (hashed) hash_hi ^= side_toggle_hi, hash_lo ^= side_toggle_lo;
+        if (hashed) pos.hash_hi ^= hashing.side_toggle_hi, pos.hash_lo ^= hashing.side_toggle_lo;
         value = -opponent_search();
-        if (hashed) hash_hi ^= side_toggle_hi, hash_lo ^= side_toggle_lo;
+        if (hashed) pos.hash_hi ^= hashing.side_toggle_hi, pos.hash_lo ^= hashing.side_toggle_lo;
     }
     solver_best_move = PASS_MOVE;
     return value;
@@ -260,7 +260,7 @@ bool EndgameStopPending() {
 }
 
 bool PollEndgameStop() {
-    const double nodes = BigCountValue(&node_count);
+    const double nodes = BigCountValue(&counters.node_count);
     if (nodes - nodes_at_last_poll >= ENDGAME_POLL_INTERVAL) {
         nodes_at_last_poll = nodes;
         ElapsedMoveTime();
@@ -546,11 +546,11 @@ inline MadeMove PlayFastestFirst(const FastestFirstMove& move, int side, int opp
     const int square = move.node->square;
     const int flips = CaptureDiscsHashed(square, side, opponent);
     assert(flips == move.flips);
-    board[square] = side;
-    const MadeMove made{flips, pending_flip_hi ^ colour_code_hi[side][square],
-                        pending_flip_lo ^ colour_code_lo[side][square]};
-    hash_hi ^= made.hash_change_hi;
-    hash_lo ^= made.hash_change_lo;
+    pos.board[square] = side;
+    const MadeMove made{flips, pos.pending_flip_hi ^ hashing.colour_code_hi[side][square],
+                        pos.pending_flip_lo ^ hashing.colour_code_lo[side][square]};
+    pos.hash_hi ^= made.hash_change_hi;
+    pos.hash_lo ^= made.hash_change_lo;
     UnlinkEmpty(move.node);
     region_parity ^= move.node->region;
     return made;
@@ -558,9 +558,9 @@ inline MadeMove PlayFastestFirst(const FastestFirstMove& move, int side, int opp
 
 inline void TakeBackFastestFirst(const FastestFirstMove& move, int opponent, MadeMove made) {
     RestoreFlips(made.flips, opponent);
-    hash_hi ^= made.hash_change_hi;
-    hash_lo ^= made.hash_change_lo;
-    board[move.node->square] = SQ_EMPTY;
+    pos.hash_hi ^= made.hash_change_hi;
+    pos.hash_lo ^= made.hash_change_lo;
+    pos.board[move.node->square] = SQ_EMPTY;
     RelinkEmpty(move.node);
     region_parity ^= move.node->region;
 }

@@ -66,7 +66,7 @@ inline bool AbortPending() {
 }
 
 inline int DiscsOf(int side) {
-    return side == SQ_BLACK ? black_discs[placed_count] : white_discs[placed_count];
+    return side == SQ_BLACK ? pos.black_discs[pos.placed_count] : pos.white_discs[pos.placed_count];
 }
 
 // An even value moved by step (+1 or -1) to the odd one beside it; an odd value stays.
@@ -80,8 +80,8 @@ inline int MakeEven(int value, int step) {
 }
 
 inline void TogglePass() {
-    hash_hi ^= side_toggle_hi;
-    hash_lo ^= side_toggle_lo;
+    pos.hash_hi ^= hashing.side_toggle_hi;
+    pos.hash_lo ^= hashing.side_toggle_lo;
 }
 
 // The final disc difference of a finished game: the empty squares go to the side ahead.
@@ -138,8 +138,8 @@ int SoundRootMove(int side) {
     if (pv_length[0] > 0 && ValidateMove(pv[0][0], side)) return pv[0][0];
     if (ValidateMove(root_best_move, side)) return root_best_move;
     for (int i = 0; i < 60; i++) {
-        const int square = move_order[placed_count][i];
-        if (board[square] == SQ_EMPTY && MoveIsLegal(square, side)) return square;
+        const int square = pos.move_order[pos.placed_count][i];
+        if (pos.board[square] == SQ_EMPTY && MoveIsLegal(square, side)) return square;
     }
     return PASS_MOVE;
 }
@@ -154,7 +154,7 @@ void KeepRootBestMove(int side) {
 
 int RootSearch(int empties, int side, int alpha, int beta, int selectivity) {
     const int value = ClampedEndgameSearch(0, empties, side, alpha, beta, selectivity, 1);
-    NormaliseBigCount(&node_count);
+    NormaliseBigCount(&counters.node_count);
     return value;
 }
 
@@ -162,7 +162,7 @@ int RootSearch(int empties, int side, int alpha, int beta, int selectivity) {
 // *value set when the node is settled (or the search stopped).
 int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, int allow_pass, int empties,
                      int* value) {
-    const int stage = placed_count;
+    const int stage = pos.placed_count;
     for (int k = 0; k < endgame_cut_count[stage]; k++) {
         const int d = endgame_cut_depths[stage][k];
         const int bias =
@@ -188,7 +188,7 @@ int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, 
 }
 
 inline int MobilityPenalty(int opponent, int empties_after, int score) {
-    const int penalty = endgame_mobility_weight[placed_count - 1] * CountMoves(opponent, empties_after);
+    const int penalty = endgame_mobility_weight[pos.placed_count - 1] * CountMoves(opponent, empties_after);
     return score > WINNING_BONUS ? 2 * penalty : penalty;
 }
 
@@ -197,9 +197,9 @@ inline int MobilityPenalty(int opponent, int empties_after, int score) {
 int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivity, int empties,
                         int order_depth, int midgame_move, const int* list, int list_count, bool* stopped) {
     const int opponent = OpponentOf(side);
-    const int placed = placed_count;
-    const int* order = move_order[placed];
-    int* moves = ply_moves[placed];
+    const int placed = pos.placed_count;
+    const int* order = pos.move_order[placed];
+    int* moves = pos.ply_moves[placed];
     int* scores = move_scores[placed];
     int count = 0;
     int promising = 0;
@@ -207,7 +207,7 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
     *stopped = false;
     for (int i = 0; i < 60; i++) {
         const int square = order[i];
-        if (board[square] != SQ_EMPTY || std::find(list, list + list_count, square) != list + list_count)
+        if (pos.board[square] != SQ_EMPTY || std::find(list, list + list_count, square) != list + list_count)
             continue;
         if (ApplyMove(side, square, 1) == 0) continue;
         int score = 0;
@@ -229,8 +229,8 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
                 return 0;
             }
         }
-        const int threshold = std::min(SCORE_UNIT * alpha + endgame_order_margin[placed_count][order_depth],
-                                       DECIDED_EVALUATION);
+        const int threshold = std::min(
+            SCORE_UNIT * alpha + endgame_order_margin[pos.placed_count][order_depth], DECIDED_EVALUATION);
         if (score > threshold || square == midgame_move) {
             score += score <= DECIDED_EVALUATION ? PROMISING_BONUS : WINNING_BONUS;
             if (promising == 0)
@@ -252,7 +252,7 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
         scores[moves[first_promising]] = PROMISING_BONUS;
     }
     moves[count] = -1;
-    ply_move_count[placed] = count;
+    pos.ply_move_count[placed] = count;
     return count;
 }
 
@@ -402,15 +402,15 @@ namespace {
 // Step 2 of a node: the opponent's stable discs hold the result at or below alpha (true), or lower beta.
 bool StableBoardCut(int side, int alpha, int* beta) {
     DiscMask own_mask, opp_mask;
-    BoardToMasks(board, side, &own_mask, &opp_mask);
+    BoardToMasks(pos.board, side, &own_mask, &opp_mask);
     return StableDiscCut(own_mask, opp_mask, side, alpha, beta);
 }
 
 // Step 3 of a node: the bitboard solver takes the last empties. It names a move only when it tried one.
 int SolveLastEmpties(int depth, int side, int alpha, int beta, int empties, int disc_diff, int allow_pass,
                      bool root_text) {
-    BuildEmptiesList(board);
-    const int value = SolveBoardPosition(board, alpha, beta, side, empties, disc_diff, allow_pass);
+    BuildEmptiesList(pos.board);
+    const int value = SolveBoardPosition(pos.board, alpha, beta, side, empties, disc_diff, allow_pass);
     if (solver_best_move != PASS_MOVE) {
         pv[depth][depth] = solver_best_move;
         pv_length[depth] = depth + 1;
@@ -566,7 +566,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         return SolveLastEmpties(depth, side, alpha, beta, empties, own - opp, allow_pass, root_text);
     }
     // 4. The table.
-    node_count.units++;
+    counters.node_count.units++;
     const TableEntry entry = ProbeTransposition(1);
     if (TableSettles(entry, empties, selectivity, side, alpha, beta)) {
         pv[depth][depth] = entry.moves[0];
@@ -641,18 +641,18 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
 }
 
 void CompleteEndgamePv(int side, int selectivity) {
-    const uint32_t entry_hash_hi = hash_hi, entry_hash_lo = hash_lo;
+    const uint32_t entry_hash_hi = pos.hash_hi, entry_hash_lo = pos.hash_lo;
     int moves[PV_SIZE];
     int movers[PV_SIZE];
     int length = 0;
     int passes = 0;
     while (passes < 2 && length < 60) {
         ListLegalMoves(side);
-        if (ply_move_count[placed_count] == 0) {
+        if (pos.ply_move_count[pos.placed_count] == 0) {
             TogglePass();
             passes++;
         } else {
-            const int empties = 60 - placed_count;
+            const int empties = 60 - pos.placed_count;
             ClampedEndgameSearch(length, length + empties, side, -64, 64, selectivity, 1);
             const int move = pv[length][length];
             // A stopped search or a line without a playable move ends the walk.
@@ -665,8 +665,8 @@ void CompleteEndgamePv(int side, int selectivity) {
         side = OpponentOf(side);
     }
     for (int i = length - 1; i >= 0; i--) RetractMove(movers[i], moves[i]);
-    hash_hi = entry_hash_hi;
-    hash_lo = entry_hash_lo;
+    pos.hash_hi = entry_hash_hi;
+    pos.hash_lo = entry_hash_lo;
     SetPv(moves, length);
 }
 
@@ -677,7 +677,7 @@ void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, c
     char* text = AssessmentText(*assessment, 1);
     StatusPrintf("%-10s  ", text);
     std::free(text);
-    const double nodes = BigCountValue(&node_count);
+    const double nodes = BigCountValue(&counters.node_count);
     AppendNodeCountText(nodes);
     if (GetHintMove() != 0) {
         char hint[3];
@@ -853,9 +853,9 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     }
     // 3.
     nodes_at_last_poll = 0.0;
-    black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
-    white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
-    st.empties = 64 - black_discs[placed_count] - white_discs[placed_count];
+    pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
+    pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
+    st.empties = 64 - pos.black_discs[pos.placed_count] - pos.white_discs[pos.placed_count];
     const int empties = st.empties;
     SetHardLimit(0.45);
     ResetTimedOutput();

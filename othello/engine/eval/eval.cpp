@@ -35,9 +35,9 @@ static_assert(InstancesAreWellFormed(), "every instance has its table's digit co
 template <int I, int K> inline int InstanceCode() {
     constexpr const PatternInstance& instance = PATTERN_INSTANCES[I];
     if constexpr (K == instance.length - 1)
-        return board[instance.squares[K]];
+        return pos.board[instance.squares[K]];
     else
-        return board[instance.squares[K]] + 3 * InstanceCode<I, K + 1>();
+        return pos.board[instance.squares[K]] + 3 * InstanceCode<I, K + 1>();
 }
 
 template <std::size_t... I> inline int BlackSum(const StageWeights& weights, std::index_sequence<I...>) {
@@ -53,14 +53,14 @@ template <std::size_t... I> inline int WhiteSum(const StageWeights& weights, std
 int EvaluatePosition(int side) {
     assert(placed_count >= 0 && placed_count <= FINAL_STAGE);
     // 1. A colour without discs has lost everything.
-    if (black_discs[placed_count] == 0) return side == SQ_BLACK ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
-    if (white_discs[placed_count] == 0) return side == SQ_BLACK ? WIPEOUT_SCORE : -WIPEOUT_SCORE;
+    if (pos.black_discs[pos.placed_count] == 0) return side == SQ_BLACK ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
+    if (pos.white_discs[pos.placed_count] == 0) return side == SQ_BLACK ? WIPEOUT_SCORE : -WIPEOUT_SCORE;
     // 2. The stage's set, prepared on first use.
-    const int stage = stage_map[placed_count];
+    const int stage = stage_map[pos.placed_count];
     StageWeights& weights = stage_weights[stage];
     if (!weights.ready) PrepareStage(stage);
     // 3.-5. The constant, then one entry per instance.
-    int sum = (placed_count & 1) ? weights.base_odd : weights.base_even;
+    int sum = (pos.placed_count & 1) ? weights.base_odd : weights.base_even;
     if (side == SQ_BLACK)
         sum += BlackSum(weights, std::make_index_sequence<PATTERN_INSTANCE_COUNT>());
     else

@@ -44,7 +44,7 @@ bool HasLegalMove(int side) {
     for (int row = 1; row <= 8; row++)
         for (int column = 1; column <= 8; column++) {
             const int square = SquareOf(row, column);
-            if (board[square] == SQ_EMPTY && MoveIsLegal(square, side)) return true;
+            if (pos.board[square] == SQ_EMPTY && MoveIsLegal(square, side)) return true;
         }
     return false;
 }
@@ -58,7 +58,7 @@ Assessment ValueAfterMove(int side, bool evaluate_only, int use_book, int depth,
     Assessment result{};
     auto search = [&](int mover) {
         if (evaluate_only) {
-            eval_count.units++;
+            counters.eval_count.units++;
             MakeAssessment(&result, CAT_MIDGAME, OUTCOME_OPEN, EvaluatePosition(mover), 0.0, 0, 0);
         } else {
             ChooseMove(mover, 0, 0, 0, 0, use_book, depth, exact_empties, wld_empties, &result);
@@ -89,7 +89,7 @@ Assessment ValueAfterMove(int side, bool evaluate_only, int use_book, int depth,
                    margin > 0   ? OUTCOME_WIN
                    : margin < 0 ? OUTCOME_LOSS
                                 : OUTCOME_DRAW,
-                   margin * SCORE_UNIT, 0.0, 60 - placed_count, 0);
+                   margin * SCORE_UNIT, 0.0, 60 - pos.placed_count, 0);
     return result;
 }
 
@@ -100,7 +100,7 @@ void BeginAnalysis(int side) {
     SetNoiseEnabled(0);
     StartMoveClock(0.0);
     ClearTimeAccounts();
-    ComputePositionHash(side, board);
+    ComputePositionHash(side, pos.board);
 }
 
 // The principal variation := move followed by line.
@@ -177,7 +177,7 @@ int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
 int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_count, int order_depth,
                        int use_book, int list[64]) {
     int list_count = 0;
-    const uint32_t root_hash_hi = hash_hi, root_hash_lo = hash_lo;
+    const uint32_t root_hash_hi = pos.hash_hi, root_hash_lo = pos.hash_lo;
     for (int i = 0; i < legal_count; i++) {
         const int move = legal[i];
         bool in_book = false;
@@ -187,11 +187,11 @@ int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_cou
         ApplyMoveUnhashed(side, move);
         const Assessment value = ValueAfterMove(side, order_depth == 1, use_book, order_depth - 1, 0, 0);
         RetractMoveUnhashed(side, move);
-        hash_hi = root_hash_hi;
-        hash_lo = root_hash_lo;
-        move_scores[placed_count][move] = value.score;
+        pos.hash_hi = root_hash_hi;
+        pos.hash_lo = root_hash_lo;
+        move_scores[pos.placed_count][move] = value.score;
     }
-    const int* scores = move_scores[placed_count];
+    const int* scores = move_scores[pos.placed_count];
     for (bool exchanged = true; exchanged;) {
         exchanged = false;
         for (int k = 1; k < list_count; k++) {
@@ -289,16 +289,16 @@ void ReorderByValue(int* list, int list_count, int book_count) {
 } // namespace
 
 int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wld_empties) {
-    const int empties = 60 - placed_count;
+    const int empties = 60 - pos.placed_count;
     // 1.
     BeginAnalysis(side);
     analysis_count = 0;
-    ClearBigCount(&node_count);
+    ClearBigCount(&counters.node_count);
     ListLegalMoves(side);
     // The searches below reuse this ply's lists: keep the legal moves apart.
     int legal[64];
-    const int legal_count = ply_move_count[placed_count];
-    for (int i = 0; i < legal_count; i++) legal[i] = ply_moves[placed_count][i];
+    const int legal_count = pos.ply_move_count[pos.placed_count];
+    for (int i = 0; i < legal_count; i++) legal[i] = pos.ply_moves[pos.placed_count][i];
     // 2. Book moves get their book values at once.
     if (use_book) analysis_count = EnterBookMoves(side, empties, exact_empties, wld_empties);
     const int book_count = analysis_count;
@@ -332,8 +332,8 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     print_progress = 0;
     if (depth == 1) {
         ClearPv();
-        black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
-        white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
+        pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
+        pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
     }
     // 10. The schedule: shallow passes first, two plies deeper each time, the solves last.
     AnalysisDepths d = PlanAnalysisDepths(depth, exact_empties, wld_empties, empties);
@@ -371,8 +371,8 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     SetBudgetChecks(0);
     StartMoveClock(0.0);
     ClearTimeAccounts();
-    ComputePositionHash(side, board);
-    ClearBigCount(&node_count);
+    ComputePositionHash(side, pos.board);
+    ClearBigCount(&counters.node_count);
     // 2.
     TableEntry entry = ProbeTransposition(1);
     if (entry.draft == 0) entry = ProbeTransposition(0);
@@ -385,13 +385,13 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     print_progress = saved_print_progress;
     // 4. (The ordering search listed the moves of this ply afresh.)
     ListLegalMoves(side);
-    const int count = ply_move_count[placed_count];
+    const int count = pos.ply_move_count[pos.placed_count];
     if (!search_aborted) {
         SortMovesByScore(count);
         MoveToFront(hash_move, count);
     }
     int moves[64];
-    for (int i = 0; i < count; i++) moves[i] = ply_moves[placed_count][i];
+    for (int i = 0; i < count; i++) moves[i] = pos.ply_moves[pos.placed_count][i];
     // 5.
     int kept_pv[PV_SIZE];
     int kept_length = -1;
@@ -427,7 +427,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     const int e = solve_exact ? 60 : 0;
     // 1.
     BeginAnalysis(side);
-    ClearBigCount(&node_count);
+    ClearBigCount(&counters.node_count);
     // 2.
     analysis_count = 1;
     PrefillEntry(&analysis_list[0], side, move, 0);

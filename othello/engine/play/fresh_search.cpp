@@ -14,12 +14,12 @@ int StartFreshSearch(const char* squares, int side) {
     if (!LoadBoardText(squares)) return 0;
     SeedRandom(1);
     DrawHashCodes(1);
-    ComputePositionHash(side, board);
+    ComputePositionHash(side, pos.board);
     ResetUndoStack();
     InitMoveOrder();
     ResetMidgameState();
     ClearBestMoveCache();
-    ClearBigCount(&node_count);
-    ClearBigCount(&eval_count);
+    ClearBigCount(&counters.node_count);
+    ClearBigCount(&counters.eval_count);
     return 1;
 }

@@ -96,36 +96,37 @@ namespace {
 // plan. Returns the number of legal moves.
 int PrepareComputation(int side, int update, int time, int increment, FILE* trace) {
     // 1.
-    if (trace != nullptr) PrintBoard(trace, board, side, 1, 0, 0);
+    if (trace != nullptr) PrintBoard(trace, pos.board, side, 1, 0, 0);
     // 2.
-    black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
-    white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
+    pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
+    pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
     // 3.
     InitMoveTables();
     ListLegalMoves(side);
-    ComputePositionHash(side, board);
+    ComputePositionHash(side, pos.board);
     DrawEvaluationNoise();
-    const int move_count = ply_move_count[placed_count];
+    const int move_count = pos.ply_move_count[pos.placed_count];
     // 4.
     if (trace != nullptr) {
         std::fprintf(trace, "%d %s: ", move_count, "moves generated");
-        for (int i = 0; i < move_count; i++) PrintMoveText(trace, "%c%c ", ply_moves[placed_count][i]);
+        for (int i = 0; i < move_count; i++)
+            PrintMoveText(trace, "%c%c ", pos.ply_moves[pos.placed_count][i]);
         std::fprintf(trace, "\n");
     }
     // 5.
     if (update) {
-        ClearBigCount(&eval_count);
-        ClearBigCount(&node_count);
+        ClearBigCount(&counters.eval_count);
+        ClearBigCount(&counters.node_count);
     }
     // 6.
-    for (int& score : move_scores[placed_count]) score = 0;
+    for (int& score : move_scores[pos.placed_count]) score = 0;
     // 7.
     search_depth = 1;
     ResetTimedOutput();
     // 8.
-    PlanMoveTime(time, increment, placed_count + 4);
+    PlanMoveTime(time, increment, pos.placed_count + 4);
     if (hint_move == 0) ClearTimeAccounts();
-    ReleaseStagesBelow(placed_count);
+    ReleaseStagesBelow(pos.placed_count);
     return move_count;
 }
 
@@ -162,7 +163,7 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
     }
     // 12. The opening tree.
     if (consult_opening_tree && use_book) {
-        const int mv = PickTreeOpening(board, side, 0);
+        const int mv = PickTreeOpening(pos.board, side, 0);
         if (mv != -1) {
             char status[64];
             std::snprintf(status, sizeof status, "-->   %s        ", "Thor database");
@@ -207,7 +208,8 @@ int RunIterations(int side, int update, int timed, const SearchSchedule& schedul
             EndgameReachable(side, d, empties, midgame->score))
             *skip = 1;
         d++;
-        if (time_abort || BudgetStopped() || search_aborted || d > limit || d + placed_count >= 62 || *skip)
+        if (time_abort || BudgetStopped() || search_aborted || d > limit || d + pos.placed_count >= 62 ||
+            *skip)
             break;
     }
     return iteration_move;
@@ -221,8 +223,8 @@ void FinishComputation(int side, int update, int source, int move, const Assessm
     move_time_used = ElapsedMoveTime();
     if (update) {
         total_time_used += move_time_used;
-        AddBigCount(&total_eval_count, &eval_count);
-        AddBigCount(&total_node_count, &node_count);
+        AddBigCount(&total_eval_count, &counters.eval_count);
+        AddBigCount(&total_node_count, &counters.node_count);
     }
     ClearTimeAbort();
     // 20.
@@ -250,11 +252,11 @@ void FinishComputation(int side, int update, int source, int move, const Assessm
 
 int ChooseMove(int side, int update, int time, int increment, int timed, int use_book, int depth,
                int exact_empties, int wld_empties, Assessment* assessment) {
-    const int empties = 60 - placed_count;
+    const int empties = 60 - pos.placed_count;
     // 1.-8.
     FILE* trace = log_enabled ? std::fopen(log_path, "a") : nullptr;
     const int move_count = PrepareComputation(side, update, time, increment, trace);
-    const int first = move_count > 0 ? ply_moves[placed_count][0] : PASS_MOVE;
+    const int first = move_count > 0 ? pos.ply_moves[pos.placed_count][0] : PASS_MOVE;
     // 9. No legal move: a pass.
     if (move_count == 0) return AnswerPass(assessment, trace);
     // 10. Nothing of an earlier computation's line may stand for this one.
@@ -281,7 +283,7 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
     }
     // 17. The endgame solve (untimed: whenever the level covers the empties, replacing a book move).
     if (!search_aborted &&
-        ((timed && skip) || (timed && chosen && placed_count >= 32) || (!timed && solving))) {
+        ((timed && skip) || (timed && chosen && pos.placed_count >= 32) || (!timed && solving))) {
         search_depth = empties;
         ClearTimeAbort();
         const int mv = RunEndgameSolver(side, exact_empties < empties, 0, use_book, score_handicap, &endgame);
@@ -318,7 +320,7 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
 
 void GetSearchStatistics(int* depth, double* nodes) {
     *depth = search_depth + (analysed_move != 0 ? 1 : 0);
-    *nodes = BigCountValue(&node_count);
+    *nodes = BigCountValue(&counters.node_count);
 }
 
 int GetPrincipalVariation(int* moves) {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/reconstruct.h"
+
 #include "othello/engine/core/bitboard.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/counters.h"
@@ -65,7 +67,7 @@ void SetUpEngineIn(const std::string& data_folder, int seed_from_clock, int hash
     if (seed_from_clock) SecondsSinceStart(&seconds);
     SeedRandom(seconds);
     // 4. A second set-up (a tool or a test making a new engine) gives the old table back first.
-    if (transposition_table != nullptr) FreeTranspositionTable();
+    if (hashing.transposition_table != nullptr) FreeTranspositionTable();
     AllocateTranspositionTable(hash_bits);
     // 5.-12.
     BuildSingleSquareMasks();
@@ -90,7 +92,7 @@ void PrepareOpeningTree() {
 void LoadStartPosition(const char* path, int* side) {
     // 1., 2.
     if (path == nullptr) {
-        SetStartCells(board);
+        SetStartCells(pos.board);
         *side = SQ_BLACK;
     } else {
         // 3. A bad file never reaches the board: fewer than four discs or an empty centre square would
@@ -117,20 +119,21 @@ void LoadStartPosition(const char* path, int* side) {
             FatalError("%s '%s': line 1 is short (%d of the 64 squares)\n",
                        "Empty centre square in game file", path, squares);
         if (check != POSITION_FILE_OK) FatalError("%s '%s'\n", "Empty centre square in game file", path);
-        std::memcpy(board, cells, sizeof cells);
+        std::memcpy(pos.board, cells, sizeof cells);
     }
     // 4.
     const int black = DiscsOfColour(SQ_BLACK);
     const int white = DiscsOfColour(SQ_WHITE);
-    placed_count = black + white - 4;
-    black_discs[placed_count] = black;
-    white_discs[placed_count] = white;
-    ComputePositionHash(*side, board);
+    pos.placed_count = black + white - 4;
+    pos.black_discs[pos.placed_count] = black;
+    pos.white_discs[pos.placed_count] = white;
+    ComputePositionHash(*side, pos.board);
     // 5. Black's first move shows as a pass in the game record.
     if (*side == SQ_WHITE) game_record_black[0] = -1;
 }
 
 void NewGameState(const char* path, int* side) {
+    Reconstruct(pos);
     LoadStartPosition(path, side);
     InitMoveOrder();
     ResetMidgameState();

@@ -72,7 +72,7 @@ inline bool StopRequested() {
 bool PollForStop() {
     poll_counter = (poll_counter + 1) % POLL_MOVE_PERIOD;
     if (poll_counter == 0) {
-        double nodes = BigCountValue(&node_count);
+        double nodes = BigCountValue(&counters.node_count);
         if (nodes - nodes_at_last_poll >= NODE_POLL_INTERVAL) {
             nodes_at_last_poll = nodes;
             if (print_progress) FlushTimedOutput();
@@ -92,8 +92,8 @@ inline bool TableAnswers(const TableEntry& entry, int remaining, int max_selecti
 }
 
 inline void TogglePass() {
-    hash_hi ^= side_toggle_hi;
-    hash_lo ^= side_toggle_lo;
+    pos.hash_hi ^= hashing.side_toggle_hi;
+    pos.hash_lo ^= hashing.side_toggle_lo;
 }
 
 inline void SetOneMoveLine(int ply, int move) {
@@ -102,7 +102,7 @@ inline void SetOneMoveLine(int ply, int move) {
 }
 
 int PositionInOrder(int square) {
-    const int* order = move_order[placed_count];
+    const int* order = pos.move_order[pos.placed_count];
     for (int i = 0; i < ORDER_SIZE; i++)
         if (order[i] == square) return i;
     return -1;
@@ -141,7 +141,7 @@ enum CutResult { CUT_NONE, CUT_SCORED, CUT_RETURN };
 CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int use_table, int pass_ok,
                       int hash_move, int* value) {
     const CutPlan& plan = cut_plans[remaining];
-    const int placed = placed_count;
+    const int placed = pos.placed_count;
     const int store = use_table && table_store_on;
     CutResult result = CUT_NONE;
     for (int j = 0; j < plan.tries; j++) {
@@ -174,21 +174,21 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         }
         // 4. The depth-one pass: every move scored by its static value.
         const int opponent = OpponentOf(side);
-        const int* order = move_order[placed];
+        const int* order = pos.move_order[placed];
         int* candidates = ordering_candidates[placed];
         int count = 0;
         int best1 = lower;
         int top_move = 0, top_value = NOTHING_FOUND;
-        ply_move_count[placed] = 0;
+        pos.ply_move_count[placed] = 0;
         int n = 60 - placed;
         for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
             const int square = order[i];
-            if (board[square] != SQ_EMPTY) continue;
+            if (pos.board[square] != SQ_EMPTY) continue;
             n--;
             if (ApplyMoveUnhashed(side, square) == 0) continue;
             const int v = -LeafScore(opponent);
             RetractMoveUnhashed(side, square);
-            node_count.units++;
+            counters.node_count.units++;
             if (v > best1) {
                 best1 = v;
                 if (v >= upper) {
@@ -201,7 +201,7 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
             move_scores[placed][square] = v + (square == hash_move ? HASH_MOVE_BONUS : 0);
             candidates[count++] = i;
         }
-        ply_move_count[placed] = count;
+        pos.ply_move_count[placed] = count;
         if (best1 == lower && count > 0) {
             if (store) StoreTransposition(0, alpha, top_move, TT_MIDGAME | TT_UPPER, remaining, 1);
             pv_length[ply] = ply;
@@ -238,14 +238,14 @@ struct NodeMoves {
 // and listed with its score. The root walks the whole order list, other nodes stop after the last
 // empty square.
 template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, NodeMoves& m) {
-    const int placed = placed_count;
+    const int placed = pos.placed_count;
     const int opponent = OpponentOf(side);
     const int ext = remaining < 10 ? 1 : 2;
     int best_so_far = NOTHING_FOUND;
     int n = ROOT ? ORDER_SIZE : 60 - placed;
     for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
         const int square = m.order[i];
-        if (board[square] != SQ_EMPTY) continue;
+        if (pos.board[square] != SQ_EMPTY) continue;
         if (!ROOT) n--;
         if (InList(m.list, m.hash_count, square)) continue;
         if (ApplyMove(side, square, 1) == 0) continue;
@@ -352,9 +352,9 @@ bool ProbeNode(int ply, int remaining, int sel, int side, int alpha, int beta, T
 // The start of step 6: this ply's lists and, unless the cut plans scored the moves already, the table's
 // legal moves, each once, to be tried first.
 NodeMoves StartNodeMoves(int placed, int scored, int probe, const TableEntry& entry, int side) {
-    NodeMoves m{move_order[placed],
+    NodeMoves m{pos.move_order[placed],
                 ordering_candidates[placed],
-                &ply_move_count[placed],
+                &pos.ply_move_count[placed],
                 move_scores[placed],
                 {0, 0, 0, 0},
                 0,
@@ -392,20 +392,20 @@ template <bool ROOT>
 int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
     // 1. A leaf.
     if (ply >= depth) {
-        node_count.units++;
+        counters.node_count.units++;
         return LeafScore(side);
     }
     // 2. The last two plies.
     const int remaining = depth - ply;
     if (remaining < 3) return LastTwoPlies(ply, depth, side, alpha, beta, use_table, pass_ok);
     // 3.
-    node_count.units++;
+    counters.node_count.units++;
     const int table = use_table;
     const int sel = selective ? 1 : 0;
     const int probe = table && table_probe_on;
     const int store = table && table_store_on;
     const int draft = ROOT ? 1 : remaining;
-    const int placed = placed_count;
+    const int placed = pos.placed_count;
     const int opponent = OpponentOf(side);
     // 4. The table; the root takes exact entries only.
     TableEntry entry{};
@@ -500,7 +500,7 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
     char* text = AssessmentText(out, 1);
     StatusPrintf("%-10s  ", text);
     std::free(text);
-    AppendNodeCountText(BigCountValue(&node_count));
+    AppendNodeCountText(BigCountValue(&counters.node_count));
     if (hint_move != 0) {
         char hint[3];
         MoveText(hint_move, hint);
@@ -510,7 +510,8 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
     AppendPvText(pv[0], depth);
     const double elapsed = ElapsedMoveTime();
     AppendTimeText(elapsed);
-    if (elapsed != 0.0) StatusPrintf("%6.0f %s", BigCountValue(&node_count) / (elapsed + 0.001), "nps");
+    if (elapsed != 0.0)
+        StatusPrintf("%6.0f %s", BigCountValue(&counters.node_count) / (elapsed + 0.001), "nps");
 }
 
 } // namespace
@@ -567,19 +568,19 @@ int AddNoise(int score, int noise) {
 }
 
 int LeafScore(int side) {
-    if (placed_count == 60) return TerminalScore(side);
-    eval_count.units++;
+    if (pos.placed_count == 60) return TerminalScore(side);
+    counters.eval_count.units++;
     return EvaluatePosition(side);
 }
 
 int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
     // 1.
-    node_count.units++;
+    counters.node_count.units++;
     if (ply >= depth) return LeafScore(side);
     // 2.
     const int remaining = depth - ply;
     const int table = remaining >= 2 && use_table;
-    const int placed = placed_count;
+    const int placed = pos.placed_count;
     // 3.
     if (table && table_probe_on) {
         const TableEntry entry = ProbeTransposition(0);
@@ -589,22 +590,22 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
         }
     }
     // 4.
-    if (node_count.units % COMPACT_EVERY == 0) CompactMoveOrder(placed);
+    if (counters.node_count.units % COMPACT_EVERY == 0) CompactMoveOrder(placed);
     // 5.
     const int opponent = OpponentOf(side);
-    const int* order = move_order[placed];
+    const int* order = pos.move_order[placed];
     int best = NOTHING_FOUND, best_move = -1, best_position = -1;
     int n = 60 - placed;
     // 6.
     for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
         const int square = order[i];
-        if (board[square] != SQ_EMPTY) continue;
+        if (pos.board[square] != SQ_EMPTY) continue;
         n--;
         if (remaining == 1) {
             if (ApplyMoveUnhashed(side, square) == 0) continue;
             const int v = -LeafScore(opponent);
             RetractMoveUnhashed(side, square);
-            node_count.units++;
+            counters.node_count.units++;
             if (v > best) {
                 best = v;
                 best_move = square;
@@ -684,9 +685,9 @@ void PushBestMove(int list[4], int move, int tried, int hash_count) {
 
 int DepthOneSearch(int side) {
     ListLegalMoves(side);
-    const int placed = placed_count;
+    const int placed = pos.placed_count;
     const int opponent = OpponentOf(side);
-    const int count = ply_move_count[placed];
+    const int count = pos.ply_move_count[placed];
     if (count == 0) {
         // Not for a side without a move; answer with the position's value all the same.
         pv_length[0] = 0;
@@ -695,10 +696,10 @@ int DepthOneSearch(int side) {
     int best = NOTHING_FOUND, best_move = PASS_MOVE;
     int best_safe = NOTHING_FOUND, best_safe_move = PASS_MOVE;
     for (int k = 0; k < count; k++) {
-        const int move = ply_moves[placed][k];
-        node_count.units++;
+        const int move = pos.ply_moves[placed][k];
+        counters.node_count.units++;
         ApplyMove(side, move, 1);
-        eval_count.units++;
+        counters.eval_count.units++;
         const int s = -EvaluatePosition(opponent);
         const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, 0, 0, 0);
         RetractMove(side, move);
@@ -719,11 +720,11 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     // 1.
     nodes_at_last_poll = 0.0;
     poll_counter = 0;
-    const int placed = placed_count;
-    black_discs[placed] = DiscsOfColour(SQ_BLACK);
-    white_discs[placed] = DiscsOfColour(SQ_WHITE);
-    const int t = black_discs[placed] + white_discs[placed] - 4;
-    const uint32_t entry_hash_hi = hash_hi, entry_hash_lo = hash_lo;
+    const int placed = pos.placed_count;
+    pos.black_discs[placed] = DiscsOfColour(SQ_BLACK);
+    pos.white_discs[placed] = DiscsOfColour(SQ_WHITE);
+    const int t = pos.black_discs[placed] + pos.white_discs[placed] - 4;
+    const uint32_t entry_hash_hi = pos.hash_hi, entry_hash_lo = pos.hash_lo;
     // 2.
     MakeAssessment(out, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 0);
     // 3.

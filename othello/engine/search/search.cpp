@@ -63,7 +63,7 @@ void RetractLine(const int* moves, const int* movers, int count) {
 
 void ResetMoveOrder() {
     for (int ply = 0; ply <= MAX_PLY; ply++) {
-        for (int i = 0; i < ORDER_SIZE; i++) move_order[ply][i] = SQUARE_ORDER[i];
+        for (int i = 0; i < ORDER_SIZE; i++) pos.move_order[ply][i] = SQUARE_ORDER[i];
         order_prepared[ply] = 0;
     }
 }
@@ -82,14 +82,14 @@ void PrepareMoveOrder(int ply) {
     // 3. Inherit the order of the nearest prepared ply with the same side to move.
     for (int earlier = ply - 2; earlier >= 0; earlier -= 2) {
         if (!order_prepared[earlier]) continue;
-        for (int i = 0; i < ORDER_SIZE; i++) move_order[ply][i] = move_order[earlier][i];
+        for (int i = 0; i < ORDER_SIZE; i++) pos.move_order[ply][i] = pos.move_order[earlier][i];
         return;
     }
 }
 
 void PromoteMove(int position) {
     if (position <= 0 || position >= ORDER_SIZE) return;
-    int* list = move_order[placed_count];
+    int* list = pos.move_order[pos.placed_count];
     int square = list[position];
     list[position] = list[position - 1];
     list[position - 1] = square;
@@ -97,13 +97,13 @@ void PromoteMove(int position) {
 
 void CompactMoveOrder(int ply) {
     if (ply < 0 || ply > MAX_PLY) return;
-    int* list = move_order[ply];
+    int* list = pos.move_order[ply];
     int empty[ORDER_SIZE];
     int occupied[ORDER_SIZE];
     int empty_count = 0;
     int occupied_count = 0;
     for (int i = COMPACT_FROM; i < ORDER_SIZE; i++) {
-        if (board[list[i]] == SQ_EMPTY)
+        if (pos.board[list[i]] == SQ_EMPTY)
             empty[empty_count++] = list[i];
         else
             occupied[occupied_count++] = list[i];
@@ -116,8 +116,8 @@ void CompactMoveOrder(int ply) {
 
 void SortMovesByScore(int count) {
     if (count > 64) count = 64;
-    int* moves = ply_moves[placed_count];
-    const int* scores = move_scores[placed_count];
+    int* moves = pos.ply_moves[pos.placed_count];
+    const int* scores = move_scores[pos.placed_count];
     bool exchanged = true;
     while (exchanged) {
         exchanged = false;
@@ -137,8 +137,8 @@ int SelectBestMove(int index, int count) {
     if (count > 64) count = 64;
     assert(index >= 0 && index < count);
     if (index < 0 || index >= count) return PASS_MOVE;
-    int* moves = ply_moves[placed_count];
-    const int* scores = move_scores[placed_count];
+    int* moves = pos.ply_moves[pos.placed_count];
+    const int* scores = move_scores[pos.placed_count];
     int best = index;
     for (int i = index + 1; i < count; i++) {
         assert(IsSquare(moves[i]));
@@ -152,7 +152,7 @@ int SelectBestMove(int index, int count) {
 
 int MoveToFront(int move, int count) {
     if (count > 64) count = 64;
-    int* moves = ply_moves[placed_count];
+    int* moves = pos.ply_moves[pos.placed_count];
     int* found = std::find(moves, moves + (count > 0 ? count : 0), move);
     if (found == moves + (count > 0 ? count : 0)) return 0;
     std::rotate(moves, found, found + 1);
@@ -213,14 +213,14 @@ void FillPvToEnd(int side) {
 }
 
 void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity) {
-    const uint32_t entry_hash_hi = hash_hi;
-    const uint32_t entry_hash_lo = hash_lo;
+    const uint32_t entry_hash_hi = pos.hash_hi;
+    const uint32_t entry_hash_lo = pos.hash_lo;
     int line[PV_SIZE];
     int movers[PV_SIZE];
     int length = 0;
     int passes = 0;
     // 1. Hash of the root position.
-    ComputePositionHash(side, board);
+    ComputePositionHash(side, pos.board);
     // 2. The first PV move, then the table's best moves, until both sides pass in a row.
     while (passes < 2 && length < PV_SIZE) {
         int candidate = 0;
@@ -236,24 +236,24 @@ void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity
             movers[length++] = side;
             passes = 0;
         } else {
-            hash_hi ^= side_toggle_hi;
-            hash_lo ^= side_toggle_lo;
+            pos.hash_hi ^= hashing.side_toggle_hi;
+            pos.hash_lo ^= hashing.side_toggle_lo;
             passes++;
         }
         side = OpponentOf(side);
     }
     // 3. Take the line back; leading passes toggled the hash, so restore the caller's words too.
     RetractLine(line, movers, length);
-    hash_hi = entry_hash_hi;
-    hash_lo = entry_hash_lo;
+    pos.hash_hi = entry_hash_hi;
+    pos.hash_lo = entry_hash_lo;
     // 4. The new line becomes row 0.
     SetPv(line, length);
 }
 
 int TerminalScore(int side) {
-    eval_count.units++;
-    int black = black_discs[placed_count];
-    int white = white_discs[placed_count];
+    counters.eval_count.units++;
+    int black = pos.black_discs[pos.placed_count];
+    int white = pos.white_discs[pos.placed_count];
     int own = side == SQ_BLACK ? black : white;
     int opp = side == SQ_BLACK ? white : black;
     // Empty squares go to the winner.

@@ -76,7 +76,7 @@ protected:
 inline void GridOfBoard(BoardGrid grid) {
     for (int x = 0; x < 8; x++)
         for (int y = 0; y < 8; y++) {
-            const int cell = board[10 * (y + 1) + x + 1];
+            const int cell = pos.board[10 * (y + 1) + x + 1];
             grid[8 * x + y] = cell == SQ_BLACK ? CELL_BLACK : cell == SQ_WHITE ? CELL_WHITE : CELL_EMPTY;
         }
 }
@@ -89,36 +89,36 @@ using EngineState = test_support::EngineSnapshot;
 
 inline bool HasMove(int side) {
     for (int square = 11; square <= 88; square++)
-        if (board[square] == SQ_EMPTY && MoveIsLegal(square, side)) return true;
+        if (pos.board[square] == SQ_EMPTY && MoveIsLegal(square, side)) return true;
     return false;
 }
 
 inline int EmptyCount() {
-    return 60 - placed_count;
+    return 60 - pos.placed_count;
 }
 
 // The exact value for side by the bitboard solver alone, expanding the first plies above 12 empties.
 inline int PlainExact(int side) {
     const int own = DiscsOfColour(side), opp = DiscsOfColour(OpponentOf(side));
     const int empties = 64 - own - opp;
-    black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
-    white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
+    pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
+    pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
     if (empties <= 12) {
-        BuildEmptiesList(board);
-        return SolveBoardPosition(board, -64, 64, side, empties, own - opp, 1);
+        BuildEmptiesList(pos.board);
+        return SolveBoardPosition(pos.board, -64, 64, side, empties, own - opp, 1);
     }
     int best = -100;
     for (int square = 11; square <= 88; square++) {
-        if (board[square] != SQ_EMPTY || ApplyMove(side, square, 1) == 0) continue;
+        if (pos.board[square] != SQ_EMPTY || ApplyMove(side, square, 1) == 0) continue;
         const int value = -PlainExact(OpponentOf(side));
         RetractMove(side, square);
         if (value > best) best = value;
     }
     if (best != -100) return best;
     if (!HasMove(OpponentOf(side))) return own > opp ? 64 - 2 * opp : own < opp ? 2 * own - 64 : 0;
-    hash_hi ^= side_toggle_hi, hash_lo ^= side_toggle_lo;
+    pos.hash_hi ^= hashing.side_toggle_hi, pos.hash_lo ^= hashing.side_toggle_lo;
     const int value = -PlainExact(OpponentOf(side));
-    hash_hi ^= side_toggle_hi, hash_lo ^= side_toggle_lo;
+    pos.hash_hi ^= hashing.side_toggle_hi, pos.hash_lo ^= hashing.side_toggle_lo;
     return value;
 }
 
@@ -131,7 +131,7 @@ inline int LoadRandomPosition(std::mt19937* rng, int empties) {
         while (EmptyCount() > empties) {
             std::vector<int> moves;
             for (int square = 11; square <= 88; square++)
-                if (board[square] == SQ_EMPTY && MoveIsLegal(square, side)) moves.push_back(square);
+                if (pos.board[square] == SQ_EMPTY && MoveIsLegal(square, side)) moves.push_back(square);
             if (moves.empty()) {
                 side = OpponentOf(side);
                 if (!HasMove(side)) break;
@@ -141,10 +141,10 @@ inline int LoadRandomPosition(std::mt19937* rng, int empties) {
             side = OpponentOf(side);
         }
         if (EmptyCount() == empties && HasMove(side)) {
-            ComputePositionHash(side, board);
+            ComputePositionHash(side, pos.board);
             ResetUndoStack();
-            black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
-            white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
+            pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
+            pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
             return side;
         }
     }

@@ -48,17 +48,17 @@ TEST_F(EngineTest, LoadBoardTranslatesTheGrid) {
     GridOfText(test_support::START_POSITION, grid);
     EXPECT_EQ(grid[8 * 3 + 3], CELL_WHITE); // d4
     EXPECT_EQ(grid[8 * 4 + 3], CELL_BLACK); // e4
-    placed_count = 17;
+    pos.placed_count = 17;
     LoadBoard(grid);
-    EXPECT_EQ(placed_count, 0);
-    EXPECT_EQ(board[44], SQ_WHITE);
-    EXPECT_EQ(board[45], SQ_BLACK);
-    EXPECT_EQ(board[0], SQ_BORDER);
-    EXPECT_EQ(board[89], SQ_BORDER);
+    EXPECT_EQ(pos.placed_count, 0);
+    EXPECT_EQ(pos.board[44], SQ_WHITE);
+    EXPECT_EQ(pos.board[45], SQ_BLACK);
+    EXPECT_EQ(pos.board[0], SQ_BORDER);
+    EXPECT_EQ(pos.board[89], SQ_BORDER);
     BoardGrid full;
     for (int i = 0; i < 64; i++) full[i] = i % 3 == 0 ? CELL_WHITE : CELL_BLACK;
     LoadBoard(full);
-    EXPECT_EQ(placed_count, 60);
+    EXPECT_EQ(pos.placed_count, 60);
 }
 
 TEST_F(EngineTest, ABadGridOrSideIsAnInternalError) {
@@ -177,8 +177,8 @@ TEST_F(EngineTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove) {
         SCOPED_TRACE(empties);
         const int side = engine_fixture::LoadRandomPosition(&rng, empties);
         ListLegalMoves(side);
-        std::vector<int> legal(ply_moves[placed_count],
-                               ply_moves[placed_count] + ply_move_count[placed_count]);
+        std::vector<int> legal(pos.ply_moves[pos.placed_count],
+                               pos.ply_moves[pos.placed_count] + pos.ply_move_count[pos.placed_count]);
         BoardGrid grid;
         GridOfBoard(grid);
         const EngineState loaded = EngineState::Take();
@@ -212,7 +212,7 @@ TEST_F(EngineTest, EvaluateAllAtAMidgameLevelValuesEveryMove) {
     std::mt19937 rng(47);
     const int side = engine_fixture::LoadRandomPosition(&rng, 40);
     ListLegalMoves(side);
-    const size_t count = static_cast<size_t>(ply_move_count[placed_count]);
+    const size_t count = static_cast<size_t>(pos.ply_move_count[pos.placed_count]);
     BoardGrid grid;
     GridOfBoard(grid);
     const EngineState loaded = EngineState::Take();
@@ -237,7 +237,7 @@ TEST_F(EngineTest, SolvedBookValuesAndTheHashInTheAnalysis) {
     book_fixture::Add("f5f4", BOOK_FLAG_WLD, -(BOOK_WIN_BASE + 2), -(BOOK_WIN_BASE + 2));
     const int side = book_fixture::GoTo("f5");
     ASSERT_EQ(side, SQ_WHITE);
-    ComputePositionHash(side, board);
+    ComputePositionHash(side, pos.board);
     ResetUndoStack();
     BoardGrid grid;
     GridOfBoard(grid);
@@ -246,10 +246,10 @@ TEST_F(EngineTest, SolvedBookValuesAndTheHashInTheAnalysis) {
     reported.clear();
     engine().EvaluateAllMoves(grid, CELL_WHITE, Record, 77);
     EXPECT_TRUE(EngineState::Take() == loaded) << "the ordering searches moved the hash";
-    uint32_t hi = hash_hi, lo = hash_lo;
-    ComputePositionHash(side, board);
-    EXPECT_EQ(hash_hi, hi);
-    EXPECT_EQ(hash_lo, lo);
+    uint32_t hi = pos.hash_hi, lo = pos.hash_lo;
+    ComputePositionHash(side, pos.board);
+    EXPECT_EQ(pos.hash_hi, hi);
+    EXPECT_EQ(pos.hash_lo, lo);
     ASSERT_EQ(analysis_count, 3);
     std::map<int, AnalysedMove> by_move;
     for (int i = 0; i < analysis_count; i++) by_move[analysis_list[i].move] = analysis_list[i];
@@ -328,7 +328,7 @@ TEST_F(EngineTest, TakingMovesBackAfterASolveStillSearches) {
         GridOfBoard(grid);
         plies.push_back(Ply{std::vector<int8_t>(grid, grid + 64), side});
         ListLegalMoves(side);
-        ApplyMove(side, ply_moves[placed_count][rng() % ply_move_count[placed_count]], 1);
+        ApplyMove(side, pos.ply_moves[pos.placed_count][rng() % pos.ply_move_count[pos.placed_count]], 1);
         side = OpponentOf(side);
     }
     if (!engine_fixture::HasMove(side)) side = OpponentOf(side);
@@ -446,9 +446,9 @@ TEST_F(EngineTest, NewGameResetsTheGame) {
     EXPECT_EQ(side_solved[SQ_WHITE], 0);
     EXPECT_EQ(game_record_white[5], -1);
     EXPECT_EQ(game_record_black[0], -1);
-    EXPECT_EQ(placed_count, 0);
-    EXPECT_EQ(board[44], SQ_WHITE);
-    EXPECT_EQ(board[45], SQ_BLACK);
+    EXPECT_EQ(pos.placed_count, 0);
+    EXPECT_EQ(pos.board[44], SQ_WHITE);
+    EXPECT_EQ(pos.board[45], SQ_BLACK);
     EXPECT_EQ(draw_avoidance, DRAW_NEUTRAL);
     EXPECT_EQ(keep_learned_draws, 1);
     EXPECT_EQ(deviation_low, 16);

@@ -16,7 +16,7 @@ struct Position {
 
 inline Position FromEngineBoard() {
     Position position;
-    for (int k = 0; k < 64; ++k) position.cells[k] = board[10 * (k / 8 + 1) + k % 8 + 1];
+    for (int k = 0; k < 64; ++k) position.cells[k] = pos.board[10 * (k / 8 + 1) + k % 8 + 1];
     return position;
 }
 

@@ -103,7 +103,7 @@ inline void DrawTestKeys(uint32_t seed = 1) {
 // Loads a 64-character position (see above) with side to move; fails the test for a bad text.
 inline void SetUpPosition(const char* text, int side_to_move) {
     ASSERT_EQ(LoadBoardText(text), 1) << "bad position text: " << text;
-    ComputePositionHash(side_to_move, board);
+    ComputePositionHash(side_to_move, pos.board);
     ResetUndoStack();
 }
 
@@ -116,11 +116,11 @@ struct EngineSnapshot {
     int** top;
     static EngineSnapshot Take() {
         EngineSnapshot s;
-        std::memcpy(s.cells, board, sizeof s.cells);
-        s.placed = placed_count;
-        s.hi = hash_hi;
-        s.lo = hash_lo;
-        s.top = undo_top;
+        std::memcpy(s.cells, pos.board, sizeof s.cells);
+        s.placed = pos.placed_count;
+        s.hi = pos.hash_hi;
+        s.lo = pos.hash_lo;
+        s.top = pos.undo_top;
         return s;
     }
     bool operator==(const EngineSnapshot& o) const {

@@ -72,7 +72,7 @@ int RunBench(int argc, char** argv) {
     else if (!LoadBootstrapCoefficients())
         return 1;
     InitCutPlans();
-    if (transposition_table == nullptr) AllocateTranspositionTable(15);
+    if (hashing.transposition_table == nullptr) AllocateTranspositionTable(15);
     SetBudgetChecks(0);
     double total_nodes = 0.0, total_seconds = 0.0;
     for (const BenchPosition& position : BENCH_POSITIONS) {
@@ -84,7 +84,7 @@ int RunBench(int argc, char** argv) {
             move = RunMidgameSearch(position.side, depth, 1, &assessment);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double nodes = BigCountValue(&node_count);
+        const double nodes = BigCountValue(&counters.node_count);
         char text[3];
         MoveText(move, text);
         std::fprintf(stderr, "depth %2d  %s  %+7.2f  %10.0f nodes  %7.3f s\n", position.depth, text,

@@ -30,9 +30,9 @@ std::vector<Position> RandomGames(int games) {
         SeedRandom(static_cast<uint32_t>(g + 1));
         int side = SQ_BLACK;
         int passes = 0;
-        while (passes < 2 && placed_count < 60) {
+        while (passes < 2 && pos.placed_count < 60) {
             ListLegalMoves(side);
-            const int count = ply_move_count[placed_count];
+            const int count = pos.ply_move_count[pos.placed_count];
             if (count == 0) {
                 ++passes;
                 side = OpponentOf(side);
@@ -40,8 +40,8 @@ std::vector<Position> RandomGames(int games) {
             }
             passes = 0;
             Position p;
-            for (int i = 0; i < 100; ++i) p.cells[i] = board[i];
-            p.placed = placed_count;
+            for (int i = 0; i < 100; ++i) p.cells[i] = pos.board[i];
+            p.placed = pos.placed_count;
             p.side = side;
             positions.push_back(p);
             int code1, code2, symmetry;
@@ -49,7 +49,7 @@ std::vector<Position> RandomGames(int games) {
             if (FindBookPosition(code1, code2) < 0)
                 AddBookPosition(code1, code2,
                                 side == SQ_BLACK ? BOOK_FLAG_BLACK_MOVES : BOOK_FLAG_WHITE_MOVES);
-            ApplyMove(side, ply_moves[placed_count][NextRandom() % count], 1);
+            ApplyMove(side, pos.ply_moves[pos.placed_count][NextRandom() % count], 1);
             side = OpponentOf(side);
         }
     }
@@ -57,9 +57,9 @@ std::vector<Position> RandomGames(int games) {
 }
 
 void Load(const Position& p) {
-    for (int i = 0; i < 100; ++i) board[i] = p.cells[i];
-    placed_count = p.placed;
-    ComputePositionHash(p.side, board);
+    for (int i = 0; i < 100; ++i) pos.board[i] = p.cells[i];
+    pos.placed_count = p.placed;
+    ComputePositionHash(p.side, pos.board);
     ResetUndoStack();
 }
 
@@ -78,7 +78,7 @@ int RunBookBench(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     for (long r = 0; r < rounds; ++r) {
         for (const Position& p : positions) {
-            for (int i = 0; i < 100; ++i) board[i] = p.cells[i];
+            for (int i = 0; i < 100; ++i) pos.board[i] = p.cells[i];
             int code1, code2, symmetry;
             BookPositionCode(&code1, &code2, &symmetry);
             sink ^= code1;

@@ -285,7 +285,7 @@ bool ReplayTo(const std::vector<int>& moves, int empties, int* side) {
         *side = OpponentOf(*side);
     }
     for (int square = 11; square <= 88; ++square)
-        if (board[square] == SQ_EMPTY && ValidateMove(square, *side)) return true;
+        if (pos.board[square] == SQ_EMPTY && ValidateMove(square, *side)) return true;
     return false;
 }
 
@@ -307,7 +307,7 @@ int RunMake(const char* wtb_path, long per_count, const std::vector<int>& emptie
             int side = SQ_BLACK;
             if (!ReplayTo(games[g], empties, &side)) continue;
             int cells[100];
-            for (int i = 0; i < 100; ++i) cells[i] = board[i];
+            for (int i = 0; i < 100; ++i) cells[i] = pos.board[i];
             char squares[65];
             for (int k = 0; k < 64; ++k) {
                 const int cell = cells[10 * (k / 8 + 1) + k % 8 + 1];

@@ -47,16 +47,16 @@ std::vector<SavedPosition> RandomGamePositions(int games) {
         SetUpStartPosition();
         int side = SQ_BLACK;
         for (int passes = 0; passes < 2;) {
-            positions.push_back(
-                SavedPosition{{}, placed_count, black_discs[placed_count], white_discs[placed_count]});
-            std::memcpy(positions.back().cells, board, sizeof(Board));
+            positions.push_back(SavedPosition{
+                {}, pos.placed_count, pos.black_discs[pos.placed_count], pos.white_discs[pos.placed_count]});
+            std::memcpy(positions.back().cells, pos.board, sizeof(Board));
             ListLegalMoves(side);
-            int count = ply_move_count[placed_count];
+            int count = pos.ply_move_count[pos.placed_count];
             if (count == 0) {
                 passes++;
             } else {
                 passes = 0;
-                ApplyMoveUnhashed(side, ply_moves[placed_count][rng() % count]);
+                ApplyMoveUnhashed(side, pos.ply_moves[pos.placed_count][rng() % count]);
             }
             side = OpponentOf(side);
         }
@@ -78,10 +78,10 @@ int RunEvalBench(int argc, char** argv) {
     long long checksum = 0, evaluations = 0;
     auto start = std::chrono::steady_clock::now();
     for (const SavedPosition& position : positions) {
-        std::memcpy(board, position.cells, sizeof(Board));
-        placed_count = position.placed;
-        black_discs[placed_count] = position.black;
-        white_discs[placed_count] = position.white;
+        std::memcpy(pos.board, position.cells, sizeof(Board));
+        pos.placed_count = position.placed;
+        pos.black_discs[pos.placed_count] = position.black;
+        pos.white_discs[pos.placed_count] = position.white;
         for (int r = 0; r < repeats; r++) checksum += EvaluatePosition(SQ_BLACK) + EvaluatePosition(SQ_WHITE);
         evaluations += 2 * repeats;
     }

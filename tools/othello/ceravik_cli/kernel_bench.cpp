@@ -235,12 +235,12 @@ BENCH_FUNCTION uint64_t BenchKernelSolves(const std::vector<Sides>& positions, i
 
 // The engine's board (Black to move with own) and its empties list.
 void LoadBoard(const Sides& p) {
-    for (int i = 0; i < 100; ++i) board[i] = SQ_BORDER;
+    for (int i = 0; i < 100; ++i) pos.board[i] = SQ_BORDER;
     for (int k = 0; k < 64; ++k)
-        board[bit_moves::SquareOfBit(k)] = (p.own & Bit(k))   ? SQ_BLACK
-                                           : (p.opp & Bit(k)) ? SQ_WHITE
-                                                              : SQ_EMPTY;
-    BuildEmptiesList(board);
+        pos.board[bit_moves::SquareOfBit(k)] = (p.own & Bit(k))   ? SQ_BLACK
+                                               : (p.opp & Bit(k)) ? SQ_WHITE
+                                                                  : SQ_EMPTY;
+    BuildEmptiesList(pos.board);
 }
 
 constexpr int kParityWindows[3][2] = {{-64, 64}, {-1, 0}, {29, 30}};
@@ -337,10 +337,10 @@ BENCH_FUNCTION uint64_t BenchEngineEvaluation(const std::vector<Evaluated>& inpu
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
         for (const Evaluated& e : inputs) {
-            for (int i = 0; i < 100; ++i) board[i] = e.cells[i];
-            placed_count = e.placed;
-            black_discs[e.placed] = e.black;
-            white_discs[e.placed] = e.white;
+            for (int i = 0; i < 100; ++i) pos.board[i] = e.cells[i];
+            pos.placed_count = e.placed;
+            pos.black_discs[e.placed] = e.black;
+            pos.white_discs[e.placed] = e.white;
             sum = 31 * sum + static_cast<uint64_t>(EvaluatePosition(SQ_BLACK) + EvaluatePosition(SQ_WHITE));
         }
     return sum;
@@ -443,11 +443,11 @@ int RunKernelBench(int argc, char** argv) {
         char name[32];
         std::snprintf(name, sizeof name, "solve %d empties", e);
         uint64_t kernel_nodes = 0;
-        ClearBigCount(&node_count);
+        ClearBigCount(&counters.node_count);
         same &= ComparePair(
             name, 2 * in.solves[e].size(), n, [&] { return BenchEngineSolves(in.solves[e], n); },
             [&] { return BenchKernelSolves(in.solves[e], n, &kernel_nodes); });
-        const double engine_nodes = BigCountValue(&node_count);
+        const double engine_nodes = BigCountValue(&counters.node_count);
         std::printf("%-18s %9.0f nodes  %s\n", "", engine_nodes,
                     engine_nodes == static_cast<double>(kernel_nodes) ? "same nodes" : "DIFFERENT NODES");
         same &= engine_nodes == static_cast<double>(kernel_nodes);
@@ -458,11 +458,11 @@ int RunKernelBench(int argc, char** argv) {
         char name[32];
         std::snprintf(name, sizeof name, "solve %d empties", e);
         uint64_t kernel_nodes = 0;
-        ClearBigCount(&node_count);
+        ClearBigCount(&counters.node_count);
         same &= ComparePair(
             name, 3 * in.solves[e].size(), n, [&] { return BenchEngineParity(in.solves[e], n); },
             [&] { return BenchKernelParity(in.solves[e], n, &kernel_nodes); });
-        const double engine_nodes = BigCountValue(&node_count);
+        const double engine_nodes = BigCountValue(&counters.node_count);
         std::printf("%-18s %9.0f nodes  %s\n", "", engine_nodes,
                     engine_nodes == static_cast<double>(kernel_nodes) ? "same nodes" : "DIFFERENT NODES");
         same &= engine_nodes == static_cast<double>(kernel_nodes);

@@ -45,7 +45,7 @@ void SetUpStartPosition() {
     LoadBoardText("---------------------------OX------XO---------------------------");
     SeedRandom(1);
     DrawHashCodes(0);
-    ComputePositionHash(SQ_BLACK, board);
+    ComputePositionHash(SQ_BLACK, pos.board);
     ResetUndoStack();
 }
 

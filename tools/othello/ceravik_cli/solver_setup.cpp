@@ -31,7 +31,7 @@ void SetUpSolver(int hash_bits) {
     BuildSingleSquareMasks();
     InitStabilityTables();
     // A second set-up (a tool that labels in its own process after a first one) gives the old table back.
-    if (transposition_table != nullptr) FreeTranspositionTable();
+    if (hashing.transposition_table != nullptr) FreeTranspositionTable();
     AllocateTranspositionTable(hash_bits);
     SeedRandom(1);
     DrawHashCodes(1);
@@ -59,18 +59,18 @@ void StartFreshGame() {
 }
 
 void ZeroSearchTables() {
-    std::memset(transposition_table, 0, sizeof(TranspositionSlot) * table_slot_count);
+    std::memset(hashing.transposition_table, 0, sizeof(TranspositionSlot) * hashing.table_slot_count);
     std::memset(best_move_cache, 0, sizeof best_move_cache);
 }
 
 void LoadCells(const int cells[100], int side) {
-    for (int i = 0; i < 100; ++i) board[i] = cells[i];
+    for (int i = 0; i < 100; ++i) pos.board[i] = cells[i];
     const int black = DiscsOfColour(SQ_BLACK);
     const int white = DiscsOfColour(SQ_WHITE);
-    placed_count = black + white - 4;
-    black_discs[placed_count] = black;
-    white_discs[placed_count] = white;
-    ComputePositionHash(side, board);
+    pos.placed_count = black + white - 4;
+    pos.black_discs[pos.placed_count] = black;
+    pos.white_discs[pos.placed_count] = white;
+    ComputePositionHash(side, pos.board);
     ResetUndoStack();
 }
 
@@ -113,7 +113,7 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
     LoadCells(cells, solving_side);
     const int own = DiscsOfColour(solving_side);
     const int opp = DiscsOfColour(OpponentOf(solving_side));
-    ClearBigCount(&node_count);
+    ClearBigCount(&counters.node_count);
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpu_start = std::clock();
     int score;
@@ -125,13 +125,13 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
         outcome.move = RunEndgameSolver(solving_side, 0, 0, 0, 0, &assessment);
         score = last_search_score;
     } else {
-        BuildEmptiesList(board);
-        score = SolveBoardPosition(board, -64, 64, solving_side, outcome.empties, own - opp, 1);
+        BuildEmptiesList(pos.board);
+        score = SolveBoardPosition(pos.board, -64, 64, solving_side, outcome.empties, own - opp, 1);
         outcome.move = solver_best_move;
     }
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
-    outcome.nodes = BigCountValue(&node_count);
+    outcome.nodes = BigCountValue(&counters.node_count);
     outcome.score = solving_side == side ? score : -score;
     if (!can_move) outcome.move = PASS_MOVE;
     LoadCells(cells, side);

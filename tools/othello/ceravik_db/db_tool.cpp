@@ -452,7 +452,7 @@ bool SearchedPosition(Options* options, int* cells, int* side, FILE* err) {
         std::fprintf(err, "ceravik-db: '%s' is no position (64 of X O -, a1 b1 ... h8)\n", position.c_str());
         return false;
     }
-    std::memcpy(cells, board, sizeof board);
+    std::memcpy(cells, pos.board, sizeof pos.board);
     *side = colour == "black" ? SQ_BLACK : SQ_WHITE;
     return true;
 }

@@ -118,7 +118,7 @@ void SetUpMeasuring(const char* coeffs_path, int hash_bits) {
     InitStabilityTables();
     LoadPatternWeightsFrom(coeffs_path, nullptr);
     InitCutPlans();
-    if (transposition_table != nullptr) FreeTranspositionTable();
+    if (hashing.transposition_table != nullptr) FreeTranspositionTable();
     AllocateTranspositionTable(hash_bits);
     SetBudgetChecks(0);
 }
@@ -132,7 +132,7 @@ PositionMeasurement MeasurePosition(const SamplePosition& position, const Measur
     // 2. Iterative deepening; an iteration at the number of empties already reaches the end. Full
     //    width: the plans that the deep iterations would cut with are set aside meanwhile, so that the
     //    differences do not depend on the table they are measured for.
-    const int empties = 60 - placed_count;
+    const int empties = 60 - pos.placed_count;
     m.depth = std::max(1, std::min({options.depth, empties, STATS_MAX_DEPTH}));
     int tries[CUT_PLAN_COUNT];
     for (int r = 0; r < CUT_PLAN_COUNT; r++) {
@@ -149,8 +149,8 @@ PositionMeasurement MeasurePosition(const SamplePosition& position, const Measur
     if (position.stage >= options.exact_first && position.stage <= options.exact_last) {
         const int own = DiscsOfColour(position.side);
         const int opp = DiscsOfColour(OpponentOf(position.side));
-        BuildEmptiesList(board);
-        m.exact = SolveBoardPosition(board, -64, 64, position.side, empties, own - opp, 1);
+        BuildEmptiesList(pos.board);
+        m.exact = SolveBoardPosition(pos.board, -64, 64, position.side, empties, own - opp, 1);
         m.has_exact = 1;
     }
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

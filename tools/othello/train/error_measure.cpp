@@ -11,10 +11,10 @@
 #include "tools/othello/train/board_bits.h"
 
 double EvaluateRecord(const TrainingRecord& record) {
-    BitsToCells(record.black, record.white, board);
-    placed_count = RecordPlacedCount(record);
-    black_discs[placed_count] = __builtin_popcountll(record.black);
-    white_discs[placed_count] = __builtin_popcountll(record.white);
+    BitsToCells(record.black, record.white, pos.board);
+    pos.placed_count = RecordPlacedCount(record);
+    pos.black_discs[pos.placed_count] = __builtin_popcountll(record.black);
+    pos.white_discs[pos.placed_count] = __builtin_popcountll(record.white);
     return EvaluatePosition(record.side) / 128.0;
 }
 

@@ -24,17 +24,17 @@ constexpr uint64_t CORNER_BITS = 0x8100000000000081ull;
 // Hands a position with at most SOLVER_EMPTIES empties to the engine's solver, the mover as Black.
 int SolveOnBoard(BitPosition position, int alpha, int beta, int empties, double* nodes) {
     if (empties == 0) return FinalScore(position);
-    BitsToCells(position.own, position.opp, board);
+    BitsToCells(position.own, position.opp, pos.board);
     const int own = CountBits64(position.own), opp = CountBits64(position.opp);
-    placed_count = own + opp - 4;
-    black_discs[placed_count] = own;
-    white_discs[placed_count] = opp;
-    ComputePositionHash(SQ_BLACK, board);
+    pos.placed_count = own + opp - 4;
+    pos.black_discs[pos.placed_count] = own;
+    pos.white_discs[pos.placed_count] = opp;
+    ComputePositionHash(SQ_BLACK, pos.board);
     ResetUndoStack();
-    BuildEmptiesList(board);
-    ClearBigCount(&node_count);
-    const int value = SolveBoardPosition(board, alpha, beta, SQ_BLACK, empties, own - opp, 1);
-    if (nodes != nullptr) *nodes += BigCountValue(&node_count);
+    BuildEmptiesList(pos.board);
+    ClearBigCount(&counters.node_count);
+    const int value = SolveBoardPosition(pos.board, alpha, beta, SQ_BLACK, empties, own - opp, 1);
+    if (nodes != nullptr) *nodes += BigCountValue(&counters.node_count);
     return value;
 }
 

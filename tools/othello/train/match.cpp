@@ -108,16 +108,16 @@ bool ReadAll(int fd, void* data, size_t size) {
 
 // The engine's move for the position: iterations 2 .. depth of the midgame search.
 int SearchMove(const PlayerSpec& spec, const Request& request) {
-    for (int i = 0; i < 100; i++) board[i] = SQ_BORDER;
+    for (int i = 0; i < 100; i++) pos.board[i] = SQ_BORDER;
     int discs = 0;
     for (int bit = 0; bit < 64; bit++) {
-        board[SquareOfBit(bit)] = request.cells[bit];
+        pos.board[SquareOfBit(bit)] = request.cells[bit];
         discs += request.cells[bit] != SQ_EMPTY;
     }
-    placed_count = discs - 4;
-    black_discs[placed_count] = DiscsOfColour(SQ_BLACK);
-    white_discs[placed_count] = DiscsOfColour(SQ_WHITE);
-    ComputePositionHash(request.side, board);
+    pos.placed_count = discs - 4;
+    pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
+    pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
+    ComputePositionHash(request.side, pos.board);
     ResetUndoStack();
     Assessment assessment;
     int move = PASS_MOVE;

@@ -40,12 +40,12 @@ template <typename Random> int RandomPosition(Random* random, int plies) {
     int side = SQ_BLACK;
     for (int i = 0; i < plies; ++i) {
         ListLegalMoves(side);
-        if (ply_move_count[placed_count] == 0) {
+        if (pos.ply_move_count[pos.placed_count] == 0) {
             side = OpponentOf(side);
             ListLegalMoves(side);
-            if (ply_move_count[placed_count] == 0) break;
+            if (pos.ply_move_count[pos.placed_count] == 0) break;
         }
-        const int move = ply_moves[placed_count][(*random)() % ply_move_count[placed_count]];
+        const int move = pos.ply_moves[pos.placed_count][(*random)() % pos.ply_move_count[pos.placed_count]];
         ApplyMove(side, move, 1);
         side = OpponentOf(side);
     }

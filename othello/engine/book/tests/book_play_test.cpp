@@ -345,7 +345,7 @@ TEST_F(BookPlayTest, AttachingWorksBeforeTheTranspositionTableExists) {
     FreeTranspositionTable();
     AttachBookFile("book.bin", 1);
     EXPECT_GT(book_position_count, 0);
-    EXPECT_EQ(transposition_table, nullptr);
+    EXPECT_EQ(hashing.transposition_table, nullptr);
 }
 
 TEST_F(BookPlayTest, ShippedBookAnswersTheStartWithTheFourFirstMoves) {

@@ -62,10 +62,10 @@ Code ReferenceCode(const int* cells) {
 // Puts the image of the current board under book symmetry k on the board.
 void TransformBoard(int k) {
     int image[100];
-    for (int i = 0; i < 100; ++i) image[i] = board[i];
+    for (int i = 0; i < 100; ++i) image[i] = pos.board[i];
     for (int r = 1; r <= 8; ++r)
-        for (int c = 1; c <= 8; ++c) image[symmetry_maps[k][SquareOf(r, c)]] = board[SquareOf(r, c)];
-    for (int i = 0; i < 100; ++i) board[i] = image[i];
+        for (int c = 1; c <= 8; ++c) image[symmetry_maps[k][SquareOf(r, c)]] = pos.board[SquareOf(r, c)];
+    for (int i = 0; i < 100; ++i) pos.board[i] = image[i];
 }
 
 } // namespace
@@ -94,19 +94,19 @@ TEST_F(BookTest, CodesMatchTheReferenceAndAgreeOverAllEightImages) {
     std::mt19937 random(7);
     for (int game = 0; game < 40; ++game) {
         RandomPosition(&random, 1 + game % 58);
-        const Code reference = ReferenceCode(board);
+        const Code reference = ReferenceCode(pos.board);
         const Code code = CurrentCode();
         EXPECT_EQ(code.code1, reference.code1);
         EXPECT_EQ(code.code2, reference.code2);
         EXPECT_EQ(code.symmetry, reference.symmetry);
         int saved[100];
-        for (int i = 0; i < 100; ++i) saved[i] = board[i];
+        for (int i = 0; i < 100; ++i) saved[i] = pos.board[i];
         for (int k = 0; k < 8; ++k) {
             TransformBoard(k);
             const Code image = CurrentCode();
             EXPECT_EQ(image.code1, code.code1) << "image " << k;
             EXPECT_EQ(image.code2, code.code2) << "image " << k;
-            for (int i = 0; i < 100; ++i) board[i] = saved[i];
+            for (int i = 0; i < 100; ++i) pos.board[i] = saved[i];
         }
     }
 }
@@ -116,7 +116,7 @@ TEST_F(BookTest, InverseMapsBringAStoredSquareBackOntoEveryImage) {
     for (int game = 0; game < 20; ++game) {
         RandomPosition(&random, 8 + game);
         int saved[100];
-        for (int i = 0; i < 100; ++i) saved[i] = board[i];
+        for (int i = 0; i < 100; ++i) saved[i] = pos.board[i];
         const Code code = CurrentCode();
         const int square = SquareOf(1 + game % 8, 1 + (game * 3) % 8);
         const int stored = symmetry_maps[code.symmetry][square];
@@ -124,7 +124,7 @@ TEST_F(BookTest, InverseMapsBringAStoredSquareBackOntoEveryImage) {
             TransformBoard(k);
             const Code image = CurrentCode();
             EXPECT_EQ(inverse_maps[image.symmetry][stored], symmetry_maps[k][square]) << "image " << k;
-            for (int i = 0; i < 100; ++i) board[i] = saved[i];
+            for (int i = 0; i < 100; ++i) pos.board[i] = saved[i];
         }
     }
 }
@@ -214,14 +214,14 @@ TEST_F(BookTest, DepthBitsAndBonus) {
         {20, 16, 32, 0.01, SQ_BLACK, 0, 15},   // floor(12 x 1.28)
         {20, 60, 60, 0.0, SQ_BLACK, 7, 7},     // the defaults
     };
-    const int saved = placed_count;
+    const int saved = pos.placed_count;
     for (const Case& test : cases) {
-        placed_count = test.placed;
+        pos.placed_count = test.placed;
         SetDeviationBonus(test.low, test.high, test.bonus);
         EXPECT_EQ(AddDeviationBonus(test.value, test.side), test.expected)
             << test.placed << " " << test.bonus;
     }
-    placed_count = saved;
+    pos.placed_count = saved;
 }
 
 TEST_F(BookTest, ReservingBeyondTheLimitIsFatal) {

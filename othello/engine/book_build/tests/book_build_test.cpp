@@ -63,7 +63,7 @@ int ReferenceResult(int side) {
     uint64_t own = 0, opp = 0;
     for (int r = 1; r <= 8; ++r)
         for (int c = 1; c <= 8; ++c) {
-            const int cell = board[SquareOf(r, c)];
+            const int cell = pos.board[SquareOf(r, c)];
             const uint64_t bit = endgame_reference::Bit(endgame_reference::BitOfSquare(SquareOf(r, c)));
             if (cell == side) own |= bit;
             if (cell == OpponentOf(side)) opp |= bit;

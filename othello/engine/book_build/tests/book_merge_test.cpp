@@ -22,7 +22,7 @@ std::string ScriptBoard(const std::string& moves, char side) {
     std::string text;
     for (int r = 1; r <= 8; ++r)
         for (int c = 1; c <= 8; ++c) {
-            const int cell = board[SquareOf(r, c)];
+            const int cell = pos.board[SquareOf(r, c)];
             text += cell == SQ_BLACK ? '*' : cell == SQ_WHITE ? 'O' : '-';
         }
     return text + " " + side;

@@ -120,8 +120,8 @@ TEST_F(GameListTest, CommonPrefixesCountEveryImageOfAPositionOncePerGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.max_difference << " " << c.max_moves << " " << c.min_games);
         EXPECT_EQ(CommonPrefixLengths(games, c.max_difference, c.max_moves, c.min_games), c.lengths);
-        EXPECT_EQ(placed_count, 1); // the board comes back as it was
-        EXPECT_EQ(board[book_fixture::Square("f5")], SQ_BLACK);
+        EXPECT_EQ(pos.placed_count, 1); // the board comes back as it was
+        EXPECT_EQ(pos.board[book_fixture::Square("f5")], SQ_BLACK);
     }
     RetractMove(SQ_BLACK, book_fixture::Square("f5"));
 

@@ -23,7 +23,7 @@ uint64_t Joined(uint32_t hi, uint32_t lo) {
 uint64_t DiscsOf(int colour) {
     uint64_t discs = 0;
     for (int k = 0; k < 64; ++k)
-        if (board[bit_moves::SquareOfBit(k)] == colour) discs |= bit_moves::Bit(k);
+        if (pos.board[bit_moves::SquareOfBit(k)] == colour) discs |= bit_moves::Bit(k);
     return discs;
 }
 
@@ -33,7 +33,7 @@ TEST(BitHashTest, TurnedDiscsChangeTheHashAsTheHashedMovesDo) {
     uint64_t flip_codes[64];
     for (int k = 0; k < 64; ++k) {
         const int square = bit_moves::SquareOfBit(k);
-        flip_codes[k] = Joined(flip_code_hi[square], flip_code_lo[square]);
+        flip_codes[k] = Joined(hashing.flip_code_hi[square], hashing.flip_code_lo[square]);
     }
     std::mt19937 rng(64);
     int moves_made = 0;
@@ -41,26 +41,27 @@ TEST(BitHashTest, TurnedDiscsChangeTheHashAsTheHashedMovesDo) {
         ASSERT_EQ(LoadBoardText("---------------------------OX------XO---------------------------"), 1);
         ResetUndoStack();
         int side = SQ_BLACK;
-        ComputePositionHash(side, board);
-        for (int passes = 0; passes < 2 && placed_count < 60;) {
+        ComputePositionHash(side, pos.board);
+        for (int passes = 0; passes < 2 && pos.placed_count < 60;) {
             const uint64_t own = DiscsOf(side), opp = DiscsOf(OpponentOf(side));
             uint64_t moves = bit_moves::LegalMoves(own, opp);
             if (moves == 0) {
                 ++passes;
-                hash_hi ^= side_toggle_hi;
-                hash_lo ^= side_toggle_lo;
+                pos.hash_hi ^= hashing.side_toggle_hi;
+                pos.hash_lo ^= hashing.side_toggle_lo;
             } else {
                 passes = 0;
                 for (int pick = static_cast<int>(rng() % bit_moves::CountBits(moves)); pick > 0; --pick)
                     moves &= moves - 1;
                 const int k = __builtin_ctzll(moves);
                 const int square = bit_moves::SquareOfBit(k);
-                const uint64_t before = Joined(hash_hi, hash_lo);
+                const uint64_t before = Joined(pos.hash_hi, pos.hash_lo);
                 ASSERT_GT(ApplyMove(side, square, 1), 0);
                 const uint64_t turned = DiscsOf(side) & opp;
-                const uint64_t expected = Joined(colour_code_hi[side][square], colour_code_lo[side][square]) ^
-                                          bit_hash::XorOfCodes(turned, flip_codes);
-                ASSERT_EQ(Joined(hash_hi, hash_lo) ^ before, expected)
+                const uint64_t expected =
+                    Joined(hashing.colour_code_hi[side][square], hashing.colour_code_lo[side][square]) ^
+                    bit_hash::XorOfCodes(turned, flip_codes);
+                ASSERT_EQ(Joined(pos.hash_hi, pos.hash_lo) ^ before, expected)
                     << "game " << game << " move " << square;
                 ++moves_made;
             }

@@ -46,7 +46,7 @@ uint64_t BoardFlips(const Position& p, int square, int* count) {
     *count = CaptureDiscs(square, p.side);
     uint64_t flipped = 0;
     for (int j = 0; j < 64; ++j)
-        if ((p.opp & Bit(j)) && board[bit_moves::SquareOfBit(j)] == p.side) flipped |= Bit(j);
+        if ((p.opp & Bit(j)) && pos.board[bit_moves::SquareOfBit(j)] == p.side) flipped |= Bit(j);
     RestoreFlips(*count, OpponentOf(p.side));
     return flipped;
 }
@@ -86,14 +86,14 @@ TEST(BitMovesTest, LegalMovesAndTheirCountEqualTheBoardsAndTheMobilitySets) {
         uint64_t board_legal = 0;
         for (int k = 0; k < 64; ++k) {
             const int square = bit_moves::SquareOfBit(k);
-            if (board[square] == SQ_EMPTY && MoveIsLegal(square, p.side)) board_legal |= Bit(k);
+            if (pos.board[square] == SQ_EMPTY && MoveIsLegal(square, p.side)) board_legal |= Bit(k);
         }
         ASSERT_EQ(legal, board_legal);
         ASSERT_EQ(bit_moves::CountLegalMoves(p.own, p.opp), endgame_reference::Count(legal));
         // The board's counter walks the ply's order of the 60 outer squares, up to the last empty one:
         // positions the engine handles, with the centre occupied.
         if (((p.own | p.opp) & endgame_reference::kCentre) == endgame_reference::kCentre) {
-            ASSERT_EQ(bit_moves::CountLegalMoves(p.own, p.opp), CountMoves(p.side, 60 - placed_count));
+            ASSERT_EQ(bit_moves::CountLegalMoves(p.own, p.opp), CountMoves(p.side, 60 - pos.placed_count));
         }
         without_moves += legal == 0;
     }

@@ -15,7 +15,7 @@ namespace {
 
 std::vector<int> Listed() {
     std::vector<int> moves;
-    for (const int* m = ply_moves[placed_count]; *m != -1; ++m) moves.push_back(*m);
+    for (const int* m = pos.ply_moves[pos.placed_count]; *m != -1; ++m) moves.push_back(*m);
     return moves;
 }
 
@@ -27,16 +27,16 @@ bool Playing(int square) {
 
 TEST(BoardTest, StartPositionAndCodes) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
-    EXPECT_EQ(board[44], SQ_WHITE);
-    EXPECT_EQ(board[45], SQ_BLACK);
-    EXPECT_EQ(board[54], SQ_BLACK);
-    EXPECT_EQ(board[55], SQ_WHITE);
-    EXPECT_EQ(placed_count, 0);
-    EXPECT_EQ(black_discs[0], 2);
-    EXPECT_EQ(white_discs[0], 2);
+    EXPECT_EQ(pos.board[44], SQ_WHITE);
+    EXPECT_EQ(pos.board[45], SQ_BLACK);
+    EXPECT_EQ(pos.board[54], SQ_BLACK);
+    EXPECT_EQ(pos.board[55], SQ_WHITE);
+    EXPECT_EQ(pos.placed_count, 0);
+    EXPECT_EQ(pos.black_discs[0], 2);
+    EXPECT_EQ(pos.white_discs[0], 2);
     for (int s = 0; s < 100; ++s) {
         if (!Playing(s)) {
-            EXPECT_EQ(board[s], SQ_BORDER) << s;
+            EXPECT_EQ(pos.board[s], SQ_BORDER) << s;
         }
     }
     EXPECT_EQ(OpponentOf(SQ_BLACK), SQ_WHITE);
@@ -58,12 +58,12 @@ TEST(BoardTest, LoadBoardTextRejectsBadTexts) {
     std::string bad = test_support::START_POSITION;
     bad[3] = 'q';
     EXPECT_EQ(LoadBoardText(bad.c_str()), 0);
-    EXPECT_EQ(board[44], SQ_WHITE); // unchanged
+    EXPECT_EQ(pos.board[44], SQ_WHITE); // unchanged
     std::string full(64, 'x');
     ASSERT_EQ(LoadBoardText(full.c_str()), 1);
-    EXPECT_EQ(placed_count, 60);
-    EXPECT_EQ(black_discs[60], 64);
-    EXPECT_EQ(white_discs[60], 0);
+    EXPECT_EQ(pos.placed_count, 60);
+    EXPECT_EQ(pos.black_discs[60], 64);
+    EXPECT_EQ(pos.white_discs[60], 0);
 }
 
 TEST(BoardTest, DirectionMasksFollowTheirDefinition) {
@@ -115,17 +115,17 @@ TEST(BoardTest, StartPositionMovesInMoveOrder) {
     SetNaturalMoveOrder();
     ListLegalMoves(SQ_BLACK);
     EXPECT_EQ(Listed(), (std::vector<int>{34, 43, 56, 65})); // d3 c4 f5 e6
-    EXPECT_EQ(ply_move_count[0], 4);
-    EXPECT_EQ(ply_moves[0][4], -1);
+    EXPECT_EQ(pos.ply_move_count[0], 4);
+    EXPECT_EQ(pos.ply_moves[0][4], -1);
     ListLegalMoves(SQ_WHITE);
     EXPECT_EQ(Listed(), (std::vector<int>{35, 46, 53, 64})); // e3 f4 c5 d6
     // Reversing the ply's move-order list reverses the generated list.
     int saved[60];
-    std::memcpy(saved, move_order[0], sizeof saved);
-    for (int i = 0; i < 60; ++i) move_order[0][i] = saved[59 - i];
+    std::memcpy(saved, pos.move_order[0], sizeof saved);
+    for (int i = 0; i < 60; ++i) pos.move_order[0][i] = saved[59 - i];
     ListLegalMoves(SQ_BLACK);
     EXPECT_EQ(Listed(), (std::vector<int>{65, 56, 43, 34}));
-    std::memcpy(move_order[0], saved, sizeof saved);
+    std::memcpy(pos.move_order[0], saved, sizeof saved);
 }
 
 TEST(BoardTest, NextLegalMoveResumesAndEndsAt60) {
@@ -136,7 +136,7 @@ TEST(BoardTest, NextLegalMoveResumesAndEndsAt60) {
     EXPECT_EQ(NextLegalMove(SQ_BLACK), 56);
     EXPECT_EQ(NextLegalMove(SQ_BLACK), 65);
     EXPECT_EQ(NextLegalMove(SQ_BLACK), -1);
-    EXPECT_EQ(scan_cursor[0], 60);
+    EXPECT_EQ(pos.scan_cursor[0], 60);
     EXPECT_EQ(NextLegalMove(SQ_BLACK), -1);
 }
 
@@ -153,8 +153,8 @@ TEST(BoardTest, SideWithoutMovesGetsAnEmptyList) {
                                 "-------O",
                                 SQ_BLACK);
     ListLegalMoves(SQ_BLACK);
-    EXPECT_EQ(ply_move_count[placed_count], 0);
-    EXPECT_EQ(ply_moves[placed_count][0], -1);
+    EXPECT_EQ(pos.ply_move_count[pos.placed_count], 0);
+    EXPECT_EQ(pos.ply_moves[pos.placed_count][0], -1);
     EXPECT_EQ(CountMoves(SQ_BLACK, 0), 0);
     ListLegalMoves(SQ_WHITE);
     EXPECT_EQ(Listed(), std::vector<int>{11});
@@ -171,14 +171,14 @@ TEST(BoardTest, FullBoardHasNoMoves) {
                                 "XOOOOOOX"
                                 "XXXXXXXX",
                                 SQ_BLACK);
-    EXPECT_EQ(placed_count, 60);
+    EXPECT_EQ(pos.placed_count, 60);
     EXPECT_EQ(DiscsOfColour(SQ_BLACK), 28 + 12 + 0);
     EXPECT_EQ(DiscsOfColour(SQ_WHITE), 20 + 4);
     EXPECT_EQ(DiscsOfColour(SQ_EMPTY), 0);
     EXPECT_EQ(CountMoves(SQ_BLACK, 0), 0);
     EXPECT_EQ(CountMoves(SQ_WHITE, 0), 0);
     EXPECT_EQ(GameInProgress(), 0);
-    EXPECT_EQ(ply_moves[60][0], -1);
+    EXPECT_EQ(pos.ply_moves[60][0], -1);
 }
 
 TEST(BoardTest, MoveIsLegalIgnoresOccupancyButValidateMoveDoesNot) {
@@ -215,7 +215,7 @@ TEST(BoardTest, RunsOfSixAndRunsIntoTheFrame) {
                                 "--------",
                                 SQ_BLACK);
     EXPECT_EQ(MoveIsLegal(11, SQ_BLACK), 1);
-    EXPECT_EQ(DirectionCaptures(board + 11, 1, SQ_BLACK, SQ_WHITE), 1);
+    EXPECT_EQ(DirectionCaptures(pos.board + 11, 1, SQ_BLACK, SQ_WHITE), 1);
     EXPECT_EQ(ValidateMove(11, SQ_BLACK), 1);
     // b1-h1 White: the run reaches the frame.
     test_support::SetUpPosition("-OOOOOOO"
@@ -227,7 +227,7 @@ TEST(BoardTest, RunsOfSixAndRunsIntoTheFrame) {
                                 "--------"
                                 "--------",
                                 SQ_BLACK);
-    EXPECT_EQ(DirectionCaptures(board + 11, 1, SQ_BLACK, SQ_WHITE), 0);
+    EXPECT_EQ(DirectionCaptures(pos.board + 11, 1, SQ_BLACK, SQ_WHITE), 0);
     EXPECT_EQ(MoveIsLegal(11, SQ_BLACK), 0);
     EXPECT_EQ(ValidateMove(11, SQ_BLACK), 0);
     // An empty cell ends the run too.
@@ -240,7 +240,7 @@ TEST(BoardTest, RunsOfSixAndRunsIntoTheFrame) {
                                 "--------"
                                 "--------",
                                 SQ_BLACK);
-    EXPECT_EQ(DirectionCaptures(board + 11, 1, SQ_BLACK, SQ_WHITE), 0);
+    EXPECT_EQ(DirectionCaptures(pos.board + 11, 1, SQ_BLACK, SQ_WHITE), 0);
 }
 
 TEST(BoardTest, CountMovesAgreesWithListAndReferenceOnRandomPositions) {
@@ -255,14 +255,14 @@ TEST(BoardTest, CountMovesAgreesWithListAndReferenceOnRandomPositions) {
         int empties = DiscsOfColour(SQ_EMPTY);
         for (int side : {SQ_BLACK, SQ_WHITE}) {
             ListLegalMoves(side);
-            int listed = ply_move_count[placed_count];
+            int listed = pos.ply_move_count[pos.placed_count];
             EXPECT_EQ(CountMoves(side, empties), listed);
             EXPECT_EQ(CountMoves(side, 0), listed);
             EXPECT_EQ(listed, reference::CountLegal(ref, side));
-            std::set<int> moves(ply_moves[placed_count], ply_moves[placed_count] + listed);
+            std::set<int> moves(pos.ply_moves[pos.placed_count], pos.ply_moves[pos.placed_count] + listed);
             for (int square = 11; square <= 88; ++square) {
                 if (!Playing(square)) continue;
-                bool legal = board[square] == SQ_EMPTY &&
+                bool legal = pos.board[square] == SQ_EMPTY &&
                              reference::Play(&ref, 8 * (square / 10 - 1) + square % 10 - 1, side, false) > 0;
                 EXPECT_EQ(ValidateMove(square, side), legal ? 1 : 0);
                 EXPECT_EQ(moves.count(square) == 1, legal);

@@ -72,13 +72,13 @@ TEST(CountersBitboardTest, BitboardReverseBits32) {
 TEST(CountersBitboardTest, BitboardBoardToMasksOfTheStartPosition) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     DiscMask own{}, opponent{};
-    BoardToMasks(board, SQ_BLACK, &own, &opponent);
+    BoardToMasks(pos.board, SQ_BLACK, &own, &opponent);
     // Black: d5 (upper bit 3) and e4 (lower bit 28); White: d4 (lower bit 27) and e5 (upper bit 4).
     EXPECT_EQ(own.upper, 1u << 3);
     EXPECT_EQ(own.lower, 1u << 28);
     EXPECT_EQ(opponent.upper, 1u << 4);
     EXPECT_EQ(opponent.lower, 1u << 27);
-    BoardToMasks(board, SQ_WHITE, &own, &opponent);
+    BoardToMasks(pos.board, SQ_WHITE, &own, &opponent);
     EXPECT_EQ(own.lower, 1u << 27);
     EXPECT_EQ(opponent.upper, 1u << 3);
 }
@@ -94,7 +94,7 @@ TEST(CountersBitboardTest, BitboardBoardToMasksCornersAndBorder) {
                                 "O------X",
                                 SQ_BLACK);
     DiscMask own{}, opponent{};
-    BoardToMasks(board, SQ_BLACK, &own, &opponent);
+    BoardToMasks(pos.board, SQ_BLACK, &own, &opponent);
     EXPECT_EQ(own.lower, (1u << 0) | (1u << 28));
     EXPECT_EQ(own.upper, (1u << 31) | (1u << 3));
     EXPECT_EQ(opponent.lower, (1u << 7) | (1u << 27));

@@ -23,22 +23,22 @@ struct Snapshot {
 
     static Snapshot Take() {
         Snapshot s;
-        std::memcpy(s.cells, board, sizeof s.cells);
-        s.placed = placed_count;
-        s.hi = hash_hi;
-        s.lo = hash_lo;
-        s.top = undo_top;
-        s.black = black_discs[placed_count];
-        s.white = white_discs[placed_count];
+        std::memcpy(s.cells, pos.board, sizeof s.cells);
+        s.placed = pos.placed_count;
+        s.hi = pos.hash_hi;
+        s.lo = pos.hash_lo;
+        s.top = pos.undo_top;
+        s.black = pos.black_discs[pos.placed_count];
+        s.white = pos.white_discs[pos.placed_count];
         return s;
     }
     ::testing::AssertionResult Matches() const {
-        if (std::memcmp(cells, board, sizeof cells) != 0)
+        if (std::memcmp(cells, pos.board, sizeof cells) != 0)
             return ::testing::AssertionFailure() << "board differs";
-        if (placed != placed_count) return ::testing::AssertionFailure() << "placed_count differs";
-        if (hi != hash_hi || lo != hash_lo) return ::testing::AssertionFailure() << "hash differs";
-        if (top != undo_top) return ::testing::AssertionFailure() << "undo_top differs";
-        if (black != black_discs[placed_count] || white != white_discs[placed_count])
+        if (placed != pos.placed_count) return ::testing::AssertionFailure() << "placed_count differs";
+        if (hi != pos.hash_hi || lo != pos.hash_lo) return ::testing::AssertionFailure() << "hash differs";
+        if (top != pos.undo_top) return ::testing::AssertionFailure() << "undo_top differs";
+        if (black != pos.black_discs[pos.placed_count] || white != pos.white_discs[pos.placed_count])
             return ::testing::AssertionFailure() << "disc counts differ";
         return ::testing::AssertionSuccess();
     }
@@ -71,10 +71,10 @@ TEST_F(FlipTest, AMoveThatCapturesNothingChangesNothing) {
     Snapshot before = Snapshot::Take();
     EXPECT_EQ(CaptureDiscs(11, SQ_BLACK), 0);
     EXPECT_TRUE(before.Matches());
-    pending_flip_hi = pending_flip_lo = 0xFFFFFFFFu;
+    pos.pending_flip_hi = pos.pending_flip_lo = 0xFFFFFFFFu;
     EXPECT_EQ(CaptureDiscsHashed(11, SQ_BLACK, SQ_WHITE), 0);
-    EXPECT_EQ(pending_flip_hi, 0u);
-    EXPECT_EQ(pending_flip_lo, 0u);
+    EXPECT_EQ(pos.pending_flip_hi, 0u);
+    EXPECT_EQ(pos.pending_flip_lo, 0u);
     EXPECT_TRUE(before.Matches());
     for (int hashed : {0, 1}) {
         EXPECT_EQ(ApplyMove(SQ_BLACK, 35, hashed), 0); // e3 is White's move, not Black's
@@ -86,42 +86,42 @@ TEST_F(FlipTest, AMoveThatCapturesNothingChangesNothing) {
 
 TEST_F(FlipTest, CornerMoveFlipsInThreeDirections) {
     test_support::SetUpPosition(CORNER_POSITION, SQ_BLACK);
-    int** start = undo_top;
+    int** start = pos.undo_top;
     EXPECT_EQ(CaptureDiscs(11, SQ_BLACK), 7);
-    EXPECT_EQ(undo_top - start, 7);
+    EXPECT_EQ(pos.undo_top - start, 7);
     const int flipped[] = {12, 13, 21, 31, 41, 22, 33};
-    for (int s : flipped) EXPECT_EQ(board[s], SQ_BLACK) << s;
-    EXPECT_EQ(board[11], SQ_EMPTY); // the square itself is not set
-    EXPECT_EQ(board[45], SQ_WHITE);
-    EXPECT_EQ(board[54], SQ_WHITE);
+    for (int s : flipped) EXPECT_EQ(pos.board[s], SQ_BLACK) << s;
+    EXPECT_EQ(pos.board[11], SQ_EMPTY); // the square itself is not set
+    EXPECT_EQ(pos.board[45], SQ_WHITE);
+    EXPECT_EQ(pos.board[54], SQ_WHITE);
     RestoreFlips(7, SQ_WHITE);
-    EXPECT_EQ(undo_top, start);
+    EXPECT_EQ(pos.undo_top, start);
 
     // The same through the hashed variant, with the pending words.
     uint32_t hi = 0, lo = 0;
     for (int s : flipped) {
-        hi ^= flip_code_hi[s];
-        lo ^= flip_code_lo[s];
+        hi ^= hashing.flip_code_hi[s];
+        lo ^= hashing.flip_code_lo[s];
     }
     EXPECT_EQ(CaptureDiscsHashed(11, SQ_BLACK, SQ_WHITE), 7);
-    EXPECT_EQ(pending_flip_hi, hi);
-    EXPECT_EQ(pending_flip_lo, lo);
+    EXPECT_EQ(pos.pending_flip_hi, hi);
+    EXPECT_EQ(pos.pending_flip_lo, lo);
     RestoreFlips(7, SQ_WHITE);
 
     // And as a whole move: counts and hash.
     test_support::SetUpPosition(CORNER_POSITION, SQ_BLACK);
-    int p = placed_count;
+    int p = pos.placed_count;
     EXPECT_EQ(ApplyMove(SQ_BLACK, 11, 1), 7);
-    EXPECT_EQ(placed_count, p + 1);
-    EXPECT_EQ(board[11], SQ_BLACK);
-    EXPECT_EQ(black_discs[p + 1], black_discs[p] + 8);
-    EXPECT_EQ(white_discs[p + 1], white_discs[p] - 7);
-    EXPECT_EQ(black_discs[p + 1], DiscsOfColour(SQ_BLACK));
-    EXPECT_EQ(flips_at_ply[p], 7);
-    uint32_t incremental_hi = hash_hi, incremental_lo = hash_lo;
-    ComputePositionHash(SQ_WHITE, board);
-    EXPECT_EQ(incremental_hi, hash_hi);
-    EXPECT_EQ(incremental_lo, hash_lo);
+    EXPECT_EQ(pos.placed_count, p + 1);
+    EXPECT_EQ(pos.board[11], SQ_BLACK);
+    EXPECT_EQ(pos.black_discs[p + 1], pos.black_discs[p] + 8);
+    EXPECT_EQ(pos.white_discs[p + 1], pos.white_discs[p] - 7);
+    EXPECT_EQ(pos.black_discs[p + 1], DiscsOfColour(SQ_BLACK));
+    EXPECT_EQ(pos.flips_at_ply[p], 7);
+    uint32_t incremental_hi = pos.hash_hi, incremental_lo = pos.hash_lo;
+    ComputePositionHash(SQ_WHITE, pos.board);
+    EXPECT_EQ(incremental_hi, pos.hash_hi);
+    EXPECT_EQ(incremental_lo, pos.hash_lo);
 }
 
 TEST_F(FlipTest, RunOfSixIsFlippedFromTheFarEnd) {
@@ -134,15 +134,15 @@ TEST_F(FlipTest, RunOfSixIsFlippedFromTheFarEnd) {
                                 "--------"
                                 "--------",
                                 SQ_BLACK);
-    int** start = undo_top;
+    int** start = pos.undo_top;
     EXPECT_EQ(CaptureDiscs(11, SQ_BLACK), 6);
     // Turned one by one from the far end back towards the square.
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(start[i], &board[17 - i]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(start[i], &pos.board[17 - i]);
     RestoreFlips(6, SQ_WHITE);
     EXPECT_EQ(CaptureDiscsHashed(11, SQ_BLACK, SQ_WHITE), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(start[i], &board[17 - i]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(start[i], &pos.board[17 - i]);
     RestoreFlips(6, SQ_WHITE);
-    for (int s = 12; s <= 17; ++s) EXPECT_EQ(board[s], SQ_WHITE);
+    for (int s = 12; s <= 17; ++s) EXPECT_EQ(pos.board[s], SQ_WHITE);
 }
 
 TEST_F(FlipTest, RestoreFlipsOfZeroChangesNothing) {
@@ -160,34 +160,34 @@ TEST_F(FlipTest, BothVariantsFlipTheSameDiscsEverywhere) {
         test_support::SetUpPosition(text, SQ_BLACK);
         reference::Position ref = reference::FromEngineBoard();
         for (int square = 11; square <= 88; ++square) {
-            if (direction_class[square] == 0 || board[square] != SQ_EMPTY) continue;
+            if (direction_class[square] == 0 || pos.board[square] != SQ_EMPTY) continue;
             for (int side : {SQ_BLACK, SQ_WHITE}) {
                 int before[100];
-                std::memcpy(before, board, sizeof before);
-                int** start = undo_top;
+                std::memcpy(before, pos.board, sizeof before);
+                int** start = pos.undo_top;
                 int plain = CaptureDiscs(square, side);
-                ASSERT_EQ(undo_top - start, plain);
+                ASSERT_EQ(pos.undo_top - start, plain);
                 int after_plain[100];
-                std::memcpy(after_plain, board, sizeof after_plain);
+                std::memcpy(after_plain, pos.board, sizeof after_plain);
                 RestoreFlips(plain, OpponentOf(side));
-                ASSERT_EQ(std::memcmp(before, board, sizeof before), 0);
-                ASSERT_EQ(undo_top, start);
+                ASSERT_EQ(std::memcmp(before, pos.board, sizeof before), 0);
+                ASSERT_EQ(pos.undo_top, start);
 
                 int hashed = CaptureDiscsHashed(square, side, OpponentOf(side));
                 ASSERT_EQ(hashed, plain) << text << " square " << square << " side " << side;
-                ASSERT_EQ(std::memcmp(after_plain, board, sizeof after_plain), 0)
+                ASSERT_EQ(std::memcmp(after_plain, pos.board, sizeof after_plain), 0)
                     << text << " square " << square;
                 uint32_t hi = 0, lo = 0;
                 for (int s = 0; s < 100; ++s) {
-                    if (board[s] != before[s]) {
-                        hi ^= flip_code_hi[s];
-                        lo ^= flip_code_lo[s];
+                    if (pos.board[s] != before[s]) {
+                        hi ^= hashing.flip_code_hi[s];
+                        lo ^= hashing.flip_code_lo[s];
                     }
                 }
-                ASSERT_EQ(pending_flip_hi, hi);
-                ASSERT_EQ(pending_flip_lo, lo);
+                ASSERT_EQ(pos.pending_flip_hi, hi);
+                ASSERT_EQ(pos.pending_flip_lo, lo);
                 RestoreFlips(hashed, OpponentOf(side));
-                ASSERT_EQ(std::memcmp(before, board, sizeof before), 0);
+                ASSERT_EQ(std::memcmp(before, pos.board, sizeof before), 0);
 
                 reference::Position played = ref;
                 int expected = reference::Play(&played, 8 * (square / 10 - 1) + square % 10 - 1, side, true);
@@ -210,48 +210,48 @@ TEST_F(FlipTest, RandomPlayoutsRestoreEverything) {
         int passes = 0;
         while (passes < 2) {
             ListLegalMoves(side);
-            int p = placed_count;
-            int count = ply_move_count[p];
+            int p = pos.placed_count;
+            int count = pos.ply_move_count[p];
             ASSERT_EQ(CountMoves(side, 60 - p), count);
             if (count == 0) {
                 ++passes;
-                hash_hi ^= side_toggle_hi;
-                hash_lo ^= side_toggle_lo;
-                uint32_t hi = hash_hi, lo = hash_lo;
-                ComputePositionHash(OpponentOf(side), board);
-                ASSERT_EQ(hash_hi, hi);
-                ASSERT_EQ(hash_lo, lo);
+                pos.hash_hi ^= hashing.side_toggle_hi;
+                pos.hash_lo ^= hashing.side_toggle_lo;
+                uint32_t hi = pos.hash_hi, lo = pos.hash_lo;
+                ComputePositionHash(OpponentOf(side), pos.board);
+                ASSERT_EQ(pos.hash_hi, hi);
+                ASSERT_EQ(pos.hash_lo, lo);
                 line.push_back({side, -1});
                 hashed_line.push_back(true);
                 side = OpponentOf(side);
                 continue;
             }
             passes = 0;
-            std::vector<int> moves(ply_moves[p], ply_moves[p] + count);
+            std::vector<int> moves(pos.ply_moves[p], pos.ply_moves[p] + count);
             Snapshot here = Snapshot::Take();
             for (int move : moves) {
                 int flips = ApplyMove(side, move, 1);
                 ASSERT_GT(flips, 0);
-                ASSERT_EQ(placed_count, p + 1);
-                ASSERT_EQ(black_discs[p + 1], DiscsOfColour(SQ_BLACK));
-                ASSERT_EQ(white_discs[p + 1], DiscsOfColour(SQ_WHITE));
-                ASSERT_EQ(undo_top - here.top, flips);
-                uint32_t hi = hash_hi, lo = hash_lo;
-                ComputePositionHash(OpponentOf(side), board);
-                ASSERT_EQ(hash_hi, hi);
-                ASSERT_EQ(hash_lo, lo);
-                hash_hi = hi;
-                hash_lo = lo;
+                ASSERT_EQ(pos.placed_count, p + 1);
+                ASSERT_EQ(pos.black_discs[p + 1], DiscsOfColour(SQ_BLACK));
+                ASSERT_EQ(pos.white_discs[p + 1], DiscsOfColour(SQ_WHITE));
+                ASSERT_EQ(pos.undo_top - here.top, flips);
+                uint32_t hi = pos.hash_hi, lo = pos.hash_lo;
+                ComputePositionHash(OpponentOf(side), pos.board);
+                ASSERT_EQ(pos.hash_hi, hi);
+                ASSERT_EQ(pos.hash_lo, lo);
+                pos.hash_hi = hi;
+                pos.hash_lo = lo;
                 RetractMove(side, move);
                 ASSERT_TRUE(here.Matches());
 
                 ASSERT_EQ(ApplyMove(side, move, 0), flips);
-                ASSERT_EQ(hash_hi, here.hi); // unhashed ApplyMove leaves the hash alone
+                ASSERT_EQ(pos.hash_hi, here.hi); // unhashed ApplyMove leaves the hash alone
                 RetractMove(side, move);
                 ASSERT_TRUE(here.Matches());
 
                 ASSERT_EQ(ApplyMoveUnhashed(side, move), flips);
-                ASSERT_EQ(black_discs[p + 1], DiscsOfColour(SQ_BLACK));
+                ASSERT_EQ(pos.black_discs[p + 1], DiscsOfColour(SQ_BLACK));
                 RetractMoveUnhashed(side, move);
                 ASSERT_TRUE(here.Matches());
             }
@@ -261,23 +261,23 @@ TEST_F(FlipTest, RandomPlayoutsRestoreEverything) {
                 ASSERT_GT(ApplyMove(side, move, 1), 0);
             else
                 ASSERT_GT(ApplyMoveUnhashed(side, move), 0);
-            if (!hashed) ComputePositionHash(OpponentOf(side), board); // keep the line's hash meaningful
+            if (!hashed) ComputePositionHash(OpponentOf(side), pos.board); // keep the line's hash meaningful
             line.push_back({side, move});
             hashed_line.push_back(hashed);
             side = OpponentOf(side);
         }
         EXPECT_EQ(GameInProgress(), 0);
-        EXPECT_LE(undo_top - undo_stack, 1200);
+        EXPECT_LE(pos.undo_top - pos.undo_stack, 1200);
         // Unwind the whole line.
         for (size_t i = line.size(); i-- > 0;) {
             if (line[i].second == -1) {
-                hash_hi ^= side_toggle_hi;
-                hash_lo ^= side_toggle_lo;
+                pos.hash_hi ^= hashing.side_toggle_hi;
+                pos.hash_lo ^= hashing.side_toggle_lo;
             } else if (hashed_line[i]) {
                 RetractMove(line[i].first, line[i].second);
             } else {
                 RetractMoveUnhashed(line[i].first, line[i].second);
-                ComputePositionHash(line[i].first, board);
+                ComputePositionHash(line[i].first, pos.board);
             }
         }
         ASSERT_TRUE(start.Matches()) << "game " << game;
@@ -287,7 +287,7 @@ TEST_F(FlipTest, RandomPlayoutsRestoreEverything) {
 TEST_F(FlipTest, ResetUndoStackEmptiesIt) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     ApplyMove(SQ_BLACK, 34, 1);
-    EXPECT_NE(undo_top, undo_stack);
+    EXPECT_NE(pos.undo_top, pos.undo_stack);
     ResetUndoStack();
-    EXPECT_EQ(undo_top, undo_stack);
+    EXPECT_EQ(pos.undo_top, pos.undo_stack);
 }

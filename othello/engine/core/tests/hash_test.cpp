@@ -19,11 +19,11 @@ std::vector<Key> AllKeys() {
     std::vector<Key> keys;
     for (int k = 0; k < 64; ++k) {
         int square = 10 * (k / 8 + 1) + k % 8 + 1;
-        keys.push_back({black_key_hi[square], black_key_lo[square]});
-        keys.push_back({white_key_hi[square], white_key_lo[square]});
+        keys.push_back({hashing.black_key_hi[square], hashing.black_key_lo[square]});
+        keys.push_back({hashing.white_key_hi[square], hashing.white_key_lo[square]});
     }
-    keys.push_back({side_code_hi[SQ_BLACK], side_code_lo[SQ_BLACK]});
-    keys.push_back({side_code_hi[SQ_WHITE], side_code_lo[SQ_WHITE]});
+    keys.push_back({hashing.side_code_hi[SQ_BLACK], hashing.side_code_lo[SQ_BLACK]});
+    keys.push_back({hashing.side_code_hi[SQ_WHITE], hashing.side_code_lo[SQ_WHITE]});
     return keys;
 }
 
@@ -53,10 +53,10 @@ TEST(HashKeysTest, FirstKeyComesFromTheFirstFourDraws) {
     SeedRandom(0);
     DrawHashCodes(0);
     if (KeyImbalance(hi, lo, 0, 0) <= 9) {
-        EXPECT_EQ(black_key_hi[11], hi);
-        EXPECT_EQ(black_key_lo[11], lo);
+        EXPECT_EQ(hashing.black_key_hi[11], hi);
+        EXPECT_EQ(hashing.black_key_lo[11], lo);
     } else {
-        EXPECT_NE(black_key_hi[11], hi);
+        EXPECT_NE(hashing.black_key_hi[11], hi);
     }
 }
 
@@ -82,74 +82,77 @@ TEST(HashKeysTest, BitBalanceLimitsHoldForEverySeed) {
         for (int s = 0; s < 100; ++s) {
             bool playing = s / 10 >= 1 && s / 10 <= 8 && s % 10 >= 1 && s % 10 <= 8;
             if (playing) continue;
-            EXPECT_EQ(black_key_hi[s] | black_key_lo[s] | white_key_hi[s] | white_key_lo[s], 0u) << s;
-            EXPECT_EQ(flip_code_hi[s] | flip_code_lo[s], 0u);
+            EXPECT_EQ(hashing.black_key_hi[s] | hashing.black_key_lo[s] | hashing.white_key_hi[s] |
+                          hashing.white_key_lo[s],
+                      0u)
+                << s;
+            EXPECT_EQ(hashing.flip_code_hi[s] | hashing.flip_code_lo[s], 0u);
         }
     }
 }
 
 TEST(HashKeysTest, DerivedCodes) {
     test_support::DrawTestKeys(5);
-    EXPECT_EQ(side_toggle_hi, side_code_hi[0] ^ side_code_hi[2]);
-    EXPECT_EQ(side_toggle_lo, side_code_lo[0] ^ side_code_lo[2]);
+    EXPECT_EQ(hashing.side_toggle_hi, hashing.side_code_hi[0] ^ hashing.side_code_hi[2]);
+    EXPECT_EQ(hashing.side_toggle_lo, hashing.side_code_lo[0] ^ hashing.side_code_lo[2]);
     for (int s : {11, 18, 44, 81, 88}) {
-        EXPECT_EQ(flip_code_hi[s], black_key_hi[s] ^ white_key_hi[s]);
-        EXPECT_EQ(flip_code_lo[s], black_key_lo[s] ^ white_key_lo[s]);
-        EXPECT_EQ(colour_code_hi[SQ_BLACK][s], black_key_hi[s] ^ side_toggle_hi);
-        EXPECT_EQ(colour_code_lo[SQ_WHITE][s], white_key_lo[s] ^ side_toggle_lo);
+        EXPECT_EQ(hashing.flip_code_hi[s], hashing.black_key_hi[s] ^ hashing.white_key_hi[s]);
+        EXPECT_EQ(hashing.flip_code_lo[s], hashing.black_key_lo[s] ^ hashing.white_key_lo[s]);
+        EXPECT_EQ(hashing.colour_code_hi[SQ_BLACK][s], hashing.black_key_hi[s] ^ hashing.side_toggle_hi);
+        EXPECT_EQ(hashing.colour_code_lo[SQ_WHITE][s], hashing.white_key_lo[s] ^ hashing.side_toggle_lo);
     }
 }
 
 TEST(HashKeysTest, SameSeedSameKeysNewDrawsNewKeys) {
     test_support::DrawTestKeys(11);
-    uint32_t a = black_key_hi[55];
+    uint32_t a = hashing.black_key_hi[55];
     DrawHashCodes(0); // the generator has moved on
-    uint32_t b = black_key_hi[55];
+    uint32_t b = hashing.black_key_hi[55];
     test_support::DrawTestKeys(11);
-    EXPECT_EQ(black_key_hi[55], a);
+    EXPECT_EQ(hashing.black_key_hi[55], a);
     EXPECT_NE(a, b);
 }
 
 TEST(HashPositionHashTest, FromScratchAndSideToggle) {
     test_support::DrawTestKeys();
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
-    uint32_t hi =
-        side_code_hi[SQ_BLACK] ^ white_key_hi[44] ^ black_key_hi[45] ^ black_key_hi[54] ^ white_key_hi[55];
-    uint32_t lo =
-        side_code_lo[SQ_BLACK] ^ white_key_lo[44] ^ black_key_lo[45] ^ black_key_lo[54] ^ white_key_lo[55];
-    EXPECT_EQ(hash_hi, hi);
-    EXPECT_EQ(hash_lo, lo);
-    hash_hi ^= side_toggle_hi;
-    hash_lo ^= side_toggle_lo;
-    uint32_t toggled_hi = hash_hi, toggled_lo = hash_lo;
-    ComputePositionHash(SQ_WHITE, board);
-    EXPECT_EQ(hash_hi, toggled_hi);
-    EXPECT_EQ(hash_lo, toggled_lo);
+    uint32_t hi = hashing.side_code_hi[SQ_BLACK] ^ hashing.white_key_hi[44] ^ hashing.black_key_hi[45] ^
+                  hashing.black_key_hi[54] ^ hashing.white_key_hi[55];
+    uint32_t lo = hashing.side_code_lo[SQ_BLACK] ^ hashing.white_key_lo[44] ^ hashing.black_key_lo[45] ^
+                  hashing.black_key_lo[54] ^ hashing.white_key_lo[55];
+    EXPECT_EQ(pos.hash_hi, hi);
+    EXPECT_EQ(pos.hash_lo, lo);
+    pos.hash_hi ^= hashing.side_toggle_hi;
+    pos.hash_lo ^= hashing.side_toggle_lo;
+    uint32_t toggled_hi = pos.hash_hi, toggled_lo = pos.hash_lo;
+    ComputePositionHash(SQ_WHITE, pos.board);
+    EXPECT_EQ(pos.hash_hi, toggled_hi);
+    EXPECT_EQ(pos.hash_lo, toggled_lo);
 }
 
 TEST(HashPositionHashTest, IncrementalEqualsFromScratchAlongALine) {
     test_support::DrawTestKeys(3);
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
-    uint32_t start_hi = hash_hi, start_lo = hash_lo;
+    uint32_t start_hi = pos.hash_hi, start_lo = pos.hash_lo;
     SeedRandom(1234);
     std::vector<std::pair<int, int>> made;
     int side = SQ_BLACK;
     for (int ply = 0; ply < 60; ++ply) {
         ListLegalMoves(side);
-        int count = ply_move_count[placed_count];
+        int count = pos.ply_move_count[pos.placed_count];
         if (count == 0) break; // stop at the first pass: this test is about hashed moves
-        int move = ply_moves[placed_count][NextRandom() % count];
+        int move = pos.ply_moves[pos.placed_count][NextRandom() % count];
         ApplyMove(side, move, 1);
         made.push_back({side, move});
-        uint32_t hi = hash_hi, lo = hash_lo;
-        ComputePositionHash(OpponentOf(side), board);
-        ASSERT_EQ(hash_hi, hi);
-        ASSERT_EQ(hash_lo, lo);
+        uint32_t hi = pos.hash_hi, lo = pos.hash_lo;
+        ComputePositionHash(OpponentOf(side), pos.board);
+        ASSERT_EQ(pos.hash_hi, hi);
+        ASSERT_EQ(pos.hash_lo, lo);
         side = OpponentOf(side);
     }
     for (size_t i = made.size(); i-- > 0;) RetractMove(made[i].first, made[i].second);
-    EXPECT_EQ(hash_hi, start_hi);
-    EXPECT_EQ(hash_lo, start_lo);
+    EXPECT_EQ(pos.hash_hi, start_hi);
+    EXPECT_EQ(pos.hash_lo, start_lo);
 }
 
 class HashTest : public ::testing::Test {
@@ -166,18 +169,18 @@ protected:
     }
     // Positions are given by their two hash words directly.
     static void At(uint32_t hi, uint32_t lo) {
-        hash_hi = hi;
-        hash_lo = lo;
+        pos.hash_hi = hi;
+        pos.hash_lo = lo;
     }
 };
 
 TEST_F(HashTest, AllocationSetsTheSizes) {
-    EXPECT_NE(transposition_table, nullptr);
-    EXPECT_EQ(table_slot_count, 16u);
-    EXPECT_EQ(table_mask, 15u);
+    EXPECT_NE(hashing.transposition_table, nullptr);
+    EXPECT_EQ(hashing.table_slot_count, 16u);
+    EXPECT_EQ(hashing.table_mask, 15u);
     ResizeTranspositionTable(6);
-    EXPECT_EQ(table_slot_count, 64u);
-    EXPECT_EQ(table_mask, 63u);
+    EXPECT_EQ(hashing.table_slot_count, 64u);
+    EXPECT_EQ(hashing.table_mask, 63u);
 }
 
 TEST_F(HashTest, MissReportsTheSentinel) {
@@ -197,7 +200,7 @@ TEST_F(HashTest, MissReportsTheSentinel) {
 TEST_F(HashTest, StoreThenProbeUnpacksTheSlot) {
     At(0xAB000003u, 0x11111111u);
     StoreTransposition(0, -640, 37, TT_LOWER | TT_MIDGAME, 9, 1);
-    const TranspositionSlot& slot = transposition_table[3];
+    const TranspositionSlot& slot = hashing.transposition_table[3];
     EXPECT_EQ(slot.lock, 0x11111111u);
     EXPECT_EQ(slot.info, 9u | (9u << 8) | (1u << 16) | 0xAB000000u);
     TableEntry entry = ProbeTransposition(0);
@@ -233,7 +236,7 @@ TEST_F(HashTest, SecondSlotOfTheBucketIsFound) {
     StoreTransposition(0, 1, 33, TT_EXACT, 10, 0);
     At(0x00000007u, 0xBBBBBBBBu); // bucket {7, 6}: slot 7 differs, 6 is taken with a deep draft
     StoreTransposition(0, 2, 34, TT_EXACT, 3, 0);
-    EXPECT_EQ(transposition_table[7].lock, 0xBBBBBBBBu);
+    EXPECT_EQ(hashing.transposition_table[7].lock, 0xBBBBBBBBu);
     At(0x00000006u, 0xBBBBBBBBu); // address 6 with 7's lock and check byte: found in slot 7
     TableEntry entry = ProbeTransposition(0);
     EXPECT_EQ(entry.moves[0], 34);
@@ -244,16 +247,16 @@ TEST_F(HashTest, SamePositionReplacementByDraft) {
     StoreTransposition(0, 10, 33, TT_LOWER, 6, 0);
     StoreTransposition(0, 20, 34, TT_LOWER, 3, 0); // 3 + 2 < 6: refused
     EXPECT_EQ(ProbeTransposition(0).score, 10);
-    transposition_table[2].info = (transposition_table[2].info & ~0xFFu) | 5;
+    hashing.transposition_table[2].info = (hashing.transposition_table[2].info & ~0xFFu) | 5;
     StoreTransposition(0, 30, 35, TT_LOWER, 3, 0); // 3 + 2 < 5 fails: accepted
     EXPECT_EQ(ProbeTransposition(0).score, 30);
     EXPECT_EQ(ProbeTransposition(0).draft, 3);
 
     // With TT_EXACT a draft 3 store is refused only above draft 7.
-    transposition_table[2].info = (transposition_table[2].info & ~0xFFu) | 8;
+    hashing.transposition_table[2].info = (hashing.transposition_table[2].info & ~0xFFu) | 8;
     StoreTransposition(0, 40, 36, TT_EXACT, 3, 0);
     EXPECT_EQ(ProbeTransposition(0).score, 30);
-    transposition_table[2].info = (transposition_table[2].info & ~0xFFu) | 7;
+    hashing.transposition_table[2].info = (hashing.transposition_table[2].info & ~0xFFu) | 7;
     StoreTransposition(0, 50, 36, TT_EXACT, 3, 0);
     EXPECT_EQ(ProbeTransposition(0).score, 50);
 }
@@ -266,14 +269,14 @@ TEST_F(HashTest, NewPositionReplacesTheShallowerSlotFirstOnATie) {
     // A third position in bucket {4, 5}: slot 5 has the smaller draft.
     At(0x00000004u, 0x3u);
     StoreTransposition(0, 3, 35, TT_UPPER, 1, 0);
-    EXPECT_EQ(transposition_table[5].lock, 0x3u);
-    EXPECT_EQ(transposition_table[4].lock, 0x1u);
+    EXPECT_EQ(hashing.transposition_table[5].lock, 0x3u);
+    EXPECT_EQ(hashing.transposition_table[4].lock, 0x1u);
     // Equal drafts: the first slot i (here i = 5 from address 5).
-    transposition_table[4].info = (transposition_table[4].info & ~0xFFu) | 1;
+    hashing.transposition_table[4].info = (hashing.transposition_table[4].info & ~0xFFu) | 1;
     At(0x00000005u, 0x4u);
     StoreTransposition(0, 4, 36, TT_UPPER, 1, 0);
-    EXPECT_EQ(transposition_table[5].lock, 0x4u);
-    EXPECT_EQ(transposition_table[4].lock, 0x1u);
+    EXPECT_EQ(hashing.transposition_table[5].lock, 0x4u);
+    EXPECT_EQ(hashing.transposition_table[4].lock, 0x1u);
 }
 
 TEST_F(HashTest, NewPositionRefusedOverDeepOtherPositions) {
@@ -287,9 +290,9 @@ TEST_F(HashTest, NewPositionRefusedOverDeepOtherPositions) {
     EXPECT_EQ(ProbeTransposition(0).draft, 0);
     StoreTransposition(0, 3, 35, TT_UPPER, 6, 0);
     EXPECT_EQ(ProbeTransposition(0).draft, 6);
-    EXPECT_EQ(transposition_table[9].lock, 0x3u);
+    EXPECT_EQ(hashing.transposition_table[9].lock, 0x3u);
     // Exact adds two. Slot 9 (now the chosen slot of bucket {9, 8}) is given draft 10.
-    transposition_table[9].info = (transposition_table[9].info & ~0xFFu) | 10;
+    hashing.transposition_table[9].info = (hashing.transposition_table[9].info & ~0xFFu) | 10;
     At(0x00000009u, 0x4u);
     StoreTransposition(0, 4, 36, TT_UPPER, 5, 0); // 5 + 4 < 10: refused
     EXPECT_EQ(ProbeTransposition(0).draft, 0);
@@ -306,8 +309,8 @@ TEST_F(HashTest, ReverseAddressesByTheOtherWord) {
     EXPECT_EQ(ProbeTransposition(0).draft, 4);
     EXPECT_EQ(ProbeTransposition(1).draft, 0);
     StoreTransposition(1, 8, 34, TT_EXACT | TT_ENDGAME, 6, 0);
-    EXPECT_EQ(transposition_table[5].lock, 0x01000002u);
-    EXPECT_EQ(transposition_table[5].info >> 24, 0x02u);
+    EXPECT_EQ(hashing.transposition_table[5].lock, 0x01000002u);
+    EXPECT_EQ(hashing.transposition_table[5].info >> 24, 0x02u);
     EXPECT_EQ(ProbeTransposition(1).score, 8);
     EXPECT_EQ(ProbeTransposition(0).score, 7);
 }
@@ -316,11 +319,11 @@ TEST_F(HashTest, ModifiersAreXoredIntoStoreAndProbe) {
     At(0x00000001u, 0x77u);
     StoreTransposition(0, 7, 33, TT_EXACT, 4, 0);
     SetHashModifiers(0x00000002u, 0x100u);
-    EXPECT_EQ(hash_modifier_hi, 2u);
-    EXPECT_EQ(hash_modifier_lo, 0x100u);
+    EXPECT_EQ(hashing.hash_modifier_hi, 2u);
+    EXPECT_EQ(hashing.hash_modifier_lo, 0x100u);
     EXPECT_EQ(ProbeTransposition(0).draft, 0);
     StoreTransposition(0, 9, 34, TT_EXACT, 4, 0);
-    EXPECT_EQ(transposition_table[3].lock, 0x177u);
+    EXPECT_EQ(hashing.transposition_table[3].lock, 0x177u);
     EXPECT_EQ(ProbeTransposition(0).score, 9);
     SetHashModifiers(0, 0);
     EXPECT_EQ(ProbeTransposition(0).score, 7);
@@ -331,11 +334,12 @@ TEST_F(HashTest, ClearingDraftsHidesEverything) {
     StoreTransposition(0, 7, 33, TT_EXACT, 4, 0);
     ClearDrafts();
     EXPECT_EQ(ProbeTransposition(0).draft, 0);
-    EXPECT_EQ(transposition_table[1].lock, 0x77u);
+    EXPECT_EQ(hashing.transposition_table[1].lock, 0x77u);
     StoreTransposition(0, 7, 33, TT_EXACT, 4, 0);
     test_support::DrawTestKeys();
     DrawHashCodes(1);
-    for (uint32_t i = 0; i < table_slot_count; ++i) EXPECT_EQ(transposition_table[i].info & 0xFF, 0u);
+    for (uint32_t i = 0; i < hashing.table_slot_count; ++i)
+        EXPECT_EQ(hashing.transposition_table[i].info & 0xFF, 0u);
 }
 
 TEST(HashTableSizeTest, BitsOutsideTheWordAreFatal) {

@@ -61,23 +61,23 @@ TEST_F(PatternTest, RowAndColumnCodes) {
     };
     for (const CodeCase& c : cases) {
         ASSERT_EQ(LoadBoardText(c.position), 1) << c.name;
-        RowColumnCodes(board);
-        EXPECT_EQ(row_codes[c.row], c.row_code) << c.name;
-        EXPECT_EQ(column_codes[c.column], c.column_code) << c.name;
+        RowColumnCodes(pos.board);
+        EXPECT_EQ(line_codes.row_codes[c.row], c.row_code) << c.name;
+        EXPECT_EQ(line_codes.column_codes[c.column], c.column_code) << c.name;
     }
 }
 
 TEST_F(PatternTest, CodesAreRecomputedFromScratch) {
     // A board whose playing squares are all empty gives 0 everywhere, whatever the previous board gave.
     ASSERT_EQ(LoadBoardText("XXXXXXXX-------------------OX------XO---------------------------"), 1);
-    RowColumnCodes(board);
+    RowColumnCodes(pos.board);
     Board empty;
     for (int s = 0; s < 100; s++)
         empty[s] = s / 10 >= 1 && s / 10 <= 8 && s % 10 >= 1 && s % 10 <= 8 ? SQ_EMPTY : SQ_BORDER;
     RowColumnCodes(empty);
     for (int k = 0; k < 8; k++) {
-        EXPECT_EQ(row_codes[k], 0);
-        EXPECT_EQ(column_codes[k], 0);
+        EXPECT_EQ(line_codes.row_codes[k], 0);
+        EXPECT_EQ(line_codes.column_codes[k], 0);
     }
 }
 
@@ -85,15 +85,15 @@ TEST_F(PatternTest, ReversedRowIsMirroredBoardRow) {
     // The book derives the codes of mirrored boards through digit_reversal: check that on a full row.
     const char* position = "XO-OX-XX-O-X---O-X--O-XOX-XOX------XOO---O--X-OX-----OX-XOO-XO-X";
     ASSERT_EQ(LoadBoardText(position), 1);
-    RowColumnCodes(board);
+    RowColumnCodes(pos.board);
     int codes[8];
-    for (int r = 0; r < 8; r++) codes[r] = row_codes[r];
+    for (int r = 0; r < 8; r++) codes[r] = line_codes.row_codes[r];
     char mirrored[65];
     for (int k = 0; k < 64; k++) mirrored[k] = position[(k / 8) * 8 + 7 - k % 8];
     mirrored[64] = 0;
     ASSERT_EQ(LoadBoardText(mirrored), 1);
-    RowColumnCodes(board);
-    for (int r = 0; r < 8; r++) EXPECT_EQ(row_codes[r], digit_reversal[codes[r]]) << r;
+    RowColumnCodes(pos.board);
+    for (int r = 0; r < 8; r++) EXPECT_EQ(line_codes.row_codes[r], digit_reversal[codes[r]]) << r;
 }
 
 } // namespace

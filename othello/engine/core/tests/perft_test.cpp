@@ -65,7 +65,7 @@ TEST_F(PerftTest, APassIsOnePly) {
                                 SQ_BLACK);
     for (int depth = 1; depth <= 5; ++depth) EXPECT_EQ(Perft(depth, SQ_BLACK, true), 1u) << depth;
     // From White's side: depth 1 is a1 alone.
-    ComputePositionHash(SQ_WHITE, board);
+    ComputePositionHash(SQ_WHITE, pos.board);
     EXPECT_EQ(Perft(1, SQ_WHITE, true), 1u);
 }
 
@@ -82,7 +82,7 @@ TEST_F(PerftTest, PassThenSeveralReplies) {
                                 "--------",
                                 SQ_BLACK);
     ListLegalMoves(SQ_BLACK);
-    int black_moves = ply_move_count[placed_count];
+    int black_moves = pos.ply_move_count[pos.placed_count];
     reference::Position ref = reference::FromEngineBoard();
     EXPECT_EQ(black_moves, reference::CountLegal(ref, SQ_BLACK));
     for (int depth = 1; depth <= 5; ++depth)
@@ -114,7 +114,7 @@ TEST_F(PerftTest, FinishedGamesAreOneLeaf) {
     EXPECT_EQ(Perft(2, SQ_BLACK, true), 1u);
     // White to move there has no move (h8 would need Black runs closed by White): White passes, Black
     // plays h8: still one leaf at every depth.
-    ComputePositionHash(SQ_WHITE, board);
+    ComputePositionHash(SQ_WHITE, pos.board);
     EXPECT_EQ(Perft(1, SQ_WHITE, true), 1u);
     EXPECT_EQ(Perft(3, SQ_WHITE, true), 1u);
     // A game that ends early (all White discs taken) below the root: after Black's only move, White has
@@ -156,17 +156,17 @@ TEST_F(PerftTest, RandomGamePositionsAgreeWithTheReference) {
         int plies = 10 + NextRandom() % 48;
         for (int i = 0; i < plies; ++i) {
             ListLegalMoves(side);
-            int count = ply_move_count[placed_count];
+            int count = pos.ply_move_count[pos.placed_count];
             if (count == 0) {
                 side = OpponentOf(side);
                 ListLegalMoves(side);
-                count = ply_move_count[placed_count];
+                count = pos.ply_move_count[pos.placed_count];
                 if (count == 0) break;
             }
-            ApplyMove(side, ply_moves[placed_count][NextRandom() % count], 1);
+            ApplyMove(side, pos.ply_moves[pos.placed_count][NextRandom() % count], 1);
             side = OpponentOf(side);
         }
-        ComputePositionHash(side, board);
+        ComputePositionHash(side, pos.board);
         Saved before = Save();
         reference::Position ref = reference::FromEngineBoard();
         for (int depth = 1; depth <= 3; ++depth)

@@ -82,7 +82,7 @@ TEST_F(EndgameDriverTest, SmallPositionsMatchBruteForce) {
         const int empties = 5 + n % 4;
         const int side = engine_fixture::LoadRandomPosition(&rng, empties);
         DiscMask own, opp;
-        BoardToMasks(board, side, &own, &opp);
+        BoardToMasks(pos.board, side, &own, &opp);
         const int expected = endgame_reference::Solve(MaskBits(own), MaskBits(opp));
         CheckPosition(side, expected, ("brute force, " + std::to_string(empties) + " empties").c_str());
     }

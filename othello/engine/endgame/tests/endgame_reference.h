@@ -127,20 +127,20 @@ inline Position RandomGamePosition(std::mt19937& rng, int empties) {
 
 // Sets the global board (frame included), placed_count and the disc counts from a position.
 inline void LoadPosition(const Position& p) {
-    for (int i = 0; i < 100; ++i) board[i] = SQ_BORDER;
+    for (int i = 0; i < 100; ++i) pos.board[i] = SQ_BORDER;
     for (int k = 0; k < 64; ++k) {
         int cell = SQ_EMPTY;
         if (p.own & Bit(k))
             cell = p.side;
         else if (p.opp & Bit(k))
             cell = OpponentOf(p.side);
-        board[SquareOfBit(k)] = cell;
+        pos.board[SquareOfBit(k)] = cell;
     }
     const int black = DiscsOfColour(SQ_BLACK);
     const int white = DiscsOfColour(SQ_WHITE);
-    placed_count = black + white - 4;
-    black_discs[placed_count] = black;
-    white_discs[placed_count] = white;
+    pos.placed_count = black + white - 4;
+    pos.black_discs[pos.placed_count] = black;
+    pos.white_discs[pos.placed_count] = white;
 }
 
 // Builds the tables the bitboard code reads, once per test program, and gives the suite a transposition
@@ -153,7 +153,7 @@ inline void SetUpSolverTables() {
         BuildSingleSquareMasks();
         InitStabilityTables();
     }
-    if (transposition_table) FreeTranspositionTable();
+    if (hashing.transposition_table) FreeTranspositionTable();
     AllocateTranspositionTable(16);
     SeedRandom(1);
     DrawHashCodes(1);
@@ -164,9 +164,9 @@ inline void SetUpSolverTables() {
 // Loads the position for the solver: board, hash, empties list. Returns the number of empties.
 inline int PrepareSolve(const Position& p) {
     LoadPosition(p);
-    ComputePositionHash(p.side, board);
+    ComputePositionHash(p.side, pos.board);
     ResetUndoStack();
-    BuildEmptiesList(board);
+    BuildEmptiesList(pos.board);
     return 64 - Count(p.own | p.opp);
 }
 

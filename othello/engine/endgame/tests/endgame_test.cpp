@@ -63,10 +63,10 @@ struct Snapshot {
 
 Snapshot TakeSnapshot() {
     Snapshot s;
-    for (int i = 0; i < 100; ++i) s.cells[i] = board[i];
-    s.hash_hi = hash_hi;
-    s.hash_lo = hash_lo;
-    s.undo_top = undo_top;
+    for (int i = 0; i < 100; ++i) s.cells[i] = pos.board[i];
+    s.hash_hi = pos.hash_hi;
+    s.hash_lo = pos.hash_lo;
+    s.undo_top = pos.undo_top;
     s.parity = region_parity;
     for (const EmptySquare* node = empties_head.next; node != nullptr; node = node->next) {
         if (node->next != nullptr) {
@@ -96,7 +96,7 @@ TEST_F(EndgameTest, ExactScoresAndBestMovesEqualBruteForce) {
         const Snapshot before = TakeSnapshot();
         const int expected = Solve(p.own, p.opp);
         solver_best_move = 12345;
-        const int score = SolveBoardPosition(board, -64, 64, p.side, empties, DiscDiff(p), 1);
+        const int score = SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1);
         ASSERT_EQ(score, expected) << "position " << i << " empties " << empties;
         ExpectUnchanged(before);
         const uint64_t moves = Legal(p.own, p.opp);
@@ -130,7 +130,7 @@ TEST_F(EndgameTest, NarrowWindowsGiveFailSoftBounds) {
         // Windows around, above and below the true score, null windows among them.
         const int alpha = exact - 8 + static_cast<int>(rng() % 17);
         const int beta = alpha + 1 + static_cast<int>(rng() % 4) * static_cast<int>(rng() % 4);
-        const int value = SolveBoardPosition(board, alpha, beta, p.side, empties, DiscDiff(p), 1);
+        const int value = SolveBoardPosition(pos.board, alpha, beta, p.side, empties, DiscDiff(p), 1);
         ExpectFailSoft(exact, value, alpha, beta, i);
     }
 }
@@ -152,7 +152,7 @@ TEST_F(EndgameTest, WindowsNearLopsidedScoresExerciseTheStabilityCut) {
             for (const auto& window : windows) {
                 const int alpha = window[0], beta = window[1];
                 if (alpha >= beta) continue;
-                const int value = SolveBoardPosition(board, alpha, beta, p.side, empties, DiscDiff(p), 1);
+                const int value = SolveBoardPosition(pos.board, alpha, beta, p.side, empties, DiscDiff(p), 1);
                 ExpectFailSoft(exact, value, alpha, beta, i);
             }
         }
@@ -190,7 +190,7 @@ TEST_F(EndgameTest, ResultsOnTheStabilityBoundStayExact) {
         for (const auto& window : windows) {
             const int empties = PrepareSolve(p);
             const int value =
-                SolveBoardPosition(board, window[0], window[1], p.side, empties, DiscDiff(p), 1);
+                SolveBoardPosition(pos.board, window[0], window[1], p.side, empties, DiscDiff(p), 1);
             EXPECT_GE(value, window[1] < 64 ? window[1] : c.exact) << c.squares << " window " << window[0];
             EXPECT_LE(value, c.exact) << c.squares << " window " << window[0];
         }
@@ -254,10 +254,10 @@ TEST_F(EndgameTest, TableEntriesWithSelectivityNeverAnswer) {
         const int exact = Solve(p.own, p.opp);
         // A wrong "exact" result for this very position, stored as a selective search would.
         StoreTransposition(1, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 1);
-        EXPECT_EQ(SolveBoardPosition(board, -64, 64, p.side, empties, DiscDiff(p), 1), exact);
+        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1), exact);
         // The same entry with selectivity 0 is trusted (so the entry above was found and refused).
         StoreTransposition(1, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 0);
-        EXPECT_EQ(SolveBoardPosition(board, -64, 64, p.side, empties, DiscDiff(p), 1), exact + 10);
+        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1), exact + 10);
         EXPECT_EQ(solver_best_move, move);
         DrawHashCodes(1);
         ++used;
@@ -280,16 +280,17 @@ TEST_F(EndgameTest, CacheMovesThatAreNotEmptySquaresAreIgnored) {
                                (l >> 3) ^ (l >> 5) ^ (l >> 11) ^ (l >> 16);
             best_move_cache[h & 0xFFFF] = BestMoveCacheEntry{(k & 1) ? 44 : 0, h ^ u};
         }
-        EXPECT_EQ(SolveBoardPosition(board, -64, 64, p.side, empties, DiscDiff(p), 1), Solve(p.own, p.opp));
+        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1),
+                  Solve(p.own, p.opp));
     }
 }
 
 TEST_F(EndgameTest, CountsNodes) {
     const Position p = Positions(97, 1, 10, 10)[0];
     const int empties = PrepareSolve(p);
-    ClearBigCount(&node_count);
-    SolveBoardPosition(board, -64, 64, p.side, empties, DiscDiff(p), 1);
-    EXPECT_GT(BigCountValue(&node_count), 100.0);
+    ClearBigCount(&counters.node_count);
+    SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1);
+    EXPECT_GT(BigCountValue(&counters.node_count), 100.0);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ uint64_t BoardCodeFlips(const Position& p, int k, int* count) {
     *count = CaptureDiscs(square, p.side);
     uint64_t flipped = 0;
     for (int j = 0; j < 64; ++j)
-        if ((p.opp & Bit(j)) && board[SquareOfBit(j)] == p.side) flipped |= Bit(j);
+        if ((p.opp & Bit(j)) && pos.board[SquareOfBit(j)] == p.side) flipped |= Bit(j);
     RestoreFlips(*count, OpponentOf(p.side));
     return flipped;
 }

@@ -75,9 +75,9 @@ void ExpectSameSearches(int empties, uint32_t seed, const MaskSolve& mask_solve,
         do {
             for (const auto& [alpha, beta] : Windows(exact)) {
                 for (int allow_pass = 0; allow_pass <= 1; ++allow_pass) {
-                    ClearBigCount(&node_count);
+                    ClearBigCount(&counters.node_count);
                     const int expected = mask_solve(p, order, alpha, beta, disc_diff, allow_pass);
-                    const uint32_t expected_nodes = node_count.units;
+                    const uint32_t expected_nodes = counters.node_count.units;
                     uint64_t nodes = 0;
                     const int value = bit_solve(p, order, alpha, beta, disc_diff, allow_pass, nodes);
                     ASSERT_EQ(value, expected) << "window " << alpha << "," << beta << " pass " << allow_pass;
@@ -154,11 +154,11 @@ TEST(LastEmptiesTest, ParitySolverSearchesLikeTheMaskSolver) {
             std::vector<std::pair<int, int>> windows = Windows(exact);
             for (int alpha : {24, 30, 38, 46, 56}) windows.push_back({alpha, alpha + 1});
             for (const auto& [alpha, beta] : windows) {
-                ClearBigCount(&node_count);
+                ClearBigCount(&counters.node_count);
                 const int expected = SolveByParity(BitsMask(p.own), BitsMask(p.opp), alpha, beta, p.side,
                                                    empties, disc_diff, 1);
                 const int expected_move = solver_best_move;
-                const uint32_t expected_nodes = node_count.units;
+                const uint32_t expected_nodes = counters.node_count.units;
                 uint64_t nodes = 0;
                 int best = -2;
                 const int value =

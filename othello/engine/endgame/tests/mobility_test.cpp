@@ -16,7 +16,8 @@ TEST(MobilityTest, LegalMoveBitsMatchTheBoardCode) {
         LoadPosition(p);
         uint64_t expected = 0;
         for (int k = 0; k < 64; ++k)
-            if (board[SquareOfBit(k)] == SQ_EMPTY && MoveIsLegal(SquareOfBit(k), p.side)) expected |= Bit(k);
+            if (pos.board[SquareOfBit(k)] == SQ_EMPTY && MoveIsLegal(SquareOfBit(k), p.side))
+                expected |= Bit(k);
         ASSERT_EQ(LegalMoveBits(p.own, p.opp), expected) << trial;
     }
 }
@@ -35,7 +36,7 @@ TEST(MobilityTest, SumsTheWeightsOfLegalRepliesAndStopsPastTheCutOff) {
     for (int trial = 0; trial < 300; ++trial) {
         const Position p = RandomGamePosition(rng, 4 + static_cast<int>(rng() % 12));
         LoadPosition(p);
-        BuildEmptiesList(board);
+        BuildEmptiesList(pos.board);
         const DiscMask own = BitsMask(p.own), opp = BitsMask(p.opp);
         const int parity = static_cast<int>(rng() % 16);
         const int full = ExpectedSum(p, parity);

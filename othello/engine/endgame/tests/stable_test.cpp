@@ -91,7 +91,7 @@ TEST_F(StableTest, StableDiscsAreNeverTurnedInRandomPlayouts) {
             // The complete analysis finds at least as much, and is as sound.
             LoadPosition(p);
             int flags[100];
-            FlagStableSquares(board, p.side, flags);
+            FlagStableSquares(pos.board, p.side, flags);
             uint64_t flagged = 0;
             for (int k = 0; k < 64; ++k)
                 if (flags[SquareOfBit(k)]) flagged |= Bit(k);
@@ -106,9 +106,9 @@ TEST_F(StableTest, StableDiscsAreNeverTurnedInRandomPlayouts) {
 
 TEST_F(StableTest, CompleteAnalysisOfAFinishedGameFlagsEveryDisc) {
     int flags[100];
-    for (int i = 0; i < 100; ++i) board[i] = SQ_BORDER;
-    for (int k = 0; k < 64; ++k) board[SquareOfBit(k)] = k < 20 ? SQ_BLACK : SQ_EMPTY;
-    FlagStableSquares(board, SQ_WHITE, flags);
+    for (int i = 0; i < 100; ++i) pos.board[i] = SQ_BORDER;
+    for (int k = 0; k < 64; ++k) pos.board[SquareOfBit(k)] = k < 20 ? SQ_BLACK : SQ_EMPTY;
+    FlagStableSquares(pos.board, SQ_WHITE, flags);
     for (int k = 0; k < 64; ++k) EXPECT_EQ(flags[SquareOfBit(k)], k < 20 ? 1 : 0) << k;
 }
 

@@ -23,16 +23,16 @@ constexpr int COVERAGE[8][8] = {{6, 6, 5, 6, 6, 5, 6, 6}, {6, 8, 6, 6, 6, 6, 8, 
 
 // The value of the current board by the instance list, one digit at a time.
 int ReferenceEvaluation(int side) {
-    if (black_discs[placed_count] == 0) return side == SQ_BLACK ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
-    if (white_discs[placed_count] == 0) return side == SQ_BLACK ? WIPEOUT_SCORE : -WIPEOUT_SCORE;
-    const int stage = stage_map[placed_count];
+    if (pos.black_discs[pos.placed_count] == 0) return side == SQ_BLACK ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
+    if (pos.white_discs[pos.placed_count] == 0) return side == SQ_BLACK ? WIPEOUT_SCORE : -WIPEOUT_SCORE;
+    const int stage = stage_map[pos.placed_count];
     PrepareStage(stage);
     const StageWeights& weights = stage_weights[stage];
-    int sum = placed_count % 2 == 1 ? weights.base_odd : weights.base_even;
+    int sum = pos.placed_count % 2 == 1 ? weights.base_odd : weights.base_even;
     for (const PatternInstance& instance : PATTERN_INSTANCES) {
         int index = 0;
         for (int k = 0; k < instance.length; k++) {
-            int digit = board[instance.squares[k]];
+            int digit = pos.board[instance.squares[k]];
             if (side != SQ_BLACK) digit = 2 - digit; // White is valued as Black with the colours exchanged
             index += digit * powers_of_three[k];
         }
@@ -101,7 +101,7 @@ TEST_F(EvalTest, FastEvaluationEqualsReference) {
         for (int n = 0; n < 30; n++) {
             std::string text = RandomPosition(rng, placed);
             ASSERT_EQ(LoadBoardText(text.c_str()), 1);
-            ASSERT_EQ(placed_count, placed);
+            ASSERT_EQ(pos.placed_count, placed);
             for (int side : {SQ_BLACK, SQ_WHITE})
                 ASSERT_EQ(EvaluatePosition(side), ReferenceEvaluation(side)) << text << " side " << side;
         }

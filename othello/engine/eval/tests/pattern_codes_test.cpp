@@ -40,7 +40,7 @@ void LoadDiscs(uint64_t black, uint64_t white) {
 int BoardCode(int i) {
     int code = 0;
     for (int d = 0; d < PATTERN_INSTANCES[i].length; ++d)
-        code += board[PATTERN_INSTANCES[i].squares[d]] * powers_of_three[d];
+        code += pos.board[PATTERN_INSTANCES[i].squares[d]] * powers_of_three[d];
     return code;
 }
 
@@ -57,11 +57,11 @@ TEST_F(PatternCodesTest, CodesKeptMoveByMoveEqualTheBoardAndTheEvaluation) {
                 ASSERT_EQ(codes.code[i], fresh.code[i]) << "instance " << i;
                 ASSERT_EQ(codes.code[i], BoardCode(i)) << "instance " << i;
             }
-            const int stage = stage_map[placed_count];
+            const int stage = stage_map[pos.placed_count];
             for (int s : {SQ_BLACK, SQ_WHITE}) {
                 const int expected = EvaluatePosition(s); // prepares the stage
-                ASSERT_EQ(pattern_codes::Evaluate(stage_weights[stage], codes, s, placed_count), expected)
-                    << "game " << game << " placed " << placed_count << " side " << s;
+                ASSERT_EQ(pattern_codes::Evaluate(stage_weights[stage], codes, s, pos.placed_count), expected)
+                    << "game " << game << " placed " << pos.placed_count << " side " << s;
             }
             uint64_t& own = side == SQ_BLACK ? black : white;
             uint64_t& opp = side == SQ_BLACK ? white : black;

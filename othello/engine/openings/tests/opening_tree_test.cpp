@@ -55,7 +55,7 @@ protected:
     // Weights of the continuations on the current board, with the symmetries tried in order perm.
     static std::vector<int> Weights(const int* perm) {
         int weights[100];
-        TreeMoveWeights(board, perm, weights);
+        TreeMoveWeights(pos.board, perm, weights);
         return std::vector<int>(weights, weights + 100);
     }
 };
@@ -86,7 +86,7 @@ TEST_F(OpeningTreeTest, CompiledLinesKeepTheFactsOfTheData) {
         int side = SQ_BLACK;
         for (size_t m = 0; m < line.size(); m += 2) {
             const int square = Square(line.c_str() + m);
-            ASSERT_EQ(board[square], SQ_EMPTY) << "line " << i << " move " << m / 2;
+            ASSERT_EQ(pos.board[square], SQ_EMPTY) << "line " << i << " move " << m / 2;
             ASSERT_GT(ApplyMove(side, square, 1), 0) << "line " << i << " move " << m / 2;
             side = OpponentOf(side);
         }
@@ -123,7 +123,7 @@ TEST_F(OpeningTreeTest, TreeHoldsTheLinesWithSummedFrequencies) {
 
     // Each node holds the hash of its position.
     GoTo("f5f4e3f6d3c4");
-    TreeBoardPatterns(board);
+    TreeBoardPatterns(pos.board);
     uint32_t h1, h2;
     TreePositionHash(&h1, &h2);
     const OpeningTreeNode* leaf =
@@ -143,14 +143,14 @@ TEST_F(OpeningTreeTest, OrientationHashesAreTheHashesOfTheTurnedBoards) {
     for (int game = 0; game < 30; ++game) {
         RandomPosition(&random, 2 * game);
         uint32_t h1[8], h2[8];
-        TreeBoardPatterns(board);
+        TreeBoardPatterns(pos.board);
         TreeSymmetricHashes(h1, h2);
         for (int k = 0; k < 8; ++k) {
             int image[100];
-            for (int s = 0; s < 100; ++s) image[s] = board[s];
+            for (int s = 0; s < 100; ++s) image[s] = pos.board[s];
             for (int r = 1; r <= 8; ++r)
                 for (int c = 1; c <= 8; ++c)
-                    image[tree_symmetry_maps[k][SquareOf(r, c)]] = board[SquareOf(r, c)];
+                    image[tree_symmetry_maps[k][SquareOf(r, c)]] = pos.board[SquareOf(r, c)];
             TreeBoardPatterns(image);
             uint32_t a, b;
             TreePositionHash(&a, &b);
@@ -176,7 +176,7 @@ TEST_F(OpeningTreeTest, StartPositionGoesThroughTheFirstSymmetryThatKeepsIt) {
     std::set<int> picked;
     for (uint32_t seed = 0; seed < 64; ++seed) {
         SeedRandom(seed);
-        const int move = PickTreeOpening(board, SQ_BLACK, seed % 2);
+        const int move = PickTreeOpening(pos.board, SQ_BLACK, seed % 2);
         EXPECT_TRUE(move == Square("d3") || move == Square("c4") || move == Square("f5") ||
                     move == Square("e6") || move == -1)
             << move;
@@ -190,25 +190,26 @@ TEST_F(OpeningTreeTest, StartPositionGoesThroughTheFirstSymmetryThatKeepsIt) {
 TEST_F(OpeningTreeTest, RepliesAreWeighedOnEveryImageOfThePosition) {
     GoTo("f5f4e3");
     int saved[100];
-    std::memcpy(saved, board, sizeof saved);
+    std::memcpy(saved, pos.board, sizeof saved);
     const struct {
         const char* move;
         int weight;
     } replies[] = {{"d2", 52}, {"f2", 58}, {"d6", 101}, {"f6", 125}};
     for (int k = 0; k < 8; ++k) {
         for (int r = 1; r <= 8; ++r)
-            for (int c = 1; c <= 8; ++c) board[tree_symmetry_maps[k][SquareOf(r, c)]] = saved[SquareOf(r, c)];
+            for (int c = 1; c <= 8; ++c)
+                pos.board[tree_symmetry_maps[k][SquareOf(r, c)]] = saved[SquareOf(r, c)];
         std::vector<int> expected(100, 0);
         for (const auto& reply : replies) expected[tree_symmetry_maps[k][Square(reply.move)]] = reply.weight;
         EXPECT_EQ(Weights(kIdentity), expected) << "image " << k;
         for (uint32_t seed = 0; seed < 8; ++seed) {
             SeedRandom(seed);
-            const int move = PickTreeOpening(board, SQ_WHITE, 0);
+            const int move = PickTreeOpening(pos.board, SQ_WHITE, 0);
             if (move != -1) {
                 EXPECT_GT(expected[move], 0) << "image " << k;
             }
         }
-        std::memcpy(board, saved, sizeof saved);
+        std::memcpy(pos.board, saved, sizeof saved);
     }
 }
 
@@ -227,12 +228,12 @@ TEST_F(OpeningTreeTest, OffTheTreeOrOffParityGivesNoMove) {
         GoTo(test.moves);
         for (uint32_t seed = 0; seed < 4; ++seed) {
             SeedRandom(seed);
-            EXPECT_EQ(PickTreeOpening(board, test.side, 0), -1) << test.moves;
+            EXPECT_EQ(PickTreeOpening(pos.board, test.side, 0), -1) << test.moves;
         }
     }
     GoTo("f5");
     SeedRandom(1);
-    EXPECT_EQ(PickTreeOpening(board, SQ_WHITE, 0), Square("f4"));
+    EXPECT_EQ(PickTreeOpening(pos.board, SQ_WHITE, 0), Square("f4"));
 }
 
 TEST_F(OpeningTreeTest, BadTablesEndTheProgramAtStart) {

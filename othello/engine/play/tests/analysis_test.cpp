@@ -21,8 +21,8 @@ TEST_F(AnalysisTest, AGivenMoveIsSolvedBesideTheEnginesChoice) {
     // The worst move, so the engine's choice differs from it.
     ListLegalMoves(side);
     int worst = 0, worst_value = 100, best_value = -100;
-    for (int i = 0; i < ply_move_count[placed_count]; i++) {
-        const int move = ply_moves[placed_count][i];
+    for (int i = 0; i < pos.ply_move_count[pos.placed_count]; i++) {
+        const int move = pos.ply_moves[pos.placed_count][i];
         ApplyMove(side, move, 1);
         const int value = -engine_fixture::PlainExact(OpponentOf(side));
         RetractMove(side, move);

@@ -100,7 +100,7 @@ TEST_F(MoveComputationTest, AComputationStoppedBeforeAnyResultSaysSo) {
     std::mt19937 rng(4);
     const int side = engine_fixture::LoadRandomPosition(&rng, 14);
     ListLegalMoves(side);
-    const int first = ply_moves[placed_count][0];
+    const int first = pos.ply_moves[pos.placed_count][0];
     search_aborted = 1;
     Assessment assessment{};
     const int move = ChooseMove(side, 1, 100000000, 0, 0, 0, 6, 14, 14, &assessment);

@@ -39,26 +39,26 @@ protected:
 TEST_F(SetupTest, WithoutAFileTheGameStartsFromTheStartPosition) {
     side_solved[SQ_WHITE] = 1;
     search_depth = 9;
-    undo_top = undo_stack + 5;
+    pos.undo_top = pos.undo_stack + 5;
     int side = SQ_WHITE;
     NewGameState(nullptr, &side);
     EXPECT_EQ(side, SQ_BLACK);
-    EXPECT_EQ(placed_count, 0);
+    EXPECT_EQ(pos.placed_count, 0);
     for (int square = 11; square <= 88; square++) {
         const int expected = square == 44 || square == 55   ? SQ_WHITE
                              : square == 45 || square == 54 ? SQ_BLACK
                                                             : SQ_EMPTY;
         if (square % 10 == 0 || square % 10 == 9) continue;
-        EXPECT_EQ(board[square], expected) << square;
+        EXPECT_EQ(pos.board[square], expected) << square;
     }
-    EXPECT_EQ(board[10], SQ_BORDER);
-    const uint32_t hi = hash_hi, lo = hash_lo;
-    ComputePositionHash(SQ_BLACK, board);
-    EXPECT_EQ(hash_hi, hi);
-    EXPECT_EQ(hash_lo, lo);
+    EXPECT_EQ(pos.board[10], SQ_BORDER);
+    const uint32_t hi = pos.hash_hi, lo = pos.hash_lo;
+    ComputePositionHash(SQ_BLACK, pos.board);
+    EXPECT_EQ(pos.hash_hi, hi);
+    EXPECT_EQ(pos.hash_lo, lo);
     EXPECT_EQ(side_solved[SQ_WHITE], 0);
     EXPECT_EQ(search_depth, 0);
-    EXPECT_EQ(undo_top, undo_stack);
+    EXPECT_EQ(pos.undo_top, pos.undo_stack);
     EXPECT_EQ(max_exact_empties, 0);
 }
 
@@ -69,12 +69,12 @@ TEST_F(SetupTest, APositionFileGivesItsSquaresAndSide) {
     int side = SQ_BLACK;
     LoadStartPosition(path.c_str(), &side);
     EXPECT_EQ(side, SQ_WHITE);
-    EXPECT_EQ(board[44], SQ_WHITE);
-    EXPECT_EQ(board[45], SQ_BLACK);
-    EXPECT_EQ(board[54], SQ_BLACK);
-    EXPECT_EQ(board[55], SQ_WHITE);
-    EXPECT_EQ(board[88], SQ_EMPTY);
-    EXPECT_EQ(placed_count, 0);
+    EXPECT_EQ(pos.board[44], SQ_WHITE);
+    EXPECT_EQ(pos.board[45], SQ_BLACK);
+    EXPECT_EQ(pos.board[54], SQ_BLACK);
+    EXPECT_EQ(pos.board[55], SQ_WHITE);
+    EXPECT_EQ(pos.board[88], SQ_EMPTY);
+    EXPECT_EQ(pos.placed_count, 0);
     EXPECT_EQ(game_record_black[0], -1); // Black's first move shows as a pass
 }
 
@@ -89,10 +89,10 @@ TEST_F(SetupTest, BadPositionFilesAreRefused) {
     // Fewer than four discs (an empty centre square) never reaches the board.
     const std::string sparse =
         File("game-sparse.txt", "X---------------------------------------------------------------O\nB\n");
-    placed_count = 0;
+    pos.placed_count = 0;
     EXPECT_FATAL(LoadStartPosition(sparse.c_str(), &side),
                  "Empty centre square in game file '" + sparse + "'\n");
-    EXPECT_EQ(placed_count, 0);
+    EXPECT_EQ(pos.placed_count, 0);
     // A first line that ends before e5 leaves a centre square empty: the text says the line is short.
     const std::string short_line = File("game-short.txt", "---------------------------OX------X\nB\n");
     EXPECT_FATAL(LoadStartPosition(short_line.c_str(), &side),
@@ -127,15 +127,15 @@ TEST_F(SetupTest, SettersStoreTheirArgumentAndReleaseEngineFreesTheTable) {
     score_handicap = saved_handicap;
     scripted_opening = saved_line;
 
-    const uint32_t slots = table_slot_count;
-    ASSERT_NE(transposition_table, nullptr);
+    const uint32_t slots = hashing.table_slot_count;
+    ASSERT_NE(hashing.transposition_table, nullptr);
     ReleaseEngine();
-    EXPECT_EQ(transposition_table, nullptr);
-    EXPECT_EQ(table_slot_count, 0u);
+    EXPECT_EQ(hashing.transposition_table, nullptr);
+    EXPECT_EQ(hashing.table_slot_count, 0u);
     int bits = 0;
     while ((1u << bits) < slots) ++bits;
     AllocateTranspositionTable(bits);
-    EXPECT_EQ(table_slot_count, slots);
+    EXPECT_EQ(hashing.table_slot_count, slots);
 }
 
 } // namespace

@@ -40,13 +40,13 @@ constexpr int INF = SCORE_SENTINEL;
 
 // The plain fixed-depth negamax the search must agree with when nothing is cut.
 int Negamax(int depth, int side, bool after_pass) {
-    if (depth == 0) return placed_count == 60 ? TerminalScore(side) : EvaluatePosition(side);
+    if (depth == 0) return pos.placed_count == 60 ? TerminalScore(side) : EvaluatePosition(side);
     const int opponent = OpponentOf(side);
     int best = -INF;
     for (int row = 1; row <= 8; row++) {
         for (int column = 1; column <= 8; column++) {
             const int square = SquareOf(row, column);
-            if (board[square] != SQ_EMPTY || ApplyMoveUnhashed(side, square) == 0) continue;
+            if (pos.board[square] != SQ_EMPTY || ApplyMoveUnhashed(side, square) == 0) continue;
             best = std::max(best, -Negamax(depth - 1, opponent, false));
             RetractMoveUnhashed(side, square);
         }
@@ -65,7 +65,7 @@ std::string BoardText() {
     std::string text;
     for (int row = 1; row <= 8; row++)
         for (int column = 1; column <= 8; column++) {
-            const int cell = board[SquareOf(row, column)];
+            const int cell = pos.board[SquareOf(row, column)];
             text += cell == SQ_BLACK ? 'X' : cell == SQ_WHITE ? 'O' : '-';
         }
     return text;
@@ -81,14 +81,14 @@ std::vector<Position> RandomGamePositions(int games, unsigned seed, std::vector<
         int side = SQ_BLACK;
         for (int passes = 0; passes < 2;) {
             ListLegalMoves(side);
-            const int count = ply_move_count[placed_count];
-            const bool wanted = std::find(plies.begin(), plies.end(), placed_count) != plies.end();
+            const int count = pos.ply_move_count[pos.placed_count];
+            const bool wanted = std::find(plies.begin(), plies.end(), pos.placed_count) != plies.end();
             if (count == 0 || wanted) positions.push_back({BoardText(), side});
             if (count == 0) {
                 passes++;
             } else {
                 passes = 0;
-                ApplyMoveUnhashed(side, ply_moves[placed_count][rng() % count]);
+                ApplyMoveUnhashed(side, pos.ply_moves[pos.placed_count][rng() % count]);
             }
             side = OpponentOf(side);
         }
@@ -102,13 +102,13 @@ struct SearchState {
     uint32_t hi, lo;
     int** undo;
     static SearchState Take() {
-        return SearchState{std::vector<int>(board, board + 100),
-                           placed_count,
-                           black_discs[placed_count],
-                           white_discs[placed_count],
-                           hash_hi,
-                           hash_lo,
-                           undo_top};
+        return SearchState{std::vector<int>(pos.board, pos.board + 100),
+                           pos.placed_count,
+                           pos.black_discs[pos.placed_count],
+                           pos.white_discs[pos.placed_count],
+                           pos.hash_hi,
+                           pos.hash_lo,
+                           pos.undo_top};
     }
     bool operator==(const SearchState& o) const {
         return cells == o.cells && placed == o.placed && black == o.black && white == o.white && hi == o.hi &&
@@ -131,7 +131,7 @@ protected:
         InitCutPlans();
     }
     void SetUp() override {
-        if (table_slot_count != (1u << 15)) {
+        if (hashing.table_slot_count != (1u << 15)) {
             FreeTranspositionTable();
             AllocateTranspositionTable(15);
         }
@@ -162,8 +162,8 @@ protected:
         InitMoveOrder();
         ResetMidgameState();
         ResetUndoStack();
-        ClearBigCount(&node_count);
-        ClearBigCount(&eval_count);
+        ClearBigCount(&counters.node_count);
+        ClearBigCount(&counters.eval_count);
     }
     static void Load(const Position& position) {
         test_support::SetUpPosition(position.text.c_str(), position.side);
@@ -183,7 +183,8 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
         Load(position);
         const int side = position.side;
         ListLegalMoves(side);
-        if (ply_move_count[placed_count] == 0) (CountMoves(OpponentOf(side), 0) == 0 ? finished : passes)++;
+        if (pos.ply_move_count[pos.placed_count] == 0)
+            (CountMoves(OpponentOf(side), 0) == 0 ? finished : passes)++;
         const SearchState before = SearchState::Take();
         // Depth 1 as a node search; 2 .. 5 as the iterations of a move computation, table on.
         EXPECT_EQ(MidgameNodeSearch(0, 1, side, -INF, INF, 1, 0, 1), Negamax(1, side, false))
@@ -195,7 +196,7 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
             ASSERT_EQ(last_search_score, expected) << position.text << " depth " << depth;
             ASSERT_TRUE(SearchState::Take() == before) << position.text << " depth " << depth;
             ListLegalMoves(side);
-            if (ply_move_count[placed_count] == 0) {
+            if (pos.ply_move_count[pos.placed_count] == 0) {
                 EXPECT_EQ(move, PASS_MOVE);
             } else {
                 ASSERT_TRUE(ValidateMove(move, side)) << position.text;
@@ -233,11 +234,11 @@ TEST_F(MidgameTest, CutPlansNeedPlyPlusShallowDepthOfEight) {
         NewGame();
         Load(position);
         const int full = MidgameNodeSearch(0, 6, position.side, -INF, INF, 1, 0, 1);
-        const uint32_t full_nodes = node_count.units;
+        const uint32_t full_nodes = counters.node_count.units;
         NewGame();
         Load(position);
         EXPECT_EQ(MidgameNodeSearch(0, 6, position.side, -INF, INF, 1, 1, 1), full);
-        EXPECT_EQ(node_count.units, full_nodes);
+        EXPECT_EQ(counters.node_count.units, full_nodes);
     }
 }
 
@@ -264,7 +265,7 @@ TEST_F(MidgameSelectiveMidgameSearchTest, IterationsFromDepthNineCutAndLeaveTheB
         EXPECT_EQ(out.category, CAT_MIDGAME);
         EXPECT_EQ(out.depth_reached, 10);
         EXPECT_TRUE(SearchState::Take() == before);
-        return NormaliseBigCount(&node_count);
+        return NormaliseBigCount(&counters.node_count);
     };
     const uint32_t selective_nodes = run();
     // The same iterations without plans search more nodes.
@@ -283,8 +284,8 @@ TEST_F(MidgameTest, NewGameLeavesNothingBehind) {
         Load(position);
         Assessment out;
         const int move = Deepen(position.side, 10, &out, 1);
-        return std::vector<int>{static_cast<int>(NormaliseBigCount(&node_count)),
-                                static_cast<int>(eval_count.units), move, out.score};
+        return std::vector<int>{static_cast<int>(NormaliseBigCount(&counters.node_count)),
+                                static_cast<int>(counters.eval_count.units), move, out.score};
     };
     const std::vector<int> first = run(positions[0]);
     run(positions[1]); // another game in between
@@ -298,7 +299,7 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
     Assessment completed;
     const int completed_move = Deepen(position.side, 5, &completed, 1);
     const int completed_score = last_search_score;
-    const int recorded = iteration_scores[placed_count + 5];
+    const int recorded = iteration_scores[pos.placed_count + 5];
     struct Flag {
         int* flag;
         const char* name;
@@ -306,7 +307,7 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
     for (Flag stop : {Flag{&search_aborted, "search_aborted"}, Flag{&time_abort, "time_abort"}}) {
         *stop.flag = 1;
         Assessment out;
-        iteration_done[placed_count + 6] = 0;
+        iteration_done[pos.placed_count + 6] = 0;
         EXPECT_EQ(RunMidgameSearch(position.side, 6, 1, &out), completed_move) << stop.name;
         EXPECT_EQ(out.category, completed.category);
         EXPECT_EQ(out.score, completed.score);
@@ -314,8 +315,8 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
         EXPECT_EQ(last_search_score, completed_score);
         EXPECT_EQ(pv[0][0], completed_move);
         // Nothing of the stopped iteration is recorded.
-        EXPECT_EQ(iteration_done[placed_count + 6], 0);
-        EXPECT_EQ(iteration_scores[placed_count + 5], recorded);
+        EXPECT_EQ(iteration_done[pos.placed_count + 6], 0);
+        EXPECT_EQ(iteration_scores[pos.placed_count + 5], recorded);
         EXPECT_TRUE(SearchState::Take() == before);
         *stop.flag = 0;
     }
@@ -328,7 +329,7 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
     EXPECT_EQ(out.category, CAT_INTERRUPTED);
     EXPECT_EQ(last_search_score, ABORT_SCORE);
     EXPECT_EQ(pv_length[0], 0);
-    EXPECT_EQ(iteration_done[placed_count + 4], 0);
+    EXPECT_EQ(iteration_done[pos.placed_count + 4], 0);
     EXPECT_TRUE(SearchState::Take() == before);
 }
 
@@ -371,7 +372,7 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
     analysis_callback = [](int, int, int, MoveEvaluation) {
         analysis_list[0].assessment.depth_reached++; // so that the next poll reports again
         if (++polls != 3) return;
-        nodes_at_request = BigCountValue(&node_count);
+        nodes_at_request = BigCountValue(&counters.node_count);
         std::unique_lock<std::mutex> lock(mutex);
         go = true;
         changed.notify_all();
@@ -387,7 +388,7 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
     EXPECT_EQ(polls, 3);
     EXPECT_EQ(search_aborted, 1);
     EXPECT_EQ(out.category, CAT_INTERRUPTED);
-    const double after = BigCountValue(&node_count) - nodes_at_request;
+    const double after = BigCountValue(&counters.node_count) - nodes_at_request;
     EXPECT_GE(after, NODE_POLL_INTERVAL);
     EXPECT_LT(after, 3 * NODE_POLL_INTERVAL);
     EXPECT_TRUE(SearchState::Take() == before);
@@ -399,8 +400,8 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     const int side = position.side;
     const int honest = Negamax(4, side, false);
     ListLegalMoves(side);
-    ASSERT_GT(ply_move_count[placed_count], 0);
-    const int move = ply_moves[placed_count][0];
+    ASSERT_GT(pos.ply_move_count[pos.placed_count], 0);
+    const int move = pos.ply_moves[pos.placed_count][0];
     struct Case {
         const char* name;
         bool root;
@@ -464,20 +465,20 @@ TEST_F(MidgameTest, DepthOnePrefersMovesThatDoNotLoseAtOnce) {
             if (centre || roll < 4) text[k] = roll < 1 ? 'X' : 'O';
         }
         if (LoadBoardText(text.c_str()) == 0) continue;
-        ComputePositionHash(SQ_BLACK, board);
+        ComputePositionHash(SQ_BLACK, pos.board);
         ResetUndoStack();
         ListLegalMoves(SQ_BLACK);
-        const int count = ply_move_count[placed_count];
+        const int count = pos.ply_move_count[pos.placed_count];
         if (count == 0) continue;
         // Reference: a move is safe unless White's best immediate reply wins outright.
         int best = -INF, best_move = 0, best_safe = -INF, best_safe_move = 0;
-        std::vector<int> moves(ply_moves[placed_count], ply_moves[placed_count] + count);
+        std::vector<int> moves(pos.ply_moves[pos.placed_count], pos.ply_moves[pos.placed_count] + count);
         for (int move : moves) {
             ApplyMoveUnhashed(SQ_BLACK, move);
             const int s = -EvaluatePosition(SQ_WHITE);
             int reply = -INF;
             for (int square = 11; square <= 88; square++) {
-                if (board[square] != SQ_EMPTY || ApplyMoveUnhashed(SQ_WHITE, square) == 0) continue;
+                if (pos.board[square] != SQ_EMPTY || ApplyMoveUnhashed(SQ_WHITE, square) == 0) continue;
                 reply = std::max(reply, -LeafScore(SQ_BLACK));
                 RetractMoveUnhashed(SQ_WHITE, square);
             }
@@ -499,7 +500,7 @@ TEST_F(MidgameTest, IterationScoresAreRecordedOnlyWithUpdate) {
     const Position position = RandomGamePositions(1, 15, {28})[0];
     Load(position);
     Assessment out;
-    const int p = placed_count;
+    const int p = pos.placed_count;
     Deepen(position.side, 4, &out, 0);
     for (int k = 0; k < ITERATION_SLOTS; k++) EXPECT_EQ(iteration_done[k], 0);
     EXPECT_EQ(out.score, last_search_score);

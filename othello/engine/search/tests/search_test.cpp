@@ -17,7 +17,7 @@
 namespace {
 
 std::vector<int> OrderOf(int ply) {
-    return std::vector<int>(move_order[ply], move_order[ply] + 60);
+    return std::vector<int>(pos.move_order[ply], pos.move_order[ply] + 60);
 }
 
 std::vector<int> CompletedPv() {
@@ -34,7 +34,8 @@ struct BoardSnapshot {
     uint32_t hi, lo;
     int** undo;
     static BoardSnapshot Take() {
-        return BoardSnapshot{std::vector<int>(board, board + 100), placed_count, hash_hi, hash_lo, undo_top};
+        return BoardSnapshot{std::vector<int>(pos.board, pos.board + 100), pos.placed_count, pos.hash_hi,
+                             pos.hash_lo, pos.undo_top};
     }
     bool operator==(const BoardSnapshot& o) const {
         return cells == o.cells && placed == o.placed && hi == o.hi && lo == o.lo && undo == o.undo;
@@ -58,7 +59,7 @@ const char* const PASS_POSITION = "-OXXXXXX"
 class SearchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (transposition_table == nullptr) AllocateTranspositionTable(10);
+        if (hashing.transposition_table == nullptr) AllocateTranspositionTable(10);
     }
     void SetUp() override {
         SeedRandom(1);
@@ -84,7 +85,7 @@ TEST_F(SearchTest, ResetGivesTheFixedSquareOrderAtEveryPly) {
     const std::vector<int> fixed(SQUARE_ORDER, SQUARE_ORDER + 60);
     EXPECT_EQ(std::vector<int>(fixed.begin(), fixed.begin() + 4), (std::vector<int>{11, 18, 81, 88}));
     EXPECT_EQ(std::vector<int>(fixed.end() - 4, fixed.end()), (std::vector<int>{22, 27, 72, 77}));
-    move_order[37][5] = 99;
+    pos.move_order[37][5] = 99;
     order_prepared[12] = 1;
     ResetMoveOrder();
     for (int ply = 0; ply <= 60; ply++) {
@@ -111,16 +112,16 @@ TEST_F(SearchTest, PrepareInheritsFromTheNearestPreparedPlyOfTheSameParity) {
     };
     for (const Case& c : cases) {
         ResetMoveOrder();
-        for (int ply = 0; ply <= 60; ply++) move_order[ply][0] = 1000 + ply;
+        for (int ply = 0; ply <= 60; ply++) pos.move_order[ply][0] = 1000 + ply;
         for (int ply : c.prepared) order_prepared[ply] = 1;
         PrepareMoveOrder(c.ply);
-        EXPECT_EQ(move_order[c.ply][0], 1000 + c.expected_source) << "ply " << c.ply;
+        EXPECT_EQ(pos.move_order[c.ply][0], 1000 + c.expected_source) << "ply " << c.ply;
         EXPECT_EQ(order_prepared[c.ply], 1);
         // A second call changes nothing, even after the source has moved on.
         if (c.expected_source != c.ply) {
-            move_order[c.expected_source][0] = 7;
+            pos.move_order[c.expected_source][0] = 7;
             PrepareMoveOrder(c.ply);
-            EXPECT_EQ(move_order[c.ply][0], 1000 + c.expected_source);
+            EXPECT_EQ(pos.move_order[c.ply][0], 1000 + c.expected_source);
         }
     }
     PrepareMoveOrder(61); // beyond the last ply: nothing, and nothing written out of bounds
@@ -128,7 +129,7 @@ TEST_F(SearchTest, PrepareInheritsFromTheNearestPreparedPlyOfTheSameParity) {
 }
 
 TEST_F(SearchTest, PromoteMovesOnePlaceForwardAtTheCurrentPly) {
-    placed_count = 7;
+    pos.placed_count = 7;
     const std::vector<int> before = OrderOf(7);
     PromoteMove(0);
     EXPECT_EQ(OrderOf(7), before);
@@ -142,28 +143,28 @@ TEST_F(SearchTest, PromoteMovesOnePlaceForwardAtTheCurrentPly) {
 TEST_F(SearchTest, CompactMovesOccupiedSquaresBackBeyondThePinnedHead) {
     // Occupy squares from both parts of the list.
     const std::vector<int> before = OrderOf(3);
-    for (int i : {2, 10, 24, 30, 31, 58}) board[before[i]] = SQ_BLACK;
+    for (int i : {2, 10, 24, 30, 31, 58}) pos.board[before[i]] = SQ_BLACK;
     CompactMoveOrder(3);
     const std::vector<int> after = OrderOf(3);
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 24, after.begin()));
     std::vector<int> empty, occupied;
-    for (int i = 24; i < 60; i++) (board[before[i]] == SQ_EMPTY ? empty : occupied).push_back(before[i]);
+    for (int i = 24; i < 60; i++) (pos.board[before[i]] == SQ_EMPTY ? empty : occupied).push_back(before[i]);
     empty.insert(empty.end(), occupied.begin(), occupied.end());
     EXPECT_TRUE(std::equal(empty.begin(), empty.end(), after.begin() + 24));
 }
 
 TEST_F(SearchTest, MoveListOrderingByScore) {
-    placed_count = 2;
+    pos.placed_count = 2;
     const int moves[] = {34, 43, 56, 65, 12};
     const int scores[] = {5, 9, 5, 9, -3};
     auto load = [&] {
         for (int i = 0; i < 5; i++) {
-            ply_moves[2][i] = moves[i];
+            pos.ply_moves[2][i] = moves[i];
             move_scores[2][moves[i]] = scores[i];
         }
-        ply_moves[2][5] = -1;
+        pos.ply_moves[2][5] = -1;
     };
-    auto list = [] { return std::vector<int>(ply_moves[2], ply_moves[2] + 5); };
+    auto list = [] { return std::vector<int>(pos.ply_moves[2], pos.ply_moves[2] + 5); };
     load();
     SortMovesByScore(5);
     EXPECT_EQ(list(), (std::vector<int>{43, 65, 34, 56, 12})); // ties keep their order
@@ -189,12 +190,12 @@ TEST_F(SearchTest, TerminalScoreGivesEmptiesToTheWinner) {
         {33, 31, SQ_BLACK, 29002},
     };
     for (const Case& c : cases) {
-        placed_count = 50;
-        black_discs[50] = c.black;
-        white_discs[50] = c.white;
-        ClearBigCount(&eval_count);
+        pos.placed_count = 50;
+        pos.black_discs[50] = c.black;
+        pos.white_discs[50] = c.white;
+        ClearBigCount(&counters.eval_count);
         EXPECT_EQ(TerminalScore(c.side), c.expected) << c.black << "-" << c.white;
-        EXPECT_EQ(BigCountValue(&eval_count), 1.0);
+        EXPECT_EQ(BigCountValue(&counters.eval_count), 1.0);
     }
 }
 

@@ -199,7 +199,7 @@ TEST_F(TextStatusLineTest, FlushWritesPendingTextToFilesButNeverToTheConsole) {
     completed_pv[0] = 34;
     completed_pv_length = 1;
     PrintPV(stdout);
-    PrintBoard(stdout, board, SQ_BLACK, 1, 1, 1);
+    PrintBoard(stdout, pos.board, SQ_BLACK, 1, 1, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_STREQ(LastStatusLine(), "second"); // a console flush still keeps the line
 }
