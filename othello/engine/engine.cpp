@@ -85,13 +85,13 @@ Engine::Engine(const char* data_folder)
     SetUpEngineIn(folder, 1, ENGINE_HASH_BITS);
     DrawHashCodes(1);
     PrepareOpeningTree();
-    abort_request_ptr = &abort_requested;
-    analysis_active = 0;
+    polling.abort_request_ptr = &abort_requested;
+    polling.analysis_active = 0;
 }
 
 Engine::~Engine() {
     // The searches must not read the flag of an engine that is gone.
-    if (abort_request_ptr == &abort_requested) abort_request_ptr = nullptr;
+    if (polling.abort_request_ptr == &abort_requested) polling.abort_request_ptr = nullptr;
 }
 
 int Engine::SetLevel(int depth, int exact, int wld, int book) {
@@ -118,7 +118,7 @@ BestMove Engine::ComputeBestMove(const BoardGrid grid, MoveEvaluation* evaluatio
     // 3.
     SetBookTolerance(0);
     SetConsultOpeningTree(1);
-    search_aborted = 0;
+    polling.search_aborted = 0;
     // 4., 5. Untimed: the level's depths decide.
     StartMoveClock(UNTIMED_LIMIT);
     Assessment assessment{};
@@ -135,16 +135,16 @@ void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationC
                               int user_data) {
     const int colour = TranslateSide(side);
     // 1.
-    analysis_active = 1;
+    polling.analysis_active = 1;
     abort_requested.store(0, std::memory_order_relaxed);
     // 2.
     LoadBoard(grid);
-    analysis_callback = callback;
-    analysis_user_data = user_data;
+    polling.analysis_callback = callback;
+    polling.analysis_user_data = user_data;
     // 3.
     SetBookTolerance(0);
     SetConsultOpeningTree(0);
-    search_aborted = 0;
+    polling.search_aborted = 0;
     // 4.
     ResetReportCache();
     // 5.
@@ -153,7 +153,7 @@ void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationC
     AnalyseAllMoves(colour, use_book, midgame_depth, exact_empties, wld_empties);
     // 7.
     ReportAnalysisUpdates();
-    analysis_active = 0;
+    polling.analysis_active = 0;
 }
 
 void Engine::NewGame() {
@@ -163,8 +163,8 @@ void Engine::NewGame() {
     SetBookTolerance(0);
     ResetBookSlack();
     for (int i = 0; i < GAME_RECORD_SIZE; i++) {
-        game_record_black[i] = -1;
-        game_record_white[i] = -1;
+        game_record.game_record_black[i] = -1;
+        game_record.game_record_white[i] = -1;
     }
     SetDeviationBonus(16, 32, 0.0);
     SetDrawAvoidance(DRAW_NEUTRAL);

@@ -132,8 +132,8 @@ void PrintBookChoice(int score, int flags, int move) {
     else
         StatusPrintf("%+6.2f        ", score / 128.0);
     char text[3];
-    if (hint_move != 0) {
-        SquareText(hint_move, text);
+    if (search_state.hint_move != 0) {
+        SquareText(search_state.hint_move, text);
         StatusPrintf("{%s} ", text);
     }
     SquareText(move, text);
@@ -338,7 +338,7 @@ int PickBookMove(int side, int update, Assessment* assessment) {
     }
 
     // 8. Status text.
-    if (print_progress) PrintBookChoice(score, flags, move);
+    if (texts.print_progress) PrintBookChoice(score, flags, move);
 
     // 9. The line the book expects after the move.
     RecordBookLine(side, move);

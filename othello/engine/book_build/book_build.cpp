@@ -88,7 +88,7 @@ void SolveIntoRecord(int record, int side, int wld_only) {
     RunEndgameSolver(side, wld_only, 0, 1, 0, &assessment);
     const bool exact = assessment.category == CAT_EXACT;
     if (!exact && assessment.category != CAT_WLD) return;
-    const int discs = side == SQ_BLACK ? last_search_score : -last_search_score;
+    const int discs = side == SQ_BLACK ? midgame_state.last_search_score : -midgame_state.last_search_score;
     BookPosition& position = book_positions[record];
     SetBothValues(&position, SolvedBookValue(discs));
     position.flags |= exact ? SOLVED_FLAGS : BOOK_FLAG_WLD;
@@ -307,7 +307,7 @@ void EvaluateAltMove(int record, int side) {
         int value;
         const int best = SearchAltMove(alt_search_depth, alt_search_depth > 8, side, moves, count, &value);
         // A search stopped from outside (the engine's stop request) gives no value to store.
-        if (search_aborted) return;
+        if (polling.search_aborted) return;
         position.alt_value = static_cast<int16_t>(UnsolvedBookValue(side == SQ_BLACK ? value : -value));
         position.alt_move = static_cast<int16_t>(symmetry_maps[SymmetryHere()][best]);
         ++alt_evaluated;
@@ -410,8 +410,8 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
                    int learned) {
     BookGameAddedHook(0);
     // 1.
-    const int saved_progress = print_progress;
-    print_progress = 0;
+    const int saved_progress = texts.print_progress;
+    texts.print_progress = 0;
     PrepareBookWalk();
     CheckGameMoves(count, moves);
     // 2. The positions up to the cutoff; e is the first one that is new to the book.
@@ -479,7 +479,7 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
                 EvaluateAndMinimax(record, side);
         }
     }
-    print_progress = saved_progress;
+    texts.print_progress = saved_progress;
     BookGameAddedHook(1);
 }
 

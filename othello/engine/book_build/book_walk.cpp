@@ -25,7 +25,7 @@ void PrepareBookWalk() {
     SetBudgetChecks(0);
     SetTimeChecks(0);
     // A stop left over from an earlier computation must not cut the book's searches short.
-    search_aborted = 0;
+    polling.search_aborted = 0;
     ClearBudgetStop();
     ClearTimeAbort();
 }

@@ -256,15 +256,15 @@ inline bool TakeValue(int value, int* best, int* alpha, int beta) {
 const std::array<DiscMask, 100> neighbour_masks = MakeNeighbourMasks();
 
 bool EndgameStopPending() {
-    return search_aborted != 0 || TimeAbortRequested() != 0;
+    return polling.search_aborted != 0 || TimeAbortRequested() != 0;
 }
 
 bool PollEndgameStop() {
     const double nodes = BigCountValue(&counters.node_count);
-    if (nodes - nodes_at_last_poll >= ENDGAME_POLL_INTERVAL) {
-        nodes_at_last_poll = nodes;
+    if (nodes - midgame_state.nodes_at_last_poll >= ENDGAME_POLL_INTERVAL) {
+        midgame_state.nodes_at_last_poll = nodes;
         ElapsedMoveTime();
-        if (print_progress) FlushTimedOutput();
+        if (texts.print_progress) FlushTimedOutput();
         PollAbort();
     }
     return EndgameStopPending();

@@ -135,7 +135,8 @@ inline int OutcomeOf(int score, int target) {
 // The move a finished or stopped solve answers with: the principal variation's first move when it is
 // playable, else the best root move seen, else the first legal move.
 int SoundRootMove(int side) {
-    if (pv_length[0] > 0 && ValidateMove(pv[0][0], side)) return pv[0][0];
+    if (search_state.pv_length[0] > 0 && ValidateMove(search_state.pv[0][0], side))
+        return search_state.pv[0][0];
     if (ValidateMove(root_best_move, side)) return root_best_move;
     for (int i = 0; i < 60; i++) {
         const int square = pos.move_order[pos.placed_count][i];
@@ -173,14 +174,16 @@ int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, 
         int v = MidgameNodeSearch(depth, depth + d, side, high - 1, high, 1, 0, allow_pass);
         if (AbortPending()) return *value = ABORT_SCORE, 1;
         if (v >= high) {
-            StoreTransposition(1, alpha, pv[depth][depth], TT_ENDGAME | TT_LOWER, empties, selectivity);
+            StoreTransposition(1, alpha, search_state.pv[depth][depth], TT_ENDGAME | TT_LOWER, empties,
+                               selectivity);
             return *value = beta, 1;
         }
         const int low = SCORE_UNIT * alpha + bias - spread;
         v = MidgameNodeSearch(depth, depth + d, side, low, low + 1, 1, 0, allow_pass);
         if (AbortPending()) return *value = ABORT_SCORE, 1;
         if (v <= low) {
-            StoreTransposition(1, beta, pv[depth][depth], TT_ENDGAME | TT_UPPER, empties, selectivity);
+            StoreTransposition(1, beta, search_state.pv[depth][depth], TT_ENDGAME | TT_UPPER, empties,
+                               selectivity);
             return *value = alpha, 1;
         }
     }
@@ -200,7 +203,7 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
     const int placed = pos.placed_count;
     const int* order = pos.move_order[placed];
     int* moves = pos.ply_moves[placed];
-    int* scores = move_scores[placed];
+    int* scores = search_state.move_scores[placed];
     int count = 0;
     int promising = 0;
     int first_promising = -1;
@@ -412,10 +415,10 @@ int SolveLastEmpties(int depth, int side, int alpha, int beta, int empties, int 
     BuildEmptiesList(pos.board);
     const int value = SolveBoardPosition(pos.board, alpha, beta, side, empties, disc_diff, allow_pass);
     if (solver_best_move != PASS_MOVE) {
-        pv[depth][depth] = solver_best_move;
-        pv_length[depth] = depth + 1;
+        search_state.pv[depth][depth] = solver_best_move;
+        search_state.pv_length[depth] = depth + 1;
     } else {
-        pv_length[depth] = depth;
+        search_state.pv_length[depth] = depth;
     }
     if (root_text) {
         ProgressPrintf("%-10s ", root_window_text);
@@ -512,7 +515,7 @@ int PassOrFinish(int depth, int end_depth, int side, int alpha, int beta, int se
         TogglePass();
         return value;
     }
-    pv_length[depth] = depth;
+    search_state.pv_length[depth] = depth;
     return FinishedScore(DiscsOf(side), DiscsOf(opponent));
 }
 
@@ -536,7 +539,7 @@ void ReportRootMove(int value, bool improved, int k, int alpha, int beta) {
         }
     }
     ProgressPrintf(" ");
-    if (improved && k > 0 && print_progress) FlushProgressLine(stdout);
+    if (improved && k > 0 && texts.print_progress) FlushProgressLine(stdout);
 }
 
 } // namespace
@@ -557,7 +560,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
     }
     // 2. The opponent's stable discs may already hold the result at or below alpha.
     if (alpha >= STABILITY_CUT_ALPHA && StableBoardCut(side, alpha, &beta)) {
-        pv_length[depth] = depth;
+        search_state.pv_length[depth] = depth;
         return alpha;
     }
     // 3. The bitboard solver takes the last empties.
@@ -569,8 +572,8 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
     counters.node_count.units++;
     const TableEntry entry = ProbeTransposition(1);
     if (TableSettles(entry, empties, selectivity, side, alpha, beta)) {
-        pv[depth][depth] = entry.moves[0];
-        pv_length[depth] = depth + 1;
+        search_state.pv[depth][depth] = entry.moves[0];
+        search_state.pv_length[depth] = depth + 1;
         if (root_text) ReportTableAnswer(entry);
         return entry.score;
     }
@@ -654,9 +657,10 @@ void CompleteEndgamePv(int side, int selectivity) {
         } else {
             const int empties = 60 - pos.placed_count;
             ClampedEndgameSearch(length, length + empties, side, -64, 64, selectivity, 1);
-            const int move = pv[length][length];
+            const int move = search_state.pv[length][length];
             // A stopped search or a line without a playable move ends the walk.
-            if (AbortPending() || pv_length[length] <= length || !ValidateMove(move, side)) break;
+            if (AbortPending() || search_state.pv_length[length] <= length || !ValidateMove(move, side))
+                break;
             ApplyMove(side, move, 1);
             moves[length] = move;
             movers[length++] = side;
@@ -685,7 +689,7 @@ void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, c
         StatusPrintf("{%c%c} ", hint[0], hint[1]);
     }
     ExtendPvFromTable(side, 1, pv_flags, selectivity);
-    AppendPvText(pv[0], empties);
+    AppendPvText(search_state.pv[0], empties);
     const double elapsed = ElapsedMoveTime();
     AppendTimeText(elapsed);
     if (elapsed != 0.0) StatusPrintf("%6.0f %s  ", nodes / (elapsed + 0.0001), "nps");
@@ -716,7 +720,7 @@ int SolveFromBook(int side, int wld_only, Assessment* assessment, int* book_move
     int move = PickBookMove(side, 0, &found);
     if (move != -1) {
         *assessment = found;
-        last_search_score = found.score / SCORE_UNIT;
+        midgame_state.last_search_score = found.score / SCORE_UNIT;
         return move;
     }
     ListBookCandidates(side, BOOK_FLAG_WLD);
@@ -724,7 +728,7 @@ int SolveFromBook(int side, int wld_only, Assessment* assessment, int* book_move
     if (move != -1) {
         if (wld_only) {
             *assessment = found;
-            last_search_score = found.score / SCORE_UNIT;
+            midgame_state.last_search_score = found.score / SCORE_UNIT;
             return move;
         }
         *book_move = move;
@@ -737,18 +741,20 @@ int SolveFromBook(int side, int wld_only, Assessment* assessment, int* book_move
 // Step 4: selective passes at falling risk, each around the target, until one is stopped.
 void RunSelectivePasses(SolveState* st, Assessment* assessment) {
     for (int selectivity = MAX_SELECTIVITY; selectivity >= 1 && !AbortPending(); selectivity--) {
-        last_search_score = RootSearch(st->empties, st->side, st->target - 1, st->target + 1, selectivity);
+        midgame_state.last_search_score =
+            RootSearch(st->empties, st->side, st->target - 1, st->target + 1, selectivity);
         if (AbortPending()) break;
         st->selective_done = true;
         st->last_selectivity = selectivity;
-        st->fallback_score = last_search_score;
+        st->fallback_score = midgame_state.last_search_score;
         GetPv(st->saved_pv, &st->saved_pv_length);
         MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
                        st->empties, 0);
-        SetOutcome(assessment, last_search_score, st->target);
+        SetOutcome(assessment, midgame_state.last_search_score, st->target);
         if (endgame_reporting)
             ReportEndgameStatus(st->empties, st->side, selectivity,
-                                last_search_score == st->target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
+                                midgame_state.last_search_score == st->target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
+                                assessment);
     }
 }
 
@@ -757,19 +763,19 @@ void RunSelectivePasses(SolveState* st, Assessment* assessment) {
 int AnswerStoppedSolve(const SolveState& st, int book_move, const Assessment& book_assessment,
                        Assessment* assessment) {
     if (st.selective_done) {
-        if (print_progress && AbortPending() && endgame_reporting)
+        if (texts.print_progress && AbortPending() && endgame_reporting)
             ReportEndgameStatus(st.empties, st.side, st.last_selectivity, ALL_BOUND_FLAGS, assessment);
         KeepRootBestMove(st.side);
-        last_search_score = st.fallback_score;
+        midgame_state.last_search_score = st.fallback_score;
         ClearTimeAbort();
     } else {
-        last_search_score = ABORT_SCORE;
+        midgame_state.last_search_score = ABORT_SCORE;
     }
     if (st.echo) FlushStatusLine(stdout, 0);
     if (book_move != PASS_MOVE &&
         (book_assessment.outcome == OUTCOME_WIN || book_assessment.outcome == OUTCOME_DRAW)) {
         *assessment = book_assessment;
-        last_search_score = book_assessment.score / SCORE_UNIT;
+        midgame_state.last_search_score = book_assessment.score / SCORE_UNIT;
         return book_move;
     }
     return SoundRootMove(st.side);
@@ -790,15 +796,16 @@ void WldWindow(const SolveState& st, int* alpha, int* beta) {
 // Step 6, stopped in the win/loss/draw search: the selective result and its line stand.
 int AnswerStoppedWld(const SolveState& st, Assessment* assessment) {
     if (st.selective_done) {
-        if (print_progress && endgame_reporting)
+        if (texts.print_progress && endgame_reporting)
             ReportEndgameStatus(st.empties, st.side, 0,
-                                last_search_score == st.target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
+                                midgame_state.last_search_score == st.target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
+                                assessment);
         if (st.echo) FlushStatusLine(stdout, 0);
         SetPv(st.saved_pv, st.saved_pv_length);
-        last_search_score = st.fallback_score;
+        midgame_state.last_search_score = st.fallback_score;
         ClearTimeAbort();
     } else {
-        last_search_score = ABORT_SCORE;
+        midgame_state.last_search_score = ABORT_SCORE;
     }
     return SoundRootMove(st.side);
 }
@@ -807,14 +814,14 @@ int AnswerStoppedWld(const SolveState& st, Assessment* assessment) {
 // search was stopped.
 bool SettleWld(const SolveState& st, int* alpha, int* beta) {
     const int target = st.target;
-    if (*alpha == target && last_search_score <= target) {
+    if (*alpha == target && midgame_state.last_search_score <= target) {
         *alpha = target - 1, *beta = target;
-        last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, 0);
+        midgame_state.last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, 0);
         return AbortPending();
     }
-    if (*alpha == target - 1 && *beta == target && last_search_score >= target) {
+    if (*alpha == target - 1 && *beta == target && midgame_state.last_search_score >= target) {
         *beta = target + 1;
-        last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, 0);
+        midgame_state.last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, 0);
         return AbortPending();
     }
     return false;
@@ -824,8 +831,8 @@ bool SettleWld(const SolveState& st, int* alpha, int* beta) {
 void ReportExactResult(const SolveState& st, Assessment* assessment) {
     max_exact_empties = std::max(max_exact_empties, st.empties);
     assessment->category = CAT_EXACT;
-    assessment->score = SCORE_UNIT * last_search_score;
-    assessment->outcome = OutcomeOf(last_search_score, st.target);
+    assessment->score = SCORE_UNIT * midgame_state.last_search_score;
+    assessment->outcome = OutcomeOf(midgame_state.last_search_score, st.target);
     ReportEndgameStatus(st.empties, st.side, 0, EXACT_FLAGS, assessment);
 }
 
@@ -839,7 +846,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     root_best_move = PASS_MOVE;
     SolveState st;
     st.side = side;
-    st.echo = print_progress != 0 || echo_status != 0;
+    st.echo = texts.print_progress != 0 || echo_status != 0;
     // 1. A result above target wins, below it loses.
     st.target = side == SQ_BLACK ? score_handicap : -score_handicap;
     const int target = st.target;
@@ -852,7 +859,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
         if (move != -1) return move;
     }
     // 3.
-    nodes_at_last_poll = 0.0;
+    midgame_state.nodes_at_last_poll = 0.0;
     pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
     pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
     st.empties = 64 - pos.black_discs[pos.placed_count] - pos.white_discs[pos.placed_count];
@@ -869,14 +876,14 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     // 6. Win, loss or draw.
     int alpha, beta;
     WldWindow(st, &alpha, &beta);
-    last_search_score = RootSearch(empties, side, alpha, beta, 0);
+    midgame_state.last_search_score = RootSearch(empties, side, alpha, beta, 0);
     if (AbortPending()) return AnswerStoppedWld(st, assessment);
     // 7. A fail on the side the window leaves open is settled by a second search.
     GetPv(st.saved_pv, &st.saved_pv_length);
-    st.fallback_score = last_search_score;
+    st.fallback_score = midgame_state.last_search_score;
     max_wld_empties = std::max(max_wld_empties, empties);
     bool aborted = SettleWld(st, &alpha, &beta);
-    const int wld_score = last_search_score;
+    const int wld_score = midgame_state.last_search_score;
     // The proof stands for a later stop (the first search of a pair only bounded it).
     if (!aborted) st.fallback_score = wld_score;
     // 8.
@@ -897,21 +904,23 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
         int result = wld_score >= beta ? ExactMarginOfWin(empties, side, wld_score, target, assessment)
                                        : ExactMarginOfLoss(empties, side, wld_score, target, cap, assessment);
         aborted = AbortPending();
-        if (!aborted) last_search_score = result;
+        if (!aborted) midgame_state.last_search_score = result;
     }
     // 12. A stopped phase gives back the proven win/loss/draw result with the best root move.
     if (aborted) {
-        if (print_progress && endgame_reporting) {
+        if (texts.print_progress && endgame_reporting) {
             ReportEndgameStatus(empties, side, 0, EXACT_FLAGS, assessment);
             FlushStatusLine(stdout, 0);
         }
         if (exact_phase) *assessment = remembered;
         KeepRootBestMove(side);
-        last_search_score = st.fallback_score;
+        midgame_state.last_search_score = st.fallback_score;
         ClearTimeAbort();
     }
-    if (last_search_score % 2 != 0) last_search_score += last_search_score > 0 ? 1 : -1;
-    if (!aborted && search_aborted == 0 && empties < FULL_PV_BELOW_EMPTIES) CompleteEndgamePv(side, 0);
+    if (midgame_state.last_search_score % 2 != 0)
+        midgame_state.last_search_score += midgame_state.last_search_score > 0 ? 1 : -1;
+    if (!aborted && polling.search_aborted == 0 && empties < FULL_PV_BELOW_EMPTIES)
+        CompleteEndgamePv(side, 0);
     if (!wld_only && !aborted) ReportExactResult(st, assessment);
     if (st.echo) FlushStatusLine(stdout, 0);
     return SoundRootMove(side);

@@ -68,7 +68,7 @@ Assessment ValueAfterMove(int side, bool evaluate_only, int use_book, int depth,
     const bool opponent_passes = evaluate_only ? !HasLegalMove(opponent) : false;
     if (!opponent_passes) {
         search(opponent);
-        if (search_aborted || result.category != CAT_PASS) {
+        if (polling.search_aborted || result.category != CAT_PASS) {
             // A result for the opponent: the other side's point of view.
             result.score = -result.score;
             if (result.outcome == OUTCOME_WIN)
@@ -82,7 +82,7 @@ Assessment ValueAfterMove(int side, bool evaluate_only, int use_book, int depth,
     const bool side_passes = evaluate_only ? !HasLegalMove(side) : false;
     if (!side_passes) {
         search(side);
-        if (search_aborted || result.category != CAT_PASS) return result;
+        if (polling.search_aborted || result.category != CAT_PASS) return result;
     }
     const int margin = FinishedMargin(side);
     MakeAssessment(&result, CAT_EXACT,
@@ -117,10 +117,10 @@ void SortAnalysisList(int count) {
     for (bool exchanged = true; exchanged;) {
         exchanged = false;
         for (int i = 1; i < count; i++) {
-            if (analysis_list[i - 1].assessment.score < analysis_list[i].assessment.score) {
-                const AnalysedMove entry = analysis_list[i];
-                analysis_list[i] = analysis_list[i - 1];
-                analysis_list[i - 1] = entry;
+            if (polling.analysis_list[i - 1].assessment.score < polling.analysis_list[i].assessment.score) {
+                const AnalysedMove entry = polling.analysis_list[i];
+                polling.analysis_list[i] = polling.analysis_list[i - 1];
+                polling.analysis_list[i - 1] = entry;
                 exchanged = true;
             }
         }
@@ -137,11 +137,11 @@ void PrefillEntry(AnalysedMove* entry, int side, int move, int book_based) {
 
 // The move followed by the current principal variation, as far as a variation holds.
 void TakeVariation(AnalysedMove* entry, int move) {
-    int length = pv_length[0];
+    int length = search_state.pv_length[0];
     if (length < 0) length = 0;
     if (length > 60) length = 60;
     entry->variation[0] = move;
-    for (int i = 0; i < length; i++) entry->variation[i + 1] = pv[0][i];
+    for (int i = 0; i < length; i++) entry->variation[i + 1] = search_state.pv[0][i];
     entry->variation_length = length + 1;
 }
 
@@ -158,7 +158,7 @@ int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
     for (int j = 0; j < count; j++) {
         BookCandidate candidate;
         GetBookCandidate(&candidate, j);
-        AnalysedMove& entry = analysis_list[j];
+        AnalysedMove& entry = polling.analysis_list[j];
         PrefillEntry(&entry, side, candidate.move, 1);
         entry.assessment.score = candidate.score;
         if (candidate.flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
@@ -181,7 +181,7 @@ int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_cou
     for (int i = 0; i < legal_count; i++) {
         const int move = legal[i];
         bool in_book = false;
-        for (int j = 0; j < book_count; j++) in_book = in_book || analysis_list[j].move == move;
+        for (int j = 0; j < book_count; j++) in_book = in_book || polling.analysis_list[j].move == move;
         if (in_book) continue;
         list[list_count++] = move;
         ApplyMoveUnhashed(side, move);
@@ -189,9 +189,9 @@ int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_cou
         RetractMoveUnhashed(side, move);
         pos.hash_hi = root_hash_hi;
         pos.hash_lo = root_hash_lo;
-        move_scores[pos.placed_count][move] = value.score;
+        search_state.move_scores[pos.placed_count][move] = value.score;
     }
-    const int* scores = move_scores[pos.placed_count];
+    const int* scores = search_state.move_scores[pos.placed_count];
     for (bool exchanged = true; exchanged;) {
         exchanged = false;
         for (int k = 1; k < list_count; k++) {
@@ -245,20 +245,20 @@ struct AnalysisBest {
 // its new value, the list stays sorted. A stop leaves the move's entry as it was.
 void RunAnalysisPass(int side, const int* list, int list_count, int book_count, const KeyPair* offsets,
                      int use_book, const AnalysisDepths& d, bool first_pass, AnalysisBest* best) {
-    for (int k = 0; k < list_count && !search_aborted; k++) {
+    for (int k = 0; k < list_count && !polling.search_aborted; k++) {
         const int move = list[k];
         int t = 0;
-        while (t < book_count + list_count - 1 && analysis_list[t].move != move) t++;
+        while (t < book_count + list_count - 1 && polling.analysis_list[t].move != move) t++;
         SetHashModifiers(offsets[move].hi, offsets[move].lo);
         analysed_move = move;
         ApplyMove(side, move, 1);
         const Assessment result =
             ValueAfterMove(side, d.cur_depth == 1, use_book, d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
-        if (search_aborted) {
+        if (polling.search_aborted) {
             RetractMove(side, move);
             break; // the entry keeps what it had
         }
-        AnalysedMove& entry = analysis_list[t];
+        AnalysedMove& entry = polling.analysis_list[t];
         entry.assessment = result;
         TakeVariation(&entry, move);
         if (result.score > best->score) {
@@ -267,8 +267,8 @@ void RunAnalysisPass(int side, const int* list, int list_count, int book_count, 
             GetPv(best->pv, &best->pv_length);
         }
         RetractMove(side, move);
-        if (first_pass) analysis_count++;
-        SortAnalysisList(analysis_count);
+        if (first_pass) polling.analysis_count++;
+        SortAnalysisList(polling.analysis_count);
     }
 }
 
@@ -276,7 +276,7 @@ void RunAnalysisPass(int side, const int* list, int list_count, int book_count, 
 void ReorderByValue(int* list, int list_count, int book_count) {
     int at = 0;
     for (int i = 0; i < book_count + list_count; i++) {
-        const int move = analysis_list[i].move;
+        const int move = polling.analysis_list[i].move;
         for (int k = 0; k < list_count; k++)
             if (list[k] == move) {
                 list[k] = list[at];
@@ -292,7 +292,7 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     const int empties = 60 - pos.placed_count;
     // 1.
     BeginAnalysis(side);
-    analysis_count = 0;
+    polling.analysis_count = 0;
     ClearBigCount(&counters.node_count);
     ListLegalMoves(side);
     // The searches below reuse this ply's lists: keep the legal moves apart.
@@ -300,13 +300,13 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     const int legal_count = pos.ply_move_count[pos.placed_count];
     for (int i = 0; i < legal_count; i++) legal[i] = pos.ply_moves[pos.placed_count][i];
     // 2. Book moves get their book values at once.
-    if (use_book) analysis_count = EnterBookMoves(side, empties, exact_empties, wld_empties);
-    const int book_count = analysis_count;
+    if (use_book) polling.analysis_count = EnterBookMoves(side, empties, exact_empties, wld_empties);
+    const int book_count = polling.analysis_count;
     // 3.
     AnalysisBest best{-SCORE_SENTINEL, 0, {}, 0};
     if (book_count > 0) {
-        best.score = analysis_list[0].assessment.score;
-        best.move = analysis_list[0].move;
+        best.score = polling.analysis_list[0].assessment.score;
+        best.move = polling.analysis_list[0].move;
     }
     // 4.
     SetAssessmentNegate(1);
@@ -321,15 +321,15 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     KeyPair offsets[100] = {};
     const bool solving = std::max(exact_empties, wld_empties) >= empties;
     for (int k = 0; k < list_count; k++) {
-        PrefillEntry(&analysis_list[book_count + k], side, list[k], 0);
+        PrefillEntry(&polling.analysis_list[book_count + k], side, list[k], 0);
         if (!solving) {
             offsets[list[k]].hi = static_cast<uint32_t>(std::abs(NextRandom()));
             offsets[list[k]].lo = static_cast<uint32_t>(std::abs(NextRandom()));
         }
     }
     // 9.
-    const int saved_print_progress = print_progress;
-    print_progress = 0;
+    const int saved_print_progress = texts.print_progress;
+    texts.print_progress = 0;
     if (depth == 1) {
         ClearPv();
         pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
@@ -343,17 +343,19 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         RunAnalysisPass(side, list, list_count, book_count, offsets, use_book, d, first_pass, &best);
         ReorderByValue(list, list_count, book_count);
         // 11.4
-        if (search_aborted || (d.cur_depth == d.depth && d.cur_exact == d.exact && d.cur_wld == d.wld)) break;
+        if (polling.search_aborted ||
+            (d.cur_depth == d.depth && d.cur_exact == d.exact && d.cur_wld == d.wld))
+            break;
     }
     // 12.
-    print_progress = saved_print_progress;
-    analysis_count = legal_count;
+    texts.print_progress = saved_print_progress;
+    polling.analysis_count = legal_count;
     if (best.move != 0)
         SetPvAfter(best.move, best.pv, best.pv_length);
     else
         ClearPv();
     SetAssessmentNegate(0);
-    if (legal_count > 0) SetCurrentAssessment(&analysis_list[0].assessment);
+    if (legal_count > 0) SetCurrentAssessment(&polling.analysis_list[0].assessment);
     // 13.
     SetHashModifiers(0, 0);
     SetTimeChecks(1);
@@ -378,15 +380,15 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     if (entry.draft == 0) entry = ProbeTransposition(0);
     const int hash_move = entry.draft != 0 ? entry.moves[0] : 0;
     // 3. An ordering search.
-    const int saved_print_progress = print_progress;
-    print_progress = 0;
+    const int saved_print_progress = texts.print_progress;
+    texts.print_progress = 0;
     Assessment scratch{};
     ChooseMove(side, 0, 0, 0, 0, 0, std::min(depth, 8), 0, 0, &scratch);
-    print_progress = saved_print_progress;
+    texts.print_progress = saved_print_progress;
     // 4. (The ordering search listed the moves of this ply afresh.)
     ListLegalMoves(side);
     const int count = pos.ply_move_count[pos.placed_count];
-    if (!search_aborted) {
+    if (!polling.search_aborted) {
         SortMovesByScore(count);
         MoveToFront(hash_move, count);
     }
@@ -396,7 +398,7 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     int kept_pv[PV_SIZE];
     int kept_length = -1;
     int first_move = 0;
-    for (int i = 0; i < count && !search_aborted; i++) {
+    for (int i = 0; i < count && !polling.search_aborted; i++) {
         const int move = moves[i];
         const double started = SecondsSinceReset();
         SetHintMove(move);
@@ -406,7 +408,7 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
         RetractMove(side, move);
         ClearHintMove();
         AddMoveTime(move, SecondsSinceReset() - started);
-        move_counts[move] = std::max(move_counts[move], search_depth - 1);
+        time_accounts.move_counts[move] = std::max(time_accounts.move_counts[move], search_depth - 1);
         if (i == 0) {
             first_move = move;
             GetPv(kept_pv, &kept_length);
@@ -429,18 +431,18 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     BeginAnalysis(side);
     ClearBigCount(&counters.node_count);
     // 2.
-    analysis_count = 1;
-    PrefillEntry(&analysis_list[0], side, move, 0);
+    polling.analysis_count = 1;
+    PrefillEntry(&polling.analysis_list[0], side, move, 0);
     analysed_move = move;
     SetAssessmentNegate(1);
     ApplyMove(side, move, 1);
     // 3.
-    analysis_list[0].assessment = ValueAfterMove(side, false, use_book, 59, e - 1, 59);
+    polling.analysis_list[0].assessment = ValueAfterMove(side, false, use_book, 59, e - 1, 59);
     // 4.
-    if (search_aborted)
-        MakeAssessment(&analysis_list[0].assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+    if (polling.search_aborted)
+        MakeAssessment(&polling.analysis_list[0].assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 0);
     else
-        TakeVariation(&analysis_list[0], move);
+        TakeVariation(&polling.analysis_list[0], move);
     RetractMove(side, move);
     analysed_move = 0;
     SetAssessmentNegate(0);
@@ -448,20 +450,22 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     // 5. The engine's own choice.
     Assessment own{};
     const int choice = ChooseMove(side, 0, 0, 0, 0, use_book, 60, e, 60, &own);
-    if (!search_aborted && choice != move && choice != PASS_MOVE) {
-        analysis_count = 2;
-        AnalysedMove& entry = analysis_list[1];
+    if (!polling.search_aborted && choice != move && choice != PASS_MOVE) {
+        polling.analysis_count = 2;
+        AnalysedMove& entry = polling.analysis_list[1];
         entry.side = side;
         entry.move = choice;
         entry.assessment = own;
-        int length = pv_length[0] < 0 ? 0 : pv_length[0] > 61 ? 61 : pv_length[0];
-        for (int i = 0; i < length; i++) entry.variation[i] = pv[0][i];
+        int length = search_state.pv_length[0] < 0    ? 0
+                     : search_state.pv_length[0] > 61 ? 61
+                                                      : search_state.pv_length[0];
+        for (int i = 0; i < length; i++) entry.variation[i] = search_state.pv[0][i];
         entry.variation_length = length;
-        std::swap(analysis_list[0], analysis_list[1]);
+        std::swap(polling.analysis_list[0], polling.analysis_list[1]);
     }
     // 6.
-    SetPv(analysis_list[0].variation, analysis_list[0].variation_length);
-    SetCurrentAssessment(&analysis_list[0].assessment);
+    SetPv(polling.analysis_list[0].variation, polling.analysis_list[0].variation_length);
+    SetCurrentAssessment(&polling.analysis_list[0].assessment);
     SetTimeChecks(1);
     SetBudgetChecks(1);
     SetNoiseEnabled(1);

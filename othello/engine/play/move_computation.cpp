@@ -44,11 +44,11 @@ void PrintMoveText(FILE* file, const char* format, int move) {
 // Step 11 and 12: a move taken without a search, as the principal variation's only move.
 void TakeFixedMove(int move, const char* status, Assessment* fixed) {
     MakeAssessment(fixed, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 1);
-    if (print_progress) {
+    if (texts.print_progress) {
         StatusPrintf("%s", status);
-        if (hint_move != 0) {
+        if (search_state.hint_move != 0) {
             char hint[3];
-            MoveText(hint_move, hint);
+            MoveText(search_state.hint_move, hint);
             StatusPrintf("{%c%c} ", hint[0], hint[1]);
         }
         char text[3];
@@ -63,7 +63,7 @@ void TakeFixedMove(int move, const char* status, Assessment* fixed) {
 bool EndgameReachable(int side, int d, int empties, int score) {
     double x = score * 1.3 / 128.0;
     x += side == SQ_BLACK ? -score_handicap : score_handicap;
-    int w = time_abort ? 5 : 6;
+    int w = timing.time_abort ? 5 : 6;
     for (double threshold : {4.0, 8.0, 16.0, 32.0, 48.0, 56.0})
         if (std::abs(x) > threshold) w++;
     if (side_solved[side]) w += 4;
@@ -119,13 +119,13 @@ int PrepareComputation(int side, int update, int time, int increment, FILE* trac
         ClearBigCount(&counters.node_count);
     }
     // 6.
-    for (int& score : move_scores[pos.placed_count]) score = 0;
+    for (int& score : search_state.move_scores[pos.placed_count]) score = 0;
     // 7.
     search_depth = 1;
     ResetTimedOutput();
     // 8.
     PlanMoveTime(time, increment, pos.placed_count + 4);
-    if (hint_move == 0) ClearTimeAccounts();
+    if (search_state.hint_move == 0) ClearTimeAccounts();
     ReleaseStagesBelow(pos.placed_count);
     return move_count;
 }
@@ -134,7 +134,7 @@ int PrepareComputation(int side, int update, int time, int increment, FILE* trac
 int AnswerPass(Assessment* assessment, FILE* trace) {
     MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, 0);
     SetCurrentAssessment(assessment);
-    if (print_progress) {
+    if (texts.print_progress) {
         StatusPrintf("-->         ");
         char* text = AssessmentText(*assessment, 1);
         StatusPrintf("%-8s  ", text);
@@ -208,8 +208,8 @@ int RunIterations(int side, int update, int timed, const SearchSchedule& schedul
             EndgameReachable(side, d, empties, midgame->score))
             *skip = 1;
         d++;
-        if (time_abort || BudgetStopped() || search_aborted || d > limit || d + pos.placed_count >= 62 ||
-            *skip)
+        if (timing.time_abort || BudgetStopped() || polling.search_aborted || d > limit ||
+            d + pos.placed_count >= 62 || *skip)
             break;
     }
     return iteration_move;
@@ -240,7 +240,7 @@ void FinishComputation(int side, int update, int source, int move, const Assessm
         }
     }
     // 21.
-    if (hint_move == 0) {
+    if (search_state.hint_move == 0) {
         FillPvToEnd(side);
         if (trace != nullptr) PrintPV(trace);
     }
@@ -282,7 +282,7 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
         }
     }
     // 17. The endgame solve (untimed: whenever the level covers the empties, replacing a book move).
-    if (!search_aborted &&
+    if (!polling.search_aborted &&
         ((timed && skip) || (timed && chosen && pos.placed_count >= 32) || (!timed && solving))) {
         search_depth = empties;
         ClearTimeAbort();
@@ -326,9 +326,9 @@ void GetSearchStatistics(int* depth, double* nodes) {
 int GetPrincipalVariation(int* moves) {
     int count = 0;
     if (analysed_move != 0) moves[count++] = analysed_move;
-    int length = pv_length[0];
+    int length = search_state.pv_length[0];
     if (length < 0) length = 0;
     if (length > PV_SIZE) length = PV_SIZE;
-    for (int i = 0; i < length; i++) moves[count++] = pv[0][i];
+    for (int i = 0; i < length; i++) moves[count++] = search_state.pv[0][i];
     return count;
 }

@@ -129,7 +129,7 @@ void LoadStartPosition(const char* path, int* side) {
     pos.white_discs[pos.placed_count] = white;
     ComputePositionHash(*side, pos.board);
     // 5. Black's first move shows as a pass in the game record.
-    if (*side == SQ_WHITE) game_record_black[0] = -1;
+    if (*side == SQ_WHITE) game_record.game_record_black[0] = -1;
 }
 
 void NewGameState(const char* path, int* side) {

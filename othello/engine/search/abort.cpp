@@ -5,41 +5,34 @@
 
 #include <algorithm>
 
-AnalysedMove analysis_list[ANALYSIS_LIST_SIZE];
-int analysis_count = 0;
-
-int search_aborted = 0;
-AbortRequestFlag* abort_request_ptr = nullptr;
-uint8_t analysis_active = 0;
-MoveEvaluationCallback analysis_callback = nullptr;
-int analysis_user_data = 0;
-ReportCacheEntry report_cache[8][8];
+PollState polling;
 
 void PollAbort() {
-    if (abort_request_ptr != nullptr) search_aborted = abort_request_ptr->load(std::memory_order_relaxed);
-    if (!search_aborted && analysis_active == 1) ReportAnalysisUpdates();
+    if (polling.abort_request_ptr != nullptr)
+        polling.search_aborted = polling.abort_request_ptr->load(std::memory_order_relaxed);
+    if (!polling.search_aborted && polling.analysis_active == 1) ReportAnalysisUpdates();
 }
 
 void ReportAnalysisUpdates() {
-    if (search_aborted || analysis_callback == nullptr) return;
-    int count = analysis_count;
+    if (polling.search_aborted || polling.analysis_callback == nullptr) return;
+    int count = polling.analysis_count;
     if (count > ANALYSIS_LIST_SIZE) count = ANALYSIS_LIST_SIZE;
     for (int i = 0; i < count; i++) {
-        const AnalysedMove& entry = analysis_list[i];
+        const AnalysedMove& entry = polling.analysis_list[i];
         const int x = entry.move % 10 - 1;
         const int y = entry.move / 10 - 1;
         if (x < 0 || x >= 8 || y < 0 || y >= 8) continue;
-        ReportCacheEntry& cached = report_cache[x][y];
+        ReportCacheEntry& cached = polling.report_cache[x][y];
         if (cached.depth == entry.assessment.depth_reached && cached.category == entry.assessment.category)
             continue;
         cached.depth = entry.assessment.depth_reached;
         cached.category = entry.assessment.category;
-        analysis_callback(analysis_user_data, x, y, ConvertEvaluation(entry.assessment));
+        polling.analysis_callback(polling.analysis_user_data, x, y, ConvertEvaluation(entry.assessment));
     }
 }
 
 void ResetReportCache() {
-    for (auto& column : report_cache)
+    for (auto& column : polling.report_cache)
         for (ReportCacheEntry& entry : column) entry = ReportCacheEntry{0, CAT_UNSET};
 }
 
@@ -73,11 +66,11 @@ MoveEvaluation ConvertEvaluation(Assessment assessment) {
 }
 
 int AnalysedMoveCount() {
-    return analysis_count;
+    return polling.analysis_count;
 }
 
 int GetAnalysedMove(AnalysedMove* out, int i) {
-    if (i < 0 || i >= analysis_count || i >= ANALYSIS_LIST_SIZE) return 0;
-    *out = analysis_list[i];
+    if (i < 0 || i >= polling.analysis_count || i >= ANALYSIS_LIST_SIZE) return 0;
+    *out = polling.analysis_list[i];
     return 1;
 }

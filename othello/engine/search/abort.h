@@ -24,15 +24,22 @@ struct ReportCacheEntry {
     int category;
 };
 
-extern AnalysedMove analysis_list[ANALYSIS_LIST_SIZE];
-extern int analysis_count;
+// The path's state. One object, `polling`, which lives with the process: the analysis results (they
+// describe the last analysis until the next one), the searches' stop flag (cleared at the start of every
+// computation, set only by PollAbort), the engine object's request flag and the analysis's callback
+// (the interface wires them), and by square the last (depth, category) reported to the front end.
+struct PollState {
+    AnalysedMove analysis_list[ANALYSIS_LIST_SIZE] = {};
+    int analysis_count = 0;
+    int search_aborted = 0;
+    AbortRequestFlag* abort_request_ptr = nullptr; // null while no engine object exists
+    uint8_t analysis_active = 0;
+    MoveEvaluationCallback analysis_callback = nullptr;
+    int analysis_user_data = 0;
+    ReportCacheEntry report_cache[8][8] = {};
+};
 
-extern int search_aborted;
-extern AbortRequestFlag* abort_request_ptr; // null while no engine object exists
-extern uint8_t analysis_active;
-extern MoveEvaluationCallback analysis_callback;
-extern int analysis_user_data;
-extern ReportCacheEntry report_cache[8][8];
+extern PollState polling;
 
 // Copies the stop request into search_aborted (left as it is when there is no request flag) and, while
 // an analysis runs and no stop is requested, reports the values found so far.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/reconstruct.h"
+
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/counters.h"
 #include "othello/engine/core/flip.h"
@@ -22,23 +24,18 @@
 #include "othello/engine/search/text.h"
 #include "othello/engine/search/time_control.h"
 
-int table_probe_on = 1;
-int table_store_on = 1;
-int budget_checks_on = 1;
-int budget_stop = 0;
-int evaluation_noise[100];
-int noise_enabled = 1;
-int noise_amplitude = 0;
-int iteration_done[ITERATION_SLOTS];
-int iteration_scores[ITERATION_SLOTS];
-int shallow_best_move = PASS_MOVE;
-int midgame_root_best_move = PASS_MOVE;
-int last_search_score = 0;
-int ordering_candidates[61][CANDIDATES_PER_PLY];
-int poll_counter = 0;
-double nodes_at_last_poll = 0.0;
+MidgameState midgame_state;
 
 namespace {
+
+// The switches the callers turn that outlive a game: the budget check after each iteration (the move
+// computation sets it to its update flag) and the noise (drawn only while enabled and of an amplitude).
+struct MidgameSwitches {
+    int budget_checks_on = 1;
+    int noise_enabled = 1;
+    int noise_amplitude = 0;
+};
+MidgameSwitches switches;
 
 constexpr int INFINITE_SCORE = SCORE_SENTINEL;
 constexpr int NOTHING_FOUND = -SCORE_SENTINEL;
@@ -64,18 +61,18 @@ struct CompletedIteration {
 CompletedIteration last_completed;
 
 inline bool StopRequested() {
-    return time_abort != 0 || search_aborted != 0;
+    return timing.time_abort != 0 || polling.search_aborted != 0;
 }
 
 // Before each move of an interior node: look at the node count every 64 moves, poll for an abort every
 // 10,000 nodes. True when the search is to stop.
 bool PollForStop() {
-    poll_counter = (poll_counter + 1) % POLL_MOVE_PERIOD;
-    if (poll_counter == 0) {
+    midgame_state.poll_counter = (midgame_state.poll_counter + 1) % POLL_MOVE_PERIOD;
+    if (midgame_state.poll_counter == 0) {
         double nodes = BigCountValue(&counters.node_count);
-        if (nodes - nodes_at_last_poll >= NODE_POLL_INTERVAL) {
-            nodes_at_last_poll = nodes;
-            if (print_progress) FlushTimedOutput();
+        if (nodes - midgame_state.nodes_at_last_poll >= NODE_POLL_INTERVAL) {
+            midgame_state.nodes_at_last_poll = nodes;
+            if (texts.print_progress) FlushTimedOutput();
             PollAbort();
         }
     }
@@ -97,8 +94,8 @@ inline void TogglePass() {
 }
 
 inline void SetOneMoveLine(int ply, int move) {
-    pv[ply][ply] = move;
-    pv_length[ply] = ply + 1;
+    search_state.pv[ply][ply] = move;
+    search_state.pv_length[ply] = ply + 1;
 }
 
 int PositionInOrder(int square) {
@@ -142,7 +139,7 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
                       int hash_move, int* value) {
     const CutPlan& plan = cut_plans[remaining];
     const int placed = pos.placed_count;
-    const int store = use_table && table_store_on;
+    const int store = use_table && midgame_state.table_store_on;
     CutResult result = CUT_NONE;
     for (int j = 0; j < plan.tries; j++) {
         const int s = plan.shallow_depth[j];
@@ -161,13 +158,17 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
             int v = MidgameNodeSearch(ply, ply + s, side, upper - 1, upper, use_table, 0, pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v >= upper) {
-                if (store) StoreTransposition(0, beta, pv[ply][ply], TT_MIDGAME | TT_LOWER, remaining, 1);
+                if (store)
+                    StoreTransposition(0, beta, search_state.pv[ply][ply], TT_MIDGAME | TT_LOWER, remaining,
+                                       1);
                 return *value = beta, CUT_RETURN;
             }
             v = MidgameNodeSearch(ply, ply + s, side, lower, lower + 1, use_table, 0, pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v <= lower) {
-                if (store) StoreTransposition(0, alpha, pv[ply][ply], TT_MIDGAME | TT_UPPER, remaining, 1);
+                if (store)
+                    StoreTransposition(0, alpha, search_state.pv[ply][ply], TT_MIDGAME | TT_UPPER, remaining,
+                                       1);
                 return *value = alpha, CUT_RETURN;
             }
             continue;
@@ -175,7 +176,7 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         // 4. The depth-one pass: every move scored by its static value.
         const int opponent = OpponentOf(side);
         const int* order = pos.move_order[placed];
-        int* candidates = ordering_candidates[placed];
+        int* candidates = midgame_state.ordering_candidates[placed];
         int count = 0;
         int best1 = lower;
         int top_move = 0, top_value = NOTHING_FOUND;
@@ -198,13 +199,13 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
                 }
             }
             if (v > top_value) top_value = v, top_move = square;
-            move_scores[placed][square] = v + (square == hash_move ? HASH_MOVE_BONUS : 0);
+            search_state.move_scores[placed][square] = v + (square == hash_move ? HASH_MOVE_BONUS : 0);
             candidates[count++] = i;
         }
         pos.ply_move_count[placed] = count;
         if (best1 == lower && count > 0) {
             if (store) StoreTransposition(0, alpha, top_move, TT_MIDGAME | TT_UPPER, remaining, 1);
-            pv_length[ply] = ply;
+            search_state.pv_length[ply] = ply;
             return *value = alpha, CUT_RETURN;
         }
         result = CUT_SCORED;
@@ -318,17 +319,17 @@ void ReportRootMove(int v, int alpha, int beta, bool became_best, int tried, int
             ProgressPrintf("=%.2f", v / 128.0);
     }
     ProgressPrintf(" ");
-    if (became_best && tried > 0 && print_progress && depth >= 10) FlushProgressLine(stdout);
+    if (became_best && tried > 0 && texts.print_progress && depth >= 10) FlushProgressLine(stdout);
 }
 
 // Step 2 of a node: the last two plies, searched without a line of their own; the node's line is the move
 // found, or empty where the game ended.
 NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
     const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
-    if (shallow_best_move == PASS_MOVE)
-        pv_length[ply] = ply;
+    if (midgame_state.shallow_best_move == PASS_MOVE)
+        search_state.pv_length[ply] = ply;
     else
-        SetOneMoveLine(ply, shallow_best_move);
+        SetOneMoveLine(ply, midgame_state.shallow_best_move);
     return v;
 }
 
@@ -342,7 +343,8 @@ bool ProbeNode(int ply, int remaining, int sel, int side, int alpha, int beta, T
     const bool usable = !ROOT || (entry->flags & TT_EXACT) != 0;
     if (usable && TableAnswers(*entry, remaining, sel, side, alpha, beta)) {
         SetOneMoveLine(ply, entry->moves[0]);
-        *value = ROOT ? AddNoise(entry->score, evaluation_noise[entry->moves[0]]) : entry->score;
+        *value =
+            ROOT ? AddNoise(entry->score, midgame_state.evaluation_noise[entry->moves[0]]) : entry->score;
         return true;
     }
     if (entry->draft == 0) entry->moves[0] = entry->moves[1] = entry->moves[2] = entry->moves[3] = 0;
@@ -353,9 +355,9 @@ bool ProbeNode(int ply, int remaining, int sel, int side, int alpha, int beta, T
 // legal moves, each once, to be tried first.
 NodeMoves StartNodeMoves(int placed, int scored, int probe, const TableEntry& entry, int side) {
     NodeMoves m{pos.move_order[placed],
-                ordering_candidates[placed],
+                midgame_state.ordering_candidates[placed],
                 &pos.ply_move_count[placed],
-                move_scores[placed],
+                search_state.move_scores[placed],
                 {0, 0, 0, 0},
                 0,
                 scored != 0,
@@ -377,7 +379,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
 template <bool ROOT>
 int PassOrEnd(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
     if (!pass_ok) {
-        pv_length[ply] = ply;
+        search_state.pv_length[ply] = ply;
         return TerminalScore(side);
     }
     TogglePass();
@@ -402,8 +404,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     counters.node_count.units++;
     const int table = use_table;
     const int sel = selective ? 1 : 0;
-    const int probe = table && table_probe_on;
-    const int store = table && table_store_on;
+    const int probe = table && midgame_state.table_probe_on;
+    const int store = table && midgame_state.table_store_on;
     const int draft = ROOT ? 1 : remaining;
     const int placed = pos.placed_count;
     const int opponent = OpponentOf(side);
@@ -423,7 +425,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         if (cut == CUT_RETURN) return value;
         scored = cut == CUT_SCORED;
     }
-    if (ROOT && hint_move == 0) WriteRootWindow(alpha, beta);
+    if (ROOT && search_state.hint_move == 0) WriteRootWindow(alpha, beta);
     // 6. The move loop.
     NodeMoves m = StartNodeMoves(placed, scored, probe, entry, side);
     int best = NOTHING_FOUND, best_position = -1;
@@ -434,9 +436,9 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         if (!NextMove<ROOT>(tried, ply, remaining, side, m, &move, &position)) break;
         // 6.2 Poll (not at the root).
         if (!ROOT && PollForStop()) return ABORT_SCORE;
-        if (ROOT && hint_move == 0) AppendMoveText(move);
+        if (ROOT && search_state.hint_move == 0) AppendMoveText(move);
         // 6.3 The first move with the full window, the others with a null window and a re-search.
-        const int noise = ROOT ? evaluation_noise[move] : 0;
+        const int noise = ROOT ? midgame_state.evaluation_noise[move] : 0;
         const int flips = ApplyMove(side, move, 1);
         assert(flips > 0);
         (void)flips;
@@ -449,7 +451,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
             best = v;
             best_position = position;
             became_best = true;
-            if (ROOT && (tried == 0 || (researched && !StopRequested()))) midgame_root_best_move = move;
+            if (ROOT && (tried == 0 || (researched && !StopRequested())))
+                midgame_state.midgame_root_best_move = move;
         }
         // 6.4
         RetractMove(side, move);
@@ -461,7 +464,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
             PushBestMove(m.list, move, tried, m.hash_count);
             AdoptChildLine(ply, move);
         }
-        if (ROOT && hint_move == 0) ReportRootMove(v, alpha, beta, became_best, tried, depth);
+        if (ROOT && search_state.hint_move == 0) ReportRootMove(v, alpha, beta, became_best, tried, depth);
         // 6.7 A cut-off.
         if (best >= beta) {
             PromoteMove(position);
@@ -501,13 +504,13 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
     StatusPrintf("%-10s  ", text);
     std::free(text);
     AppendNodeCountText(BigCountValue(&counters.node_count));
-    if (hint_move != 0) {
+    if (search_state.hint_move != 0) {
         char hint[3];
-        MoveText(hint_move, hint);
+        MoveText(search_state.hint_move, hint);
         StatusPrintf("{%c%c} ", hint[0], hint[1]);
     }
-    if (pv_length[0] > 0) ExtendPvFromTable(side, 0, TT_EXACT, INFINITE_SCORE);
-    AppendPvText(pv[0], depth);
+    if (search_state.pv_length[0] > 0) ExtendPvFromTable(side, 0, TT_EXACT, INFINITE_SCORE);
+    AppendPvText(search_state.pv[0], depth);
     const double elapsed = ElapsedMoveTime();
     AppendTimeText(elapsed);
     if (elapsed != 0.0)
@@ -517,49 +520,47 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
 } // namespace
 
 void ResetMidgameState() {
-    table_probe_on = 1;
-    table_store_on = 1;
-    for (int& done : iteration_done) done = 0;
+    Reconstruct(midgame_state);
     last_completed.valid = 0;
     DrawEvaluationNoise();
 }
 
 void SetTableUse(int probe, int store) {
-    table_probe_on = probe;
-    table_store_on = store;
+    midgame_state.table_probe_on = probe;
+    midgame_state.table_store_on = store;
 }
 
 void SetBudgetChecks(int on) {
-    budget_checks_on = on;
+    switches.budget_checks_on = on;
 }
 
 void ClearBudgetStop() {
-    budget_stop = 0;
+    midgame_state.budget_stop = 0;
 }
 
 int BudgetStopped() {
-    return budget_stop;
+    return midgame_state.budget_stop;
 }
 
 void RaiseBudgetStop() {
-    budget_stop = budget_checks_on;
+    midgame_state.budget_stop = switches.budget_checks_on;
 }
 
 void DrawEvaluationNoise() {
-    for (int& noise : evaluation_noise) {
-        if (noise_enabled != 0 && noise_amplitude != 0)
-            noise = NextRandom() % noise_amplitude - noise_amplitude / 2;
+    for (int& noise : midgame_state.evaluation_noise) {
+        if (switches.noise_enabled != 0 && switches.noise_amplitude != 0)
+            noise = NextRandom() % switches.noise_amplitude - switches.noise_amplitude / 2;
         else
             noise = 0;
     }
 }
 
 void SetNoiseEnabled(int on) {
-    noise_enabled = on;
+    switches.noise_enabled = on;
 }
 
 void SetNoiseAmplitude(int amplitude) {
-    noise_amplitude = amplitude;
+    switches.noise_amplitude = amplitude;
 }
 
 int AddNoise(int score, int noise) {
@@ -582,10 +583,10 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     const int table = remaining >= 2 && use_table;
     const int placed = pos.placed_count;
     // 3.
-    if (table && table_probe_on) {
+    if (table && midgame_state.table_probe_on) {
         const TableEntry entry = ProbeTransposition(0);
         if (entry.selectivity == 0 && TableAnswers(entry, remaining, 0, side, alpha, beta)) {
-            shallow_best_move = entry.moves[0];
+            midgame_state.shallow_best_move = entry.moves[0];
             return entry.score;
         }
     }
@@ -612,7 +613,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
                 best_position = i;
                 if (v >= beta) {
                     PromoteMove(i);
-                    shallow_best_move = square;
+                    midgame_state.shallow_best_move = square;
                     return v;
                 }
             }
@@ -639,8 +640,8 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
         RetractMove(side, square);
         if (best >= beta) {
             PromoteMove(best_position);
-            shallow_best_move = best_move;
-            if (table && table_store_on)
+            midgame_state.shallow_best_move = best_move;
+            if (table && midgame_state.table_store_on)
                 StoreTransposition(0, best, best_move, TT_MIDGAME | TT_LOWER, remaining, 0);
             return best;
         }
@@ -648,7 +649,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     // 7. No legal move: a pass, or the end of the game.
     if (best_move < 0) {
         if (!pass_ok) {
-            shallow_best_move = PASS_MOVE;
+            midgame_state.shallow_best_move = PASS_MOVE;
             return TerminalScore(side);
         }
         TogglePass();
@@ -658,8 +659,8 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     }
     // 8.
     PromoteMove(best_position);
-    shallow_best_move = best_move;
-    if (table && table_store_on)
+    midgame_state.shallow_best_move = best_move;
+    if (table && midgame_state.table_store_on)
         StoreTransposition(0, best, best_move, best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER,
                            remaining, 0);
     return best;
@@ -690,7 +691,7 @@ int DepthOneSearch(int side) {
     const int count = pos.ply_move_count[placed];
     if (count == 0) {
         // Not for a side without a move; answer with the position's value all the same.
-        pv_length[0] = 0;
+        search_state.pv_length[0] = 0;
         return ShallowSearch(0, 1, side, NOTHING_FOUND, INFINITE_SCORE, 0, 1);
     }
     int best = NOTHING_FOUND, best_move = PASS_MOVE;
@@ -706,20 +707,20 @@ int DepthOneSearch(int side) {
         if (s > best) best = s, best_move = move;
         if (t >= DECIDED_LOW && s > best_safe) best_safe = s, best_safe_move = move;
     }
-    pv_length[0] = 1;
+    search_state.pv_length[0] = 1;
     if (best_safe_move != PASS_MOVE) {
-        pv[0][0] = best_safe_move;
+        search_state.pv[0][0] = best_safe_move;
         return best_safe;
     }
-    pv[0][0] = best_move;
+    search_state.pv[0][0] = best_move;
     return best;
 }
 
 int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     if (depth < 1) depth = 1; // there is no iteration below depth 1
     // 1.
-    nodes_at_last_poll = 0.0;
-    poll_counter = 0;
+    midgame_state.nodes_at_last_poll = 0.0;
+    midgame_state.poll_counter = 0;
     const int placed = pos.placed_count;
     pos.black_discs[placed] = DiscsOfColour(SQ_BLACK);
     pos.white_discs[placed] = DiscsOfColour(SQ_WHITE);
@@ -730,7 +731,7 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     // 3.
     PrepareMoveOrder(placed + depth);
     // 4. (Row 0 is rewritten by the search; nothing of an earlier one may stand in for it.)
-    pv_length[0] = 0;
+    search_state.pv_length[0] = 0;
     int f = depth == 1 ? DepthOneSearch(side)
                        : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, 1,
                                          depth >= SELECTIVE_FROM_DEPTH ? 1 : 0, 1);
@@ -745,26 +746,27 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
             *out = done.assessment;
             f = done.score;
             move = done.move;
-            pv[0][0] = move;
-            pv_length[0] = 1;
+            search_state.pv[0][0] = move;
+            search_state.pv_length[0] = 1;
         } else {
             MakeAssessment(out, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, 0);
             f = ABORT_SCORE;
             move = PASS_MOVE;
-            pv_length[0] = 0;
+            search_state.pv_length[0] = 0;
         }
     } else {
         // 7. Record the iteration's score by the ply where it ends (always the latest search's).
         const int end = t + depth;
         if (update && IterationSlot(end)) {
-            iteration_done[end] = 1;
-            iteration_scores[end] = ForBlack(f, side);
+            midgame_state.iteration_done[end] = 1;
+            midgame_state.iteration_scores[end] = ForBlack(f, side);
         }
         // 8. The reported value smooths the odd-even swing of successive depths.
         int h = f;
-        if (update && IterationSlot(end) && IterationSlot(end - 1) && iteration_done[end] &&
-            iteration_done[end - 1])
-            h = ForBlack((iteration_scores[end] + iteration_scores[end - 1]) / 2, side);
+        if (update && IterationSlot(end) && IterationSlot(end - 1) && midgame_state.iteration_done[end] &&
+            midgame_state.iteration_done[end - 1])
+            h = ForBlack((midgame_state.iteration_scores[end] + midgame_state.iteration_scores[end - 1]) / 2,
+                         side);
         // 9.
         if (f >= WIN_BASE)
             MakeAssessment(out, CAT_EXACT, OUTCOME_WIN, (f - WIN_BASE) * SCORE_UNIT, 0.0, depth, 0);
@@ -773,7 +775,9 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
         else
             MakeAssessment(out, CAT_MIDGAME, OUTCOME_OPEN, h, 0.0, depth, 0);
         // The move to play; none for a side that had to pass.
-        move = pv_length[0] > 0 && ValidateMove(pv[0][0], side) ? pv[0][0] : PASS_MOVE;
+        move = search_state.pv_length[0] > 0 && ValidateMove(search_state.pv[0][0], side)
+                   ? search_state.pv[0][0]
+                   : PASS_MOVE;
     }
     // 10.
     WriteStatusLine(side, depth, stopped, *out);
@@ -781,10 +785,11 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
         last_completed =
             CompletedIteration{1, entry_hash_hi, entry_hash_lo, side, placed, depth, move, f, *out};
         // 11.
-        if (budget_checks_on && (OverBudget() || (OverExtendedBudget() && depth >= planned_saved_count)))
+        if (switches.budget_checks_on &&
+            (OverBudget() || (OverExtendedBudget() && depth >= timing.planned_saved_count)))
             RaiseBudgetStop();
     }
     // 12.
-    last_search_score = f;
+    midgame_state.last_search_score = f;
     return move;
 }

@@ -9,6 +9,7 @@
 // stack as it found them.
 #pragma once
 
+#include "othello/engine/core/board.h"
 #include "othello/engine/search/search.h"
 
 constexpr int ITERATION_SLOTS = 62;        // end plies 0 .. 61 of an iteration
@@ -17,21 +18,32 @@ constexpr int NODE_POLL_INTERVAL = 10000;  // nodes between abort polls
 constexpr int POLL_MOVE_PERIOD = 64;       // node-search moves between looks at the node count
 constexpr int CANDIDATES_PER_PLY = 64;
 
-extern int table_probe_on;
-extern int table_store_on;
-extern int budget_checks_on;
-extern int budget_stop;
-extern int evaluation_noise[100];
-extern int noise_enabled;
-extern int noise_amplitude;
-extern int iteration_done[ITERATION_SLOTS];
-extern int iteration_scores[ITERATION_SLOTS]; // from Black's point of view
-extern int shallow_best_move;
-extern int midgame_root_best_move;
-extern int last_search_score; // also written and read by the endgame driver
-extern int ordering_candidates[61][CANDIDATES_PER_PLY];
-extern int poll_counter;
-extern double nodes_at_last_poll; // shared with the endgame search
+// The midgame search's state. One object, `midgame_state`; every member starts at its default initialiser,
+// and every new game builds it afresh (ResetMidgameState), which turns both table switches on, forgets
+// every iteration and draws the noise again. The switches the callers turn that outlive a game (budget
+// checks, noise) are the search's own.
+struct MidgameState {
+    // The searches probe, respectively store, the transposition table only while set (SetTableUse).
+    int table_probe_on = 1;
+    int table_store_on = 1;
+    int budget_stop = 0;            // the time budget ran out (read and cleared by the move computation)
+    int evaluation_noise[100] = {}; // by square, added to the root values of the moves
+    // By the ply at which an iteration's search ends: whether a score was recorded, and that score from
+    // Black's point of view (entries survive from move to move within a game).
+    int iteration_done[ITERATION_SLOTS] = {};
+    int iteration_scores[ITERATION_SLOTS] = {};
+    int shallow_best_move = PASS_MOVE;      // of the last ShallowSearch call
+    int midgame_root_best_move = PASS_MOVE; // of the running root pass: the move played when stopped
+    int last_search_score = 0;              // also written and read by the endgame driver
+    // Per ply, the positions in the move-order list of the moves the ordering pass found legal.
+    int ordering_candidates[61][CANDIDATES_PER_PLY] = {};
+    // Node polling: moves counted modulo POLL_MOVE_PERIOD, and the node count at the last poll (shared
+    // with the endgame search).
+    int poll_counter = 0;
+    double nodes_at_last_poll = 0.0;
+};
+
+extern MidgameState midgame_state;
 
 // Table switches on, no iteration recorded, noise redrawn. Called for every new game.
 void ResetMidgameState();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "common/reconstruct.h"
+
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/counters.h"
 #include "othello/engine/core/flip.h"
@@ -25,17 +27,7 @@ const int SQUARE_ORDER[60] = {
     22, 27, 72, 77,                 // X-squares
 };
 
-int order_prepared[61];
-int move_scores[61][100];
-
-int pv[PV_SIZE][PV_SIZE];
-int pv_length[PV_SIZE];
-int completed_pv[COMPLETED_PV_SIZE];
-int completed_pv_length;
-
-Assessment current_assessment;
-int assessment_negate = 0;
-int hint_move = 0;
+SearchSupport search_state;
 
 namespace {
 
@@ -49,7 +41,7 @@ constexpr int COMPACT_FROM = 24;
 
 // Row 0 of the PV as a count that can index it.
 int Row0Length() {
-    int length = pv_length[0];
+    int length = search_state.pv_length[0];
     if (length < 0) return 0;
     return length > PV_SIZE ? PV_SIZE : length;
 }
@@ -64,24 +56,25 @@ void RetractLine(const int* moves, const int* movers, int count) {
 void ResetMoveOrder() {
     for (int ply = 0; ply <= MAX_PLY; ply++) {
         for (int i = 0; i < ORDER_SIZE; i++) pos.move_order[ply][i] = SQUARE_ORDER[i];
-        order_prepared[ply] = 0;
+        search_state.order_prepared[ply] = 0;
     }
 }
 
 void InitMoveOrder() {
+    // assessment_negate back to 0 with the rest of what the searches share, then the order itself.
+    Reconstruct(search_state);
     ResetMoveOrder();
-    assessment_negate = 0;
 }
 
 void PrepareMoveOrder(int ply) {
     // 1. Only plies a position can reach, and only once per reset.
-    if (ply < 0 || ply > MAX_PLY || order_prepared[ply]) return;
-    order_prepared[ply] = 1;
+    if (ply < 0 || ply > MAX_PLY || search_state.order_prepared[ply]) return;
+    search_state.order_prepared[ply] = 1;
     // 2. The start ply has nothing to learn from.
     if (ply == 0) return;
     // 3. Inherit the order of the nearest prepared ply with the same side to move.
     for (int earlier = ply - 2; earlier >= 0; earlier -= 2) {
-        if (!order_prepared[earlier]) continue;
+        if (!search_state.order_prepared[earlier]) continue;
         for (int i = 0; i < ORDER_SIZE; i++) pos.move_order[ply][i] = pos.move_order[earlier][i];
         return;
     }
@@ -117,7 +110,7 @@ void CompactMoveOrder(int ply) {
 void SortMovesByScore(int count) {
     if (count > 64) count = 64;
     int* moves = pos.ply_moves[pos.placed_count];
-    const int* scores = move_scores[pos.placed_count];
+    const int* scores = search_state.move_scores[pos.placed_count];
     bool exchanged = true;
     while (exchanged) {
         exchanged = false;
@@ -138,7 +131,7 @@ int SelectBestMove(int index, int count) {
     assert(index >= 0 && index < count);
     if (index < 0 || index >= count) return PASS_MOVE;
     int* moves = pos.ply_moves[pos.placed_count];
-    const int* scores = move_scores[pos.placed_count];
+    const int* scores = search_state.move_scores[pos.placed_count];
     int best = index;
     for (int i = index + 1; i < count; i++) {
         assert(IsSquare(moves[i]));
@@ -161,29 +154,29 @@ int MoveToFront(int move, int count) {
 
 void GetPv(int* moves, int* count) {
     int length = Row0Length();
-    for (int i = 0; i < length; i++) moves[i] = pv[0][i];
+    for (int i = 0; i < length; i++) moves[i] = search_state.pv[0][i];
     *count = length;
 }
 
 void SetPv(const int* moves, int count) {
     if (count < 0) count = 0;
     if (count > PV_SIZE) count = PV_SIZE;
-    for (int i = 0; i < count; i++) pv[0][i] = moves[i];
-    pv_length[0] = count;
+    for (int i = 0; i < count; i++) search_state.pv[0][i] = moves[i];
+    search_state.pv_length[0] = count;
 }
 
 void ClearPv() {
-    pv_length[0] = 0;
+    search_state.pv_length[0] = 0;
 }
 
 void AdoptChildLine(int ply, int move) {
     assert(ply >= 0 && ply + 1 < PV_SIZE);
-    int length = pv_length[ply + 1];
+    int length = search_state.pv_length[ply + 1];
     if (length < ply + 1) length = ply + 1;
     if (length > PV_SIZE) length = PV_SIZE;
-    pv[ply][ply] = move;
-    pv_length[ply] = length;
-    for (int k = ply + 1; k < length; k++) pv[ply][k] = pv[ply + 1][k];
+    search_state.pv[ply][ply] = move;
+    search_state.pv_length[ply] = length;
+    for (int k = ply + 1; k < length; k++) search_state.pv[ply][k] = search_state.pv[ply + 1][k];
 }
 
 void FillPvToEnd(int side) {
@@ -192,18 +185,18 @@ void FillPvToEnd(int side) {
     int played_count = 0;
     const int length = Row0Length();
     // 1. Start an empty line.
-    completed_pv_length = 0;
+    search_state.completed_pv_length = 0;
     // 2. Play the stored line, making passes explicit. A move that neither side can play any more (the
     //    table line can be stale after a take-back or a change of level) ends the line there.
     for (int i = 0; i < length; i++) {
-        int move = pv[0][i];
+        int move = search_state.pv[0][i];
         if (!ValidateMove(move, side)) {
             side = OpponentOf(side);
             if (!ValidateMove(move, side)) break;
-            completed_pv[completed_pv_length++] = PASS_MOVE;
+            search_state.completed_pv[search_state.completed_pv_length++] = PASS_MOVE;
         }
         ApplyMove(side, move, 1);
-        completed_pv[completed_pv_length++] = move;
+        search_state.completed_pv[search_state.completed_pv_length++] = move;
         played[played_count] = move;
         movers[played_count++] = side;
         side = OpponentOf(side);
@@ -224,8 +217,8 @@ void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity
     // 2. The first PV move, then the table's best moves, until both sides pass in a row.
     while (passes < 2 && length < PV_SIZE) {
         int candidate = 0;
-        if (length == 0 && pv_length[0] > 0) {
-            candidate = pv[0][0];
+        if (length == 0 && search_state.pv_length[0] > 0) {
+            candidate = search_state.pv[0][0];
         } else {
             TableEntry entry = ProbeTransposition(reverse);
             if (entry.draft != 0 && (entry.flags & flag_mask) != 0 && entry.selectivity <= max_selectivity)
@@ -279,21 +272,21 @@ Assessment* MakeAssessment(Assessment* out, int category, int outcome, int score
 }
 
 void SetCurrentAssessment(const Assessment* assessment) {
-    current_assessment = *assessment;
-    if (!assessment_negate) return;
-    current_assessment.score = -current_assessment.score;
-    if (current_assessment.outcome == OUTCOME_WIN)
-        current_assessment.outcome = OUTCOME_LOSS;
-    else if (current_assessment.outcome == OUTCOME_LOSS)
-        current_assessment.outcome = OUTCOME_WIN;
+    search_state.current_assessment = *assessment;
+    if (!search_state.assessment_negate) return;
+    search_state.current_assessment.score = -search_state.current_assessment.score;
+    if (search_state.current_assessment.outcome == OUTCOME_WIN)
+        search_state.current_assessment.outcome = OUTCOME_LOSS;
+    else if (search_state.current_assessment.outcome == OUTCOME_LOSS)
+        search_state.current_assessment.outcome = OUTCOME_WIN;
 }
 
 void GetCurrentAssessment(Assessment* out) {
-    *out = current_assessment;
+    *out = search_state.current_assessment;
 }
 
 void SetAssessmentNegate(int flag) {
-    assessment_negate = flag;
+    search_state.assessment_negate = flag;
 }
 
 double AssessmentValue(int category, int outcome, int score, double certainty) {
@@ -316,11 +309,11 @@ double AssessmentValue(int category, int outcome, int score, double certainty) {
 }
 
 void SetHintMove(int move) {
-    hint_move = move;
+    search_state.hint_move = move;
 }
 void ClearHintMove() {
-    hint_move = 0;
+    search_state.hint_move = 0;
 }
 int GetHintMove() {
-    return hint_move;
+    return search_state.hint_move;
 }

@@ -34,17 +34,26 @@ constexpr int PV_SIZE = 64;
 constexpr int COMPLETED_PV_SIZE = 2 * PV_SIZE;
 
 extern const int SQUARE_ORDER[60];
-extern int order_prepared[61];
-extern int move_scores[61][100];
+// What the searches share: which plies' move-order lists were prepared since the last reset, the ordering
+// scores by ply and square, the principal-variation table with the completed line, the published
+// assessment and whether it is turned to the other side, and the hint move of a look-ahead analysis. One
+// object, `search_state`; every member starts at its default initialiser, and the engine set-up and every
+// new game build it afresh with the move order (InitMoveOrder). The searches rewrite the rest as they go.
+struct SearchSupport {
+    int order_prepared[61] = {};
+    int move_scores[61][100] = {};
+    // Row k holds, from position k on, the best line found from ply k of the current search.
+    int pv[PV_SIZE][PV_SIZE] = {};
+    int pv_length[PV_SIZE] = {};
+    // Row 0 with every pass made explicit (PASS_MOVE), for the text output.
+    int completed_pv[COMPLETED_PV_SIZE] = {};
+    int completed_pv_length = 0;
+    Assessment current_assessment = {CAT_UNSET, OUTCOME_OPEN, 0, 0.0, 0, 0};
+    int assessment_negate = 0;
+    int hint_move = 0; // 0 when none
+};
 
-extern int pv[PV_SIZE][PV_SIZE];
-extern int pv_length[PV_SIZE];
-extern int completed_pv[COMPLETED_PV_SIZE];
-extern int completed_pv_length;
-
-extern Assessment current_assessment;
-extern int assessment_negate;
-extern int hint_move;
+extern SearchSupport search_state;
 
 // Move order.
 void ResetMoveOrder();

@@ -12,28 +12,8 @@
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/search/time_control.h"
 
-int print_progress = 0;
-
-char status_line[LINE_SIZE];
-int status_length = 0;
-int status_pending = 0;
-char progress_line[LINE_SIZE];
-int progress_length = 0;
-int progress_pending = 0;
-char last_status_line[LINE_SIZE];
-double last_flush_time = 0.0;
-double flush_interval = 1.0;
-double previous_flush_interval = 0.0;
-
-char* black_name = nullptr;
-char* white_name = nullptr;
-int black_clock = 0;
-int white_clock = 0;
-double black_evaluation = 0.0;
-double white_evaluation = 0.0;
-int game_record_black[GAME_RECORD_SIZE];
-int game_record_white[GAME_RECORD_SIZE];
-int game_record_length = 0;
+TextState texts;
+GameRecordColumns game_record;
 
 namespace {
 
@@ -100,9 +80,9 @@ int CertaintyPercent(double certainty) {
 // disc count (row 3).
 void AppendPanel(char* line, size_t capacity, int panel_row, bool is_black, bool to_move, int show_clocks,
                  int show_evaluations, int discs) {
-    const char* name = is_black ? black_name : white_name;
-    const int clock = is_black ? black_clock : white_clock;
-    const double evaluation = is_black ? black_evaluation : white_evaluation;
+    const char* name = is_black ? texts.black_name : texts.white_name;
+    const int clock = is_black ? texts.black_clock : texts.white_clock;
+    const double evaluation = is_black ? texts.black_evaluation : texts.white_evaluation;
     if (panel_row == 1) {
         Append(line, capacity, "%-9s", is_black ? "Black" : "White");
         if (name != nullptr) Append(line, capacity, "%s", name);
@@ -134,63 +114,64 @@ void AppendRecordMove(char* line, size_t capacity, int move) {
 int StatusPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int appended = AppendToLine(status_line, &status_length, &status_pending, format, args);
+    int appended = AppendToLine(texts.status_line, &texts.status_length, &texts.status_pending, format, args);
     va_end(args);
     return appended;
 }
 
 void ClearStatusLine() {
-    ClearLine(status_line, &status_length, &status_pending);
+    ClearLine(texts.status_line, &texts.status_length, &texts.status_pending);
 }
 
 void FlushStatusLine(FILE* file, int force) {
-    if ((status_length != 0 || force) && status_line[0] != '\0') {
-        if (!IsConsole(file)) fprintf(file, "%s\n", status_line);
-        memcpy(last_status_line, status_line, LINE_SIZE);
+    if ((texts.status_length != 0 || force) && texts.status_line[0] != '\0') {
+        if (!IsConsole(file)) fprintf(file, "%s\n", texts.status_line);
+        memcpy(texts.last_status_line, texts.status_line, LINE_SIZE);
     }
-    status_length = 0;
+    texts.status_length = 0;
 }
 
 const char* LastStatusLine() {
-    return last_status_line;
+    return texts.last_status_line;
 }
 
 int ProgressPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int appended = AppendToLine(progress_line, &progress_length, &progress_pending, format, args);
+    int appended =
+        AppendToLine(texts.progress_line, &texts.progress_length, &texts.progress_pending, format, args);
     va_end(args);
     return appended;
 }
 
 void ClearProgressLine() {
-    ClearLine(progress_line, &progress_length, &progress_pending);
+    ClearLine(texts.progress_line, &texts.progress_length, &texts.progress_pending);
 }
 
 void FlushProgressLine(FILE* file) {
-    if (!IsConsole(file) && progress_length != 0) fprintf(file, "%s\n", progress_line);
-    progress_pending = 0;
+    if (!IsConsole(file) && texts.progress_length != 0) fprintf(file, "%s\n", texts.progress_line);
+    texts.progress_pending = 0;
 }
 
 void ResetTimedOutput() {
     ClearStatusLine();
     ClearProgressLine();
-    previous_flush_interval = 0.0;
-    flush_interval = 1.0;
-    last_flush_time = SecondsSinceReset();
+    texts.previous_flush_interval = 0.0;
+    texts.flush_interval = 1.0;
+    texts.last_flush_time = SecondsSinceReset();
 }
 
 void FlushTimedOutput() {
     const double now = SecondsSinceReset();
-    if (now - last_flush_time < flush_interval) return;
+    if (now - texts.last_flush_time < texts.flush_interval) return;
     FlushStatusLine(stdout, 0);
-    status_pending = 0;
-    if (progress_pending) FlushProgressLine(stdout);
-    last_flush_time = now;
+    texts.status_pending = 0;
+    if (texts.progress_pending) FlushProgressLine(stdout);
+    texts.last_flush_time = now;
     // The intervals grow like the Fibonacci series: 1, 1, 2, 3, 5, 8, ... seconds.
-    const double next = previous_flush_interval + flush_interval;
-    previous_flush_interval = flush_interval;
-    flush_interval = next;
+    const double next = texts.previous_flush_interval + texts.flush_interval;
+    texts.previous_flush_interval = texts.flush_interval;
+    texts.flush_interval = next;
 }
 
 void AppendTimeText(double seconds) {
@@ -217,7 +198,7 @@ void AppendNodeCountText(double count) {
 void AppendPvText(const int* moves, int count) {
     const int shown = count < 5 ? count : 5;
     for (int i = 0; i < shown; i++) {
-        if (i < pv_length[0]) {
+        if (i < search_state.pv_length[0]) {
             char text[3];
             MoveText(moves[i], text);
             StatusPrintf("%s ", text);
@@ -345,12 +326,13 @@ void PrintMove(FILE* file, int move) {
 }
 
 void PrintPV(FILE* file) {
-    if (IsConsole(file) || completed_pv_length <= 0) return;
-    int length = completed_pv_length < COMPLETED_PV_SIZE ? completed_pv_length : COMPLETED_PV_SIZE;
+    if (IsConsole(file) || search_state.completed_pv_length <= 0) return;
+    int length = search_state.completed_pv_length < COMPLETED_PV_SIZE ? search_state.completed_pv_length
+                                                                      : COMPLETED_PV_SIZE;
     fprintf(file, "%s: ", "PV");
     for (int i = 0; i < length; i++) {
         if (i > 0) fputs(i % 25 == 0 ? "\n    " : " ", file);
-        PrintMove(file, completed_pv[i]);
+        PrintMove(file, search_state.completed_pv[i]);
     }
     fputs("\n", file);
 }
@@ -368,7 +350,7 @@ void PrintBoard(FILE* file, const int* board_cells, int side_to_move, int show_r
         }
     }
     const bool black_to_move = side_to_move == SQ_BLACK;
-    const int record_length = game_record_length;
+    const int record_length = texts.game_record_length;
     int first = record_length - (black_to_move ? 8 : 7);
     if (first < 0) first = 0;
 
@@ -399,10 +381,10 @@ void PrintBoard(FILE* file, const int* board_cells, int side_to_move, int show_r
             if ((black_shown || white_shown) && k <= GAME_RECORD_SIZE) {
                 Append(line, sizeof line, "%2d. ", k);
                 if (black_shown) {
-                    AppendRecordMove(line, sizeof line, game_record_black[k - 1]);
+                    AppendRecordMove(line, sizeof line, game_record.game_record_black[k - 1]);
                     Append(line, sizeof line, "  ");
                 }
-                if (white_shown) AppendRecordMove(line, sizeof line, game_record_white[k - 1]);
+                if (white_shown) AppendRecordMove(line, sizeof line, game_record.game_record_white[k - 1]);
             }
         }
         fprintf(file, "%s\n", line);
@@ -414,24 +396,24 @@ void SetPlayerNames(const char* black, const char* white) {
     // Copy before freeing: a caller may pass the current names back in.
     char* new_black = CopyText(black);
     char* new_white = CopyText(white);
-    free(black_name);
-    free(white_name);
-    black_name = new_black;
-    white_name = new_white;
+    free(texts.black_name);
+    free(texts.white_name);
+    texts.black_name = new_black;
+    texts.white_name = new_white;
 }
 
 void SetClocks(int black_seconds, int white_seconds) {
-    black_clock = black_seconds;
-    white_clock = white_seconds;
+    texts.black_clock = black_seconds;
+    texts.white_clock = white_seconds;
 }
 
 void SetEvaluations(double black, double white) {
-    black_evaluation = black;
-    white_evaluation = white;
+    texts.black_evaluation = black;
+    texts.white_evaluation = white;
 }
 
 void SetGameRecordLength(int length) {
     if (length < 0) length = 0;
     if (length > GAME_RECORD_SIZE) length = GAME_RECORD_SIZE;
-    game_record_length = length;
+    texts.game_record_length = length;
 }

@@ -13,28 +13,43 @@ constexpr int LINE_SIZE = 256;
 constexpr int ASSESSMENT_TEXT_SIZE = 32;
 constexpr int GAME_RECORD_SIZE = 60;
 
-extern int print_progress;
+// The texts' state. One object, `texts`, which lives with the process: print_progress (while set the
+// move computation and the searches write status and progress text; 0 in this program), the status and
+// progress lines with their lengths since the last flush, the last flushed status line, the flush timing
+// (ResetTimedOutput starts it for every computation), and the trace's side panel (names, clocks,
+// evaluations, the record's length), which only its setters change.
+struct TextState {
+    int print_progress = 0;
+    char status_line[LINE_SIZE] = {};
+    int status_length = 0;
+    int status_pending = 0;
+    char progress_line[LINE_SIZE] = {};
+    int progress_length = 0;
+    int progress_pending = 0;
+    char last_status_line[LINE_SIZE] = {};
+    double last_flush_time = 0.0;
+    double flush_interval = 1.0;
+    double previous_flush_interval = 0.0;
+    char* black_name = nullptr; // heap copies (SetPlayerNames), null when none
+    char* white_name = nullptr;
+    int black_clock = 0; // seconds
+    int white_clock = 0;
+    double black_evaluation = 0.0;
+    double white_evaluation = 0.0;
+    int game_record_length = 0;
+};
 
-extern char status_line[LINE_SIZE];
-extern int status_length;
-extern int status_pending;
-extern char progress_line[LINE_SIZE];
-extern int progress_length;
-extern int progress_pending;
-extern char last_status_line[LINE_SIZE];
-extern double last_flush_time;
-extern double flush_interval;
-extern double previous_flush_interval;
+extern TextState texts;
 
-extern char* black_name;
-extern char* white_name;
-extern int black_clock;
-extern int white_clock;
-extern double black_evaluation;
-extern double white_evaluation;
-extern int game_record_black[GAME_RECORD_SIZE];
-extern int game_record_white[GAME_RECORD_SIZE];
-extern int game_record_length;
+// The game record the trace shows: each side's moves (a square, or -1 for none). One object,
+// `game_record`; every new game fills both columns with -1 (the interface's NewGame), and the game-state
+// reset makes Black's first entry -1 when White moves first.
+struct GameRecordColumns {
+    int game_record_black[GAME_RECORD_SIZE] = {};
+    int game_record_white[GAME_RECORD_SIZE] = {};
+};
+
+extern GameRecordColumns game_record;
 
 // Status and progress lines.
 int StatusPrintf(const char* format, ...)

@@ -6,19 +6,10 @@
 #include <chrono>
 #include <cmath>
 
-uint32_t clock_start = 0;
-double move_start = 0.0;
-double time_scale = 0.1;
-double move_budget = 0.0;
-double hard_limit = 0.0;
-int time_checks_enabled = 1;
-int time_abort = 0;
-double move_times[100];
-int move_counts[100];
-double saved_time = 0.0;
-int saved_count = 0;
-double planned_saved_time = 0.0;
-int planned_saved_count = 0;
+#include "common/reconstruct.h"
+
+TimeControl timing;
+TimeAccounts time_accounts;
 
 namespace {
 
@@ -51,20 +42,21 @@ uint32_t ReadTickCount() {
 }
 
 void ResetClock() {
-    clock_start = ReadTickCount();
+    timing.clock_start = ReadTickCount();
 }
 
 double SecondsSinceReset() {
     // The difference wraps with the tick count; read as signed it stays right across the wrap.
-    const int32_t ms = static_cast<int32_t>(ReadTickCount() - clock_start);
+    const int32_t ms = static_cast<int32_t>(ReadTickCount() - timing.clock_start);
     return static_cast<double>(ms) / 1000.0;
 }
 
 void StartMoveClock(double limit) {
-    time_scale = limit - 10.0 > 0.1 ? limit - 10.0 : 0.1;
-    time_abort = 0;
+    timing.time_scale = limit - 10.0 > 0.1 ? limit - 10.0 : 0.1;
+    timing.time_abort = 0;
     move_start_ticks = ReadTickCount();
-    move_start = static_cast<double>(static_cast<int32_t>(move_start_ticks - clock_start)) / 1000.0;
+    timing.move_start =
+        static_cast<double>(static_cast<int32_t>(move_start_ticks - timing.clock_start)) / 1000.0;
 }
 
 double ElapsedMoveTime() {
@@ -75,9 +67,9 @@ double ElapsedMoveTime() {
 void PlanMoveTime(double time_left, double increment, int discs) {
     const double t = time_left;
     // 1. The account of the move to be played.
-    const double s = saved_time;
-    planned_saved_time = saved_time;
-    planned_saved_count = saved_count;
+    const double s = time_accounts.saved_time;
+    timing.planned_saved_time = time_accounts.saved_time;
+    timing.planned_saved_count = time_accounts.saved_count;
     // 2. Moves still to plan for (integer division truncates toward zero).
     int h = (65 - discs) / 2 - 5;
     if (h < 3) h = 2;
@@ -85,58 +77,53 @@ void PlanMoveTime(double time_left, double increment, int discs) {
     double w = (t + s) + h * increment - 10.0;
     if (w < 1.0) w = 1.0;
     // 4-7. The budget, capped by a quarter of the time left.
-    move_budget = w / (h + 1) * 0.7;
-    if (move_budget > t / 4.0) move_budget = t / 4.0;
-    if (move_budget > t + s) move_budget = t / 4.0;
-    if (move_budget == 0.0) move_budget = 1.0;
+    timing.move_budget = w / (h + 1) * 0.7;
+    if (timing.move_budget > t / 4.0) timing.move_budget = t / 4.0;
+    if (timing.move_budget > t + s) timing.move_budget = t / 4.0;
+    if (timing.move_budget == 0.0) timing.move_budget = 1.0;
     // 8. The hard limit as a fraction of the move clock's scale.
-    hard_limit = move_budget * (16.0 / 7.0) / time_scale;
+    timing.hard_limit = timing.move_budget * (16.0 / 7.0) / timing.time_scale;
 }
 
 void SetHardLimit(double fraction) {
-    hard_limit = fraction;
+    timing.hard_limit = fraction;
 }
 
 bool HardLimitReached(double factor) {
-    if (!time_checks_enabled) return false;
-    return ElapsedMoveTime() >= hard_limit * factor * time_scale;
+    if (!timing.time_checks_enabled) return false;
+    return ElapsedMoveTime() >= timing.hard_limit * factor * timing.time_scale;
 }
 
 void SetTimeChecks(int enabled) {
-    time_checks_enabled = enabled;
+    timing.time_checks_enabled = enabled;
 }
 
 void ClearTimeAbort() {
-    time_abort = 0;
+    timing.time_abort = 0;
 }
 
 int TimeAbortRequested() {
-    return time_abort;
+    return timing.time_abort;
 }
 
 bool OverBudget() {
-    return ElapsedMoveTime() >= move_budget;
+    return ElapsedMoveTime() >= timing.move_budget;
 }
 
 bool OverExtendedBudget() {
-    return ElapsedMoveTime() + planned_saved_time >= 1.5 * move_budget;
+    return ElapsedMoveTime() + timing.planned_saved_time >= 1.5 * timing.move_budget;
 }
 
 void ClearTimeAccounts() {
-    for (int i = 0; i < 100; i++) {
-        move_times[i] = 0.0;
-        move_counts[i] = 0;
-    }
-    saved_time = 0.0;
-    saved_count = 0;
+    Reconstruct(time_accounts);
 }
 
 void AddMoveTime(int square, double seconds) {
-    if (IsSquareIndex(square)) move_times[square] += seconds;
+    if (IsSquareIndex(square)) time_accounts.move_times[square] += seconds;
 }
 
 void LoadMoveAccount(int square) {
     if (!IsSquareIndex(square)) return;
-    saved_time = move_times[square];
-    saved_count = move_counts[square];
+    time_accounts.saved_time = time_accounts.move_times[square];
+    time_accounts.saved_count = time_accounts.move_counts[square];
 }

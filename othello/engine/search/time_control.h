@@ -14,19 +14,35 @@ uint32_t MonotonicTickCount();
 TickSource SetTickSource(TickSource source);
 uint32_t ReadTickCount();
 
-extern uint32_t clock_start;
-extern double move_start;
-extern double time_scale;
-extern double move_budget;
-extern double hard_limit;
-extern int time_checks_enabled;
-extern int time_abort;
-extern double move_times[100];
-extern int move_counts[100];
-extern double saved_time;
-extern int saved_count;
-extern double planned_saved_time;
-extern int planned_saved_count;
+// The clock and the budget of the current computation. One object, `timing`, which lives with the
+// process: the set-up starts the clock (ResetClock), every computation starts its move clock and plans
+// its budget, and a new game leaves it as it is.
+struct TimeControl {
+    uint32_t clock_start = 0; // tick count at ResetClock
+    double move_start = 0.0;  // seconds since ResetClock at StartMoveClock
+    double time_scale = 0.1;  // usable seconds of the computation: limit - 10, at least 0.1
+    double move_budget = 0.0; // seconds planned for the move
+    double hard_limit = 0.0;  // fraction of time_scale after which a search stops at once
+    int time_checks_enabled = 1;
+    int time_abort = 0; // read by the searches; nothing in this program sets it
+    // saved_time and saved_count when the budget was planned.
+    double planned_saved_time = 0.0;
+    int planned_saved_count = 0;
+};
+
+extern TimeControl timing;
+
+// The time accounts: seconds spent on each candidate move and the depth it reached (by square), and the
+// account of the move to be played. One object, `time_accounts`, all 0 at the start; ClearTimeAccounts
+// builds it afresh (at every new game, every analysis and every computation without a hint move).
+struct TimeAccounts {
+    double move_times[100] = {};
+    int move_counts[100] = {};
+    double saved_time = 0.0;
+    int saved_count = 0;
+};
+
+extern TimeAccounts time_accounts;
 
 void ResetClock();
 double SecondsSinceReset();

@@ -60,7 +60,7 @@ protected:
         SetConsultOpeningTree(1);
         SetScoreHandicap(0);
         SetScriptedOpening(nullptr);
-        search_aborted = 0;
+        polling.search_aborted = 0;
         StartMoveClock(100000000.0);
         SetTickSource(nullptr);
     }

@@ -88,7 +88,7 @@ TEST_F(EngineTest, ConstructionAndLevel) {
     EXPECT_EQ(exact, 0);
     EXPECT_EQ(wld, 0);
     EXPECT_EQ(book, 0);
-    EXPECT_EQ(abort_request_ptr, &fresh.abort_requested);
+    EXPECT_EQ(polling.abort_request_ptr, &fresh.abort_requested);
     EXPECT_EQ(fresh.SetLevel(8, 16, 18, 1), 1);
     fresh.GetLevel(&depth, &exact, &wld, &book);
     EXPECT_EQ(depth, 8);
@@ -187,7 +187,7 @@ TEST_F(EngineTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove) {
         report_calls = 0;
         engine().EvaluateAllMoves(grid, CellOfSide(side), Record, 77);
         EXPECT_TRUE(EngineState::Take() == loaded);
-        EXPECT_EQ(analysis_active, 0);
+        EXPECT_EQ(polling.analysis_active, 0);
         ASSERT_EQ(reported.size(), legal.size());
         int best = -100;
         for (int move : legal) {
@@ -223,9 +223,9 @@ TEST_F(EngineTest, EvaluateAllAtAMidgameLevelValuesEveryMove) {
     for (const auto& entry : reported) EXPECT_EQ(entry.second.kind, KIND_MIDGAME) << entry.first;
     EXPECT_TRUE(EngineState::Take() == loaded);
     // The list is sorted best first and the analysis's best move leads the principal variation.
-    for (int i = 1; i < analysis_count; i++)
-        EXPECT_GE(analysis_list[i - 1].assessment.score, analysis_list[i].assessment.score);
-    EXPECT_EQ(pv[0][0], analysis_list[0].move);
+    for (int i = 1; i < polling.analysis_count; i++)
+        EXPECT_GE(polling.analysis_list[i - 1].assessment.score, polling.analysis_list[i].assessment.score);
+    EXPECT_EQ(search_state.pv[0][0], polling.analysis_list[0].move);
 }
 
 TEST_F(EngineTest, SolvedBookValuesAndTheHashInTheAnalysis) {
@@ -250,9 +250,10 @@ TEST_F(EngineTest, SolvedBookValuesAndTheHashInTheAnalysis) {
     ComputePositionHash(side, pos.board);
     EXPECT_EQ(pos.hash_hi, hi);
     EXPECT_EQ(pos.hash_lo, lo);
-    ASSERT_EQ(analysis_count, 3);
+    ASSERT_EQ(polling.analysis_count, 3);
     std::map<int, AnalysedMove> by_move;
-    for (int i = 0; i < analysis_count; i++) by_move[analysis_list[i].move] = analysis_list[i];
+    for (int i = 0; i < polling.analysis_count; i++)
+        by_move[polling.analysis_list[i].move] = polling.analysis_list[i];
     const AnalysedMove& f4 = by_move[book_fixture::Square("f4")];
     EXPECT_EQ(f4.assessment.category, CAT_WLD);
     EXPECT_EQ(f4.assessment.outcome, OUTCOME_WIN);
@@ -268,7 +269,7 @@ TEST_F(EngineTest, SolvedBookValuesAndTheHashInTheAnalysis) {
     EXPECT_EQ(reported[book_fixture::Square("d6")].kind, KIND_WLD);
     EXPECT_EQ(reported[book_fixture::Square("d6")].disc_result, 0);
     EXPECT_EQ(reported[book_fixture::Square("f4")].disc_result, 2);
-    EXPECT_EQ(analysis_list[0].move, book_fixture::Square("f4"));
+    EXPECT_EQ(polling.analysis_list[0].move, book_fixture::Square("f4"));
     ClearBookPositions(); // the next test's engine attaches the shipped book again
 }
 
@@ -281,7 +282,7 @@ TEST_F(EngineTest, AnAbortRequestedBetweenComputationsIsForgotten) {
     MoveEvaluation evaluation{};
     engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
     EXPECT_EQ(evaluation.kind, KIND_EXACT);
-    EXPECT_EQ(search_aborted, 0);
+    EXPECT_EQ(polling.search_aborted, 0);
 }
 
 TEST_F(EngineTest, RequestAbortFromAnotherThreadEndsASolve) {
@@ -304,7 +305,7 @@ TEST_F(EngineTest, RequestAbortFromAnotherThreadEndsASolve) {
     ASSERT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::ready)
         << "the solve did not stop";
     result.get();
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(polling.search_aborted, 1);
     EXPECT_NE(evaluation.kind, KIND_EXACT) << "a stopped solve reported an exact value";
     ASSERT_EQ(move.is_pass, 0);
     EXPECT_TRUE(ValidateMove(10 * (move.row + 1) + move.col + 1, side));
@@ -440,12 +441,12 @@ TEST_F(EngineTest, SelfPlayGameIsLegalToTheEnd) {
 
 TEST_F(EngineTest, NewGameResetsTheGame) {
     side_solved[SQ_BLACK] = side_solved[SQ_WHITE] = 1;
-    game_record_white[5] = 33;
+    game_record.game_record_white[5] = 33;
     engine().NewGame();
     EXPECT_EQ(side_solved[SQ_BLACK], 0);
     EXPECT_EQ(side_solved[SQ_WHITE], 0);
-    EXPECT_EQ(game_record_white[5], -1);
-    EXPECT_EQ(game_record_black[0], -1);
+    EXPECT_EQ(game_record.game_record_white[5], -1);
+    EXPECT_EQ(game_record.game_record_black[0], -1);
     EXPECT_EQ(pos.placed_count, 0);
     EXPECT_EQ(pos.board[44], SQ_WHITE);
     EXPECT_EQ(pos.board[45], SQ_BLACK);

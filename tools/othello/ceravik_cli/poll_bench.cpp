@@ -31,29 +31,29 @@ int RunPollBench(int argc, char** argv) {
     // A full analysis list: 30 moves, all reported once, then nothing changes.
     static const int squares[] = {11, 13, 16, 18, 22, 23, 24, 25, 26, 27, 31, 32, 33, 34, 35,
                                   36, 37, 38, 41, 42, 43, 46, 47, 48, 51, 52, 53, 56, 57, 58};
-    analysis_count = 0;
+    polling.analysis_count = 0;
     for (int square : squares) {
-        AnalysedMove& entry = analysis_list[analysis_count++];
+        AnalysedMove& entry = polling.analysis_list[polling.analysis_count++];
         entry = AnalysedMove{};
         MakeAssessment(&entry.assessment, CAT_MIDGAME, OUTCOME_OPEN, 100, 0.0, 8, 0);
         entry.move = square;
     }
     AbortRequestFlag request{0};
-    abort_request_ptr = &request;
-    search_aborted = 0;
-    analysis_active = 1;
-    analysis_callback = CountReport;
+    polling.abort_request_ptr = &request;
+    polling.search_aborted = 0;
+    polling.analysis_active = 1;
+    polling.analysis_callback = CountReport;
     ResetReportCache();
     PollAbort();
     const double quiet_ns = TimePolls(polls);
     request.store(1);
     const double stopping_ns = TimePolls(polls);
-    abort_request_ptr = nullptr;
-    analysis_active = 0;
-    analysis_callback = nullptr;
-    search_aborted = 0;
+    polling.abort_request_ptr = nullptr;
+    polling.analysis_active = 0;
+    polling.analysis_callback = nullptr;
+    polling.search_aborted = 0;
     std::fprintf(stderr, "%d moves, %ld polls, %d reports; with a stop requested %.1f ns per poll\n",
-                 analysis_count, polls, reports, stopping_ns);
+                 polling.analysis_count, polls, reports, stopping_ns);
     std::printf("%.1f ns per poll\n", quiet_ns);
     return 0;
 }

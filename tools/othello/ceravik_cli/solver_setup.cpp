@@ -120,10 +120,10 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
     if (driver && !outcome.finished) {
         // Untimed, as the engine interface asks: the clock only measures.
         StartMoveClock(100000000.0);
-        search_aborted = 0;
+        polling.search_aborted = 0;
         Assessment assessment{};
         outcome.move = RunEndgameSolver(solving_side, 0, 0, 0, 0, &assessment);
-        score = last_search_score;
+        score = midgame_state.last_search_score;
     } else {
         BuildEmptiesList(pos.board);
         score = SolveBoardPosition(pos.board, -64, 64, solving_side, outcome.empties, own - opp, 1);

@@ -229,8 +229,8 @@ TEST_F(BookPlayTest, TheMoveOutOfTheBookIsListedOnlyWithoutMaskAndEndsTheLine) {
     Assessment a;
     EXPECT_EQ(PickBookMove(SQ_WHITE, 0, &a), Square("f6"));
     EXPECT_EQ(a.category, CAT_MIDGAME);
-    EXPECT_EQ(pv_length[0], 1);
-    EXPECT_EQ(pv[0][0], Square("f6"));
+    EXPECT_EQ(search_state.pv_length[0], 1);
+    EXPECT_EQ(search_state.pv[0][0], Square("f6"));
     const std::vector<Listed> masked = {{Square("f4"), 0, B | 4}};
     EXPECT_EQ(Candidates(SQ_WHITE, BOOK_FLAG_WLD), masked);
 
@@ -259,10 +259,10 @@ TEST_F(BookPlayTest, TheChosenMoveIsFollowedByTheLineTheBookExpects) {
     ASSERT_EQ(PickBookMove(SQ_WHITE, 0, &a), Square("f4"));
     EXPECT_TRUE(Snapshot::Take() == before);
     // Along the line the choosing side's field (White's) decides for both sides.
-    ASSERT_EQ(pv_length[0], 3);
-    EXPECT_EQ(pv[0][0], Square("f4"));
-    EXPECT_EQ(pv[0][1], Square("e3"));
-    EXPECT_EQ(pv[0][2], Square("f6"));
+    ASSERT_EQ(search_state.pv_length[0], 3);
+    EXPECT_EQ(search_state.pv[0][0], Square("f4"));
+    EXPECT_EQ(search_state.pv[0][1], Square("e3"));
+    EXPECT_EQ(search_state.pv[0][2], Square("f6"));
 }
 
 TEST_F(BookPlayTest, ScriptedLinesMatchInAnyOrientation) {
@@ -408,13 +408,13 @@ TEST_F(BookPlayTest, TheChoiceIsWrittenToTheStatusLine) {
         Add("f5f4", test.flags, test.f4_value, test.f4_value);
         GoTo("f5");
         ListBookCandidates(SQ_WHITE, 0);
-        print_progress = 1;
-        hint_move = test.hint;
+        texts.print_progress = 1;
+        search_state.hint_move = test.hint;
         ClearStatusLine();
         Assessment a;
         EXPECT_EQ(PickBookMove(SQ_WHITE, 0, &a), Square("f4"));
-        print_progress = 0;
-        hint_move = 0;
-        EXPECT_STREQ(status_line, test.text);
+        texts.print_progress = 0;
+        search_state.hint_move = 0;
+        EXPECT_STREQ(texts.status_line, test.text);
     }
 }

@@ -401,7 +401,8 @@ TEST(BookBuildLearnableTest, KnownMovesUpToTheCutoff) {
 
 TEST_F(BookBuildAltMoveTest, SearchAgreesWithPlainNegamax) {
     std::mt19937 rng(11);
-    search_aborted = 1; // a stop left over from an earlier computation: the book walk's set-up clears it
+    polling.search_aborted =
+        1; // a stop left over from an earlier computation: the book walk's set-up clears it
     for (int trial = 0; trial < 6; ++trial) {
         PrepareBookWalk();
         int side = SQ_BLACK;

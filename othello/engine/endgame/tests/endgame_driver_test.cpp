@@ -31,7 +31,7 @@ struct Solved {
 Solved Solve(int side, int wld_only) {
     Solved result{};
     result.move = RunEndgameSolver(side, wld_only, 0, 0, 0, &result.assessment);
-    result.score = last_search_score;
+    result.score = midgame_state.last_search_score;
     return result;
 }
 
@@ -126,7 +126,7 @@ TEST_F(EndgameDriverTest, ClampedSearchHoldsTheWindowInsideTheDiscRange) {
 std::atomic<int> stops_armed{0};
 std::atomic<int> stops_fired{0};
 uint32_t StopAfterProof() {
-    if (stops_armed.load() && current_assessment.category == CAT_WLD) {
+    if (stops_armed.load() && search_state.current_assessment.category == CAT_WLD) {
         engine_fixture::SharedEngine().RequestAbort();
         stops_fired.store(1);
     }
@@ -140,7 +140,7 @@ TEST_F(EndgameDriverTest, AStopDuringTheExactPhaseKeepsTheProvenOutcome) {
     while (stopped < 2 && tried < 12) {
         tried++;
         engine().abort_requested.store(0);
-        search_aborted = 0;
+        polling.search_aborted = 0;
         const int side = engine_fixture::LoadRandomPosition(&rng, 16);
         const int expected = Solve(side, 0).score; // the driver's exact result, checked above
         if (expected == 0) continue;               // a draw has no exact phase
@@ -155,7 +155,7 @@ TEST_F(EndgameDriverTest, AStopDuringTheExactPhaseKeepsTheProvenOutcome) {
         SetTickSource(nullptr);
         stops_armed.store(0);
         // The request is seen at the next poll; an exact phase that ends before it is not stopped.
-        if (!stops_fired.load() || search_aborted == 0) continue;
+        if (!stops_fired.load() || polling.search_aborted == 0) continue;
         stopped++;
         EXPECT_EQ(solved.assessment.category, CAT_WLD) << "a partial disc count was reported";
         EXPECT_EQ(OutcomeSign(solved.assessment.outcome), Sign(expected));
@@ -170,7 +170,7 @@ TEST_F(EndgameDriverTest, AStopDuringTheExactPhaseKeepsTheProvenOutcome) {
 TEST_F(EndgameDriverTest, AStopBeforeAnyPhaseFinishedSaysSoAndStillGivesALegalMove) {
     std::mt19937 rng(8);
     const int side = engine_fixture::LoadRandomPosition(&rng, 14);
-    search_aborted = 1;
+    polling.search_aborted = 1;
     const Solved solved = Solve(side, 0);
     EXPECT_EQ(solved.assessment.category, CAT_INTERRUPTED);
     EXPECT_EQ(solved.score, ABORT_SCORE);

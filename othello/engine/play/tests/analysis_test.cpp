@@ -33,14 +33,14 @@ TEST_F(AnalysisTest, AGivenMoveIsSolvedBesideTheEnginesChoice) {
     const EngineState before = EngineState::Take();
     AnalyseGivenMove(side, worst, 0, 1);
     EXPECT_TRUE(EngineState::Take() == before);
-    ASSERT_EQ(analysis_count, 2);
-    EXPECT_NE(analysis_list[0].move, worst);
-    EXPECT_EQ(analysis_list[0].assessment.category, CAT_EXACT);
-    EXPECT_EQ(analysis_list[0].assessment.score, best_value * 128);
-    EXPECT_EQ(analysis_list[1].move, worst);
-    EXPECT_EQ(analysis_list[1].assessment.category, CAT_EXACT);
-    EXPECT_EQ(analysis_list[1].assessment.score, worst_value * 128);
-    EXPECT_EQ(analysis_list[1].variation[0], worst);
+    ASSERT_EQ(polling.analysis_count, 2);
+    EXPECT_NE(polling.analysis_list[0].move, worst);
+    EXPECT_EQ(polling.analysis_list[0].assessment.category, CAT_EXACT);
+    EXPECT_EQ(polling.analysis_list[0].assessment.score, best_value * 128);
+    EXPECT_EQ(polling.analysis_list[1].move, worst);
+    EXPECT_EQ(polling.analysis_list[1].assessment.category, CAT_EXACT);
+    EXPECT_EQ(polling.analysis_list[1].assessment.score, worst_value * 128);
+    EXPECT_EQ(polling.analysis_list[1].variation[0], worst);
 }
 
 // Pondering searches the replies timed but without a budget: it runs until the front end stops it. The
@@ -59,11 +59,11 @@ TEST_F(AnalysisTest, PonderingLeavesThePositionAsItFoundIt) {
     SetTickSource(&StopAfterReadings);
     PonderReplies(side, 3, 0, 0);
     SetTickSource(nullptr);
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(polling.search_aborted, 1);
     EXPECT_TRUE(EngineState::Take() == before);
     EXPECT_EQ(analysed_move, 0);
     EXPECT_EQ(GetHintMove(), 0);
-    EXPECT_TRUE(pv_length[0] >= 1 && ValidateMove(pv[0][0], side));
+    EXPECT_TRUE(search_state.pv_length[0] >= 1 && ValidateMove(search_state.pv[0][0], side));
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST_F(MoveComputationTest, ASideWithoutAMovePasses) {
     EXPECT_EQ(ChooseMove(SQ_BLACK, 1, 100000000, 0, 0, 1, 4, 12, 12, &assessment), PASS_MOVE);
     EXPECT_EQ(assessment.category, CAT_PASS);
     EXPECT_EQ(move_time_used, 0.0);
-    EXPECT_EQ(pv_length[0], 0);
+    EXPECT_EQ(search_state.pv_length[0], 0);
 }
 
 TEST_F(MoveComputationTest, TheBookSwitchGatesTheOpeningTree) {
@@ -101,7 +101,7 @@ TEST_F(MoveComputationTest, AComputationStoppedBeforeAnyResultSaysSo) {
     const int side = engine_fixture::LoadRandomPosition(&rng, 14);
     ListLegalMoves(side);
     const int first = pos.ply_moves[pos.placed_count][0];
-    search_aborted = 1;
+    polling.search_aborted = 1;
     Assessment assessment{};
     const int move = ChooseMove(side, 1, 100000000, 0, 0, 0, 6, 14, 14, &assessment);
     EXPECT_EQ(assessment.category, CAT_INTERRUPTED);
@@ -125,7 +125,7 @@ TEST_F(MoveComputationTest, StatisticsAndPrincipalVariationFollowTheLastSearch) 
     EXPECT_GT(nodes, 0.0);
     int moves[PV_SIZE + 1] = {};
     const int count = GetPrincipalVariation(moves);
-    ASSERT_EQ(count, pv_length[0]);
+    ASSERT_EQ(count, search_state.pv_length[0]);
     ASSERT_GT(count, 0);
     EXPECT_EQ(moves[0], move);
 

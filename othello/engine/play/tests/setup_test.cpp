@@ -65,7 +65,7 @@ TEST_F(SetupTest, WithoutAFileTheGameStartsFromTheStartPosition) {
 TEST_F(SetupTest, APositionFileGivesItsSquaresAndSide) {
     // "*" and "X" black, "0" and "O" white; a short line leaves the rest empty.
     const std::string path = File("game-short.txt", "---------------------------0*------X0\nW\n");
-    game_record_black[0] = 44;
+    game_record.game_record_black[0] = 44;
     int side = SQ_BLACK;
     LoadStartPosition(path.c_str(), &side);
     EXPECT_EQ(side, SQ_WHITE);
@@ -75,7 +75,7 @@ TEST_F(SetupTest, APositionFileGivesItsSquaresAndSide) {
     EXPECT_EQ(pos.board[55], SQ_WHITE);
     EXPECT_EQ(pos.board[88], SQ_EMPTY);
     EXPECT_EQ(pos.placed_count, 0);
-    EXPECT_EQ(game_record_black[0], -1); // Black's first move shows as a pass
+    EXPECT_EQ(game_record.game_record_black[0], -1); // Black's first move shows as a pass
 }
 
 TEST_F(SetupTest, BadPositionFilesAreRefused) {

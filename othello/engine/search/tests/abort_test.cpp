@@ -20,7 +20,7 @@ void Record(int user_data, int x, int y, MoveEvaluation evaluation) {
 }
 
 void SetEntry(int i, int move, int category, int score, int depth) {
-    AnalysedMove& entry = analysis_list[i];
+    AnalysedMove& entry = polling.analysis_list[i];
     entry = AnalysedMove{};
     MakeAssessment(&entry.assessment, category, OUTCOME_OPEN, score, 0.0, depth, 0);
     entry.side = 0;
@@ -33,21 +33,21 @@ class AbortTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reports.clear();
-        abort_request_ptr = nullptr;
-        search_aborted = 0;
-        analysis_active = 1;
-        analysis_callback = Record;
-        analysis_user_data = 77;
+        polling.abort_request_ptr = nullptr;
+        polling.search_aborted = 0;
+        polling.analysis_active = 1;
+        polling.analysis_callback = Record;
+        polling.analysis_user_data = 77;
         ResetReportCache();
         SetEntry(0, 56, CAT_MIDGAME, 256, 4); // f5: x 5, y 4
         SetEntry(1, 34, CAT_EXACT, -640, 12); // d3: x 3, y 2
-        analysis_count = 2;
+        polling.analysis_count = 2;
     }
     void TearDown() override {
-        abort_request_ptr = nullptr;
-        analysis_active = 0;
-        analysis_callback = nullptr;
-        search_aborted = 0;
+        polling.abort_request_ptr = nullptr;
+        polling.analysis_active = 0;
+        polling.analysis_callback = nullptr;
+        polling.search_aborted = 0;
     }
 };
 
@@ -108,10 +108,10 @@ TEST_F(AbortTest, OnlyChangedSquaresAreReportedAgain) {
     EXPECT_TRUE(reports.empty());
 
     // A new score at the same depth and category is not news; a new depth or category is.
-    analysis_list[0].assessment.score = 999;
-    analysis_list[1].assessment.depth_reached = 14;
+    polling.analysis_list[0].assessment.score = 999;
+    polling.analysis_list[1].assessment.depth_reached = 14;
     SetEntry(2, 88, CAT_WLD, 128, 12);
-    analysis_count = 3;
+    polling.analysis_count = 3;
     ReportAnalysisUpdates();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(std::make_tuple(reports[0].x, reports[0].y), std::make_tuple(3, 2));
@@ -129,11 +129,11 @@ TEST_F(AbortTest, EntriesThatAreNoSquareAreSkipped) {
     SetEntry(1, 90, CAT_MIDGAME, 0, 4);
     SetEntry(2, 19, CAT_MIDGAME, 0, 4);
     SetEntry(3, 81, CAT_MIDGAME, 0, 4);
-    analysis_count = 4;
+    polling.analysis_count = 4;
     ReportAnalysisUpdates();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(std::make_tuple(reports[0].x, reports[0].y), std::make_tuple(0, 7));
-    analysis_count = 1000; // a count beyond the list reads no further than the list
+    polling.analysis_count = 1000; // a count beyond the list reads no further than the list
     SetEntry(0, 11, CAT_MIDGAME, 0, 4);
     for (int i = 1; i < ANALYSIS_LIST_SIZE; i++) SetEntry(i, 11, CAT_MIDGAME, 0, 4);
     reports.clear();
@@ -143,45 +143,45 @@ TEST_F(AbortTest, EntriesThatAreNoSquareAreSkipped) {
 }
 
 TEST_F(AbortTest, PollWithoutAnEngineObjectReports) {
-    ASSERT_EQ(abort_request_ptr, nullptr);
+    ASSERT_EQ(polling.abort_request_ptr, nullptr);
     PollAbort();
-    EXPECT_EQ(search_aborted, 0);
+    EXPECT_EQ(polling.search_aborted, 0);
     EXPECT_EQ(reports.size(), 2u);
     // Without an engine object the flag stays as a tool set it.
     reports.clear();
     ResetReportCache();
-    search_aborted = 1;
+    polling.search_aborted = 1;
     PollAbort();
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(polling.search_aborted, 1);
     EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(AbortTest, PollCopiesTheRequestAndReportsOnlyWithoutOne) {
     AbortRequestFlag request{0};
-    abort_request_ptr = &request;
-    analysis_active = 0; // not analysing: no reports
+    polling.abort_request_ptr = &request;
+    polling.analysis_active = 0; // not analysing: no reports
     PollAbort();
-    EXPECT_EQ(search_aborted, 0);
+    EXPECT_EQ(polling.search_aborted, 0);
     EXPECT_TRUE(reports.empty());
 
-    analysis_active = 1;
+    polling.analysis_active = 1;
     request.store(1);
     PollAbort();
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(polling.search_aborted, 1);
     EXPECT_TRUE(reports.empty());
 
     request.store(0);
     PollAbort();
-    EXPECT_EQ(search_aborted, 0);
+    EXPECT_EQ(polling.search_aborted, 0);
     EXPECT_EQ(reports.size(), 2u);
 }
 
 // The analysis ends with one more report; after a stop it must not pass the abandoned position's values.
 TEST_F(AbortTest, FinalReportAfterAStopSendsNothing) {
     AbortRequestFlag request{1};
-    abort_request_ptr = &request;
+    polling.abort_request_ptr = &request;
     PollAbort();
-    ASSERT_EQ(search_aborted, 1);
+    ASSERT_EQ(polling.search_aborted, 1);
     ReportAnalysisUpdates();
     EXPECT_TRUE(reports.empty());
 }

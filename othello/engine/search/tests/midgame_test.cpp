@@ -146,14 +146,14 @@ protected:
     }
     // No stop request, no analysis, no texts.
     static void QuietEngine() {
-        abort_request_ptr = nullptr;
-        analysis_active = 0;
-        analysis_callback = nullptr;
-        analysis_count = 0;
-        search_aborted = 0;
-        time_abort = 0;
-        hint_move = 0;
-        print_progress = 0;
+        polling.abort_request_ptr = nullptr;
+        polling.analysis_active = 0;
+        polling.analysis_callback = nullptr;
+        polling.analysis_count = 0;
+        polling.search_aborted = 0;
+        timing.time_abort = 0;
+        search_state.hint_move = 0;
+        texts.print_progress = 0;
     }
     // What a new game resets for the search, with the same hash keys every time.
     static void NewGame() {
@@ -193,7 +193,7 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
             Assessment out;
             const int move = RunMidgameSearch(side, depth, 0, &out);
             const int expected = Negamax(depth, side, false);
-            ASSERT_EQ(last_search_score, expected) << position.text << " depth " << depth;
+            ASSERT_EQ(midgame_state.last_search_score, expected) << position.text << " depth " << depth;
             ASSERT_TRUE(SearchState::Take() == before) << position.text << " depth " << depth;
             ListLegalMoves(side);
             if (pos.ply_move_count[pos.placed_count] == 0) {
@@ -298,38 +298,39 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
     const SearchState before = SearchState::Take();
     Assessment completed;
     const int completed_move = Deepen(position.side, 5, &completed, 1);
-    const int completed_score = last_search_score;
-    const int recorded = iteration_scores[pos.placed_count + 5];
+    const int completed_score = midgame_state.last_search_score;
+    const int recorded = midgame_state.iteration_scores[pos.placed_count + 5];
     struct Flag {
         int* flag;
         const char* name;
     };
-    for (Flag stop : {Flag{&search_aborted, "search_aborted"}, Flag{&time_abort, "time_abort"}}) {
+    for (Flag stop :
+         {Flag{&polling.search_aborted, "search_aborted"}, Flag{&timing.time_abort, "time_abort"}}) {
         *stop.flag = 1;
         Assessment out;
-        iteration_done[pos.placed_count + 6] = 0;
+        midgame_state.iteration_done[pos.placed_count + 6] = 0;
         EXPECT_EQ(RunMidgameSearch(position.side, 6, 1, &out), completed_move) << stop.name;
         EXPECT_EQ(out.category, completed.category);
         EXPECT_EQ(out.score, completed.score);
         EXPECT_EQ(out.depth_reached, 5);
-        EXPECT_EQ(last_search_score, completed_score);
-        EXPECT_EQ(pv[0][0], completed_move);
+        EXPECT_EQ(midgame_state.last_search_score, completed_score);
+        EXPECT_EQ(search_state.pv[0][0], completed_move);
         // Nothing of the stopped iteration is recorded.
-        EXPECT_EQ(iteration_done[pos.placed_count + 6], 0);
-        EXPECT_EQ(iteration_scores[pos.placed_count + 5], recorded);
+        EXPECT_EQ(midgame_state.iteration_done[pos.placed_count + 6], 0);
+        EXPECT_EQ(midgame_state.iteration_scores[pos.placed_count + 5], recorded);
         EXPECT_TRUE(SearchState::Take() == before);
         *stop.flag = 0;
     }
     // Stopped before any iteration of this position completed: nothing to answer with.
     NewGame();
     Load(position);
-    search_aborted = 1;
+    polling.search_aborted = 1;
     Assessment out;
     EXPECT_EQ(RunMidgameSearch(position.side, 4, 1, &out), PASS_MOVE);
     EXPECT_EQ(out.category, CAT_INTERRUPTED);
-    EXPECT_EQ(last_search_score, ABORT_SCORE);
-    EXPECT_EQ(pv_length[0], 0);
-    EXPECT_EQ(iteration_done[pos.placed_count + 4], 0);
+    EXPECT_EQ(midgame_state.last_search_score, ABORT_SCORE);
+    EXPECT_EQ(search_state.pv_length[0], 0);
+    EXPECT_EQ(midgame_state.iteration_done[pos.placed_count + 4], 0);
     EXPECT_TRUE(SearchState::Take() == before);
 }
 
@@ -338,9 +339,9 @@ TEST_F(MidgameTest, AStoppedCutProbeProvesNothingAndStoresNothing) {
     const Position position = RandomGamePositions(1, 8, {22})[0];
     Load(position);
     ASSERT_EQ(cut_plans[10].tries, 2);
-    search_aborted = 1;
+    polling.search_aborted = 1;
     EXPECT_EQ(MidgameNodeSearch(6, 16, position.side, -200, 200, 1, 1, 1), ABORT_SCORE);
-    search_aborted = 0;
+    polling.search_aborted = 0;
     EXPECT_EQ(ProbeTransposition(0).draft, 0);
 }
 
@@ -363,14 +364,14 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
         go = false;
         changed.notify_all();
     });
-    abort_request_ptr = &request;
-    analysis_count = 1;
-    analysis_list[0] = AnalysedMove{};
-    analysis_list[0].move = 11;
-    MakeAssessment(&analysis_list[0].assessment, CAT_MIDGAME, OUTCOME_OPEN, 0, 0.0, 1, 0);
+    polling.abort_request_ptr = &request;
+    polling.analysis_count = 1;
+    polling.analysis_list[0] = AnalysedMove{};
+    polling.analysis_list[0].move = 11;
+    MakeAssessment(&polling.analysis_list[0].assessment, CAT_MIDGAME, OUTCOME_OPEN, 0, 0.0, 1, 0);
     ResetReportCache();
-    analysis_callback = [](int, int, int, MoveEvaluation) {
-        analysis_list[0].assessment.depth_reached++; // so that the next poll reports again
+    polling.analysis_callback = [](int, int, int, MoveEvaluation) {
+        polling.analysis_list[0].assessment.depth_reached++; // so that the next poll reports again
         if (++polls != 3) return;
         nodes_at_request = BigCountValue(&counters.node_count);
         std::unique_lock<std::mutex> lock(mutex);
@@ -378,7 +379,7 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
         changed.notify_all();
         changed.wait(lock, [] { return !go; });
     };
-    analysis_active = 1;
+    polling.analysis_active = 1;
     const Position position = RandomGamePositions(1, 12, {20})[0];
     Load(position);
     const SearchState before = SearchState::Take();
@@ -386,7 +387,7 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
     RunMidgameSearch(position.side, 14, 1, &out);
     writer.join();
     EXPECT_EQ(polls, 3);
-    EXPECT_EQ(search_aborted, 1);
+    EXPECT_EQ(polling.search_aborted, 1);
     EXPECT_EQ(out.category, CAT_INTERRUPTED);
     const double after = BigCountValue(&counters.node_count) - nodes_at_request;
     EXPECT_GE(after, NODE_POLL_INTERVAL);
@@ -427,7 +428,7 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
                              : MidgameNodeSearch(0, 4, side, -500, 500, 1, c.selective, 1);
         if (c.answers) {
             EXPECT_EQ(v, planted) << c.name;
-            EXPECT_EQ(pv[0][0], move) << c.name;
+            EXPECT_EQ(search_state.pv[0][0], move) << c.name;
         } else {
             EXPECT_EQ(std::clamp(v, -500, 500), std::clamp(honest, -500, 500)) << c.name;
         }
@@ -448,9 +449,9 @@ TEST_F(MidgameTest, TheStartPositionSearchesOneMoveAndStoresItExact) {
     EXPECT_EQ(entry.draft, 1);
     EXPECT_EQ(entry.flags, TT_MIDGAME | TT_EXACT);
     EXPECT_EQ(entry.moves[0], move);
-    EXPECT_EQ(entry.score, last_search_score);
+    EXPECT_EQ(entry.score, midgame_state.last_search_score);
     // By symmetry every opening move has that value.
-    EXPECT_EQ(last_search_score, Negamax(4, SQ_BLACK, false));
+    EXPECT_EQ(midgame_state.last_search_score, Negamax(4, SQ_BLACK, false));
 }
 
 TEST_F(MidgameTest, DepthOnePrefersMovesThatDoNotLoseAtOnce) {
@@ -490,7 +491,7 @@ TEST_F(MidgameTest, DepthOnePrefersMovesThatDoNotLoseAtOnce) {
         const int expected_move = best_safe_move != 0 ? best_safe_move : best_move;
         Assessment out;
         EXPECT_EQ(RunMidgameSearch(SQ_BLACK, 1, 0, &out), expected_move) << text;
-        EXPECT_EQ(last_search_score, best_safe_move != 0 ? best_safe : best) << text;
+        EXPECT_EQ(midgame_state.last_search_score, best_safe_move != 0 ? best_safe : best) << text;
         differing += expected_move != best_move;
     }
     EXPECT_GT(differing, 0); // the rule mattered somewhere
@@ -502,19 +503,20 @@ TEST_F(MidgameTest, IterationScoresAreRecordedOnlyWithUpdate) {
     Assessment out;
     const int p = pos.placed_count;
     Deepen(position.side, 4, &out, 0);
-    for (int k = 0; k < ITERATION_SLOTS; k++) EXPECT_EQ(iteration_done[k], 0);
-    EXPECT_EQ(out.score, last_search_score);
+    for (int k = 0; k < ITERATION_SLOTS; k++) EXPECT_EQ(midgame_state.iteration_done[k], 0);
+    EXPECT_EQ(out.score, midgame_state.last_search_score);
     Deepen(position.side, 4, &out, 1);
     const int sign = position.side == SQ_BLACK ? 1 : -1;
-    EXPECT_EQ(iteration_done[p + 3], 1);
-    EXPECT_EQ(iteration_done[p + 4], 1);
-    EXPECT_EQ(iteration_scores[p + 4], sign * last_search_score);
+    EXPECT_EQ(midgame_state.iteration_done[p + 3], 1);
+    EXPECT_EQ(midgame_state.iteration_done[p + 4], 1);
+    EXPECT_EQ(midgame_state.iteration_scores[p + 4], sign * midgame_state.last_search_score);
     // The reported value is the mean of the last two depths, from the side's point of view.
-    EXPECT_EQ(out.score, sign * ((iteration_scores[p + 4] + iteration_scores[p + 3]) / 2));
+    EXPECT_EQ(out.score,
+              sign * ((midgame_state.iteration_scores[p + 4] + midgame_state.iteration_scores[p + 3]) / 2));
     // A later search of the same end ply replaces the record.
-    iteration_scores[p + 4] = 12345;
+    midgame_state.iteration_scores[p + 4] = 12345;
     RunMidgameSearch(position.side, 4, 1, &out);
-    EXPECT_EQ(iteration_scores[p + 4], sign * last_search_score);
+    EXPECT_EQ(midgame_state.iteration_scores[p + 4], sign * midgame_state.last_search_score);
 }
 
 TEST_F(MidgameTest, BudgetStopFollowsTheBudgetSwitch) {
@@ -526,14 +528,14 @@ TEST_F(MidgameTest, BudgetStopFollowsTheBudgetSwitch) {
     }
     // An iteration past its budget raises the stop when checks are on.
     StartMoveClock(100.0);
-    move_budget = -1.0;
+    timing.move_budget = -1.0;
     SetBudgetChecks(1);
     ClearBudgetStop();
     Load({test_support::START_POSITION, SQ_BLACK});
     Assessment out;
     RunMidgameSearch(SQ_BLACK, 2, 1, &out);
     EXPECT_EQ(BudgetStopped(), 1);
-    move_budget = 0.0;
+    timing.move_budget = 0.0;
 }
 
 TEST_F(MidgameTest, NoiseLeavesDecidedScoresAlone) {
@@ -543,11 +545,11 @@ TEST_F(MidgameTest, NoiseLeavesDecidedScoresAlone) {
     EXPECT_EQ(AddNoise(-29010, 7), -29010);
     SetNoiseAmplitude(0);
     DrawEvaluationNoise();
-    for (int noise : evaluation_noise) EXPECT_EQ(noise, 0);
+    for (int noise : midgame_state.evaluation_noise) EXPECT_EQ(noise, 0);
     SetNoiseAmplitude(10);
     DrawEvaluationNoise();
     int nonzero = 0;
-    for (int noise : evaluation_noise) {
+    for (int noise : midgame_state.evaluation_noise) {
         EXPECT_GE(noise, -5);
         EXPECT_LE(noise, 4);
         nonzero += noise != 0;
@@ -555,7 +557,7 @@ TEST_F(MidgameTest, NoiseLeavesDecidedScoresAlone) {
     EXPECT_GT(nonzero, 0);
     SetNoiseEnabled(0);
     DrawEvaluationNoise();
-    for (int noise : evaluation_noise) EXPECT_EQ(noise, 0);
+    for (int noise : midgame_state.evaluation_noise) EXPECT_EQ(noise, 0);
     SetNoiseEnabled(1);
     SetNoiseAmplitude(0);
     DrawEvaluationNoise();

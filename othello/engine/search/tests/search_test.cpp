@@ -21,11 +21,12 @@ std::vector<int> OrderOf(int ply) {
 }
 
 std::vector<int> CompletedPv() {
-    return std::vector<int>(completed_pv, completed_pv + completed_pv_length);
+    return std::vector<int>(search_state.completed_pv,
+                            search_state.completed_pv + search_state.completed_pv_length);
 }
 
 std::vector<int> Row0() {
-    return std::vector<int>(pv[0], pv[0] + pv_length[0]);
+    return std::vector<int>(search_state.pv[0], search_state.pv[0] + search_state.pv_length[0]);
 }
 
 struct BoardSnapshot {
@@ -66,7 +67,7 @@ protected:
         DrawHashCodes(1);
         ResetUndoStack();
         ResetMoveOrder();
-        std::memset(move_scores, 0, sizeof move_scores);
+        std::memset(search_state.move_scores, 0, sizeof search_state.move_scores);
         ClearPv();
         SetUpPosition(START_POSITION, SQ_BLACK);
     }
@@ -86,15 +87,15 @@ TEST_F(SearchTest, ResetGivesTheFixedSquareOrderAtEveryPly) {
     EXPECT_EQ(std::vector<int>(fixed.begin(), fixed.begin() + 4), (std::vector<int>{11, 18, 81, 88}));
     EXPECT_EQ(std::vector<int>(fixed.end() - 4, fixed.end()), (std::vector<int>{22, 27, 72, 77}));
     pos.move_order[37][5] = 99;
-    order_prepared[12] = 1;
+    search_state.order_prepared[12] = 1;
     ResetMoveOrder();
     for (int ply = 0; ply <= 60; ply++) {
         EXPECT_EQ(OrderOf(ply), fixed) << "ply " << ply;
-        EXPECT_EQ(order_prepared[ply], 0);
+        EXPECT_EQ(search_state.order_prepared[ply], 0);
     }
-    assessment_negate = 1;
+    search_state.assessment_negate = 1;
     InitMoveOrder();
-    EXPECT_EQ(assessment_negate, 0);
+    EXPECT_EQ(search_state.assessment_negate, 0);
 }
 
 // Each ply's list is marked with its own first square so a copy shows where it came from.
@@ -113,10 +114,10 @@ TEST_F(SearchTest, PrepareInheritsFromTheNearestPreparedPlyOfTheSameParity) {
     for (const Case& c : cases) {
         ResetMoveOrder();
         for (int ply = 0; ply <= 60; ply++) pos.move_order[ply][0] = 1000 + ply;
-        for (int ply : c.prepared) order_prepared[ply] = 1;
+        for (int ply : c.prepared) search_state.order_prepared[ply] = 1;
         PrepareMoveOrder(c.ply);
         EXPECT_EQ(pos.move_order[c.ply][0], 1000 + c.expected_source) << "ply " << c.ply;
-        EXPECT_EQ(order_prepared[c.ply], 1);
+        EXPECT_EQ(search_state.order_prepared[c.ply], 1);
         // A second call changes nothing, even after the source has moved on.
         if (c.expected_source != c.ply) {
             pos.move_order[c.expected_source][0] = 7;
@@ -160,7 +161,7 @@ TEST_F(SearchTest, MoveListOrderingByScore) {
     auto load = [&] {
         for (int i = 0; i < 5; i++) {
             pos.ply_moves[2][i] = moves[i];
-            move_scores[2][moves[i]] = scores[i];
+            search_state.move_scores[2][moves[i]] = scores[i];
         }
         pos.ply_moves[2][5] = -1;
     };
@@ -364,7 +365,7 @@ TEST_F(SearchTest, HintMove) {
     EXPECT_EQ(GetHintMove(), 0);
     SetHintMove(43);
     EXPECT_EQ(GetHintMove(), 43);
-    EXPECT_EQ(hint_move, 43);
+    EXPECT_EQ(search_state.hint_move, 43);
     ClearHintMove();
     EXPECT_EQ(GetHintMove(), 0);
 }

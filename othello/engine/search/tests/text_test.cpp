@@ -113,7 +113,7 @@ protected:
     std::string Appended(void (*append)()) {
         ClearStatusLine();
         append();
-        return status_line;
+        return texts.status_line;
     }
 };
 
@@ -141,36 +141,36 @@ TEST_F(TextStatusLineTest, PvTextShowsAtMostFiveMovesOfTheLine) {
     const int line[] = {56, 64, 33, 43, 34, 65, 12};
     SetPv(line, 2);
     ClearStatusLine();
-    AppendPvText(pv[0], 3); // the third position is beyond the line: blanks
-    EXPECT_STREQ(status_line, "f5 d6     ");
+    AppendPvText(search_state.pv[0], 3); // the third position is beyond the line: blanks
+    EXPECT_STREQ(texts.status_line, "f5 d6     ");
     SetPv(line, 7);
     ClearStatusLine();
-    AppendPvText(pv[0], 7);
-    EXPECT_STREQ(status_line, "f5 d6 c3 c4 d3  ");
+    AppendPvText(search_state.pv[0], 7);
+    EXPECT_STREQ(texts.status_line, "f5 d6 c3 c4 d3  ");
     ClearStatusLine();
-    AppendPvText(pv[0], 0);
-    EXPECT_STREQ(status_line, " ");
+    AppendPvText(search_state.pv[0], 0);
+    EXPECT_STREQ(texts.status_line, " ");
     const int odd[] = {-1, 0, 19, 90};
     SetPv(odd, 4);
     ClearStatusLine();
-    AppendPvText(pv[0], 4);
-    EXPECT_STREQ(status_line, "-- -- -- --  ");
+    AppendPvText(search_state.pv[0], 4);
+    EXPECT_STREQ(texts.status_line, "-- -- -- --  ");
 }
 
 TEST_F(TextStatusLineTest, LongTextIsCutAtTheLastCharacter) {
     const std::string long_text(300, 'x');
     EXPECT_EQ(StatusPrintf("%s", long_text.c_str()), 255);
-    EXPECT_EQ(std::strlen(status_line), 255u);
-    EXPECT_EQ(status_length, 255);
+    EXPECT_EQ(std::strlen(texts.status_line), 255u);
+    EXPECT_EQ(texts.status_length, 255);
     EXPECT_EQ(StatusPrintf("more"), 0);
-    EXPECT_EQ(std::strlen(status_line), 255u);
+    EXPECT_EQ(std::strlen(texts.status_line), 255u);
     EXPECT_EQ(ProgressPrintf("%s%s", long_text.c_str(), long_text.c_str()), 255);
-    EXPECT_EQ(std::strlen(progress_line), 255u);
+    EXPECT_EQ(std::strlen(texts.progress_line), 255u);
     ClearStatusLine();
     EXPECT_EQ(StatusPrintf("%2d  ", 7), 4);
     EXPECT_EQ(StatusPrintf("%s", "ab"), 2);
-    EXPECT_EQ(status_length, 6);
-    EXPECT_STREQ(status_line, " 7  ab");
+    EXPECT_EQ(texts.status_length, 6);
+    EXPECT_STREQ(texts.status_line, " 7  ab");
 }
 
 TEST_F(TextStatusLineTest, FlushWritesPendingTextToFilesButNeverToTheConsole) {
@@ -179,15 +179,15 @@ TEST_F(TextStatusLineTest, FlushWritesPendingTextToFilesButNeverToTheConsole) {
     StatusPrintf("%s", "first");
     FlushStatusLine(file, 0);
     EXPECT_STREQ(LastStatusLine(), "first");
-    EXPECT_EQ(status_length, 0);
-    EXPECT_STREQ(status_line, "first"); // the text stays until the next clear
-    FlushStatusLine(file, 0);           // nothing new: nothing written
-    FlushStatusLine(file, 1);           // forced: written again
+    EXPECT_EQ(texts.status_length, 0);
+    EXPECT_STREQ(texts.status_line, "first"); // the text stays until the next clear
+    FlushStatusLine(file, 0);                 // nothing new: nothing written
+    FlushStatusLine(file, 1);                 // forced: written again
     ClearStatusLine();
     FlushStatusLine(file, 1); // an empty line is never written
     ProgressPrintf("[%d,%d]:", -2, 3);
     FlushProgressLine(file);
-    EXPECT_EQ(progress_pending, 0);
+    EXPECT_EQ(texts.progress_pending, 0);
     EXPECT_EQ(Contents(file), "first\nfirst\n[-2,3]:\n");
     fclose(file);
 
@@ -196,8 +196,8 @@ TEST_F(TextStatusLineTest, FlushWritesPendingTextToFilesButNeverToTheConsole) {
     FlushStatusLine(stdout, 1);
     FlushProgressLine(stdout);
     PrintMove(stdout, 34);
-    completed_pv[0] = 34;
-    completed_pv_length = 1;
+    search_state.completed_pv[0] = 34;
+    search_state.completed_pv_length = 1;
     PrintPV(stdout);
     PrintBoard(stdout, pos.board, SQ_BLACK, 1, 1, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -212,23 +212,23 @@ TEST_F(TextStatusLineTest, TimedFlushScheduleFollowsFibonacciIntervals) {
         ResetClock();
         clock.Advance(250);
         ResetTimedOutput();
-        const double reset_at = last_flush_time;
+        const double reset_at = texts.last_flush_time;
         std::vector<int> flushes_ms;
         for (int ms = 100; ms <= 21000; ms += 100) {
             clock.Advance(100);
             StatusPrintf(".");
-            const double before = last_flush_time;
+            const double before = texts.last_flush_time;
             FlushTimedOutput();
-            if (last_flush_time != before) {
+            if (texts.last_flush_time != before) {
                 flushes_ms.push_back(ms);
-                EXPECT_EQ(status_pending, 0);
-                EXPECT_EQ(status_length, 0);
+                EXPECT_EQ(texts.status_pending, 0);
+                EXPECT_EQ(texts.status_length, 0);
             }
         }
         EXPECT_EQ(flushes_ms, (std::vector<int>{1000, 2000, 4000, 7000, 12000, 20000})) << "start " << start;
-        EXPECT_DOUBLE_EQ(last_flush_time - reset_at, 20.0);
-        EXPECT_DOUBLE_EQ(flush_interval, 13.0);
-        EXPECT_DOUBLE_EQ(previous_flush_interval, 8.0);
+        EXPECT_DOUBLE_EQ(texts.last_flush_time - reset_at, 20.0);
+        EXPECT_DOUBLE_EQ(texts.flush_interval, 13.0);
+        EXPECT_DOUBLE_EQ(texts.previous_flush_interval, 8.0);
     }
 }
 
@@ -243,7 +243,8 @@ protected:
         SetClocks(0, 0);
         SetEvaluations(0.0, 0.0);
         SetGameRecordLength(0);
-        for (int i = 0; i < GAME_RECORD_SIZE; i++) game_record_black[i] = game_record_white[i] = -1;
+        for (int i = 0; i < GAME_RECORD_SIZE; i++)
+            game_record.game_record_black[i] = game_record.game_record_white[i] = -1;
         file = tmpfile();
         ASSERT_NE(file, nullptr);
     }
@@ -296,11 +297,11 @@ TEST_F(TextTest, BoardWithPanelAndRecord) {
     SetClocks(125, 3600);
     SetEvaluations(0.5, -2.25);
     SetGameRecordLength(2);
-    game_record_black[0] = 56;
-    game_record_white[0] = 64;
-    game_record_black[1] = 33;
-    game_record_white[1] = -1;
-    game_record_black[2] = 34;
+    game_record.game_record_black[0] = 56;
+    game_record.game_record_white[0] = 64;
+    game_record.game_record_black[1] = 33;
+    game_record.game_record_white[1] = -1;
+    game_record.game_record_black[2] = 34;
     PrintBoard(file, cells, SQ_WHITE, 1, 1, 1);
     const std::vector<std::string> expected = {
         "",
@@ -325,9 +326,9 @@ TEST_F(TextTest, BoardWithPanelAndRecord) {
     EXPECT_EQ(Lines()[9], Row(7) + "-2.25    2 discs");
     // A record length out of range is held to the record's size.
     SetGameRecordLength(1000);
-    EXPECT_EQ(game_record_length, GAME_RECORD_SIZE);
+    EXPECT_EQ(texts.game_record_length, GAME_RECORD_SIZE);
     SetGameRecordLength(-3);
-    EXPECT_EQ(game_record_length, 0);
+    EXPECT_EQ(texts.game_record_length, 0);
 }
 
 TEST_F(TextTest, RecordAtTheLastPairStaysInsideTheRecord) {
@@ -341,11 +342,11 @@ TEST_F(TextTest, RecordAtTheLastPairStaysInsideTheRecord) {
 }
 
 TEST_F(TextTest, PrincipalVariationWrapsEveryTwentyFiveMoves) {
-    completed_pv_length = 0;
+    search_state.completed_pv_length = 0;
     PrintPV(file); // empty: nothing
-    for (int i = 0; i < 27; i++) completed_pv[i] = 11 + i % 8;
-    completed_pv[1] = PASS_MOVE;
-    completed_pv_length = 27;
+    for (int i = 0; i < 27; i++) search_state.completed_pv[i] = 11 + i % 8;
+    search_state.completed_pv[1] = PASS_MOVE;
+    search_state.completed_pv_length = 27;
     PrintPV(file);
     std::string expected = "PV: a1 --";
     for (int i = 2; i < 27; i++) {
@@ -376,10 +377,10 @@ TEST_F(TextTest, PlayerNamesAreCopies) {
     char name[] = "Carol";
     SetPlayerNames(name, "Dave");
     name[0] = 'X';
-    EXPECT_STREQ(black_name, "Carol");
-    SetPlayerNames(black_name, white_name); // passing the current copies back in
-    EXPECT_STREQ(black_name, "Carol");
-    EXPECT_STREQ(white_name, "Dave");
+    EXPECT_STREQ(texts.black_name, "Carol");
+    SetPlayerNames(texts.black_name, texts.white_name); // passing the current copies back in
+    EXPECT_STREQ(texts.black_name, "Carol");
+    EXPECT_STREQ(texts.white_name, "Dave");
 }
 
 } // namespace

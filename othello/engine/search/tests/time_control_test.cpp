@@ -35,15 +35,15 @@ TEST_F(TimeControlTest, PlanMoveTimeWorkedCases) {
     for (const Case& c : cases) {
         StartMoveClock(c.time_left);
         PlanMoveTime(c.time_left, c.increment, c.discs);
-        EXPECT_NEAR(move_budget, c.budget, 1e-6) << c.time_left << " s at " << c.discs;
-        EXPECT_NEAR(hard_limit * time_scale, move_budget * 16.0 / 7.0, 1e-6);
+        EXPECT_NEAR(timing.move_budget, c.budget, 1e-6) << c.time_left << " s at " << c.discs;
+        EXPECT_NEAR(timing.hard_limit * timing.time_scale, timing.move_budget * 16.0 / 7.0, 1e-6);
     }
     StartMoveClock(300.0);
     PlanMoveTime(300.0, 0.0, 4);
-    EXPECT_NEAR(move_budget, 7.8077, 1e-4);
+    EXPECT_NEAR(timing.move_budget, 7.8077, 1e-4);
     StartMoveClock(60.0);
     PlanMoveTime(60.0, 0.0, 40);
-    EXPECT_DOUBLE_EQ(move_budget, 4.375);
+    EXPECT_DOUBLE_EQ(timing.move_budget, 4.375);
 }
 
 TEST_F(TimeControlTest, MoveClockScale) {
@@ -53,9 +53,9 @@ TEST_F(TimeControlTest, MoveClockScale) {
     const Case cases[] = {
         {5.0, 0.1}, {10.1, 0.1}, {10.2, 10.2 - 10.0}, {300.0, 290.0}, {100000000.0, 99999990.0}};
     for (const Case& c : cases) {
-        time_abort = 1;
+        timing.time_abort = 1;
         StartMoveClock(c.limit);
-        EXPECT_DOUBLE_EQ(time_scale, c.scale) << c.limit;
+        EXPECT_DOUBLE_EQ(timing.time_scale, c.scale) << c.limit;
         EXPECT_EQ(TimeAbortRequested(), 0);
     }
 }
@@ -86,14 +86,14 @@ TEST_F(TimeControlTest, BudgetChecks) {
     EXPECT_TRUE(OverBudget());
     EXPECT_FALSE(OverExtendedBudget()); // needs 1.5 * 4.375 = 6.5625 s
     // A saved account counts toward the extended budget.
-    move_times[43] = 5.0;
-    move_counts[43] = 9;
+    time_accounts.move_times[43] = 5.0;
+    time_accounts.move_counts[43] = 9;
     LoadMoveAccount(43);
-    EXPECT_EQ(saved_count, 9);
+    EXPECT_EQ(time_accounts.saved_count, 9);
     StartMoveClock(60.0);
     PlanMoveTime(60.0, 0.0, 40); // w = 55, budget 55/8 * 0.7 = 4.8125, extended at 7.21875 - 5
-    EXPECT_DOUBLE_EQ(move_budget, 55.0 / 8 * 0.7);
-    EXPECT_EQ(planned_saved_count, 9);
+    EXPECT_DOUBLE_EQ(timing.move_budget, 55.0 / 8 * 0.7);
+    EXPECT_EQ(timing.planned_saved_count, 9);
     clock.Advance(2218);
     EXPECT_FALSE(OverExtendedBudget());
     clock.Advance(1);
@@ -104,19 +104,19 @@ TEST_F(TimeControlTest, BudgetChecks) {
 TEST_F(TimeControlTest, TimeAccounts) {
     AddMoveTime(34, 1.5);
     AddMoveTime(34, 0.25);
-    move_counts[34] = 6;
+    time_accounts.move_counts[34] = 6;
     AddMoveTime(-1, 1.0); // not a square: ignored
     AddMoveTime(100, 1.0);
     LoadMoveAccount(34);
-    EXPECT_DOUBLE_EQ(saved_time, 1.75);
-    EXPECT_EQ(saved_count, 6);
+    EXPECT_DOUBLE_EQ(time_accounts.saved_time, 1.75);
+    EXPECT_EQ(time_accounts.saved_count, 6);
     LoadMoveAccount(250);
-    EXPECT_DOUBLE_EQ(saved_time, 1.75);
+    EXPECT_DOUBLE_EQ(time_accounts.saved_time, 1.75);
     ClearTimeAccounts();
-    EXPECT_DOUBLE_EQ(move_times[34], 0.0);
-    EXPECT_EQ(move_counts[34], 0);
-    EXPECT_DOUBLE_EQ(saved_time, 0.0);
-    EXPECT_EQ(saved_count, 0);
+    EXPECT_DOUBLE_EQ(time_accounts.move_times[34], 0.0);
+    EXPECT_EQ(time_accounts.move_counts[34], 0);
+    EXPECT_DOUBLE_EQ(time_accounts.saved_time, 0.0);
+    EXPECT_EQ(time_accounts.saved_count, 0);
 }
 
 TEST_F(TimeControlTest, ClockSurvivesTheTickCountWrap) {
