@@ -16,14 +16,7 @@
 #include "othello/engine/core/score.h"
 #include "othello/engine/core/scratch_board.h"
 
-BookPosition* book_positions = nullptr;
-int book_position_count = 0;
-int book_position_capacity = 0;
-int32_t* book_index = nullptr;
-int book_index_size = 0;
-int32_t book_row_codes[2][8][BOOK_ROW_PATTERNS];
-int symmetry_maps[8][100];
-int inverse_maps[8][100];
+BookStore book;
 
 namespace {
 
@@ -35,25 +28,25 @@ int32_t CodeMagnitude(int32_t word) {
 } // namespace
 
 void BuildSymmetryMaps() {
-    std::memset(symmetry_maps, 0, sizeof symmetry_maps);
-    std::memset(inverse_maps, 0, sizeof inverse_maps);
+    std::memset(book.symmetry_maps, 0, sizeof book.symmetry_maps);
+    std::memset(book.inverse_maps, 0, sizeof book.inverse_maps);
     static const int kInverse[8] = {0, 1, 2, 3, 4, 7, 6, 5};
     for (int r = 1; r <= 8; ++r) {
         for (int c = 1; c <= 8; ++c) {
             const int s = SquareOf(r, c);
-            symmetry_maps[0][s] = SquareOf(r, c);
-            symmetry_maps[1][s] = SquareOf(r, 9 - c);
-            symmetry_maps[2][s] = SquareOf(9 - r, 9 - c);
-            symmetry_maps[3][s] = SquareOf(9 - r, c);
-            symmetry_maps[4][s] = SquareOf(c, r);
-            symmetry_maps[5][s] = SquareOf(c, 9 - r);
-            symmetry_maps[6][s] = SquareOf(9 - c, 9 - r);
-            symmetry_maps[7][s] = SquareOf(9 - c, r);
+            book.symmetry_maps[0][s] = SquareOf(r, c);
+            book.symmetry_maps[1][s] = SquareOf(r, 9 - c);
+            book.symmetry_maps[2][s] = SquareOf(9 - r, 9 - c);
+            book.symmetry_maps[3][s] = SquareOf(9 - r, c);
+            book.symmetry_maps[4][s] = SquareOf(c, r);
+            book.symmetry_maps[5][s] = SquareOf(c, 9 - r);
+            book.symmetry_maps[6][s] = SquareOf(9 - c, 9 - r);
+            book.symmetry_maps[7][s] = SquareOf(9 - c, r);
         }
     }
     for (int k = 0; k < 8; ++k)
-        std::memcpy(inverse_maps[k], symmetry_maps[kInverse[k]], sizeof inverse_maps[k]);
-    CheckInverseMaps(symmetry_maps, inverse_maps);
+        std::memcpy(book.inverse_maps[k], book.symmetry_maps[kInverse[k]], sizeof book.inverse_maps[k]);
+    CheckInverseMaps(book.symmetry_maps, book.inverse_maps);
 }
 
 void DrawBookCodes() {
@@ -63,14 +56,14 @@ void DrawBookCodes() {
             for (int entry = 0; entry < BOOK_ROW_PATTERNS; ++entry) {
                 const int a = NextRandom();
                 const int value = NextRandom();
-                book_row_codes[half][slot][entry] = (a & 1) ? value : -value;
+                book.book_row_codes[half][slot][entry] = (a & 1) ? value : -value;
             }
         }
     }
     // The index belongs to the old codes; it is rebuilt once positions exist.
-    std::free(book_index);
-    book_index = nullptr;
-    book_index_size = 0;
+    std::free(book.book_index);
+    book.book_index = nullptr;
+    book.book_index_size = 0;
 }
 
 void BookPositionCode(int* code1, int* code2, int* symmetry) {
@@ -85,8 +78,8 @@ void BookPositionCode(int* code1, int* code2, int* symmetry) {
         const int pattern[8] = {row,    digit_reversal[row],    digit_reversal[mirror_row],    mirror_row,
                                 column, digit_reversal[column], digit_reversal[mirror_column], mirror_column};
         for (int k = 0; k < 8; ++k) {
-            first[k] ^= static_cast<uint32_t>(book_row_codes[0][r][pattern[k]]);
-            second[k] ^= static_cast<uint32_t>(book_row_codes[1][r][pattern[k]]);
+            first[k] ^= static_cast<uint32_t>(book.book_row_codes[0][r][pattern[k]]);
+            second[k] ^= static_cast<uint32_t>(book.book_row_codes[1][r][pattern[k]]);
         }
     }
     int best = 0;
@@ -103,11 +96,11 @@ void BookPositionCode(int* code1, int* code2, int* symmetry) {
 }
 
 int FindBookSlot(int code1, int code2) {
-    if (book_index_size == 0) return -1;
-    const uint32_t size = static_cast<uint32_t>(book_index_size);
+    if (book.book_index_size == 0) return -1;
+    const uint32_t size = static_cast<uint32_t>(book.book_index_size);
     uint32_t slot = static_cast<uint32_t>(code1) % size;
-    while (book_index[slot] != -1) {
-        const BookPosition& position = book_positions[book_index[slot]];
+    while (book.book_index[slot] != -1) {
+        const BookPosition& position = book.book_positions[book.book_index[slot]];
         if (position.code1 == code1 && position.code2 == code2) break;
         slot = (slot + 1) % size;
     }
@@ -116,7 +109,7 @@ int FindBookSlot(int code1, int code2) {
 
 int FindBookPosition(int code1, int code2) {
     const int slot = FindBookSlot(code1, code2);
-    return slot == -1 ? -1 : book_index[slot];
+    return slot == -1 ? -1 : book.book_index[slot];
 }
 
 int LookUpBookPosition(int* symmetry) {
@@ -127,50 +120,51 @@ int LookUpBookPosition(int* symmetry) {
 
 void InsertIntoBookIndex(int n) {
     assert(book_index_size > 0 && n >= 0 && n < book_position_capacity);
-    const uint32_t size = static_cast<uint32_t>(book_index_size);
-    uint32_t slot = static_cast<uint32_t>(book_positions[n].code1) % size;
-    while (book_index[slot] != -1) slot = (slot + 1) % size;
-    book_index[slot] = n;
+    const uint32_t size = static_cast<uint32_t>(book.book_index_size);
+    uint32_t slot = static_cast<uint32_t>(book.book_positions[n].code1) % size;
+    while (book.book_index[slot] != -1) slot = (slot + 1) % size;
+    book.book_index[slot] = n;
 }
 
 void RebuildBookIndex() {
-    for (int i = 0; i < book_index_size; ++i) book_index[i] = -1;
-    for (int n = 0; n < book_position_count; ++n) InsertIntoBookIndex(n);
+    for (int i = 0; i < book.book_index_size; ++i) book.book_index[i] = -1;
+    for (int n = 0; n < book.book_position_count; ++n) InsertIntoBookIndex(n);
 }
 
 void ResizeBookIndex(int n) {
     assert(n >= 0 && n <= BOOK_MAX_POSITIONS);
-    std::free(book_index);
-    book_index = nullptr;
-    book_index_size = 2 * n;
-    if (book_index_size > 0)
-        book_index =
-            static_cast<int32_t*>(CheckedAlloc(sizeof(int32_t) * static_cast<size_t>(book_index_size)));
+    std::free(book.book_index);
+    book.book_index = nullptr;
+    book.book_index_size = 2 * n;
+    if (book.book_index_size > 0)
+        book.book_index =
+            static_cast<int32_t*>(CheckedAlloc(sizeof(int32_t) * static_cast<size_t>(book.book_index_size)));
     RebuildBookIndex();
 }
 
 void ReserveBookPositions(int n) {
-    if (n < book_position_count || n > BOOK_MAX_POSITIONS)
+    if (n < book.book_position_count || n > BOOK_MAX_POSITIONS)
         FatalError("%s %d\n", "Opening book cannot hold this many positions:", n);
     const size_t bytes = sizeof(BookPosition) * static_cast<size_t>(n > 0 ? n : 1);
-    book_positions = static_cast<BookPosition*>(CheckedRealloc(book_positions, bytes));
-    book_position_capacity = n;
-    if (static_cast<double>(n) > 0.8 * static_cast<double>(book_index_size)) ResizeBookIndex(n);
+    book.book_positions = static_cast<BookPosition*>(CheckedRealloc(book.book_positions, bytes));
+    book.book_position_capacity = n;
+    if (static_cast<double>(n) > 0.8 * static_cast<double>(book.book_index_size)) ResizeBookIndex(n);
 }
 
 void GrowBookPositions() {
-    if (book_position_capacity >= BOOK_MAX_POSITIONS)
-        FatalError("%s %d\n", "Opening book cannot hold this many positions:", book_position_capacity + 1);
-    const long long wanted = static_cast<long long>(book_position_capacity) * 3 / 2 + 20000;
+    if (book.book_position_capacity >= BOOK_MAX_POSITIONS)
+        FatalError("%s %d\n",
+                   "Opening book cannot hold this many positions:", book.book_position_capacity + 1);
+    const long long wanted = static_cast<long long>(book.book_position_capacity) * 3 / 2 + 20000;
     ReserveBookPositions(static_cast<int>(wanted < BOOK_MAX_POSITIONS ? wanted : BOOK_MAX_POSITIONS));
 }
 
 int AddBookPosition(int code1, int code2, int flags) {
-    if (book_position_count == book_position_capacity) GrowBookPositions();
+    if (book.book_position_count == book.book_position_capacity) GrowBookPositions();
     // An index dropped with the codes is built again before the first new entry.
-    if (book_index_size == 0) ResizeBookIndex(book_position_capacity);
-    const int n = book_position_count;
-    BookPosition& position = book_positions[n];
+    if (book.book_index_size == 0) ResizeBookIndex(book.book_position_capacity);
+    const int n = book.book_position_count;
+    BookPosition& position = book.book_positions[n];
     position.code1 = code1;
     position.code2 = code2;
     position.black_value = BOOK_NO_VALUE;
@@ -179,34 +173,35 @@ int AddBookPosition(int code1, int code2, int flags) {
     position.alt_value = BOOK_NO_VALUE;
     position.flags = static_cast<uint16_t>(flags);
     InsertIntoBookIndex(n);
-    ++book_position_count;
+    ++book.book_position_count;
     return n;
 }
 
 void ClearBookPositions() {
-    std::free(book_positions);
-    book_positions = nullptr;
-    book_position_count = 0;
-    book_position_capacity = 0;
+    std::free(book.book_positions);
+    book.book_positions = nullptr;
+    book.book_position_count = 0;
+    book.book_position_capacity = 0;
     // The index refers to the records just dropped, so it goes with them.
-    std::free(book_index);
-    book_index = nullptr;
-    book_index_size = 0;
+    std::free(book.book_index);
+    book.book_index = nullptr;
+    book.book_index_size = 0;
 }
 
 int BookDepth(int n) {
     assert(n >= 0 && n < book_position_count);
-    return book_positions[n].flags >> BOOK_DEPTH_SHIFT;
+    return book.book_positions[n].flags >> BOOK_DEPTH_SHIFT;
 }
 
 void ClearBookDepth(int n) {
     assert(n >= 0 && n < book_position_count);
-    book_positions[n].flags &= (1u << BOOK_DEPTH_SHIFT) - 1;
+    book.book_positions[n].flags &= (1u << BOOK_DEPTH_SHIFT) - 1;
 }
 
 void SetBookDepth(int n, int depth) {
     assert(n >= 0 && n < book_position_count);
-    book_positions[n].flags = static_cast<uint16_t>(book_positions[n].flags | (depth << BOOK_DEPTH_SHIFT));
+    book.book_positions[n].flags =
+        static_cast<uint16_t>(book.book_positions[n].flags | (depth << BOOK_DEPTH_SHIFT));
 }
 
 bool IsValidAltMove(int alt_move) {
@@ -218,8 +213,8 @@ bool IsValidAltMove(int alt_move) {
 
 int AddDeviationBonus(int value, int side) {
     const int p = pos.placed_count;
-    if (p > deviation_high) return value;
-    const int plies = deviation_high - (p > deviation_low ? p : deviation_low);
-    const int bonus = static_cast<int>(std::floor(plies * deviation_bonus * 128.0));
+    if (p > book_play.deviation_high) return value;
+    const int plies = book_play.deviation_high - (p > book_play.deviation_low ? p : book_play.deviation_low);
+    const int bonus = static_cast<int>(std::floor(plies * book_play.deviation_bonus * 128.0));
     return side == SQ_BLACK ? value + bonus : value - bonus;
 }

@@ -36,14 +36,23 @@ constexpr int BOOK_MAX_POSITIONS = 1 << 26;
 
 constexpr int BOOK_ROW_PATTERNS = 6561; // 3^8
 
-extern BookPosition* book_positions;
-extern int book_position_count;
-extern int book_position_capacity;
-extern int32_t* book_index;
-extern int book_index_size;
-extern int32_t book_row_codes[2][8][BOOK_ROW_PATTERNS];
-extern int symmetry_maps[8][100];
-extern int inverse_maps[8][100];
+// The book in memory. One object, `book`, which lives with the process: the records (a growable array:
+// a record's number never changes) and the open-addressing index over them, keyed by the first code word
+// (its slots hold record numbers, -1 when empty); the code tables drawn from the generator seeded with 0,
+// by half, row slot and pattern; and the eight board symmetries with their inverses. InitOpeningBook
+// draws the tables and empties the store; the readers fill it.
+struct BookStore {
+    BookPosition* book_positions = nullptr;
+    int book_position_count = 0;
+    int book_position_capacity = 0;
+    int32_t* book_index = nullptr;
+    int book_index_size = 0;
+    int32_t book_row_codes[2][8][BOOK_ROW_PATTERNS] = {};
+    int symmetry_maps[8][100] = {};
+    int inverse_maps[8][100] = {};
+};
+
+extern BookStore book;
 
 void BuildSymmetryMaps();
 void DrawBookCodes();

@@ -62,10 +62,10 @@ void InstallBook(const std::vector<BookPosition>& records, const char* path) {
         if (codes[i].first == codes[i - 1].first)
             FatalError("%s %d and %d in '%s'\n", kDuplicate, codes[i - 1].second, codes[i].second, path);
     const int count = static_cast<int>(records.size());
-    book_position_count = 0;
+    book.book_position_count = 0;
     ReserveBookPositions(count + 1000);
-    if (count > 0) std::memcpy(book_positions, records.data(), sizeof(BookPosition) * records.size());
-    book_position_count = count;
+    if (count > 0) std::memcpy(book.book_positions, records.data(), sizeof(BookPosition) * records.size());
+    book.book_position_count = count;
     RebuildBookIndex();
 }
 
@@ -219,11 +219,11 @@ void WriteBookBinary(const char* path) {
         unsigned char header[BOOK_HEADER_BYTES];
         WriteU16Le(header, BOOK_MAGIC1);
         WriteU16Le(header + 2, BOOK_MAGIC2);
-        WriteU32Le(header + 4, book_position_count);
+        WriteU32Le(header + 4, book.book_position_count);
         if (std::fwrite(header, 1, sizeof header, file) != sizeof header) return false;
         unsigned char record[BOOK_RECORD_BYTES];
-        for (int i = 0; i < book_position_count; ++i) {
-            const BookPosition& position = book_positions[i];
+        for (int i = 0; i < book.book_position_count; ++i) {
+            const BookPosition& position = book.book_positions[i];
             WriteU32Le(record, position.code1);
             WriteU32Le(record + 4, position.code2);
             WriteU16Le(record + 8, position.black_value);
@@ -239,10 +239,10 @@ void WriteBookBinary(const char* path) {
 
 void WriteBookText(const char* path) {
     WriteBookFile(path, "w", [](FILE* file) {
-        if (std::fprintf(file, "%d\n%d\n%d\n", BOOK_MAGIC1, BOOK_MAGIC2, book_position_count) < 0)
+        if (std::fprintf(file, "%d\n%d\n%d\n", BOOK_MAGIC1, BOOK_MAGIC2, book.book_position_count) < 0)
             return false;
-        for (int i = 0; i < book_position_count; ++i) {
-            const BookPosition& position = book_positions[i];
+        for (int i = 0; i < book.book_position_count; ++i) {
+            const BookPosition& position = book.book_positions[i];
             if (std::fprintf(file, "%d %d %d %d %d %d %u\n", position.code1, position.code2,
                              position.black_value, position.white_value, position.alt_move,
                              position.alt_value, static_cast<unsigned>(position.flags)) < 0)

@@ -17,25 +17,7 @@
 #include "othello/engine/search/search.h"
 #include "othello/engine/search/text.h"
 
-BookCandidate book_candidates[64];
-int book_candidate_count = 0;
-
-int book_tolerance = 0;
-int book_slack_used[3] = {0, 0, 0};
-int deviation_low = 60;
-int deviation_high = 60;
-double deviation_bonus = 0.0;
-int draw_avoidance = DRAW_BOTH_AVOID;
-int keep_learned_draws = 0;
-std::string book_path;
-int book_is_binary = 0;
-
-int alt_search_depth = 2;
-int alt_window_low = 0;
-int alt_window_high = 128000;
-int value_window_low = 0;
-int value_window_high = 128000;
-int book_batch = 10000000;
+BookPlayState book_play;
 
 namespace {
 
@@ -44,7 +26,7 @@ int LeavingMove(const BookPosition& position, int symmetry, int side, int* value
     if (position.alt_move <= 0) return -1;
     assert(IsValidAltMove(position.alt_move));
     *value = AddDeviationBonus(position.alt_value, side);
-    return inverse_maps[symmetry][position.alt_move];
+    return book.inverse_maps[symmetry][position.alt_move];
 }
 
 // The book record of the position after side plays move (-1 when it is not in the book).
@@ -57,8 +39,9 @@ int ChildPosition(int side, int move) {
 }
 
 bool SideAvoidsDraws(int side) {
-    if (side == SQ_WHITE) return draw_avoidance == DRAW_WHITE_AVOIDS || draw_avoidance == DRAW_BOTH_AVOID;
-    return draw_avoidance == DRAW_BLACK_AVOIDS || draw_avoidance == DRAW_BOTH_AVOID;
+    if (side == SQ_WHITE)
+        return book_play.draw_avoidance == DRAW_WHITE_AVOIDS || book_play.draw_avoidance == DRAW_BOTH_AVOID;
+    return book_play.draw_avoidance == DRAW_BLACK_AVOIDS || book_play.draw_avoidance == DRAW_BOTH_AVOID;
 }
 
 // The legal moves of side at the current ply, copied out of the per-ply list.
@@ -86,7 +69,7 @@ void RecordBookLine(int side, int first_move) {
         int symmetry;
         const int number = LookUpBookPosition(&symmetry);
         if (number < 0) break;
-        const BookPosition position = book_positions[number];
+        const BookPosition position = book.book_positions[number];
         const int to_move = BookSideToMove(position);
         const int sign = to_move == SQ_BLACK ? 1 : -1;
         int leave_value = 0;
@@ -99,8 +82,8 @@ void RecordBookLine(int side, int first_move) {
             const int child = ChildPosition(to_move, moves[i]);
             int worth;
             if (child >= 0)
-                worth =
-                    side == SQ_BLACK ? book_positions[child].black_value : book_positions[child].white_value;
+                worth = side == SQ_BLACK ? book.book_positions[child].black_value
+                                         : book.book_positions[child].white_value;
             else if (moves[i] == leave_move)
                 worth = leave_value;
             else
@@ -175,16 +158,16 @@ void InitOpeningBook() {
     DrawHashCodes(1);
     ClearBookPositions();
     ResetBookSlack();
-    alt_search_depth = 2;
-    book_tolerance = 0;
-    deviation_low = 60;
-    deviation_high = 60;
-    deviation_bonus = 0.0;
-    alt_window_low = 0;
-    alt_window_high = 128000;
-    value_window_low = 0;
-    value_window_high = 128000;
-    book_batch = 10000000;
+    book_play.alt_search_depth = 2;
+    book_play.book_tolerance = 0;
+    book_play.deviation_low = 60;
+    book_play.deviation_high = 60;
+    book_play.deviation_bonus = 0.0;
+    book_play.alt_window_low = 0;
+    book_play.alt_window_high = 128000;
+    book_play.value_window_low = 0;
+    book_play.value_window_high = 128000;
+    book_play.book_batch = 10000000;
 }
 
 void AttachBookFile(const char* path, int binary) {
@@ -193,17 +176,17 @@ void AttachBookFile(const char* path, int binary) {
         ReadBookBinary(path);
     else
         ReadBookText(path);
-    book_path = path;
-    book_is_binary = binary;
+    book_play.book_path = path;
+    book_play.book_is_binary = binary;
 }
 
 void ListBookCandidates(int side, int mask) {
     // 1. The position itself must be in the book (and solved as the mask asks).
-    book_candidate_count = 0;
+    book_play.book_candidate_count = 0;
     int symmetry;
     const int number = LookUpBookPosition(&symmetry);
     if (number < 0) return;
-    const BookPosition position = book_positions[number];
+    const BookPosition position = book.book_positions[number];
     if (mask != 0 && (position.flags & mask) == 0) return;
 
     // 2. Its move out of the book, brought onto the actual board.
@@ -220,12 +203,12 @@ void ListBookCandidates(int side, int mask) {
         int value;
         int flags;
         if (child_number >= 0) {
-            const BookPosition& child = book_positions[child_number];
+            const BookPosition& child = book.book_positions[child_number];
             if (mask != 0 && (child.flags & mask) == 0) continue;
             value = side == SQ_BLACK ? child.black_value : child.white_value;
             flags = child.flags;
             // 4. A side that avoids draws does not walk into a solved draw from an open position.
-            const bool exempt = keep_learned_draws && (child.flags & BOOK_FLAG_LEARNED);
+            const bool exempt = book_play.keep_learned_draws && (child.flags & BOOK_FLAG_LEARNED);
             if (value == 0 && (position.flags & BOOK_FLAG_WLD) == 0 && (child.flags & BOOK_FLAG_WLD) &&
                 !exempt && SideAvoidsDraws(side))
                 continue;
@@ -241,21 +224,21 @@ void ListBookCandidates(int side, int mask) {
             if (value * sign < position.black_value * sign) continue;
         }
         // 6. Append.
-        book_candidates[book_candidate_count].move = move;
-        book_candidates[book_candidate_count].score = sign * value;
-        book_candidates[book_candidate_count].flags = flags;
-        ++book_candidate_count;
+        book_play.book_candidates[book_play.book_candidate_count].move = move;
+        book_play.book_candidates[book_play.book_candidate_count].score = sign * value;
+        book_play.book_candidates[book_play.book_candidate_count].flags = flags;
+        ++book_play.book_candidate_count;
     }
 
     // 7. Best first; equal scores keep the legal-move order.
     bool swapped = true;
     while (swapped) {
         swapped = false;
-        for (int i = 0; i + 1 < book_candidate_count; ++i) {
-            if (book_candidates[i].score < book_candidates[i + 1].score) {
-                const BookCandidate held = book_candidates[i];
-                book_candidates[i] = book_candidates[i + 1];
-                book_candidates[i + 1] = held;
+        for (int i = 0; i + 1 < book_play.book_candidate_count; ++i) {
+            if (book_play.book_candidates[i].score < book_play.book_candidates[i + 1].score) {
+                const BookCandidate held = book_play.book_candidates[i];
+                book_play.book_candidates[i] = book_play.book_candidates[i + 1];
+                book_play.book_candidates[i + 1] = held;
                 swapped = true;
             }
         }
@@ -263,12 +246,12 @@ void ListBookCandidates(int side, int mask) {
 }
 
 int BookCandidateCount() {
-    return book_candidate_count;
+    return book_play.book_candidate_count;
 }
 
 void GetBookCandidate(BookCandidate* out, int i) {
     assert(i >= 0 && i < book_candidate_count);
-    *out = book_candidates[i];
+    *out = book_play.book_candidates[i];
 }
 
 int SolvedBookScore(int value, int* outcome) {
@@ -288,20 +271,21 @@ int SolvedBookScore(int value, int* outcome) {
 
 int PickBookMove(int side, int update, Assessment* assessment) {
     // 1. The slack this side may still spend.
-    long long tolerance = update ? static_cast<long long>(book_tolerance) - book_slack_used[side] : 0;
+    long long tolerance =
+        update ? static_cast<long long>(book_play.book_tolerance) - book_play.book_slack_used[side] : 0;
     if (tolerance < 1) tolerance = 0;
-    if (book_candidate_count == 0) return -1;
+    if (book_play.book_candidate_count == 0) return -1;
 
     // 2. A solved win is never traded for anything else.
-    const int best = book_candidates[0].score;
+    const int best = book_play.book_candidates[0].score;
     if (best >= BOOK_WIN_BASE) tolerance = 0;
 
     // 3. Weights of the candidates within the tolerance.
     long long weights[64];
     long long total = 0;
     int n = 0;
-    while (n < book_candidate_count && book_candidates[n].score >= best - tolerance) {
-        weights[n] = 2 * tolerance + book_candidates[n].score - best + 1;
+    while (n < book_play.book_candidate_count && book_play.book_candidates[n].score >= best - tolerance) {
+        weights[n] = 2 * tolerance + book_play.book_candidates[n].score - best + 1;
         total += weights[n];
         ++n;
     }
@@ -321,10 +305,10 @@ int PickBookMove(int side, int update, Assessment* assessment) {
     }
 
     // 5. Charge the loss to the side's account.
-    int score = book_candidates[chosen].score;
-    const int flags = book_candidates[chosen].flags;
-    const int move = book_candidates[chosen].move;
-    if (update) book_slack_used[side] += best - score;
+    int score = book_play.book_candidates[chosen].score;
+    const int flags = book_play.book_candidates[chosen].flags;
+    const int move = book_play.book_candidates[chosen].move;
+    if (update) book_play.book_slack_used[side] += best - score;
 
     // 6., 7. Solved values become engine scores; the assessment.
     int outcome = OUTCOME_OPEN;
@@ -369,13 +353,13 @@ int MatchScriptedOpening(int side, const char* line) {
         for (int r = 1; r <= 8 && match; ++r) {
             for (int c = 1; c <= 8; ++c) {
                 const int q = SquareOf(r, c);
-                if (scratch[symmetry_maps[k][q]] != pos.board[q]) {
+                if (scratch[book.symmetry_maps[k][q]] != pos.board[q]) {
                     match = false;
                     break;
                 }
             }
         }
-        if (match) return inverse_maps[k][moves[pos.placed_count]];
+        if (match) return book.inverse_maps[k][moves[pos.placed_count]];
     }
     return -1;
 }
@@ -385,7 +369,7 @@ void SeedHashFromBook(int empties, int depth) {
     int symmetry;
     const int number = LookUpBookPosition(&symmetry);
     if (number < 0) return;
-    const BookPosition position = book_positions[number];
+    const BookPosition position = book.book_positions[number];
     const int to_move = BookSideToMove(position);
 
     int moves[64];
@@ -398,7 +382,7 @@ void SeedHashFromBook(int empties, int depth) {
         const int child_number = LookUpBookPosition(&child_symmetry);
         if (child_number >= 0) {
             if (pos.placed_count < 60 - empties) SeedHashFromBook(empties, depth + 1);
-            const BookPosition& child = book_positions[child_number];
+            const BookPosition& child = book.book_positions[child_number];
             if (position.flags & BOOK_FLAG_EXACT) {
                 if ((child.flags & BOOK_FLAG_EXACT) && child.black_value == position.black_value)
                     best_move = move;
@@ -429,22 +413,22 @@ void SeedHashFromBook(int empties, int depth) {
 }
 
 void SetDeviationBonus(int low, int high, double bonus) {
-    deviation_low = low;
-    deviation_high = high;
-    deviation_bonus = bonus;
+    book_play.deviation_low = low;
+    book_play.deviation_high = high;
+    book_play.deviation_bonus = bonus;
 }
 
 void ResetBookSlack() {
-    book_slack_used[SQ_BLACK] = 0;
-    book_slack_used[SQ_WHITE] = 0;
+    book_play.book_slack_used[SQ_BLACK] = 0;
+    book_play.book_slack_used[SQ_WHITE] = 0;
 }
 
 void SetBookTolerance(int tolerance) {
-    book_tolerance = tolerance;
+    book_play.book_tolerance = tolerance;
 }
 void SetDrawAvoidance(int mode) {
-    draw_avoidance = mode;
+    book_play.draw_avoidance = mode;
 }
 void SetKeepLearnedDraws(int flag) {
-    keep_learned_draws = flag;
+    book_play.keep_learned_draws = flag;
 }

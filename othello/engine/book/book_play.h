@@ -20,27 +20,34 @@ constexpr int CANDIDATE_LEAVES_BOOK = 64;
 
 enum : int { DRAW_NEUTRAL = 0, DRAW_WHITE_AVOIDS = 1, DRAW_BLACK_AVOIDS = 2, DRAW_BOTH_AVOID = 3 };
 
-extern BookCandidate book_candidates[64];
-extern int book_candidate_count;
+// The book at play. One object, `book_play`, which lives with the process: the candidate list of the
+// last ListBookCandidates; the choice settings (the total score loss each side's random choices may
+// accumulate in a game and what each side has spent, indexed by side code; the deviation bonus for
+// leaving the book early; draw avoidance; whether learned draws are exempt), which InitOpeningBook and
+// every new game set through the setters (before the first new game draw avoidance is DRAW_BOTH_AVOID and
+// learned draws are not exempt); the attached file; and the book-building settings, whose tools live with
+// book building and whose defaults InitOpeningBook sets.
+struct BookPlayState {
+    BookCandidate book_candidates[64] = {};
+    int book_candidate_count = 0;
+    int book_tolerance = 0; // 1/128 disc
+    int book_slack_used[3] = {0, 0, 0};
+    int deviation_low = 60; // plies (placed_count)
+    int deviation_high = 60;
+    double deviation_bonus = 0.0; // discs per ply
+    int draw_avoidance = DRAW_BOTH_AVOID;
+    int keep_learned_draws = 0;
+    std::string book_path;
+    int book_is_binary = 0;
+    int alt_search_depth = 2; // plies
+    int alt_window_low = 0;   // 1/128 disc
+    int alt_window_high = 128000;
+    int value_window_low = 0;
+    int value_window_high = 128000;
+    int book_batch = 10000000;
+};
 
-// Choice settings.
-extern int book_tolerance;
-extern int book_slack_used[3]; // indexed by side code 0 or 2
-extern int deviation_low;
-extern int deviation_high;
-extern double deviation_bonus;
-extern int draw_avoidance;
-extern int keep_learned_draws;
-extern std::string book_path;
-extern int book_is_binary;
-
-// Book-building settings (their tools live with book building; the defaults are set here).
-extern int alt_search_depth;
-extern int alt_window_low;
-extern int alt_window_high;
-extern int value_window_low;
-extern int value_window_high;
-extern int book_batch;
+extern BookPlayState book_play;
 
 void InitOpeningBook();
 void AttachBookFile(const char* path, int binary);

@@ -26,11 +26,7 @@
 #include "othello/engine/search/text.h"
 #include "othello/engine/search/time_control.h"
 
-int alt_evaluated = 0;
-int alt_batch_limit = 0;
-int alt_none_found = 0;
-int alt_candidates = 0;
-int final_solve_empties = 60;
+BookRunCounters book_run;
 
 namespace {
 
@@ -41,6 +37,9 @@ constexpr int MAX_BOOK_DEPTH = 63;  // what the depth bits of the flags hold
 long long minimax_visits = 0;
 int shard_index = 0;
 int shard_count = 1;
+// The last position entered from a game that did not finish is solved exactly only when it has at most
+// this many empty squares (SetFinalSolveEmpties).
+int final_solve_empties = 60;
 
 bool InShard(int record) {
     return record % shard_count == shard_index;
@@ -68,7 +67,7 @@ int SymmetryHere() {
 
 // The leaving move of record on the actual board, or -1.
 int LeavingMoveHere(const BookPosition& position) {
-    return position.alt_move > 0 ? inverse_maps[SymmetryHere()][position.alt_move] : -1;
+    return position.alt_move > 0 ? book.inverse_maps[SymmetryHere()][position.alt_move] : -1;
 }
 
 // Final disc difference with the empty squares given to the winner.
@@ -89,7 +88,7 @@ void SolveIntoRecord(int record, int side, int wld_only) {
     const bool exact = assessment.category == CAT_EXACT;
     if (!exact && assessment.category != CAT_WLD) return;
     const int discs = side == SQ_BLACK ? midgame_state.last_search_score : -midgame_state.last_search_score;
-    BookPosition& position = book_positions[record];
+    BookPosition& position = book.book_positions[record];
     SetBothValues(&position, SolvedBookValue(discs));
     position.flags |= exact ? SOLVED_FLAGS : BOOK_FLAG_WLD;
 }
@@ -99,8 +98,8 @@ void SolveIntoRecord(int record, int side, int wld_only) {
 BookValues StoredValues(const BookPosition& position) {
     if (!IsSolved(position) || position.black_value != 0 || position.white_value != 0)
         return {position.black_value, position.white_value};
-    if (keep_learned_draws && (position.flags & BOOK_FLAG_LEARNED)) return {0, 0};
-    switch (draw_avoidance) {
+    if (book_play.keep_learned_draws && (position.flags & BOOK_FLAG_LEARNED)) return {0, 0};
+    switch (book_play.draw_avoidance) {
     case DRAW_WHITE_AVOIDS:
         return {DRAW_AVOIDED, DRAW_AVOIDED};
     case DRAW_BLACK_AVOIDS:
@@ -134,48 +133,50 @@ void RetractSigned(int move) {
 // Minimax of record after its leaving move was searched.
 void EvaluateAndMinimax(int record, int side) {
     EvaluateAltMove(record, side);
-    book_positions[record].flags |= BOOK_FLAG_MARK;
+    book.book_positions[record].flags |= BOOK_FLAG_MARK;
     MinimaxBookNode(record);
 }
 
 // The walk of EvaluateAltMoves: every flagged position below record, depth first, until the batch is
 // used up.
 void AltMoveWalk(int record, bool missing_only) {
-    if (alt_evaluated >= alt_batch_limit) return;
-    BookPosition& position = book_positions[record];
+    if (book_run.alt_evaluated >= book_run.alt_batch_limit) return;
+    BookPosition& position = book.book_positions[record];
     if (!(position.flags & BOOK_FLAG_MARK)) return;
     const int side = BookSideToMove(position);
     if (!IsSolved(position) && InShard(record) &&
         (!missing_only || (position.alt_value == BOOK_NO_VALUE && position.alt_move != ALT_MOVE_NOT_FOUND))) {
-        const int before = alt_evaluated;
+        const int before = book_run.alt_evaluated;
         EvaluateAltMove(record, side);
-        if (alt_evaluated != before) ReportBookProgress("evaluate", alt_evaluated, alt_batch_limit);
+        if (book_run.alt_evaluated != before)
+            ReportBookProgress("evaluate", book_run.alt_evaluated, book_run.alt_batch_limit);
     }
     ForEachBookChild(side, [missing_only](int, int child) {
         if (child >= 0) AltMoveWalk(child, missing_only);
     });
-    ClearFlags(&book_positions[record], BOOK_FLAG_MARK);
+    ClearFlags(&book.book_positions[record], BOOK_FLAG_MARK);
 }
 
 bool NeedsAltSearch(int record, bool missing_only) {
-    const BookPosition& position = book_positions[record];
+    const BookPosition& position = book.book_positions[record];
     if (IsSolved(position) || !InShard(record)) return false;
     if (missing_only) return position.alt_value == BOOK_NO_VALUE && position.alt_move != ALT_MOVE_NOT_FOUND;
     if (position.alt_value == BOOK_NO_VALUE) return true;
     const int alt = std::abs(position.alt_value), value = std::abs(position.black_value);
-    return (position.flags >> BOOK_DEPTH_SHIFT) < alt_search_depth && alt >= alt_window_low &&
-           alt <= alt_window_high && value >= value_window_low && value <= value_window_high;
+    return (position.flags >> BOOK_DEPTH_SHIFT) < book_play.alt_search_depth &&
+           alt >= book_play.alt_window_low && alt <= book_play.alt_window_high &&
+           value >= book_play.value_window_low && value <= book_play.value_window_high;
 }
 
 void RunAltMoveWalk(bool missing_only) {
     PrepareBookWalk();
-    alt_evaluated = 0;
-    alt_none_found = 0;
+    book_run.alt_evaluated = 0;
+    book_run.alt_none_found = 0;
     MarkAllBookPositions();
     int candidates = 0;
-    for (int i = 0; i < book_position_count; ++i) candidates += NeedsAltSearch(i, missing_only);
-    alt_candidates = candidates;
-    alt_batch_limit = std::min(candidates, book_batch);
+    for (int i = 0; i < book.book_position_count; ++i) candidates += NeedsAltSearch(i, missing_only);
+    book_run.alt_candidates = candidates;
+    book_run.alt_batch_limit = std::min(candidates, book_play.book_batch);
     const int start = BookStartRecord();
     if (candidates > 0 && start >= 0) AltMoveWalk(start, missing_only);
     ClearAllBookMarks();
@@ -218,21 +219,21 @@ void SetUpBookEngine(const char* data_folder, int hash_bits) {
 }
 
 void SetAltSearchDepth(int depth) {
-    alt_search_depth = std::max(1, std::min(MAX_BOOK_DEPTH, depth));
+    book_play.alt_search_depth = std::max(1, std::min(MAX_BOOK_DEPTH, depth));
 }
 
 void SetAltValueWindow(double low, double high) {
-    alt_window_low = DiscsToStored(low);
-    alt_window_high = DiscsToStored(high);
+    book_play.alt_window_low = DiscsToStored(low);
+    book_play.alt_window_high = DiscsToStored(high);
 }
 
 void SetBookValueWindow(double low, double high) {
-    value_window_low = DiscsToStored(low);
-    value_window_high = DiscsToStored(high);
+    book_play.value_window_low = DiscsToStored(low);
+    book_play.value_window_high = DiscsToStored(high);
 }
 
 void SetBookBatch(int n) {
-    book_batch = std::max(0, n);
+    book_play.book_batch = std::max(0, n);
 }
 
 void SetBookShard(int index, int count) {
@@ -279,13 +280,13 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
 }
 
 void EvaluateAltMove(int record, int side) {
-    BookPosition& position = book_positions[record];
+    BookPosition& position = book.book_positions[record];
     // 1.
-    if (BookDepth(record) >= alt_search_depth && position.alt_value != BOOK_NO_VALUE) return;
+    if (BookDepth(record) >= book_play.alt_search_depth && position.alt_value != BOOK_NO_VALUE) return;
     if (position.alt_value != BOOK_NO_VALUE) {
         const int alt = std::abs(position.alt_value), value = std::abs(position.black_value);
-        if (alt < alt_window_low || alt > alt_window_high || value < value_window_low ||
-            value > value_window_high)
+        if (alt < book_play.alt_window_low || alt > book_play.alt_window_high ||
+            value < book_play.value_window_low || value > book_play.value_window_high)
             return;
     }
     // 2.
@@ -302,27 +303,29 @@ void EvaluateAltMove(int record, int side) {
     if (count == 0) {
         position.alt_move = ALT_MOVE_NOT_FOUND;
         position.alt_value = BOOK_NO_VALUE;
-        ++alt_none_found;
+        ++book_run.alt_none_found;
     } else {
         int value;
-        const int best = SearchAltMove(alt_search_depth, alt_search_depth > 8, side, moves, count, &value);
+        const int best = SearchAltMove(book_play.alt_search_depth, book_play.alt_search_depth > 8, side,
+                                       moves, count, &value);
         // A search stopped from outside (the engine's stop request) gives no value to store.
         if (polling.search_aborted) return;
         position.alt_value = static_cast<int16_t>(UnsolvedBookValue(side == SQ_BLACK ? value : -value));
-        position.alt_move = static_cast<int16_t>(symmetry_maps[SymmetryHere()][best]);
-        ++alt_evaluated;
+        position.alt_move = static_cast<int16_t>(book.symmetry_maps[SymmetryHere()][best]);
+        ++book_run.alt_evaluated;
     }
     // 4.
     ClearBookDepth(record);
-    SetBookDepth(record, alt_search_depth);
+    SetBookDepth(record, book_play.alt_search_depth);
 }
 
 BookValues MinimaxBookNode(int record) {
-    BookPosition& position = book_positions[record];
+    BookPosition& position = book.book_positions[record];
     // 1. Only flagged positions are evaluated (each once a run); the rest answer with what they hold.
     if (!(position.flags & BOOK_FLAG_MARK)) return StoredValues(position);
     ClearFlags(&position, BOOK_FLAG_MARK);
-    if ((++minimax_visits & 4095) == 0) ReportBookProgress("minimax", minimax_visits, book_position_count);
+    if ((++minimax_visits & 4095) == 0)
+        ReportBookProgress("minimax", minimax_visits, book.book_position_count);
     // 2.
     if ((position.flags & BOOK_FLAG_WLD) && position.black_value == 0 && position.white_value == 0)
         position.flags |= BOOK_FLAG_EXACT;
@@ -441,12 +444,12 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
     const int last = records[n];
     bool last_valued = true;
     if (side_to_move < 0) {
-        SetBothValues(&book_positions[last], SolvedBookValue(FinalDifference()));
-        book_positions[last].flags |= SOLVED_FLAGS;
-    } else if (!(book_positions[last].flags & BOOK_FLAG_EXACT)) {
+        SetBothValues(&book.book_positions[last], SolvedBookValue(FinalDifference()));
+        book.book_positions[last].flags |= SOLVED_FLAGS;
+    } else if (!(book.book_positions[last].flags & BOOK_FLAG_EXACT)) {
         if (60 - pos.placed_count <= std::min(cutoff, final_solve_empties))
             SolveIntoRecord(last, side_to_move, 0);
-        last_valued = IsSolved(book_positions[last]);
+        last_valued = IsSolved(book.book_positions[last]);
     }
     if (update && !last_valued && 60 - pos.placed_count > wld_empties) EvaluateAndMinimax(last, side_to_move);
     for (int i = n - 1; i >= 0; --i) RetractSigned(moves[i]);
@@ -458,7 +461,7 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         for (int i = n - 1; i >= 0; --i) {
             RetractSigned(moves[i]);
             const int record = records[i];
-            BookPosition& position = book_positions[record];
+            BookPosition& position = book.book_positions[record];
             if (!learned) ClearFlags(&position, BOOK_FLAG_LEARNED);
             const int side = moves[i] > 0 ? SQ_BLACK : SQ_WHITE;
             const int placed = pos.placed_count;
@@ -471,9 +474,9 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
             } else if (!(position.flags & BOOK_FLAG_WLD)) {
                 SolveIntoRecord(record, side, 1);
             }
-            book_positions[record].flags |= BOOK_FLAG_MARK;
+            book.book_positions[record].flags |= BOOK_FLAG_MARK;
             MinimaxBookNode(record);
-            const BookPosition& after = book_positions[record];
+            const BookPosition& after = book.book_positions[record];
             if (!(after.flags & BOOK_FLAG_WLD) && after.alt_move == ALT_MOVE_NONE &&
                 after.alt_value == BOOK_NO_VALUE)
                 EvaluateAndMinimax(record, side);
@@ -499,7 +502,7 @@ void EvaluateAltMoves() {
 
 int EvaluateMissingAltMoves() {
     RunAltMoveWalk(true);
-    return alt_evaluated;
+    return book_run.alt_evaluated;
 }
 
 int FollowBookLine(int side, int* line, int* length) {
@@ -509,10 +512,10 @@ int FollowBookLine(int side, int* line, int* length) {
     if (record < 0) return -1;
     const int16_t BookPosition::*field =
         side == SQ_BLACK ? &BookPosition::black_value : &BookPosition::white_value;
-    const int v = book_positions[record].*field;
-    if (IsSolved(book_positions[record])) return record;
+    const int v = book.book_positions[record].*field;
+    if (IsSolved(book.book_positions[record])) return record;
     for (;;) {
-        const int to_move = BookSideToMove(book_positions[record]);
+        const int to_move = BookSideToMove(book.book_positions[record]);
         int moves[64];
         const int count = CollectLegalMoves(to_move, moves);
         int next = -1;
@@ -520,7 +523,7 @@ int FollowBookLine(int side, int* line, int* length) {
             ApplyMove(to_move, moves[i], 1);
             int symmetry;
             const int child = LookUpBookPosition(&symmetry);
-            if (child >= 0 && book_positions[child].*field == v) {
+            if (child >= 0 && book.book_positions[child].*field == v) {
                 next = child;
                 if (line != nullptr && length != nullptr) line[(*length)++] = moves[i];
             } else {
@@ -529,6 +532,6 @@ int FollowBookLine(int side, int* line, int* length) {
         }
         if (next < 0) return -1;
         record = next;
-        if (IsSolved(book_positions[record])) return record;
+        if (IsSolved(book.book_positions[record])) return record;
     }
 }

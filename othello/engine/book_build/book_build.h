@@ -14,15 +14,15 @@
 
 #include "othello/engine/book/book.h"
 
-// Run counters of the last whole-book run.
-extern int alt_evaluated;   // positions whose leaving move was searched
-extern int alt_batch_limit; // min(candidates, book_batch)
-extern int alt_none_found;  // positions where every legal move stays in the book
-extern int alt_candidates;  // positions that wanted a search when the run began
-// The last position entered from a game that did not finish is solved exactly only when it has at most
-// this many empty squares (and no more than the cutoff); otherwise it is left unvalued, for the
-// leaving-move search.
-extern int final_solve_empties;
+// The counters of the last whole-book run. One object, `book_run`, all 0 at the start; each run sets them.
+struct BookRunCounters {
+    int alt_evaluated = 0;   // positions whose leaving move was searched
+    int alt_batch_limit = 0; // min(candidates, book_batch)
+    int alt_none_found = 0;  // positions where every legal move stays in the book
+    int alt_candidates = 0;  // positions that wanted a search when the run began
+};
+
+extern BookRunCounters book_run;
 
 struct BookValues {
     int black; // the value when Black chooses, Black's point of view (BOOK_NO_VALUE: none)

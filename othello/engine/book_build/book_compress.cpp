@@ -40,17 +40,17 @@ struct CompressedTree {
 
 // 1.2 Walks the record on the board and, below it, every flagged record not yet written.
 void CollectBookTree(int record, CompressedTree* tree) {
-    BookPosition& position = book_positions[record];
+    BookPosition& position = book.book_positions[record];
     assert(position.flags & BOOK_FLAG_MARK);
     const int walk_position = static_cast<int>(tree->order.size());
     tree->order.push_back(record);
     tree->child_counts.push_back(0);
-    ReportBookProgress("compress", walk_position + 1, book_position_count);
+    ReportBookProgress("compress", walk_position + 1, book.book_position_count);
 
     const int side = BookSideToMove(position);
     int children[64], child_moves[64], child_count = 0;
     ForEachBookChild(side, [&](int move, int child) {
-        if (child < 0 || !(book_positions[child].flags & BOOK_FLAG_MARK)) return;
+        if (child < 0 || !(book.book_positions[child].flags & BOOK_FLAG_MARK)) return;
         for (int j = 0; j < child_count; ++j)
             if (children[j] == child) return;
         children[child_count] = child;
@@ -185,12 +185,12 @@ void WriteCompressedBook(const char* path) {
     for (int count : tree.child_counts) AppendU16Le(&bytes, count);
     for (int move : tree.moves) AppendU16Le(&bytes, move);
     for (int record : tree.order) {
-        AppendU16Le(&bytes, book_positions[record].black_value);
-        AppendU16Le(&bytes, book_positions[record].white_value);
+        AppendU16Le(&bytes, book.book_positions[record].black_value);
+        AppendU16Le(&bytes, book.book_positions[record].white_value);
     }
-    for (int record : tree.order) AppendU16Le(&bytes, book_positions[record].alt_move);
-    for (int record : tree.order) AppendU16Le(&bytes, book_positions[record].alt_value);
-    for (int record : tree.order) AppendU16Le(&bytes, book_positions[record].flags);
+    for (int record : tree.order) AppendU16Le(&bytes, book.book_positions[record].alt_move);
+    for (int record : tree.order) AppendU16Le(&bytes, book.book_positions[record].alt_value);
+    for (int record : tree.order) AppendU16Le(&bytes, book.book_positions[record].flags);
     WriteWholeFile(path, bytes);
 }
 

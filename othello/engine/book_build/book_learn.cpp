@@ -18,9 +18,7 @@
 #include "othello/engine/play/setup.h"
 #include "othello/engine/search/time_control.h"
 
-short learn_moves[LEARN_MOVE_SLOTS];
-int learn_alt_depth = 2;
-int learn_cutoff = 0;
+LearnState learning;
 
 namespace {
 
@@ -31,23 +29,23 @@ void SignLearnMoves(int count) {
     int side;
     NewGameState(nullptr, &side);
     int moves[LEARN_MOVE_SLOTS], signed_moves[LEARN_MOVE_SLOTS];
-    for (int i = 0; i < count; ++i) moves[i] = learn_moves[i];
+    for (int i = 0; i < count; ++i) moves[i] = learning.learn_moves[i];
     const int good = SignGameMoves(moves, count, false, signed_moves);
     if (good < count) FatalError("%s: %d\n", "Invalid move generated", std::abs(moves[good]));
-    for (int i = 0; i < count; ++i) learn_moves[i] = static_cast<short>(signed_moves[i]);
+    for (int i = 0; i < count; ++i) learning.learn_moves[i] = static_cast<short>(signed_moves[i]);
 }
 
 void WriteAttachedBook() {
-    if (book_is_binary)
-        WriteBookBinary(book_path.c_str());
+    if (book_play.book_is_binary)
+        WriteBookBinary(book_play.book_path.c_str());
     else
-        WriteBookText(book_path.c_str());
+        WriteBookText(book_play.book_path.c_str());
 }
 
 void LearnPreparedGame(int count, int cutoff, int exact_empties, int wld_empties, int learned) {
     SignLearnMoves(count);
     int moves[LEARN_MOVE_SLOTS];
-    for (int i = 0; i < count; ++i) moves[i] = learn_moves[i];
+    for (int i = 0; i < count; ++i) moves[i] = learning.learn_moves[i];
     AddGameToBook(count, moves, cutoff, exact_empties, wld_empties, 1, learned);
     WriteAttachedBook();
 }
@@ -55,23 +53,23 @@ void LearnPreparedGame(int count, int cutoff, int exact_empties, int wld_empties
 } // namespace
 
 int ClearLearnMoves() {
-    std::fill(learn_moves, learn_moves + LEARN_MOVE_SLOTS, static_cast<short>(-1));
+    std::fill(learning.learn_moves, learning.learn_moves + LEARN_MOVE_SLOTS, static_cast<short>(-1));
     return -1;
 }
 
 void SetLearnMove(int i, int square) {
-    if (i >= 0 && i < LEARN_MOVE_SLOTS) learn_moves[i] = static_cast<short>(square);
+    if (i >= 0 && i < LEARN_MOVE_SLOTS) learning.learn_moves[i] = static_cast<short>(square);
 }
 
 void SetLearnParameters(int alt_depth, int cutoff) {
-    learn_alt_depth = alt_depth;
-    learn_cutoff = std::max(0, std::min(60, cutoff));
+    learning.learn_alt_depth = alt_depth;
+    learning.learn_cutoff = std::max(0, std::min(60, cutoff));
 }
 
 bool GameIsLearnable(int complete, int count) {
-    const int needed = 60 - learn_cutoff;
+    const int needed = 60 - learning.learn_cutoff;
     for (int i = 0; i < count && i < needed && i < LEARN_MOVE_SLOTS; ++i)
-        if (learn_moves[i] == -1) return false;
+        if (learning.learn_moves[i] == -1) return false;
     return complete != 0 || count >= needed;
 }
 
@@ -82,15 +80,15 @@ void LearnGame(int count, int learned) {
     // The solver's records of the game just played: how far it solved exactly and for win/loss/draw.
     const int exact_empties = MaxExactSolvedEmpties();
     const int wld_empties = MaxWldSolvedEmpties();
-    SetAltSearchDepth(learn_alt_depth);
-    LearnPreparedGame(count, learn_cutoff, exact_empties, wld_empties, learned);
+    SetAltSearchDepth(learning.learn_alt_depth);
+    LearnPreparedGame(count, learning.learn_cutoff, exact_empties, wld_empties, learned);
     SetTimeChecks(1);
 }
 
 void AddGameToBookFile(int count, const int* moves, int cutoff, int alt_depth, int exact_empties,
                        int wld_empties) {
     count = std::max(0, std::min(60, count));
-    for (int i = 0; i < count; ++i) learn_moves[i] = static_cast<short>(std::abs(moves[i]));
+    for (int i = 0; i < count; ++i) learning.learn_moves[i] = static_cast<short>(std::abs(moves[i]));
     SetAltSearchDepth(alt_depth);
     LearnPreparedGame(count, cutoff, exact_empties, wld_empties, 0);
 }

@@ -4,10 +4,16 @@
 
 constexpr int LEARN_MOVE_SLOTS = 61;
 
-// The moves of the game to learn: squares, -1 for none; White's negated once the game is prepared.
-extern short learn_moves[LEARN_MOVE_SLOTS];
-extern int learn_alt_depth;
-extern int learn_cutoff; // empty squares
+// What learning keeps. One object, `learning`, which lives with the process: the moves of the game to
+// learn (squares, -1 for none; White's negated once the game is prepared), and the leaving-move depth and
+// the cutoff (empty squares) that SetLearnParameters sets.
+struct LearnState {
+    short learn_moves[LEARN_MOVE_SLOTS] = {};
+    int learn_alt_depth = 2;
+    int learn_cutoff = 0;
+};
+
+extern LearnState learning;
 
 int ClearLearnMoves(); // every slot to -1; returns -1
 void SetLearnMove(int i, int square);

@@ -191,7 +191,7 @@ private:
         int symmetry;
         const int record = LookUpBookPosition(&symmetry);
         if (record < 0) return Fail("Position on line %d not found in book\n", line);
-        BookPosition* position = &book_positions[record];
+        BookPosition* position = &book.book_positions[record];
         if (position->flags & BOOK_FLAG_EXACT)
             ++already_exact_;
         else if (position->flags & BOOK_FLAG_WLD)
@@ -216,11 +216,11 @@ private:
             BookPositionCode(&code1, &code2, &symmetry);
             const int added = AddBookPosition(
                 code1, code2, BOOK_FLAG_LEARNED | SideFlag(SideToMoveAfter(side)) | SolvedFlags(result));
-            Store(&book_positions[added], result);
+            Store(&book.book_positions[added], result);
             ++new_children_;
-        } else if (TakeResult(line, &book_positions[child], result, "child ")) {
-            Store(&book_positions[child], result);
-            ReplaceSolvedFlags(&book_positions[child], result);
+        } else if (TakeResult(line, &book.book_positions[child], result, "child ")) {
+            Store(&book.book_positions[child], result);
+            ReplaceSolvedFlags(&book.book_positions[child], result);
         }
         RetractMoveUnhashed(side, square);
         return 0;

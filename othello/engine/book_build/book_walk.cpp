@@ -84,12 +84,12 @@ int SignGameMoves(const int* moves, int count, bool check_signs, int* signed_mov
 }
 
 void MarkAllBookPositions() {
-    for (int i = 0; i < book_position_count; ++i) book_positions[i].flags |= BOOK_FLAG_MARK;
+    for (int i = 0; i < book.book_position_count; ++i) book.book_positions[i].flags |= BOOK_FLAG_MARK;
 }
 
 void ClearAllBookMarks() {
-    for (int i = 0; i < book_position_count; ++i)
-        book_positions[i].flags = static_cast<uint16_t>(book_positions[i].flags & ~BOOK_FLAG_MARK);
+    for (int i = 0; i < book.book_position_count; ++i)
+        book.book_positions[i].flags = static_cast<uint16_t>(book.book_positions[i].flags & ~BOOK_FLAG_MARK);
 }
 
 void SetBookProgressHook(BookProgressHook hook) {

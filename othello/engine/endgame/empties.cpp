@@ -3,9 +3,7 @@
 
 #include "othello/engine/core/board.h"
 
-EmptySquare empty_nodes[60];
-EmptySquare empties_head;
-int region_parity;
+EmptiesList empty_list;
 
 // clang-format off
 const int quadrant_of_square[100] = {
@@ -30,13 +28,13 @@ const int solve_order[60] = {
 // clang-format on
 
 void BuildEmptiesList(const int* board_cells) {
-    EmptySquare* last = &empties_head;
+    EmptySquare* last = &empty_list.empties_head;
     int parity = 0;
     int used = 0;
-    empties_head.prev = nullptr;
+    empty_list.empties_head.prev = nullptr;
     for (int square : solve_order) {
         if (board_cells[square] != SQ_EMPTY) continue;
-        EmptySquare* node = &empty_nodes[used++];
+        EmptySquare* node = &empty_list.empty_nodes[used++];
         node->square = square;
         node->region = quadrant_of_square[square];
         node->prev = last;
@@ -45,5 +43,5 @@ void BuildEmptiesList(const int* board_cells) {
         last = node;
     }
     last->next = nullptr;
-    region_parity = parity;
+    empty_list.region_parity = parity;
 }

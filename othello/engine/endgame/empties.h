@@ -11,12 +11,18 @@ struct EmptySquare {
     EmptySquare* next;
 };
 
-extern EmptySquare empty_nodes[60];
-// Sentinel: its next is the first empty square; the first square's prev is the sentinel and the last
-// square's next is null.
-extern EmptySquare empties_head;
-// XOR of the quadrant bits of the listed squares: a set bit means an odd number of empties there.
-extern int region_parity;
+// The list of the empty squares. One object, `empty_list`, empty at the start; BuildEmptiesList rebuilds
+// it at every hand-off to the solvers, which leave it as they found it. empties_head is a sentinel: its
+// next is the first empty square, the first square's prev is the sentinel and the last square's next is
+// null. region_parity is the XOR of the quadrant bits of the listed squares: a set bit means an odd
+// number of empties there.
+struct EmptiesList {
+    EmptySquare empty_nodes[60] = {};
+    EmptySquare empties_head = {};
+    int region_parity = 0;
+};
+
+extern EmptiesList empty_list;
 
 extern const int quadrant_of_square[100];
 extern const int solve_order[60];

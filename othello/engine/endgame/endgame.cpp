@@ -25,8 +25,7 @@
 #include "othello/engine/search/text.h"
 #include "othello/engine/search/time_control.h"
 
-BestMoveCacheEntry best_move_cache[BEST_MOVE_CACHE_SIZE];
-int solver_best_move = PASS_MOVE;
+BestMoveCache move_cache;
 
 const int stability_cut_threshold[13] = {65, 65, 65, 65, 65, 46, 38, 30, 24, 24, 24, 24, 0};
 
@@ -160,22 +159,22 @@ inline int LastSquareValue(int last, DiscMask own, DiscMask opp, int t, int alph
 // the child with the parity solvers.
 inline int SearchParityChild(EmptySquare* node, DiscMask opp, int flips, int alpha, int beta, int side,
                              int empties, int disc_diff) {
-    const DiscMask new_own = kernel_new_own;
+    const DiscMask new_own = solver.kernel_new_own;
     const DiscMask new_opp = Without(opp, new_own);
     const int child_diff = -(disc_diff + 2 * flips + 1);
     int value;
     UnlinkEmpty(node);
     if (empties == 5) {
-        const EmptySquare* a = empties_head.next;
+        const EmptySquare* a = empty_list.empties_head.next;
         const EmptySquare* b = a->next;
         const EmptySquare* c = b->next;
         const EmptySquare* d = c->next;
         value = -SolveFourEmpties(new_opp, new_own, a->square, b->square, c->square, d->square, -beta, -alpha,
                                   child_diff, 1);
     } else {
-        region_parity ^= node->region;
+        empty_list.region_parity ^= node->region;
         value = -SolveByParity(new_opp, new_own, -beta, -alpha, OpponentOf(side), empties - 1, child_diff, 1);
-        region_parity ^= node->region;
+        empty_list.region_parity ^= node->region;
     }
     RelinkEmpty(node);
     return value;
@@ -207,10 +206,10 @@ inline bool Improve(SearchState* search, int value, int square) {
 // cut-off.
 inline bool SearchParityPasses(DiscMask own, DiscMask opp, const EmptySquare* skip, int side, int empties,
                                int disc_diff, SearchState* search) {
-    const int parity = region_parity;
+    const int parity = empty_list.region_parity;
     for (int odd = 1; odd >= 0; --odd) {
         if (odd && parity == 0) continue;
-        for (EmptySquare* node = empties_head.next; node != nullptr; node = node->next) {
+        for (EmptySquare* node = empty_list.empties_head.next; node != nullptr; node = node->next) {
             if (node == skip || ((node->region & parity) != 0) != (odd != 0)) continue;
             const int flips = PlayOnMasks(node->square, own, opp);
             if (flips == 0) continue;
@@ -236,7 +235,7 @@ inline int PassOrGameEnd(int allow_pass, bool hashed, int disc_diff, int empties
         value = -opponent_search();
         if (hashed) pos.hash_hi ^= hashing.side_toggle_hi, pos.hash_lo ^= hashing.side_toggle_lo;
     }
-    solver_best_move = PASS_MOVE;
+    solver.solver_best_move = PASS_MOVE;
     return value;
 }
 
@@ -275,7 +274,7 @@ bool StableDiscCut(DiscMask own, DiscMask opp, int side, int alpha, int* beta) {
 }
 
 void ClearBestMoveCache() {
-    for (BestMoveCacheEntry& entry : best_move_cache) entry.check = 0;
+    for (BestMoveCacheEntry& entry : move_cache.best_move_cache) entry.check = 0;
 }
 
 int PlayOnMasks(int square, DiscMask own, DiscMask opp) {
@@ -299,7 +298,7 @@ SOLVER_EXPAND bool TryFixedMove(int square, DiscMask own, DiscMask opp, int disc
                                 int* value) {
     const int flips = PlayOnMasks(square, own, opp);
     if (flips == 0) return false;
-    const DiscMask new_own = kernel_new_own;
+    const DiscMask new_own = solver.kernel_new_own;
     *value = -child(Without(opp, new_own), new_own, -(disc_diff + 2 * flips + 1));
     return true;
 }
@@ -399,13 +398,13 @@ int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int
     // 1.
     CountNode();
     if (alpha >= StabilityThreshold(empties) && StabilityCut(own, opp, side, alpha, &beta)) {
-        solver_best_move = PASS_MOVE;
+        solver.solver_best_move = PASS_MOVE;
         return alpha;
     }
     // 2., 3. Odd quadrants first, then even ones.
     SearchState search{alpha, beta, kNoValue, PASS_MOVE};
     if (SearchParityPasses(own, opp, nullptr, side, empties, disc_diff, &search)) {
-        solver_best_move = search.best_square;
+        solver.solver_best_move = search.best_square;
         return search.best;
     }
     // 4.
@@ -414,7 +413,7 @@ int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int
             return SolveByParity(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, 0);
         });
     }
-    solver_best_move = search.best_square;
+    solver.solver_best_move = search.best_square;
     return search.best;
 }
 
@@ -424,12 +423,12 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
     CountNode();
     const TableEntry entry = ProbeTransposition(1);
     if (TableAnswers(entry, empties, side, alpha, beta)) {
-        solver_best_move = entry.moves[0];
+        solver.solver_best_move = entry.moves[0];
         return entry.score;
     }
     const int alpha_at_entry = alpha;
     if (alpha >= StabilityThreshold(empties) && StabilityCut(own, opp, side, alpha, &beta)) {
-        solver_best_move = PASS_MOVE;
+        solver.solver_best_move = PASS_MOVE;
         return alpha;
     }
     // 2. The cache is keyed by the occupied squares alone.
@@ -439,11 +438,12 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
                        (l >> 5) ^ (l >> 11) ^ (l >> 16);
     const uint32_t index = h & 0xFFFF;
     const uint32_t check = h ^ u;
-    const int cache_move = best_move_cache[index].check == check ? best_move_cache[index].move : PASS_MOVE;
+    const int cache_move =
+        move_cache.best_move_cache[index].check == check ? move_cache.best_move_cache[index].move : PASS_MOVE;
     // 3. The cache move first, when it is still an empty square and legal.
     SearchState search{alpha, beta, kNoValue, PASS_MOVE};
     EmptySquare* cached = nullptr;
-    for (EmptySquare* node = empties_head.next; node != nullptr && cache_move != PASS_MOVE;
+    for (EmptySquare* node = empty_list.empties_head.next; node != nullptr && cache_move != PASS_MOVE;
          node = node->next) {
         if (node->square == cache_move) {
             cached = node;
@@ -455,7 +455,7 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
         const int value =
             SearchParityChild(cached, opp, cache_flips, search.alpha, search.beta, side, empties, disc_diff);
         if (Improve(&search, value, cache_move)) {
-            solver_best_move = cache_move;
+            solver.solver_best_move = cache_move;
             StoreResult(value, cache_move, alpha_at_entry, 1, empties);
             return value;
         }
@@ -464,9 +464,9 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
     }
     // 4.
     if (SearchParityPasses(own, opp, cached, side, empties, disc_diff, &search)) {
-        solver_best_move = search.best_square;
+        solver.solver_best_move = search.best_square;
         StoreResult(search.best, search.best_square, alpha_at_entry, 1, empties);
-        best_move_cache[index] = BestMoveCacheEntry{search.best_square, check};
+        move_cache.best_move_cache[index] = BestMoveCacheEntry{search.best_square, check};
         return search.best;
     }
     // 5.
@@ -475,7 +475,7 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
             return SolveByParityHashed(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, 0);
         });
     }
-    solver_best_move = search.best_square;
+    solver.solver_best_move = search.best_square;
     StoreResult(search.best, search.best_square, alpha_at_entry, 0, empties);
     return search.best;
 }
@@ -497,22 +497,23 @@ struct FastestFirstMove {
 inline int OrderFastestFirst(DiscMask own, DiscMask opp, int hash_move, FastestFirstMove moves[kMaxMoves]) {
     int count = 0;
     int first_score = 0;
-    for (EmptySquare* node = empties_head.next; node != nullptr && count < kMaxMoves; node = node->next) {
+    for (EmptySquare* node = empty_list.empties_head.next; node != nullptr && count < kMaxMoves;
+         node = node->next) {
         const int flips = PlayOnMasks(node->square, own, opp);
         if (flips == 0) continue;
         CountNode();
         FastestFirstMove& move = moves[count];
         move.node = node;
         move.flips = flips;
-        move.own = kernel_new_own;
+        move.own = solver.kernel_new_own;
         move.opp = Without(opp, move.own);
-        int weight = fastest_first_weights[(node->region & region_parity) != 0][node->square];
+        int weight = fastest_first_weights[(node->region & empty_list.region_parity) != 0][node->square];
         if (node->square == hash_move) weight += 128;
         const int cut_off = count == 0 ? weight + SCORE_SENTINEL : weight - first_score;
         node->prev->next = node->next;
         const int replies =
-            CountWeightedReplies(empties_head.next, region_parity ^ node->region, move.opp.upper,
-                                 move.opp.lower, move.own.upper, move.own.lower, cut_off);
+            CountWeightedReplies(empty_list.empties_head.next, empty_list.region_parity ^ node->region,
+                                 move.opp.upper, move.opp.lower, move.own.upper, move.own.lower, cut_off);
         node->prev->next = node;
         move.score = weight - replies;
         if (count == 0) first_score = move.score;
@@ -552,7 +553,7 @@ inline MadeMove PlayFastestFirst(const FastestFirstMove& move, int side, int opp
     pos.hash_hi ^= made.hash_change_hi;
     pos.hash_lo ^= made.hash_change_lo;
     UnlinkEmpty(move.node);
-    region_parity ^= move.node->region;
+    empty_list.region_parity ^= move.node->region;
     return made;
 }
 
@@ -562,7 +563,7 @@ inline void TakeBackFastestFirst(const FastestFirstMove& move, int opponent, Mad
     pos.hash_lo ^= made.hash_change_lo;
     pos.board[move.node->square] = SQ_EMPTY;
     RelinkEmpty(move.node);
-    region_parity ^= move.node->region;
+    empty_list.region_parity ^= move.node->region;
 }
 
 } // namespace
@@ -576,18 +577,18 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
     CountNode();
     const bool polled = empties >= SOLVER_POLL_EMPTIES;
     if (polled && PollEndgameStop()) {
-        solver_best_move = PASS_MOVE;
+        solver.solver_best_move = PASS_MOVE;
         return alpha;
     }
     const TableEntry entry = ProbeTransposition(1);
     if (TableAnswers(entry, empties, side, alpha, beta)) {
-        solver_best_move = entry.moves[0];
+        solver.solver_best_move = entry.moves[0];
         return entry.score;
     }
     const int hash_move = entry.draft == empties ? entry.moves[0] : NO_TABLE_MOVE;
     const int alpha_at_entry = alpha;
     if (alpha >= StabilityThreshold(empties) && StabilityCut(own, opp, side, alpha, &beta)) {
-        solver_best_move = PASS_MOVE;
+        solver.solver_best_move = PASS_MOVE;
         return alpha;
     }
     // 3. Ordering pass.
@@ -610,17 +611,17 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
                                              empties - 1, -(disc_diff + 2 * made.flips + 1), 1);
         TakeBackFastestFirst(move, opponent, made);
         if (polled && EndgameStopPending()) {
-            solver_best_move = PASS_MOVE;
+            solver.solver_best_move = PASS_MOVE;
             return alpha;
         }
         if (Improve(&search, value, square)) {
-            solver_best_move = square;
+            solver.solver_best_move = square;
             StoreResult(value, square, alpha_at_entry, 1, empties);
             return value;
         }
     }
     // 7.
-    solver_best_move = search.best_square;
+    solver.solver_best_move = search.best_square;
     StoreResult(search.best, search.best_square, alpha_at_entry, 0, empties);
     return search.best;
 }

@@ -11,6 +11,7 @@
 
 #include "othello/engine/core/board.h"
 #include "othello/engine/endgame/empties.h"
+#include "othello/engine/endgame/kernels.h"
 
 struct BestMoveCacheEntry {
     int move; // board square
@@ -21,10 +22,14 @@ constexpr int BEST_MOVE_CACHE_SIZE = 65536;
 
 // Per square, the adjacent squares in the directions along which a capture from it is possible.
 extern const std::array<DiscMask, 100> neighbour_masks;
-extern BestMoveCacheEntry best_move_cache[BEST_MOVE_CACHE_SIZE];
-// The best move of the last solver call, or PASS_MOVE when that call set none: the side to move had to
-// pass, the game was over, or a stability cut ended the search before any move was tried.
-extern int solver_best_move;
+// The 8-empties solver's cache of best moves, keyed by the occupied squares alone. One object,
+// `move_cache`, every entry 0 at the start; every new game clears every check (ClearBestMoveCache, from
+// InitEndgameTables), and the solver writes an entry at each cut-off.
+struct BestMoveCache {
+    BestMoveCacheEntry best_move_cache[BEST_MOVE_CACHE_SIZE] = {};
+};
+
+extern BestMoveCache move_cache;
 extern const int stability_cut_threshold[13];
 // fastest_first_weights[odd][square]: odd is 1 when the square's quadrant holds an odd number of empties.
 extern const int fastest_first_weights[2][100];

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/reconstruct.h"
+
 #include "othello/engine/book/book_play.h"
 #include "othello/engine/core/bitboard.h"
 #include "othello/engine/core/board.h"
@@ -34,16 +36,13 @@ const double SELECTIVE_CONFIDENCE[MAX_SELECTIVITY + 1] = {1.0, 0.954, 0.911, 0.8
 int endgame_order_margin[ENDGAME_STAGES][ENDGAME_ORDER_DEPTHS];
 int endgame_mobility_weight[ENDGAME_STAGES];
 
-int root_best_move = PASS_MOVE;
-int root_exact_found = 0;
-int root_exact_score = 0;
-char root_window_text[ROOT_WINDOW_TEXT_SIZE];
-int endgame_reporting = 1;
-int max_wld_empties = 0;
-int max_exact_empties = 0;
-int solver_handoff_empties = SOLVER_HANDOFF_EMPTIES;
+EndgameDriverState endgame_state;
 
 namespace {
+
+// Nodes with fewer empties than this go to the bitboard solver (SetSolverHandoff; a setting that outlives
+// games).
+int solver_handoff_empties = SOLVER_HANDOFF_EMPTIES;
 
 constexpr int STABILITY_CUT_ALPHA = 24; // the node search tries the stability bound from this alpha on
 constexpr int MOBILITY_WEIGHT = 460;    // per opponent move, 1/128 disc
@@ -137,7 +136,7 @@ inline int OutcomeOf(int score, int target) {
 int SoundRootMove(int side) {
     if (search_state.pv_length[0] > 0 && ValidateMove(search_state.pv[0][0], side))
         return search_state.pv[0][0];
-    if (ValidateMove(root_best_move, side)) return root_best_move;
+    if (ValidateMove(endgame_state.root_best_move, side)) return endgame_state.root_best_move;
     for (int i = 0; i < 60; i++) {
         const int square = pos.move_order[pos.placed_count][i];
         if (pos.board[square] == SQ_EMPTY && MoveIsLegal(square, side)) return square;
@@ -147,8 +146,8 @@ int SoundRootMove(int side) {
 
 // The principal variation becomes the best root move alone (the answer of a stopped phase).
 void KeepRootBestMove(int side) {
-    if (ValidateMove(root_best_move, side))
-        SetPv(&root_best_move, 1);
+    if (ValidateMove(endgame_state.root_best_move, side))
+        SetPv(&endgame_state.root_best_move, 1);
     else
         ClearPv();
 }
@@ -266,13 +265,13 @@ int ClimbExact(int empties, int side, int result, int limit, bool found_only_at_
     int lo = MakeOdd(result, -1);
     for (;;) {
         int hi = std::min({lo + 4, 64, limit});
-        root_exact_found = 0;
+        endgame_state.root_exact_found = 0;
         assessment->score = SCORE_UNIT * (lo + 1);
         result = RootSearch(empties, side, lo, hi, 0);
         if (AbortPending()) return result;
         if (result == 64) hi = 65;
-        if (root_exact_found && (!found_only_at_limit || result == limit))
-            assessment->score = SCORE_UNIT * root_exact_score;
+        if (endgame_state.root_exact_found && (!found_only_at_limit || result == limit))
+            assessment->score = SCORE_UNIT * endgame_state.root_exact_score;
         if (result < hi || result == limit) return result;
         assessment->score = SCORE_UNIT * (hi + 1);
         lo = MakeOdd(result, -1);
@@ -283,11 +282,11 @@ int ClimbExact(int empties, int side, int result, int limit, bool found_only_at_
 int DescendExact(int empties, int side, int result, Assessment* assessment) {
     int hi = MakeOdd(result, 1);
     for (;;) {
-        root_exact_found = 0;
+        endgame_state.root_exact_found = 0;
         assessment->score = SCORE_UNIT * (hi + 1);
         result = RootSearch(empties, side, hi - 4, hi - 1, 0);
         if (AbortPending()) return result;
-        if (root_exact_found) assessment->score = SCORE_UNIT * root_exact_score;
+        if (endgame_state.root_exact_found) assessment->score = SCORE_UNIT * endgame_state.root_exact_score;
         if (result > hi - 4) return result;
         assessment->score = SCORE_UNIT * (hi - 5);
         hi = MakeOdd(result, 1);
@@ -298,7 +297,7 @@ int DescendExact(int empties, int side, int result, Assessment* assessment) {
 void PublishEstimate(int empties, int side, int g, int target, Assessment* assessment) {
     MakeAssessment(assessment, CAT_SELECTIVE, OutcomeOf(g, target), SCORE_UNIT * g,
                    SELECTIVE_CONFIDENCE[ASPIRATION_SELECTIVITY], empties, 0);
-    if (endgame_reporting)
+    if (endgame_state.endgame_reporting)
         ReportEndgameStatus(empties, side, ASPIRATION_SELECTIVITY, EXACT_FLAGS, assessment);
 }
 
@@ -309,14 +308,14 @@ int ExactMarginOfWin(int empties, int side, int wld_score, int target, Assessmen
     int lo = MakeOdd(wld_score, -1);
     assessment->score = SCORE_UNIT * (lo + 1);
     int hi = std::min(lo + 6, 64);
-    root_exact_found = 0;
+    endgame_state.root_exact_found = 0;
     int result = RootSearch(empties, side, lo, hi, ASPIRATION_SELECTIVITY);
     if (result == 64) hi = 65;
     while (result >= hi && !AbortPending()) {
         assessment->score = SCORE_UNIT * (hi + 1);
         lo = MakeOdd(result, -1);
         hi = std::min(lo + 6, 64);
-        root_exact_found = 0;
+        endgame_state.root_exact_found = 0;
         result = RootSearch(empties, side, lo, hi, ASPIRATION_SELECTIVITY);
         if (result == 64) hi = 65;
     }
@@ -359,9 +358,7 @@ int ExactMarginOfLoss(int empties, int side, int wld_score, int target, int cap,
 void InitEndgameTables() {
     // 1.
     ClearBestMoveCache();
-    max_wld_empties = 0;
-    max_exact_empties = 0;
-    endgame_reporting = 1;
+    Reconstruct(endgame_state);
     // 2. (The neighbour masks are built at compile time.)
     // 3.
     for (int& weight : endgame_mobility_weight) weight = MOBILITY_WEIGHT;
@@ -414,15 +411,15 @@ int SolveLastEmpties(int depth, int side, int alpha, int beta, int empties, int 
                      bool root_text) {
     BuildEmptiesList(pos.board);
     const int value = SolveBoardPosition(pos.board, alpha, beta, side, empties, disc_diff, allow_pass);
-    if (solver_best_move != PASS_MOVE) {
-        search_state.pv[depth][depth] = solver_best_move;
+    if (solver.solver_best_move != PASS_MOVE) {
+        search_state.pv[depth][depth] = solver.solver_best_move;
         search_state.pv_length[depth] = depth + 1;
     } else {
         search_state.pv_length[depth] = depth;
     }
     if (root_text) {
-        ProgressPrintf("%-10s ", root_window_text);
-        if (solver_best_move != PASS_MOVE) AppendRootMove(solver_best_move);
+        ProgressPrintf("%-10s ", endgame_state.root_window_text);
+        if (solver.solver_best_move != PASS_MOVE) AppendRootMove(solver.solver_best_move);
         AppendRootValue(value, alpha, beta);
     }
     return value;
@@ -534,8 +531,8 @@ void ReportRootMove(int value, bool improved, int k, int alpha, int beta) {
     if (improved) {
         AppendRootValue(value, alpha, beta);
         if (value > alpha && value < beta) {
-            root_exact_found = 1;
-            root_exact_score = value;
+            endgame_state.root_exact_found = 1;
+            endgame_state.root_exact_score = value;
         }
     }
     ProgressPrintf(" ");
@@ -555,7 +552,8 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
     const int alpha_at_entry = alpha;
     // 1.
     if (depth == 0) {
-        std::snprintf(root_window_text, sizeof root_window_text, "[%d,%d]:", alpha, beta);
+        std::snprintf(endgame_state.root_window_text, sizeof endgame_state.root_window_text,
+                      "[%d,%d]:", alpha, beta);
         ClearProgressLine();
     }
     // 2. The opponent's stable discs may already hold the result at or below alpha.
@@ -610,7 +608,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         // 9. Poll every 25,000 nodes.
         if (PollEndgameStop()) return ABORT_SCORE;
         if (root_text) {
-            if (k == 0) ProgressPrintf("%-10s ", root_window_text);
+            if (k == 0) ProgressPrintf("%-10s ", endgame_state.root_window_text);
             AppendRootMove(move);
         }
         // 10. The first move with the full window, the others with a null window and a re-search.
@@ -622,7 +620,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         const bool improved = value > best;
         if (improved) {
             best = value;
-            if (depth == 0) root_best_move = move;
+            if (depth == 0) endgame_state.root_best_move = move;
         }
         if (root_text) ReportRootMove(value, improved, k, alpha_at_entry, beta);
         // 12.
@@ -751,7 +749,7 @@ void RunSelectivePasses(SolveState* st, Assessment* assessment) {
         MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
                        st->empties, 0);
         SetOutcome(assessment, midgame_state.last_search_score, st->target);
-        if (endgame_reporting)
+        if (endgame_state.endgame_reporting)
             ReportEndgameStatus(st->empties, st->side, selectivity,
                                 midgame_state.last_search_score == st->target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
                                 assessment);
@@ -763,7 +761,7 @@ void RunSelectivePasses(SolveState* st, Assessment* assessment) {
 int AnswerStoppedSolve(const SolveState& st, int book_move, const Assessment& book_assessment,
                        Assessment* assessment) {
     if (st.selective_done) {
-        if (texts.print_progress && AbortPending() && endgame_reporting)
+        if (texts.print_progress && AbortPending() && endgame_state.endgame_reporting)
             ReportEndgameStatus(st.empties, st.side, st.last_selectivity, ALL_BOUND_FLAGS, assessment);
         KeepRootBestMove(st.side);
         midgame_state.last_search_score = st.fallback_score;
@@ -796,7 +794,7 @@ void WldWindow(const SolveState& st, int* alpha, int* beta) {
 // Step 6, stopped in the win/loss/draw search: the selective result and its line stand.
 int AnswerStoppedWld(const SolveState& st, Assessment* assessment) {
     if (st.selective_done) {
-        if (texts.print_progress && endgame_reporting)
+        if (texts.print_progress && endgame_state.endgame_reporting)
             ReportEndgameStatus(st.empties, st.side, 0,
                                 midgame_state.last_search_score == st.target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
                                 assessment);
@@ -829,7 +827,7 @@ bool SettleWld(const SolveState& st, int* alpha, int* beta) {
 
 // Step 12: the exact result's assessment and report.
 void ReportExactResult(const SolveState& st, Assessment* assessment) {
-    max_exact_empties = std::max(max_exact_empties, st.empties);
+    endgame_state.max_exact_empties = std::max(endgame_state.max_exact_empties, st.empties);
     assessment->category = CAT_EXACT;
     assessment->score = SCORE_UNIT * midgame_state.last_search_score;
     assessment->outcome = OutcomeOf(midgame_state.last_search_score, st.target);
@@ -843,7 +841,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     assert(side == SQ_BLACK || side == SQ_WHITE);
     // Nothing is known until a phase completes; no root move of an earlier solve counts.
     MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, 0);
-    root_best_move = PASS_MOVE;
+    endgame_state.root_best_move = PASS_MOVE;
     SolveState st;
     st.side = side;
     st.echo = texts.print_progress != 0 || echo_status != 0;
@@ -881,7 +879,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     // 7. A fail on the side the window leaves open is settled by a second search.
     GetPv(st.saved_pv, &st.saved_pv_length);
     st.fallback_score = midgame_state.last_search_score;
-    max_wld_empties = std::max(max_wld_empties, empties);
+    endgame_state.max_wld_empties = std::max(endgame_state.max_wld_empties, empties);
     bool aborted = SettleWld(st, &alpha, &beta);
     const int wld_score = midgame_state.last_search_score;
     // The proof stands for a later stop (the first search of a pair only bounded it).
@@ -890,7 +888,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     if (!AbortPending()) {
         MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, 0);
         SetOutcome(assessment, wld_score, target);
-        if (endgame_reporting) {
+        if (endgame_state.endgame_reporting) {
             ReportEndgameStatus(empties, side, 0, wld_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
                                 assessment);
             if (st.echo) FlushStatusLine(stdout, 0);
@@ -908,7 +906,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     }
     // 12. A stopped phase gives back the proven win/loss/draw result with the best root move.
     if (aborted) {
-        if (texts.print_progress && endgame_reporting) {
+        if (texts.print_progress && endgame_state.endgame_reporting) {
             ReportEndgameStatus(empties, side, 0, EXACT_FLAGS, assessment);
             FlushStatusLine(stdout, 0);
         }
@@ -927,15 +925,15 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
 }
 
 int MaxWldSolvedEmpties() {
-    return max_wld_empties;
+    return endgame_state.max_wld_empties;
 }
 
 int MaxExactSolvedEmpties() {
-    return max_exact_empties;
+    return endgame_state.max_exact_empties;
 }
 
 void SetEndgameReporting(int flag) {
-    endgame_reporting = flag;
+    endgame_state.endgame_reporting = flag;
 }
 
 void SetSolverHandoff(int empties) {

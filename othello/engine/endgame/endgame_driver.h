@@ -10,6 +10,7 @@
 // search. The shallow midgame searches score in 1/128 disc, hence the factor 128 where they meet.
 #pragma once
 
+#include "othello/engine/core/board.h"
 #include "othello/engine/search/search.h"
 
 constexpr int MAX_SELECTIVITY = 6;
@@ -30,14 +31,22 @@ extern const double SELECTIVE_CONFIDENCE[MAX_SELECTIVITY + 1];
 extern int endgame_order_margin[ENDGAME_STAGES][ENDGAME_ORDER_DEPTHS];
 extern int endgame_mobility_weight[ENDGAME_STAGES];
 
-extern int root_best_move;   // best root move found so far by the running solve; PASS_MOVE before any
-extern int root_exact_found; // a root move's value fell strictly inside the root window ...
-extern int root_exact_score; // ... and this was it
-extern char root_window_text[ROOT_WINDOW_TEXT_SIZE];
-extern int endgame_reporting;
-extern int max_wld_empties;
-extern int max_exact_empties;
-extern int solver_handoff_empties; // SOLVER_HANDOFF_EMPTIES unless a tool or a test moves it
+// The driver's state. One object, `endgame_state`; every member starts at its default initialiser, and
+// every new game builds it afresh (InitEndgameTables): status reports on, no solve counted. The rest is
+// the running solve's: its best root move, a root value found inside the root window, and the root
+// window as the progress line shows it.
+struct EndgameDriverState {
+    int root_best_move = PASS_MOVE; // best root move found so far by the running solve; PASS_MOVE before any
+    int root_exact_found = 0;       // a root move's value fell strictly inside the root window ...
+    int root_exact_score = 0;       // ... and this was it
+    char root_window_text[ROOT_WINDOW_TEXT_SIZE] = {};
+    int endgame_reporting = 1; // the phases write status lines through ReportEndgameStatus
+    // The most empties solved for win/loss/draw and exactly since the last new game.
+    int max_wld_empties = 0;
+    int max_exact_empties = 0;
+};
+
+extern EndgameDriverState endgame_state;
 
 // Clears the best-move cache and the maxima and builds the ordering tables; called at every new game.
 void InitEndgameTables();

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <utility>
 
-DiscMask kernel_new_own;
+SolverResults solver;
 
 namespace {
 
@@ -136,7 +136,7 @@ inline void StoreNewOwn(uint64_t mover) {
 #else
     const uint64_t image = (mover << 32) | (mover >> 32);
 #endif
-    std::memcpy(&kernel_new_own, &image, sizeof image);
+    std::memcpy(&solver.kernel_new_own, &image, sizeof image);
 }
 
 // The run a move at line position p turns, from the opponent's and the mover's bytes of the line: the

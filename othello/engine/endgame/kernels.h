@@ -22,8 +22,16 @@ extern const std::array<LastFlipCounter, 90> last_flip_counters;
 extern const std::array<LastCaptureTest, 90> last_capture_tests;
 extern const std::array<MoveKernel, 90> move_kernels;
 
-// The mover's mask after the last make-move kernel call.
-extern DiscMask kernel_new_own;
+// What the solver's calls leave. One object, `solver`: the mover's mask after the last make-move kernel
+// call, and the best move of the last solver call (endgame.h), or PASS_MOVE when that call set none: the
+// side to move had to pass, the game was over, or a stability cut ended the search before any move was
+// tried.
+struct SolverResults {
+    DiscMask kernel_new_own = {0, 0};
+    int solver_best_move = PASS_MOVE;
+};
+
+extern SolverResults solver;
 
 // A DiscMask as one 64-bit set, a1 = bit 0 ... h8 = bit 63 (lower word first).
 inline uint64_t MaskBits(DiscMask mask) {

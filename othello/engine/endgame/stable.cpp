@@ -14,15 +14,15 @@
 #include "othello/engine/endgame/kernels.h"
 #include "othello/engine/search/search.h"
 
-int edge_code_of_bits[256];
 int edge_stable_bits[6561];
 int edge_stable_black[6561];
 int edge_stable_white[6561];
-int last_edge_indices[4];
-DiscMask last_stable_black;
-DiscMask last_stable_white;
+StabilityState stability;
 
 namespace {
+
+// For an 8-bit mask of edge positions, the sum of 3^j over its set bits j (built at the set-up).
+int edge_code_of_bits[256];
 
 constexpr int kEmptyEdge = 3280;
 constexpr int kDigitBlack = 0;
@@ -66,19 +66,20 @@ inline int EdgeIndex(unsigned black_byte, unsigned white_byte) {
 }
 
 void StoreEdgeIndices(uint64_t black, uint64_t white) {
-    last_edge_indices[0] =
+    stability.last_edge_indices[0] =
         EdgeIndex(static_cast<unsigned>(black & 0xFF), static_cast<unsigned>(white & 0xFF));
-    last_edge_indices[1] = EdgeIndex(static_cast<unsigned>(black >> 56), static_cast<unsigned>(white >> 56));
-    last_edge_indices[2] = EdgeIndex(ColumnByte(black, 0), ColumnByte(white, 0));
-    last_edge_indices[3] = EdgeIndex(ColumnByte(black, 7), ColumnByte(white, 7));
+    stability.last_edge_indices[1] =
+        EdgeIndex(static_cast<unsigned>(black >> 56), static_cast<unsigned>(white >> 56));
+    stability.last_edge_indices[2] = EdgeIndex(ColumnByte(black, 0), ColumnByte(white, 0));
+    stability.last_edge_indices[3] = EdgeIndex(ColumnByte(black, 7), ColumnByte(white, 7));
 }
 
 // The stable edge discs (either colour) of the last stored indices, as squares.
 inline uint64_t EdgeStableSet() {
-    return static_cast<uint64_t>(edge_stable_bits[last_edge_indices[0]]) |
-           (static_cast<uint64_t>(edge_stable_bits[last_edge_indices[1]]) << 56) |
-           column_of_byte.bits[edge_stable_bits[last_edge_indices[2]]] |
-           (column_of_byte.bits[edge_stable_bits[last_edge_indices[3]]] << 7);
+    return static_cast<uint64_t>(edge_stable_bits[stability.last_edge_indices[0]]) |
+           (static_cast<uint64_t>(edge_stable_bits[stability.last_edge_indices[1]]) << 56) |
+           column_of_byte.bits[edge_stable_bits[stability.last_edge_indices[2]]] |
+           (column_of_byte.bits[edge_stable_bits[stability.last_edge_indices[3]]] << 7);
 }
 
 void DecodeEdge(int pattern, int digits[8]) {
@@ -166,9 +167,9 @@ uint64_t TallyBits(int side, uint64_t own, uint64_t opp) {
     uint64_t stable = EdgeStableSet() & own;
     stable = PropagateBits(own, opp, stable);
     if (side == SQ_WHITE)
-        last_stable_white = BitsMask(stable);
+        stability.last_stable_white = BitsMask(stable);
     else
-        last_stable_black = BitsMask(stable);
+        stability.last_stable_black = BitsMask(stable);
     return stable;
 }
 
@@ -207,7 +208,7 @@ void StabilitySearch(StabilitySearchState* state, uint64_t mover, uint64_t opp, 
         const DiscMask o = BitsMask(opp);
         if (move_kernels[node->square](m.upper, m.lower, o.upper, o.lower) == 0) continue;
         moved = true;
-        const uint64_t after = MaskBits(kernel_new_own);
+        const uint64_t after = MaskBits(solver.kernel_new_own);
         state->candidates &= ~(after & opp);
         if (depth > 1) {
             UnlinkEmpty(node);
@@ -277,8 +278,8 @@ int EdgeStableCount(int side, DiscMask own, DiscMask opp) {
     const uint64_t white = MaskBits(side == SQ_BLACK ? opp : own);
     StoreEdgeIndices(black, white);
     const int* counts = side == SQ_WHITE ? edge_stable_white : edge_stable_black;
-    return (counts[last_edge_indices[0]] + counts[last_edge_indices[1]] + counts[last_edge_indices[2]] +
-            counts[last_edge_indices[3]]) /
+    return (counts[stability.last_edge_indices[0]] + counts[stability.last_edge_indices[1]] +
+            counts[stability.last_edge_indices[2]] + counts[stability.last_edge_indices[3]]) /
            2;
 }
 

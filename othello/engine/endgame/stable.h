@@ -9,7 +9,6 @@
 
 #include "othello/engine/core/board.h"
 
-extern int edge_code_of_bits[256];
 // For each edge pattern (digit i = 0 black, 1 empty, 2 white at position i), the positions holding a disc
 // that no sequence of fills on that edge can turn.
 extern int edge_stable_bits[6561];
@@ -17,10 +16,16 @@ extern int edge_stable_bits[6561];
 // the four edges is twice the number of stable edge discs.
 extern int edge_stable_black[6561];
 extern int edge_stable_white[6561];
-// Pattern indices of row 1, row 8, column a and column h at the last EdgeStableCount.
-extern int last_edge_indices[4];
-extern DiscMask last_stable_black;
-extern DiscMask last_stable_white;
+// What the last calls leave. One object, `stability`: the pattern indices of row 1, row 8, column a and
+// column h at the last EdgeStableCount (TallyStableDiscs reuses them), and the last stable set that
+// TallyStableDiscs found for each colour.
+struct StabilityState {
+    int last_edge_indices[4] = {};
+    DiscMask last_stable_black = {0, 0};
+    DiscMask last_stable_white = {0, 0};
+};
+
+extern StabilityState stability;
 
 void InitStabilityTables();
 int ComputeEdgeStability(int pattern);

@@ -16,13 +16,7 @@
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/eval/eval.h"
 
-WeightBlock* weight_blocks[MAX_WEIGHT_BLOCKS];
-int block_in_use[MAX_WEIGHT_BLOCKS];
-int block_count;
-StageWeights stage_weights[STAGE_COUNT];
-int listed_stages[STAGE_COUNT];
-int listed_stage_count;
-int stage_map[STAGE_COUNT];
+PatternWeights pattern_weights;
 
 namespace {
 
@@ -81,36 +75,37 @@ void BuildCanonicalMap(int table, int* map) {
 
 void InitBlockPool() {
     // A second load (the tests load many files) gives the blocks of the first one back.
-    for (int b = 0; b < block_count; b++) {
-        free(weight_blocks[b]);
-        weight_blocks[b] = nullptr;
+    for (int b = 0; b < pattern_weights.block_count; b++) {
+        free(pattern_weights.weight_blocks[b]);
+        pattern_weights.weight_blocks[b] = nullptr;
     }
-    for (int b = 0; b < MAX_WEIGHT_BLOCKS; b++) block_in_use[b] = 0;
-    block_count = 0;
+    for (int b = 0; b < MAX_WEIGHT_BLOCKS; b++) pattern_weights.block_in_use[b] = 0;
+    pattern_weights.block_count = 0;
 }
 
 int AllocateWeightBlock(int16_t** tables) {
     int block = 0;
-    while (block < block_count && block_in_use[block]) block++;
-    if (block == block_count) {
-        if (block_count == MAX_WEIGHT_BLOCKS)
-            FatalError("%s @ #%d\n", "Memory allocation failure", block_count);
-        weight_blocks[block] = static_cast<WeightBlock*>(CheckedAlloc(sizeof(WeightBlock)));
-        block_count++;
+    while (block < pattern_weights.block_count && pattern_weights.block_in_use[block]) block++;
+    if (block == pattern_weights.block_count) {
+        if (pattern_weights.block_count == MAX_WEIGHT_BLOCKS)
+            FatalError("%s @ #%d\n", "Memory allocation failure", pattern_weights.block_count);
+        pattern_weights.weight_blocks[block] = static_cast<WeightBlock*>(CheckedAlloc(sizeof(WeightBlock)));
+        pattern_weights.block_count++;
     }
-    block_in_use[block] = 1;
+    pattern_weights.block_in_use[block] = 1;
     for (int t = 0; t < PATTERN_TABLE_COUNT; t++)
-        tables[t] = weight_blocks[block]->entries + PatternTableOffset(t);
+        tables[t] = pattern_weights.weight_blocks[block]->entries + PatternTableOffset(t);
     return block;
 }
 
 void FreeWeightBlock(int block) {
     assert(block >= 0 && block < block_count);
-    block_in_use[block] = 0;
+    pattern_weights.block_in_use[block] = 0;
 }
 
 void AllocateStageBlock(int stage) {
-    stage_weights[stage].block_number = AllocateWeightBlock(stage_weights[stage].tables);
+    pattern_weights.stage_weights[stage].block_number =
+        AllocateWeightBlock(pattern_weights.stage_weights[stage].tables);
 }
 
 int ReadCoefficientWord(gzFile file) {
@@ -153,8 +148,8 @@ int ReadStageTables(gzFile file) {
         BuildCanonicalMap(t, maps[t].data());
     }
     // 2. One block per listed stage, in list order.
-    for (int i = 0; i < listed_stage_count - 1; i++) {
-        StageWeights& weights = stage_weights[listed_stages[i]];
+    for (int i = 0; i < pattern_weights.listed_stage_count - 1; i++) {
+        StageWeights& weights = pattern_weights.stage_weights[pattern_weights.listed_stages[i]];
         int base_word = ReadCoefficientWord(file);
         int bonus_word = ReadCoefficientWord(file);
         if (base_word < 0 || bonus_word < 0) return 0;
@@ -171,7 +166,7 @@ int ReadStageTables(gzFile file) {
 }
 
 void BuildFinalStage() {
-    StageWeights& final_stage = stage_weights[FINAL_STAGE];
+    StageWeights& final_stage = pattern_weights.stage_weights[FINAL_STAGE];
     for (int t = 0; t < PATTERN_TABLE_COUNT; t++) {
         const PatternInstance& first = FirstInstanceOf(t);
         const int n = PATTERN_TABLE_DIGITS[t];
@@ -192,14 +187,18 @@ void BuildFinalStage() {
 
 void ScaleFromAdjustFile(double disc_factor, double edge_factor, double corner_factor,
                          double x_square_factor) {
-    const int16_t* final_entries = weight_blocks[stage_weights[FINAL_STAGE].block_number]->entries;
+    const int16_t* final_entries =
+        pattern_weights.weight_blocks[pattern_weights.stage_weights[FINAL_STAGE].block_number]->entries;
     // Each square's share is truncated on its own, so the edge table keeps its mirror symmetry (a
     // running truncation would depend on the order of the squares).
     const double edge_step = trunc(128.0 * edge_factor);
     const double corner_step = trunc(64.0 * corner_factor);
     const double x_square_step = trunc(64.0 * x_square_factor);
-    for (int i = 0; i < listed_stage_count - 1; i++) {
-        int16_t* entries = weight_blocks[stage_weights[listed_stages[i]].block_number]->entries;
+    for (int i = 0; i < pattern_weights.listed_stage_count - 1; i++) {
+        int16_t* entries =
+            pattern_weights
+                .weight_blocks[pattern_weights.stage_weights[pattern_weights.listed_stages[i]].block_number]
+                ->entries;
         // 1. The disc factor, on every table.
         for (int e = 0; e < WEIGHT_BLOCK_ENTRIES; e++)
             entries[e] = SaturatedEntry(trunc(entries[e] + disc_factor * final_entries[e]));
@@ -227,12 +226,12 @@ void BlendTables(int16_t* destination, int size, const int16_t* first, int first
 
 void PrepareStage(int stage) {
     assert(stage >= 0 && stage < STAGE_COUNT);
-    StageWeights& weights = stage_weights[stage];
+    StageWeights& weights = pattern_weights.stage_weights[stage];
     if (weights.ready) return;
     // 1. An unlisted stage is blended from its listed neighbours, nearer one weighing more.
     if (!weights.present) {
-        const StageWeights& prev = stage_weights[weights.prev_listed];
-        const StageWeights& next = stage_weights[weights.next_listed];
+        const StageWeights& prev = pattern_weights.stage_weights[weights.prev_listed];
+        const StageWeights& next = pattern_weights.stage_weights[weights.next_listed];
         int a = weights.next_listed - stage, b = stage - weights.prev_listed;
         if (weights.prev_listed == weights.next_listed) a = b = 1;
         weights.base_value = static_cast<int16_t>((a * prev.base_value + b * next.base_value) / (a + b));
@@ -251,7 +250,7 @@ void PrepareStage(int stage) {
 
 void ReleaseStage(int stage) {
     assert(stage >= 0 && stage < STAGE_COUNT);
-    StageWeights& weights = stage_weights[stage];
+    StageWeights& weights = pattern_weights.stage_weights[stage];
     if (!weights.ready) return;
     if (!weights.present) FreeWeightBlock(weights.block_number);
     weights.ready = 0;
@@ -275,24 +274,24 @@ const char* ReadStageList(gzFile file) {
         int stage = ReadCoefficientWord(file);
         if (stage < 0) return "Coefficient file ends early or is damaged";
         if (stage <= previous || stage >= FINAL_STAGE) return "Bad stage number in coefficient file";
-        listed_stages[i] = stage;
+        pattern_weights.listed_stages[i] = stage;
         int from = i == 0 ? 0 : previous;
         int low = i == 0 ? stage : previous;
         for (int s = from; s < stage; s++) {
-            stage_weights[s].prev_listed = low;
-            stage_weights[s].next_listed = stage;
+            pattern_weights.stage_weights[s].prev_listed = low;
+            pattern_weights.stage_weights[s].next_listed = stage;
         }
-        stage_weights[stage].present = 1;
+        pattern_weights.stage_weights[stage].present = 1;
         AllocateStageBlock(stage);
         previous = stage;
     }
-    listed_stages[n - 1] = FINAL_STAGE;
-    listed_stage_count = n;
+    pattern_weights.listed_stages[n - 1] = FINAL_STAGE;
+    pattern_weights.listed_stage_count = n;
     for (int s = previous; s < FINAL_STAGE; s++) {
-        stage_weights[s].prev_listed = previous;
-        stage_weights[s].next_listed = FINAL_STAGE;
+        pattern_weights.stage_weights[s].prev_listed = previous;
+        pattern_weights.stage_weights[s].next_listed = FINAL_STAGE;
     }
-    stage_weights[FINAL_STAGE].present = 1;
+    pattern_weights.stage_weights[FINAL_STAGE].present = 1;
     AllocateStageBlock(FINAL_STAGE);
     return nullptr;
 }
@@ -308,18 +307,18 @@ const char* CheckCoefficientEnd(gzFile file) {
 
 void BuildStageMap() {
     int listed[STAGE_COUNT] = {};
-    for (int i = 0; i < listed_stage_count; i++) listed[listed_stages[i]] = 1;
-    const int first = listed_stages[0];
-    for (int s = 0; s < first; s++) stage_map[s] = first;
+    for (int i = 0; i < pattern_weights.listed_stage_count; i++) listed[pattern_weights.listed_stages[i]] = 1;
+    const int first = pattern_weights.listed_stages[0];
+    for (int s = 0; s < first; s++) pattern_weights.stage_map[s] = first;
     // Below each listed stage L, L - 2, L - 4, ... get sets of their own and the odd steps between use
     // the set just above them.
     int representative = FINAL_STAGE;
     for (int s = FINAL_STAGE; s >= first; s--) {
         if (listed[s] || representative == s + 2) {
-            stage_map[s] = s;
+            pattern_weights.stage_map[s] = s;
             representative = s;
         } else {
-            stage_map[s] = representative;
+            pattern_weights.stage_map[s] = representative;
         }
     }
 }
@@ -343,7 +342,7 @@ void ApplyAdjustFile(const char* adjust_path) {
 void LoadPatternWeightsFrom(const char* coeff_path, const char* adjust_path) {
     // 1. The pool, and every record cleared.
     InitBlockPool();
-    memset(stage_weights, 0, sizeof(stage_weights));
+    memset(pattern_weights.stage_weights, 0, sizeof(pattern_weights.stage_weights));
     // 2. The file.
     gzFile file = gzopen(coeff_path, "rb");
     if (file == nullptr) FatalError("%s '%s'\n", "Unable to open coefficient file", coeff_path);
@@ -363,7 +362,7 @@ void LoadPatternWeightsFrom(const char* coeff_path, const char* adjust_path) {
     if (problem != nullptr) FatalError("%s '%s'\n", problem, coeff_path);
     // 8. Stage 60 from the disc count.
     BuildFinalStage();
-    StageWeights& final_stage = stage_weights[FINAL_STAGE];
+    StageWeights& final_stage = pattern_weights.stage_weights[FINAL_STAGE];
     final_stage.base_even = final_stage.base_odd = final_stage.odd_bonus = final_stage.base_value = 0;
     // 9. The optional hand-set factors.
     ApplyAdjustFile(adjust_path);

@@ -61,13 +61,22 @@ struct StageWeights {
     int16_t* table_ends[PATTERN_TABLE_COUNT]; // last entry of each table, read backwards for White
 };
 
-extern WeightBlock* weight_blocks[MAX_WEIGHT_BLOCKS];
-extern int block_in_use[MAX_WEIGHT_BLOCKS];
-extern int block_count;
-extern StageWeights stage_weights[STAGE_COUNT];
-extern int listed_stages[STAGE_COUNT];
-extern int listed_stage_count; // includes the final 60
-extern int stage_map[STAGE_COUNT];
+// The pattern weights. One object, `pattern_weights`, which lives with the process: the block pool
+// (blocks allocated so far, never returned to the heap; a block no longer needed is flagged free), the 61
+// stage records, the listed stages in file order followed by 60 (the count includes the 60), and for every
+// placed_count the stage record that evaluates it. LoadPatternWeights fills it at the set-up; evaluation
+// prepares the unlisted stages as they are needed and the move computation releases those passed.
+struct PatternWeights {
+    WeightBlock* weight_blocks[MAX_WEIGHT_BLOCKS] = {};
+    int block_in_use[MAX_WEIGHT_BLOCKS] = {};
+    int block_count = 0;
+    StageWeights stage_weights[STAGE_COUNT] = {};
+    int listed_stages[STAGE_COUNT] = {};
+    int listed_stage_count = 0;
+    int stage_map[STAGE_COUNT] = {};
+};
+
+extern PatternWeights pattern_weights;
 
 // The partner of index under a table's symmetry (index itself for a table without one).
 int SymmetricIndex(int table, int index);

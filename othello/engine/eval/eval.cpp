@@ -56,8 +56,8 @@ int EvaluatePosition(int side) {
     if (pos.black_discs[pos.placed_count] == 0) return side == SQ_BLACK ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
     if (pos.white_discs[pos.placed_count] == 0) return side == SQ_BLACK ? WIPEOUT_SCORE : -WIPEOUT_SCORE;
     // 2. The stage's set, prepared on first use.
-    const int stage = stage_map[pos.placed_count];
-    StageWeights& weights = stage_weights[stage];
+    const int stage = pattern_weights.stage_map[pos.placed_count];
+    StageWeights& weights = pattern_weights.stage_weights[stage];
     if (!weights.ready) PrepareStage(stage);
     // 3.-5. The constant, then one entry per instance.
     int sum = (pos.placed_count & 1) ? weights.base_odd : weights.base_even;

@@ -21,8 +21,7 @@
 #include "othello/engine/game_db/game_db_search.h"
 #include "othello/engine/openings/opening_tree.h"
 
-bool filters_applied = false;
-bool games_sorted = false;
+DatabaseReady db_ready;
 
 namespace {
 
@@ -384,8 +383,8 @@ void ClearGameDatabase() {
     player_header = DatabaseHeader{};
     tree_copy.clear();
     last_status = DB_OK;
-    filters_applied = false;
-    games_sorted = false;
+    db_ready.filters_applied = false;
+    db_ready.games_sorted = false;
     ResetSearchSettings();
 }
 
@@ -406,8 +405,8 @@ bool ReadTournamentFile(const char* path) {
     }
     AssignRanks(&tournaments,
                 [](int a, int b) { return std::strcmp(tournaments[a].name, tournaments[b].name) < 0; });
-    filters_applied = false;
-    games_sorted = false;
+    db_ready.filters_applied = false;
+    db_ready.games_sorted = false;
     return last_status == DB_OK;
 }
 
@@ -426,8 +425,8 @@ bool ReadPlayerFile(const char* path) {
         keys.push_back(PlayerSortKey(entry.name));
     }
     AssignRanks(&players, [&keys](int a, int b) { return keys[a] < keys[b]; });
-    filters_applied = false;
-    games_sorted = false;
+    db_ready.filters_applied = false;
+    db_ready.games_sorted = false;
     return last_status == DB_OK;
 }
 
@@ -448,8 +447,8 @@ bool ReadGameFile(const char* path) {
     }
     game_files.insert(game_files.begin(), file);
     total_games += static_cast<int>(file->games.size());
-    filters_applied = false;
-    games_sorted = false;
+    db_ready.filters_applied = false;
+    db_ready.games_sorted = false;
     return last_status == DB_OK;
 }
 
@@ -540,14 +539,14 @@ bool ReplayGame(const GameRecord& game, int plies) {
     plies = std::max(0, std::min(plies, GAME_MOVE_BYTES));
     for (int i = 0; i < plies; ++i) {
         const int square = std::abs(static_cast<int>(game.moves[i]));
-        if (!IsPlayingSquare(square) || tree_board[square] != SQ_EMPTY) return false;
-        const int mover = tree_side;
+        if (!IsPlayingSquare(square) || opening_tree.tree_board[square] != SQ_EMPTY) return false;
+        const int mover = opening_tree.tree_side;
         const int other = OpponentOf(mover);
         if (TreeFlipDiscs(square, mover, other)) {
-            tree_board[square] = mover;
-            tree_side = other;
+            opening_tree.tree_board[square] = mover;
+            opening_tree.tree_side = other;
         } else if (TreeFlipDiscs(square, other, mover)) {
-            tree_board[square] = other;
+            opening_tree.tree_board[square] = other;
         } else {
             return false;
         }
@@ -557,7 +556,7 @@ bool ReplayGame(const GameRecord& game, int plies) {
 
 int TreeFlipCount(int square, int colour, int opponent) {
     if (!IsPlayingSquare(square)) return 0;
-    return FlipClosedRuns(tree_board, square, colour, opponent);
+    return FlipClosedRuns(opening_tree.tree_board, square, colour, opponent);
 }
 
 uint32_t CornerCode(int a1, int a8, int h1, int h8) {
@@ -650,8 +649,9 @@ void LinkGamesToOpeningTree() {
     if (h1 != 0 || h2 != 0) {
         tree_copy.push_back(DatabaseTreeNode{h1, h2, 0, -1, -1, -1, 0, 0, 0});
         // The engine's tree is copied only when it was hashed with the current codes.
-        if (tree_root != nullptr && tree_root->hash1 == h1 && tree_root->hash2 == h2)
-            CopyTreeBelow(tree_root, 0);
+        if (opening_tree.tree_root != nullptr && opening_tree.tree_root->hash1 == h1 &&
+            opening_tree.tree_root->hash2 == h2)
+            CopyTreeBelow(opening_tree.tree_root, 0);
     }
     for (GameFile* file : game_files)
         for (GameRecord& game : file->games) game.tree_node = TreeNodeOfGame(game);

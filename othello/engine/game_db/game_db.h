@@ -248,6 +248,10 @@ bool RefreshDatabaseTree();
 void LinkGamesToOpeningTree();
 
 // The search's "ready" flags: the filters have been applied to every game, the games have been sorted.
-// Every loader clears both.
-extern bool filters_applied;
-extern bool games_sorted;
+// One object, `db_ready`, both clear at the start; every loader clears both, the search sets them.
+struct DatabaseReady {
+    bool filters_applied = false;
+    bool games_sorted = false;
+};
+
+extern DatabaseReady db_ready;

@@ -11,17 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/reconstruct.h"
+
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/hash.h"
 #include "othello/engine/openings/opening_tree.h"
 
-int game_type_mask = GAMES_HUMAN_HUMAN | GAMES_HUMAN_PROGRAM | GAMES_PROGRAM_PROGRAM;
-int year_low = -SCORE_SENTINEL;
-int year_high = SCORE_SENTINEL;
-int player_filter_mode = PLAYERS_EITHER;
-int sort_key_count = 5;
-int sort_keys[MAX_SORT_KEYS] = {SORT_BLACK_PLAYER, SORT_WHITE_PLAYER, SORT_YEAR_DOWN, SORT_DISCS_UP,
-                                SORT_TOURNAMENT};
+DatabaseFilters db_filters;
 
 namespace {
 
@@ -172,7 +168,7 @@ int GameMatches(GameRecord* game, const SearchedBoard& searched) {
 
     if (!ReplayGame(*game, ply)) return -1;
     uint32_t h1[8], h2[8];
-    TreeBoardPatterns(tree_board);
+    TreeBoardPatterns(opening_tree.tree_board);
     TreeSymmetricHashes(h1, h2);
     for (int s = 0; s < 8; ++s)
         if (h1[s] == searched.hash1[0] && h2[s] == searched.hash2[0]) return s;
@@ -214,15 +210,7 @@ bool DescribeBoard(const int* board, int side, SearchedBoard* searched) {
 } // namespace
 
 void ResetSearchSettings() {
-    game_type_mask = GAMES_HUMAN_HUMAN | GAMES_HUMAN_PROGRAM | GAMES_PROGRAM_PROGRAM;
-    year_low = -SCORE_SENTINEL;
-    year_high = SCORE_SENTINEL;
-    player_filter_mode = PLAYERS_EITHER;
-    const int defaults[5] = {SORT_BLACK_PLAYER, SORT_WHITE_PLAYER, SORT_YEAR_DOWN, SORT_DISCS_UP,
-                             SORT_TOURNAMENT};
-    sort_key_count = 5;
-    std::memset(sort_keys, 0, sizeof sort_keys);
-    std::memcpy(sort_keys, defaults, sizeof defaults);
+    Reconstruct(db_filters);
     all_games.clear();
     game_index.clear();
     match_slots.clear();
@@ -231,49 +219,49 @@ void ResetSearchSettings() {
     selection_current = false;
     matches.clear();
     ClearResults();
-    filters_applied = false;
-    games_sorted = false;
+    db_ready.filters_applied = false;
+    db_ready.games_sorted = false;
 }
 
 void SetPlayerSelection(const int* flags, int count) {
     std::vector<PlayerEntry>& players = PlayerEntries();
     for (int i = 0; i < count && i < static_cast<int>(players.size()); ++i) players[i].selected = flags[i];
-    filters_applied = false;
+    db_ready.filters_applied = false;
 }
 
 void SetTournamentSelection(const int* flags, int count) {
     std::vector<TournamentEntry>& tournaments = TournamentEntries();
     for (int i = 0; i < count && i < static_cast<int>(tournaments.size()); ++i)
         tournaments[i].selected = flags[i];
-    filters_applied = false;
+    db_ready.filters_applied = false;
 }
 
 void SetPlayerFilterMode(int mode) {
-    player_filter_mode = mode;
-    filters_applied = false;
+    db_filters.player_filter_mode = mode;
+    db_ready.filters_applied = false;
 }
 
 void SetYearRange(int low, int high) {
-    year_low = low;
-    year_high = high;
-    filters_applied = false;
+    db_filters.year_low = low;
+    db_filters.year_high = high;
+    db_ready.filters_applied = false;
 }
 
 void SetGameTypeMask(int mask) {
-    if (mask != game_type_mask) filters_applied = false;
-    game_type_mask = mask;
+    if (mask != db_filters.game_type_mask) db_ready.filters_applied = false;
+    db_filters.game_type_mask = mask;
 }
 
 void SetSortOrder(int n, const int* keys) {
     assert(n <= 0 || keys != nullptr);
     n = std::max(0, std::min(n, MAX_SORT_KEYS));
-    bool same = n == sort_key_count;
+    bool same = n == db_filters.sort_key_count;
     for (int i = 0; i < n; ++i) {
-        if (keys[i] != sort_keys[i]) same = false;
-        sort_keys[i] = keys[i];
+        if (keys[i] != db_filters.sort_keys[i]) same = false;
+        db_filters.sort_keys[i] = keys[i];
     }
-    sort_key_count = n;
-    if (!same) games_sorted = false;
+    db_filters.sort_key_count = n;
+    if (!same) db_ready.games_sorted = false;
 }
 
 void ApplyGameFilters() {
@@ -285,10 +273,10 @@ void ApplyGameFilters() {
             const int t = game.tournament;
             bool selected =
                 t < 0 || t >= static_cast<int>(tournaments.size()) || tournaments[t].selected != 0;
-            selected = selected && year >= year_low && year <= year_high;
+            selected = selected && year >= db_filters.year_low && year <= db_filters.year_high;
             const bool black = PlayerSelected(game.black_player);
             const bool white = PlayerSelected(game.white_player);
-            switch (player_filter_mode) {
+            switch (db_filters.player_filter_mode) {
             case PLAYERS_BOTH:
                 selected = selected && black && white;
                 break;
@@ -306,17 +294,17 @@ void ApplyGameFilters() {
             const int category = programs == 0   ? GAMES_HUMAN_HUMAN
                                  : programs == 1 ? GAMES_HUMAN_PROGRAM
                                                  : GAMES_PROGRAM_PROGRAM;
-            game.selected = static_cast<int16_t>(selected && (category & game_type_mask) != 0);
+            game.selected = static_cast<int16_t>(selected && (category & db_filters.game_type_mask) != 0);
         }
     }
-    filters_applied = true;
+    db_ready.filters_applied = true;
     selection_current = false;
 }
 
 int CompareGames(const GameRecord& a, const GameRecord& b) {
-    for (int i = 0; i < sort_key_count; ++i) {
+    for (int i = 0; i < db_filters.sort_key_count; ++i) {
         int difference;
-        switch (sort_keys[i]) {
+        switch (db_filters.sort_keys[i]) {
         case SORT_YEAR_DOWN:
             difference = GameYear(b) - GameYear(a);
             break;
@@ -360,7 +348,7 @@ void SortGames() {
         for (int ply = 0; ply <= GAME_MOVE_BYTES; ++ply) ply_keys[ply * n + i] = PlyKey(*all_games[i], ply);
     }
     match_slots.assign(n, nullptr);
-    games_sorted = true;
+    db_ready.games_sorted = true;
     selection_current = false;
 }
 
@@ -368,8 +356,8 @@ bool SearchDatabase(const int* board, int side) {
     // 1. Filters, sort order, the board's counts and hashes, the tree positions at its depth.
     ClearResults();
     matches.clear();
-    if (!games_sorted || all_games.size() != static_cast<size_t>(TotalGames())) SortGames();
-    if (!filters_applied) ApplyGameFilters();
+    if (!db_ready.games_sorted || all_games.size() != static_cast<size_t>(TotalGames())) SortGames();
+    if (!db_ready.filters_applied) ApplyGameFilters();
     const size_t n = all_games.size();
     if (!selection_current) {
         selected_flags.resize(n);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "othello/engine/core/hash.h"
 #include "othello/engine/game_db/game_db.h"
 
 constexpr int MAX_SORT_KEYS = 10;
@@ -25,12 +26,20 @@ enum : int { GAMES_HUMAN_HUMAN = 1, GAMES_HUMAN_PROGRAM = 2, GAMES_PROGRAM_PROGR
 // Player filter modes: at least one player selected, both, the black player, the white player.
 enum : int { PLAYERS_EITHER = 0, PLAYERS_BOTH = 1, PLAYERS_BLACK = 2, PLAYERS_WHITE = 3 };
 
-extern int game_type_mask;
-extern int year_low;
-extern int year_high;
-extern int player_filter_mode;
-extern int sort_key_count;
-extern int sort_keys[MAX_SORT_KEYS];
+// The filters and the sort order. One object, `db_filters`, at its defaults at the start (every type,
+// every year, either player, keys 2 3 1 5 4); they persist until changed (ResetSearchSettings builds it
+// afresh).
+struct DatabaseFilters {
+    int game_type_mask = GAMES_HUMAN_HUMAN | GAMES_HUMAN_PROGRAM | GAMES_PROGRAM_PROGRAM;
+    int year_low = -SCORE_SENTINEL;
+    int year_high = SCORE_SENTINEL;
+    int player_filter_mode = PLAYERS_EITHER;
+    int sort_key_count = 5;
+    int sort_keys[MAX_SORT_KEYS] = {SORT_BLACK_PLAYER, SORT_WHITE_PLAYER, SORT_YEAR_DOWN, SORT_DISCS_UP,
+                                    SORT_TOURNAMENT};
+};
+
+extern DatabaseFilters db_filters;
 
 // Filters and sort order back to their defaults (every type, every year, either player, keys 2 3 1 5 4).
 void ResetSearchSettings();

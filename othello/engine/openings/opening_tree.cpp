@@ -17,15 +17,7 @@
 #include "othello/engine/core/random.h"
 #include "othello/engine/core/scratch_board.h"
 
-OpeningTreeNode* tree_root = nullptr;
-int tree_board[100];
-int tree_side = SQ_BLACK;
-uint32_t tree_codes_a[8][TREE_ROW_PATTERNS];
-uint32_t tree_codes_b[8][TREE_ROW_PATTERNS];
-int tree_symmetry_maps[8][100];
-int tree_inverse_maps[8][100];
-int tree_row_patterns[8];
-int tree_column_patterns[8];
+OpeningTreeState opening_tree;
 
 namespace {
 
@@ -38,24 +30,24 @@ constexpr int kMaxLineMoves = 60;
 // Plays square for the colour to move on tree_board, or for the other colour when it flips nothing for
 // the colour to move (a pass); false when it flips nothing for either.
 bool PlayTreeMove(int square) {
-    if (tree_board[square] != SQ_EMPTY) return false;
-    const int mover = tree_side;
+    if (opening_tree.tree_board[square] != SQ_EMPTY) return false;
+    const int mover = opening_tree.tree_side;
     const int other = OpponentOf(mover);
     if (TreeFlipDiscs(square, mover, other)) {
-        tree_board[square] = mover;
-        tree_side = other;
+        opening_tree.tree_board[square] = mover;
+        opening_tree.tree_side = other;
         return true;
     }
     if (TreeFlipDiscs(square, other, mover)) {
-        tree_board[square] = other;
-        tree_side = mover;
+        opening_tree.tree_board[square] = other;
+        opening_tree.tree_side = mover;
         return true;
     }
     return false;
 }
 
 void HashTreeBoard(OpeningTreeNode* node) {
-    TreeBoardPatterns(tree_board);
+    TreeBoardPatterns(opening_tree.tree_board);
     TreePositionHash(&node->hash1, &node->hash2);
 }
 
@@ -108,37 +100,38 @@ void BuildOpeningTree() {
     FreeOpeningTree();
     BuildTreeSymmetryMaps();
     DrawTreeCodes();
-    for (int i = 0; i < 100; ++i) tree_board[i] = SQ_BORDER;
+    for (int i = 0; i < 100; ++i) opening_tree.tree_board[i] = SQ_BORDER;
     LoadOpeningLines();
 }
 
 void BuildTreeSymmetryMaps() {
-    std::memset(tree_symmetry_maps, 0, sizeof tree_symmetry_maps);
-    std::memset(tree_inverse_maps, 0, sizeof tree_inverse_maps);
+    std::memset(opening_tree.tree_symmetry_maps, 0, sizeof opening_tree.tree_symmetry_maps);
+    std::memset(opening_tree.tree_inverse_maps, 0, sizeof opening_tree.tree_inverse_maps);
     static const int kInverse[8] = {0, 1, 2, 6, 4, 5, 3, 7};
     for (int r = 1; r <= 8; ++r) {
         for (int c = 1; c <= 8; ++c) {
             const int s = SquareOf(r, c);
-            tree_symmetry_maps[0][s] = SquareOf(r, c);
-            tree_symmetry_maps[1][s] = SquareOf(9 - r, c);
-            tree_symmetry_maps[2][s] = SquareOf(c, r);
-            tree_symmetry_maps[3][s] = SquareOf(9 - c, r);
-            tree_symmetry_maps[4][s] = SquareOf(r, 9 - c);
-            tree_symmetry_maps[5][s] = SquareOf(9 - r, 9 - c);
-            tree_symmetry_maps[6][s] = SquareOf(c, 9 - r);
-            tree_symmetry_maps[7][s] = SquareOf(9 - c, 9 - r);
+            opening_tree.tree_symmetry_maps[0][s] = SquareOf(r, c);
+            opening_tree.tree_symmetry_maps[1][s] = SquareOf(9 - r, c);
+            opening_tree.tree_symmetry_maps[2][s] = SquareOf(c, r);
+            opening_tree.tree_symmetry_maps[3][s] = SquareOf(9 - c, r);
+            opening_tree.tree_symmetry_maps[4][s] = SquareOf(r, 9 - c);
+            opening_tree.tree_symmetry_maps[5][s] = SquareOf(9 - r, 9 - c);
+            opening_tree.tree_symmetry_maps[6][s] = SquareOf(c, 9 - r);
+            opening_tree.tree_symmetry_maps[7][s] = SquareOf(9 - c, 9 - r);
         }
     }
     for (int k = 0; k < 8; ++k)
-        std::memcpy(tree_inverse_maps[k], tree_symmetry_maps[kInverse[k]], sizeof tree_inverse_maps[k]);
-    CheckInverseMaps(tree_symmetry_maps, tree_inverse_maps);
+        std::memcpy(opening_tree.tree_inverse_maps[k], opening_tree.tree_symmetry_maps[kInverse[k]],
+                    sizeof opening_tree.tree_inverse_maps[k]);
+    CheckInverseMaps(opening_tree.tree_symmetry_maps, opening_tree.tree_inverse_maps);
 }
 
 void DrawTreeCodes() {
     assert(digit_reversal[1] == 2187); // the line tables are built first
     uint32_t drawn[TREE_ROW_PATTERNS];
     for (int slot = 0; slot < 8; ++slot) {
-        for (uint32_t(*codes)[TREE_ROW_PATTERNS] : {tree_codes_a, tree_codes_b}) {
+        for (uint32_t(*codes)[TREE_ROW_PATTERNS] : {opening_tree.tree_codes_a, opening_tree.tree_codes_b}) {
             for (int i = 0; i < TREE_ROW_PATTERNS; ++i) drawn[i] = static_cast<uint32_t>(NextRandom());
             for (int i = 0; i < TREE_ROW_PATTERNS; ++i)
                 codes[slot][i] =
@@ -149,25 +142,25 @@ void DrawTreeCodes() {
 
 void ResetTreeBoard() {
     // The frame is set too, so no walk along a line can leave the board whoever set it up before.
-    SetStartCells(tree_board);
-    tree_side = SQ_BLACK;
+    SetStartCells(opening_tree.tree_board);
+    opening_tree.tree_side = SQ_BLACK;
 }
 
 int TreeFlipDiscs(int square, int colour, int opponent) {
-    return FlipClosedRuns(tree_board, square, colour, opponent);
+    return FlipClosedRuns(opening_tree.tree_board, square, colour, opponent);
 }
 
 void TreeBoardPatterns(const int* board) {
     for (int i = 0; i < 8; ++i) {
-        tree_row_patterns[i] = 0;
-        tree_column_patterns[i] = 0;
+        opening_tree.tree_row_patterns[i] = 0;
+        opening_tree.tree_column_patterns[i] = 0;
     }
     for (int r = 1; r <= 8; ++r) {
         for (int c = 1; c <= 8; ++c) {
             const int cell = board[SquareOf(r, c)];
             assert(cell >= SQ_BLACK && cell <= SQ_WHITE);
-            tree_row_patterns[r - 1] += cell * powers_of_three[c - 1];
-            tree_column_patterns[c - 1] += cell * powers_of_three[r - 1];
+            opening_tree.tree_row_patterns[r - 1] += cell * powers_of_three[c - 1];
+            opening_tree.tree_column_patterns[c - 1] += cell * powers_of_three[r - 1];
         }
     }
 }
@@ -175,8 +168,8 @@ void TreeBoardPatterns(const int* board) {
 void TreePositionHash(uint32_t* h1, uint32_t* h2) {
     uint32_t a = 0, b = 0;
     for (int i = 0; i < 8; ++i) {
-        a ^= tree_codes_a[i][tree_row_patterns[i]];
-        b ^= tree_codes_b[i][tree_row_patterns[i]];
+        a ^= opening_tree.tree_codes_a[i][opening_tree.tree_row_patterns[i]];
+        b ^= opening_tree.tree_codes_b[i][opening_tree.tree_row_patterns[i]];
     }
     *h1 = a;
     *h2 = b;
@@ -184,14 +177,15 @@ void TreePositionHash(uint32_t* h1, uint32_t* h2) {
 
 void TreeSymmetricHashes(uint32_t* h1, uint32_t* h2) {
     for (int half = 0; half < 2; ++half) {
-        const uint32_t(*codes)[TREE_ROW_PATTERNS] = half == 0 ? tree_codes_a : tree_codes_b;
+        const uint32_t(*codes)[TREE_ROW_PATTERNS] =
+            half == 0 ? opening_tree.tree_codes_a : opening_tree.tree_codes_b;
         uint32_t* h = half == 0 ? h1 : h2;
         for (int k = 0; k < 4; ++k) h[k] = 0;
         for (int i = 0; i < 8; ++i) {
-            h[0] ^= codes[i][tree_row_patterns[i]];
-            h[1] ^= codes[i][tree_row_patterns[7 - i]];
-            h[2] ^= codes[i][tree_column_patterns[i]];
-            h[3] ^= codes[i][tree_column_patterns[7 - i]];
+            h[0] ^= codes[i][opening_tree.tree_row_patterns[i]];
+            h[1] ^= codes[i][opening_tree.tree_row_patterns[7 - i]];
+            h[2] ^= codes[i][opening_tree.tree_column_patterns[i]];
+            h[3] ^= codes[i][opening_tree.tree_column_patterns[7 - i]];
         }
         for (int k = 0; k < 4; ++k) h[4 + k] = ReverseBits32(h[k]);
     }
@@ -210,13 +204,13 @@ void LoadOpeningLines() {
 
 void LoadOpeningLinesFrom(const OpeningLine* lines, int count) {
     FreeOpeningTree();
-    tree_root = NewTreeNode(nullptr);
+    opening_tree.tree_root = NewTreeNode(nullptr);
     ResetTreeBoard();
-    HashTreeBoard(tree_root);
+    HashTreeBoard(opening_tree.tree_root);
 
     int moves[kMaxLineMoves];
     OpeningTreeNode* nodes[kMaxLineMoves + 1];
-    nodes[0] = tree_root;
+    nodes[0] = opening_tree.tree_root;
     int previous_length = 0;
     for (int line = 0; line < count; ++line) {
         const OpeningLine& record = lines[line];
@@ -264,7 +258,7 @@ void LoadOpeningLinesFrom(const OpeningLine* lines, int count) {
         nodes[length]->frequency = record.frequency;
         previous_length = length;
     }
-    SumTreeFrequencies(tree_root);
+    SumTreeFrequencies(opening_tree.tree_root);
 }
 
 void SumTreeFrequencies(OpeningTreeNode* node) {
@@ -284,7 +278,7 @@ void AccumulateTreeMoves(const OpeningTreeNode* node, int depth, int target_dept
         int move = node->first_child_move;
         for (const OpeningTreeNode* child = node->first_child; child != nullptr;
              child = child->next_sibling) {
-            weights[tree_inverse_maps[symmetry][move]] += child->frequency;
+            weights[opening_tree.tree_inverse_maps[symmetry][move]] += child->frequency;
             move = child->next_sibling_move;
         }
         return;
@@ -294,11 +288,11 @@ void AccumulateTreeMoves(const OpeningTreeNode* node, int depth, int target_dept
 int TreeMoveWeights(const int* board, const int* perm, int* weights) {
     for (int i = 0; i < 100; ++i) weights[i] = 0;
     const int n = DiscCount(board);
-    if (tree_root == nullptr || n < 4) return 0;
+    if (opening_tree.tree_root == nullptr || n < 4) return 0;
     uint32_t h1[8], h2[8];
     TreeBoardPatterns(board);
     TreeSymmetricHashes(h1, h2);
-    AccumulateTreeMoves(tree_root, 0, n - 4, h1, h2, perm, weights);
+    AccumulateTreeMoves(opening_tree.tree_root, 0, n - 4, h1, h2, perm, weights);
     int total = 0;
     for (int r = 1; r <= 8; ++r)
         for (int c = 1; c <= 8; ++c) total += weights[SquareOf(r, c)];
@@ -339,6 +333,6 @@ int PickTreeOpening(const int* board, int side, int /*sort_flag*/) {
 }
 
 void FreeOpeningTree() {
-    FreeSubtree(tree_root);
-    tree_root = nullptr;
+    FreeSubtree(opening_tree.tree_root);
+    opening_tree.tree_root = nullptr;
 }

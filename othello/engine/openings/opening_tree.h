@@ -34,15 +34,26 @@ struct OpeningTreeNode {
 
 constexpr int TREE_ROW_PATTERNS = 6561; // 3^8
 
-extern OpeningTreeNode* tree_root;
-extern int tree_board[100];
-extern int tree_side;
-extern uint32_t tree_codes_a[8][TREE_ROW_PATTERNS];
-extern uint32_t tree_codes_b[8][TREE_ROW_PATTERNS];
-extern int tree_symmetry_maps[8][100];
-extern int tree_inverse_maps[8][100];
-extern int tree_row_patterns[8];
-extern int tree_column_patterns[8];
+// The tree and what it works with. One object, `opening_tree`, which lives with the process: the root
+// (the start position; the nodes live as long as the process), the tree's own board (the engine's cell
+// codes; its frame never holds a disc) and the colour to move on it, the hash codes by row slot and
+// pattern (drawn from the clock-seeded stream, never stored), the eight square maps and their inverses,
+// and the row and column patterns of the last board given to TreeBoardPatterns. The engine's
+// construction builds it (PrepareOpeningTree); play only reads it, and the game-database search writes
+// only the nodes' match state and symmetry.
+struct OpeningTreeState {
+    OpeningTreeNode* tree_root = nullptr;
+    int tree_board[100] = {};
+    int tree_side = 0; // SQ_BLACK
+    uint32_t tree_codes_a[8][TREE_ROW_PATTERNS] = {};
+    uint32_t tree_codes_b[8][TREE_ROW_PATTERNS] = {};
+    int tree_symmetry_maps[8][100] = {};
+    int tree_inverse_maps[8][100] = {};
+    int tree_row_patterns[8] = {};
+    int tree_column_patterns[8] = {};
+};
+
+extern OpeningTreeState opening_tree;
 
 // The tree alone (new codes, new nodes), leaving the game database as it is (PrepareOpeningTree in
 // setup.h clears it first).

@@ -250,7 +250,7 @@ void RunAnalysisPass(int side, const int* list, int list_count, int book_count, 
         int t = 0;
         while (t < book_count + list_count - 1 && polling.analysis_list[t].move != move) t++;
         SetHashModifiers(offsets[move].hi, offsets[move].lo);
-        analysed_move = move;
+        computation.analysed_move = move;
         ApplyMove(side, move, 1);
         const Assessment result =
             ValueAfterMove(side, d.cur_depth == 1, use_book, d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
@@ -361,8 +361,8 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     SetTimeChecks(1);
     SetBudgetChecks(1);
     SetNoiseEnabled(1);
-    search_depth += 1;
-    analysed_move = 0;
+    computation.search_depth += 1;
+    computation.analysed_move = 0;
     return best.move;
 }
 
@@ -402,21 +402,22 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
         const int move = moves[i];
         const double started = SecondsSinceReset();
         SetHintMove(move);
-        analysed_move = move;
+        computation.analysed_move = move;
         ApplyMove(side, move, 1);
         ChooseMove(opponent, 0, 0, 0, 1, 0, depth, exact_empties, wld_empties, &scratch);
         RetractMove(side, move);
         ClearHintMove();
         AddMoveTime(move, SecondsSinceReset() - started);
-        time_accounts.move_counts[move] = std::max(time_accounts.move_counts[move], search_depth - 1);
+        time_accounts.move_counts[move] =
+            std::max(time_accounts.move_counts[move], computation.search_depth - 1);
         if (i == 0) {
             first_move = move;
             GetPv(kept_pv, &kept_length);
         }
     }
     // 6.
-    search_depth += 1;
-    analysed_move = 0;
+    computation.search_depth += 1;
+    computation.analysed_move = 0;
     if (kept_length >= 0)
         SetPvAfter(first_move, kept_pv, kept_length);
     else
@@ -433,7 +434,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     // 2.
     polling.analysis_count = 1;
     PrefillEntry(&polling.analysis_list[0], side, move, 0);
-    analysed_move = move;
+    computation.analysed_move = move;
     SetAssessmentNegate(1);
     ApplyMove(side, move, 1);
     // 3.
@@ -444,9 +445,9 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     else
         TakeVariation(&polling.analysis_list[0], move);
     RetractMove(side, move);
-    analysed_move = 0;
+    computation.analysed_move = 0;
     SetAssessmentNegate(0);
-    search_depth += 1;
+    computation.search_depth += 1;
     // 5. The engine's own choice.
     Assessment own{};
     const int choice = ChooseMove(side, 0, 0, 0, 0, use_book, 60, e, 60, &own);

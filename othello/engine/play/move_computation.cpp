@@ -20,13 +20,7 @@
 #include "othello/engine/search/text.h"
 #include "othello/engine/search/time_control.h"
 
-int side_solved[3];
-int search_depth = 0;
-double move_time_used = 0.0;
-double total_time_used = 0.0;
-BigCount total_eval_count;
-BigCount total_node_count;
-int analysed_move = 0;
+ComputationState computation;
 
 namespace {
 
@@ -62,11 +56,11 @@ void TakeFixedMove(int move, const char* status, Assessment* fixed) {
 // Step 16.4 for timed computations: whether the endgame can be reached from this iteration.
 bool EndgameReachable(int side, int d, int empties, int score) {
     double x = score * 1.3 / 128.0;
-    x += side == SQ_BLACK ? -score_handicap : score_handicap;
+    x += side == SQ_BLACK ? -engine_settings.score_handicap : engine_settings.score_handicap;
     int w = timing.time_abort ? 5 : 6;
     for (double threshold : {4.0, 8.0, 16.0, 32.0, 48.0, 56.0})
         if (std::abs(x) > threshold) w++;
-    if (side_solved[side]) w += 4;
+    if (computation.side_solved[side]) w += 4;
     return d + w + 26 >= 2 * empties || d + 3 >= empties;
 }
 
@@ -121,7 +115,7 @@ int PrepareComputation(int side, int update, int time, int increment, FILE* trac
     // 6.
     for (int& score : search_state.move_scores[pos.placed_count]) score = 0;
     // 7.
-    search_depth = 1;
+    computation.search_depth = 1;
     ResetTimedOutput();
     // 8.
     PlanMoveTime(time, increment, pos.placed_count + 4);
@@ -144,7 +138,7 @@ int AnswerPass(Assessment* assessment, FILE* trace) {
         std::fprintf(trace, "%s: %s\n", "Best move", "pass");
         std::fclose(trace);
     }
-    move_time_used = 0.0;
+    computation.move_time_used = 0.0;
     ClearPv();
     return PASS_MOVE;
 }
@@ -154,15 +148,15 @@ int AnswerPass(Assessment* assessment, FILE* trace) {
 int FixedMove(int side, int update, int use_book, int empties, int exact_empties, int wld_empties,
               Assessment* fixed) {
     // 11. A scripted line.
-    if (scripted_opening != nullptr) {
-        const int mv = MatchScriptedOpening(side, scripted_opening);
+    if (engine_settings.scripted_opening != nullptr) {
+        const int mv = MatchScriptedOpening(side, engine_settings.scripted_opening);
         if (mv != -1) {
             TakeFixedMove(mv, "-->   Forced opening move        ", fixed);
             return mv;
         }
     }
     // 12. The opening tree.
-    if (consult_opening_tree && use_book) {
+    if (engine_settings.consult_opening_tree && use_book) {
         const int mv = PickTreeOpening(pos.board, side, 0);
         if (mv != -1) {
             char status[64];
@@ -201,7 +195,7 @@ int RunIterations(int side, int update, int timed, const SearchSchedule& schedul
     int d = timed ? 2 : schedule.first_depth;
     int iteration_move = PASS_MOVE;
     for (;;) {
-        search_depth = d;
+        computation.search_depth = d;
         iteration_move = RunMidgameSearch(side, d, update, midgame);
         SetCurrentAssessment(midgame);
         if (timed && midgame->category != CAT_INTERRUPTED &&
@@ -220,11 +214,11 @@ int RunIterations(int side, int update, int timed, const SearchSchedule& schedul
 void FinishComputation(int side, int update, int source, int move, const Assessment& assessment,
                        FILE* trace) {
     // 19.
-    move_time_used = ElapsedMoveTime();
+    computation.move_time_used = ElapsedMoveTime();
     if (update) {
-        total_time_used += move_time_used;
-        AddBigCount(&total_eval_count, &counters.eval_count);
-        AddBigCount(&total_node_count, &counters.node_count);
+        computation.total_time_used += computation.move_time_used;
+        AddBigCount(&computation.total_eval_count, &counters.eval_count);
+        AddBigCount(&computation.total_node_count, &counters.node_count);
     }
     ClearTimeAbort();
     // 20.
@@ -254,7 +248,7 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
                int exact_empties, int wld_empties, Assessment* assessment) {
     const int empties = 60 - pos.placed_count;
     // 1.-8.
-    FILE* trace = log_enabled ? std::fopen(log_path, "a") : nullptr;
+    FILE* trace = engine_settings.log_enabled ? std::fopen(engine_settings.log_path, "a") : nullptr;
     const int move_count = PrepareComputation(side, update, time, increment, trace);
     const int first = move_count > 0 ? pos.ply_moves[pos.placed_count][0] : PASS_MOVE;
     // 9. No legal move: a pass.
@@ -284,15 +278,16 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
     // 17. The endgame solve (untimed: whenever the level covers the empties, replacing a book move).
     if (!polling.search_aborted &&
         ((timed && skip) || (timed && chosen && pos.placed_count >= 32) || (!timed && solving))) {
-        search_depth = empties;
+        computation.search_depth = empties;
         ClearTimeAbort();
-        const int mv = RunEndgameSolver(side, exact_empties < empties, 0, use_book, score_handicap, &endgame);
+        const int mv = RunEndgameSolver(side, exact_empties < empties, 0, use_book,
+                                        engine_settings.score_handicap, &endgame);
         // A solve stopped before its first phase finished leaves the earlier result standing.
         if (endgame.category != CAT_INTERRUPTED && ValidateMove(mv, side)) {
             SetCurrentAssessment(&endgame);
             source = SOURCE_ENDGAME;
             move = mv;
-            if (update) side_solved[side] = 1;
+            if (update) computation.side_solved[side] = 1;
         }
     }
     // 18. The result by its source.
@@ -319,13 +314,13 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
 }
 
 void GetSearchStatistics(int* depth, double* nodes) {
-    *depth = search_depth + (analysed_move != 0 ? 1 : 0);
+    *depth = computation.search_depth + (computation.analysed_move != 0 ? 1 : 0);
     *nodes = BigCountValue(&counters.node_count);
 }
 
 int GetPrincipalVariation(int* moves) {
     int count = 0;
-    if (analysed_move != 0) moves[count++] = analysed_move;
+    if (computation.analysed_move != 0) moves[count++] = computation.analysed_move;
     int length = search_state.pv_length[0];
     if (length < 0) length = 0;
     if (length > PV_SIZE) length = PV_SIZE;

@@ -20,13 +20,21 @@ struct SearchSchedule {
     int solve;
 };
 
-extern int side_solved[3]; // by side code: an endgame solve for that side was made as a move of the game
-extern int search_depth;   // depth of the search under way or last done
-extern double move_time_used;
-extern double total_time_used;
-extern BigCount total_eval_count;
-extern BigCount total_node_count;
-extern int analysed_move; // a move an analysis played ahead of the computation, 0 when none
+// What the move computation keeps over a game. One object, `computation`; every member starts at its
+// default initialiser, and every new game builds it afresh (NewGameState): no side solved, no search made,
+// the totals 0.
+struct ComputationState {
+    int side_solved[3] = {}; // by side code: an endgame solve for that side was made as a move of the game
+    int search_depth = 0;    // depth of the search under way or last done
+    double move_time_used = 0.0; // seconds the last computation took
+    // Sums over the computations that were moves of the game.
+    double total_time_used = 0.0;
+    BigCount total_eval_count = {0, 0};
+    BigCount total_node_count = {0, 0};
+    int analysed_move = 0; // a move an analysis played ahead of the computation, 0 when none
+};
+
+extern ComputationState computation;
 
 // side: SQ_BLACK or SQ_WHITE; update: this is a move of the game (counters, book tolerance, solved
 // sides); time, increment (seconds) and timed for the time control; use_book; depth (midgame plies);

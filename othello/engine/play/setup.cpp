@@ -30,16 +30,12 @@
 #include "othello/engine/search/text.h"
 #include "othello/engine/search/time_control.h"
 
-const char* scripted_opening = nullptr;
-int log_enabled = 0;
-int consult_opening_tree = 1;
-int score_handicap = 0;
-char log_path[LOG_PATH_SIZE];
+EngineSettings engine_settings;
 
 namespace {
 
 void WriteLogHeader() {
-    FILE* log = std::fopen(log_path, "w");
+    FILE* log = std::fopen(engine_settings.log_path, "w");
     if (log == nullptr) return; // no trace then
     std::fprintf(log, "%s %s\n", "Log file created", TimeText(0));
     std::fprintf(log, "%s %s %s\n", "Engine compiled", __DATE__, __TIME__);
@@ -59,9 +55,10 @@ void SetUpEngine(int seed_from_clock, int hash_bits) {
 
 void SetUpEngineIn(const std::string& data_folder, int seed_from_clock, int hash_bits) {
     // 1. The trace file's path (cut to its buffer like every engine text).
-    std::snprintf(log_path, sizeof log_path, "%s", JoinLogPath(data_folder, "ravik.log").c_str());
+    std::snprintf(engine_settings.log_path, sizeof engine_settings.log_path, "%s",
+                  JoinLogPath(data_folder, "ravik.log").c_str());
     // 2.
-    if (log_enabled) WriteLogHeader();
+    if (engine_settings.log_enabled) WriteLogHeader();
     // 3.
     unsigned int seconds = 1;
     if (seed_from_clock) SecondsSinceStart(&seconds);
@@ -133,34 +130,30 @@ void LoadStartPosition(const char* path, int* side) {
 }
 
 void NewGameState(const char* path, int* side) {
+    // The position afresh (an empty undo stack), then the start position or the file's.
     Reconstruct(pos);
     LoadStartPosition(path, side);
+    // The move order and what the searches share, the midgame and the endgame state, the time accounts.
     InitMoveOrder();
     ResetMidgameState();
     InitEndgameTables();
     ClearTimeAccounts();
-    ClearBigCount(&total_node_count);
-    ClearBigCount(&total_eval_count);
-    ResetUndoStack();
-    total_time_used = 0.0;
-    search_depth = 0;
-    move_time_used = 0.0;
-    side_solved[SQ_BLACK] = 0;
-    side_solved[SQ_WHITE] = 0;
+    // The totals, the search depth, the move time and the solved sides.
+    Reconstruct(computation);
 }
 
 void SetLogEnabled(int enabled) {
-    log_enabled = enabled;
+    engine_settings.log_enabled = enabled;
 }
 
 void SetScoreHandicap(int handicap) {
-    score_handicap = handicap;
+    engine_settings.score_handicap = handicap;
 }
 
 void SetConsultOpeningTree(int consult) {
-    consult_opening_tree = consult;
+    engine_settings.consult_opening_tree = consult;
 }
 
 void SetScriptedOpening(const char* line) {
-    scripted_opening = line;
+    engine_settings.scripted_opening = line;
 }

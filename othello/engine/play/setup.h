@@ -8,12 +8,20 @@
 
 constexpr int LOG_PATH_SIZE = 2048;
 
-// Settings (one set per process).
-extern const char* scripted_opening; // a line of moves the move computation follows while the game does
-extern int log_enabled;              // write the trace file "ravik.log"
-extern int consult_opening_tree;
-extern int score_handicap; // discs: subtracted from Black's and added to White's estimates
-extern char log_path[LOG_PATH_SIZE];
+// The engine's settings. One object, `engine_settings`, which lives with the process (a new game leaves
+// it as it is): a line of moves the move computation follows while the game does (null in this program),
+// the trace file "ravik.log" and its path, whether the move computation asks the opening tree (the
+// interface sets it for every request), and the handicap in discs, subtracted from Black's and added to
+// White's estimates and passed to the endgame solver.
+struct EngineSettings {
+    const char* scripted_opening = nullptr;
+    int log_enabled = 0;
+    int consult_opening_tree = 1;
+    int score_handicap = 0;
+    char log_path[LOG_PATH_SIZE] = {};
+};
+
+extern EngineSettings engine_settings;
 
 // One-time set-up from the program's folder: the random generator (from the clock when seed_from_clock
 // is nonzero, else from 1), a transposition table of 2^hash_bits slots, the pattern weights from

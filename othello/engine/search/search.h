@@ -48,7 +48,7 @@ struct SearchSupport {
     // Row 0 with every pass made explicit (PASS_MOVE), for the text output.
     int completed_pv[COMPLETED_PV_SIZE] = {};
     int completed_pv_length = 0;
-    Assessment current_assessment = {CAT_UNSET, OUTCOME_OPEN, 0, 0.0, 0, 0};
+    Assessment current_assessment = {};
     int assessment_negate = 0;
     int hint_move = 0; // 0 when none
 };

@@ -440,20 +440,20 @@ TEST_F(EngineTest, SelfPlayGameIsLegalToTheEnd) {
 }
 
 TEST_F(EngineTest, NewGameResetsTheGame) {
-    side_solved[SQ_BLACK] = side_solved[SQ_WHITE] = 1;
+    computation.side_solved[SQ_BLACK] = computation.side_solved[SQ_WHITE] = 1;
     game_record.game_record_white[5] = 33;
     engine().NewGame();
-    EXPECT_EQ(side_solved[SQ_BLACK], 0);
-    EXPECT_EQ(side_solved[SQ_WHITE], 0);
+    EXPECT_EQ(computation.side_solved[SQ_BLACK], 0);
+    EXPECT_EQ(computation.side_solved[SQ_WHITE], 0);
     EXPECT_EQ(game_record.game_record_white[5], -1);
     EXPECT_EQ(game_record.game_record_black[0], -1);
     EXPECT_EQ(pos.placed_count, 0);
     EXPECT_EQ(pos.board[44], SQ_WHITE);
     EXPECT_EQ(pos.board[45], SQ_BLACK);
-    EXPECT_EQ(draw_avoidance, DRAW_NEUTRAL);
-    EXPECT_EQ(keep_learned_draws, 1);
-    EXPECT_EQ(deviation_low, 16);
-    EXPECT_EQ(deviation_high, 32);
+    EXPECT_EQ(book_play.draw_avoidance, DRAW_NEUTRAL);
+    EXPECT_EQ(book_play.keep_learned_draws, 1);
+    EXPECT_EQ(book_play.deviation_low, 16);
+    EXPECT_EQ(book_play.deviation_high, 32);
 }
 
 } // namespace

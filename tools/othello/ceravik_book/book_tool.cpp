@@ -212,13 +212,13 @@ int Usage(FILE* err) {
 // ---- Engine set-up ----
 
 // The book (read, or empty with --new) and the engine around it.
-void SetUp(const Options& options, const std::string& book) {
+void SetUp(const Options& options, const std::string& book_file) {
     if (options.fresh) {
         InitOpeningBook();
-        book_path = book;
-        book_is_binary = 1;
+        book_play.book_path = book_file;
+        book_play.book_is_binary = 1;
     } else {
-        AttachBookFile(book.c_str(), 1);
+        AttachBookFile(book_file.c_str(), 1);
     }
     std::string folder = options.data_given ? options.data_folder : ProgramFolder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -238,16 +238,16 @@ bool LockForChange(const std::string& path, FILE* err) {
 }
 
 // SetUp for a command that writes the book back (or to --out).
-bool SetUpForChange(const Options& options, const std::string& book, FILE* err) {
-    if (!LockForChange(options.out.empty() ? book : options.out, err)) return false;
-    SetUp(options, book);
+bool SetUpForChange(const Options& options, const std::string& book_file, FILE* err) {
+    if (!LockForChange(options.out.empty() ? book_file : options.out, err)) return false;
+    SetUp(options, book_file);
     return true;
 }
 
-void SaveBook(const Options& options, const std::string& book, FILE* out) {
-    const std::string& target = options.out.empty() ? book : options.out;
+void SaveBook(const Options& options, const std::string& book_file, FILE* out) {
+    const std::string& target = options.out.empty() ? book_file : options.out;
     WriteBookBinary(target.c_str());
-    std::fprintf(out, "%d positions written to %s\n", book_position_count, target.c_str());
+    std::fprintf(out, "%d positions written to %s\n", book.book_position_count, target.c_str());
 }
 
 // ---- Commands ----
@@ -322,22 +322,22 @@ int RunGameList(const Options& options, FILE* out, FILE* err) {
 
 int RunImport(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 3) return Usage(err);
-    const std::string& book = options.positional[1];
-    if (!SetUpForChange(options, book, err)) return 1;
+    const std::string& book_file = options.positional[1];
+    if (!SetUpForChange(options, book_file, err)) return 1;
     SetFinalSolveEmpties(static_cast<int>(options.solve));
-    const int before = book_position_count;
+    const int before = book.book_position_count;
     AddGameListToBook(options.positional[2].c_str(), static_cast<int>(options.lines),
                       static_cast<int>(options.max_difference), static_cast<int>(options.cutoff),
                       static_cast<int>(options.min_games));
-    std::fprintf(err, "%d new positions\n", book_position_count - before);
-    SaveBook(options, book, out);
+    std::fprintf(err, "%d new positions\n", book.book_position_count - before);
+    SaveBook(options, book_file, out);
     return 0;
 }
 
 int RunEvaluate(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 2) return Usage(err);
-    const std::string& book = options.positional[1];
-    if (!SetUpForChange(options, book, err)) return 1;
+    const std::string& book_file = options.positional[1];
+    if (!SetUpForChange(options, book_file, err)) return 1;
     if (options.depth > 0) SetAltSearchDepth(static_cast<int>(options.depth));
     if (options.batch >= 0) SetBookBatch(static_cast<int>(options.batch));
     SetBookShard(static_cast<int>(options.shard[0]), static_cast<int>(options.shard[1]));
@@ -347,12 +347,13 @@ int RunEvaluate(const Options& options, FILE* out, FILE* err) {
         EvaluateMissingAltMoves();
     else
         EvaluateAltMoves();
-    std::fprintf(err,
-                 "%d leaving moves searched at depth %d, %d positions with every move in the book, %d still "
-                 "to search\n",
-                 alt_evaluated, alt_search_depth, alt_none_found,
-                 std::max(0, alt_candidates - alt_evaluated - alt_none_found));
-    SaveBook(options, book, out);
+    std::fprintf(
+        err,
+        "%d leaving moves searched at depth %d, %d positions with every move in the book_file, %d still "
+        "to search\n",
+        book_run.alt_evaluated, book_play.alt_search_depth, book_run.alt_none_found,
+        std::max(0, book_run.alt_candidates - book_run.alt_evaluated - book_run.alt_none_found));
+    SaveBook(options, book_file, out);
     return 0;
 }
 
@@ -361,23 +362,24 @@ int RunEvaluate(const Options& options, FILE* out, FILE* err) {
 // must hold the book's records, in the same order.
 int RunJoin(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() < 3) return Usage(err);
-    const std::string& book = options.positional[1];
-    if (!SetUpForChange(options, book, err)) return 1;
-    std::vector<BookPosition> joined(book_positions, book_positions + book_position_count);
+    const std::string& book_file = options.positional[1];
+    if (!SetUpForChange(options, book_file, err)) return 1;
+    std::vector<BookPosition> joined(book.book_positions, book.book_positions + book.book_position_count);
     int taken = 0;
     for (size_t p = 2; p < options.positional.size(); ++p) {
         const std::string& part = options.positional[p];
         ReadBookBinary(part.c_str());
-        bool same = book_position_count == static_cast<int>(joined.size());
-        for (int i = 0; same && i < book_position_count; ++i)
-            same = book_positions[i].code1 == joined[i].code1 && book_positions[i].code2 == joined[i].code2;
+        bool same = book.book_position_count == static_cast<int>(joined.size());
+        for (int i = 0; same && i < book.book_position_count; ++i)
+            same = book.book_positions[i].code1 == joined[i].code1 &&
+                   book.book_positions[i].code2 == joined[i].code2;
         if (!same) {
             std::fprintf(err, "ceravik-book: %s does not hold the records of %s\n", part.c_str(),
-                         book.c_str());
+                         book_file.c_str());
             return 1;
         }
-        for (int i = 0; i < book_position_count; ++i) {
-            const BookPosition& found = book_positions[i];
+        for (int i = 0; i < book.book_position_count; ++i) {
+            const BookPosition& found = book.book_positions[i];
             BookPosition& target = joined[i];
             if ((found.flags >> BOOK_DEPTH_SHIFT) <= (target.flags >> BOOK_DEPTH_SHIFT)) continue;
             target.alt_move = found.alt_move;
@@ -387,19 +389,19 @@ int RunJoin(const Options& options, FILE* out, FILE* err) {
             ++taken;
         }
     }
-    std::copy(joined.begin(), joined.end(), book_positions);
+    std::copy(joined.begin(), joined.end(), book.book_positions);
     RebuildBookIndex();
     std::fprintf(err, "%d leaving moves taken from %zu parts\n", taken, options.positional.size() - 2);
-    SaveBook(options, book, out);
+    SaveBook(options, book_file, out);
     return 0;
 }
 
 int RunMinimax(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 2) return Usage(err);
-    const std::string& book = options.positional[1];
-    if (!SetUpForChange(options, book, err)) return 1;
+    const std::string& book_file = options.positional[1];
+    if (!SetUpForChange(options, book_file, err)) return 1;
     MinimaxBook();
-    SaveBook(options, book, out);
+    SaveBook(options, book_file, out);
     return 0;
 }
 
@@ -408,7 +410,7 @@ int RunCompress(const Options& options, FILE* out, FILE* err) {
     if (!LockForChange(options.positional[2], err)) return 1;
     SetUp(options, options.positional[1]);
     WriteCompressedBook(options.positional[2].c_str());
-    std::fprintf(out, "compressed book written to %s\n", options.positional[2].c_str());
+    std::fprintf(out, "compressed book_file written to %s\n", options.positional[2].c_str());
     return 0;
 }
 
@@ -419,21 +421,21 @@ int RunExpand(const Options& options, FILE* out, FILE* err) {
     if (!LockForChange(options.positional[2], err)) return 1;
     SetUp(fresh, options.positional[2]);
     ExpandCompressedBook(options.positional[1].c_str(), options.positional[2].c_str());
-    std::fprintf(out, "book written to %s\n", options.positional[2].c_str());
+    std::fprintf(out, "book_file written to %s\n", options.positional[2].c_str());
     return 0;
 }
 
 int RunMerge(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 4) return Usage(err);
-    const std::string& book = options.positional[1];
-    if (!SetUpForChange(options, book, err)) return 1;
+    const std::string& book_file = options.positional[1];
+    if (!SetUpForChange(options, book_file, err)) return 1;
     const int status =
         MergeSolvedPositions(options.positional[2].c_str(), options.positional[3].c_str(), out, err);
     if (status != 0) {
-        std::fprintf(err, "ceravik-book: merge failed; %s is unchanged\n", book.c_str());
+        std::fprintf(err, "ceravik-book: merge failed; %s is unchanged\n", book_file.c_str());
         return status;
     }
-    SaveBook(options, book, out);
+    SaveBook(options, book_file, out);
     return 0;
 }
 
@@ -455,15 +457,15 @@ int RunLearn(const Options& options, FILE* out, FILE* err) {
         std::fprintf(err, "ceravik-book: %s is not a list of moves\n", options.positional[2].c_str());
         return 2;
     }
-    const std::string& book = options.positional[1];
-    if (!SetUpForChange(options, book, err)) return 1;
-    if (!options.out.empty()) book_path = options.out;
-    const int before = book_position_count;
+    const std::string& book_file = options.positional[1];
+    if (!SetUpForChange(options, book_file, err)) return 1;
+    if (!options.out.empty()) book_play.book_path = options.out;
+    const int before = book.book_position_count;
     AddGameToBookFile(static_cast<int>(moves.size()), moves.data(), static_cast<int>(options.cutoff),
-                      options.depth > 0 ? static_cast<int>(options.depth) : alt_search_depth,
+                      options.depth > 0 ? static_cast<int>(options.depth) : book_play.alt_search_depth,
                       static_cast<int>(options.exact), static_cast<int>(options.wld));
-    std::fprintf(err, "%d new positions\n", book_position_count - before);
-    std::fprintf(out, "%d positions written to %s\n", book_position_count, book_path.c_str());
+    std::fprintf(err, "%d new positions\n", book.book_position_count - before);
+    std::fprintf(out, "%d positions written to %s\n", book.book_position_count, book_play.book_path.c_str());
     return 0;
 }
 
@@ -503,9 +505,9 @@ int RunFollow(const Options& options, FILE* out, FILE* err) {
         moves += text;
     }
     if (record < 0) {
-        std::fprintf(out, "%s leaves the book\n", moves.empty() ? "(no line)" : moves.c_str());
+        std::fprintf(out, "%s leaves the book_file\n", moves.empty() ? "(no line)" : moves.c_str());
     } else {
-        const BookPosition& position = book_positions[record];
+        const BookPosition& position = book.book_positions[record];
         const int value = side == SQ_BLACK ? position.black_value : position.white_value;
         std::fprintf(out, "%s solved %s\n", moves.empty() ? "(start)" : moves.c_str(),
                      ValueText(value, position.flags).c_str());
@@ -517,8 +519,8 @@ int RunInfo(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() != 2) return Usage(err);
     SetUp(options, options.positional[1]);
     int exact = 0, wld = 0, searched = 0, none_found = 0, unvalued = 0, learned = 0;
-    for (int i = 0; i < book_position_count; ++i) {
-        const BookPosition& p = book_positions[i];
+    for (int i = 0; i < book.book_position_count; ++i) {
+        const BookPosition& p = book.book_positions[i];
         exact += (p.flags & BOOK_FLAG_EXACT) != 0;
         wld += (p.flags & BOOK_FLAG_WLD) && !(p.flags & BOOK_FLAG_EXACT);
         searched += p.alt_value != BOOK_NO_VALUE;
@@ -528,15 +530,17 @@ int RunInfo(const Options& options, FILE* out, FILE* err) {
     }
     PrepareBookWalk();
     const int start = BookStartRecord();
-    std::fprintf(err,
-                 "solved exactly %d, win/loss/draw only %d, leaving move searched %d, every move in the book "
-                 "%d, no value %d, learned %d\n",
-                 exact, wld, searched, none_found, unvalued, learned);
+    std::fprintf(
+        err,
+        "solved exactly %d, win/loss/draw only %d, leaving move searched %d, every move in the book_file "
+        "%d, no value %d, learned %d\n",
+        exact, wld, searched, none_found, unvalued, learned);
     if (start >= 0)
-        std::fprintf(err, "start position: black %s, white %s\n",
-                     ValueText(book_positions[start].black_value, book_positions[start].flags).c_str(),
-                     ValueText(book_positions[start].white_value, book_positions[start].flags).c_str());
-    std::fprintf(out, "%d positions\n", book_position_count);
+        std::fprintf(
+            err, "start position: black %s, white %s\n",
+            ValueText(book.book_positions[start].black_value, book.book_positions[start].flags).c_str(),
+            ValueText(book.book_positions[start].white_value, book.book_positions[start].flags).c_str());
+    std::fprintf(out, "%d positions\n", book.book_position_count);
     return 0;
 }
 

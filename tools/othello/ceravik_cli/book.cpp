@@ -44,7 +44,7 @@ int RunBook(int argc, char** argv) {
     } else {
         return Usage();
     }
-    std::printf("%d positions written to %s\n", book_position_count, argv[argc - 1]);
+    std::printf("%d positions written to %s\n", book.book_position_count, argv[argc - 1]);
     return 0;
 }
 

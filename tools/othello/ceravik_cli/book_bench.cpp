@@ -102,7 +102,7 @@ int RunBookBench(int argc, char** argv) {
     const double list_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "%d book positions; %ld candidate lists (%ld candidates) at %.2f us per list [%d]\n",
-                 book_position_count, lists, listed, list_seconds * 1e6 / static_cast<double>(lists),
+                 book.book_position_count, lists, listed, list_seconds * 1e6 / static_cast<double>(lists),
                  sink & 1);
     std::printf("%.1f ns per position code\n", code_seconds * 1e9 / static_cast<double>(codes));
     return 0;

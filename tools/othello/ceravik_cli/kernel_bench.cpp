@@ -118,8 +118,9 @@ BENCH_FUNCTION uint64_t BenchEngineFlips(const std::vector<Move>& moves, int rou
         for (const Move& m : moves) {
             const int flips =
                 PlayOnMasks(bit_moves::SquareOfBit(m.k), MaskOf(m.sides.own), MaskOf(m.sides.opp));
-            sum +=
-                flips != 0 ? static_cast<uint64_t>(flips) * (kernel_new_own.lower ^ kernel_new_own.upper) : 0;
+            sum += flips != 0 ? static_cast<uint64_t>(flips) *
+                                    (solver.kernel_new_own.lower ^ solver.kernel_new_own.upper)
+                              : 0;
         }
     return sum;
 }
@@ -250,7 +251,7 @@ BENCH_FUNCTION uint64_t BenchEngineParitySetUp(const std::vector<Sides>& positio
     for (int r = 0; r < rounds; ++r)
         for (const Sides& p : positions) {
             LoadBoard(p);
-            sum += static_cast<uint64_t>(region_parity);
+            sum += static_cast<uint64_t>(empty_list.region_parity);
         }
     return sum;
 }
@@ -265,7 +266,8 @@ BENCH_FUNCTION uint64_t BenchEngineParity(const std::vector<Sides>& positions, i
             for (const auto& window : kParityWindows) {
                 const int value = SolveByParity(MaskOf(p.own), MaskOf(p.opp), window[0], window[1], SQ_BLACK,
                                                 empties, diff, 1);
-                sum = 31 * sum + static_cast<uint64_t>(value + 100) + static_cast<uint64_t>(solver_best_move);
+                sum = 31 * sum + static_cast<uint64_t>(value + 100) +
+                      static_cast<uint64_t>(solver.solver_best_move);
             }
         }
     return sum;
@@ -350,7 +352,7 @@ BENCH_FUNCTION uint64_t BenchCodesEvaluation(const std::vector<Evaluated>& input
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
         for (const Evaluated& e : inputs) {
-            const StageWeights& weights = stage_weights[stage_map[e.placed]];
+            const StageWeights& weights = pattern_weights.stage_weights[pattern_weights.stage_map[e.placed]];
             sum = 31 * sum +
                   static_cast<uint64_t>(pattern_codes::Evaluate(weights, e.codes, SQ_BLACK, e.placed) +
                                         pattern_codes::Evaluate(weights, e.codes, SQ_WHITE, e.placed));
@@ -472,7 +474,7 @@ int RunKernelBench(int argc, char** argv) {
     // and the codes' update for one move.
     LoadPatternWeights();
     const std::vector<Evaluated> evaluated = EvaluationInputs(in.positions);
-    for (const Evaluated& e : evaluated) PrepareStage(stage_map[e.placed]);
+    for (const Evaluated& e : evaluated) PrepareStage(pattern_weights.stage_map[e.placed]);
     same &= ComparePair(
         "evaluation", 2 * evaluated.size(), n, [&] { return BenchEngineEvaluation(evaluated, n); },
         [&] { return BenchCodesEvaluation(evaluated, n); });

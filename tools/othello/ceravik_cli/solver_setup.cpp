@@ -60,7 +60,7 @@ void StartFreshGame() {
 
 void ZeroSearchTables() {
     std::memset(hashing.transposition_table, 0, sizeof(TranspositionSlot) * hashing.table_slot_count);
-    std::memset(best_move_cache, 0, sizeof best_move_cache);
+    std::memset(move_cache.best_move_cache, 0, sizeof move_cache.best_move_cache);
 }
 
 void LoadCells(const int cells[100], int side) {
@@ -127,7 +127,7 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
     } else {
         BuildEmptiesList(pos.board);
         score = SolveBoardPosition(pos.board, -64, 64, solving_side, outcome.empties, own - opp, 1);
-        outcome.move = solver_best_move;
+        outcome.move = solver.solver_best_move;
     }
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.cpu_seconds = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;

@@ -521,8 +521,8 @@ int RunBench(int argc, char** argv, FILE* out, FILE* err) {
         for (int ply = 0; ply <= 40 && done < searches; ++ply, ++done) {
             ReplayGame(game, ply);
             int cells[100];
-            std::memcpy(cells, tree_board, sizeof cells);
-            if (!SearchDatabase(cells, tree_side)) return 1;
+            std::memcpy(cells, opening_tree.tree_board, sizeof cells);
+            if (!SearchDatabase(cells, opening_tree.tree_side)) return 1;
             matches += MatchCount();
         }
     }

@@ -130,12 +130,12 @@ std::vector<int> NormalisedOpening(const StoredGame& game, int max_moves) {
         const int square = turn[original];
         int best = 0;
         for (int k = 1; k < 8; k++) {
-            if (!KeepsPosition(replay, discs, tree_symmetry_maps[k])) continue;
-            const int image = tree_symmetry_maps[k][square];
-            const int best_image = tree_symmetry_maps[best][square];
+            if (!KeepsPosition(replay, discs, opening_tree.tree_symmetry_maps[k])) continue;
+            const int image = opening_tree.tree_symmetry_maps[k][square];
+            const int best_image = opening_tree.tree_symmetry_maps[best][square];
             if (ply == 0 ? image == kF5 && best_image != kF5 : image < best_image) best = k;
         }
-        for (int s = 0; s < 100; s++) turn[s] = tree_symmetry_maps[best][turn[s]];
+        for (int s = 0; s < 100; s++) turn[s] = opening_tree.tree_symmetry_maps[best][turn[s]];
         // 2. The move, for the side to move only.
         const int played = turn[original];
         if (PlayReplayMove(&replay, played) != MOVE_PLAYED) break;

@@ -131,7 +131,7 @@ bool ReplaySequence(std::string* sequence, bool known_sides) {
 // The book symmetry that keeps the start position and takes first onto c4.
 int SymmetryOntoC4(int first) {
     for (int k : {0, 2, 4, 6})
-        if (symmetry_maps[k][first] == SquareOf(4, 3)) return k;
+        if (book.symmetry_maps[k][first] == SquareOf(4, 3)) return k;
     return -1;
 }
 
@@ -225,7 +225,7 @@ bool ReadNamedOpeningsTsv(const char* path, std::vector<NamedOpening>* openings,
         if (symmetry < 0) return LineError(path, i + 1, "the first move is not a legal first move", error);
         for (size_t m = 0; m < moves.size(); m += 2)
             opening.sequence +=
-                MoveText(symmetry_maps[symmetry][SquareOfText(moves[m], moves[m + 1])], false);
+                MoveText(book.symmetry_maps[symmetry][SquareOfText(moves[m], moves[m + 1])], false);
         if (!ReplaySequence(&opening.sequence, false))
             return LineError(path, i + 1, "a move that is not legal", error);
         openings->push_back(opening);

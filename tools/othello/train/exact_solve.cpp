@@ -101,7 +101,7 @@ bool PlayBitMove(BitPosition* position, int square) {
     const DiscMask own = BitsMask(position->own), opp = BitsMask(position->opp);
     const int flipped = move_kernels[SquareOfBit(square)](own.upper, own.lower, opp.upper, opp.lower);
     if (flipped == 0) return false;
-    const uint64_t mover = MaskBits(kernel_new_own);
+    const uint64_t mover = MaskBits(solver.kernel_new_own);
     *position = BitPosition{position->opp & ~mover, mover};
     return true;
 }

@@ -28,8 +28,8 @@ std::string BuildStagePlan(const std::vector<int>& listed, StagePlan* plan) {
     for (int placed = 0; placed < FINAL_STAGE; placed++) {
         std::vector<StageShare>& shares = plan->shares[placed];
         shares.clear();
-        const int stage = stage_map[placed];
-        const StageWeights& weights = stage_weights[stage];
+        const int stage = pattern_weights.stage_map[placed];
+        const StageWeights& weights = pattern_weights.stage_weights[stage];
         if (weights.present) {
             shares.push_back({set_of(stage), 1.0});
             continue;
@@ -40,7 +40,8 @@ std::string BuildStagePlan(const std::vector<int>& listed, StagePlan* plan) {
         shares.push_back({set_of(weights.prev_listed), static_cast<double>(a) / (a + b)});
         shares.push_back({set_of(weights.next_listed), static_cast<double>(b) / (a + b)});
     }
-    const int16_t* final_entries = weight_blocks[stage_weights[FINAL_STAGE].block_number]->entries;
+    const int16_t* final_entries =
+        pattern_weights.weight_blocks[pattern_weights.stage_weights[FINAL_STAGE].block_number]->entries;
     plan->final_entries.assign(final_entries, final_entries + WEIGHT_BLOCK_ENTRIES);
     return "";
 }

@@ -91,14 +91,14 @@ protected:
         for (const std::vector<long long>& r : kGoodRecords) {
             const int n =
                 AddBookPosition(static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[6]));
-            book_positions[n].black_value = static_cast<int16_t>(r[2]);
-            book_positions[n].white_value = static_cast<int16_t>(r[3]);
-            book_positions[n].alt_move = static_cast<int16_t>(r[4]);
-            book_positions[n].alt_value = static_cast<int16_t>(r[5]);
+            book.book_positions[n].black_value = static_cast<int16_t>(r[2]);
+            book.book_positions[n].white_value = static_cast<int16_t>(r[3]);
+            book.book_positions[n].alt_move = static_cast<int16_t>(r[4]);
+            book.book_positions[n].alt_value = static_cast<int16_t>(r[5]);
         }
     }
     std::vector<BookPosition> Records() const {
-        return std::vector<BookPosition>(book_positions, book_positions + book_position_count);
+        return std::vector<BookPosition>(book.book_positions, book.book_positions + book.book_position_count);
     }
     std::vector<std::string> paths_;
 };
@@ -119,12 +119,12 @@ bool SameRecords(const std::vector<BookPosition>& a, const std::vector<BookPosit
 TEST_F(BookFileTest, ShippedBookLoadsAndOurWriterGivesItBackByteForByte) {
     // Tests run beside the programs, where "book.bin" is copied.
     AttachBookFile("book.bin", 1);
-    EXPECT_GT(book_position_count, 10000);
-    EXPECT_EQ(book_position_capacity, book_position_count + 1000);
-    EXPECT_EQ(book_path, "book.bin");
-    EXPECT_EQ(book_is_binary, 1);
-    for (int i = 0; i < book_position_count; ++i) {
-        const BookPosition& p = book_positions[i];
+    EXPECT_GT(book.book_position_count, 10000);
+    EXPECT_EQ(book.book_position_capacity, book.book_position_count + 1000);
+    EXPECT_EQ(book_play.book_path, "book.bin");
+    EXPECT_EQ(book_play.book_is_binary, 1);
+    for (int i = 0; i < book.book_position_count; ++i) {
+        const BookPosition& p = book.book_positions[i];
         ASSERT_EQ(FindBookPosition(p.code1, p.code2), i) << "a position twice, or lost by the index";
         ASSERT_FALSE(p.flags & BOOK_FLAG_MARK) << i;
         // A side to move, unless the game ended there (a wipe-out within the first moves).
@@ -156,7 +156,7 @@ TEST_F(BookFileTest, BothFormatsRoundTripEveryRecordInOrder) {
     ClearBookPositions();
     ReadBookBinary(binary.c_str());
     EXPECT_TRUE(SameRecords(Records(), original));
-    EXPECT_EQ(book_position_capacity, 1004);
+    EXPECT_EQ(book.book_position_capacity, 1004);
     for (const BookPosition& p : original) EXPECT_GE(FindBookPosition(p.code1, p.code2), 0);
 
     ClearBookPositions();
@@ -164,7 +164,7 @@ TEST_F(BookFileTest, BothFormatsRoundTripEveryRecordInOrder) {
     EXPECT_TRUE(SameRecords(Records(), original));
     // Reading replaces whatever book was in memory.
     ReadBookText(text.c_str());
-    EXPECT_EQ(book_position_count, 4);
+    EXPECT_EQ(book.book_position_count, 4);
 
     // The text form: header lines, then the fields with flags unsigned.
     std::string expected = "2718\n2818\n4\n1367877565 1384641267 128 -256 56 300 4097\n";
@@ -257,8 +257,8 @@ TEST_F(BookFileTest, DamagedTextBooksAreRefusedWhole) {
     const std::string path = Path("signed.txt");
     WriteText(path, "2718\r\n2818\r\n1\r\n1 2 3 4 -1 6 -1\r\n");
     ReadBookText(path.c_str());
-    ASSERT_EQ(book_position_count, 1);
-    EXPECT_EQ(book_positions[0].flags, 0xFFFF);
+    ASSERT_EQ(book.book_position_count, 1);
+    EXPECT_EQ(book.book_positions[0].flags, 0xFFFF);
 }
 
 TEST_F(BookFileTest, AFailedWriteLeavesTheOldBookInPlace) {
@@ -299,7 +299,7 @@ TEST_F(BookFileTest, LongBookNamesAreWrittenAndTemporaryNamesNeverCollide) {
     WriteBookBinary(path.c_str());
     ClearBookPositions();
     ReadBookBinary(path.c_str());
-    EXPECT_EQ(book_position_count, 4);
+    EXPECT_EQ(book.book_position_count, 4);
     EXPECT_EQ(folder_entries::FolderEntries(folder),
               std::vector<std::string>{path.substr(folder.size() + 1)});
 

@@ -60,8 +60,8 @@ inline int Add(const char* moves, int flags, int black_value, int white_value) {
     EXPECT_EQ(FindBookPosition(code1, code2), -1) << "position already in the book: " << moves;
     const int n = AddBookPosition(code1, code2,
                                   flags | (side == SQ_BLACK ? BOOK_FLAG_BLACK_MOVES : BOOK_FLAG_WHITE_MOVES));
-    book_positions[n].black_value = static_cast<int16_t>(black_value);
-    book_positions[n].white_value = static_cast<int16_t>(white_value);
+    book.book_positions[n].black_value = static_cast<int16_t>(black_value);
+    book.book_positions[n].white_value = static_cast<int16_t>(white_value);
     return n;
 }
 

@@ -84,7 +84,7 @@ TEST_F(BookPlayTest, StartPositionListsTheFourFirstMovesAndNeverPicksTheLastOfEq
     EXPECT_GT(picked.count(Square("d3")), 70u);
     EXPECT_GT(picked.count(Square("c4")), 20u);
     EXPECT_GT(picked.count(Square("f5")), 20u);
-    EXPECT_EQ(book_slack_used[SQ_BLACK], 0);
+    EXPECT_EQ(book_play.book_slack_used[SQ_BLACK], 0);
 }
 
 TEST_F(BookPlayTest, CandidatesAreSortedStablyAndTwoEqualBestMovesAlwaysGiveTheFirst) {
@@ -123,7 +123,7 @@ TEST_F(BookPlayTest, ToleranceIsSpentAndThenLimitsTheChoice) {
             spent += 80;
             EXPECT_EQ(a.score, -30);
         }
-        EXPECT_EQ(book_slack_used[SQ_WHITE], spent);
+        EXPECT_EQ(book_play.book_slack_used[SQ_WHITE], spent);
     }
     EXPECT_TRUE(took_f6);
     // Without update nothing is charged and no tolerance applies.
@@ -132,9 +132,9 @@ TEST_F(BookPlayTest, ToleranceIsSpentAndThenLimitsTheChoice) {
         Assessment a;
         EXPECT_EQ(PickBookMove(SQ_WHITE, 0, &a), Square("f4"));
     }
-    EXPECT_EQ(book_slack_used[SQ_WHITE], spent);
+    EXPECT_EQ(book_play.book_slack_used[SQ_WHITE], spent);
     ResetBookSlack();
-    EXPECT_EQ(book_slack_used[SQ_WHITE], 0);
+    EXPECT_EQ(book_play.book_slack_used[SQ_WHITE], 0);
 }
 
 TEST_F(BookPlayTest, SolvedWinIgnoresToleranceAndChargesNothing) {
@@ -150,7 +150,7 @@ TEST_F(BookPlayTest, SolvedWinIgnoresToleranceAndChargesNothing) {
         EXPECT_EQ(a.outcome, OUTCOME_WIN);
         EXPECT_EQ(a.score, 4 * 128);
     }
-    EXPECT_EQ(book_slack_used[SQ_WHITE], 0);
+    EXPECT_EQ(book_play.book_slack_used[SQ_WHITE], 0);
 }
 
 TEST_F(BookPlayTest, SolvedPositionsKeepOnlyMovesThatHoldTheResult) {
@@ -206,7 +206,7 @@ TEST_F(BookPlayTest, DrawsAreAvoidedOnlyFromOpenPositionsAndNotIntoLearnedDraws)
     for (const Case& test : cases) {
         SetDrawAvoidance(test.mode);
         SetKeepLearnedDraws(test.keep);
-        book_positions[f4].flags =
+        book.book_positions[f4].flags =
             static_cast<uint16_t>(B | BOOK_FLAG_WLD | (test.learned ? BOOK_FLAG_LEARNED : 0));
         bool listed = false;
         for (const Listed& c : Candidates(SQ_WHITE, 0)) listed |= c.move == Square("f4");
@@ -220,8 +220,8 @@ TEST_F(BookPlayTest, TheMoveOutOfTheBookIsListedOnlyWithoutMaskAndEndsTheLine) {
     GoTo("f5");
     int code1, code2, symmetry;
     BookPositionCode(&code1, &code2, &symmetry);
-    book_positions[p].alt_move = static_cast<int16_t>(symmetry_maps[symmetry][Square("f6")]);
-    book_positions[p].alt_value = -40;
+    book.book_positions[p].alt_move = static_cast<int16_t>(book.symmetry_maps[symmetry][Square("f6")]);
+    book.book_positions[p].alt_value = -40;
     SetDrawAvoidance(DRAW_NEUTRAL);
 
     const std::vector<Listed> listed = {{Square("f6"), 40, CANDIDATE_LEAVES_BOOK}, {Square("f4"), 0, B | 4}};
@@ -344,7 +344,7 @@ TEST_F(BookPlayTest, AttachingWorksBeforeTheTranspositionTableExists) {
     // The engine attaches its book first, before the set-up allocates the table.
     FreeTranspositionTable();
     AttachBookFile("book.bin", 1);
-    EXPECT_GT(book_position_count, 0);
+    EXPECT_GT(book.book_position_count, 0);
     EXPECT_EQ(hashing.transposition_table, nullptr);
 }
 
@@ -353,18 +353,18 @@ TEST_F(BookPlayTest, ShippedBookAnswersTheStartWithTheFourFirstMoves) {
     AttachBookFile("book.bin", 1);
     GoTo("");
     ListBookCandidates(SQ_BLACK, 0);
-    ASSERT_EQ(book_candidate_count, 4);
+    ASSERT_EQ(book_play.book_candidate_count, 4);
     std::vector<int> moves;
-    for (int i = 0; i < book_candidate_count; ++i) {
-        moves.push_back(book_candidates[i].move);
-        EXPECT_EQ(book_candidates[i].score, book_candidates[0].score);
-        EXPECT_NE(book_candidates[i].flags, CANDIDATE_LEAVES_BOOK);
+    for (int i = 0; i < book_play.book_candidate_count; ++i) {
+        moves.push_back(book_play.book_candidates[i].move);
+        EXPECT_EQ(book_play.book_candidates[i].score, book_play.book_candidates[0].score);
+        EXPECT_NE(book_play.book_candidates[i].flags, CANDIDATE_LEAVES_BOOK);
     }
     const int last = moves[3];
     std::sort(moves.begin(), moves.end());
     EXPECT_EQ(moves, (std::vector<int>{Square("d3"), Square("c4"), Square("f5"), Square("e6")}));
     // An even start, as far as the book can tell: well inside a couple of discs.
-    EXPECT_LT(std::abs(book_candidates[0].score), 2 * SCORE_UNIT);
+    EXPECT_LT(std::abs(book_play.book_candidates[0].score), 2 * SCORE_UNIT);
     Assessment assessment{};
     const int picked = PickBookMove(SQ_BLACK, 0, &assessment);
     EXPECT_TRUE(std::binary_search(moves.begin(), moves.end(), picked)) << picked;
@@ -374,22 +374,22 @@ TEST_F(BookPlayTest, ShippedBookAnswersTheStartWithTheFourFirstMoves) {
     // And the book goes on: White's replies to f5 are in it too.
     GoTo("f5");
     ListBookCandidates(SQ_WHITE, 0);
-    EXPECT_GE(book_candidate_count, 2);
+    EXPECT_GE(book_play.book_candidate_count, 2);
 }
 
 TEST_F(BookPlayTest, AttachingSetsTheDefaultsAndAMissingBookIsFatal) {
     SetBookTolerance(5);
     SetDeviationBonus(1, 2, 3.0);
-    book_slack_used[SQ_BLACK] = 9;
+    book_play.book_slack_used[SQ_BLACK] = 9;
     EXPECT_FATAL(AttachBookFile("no-such-book.bin", 1), "Could not open database file 'no-such-book.bin'");
-    EXPECT_EQ(book_tolerance, 0);
-    EXPECT_EQ(book_slack_used[SQ_BLACK], 0);
-    EXPECT_EQ(deviation_low, 60);
-    EXPECT_EQ(deviation_high, 60);
-    EXPECT_EQ(deviation_bonus, 0.0);
-    EXPECT_EQ(alt_search_depth, 2);
-    EXPECT_EQ(alt_window_high, 128000);
-    EXPECT_EQ(book_batch, 10000000);
+    EXPECT_EQ(book_play.book_tolerance, 0);
+    EXPECT_EQ(book_play.book_slack_used[SQ_BLACK], 0);
+    EXPECT_EQ(book_play.deviation_low, 60);
+    EXPECT_EQ(book_play.deviation_high, 60);
+    EXPECT_EQ(book_play.deviation_bonus, 0.0);
+    EXPECT_EQ(book_play.alt_search_depth, 2);
+    EXPECT_EQ(book_play.alt_window_high, 128000);
+    EXPECT_EQ(book_play.book_batch, 10000000);
 }
 
 TEST_F(BookPlayTest, TheChoiceIsWrittenToTheStatusLine) {

@@ -36,7 +36,7 @@ Code ReferenceCode(const int* cells) {
     for (int k = 0; k < 8; ++k) {
         int image[100] = {};
         for (int r = 1; r <= 8; ++r)
-            for (int c = 1; c <= 8; ++c) image[symmetry_maps[k][SquareOf(r, c)]] = cells[SquareOf(r, c)];
+            for (int c = 1; c <= 8; ++c) image[book.symmetry_maps[k][SquareOf(r, c)]] = cells[SquareOf(r, c)];
         uint32_t w1 = 0, w2 = 0;
         for (int r = 1; r <= 8; ++r) {
             int pattern = 0, weight = 1;
@@ -44,8 +44,8 @@ Code ReferenceCode(const int* cells) {
                 const int cell = image[SquareOf(r, c)];
                 pattern += weight * (cell == SQ_BLACK ? 1 : cell == SQ_WHITE ? 2 : 0);
             }
-            w1 ^= static_cast<uint32_t>(book_row_codes[0][r - 1][pattern]);
-            w2 ^= static_cast<uint32_t>(book_row_codes[1][r - 1][pattern]);
+            w1 ^= static_cast<uint32_t>(book.book_row_codes[0][r - 1][pattern]);
+            w2 ^= static_cast<uint32_t>(book.book_row_codes[1][r - 1][pattern]);
         }
         const int32_t s1 = static_cast<int32_t>(w1), s2 = static_cast<int32_t>(w2);
         if (best.symmetry == -1 || s1 < best1 || (s1 == best1 && s2 < best2)) {
@@ -64,7 +64,7 @@ void TransformBoard(int k) {
     int image[100];
     for (int i = 0; i < 100; ++i) image[i] = pos.board[i];
     for (int r = 1; r <= 8; ++r)
-        for (int c = 1; c <= 8; ++c) image[symmetry_maps[k][SquareOf(r, c)]] = pos.board[SquareOf(r, c)];
+        for (int c = 1; c <= 8; ++c) image[book.symmetry_maps[k][SquareOf(r, c)]] = pos.board[SquareOf(r, c)];
     for (int i = 0; i < 100; ++i) pos.board[i] = image[i];
 }
 
@@ -119,11 +119,12 @@ TEST_F(BookTest, InverseMapsBringAStoredSquareBackOntoEveryImage) {
         for (int i = 0; i < 100; ++i) saved[i] = pos.board[i];
         const Code code = CurrentCode();
         const int square = SquareOf(1 + game % 8, 1 + (game * 3) % 8);
-        const int stored = symmetry_maps[code.symmetry][square];
+        const int stored = book.symmetry_maps[code.symmetry][square];
         for (int k = 0; k < 8; ++k) {
             TransformBoard(k);
             const Code image = CurrentCode();
-            EXPECT_EQ(inverse_maps[image.symmetry][stored], symmetry_maps[k][square]) << "image " << k;
+            EXPECT_EQ(book.inverse_maps[image.symmetry][stored], book.symmetry_maps[k][square])
+                << "image " << k;
             for (int i = 0; i < 100; ++i) pos.board[i] = saved[i];
         }
     }
@@ -134,12 +135,12 @@ TEST_F(BookTest, SymmetryMapsSendSquaresAsTabled) {
     const int expected[8] = {SquareOf(2, 1), SquareOf(2, 8), SquareOf(7, 8), SquareOf(7, 1),
                              SquareOf(1, 2), SquareOf(1, 7), SquareOf(8, 7), SquareOf(8, 2)};
     for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(symmetry_maps[k][a2], expected[k]) << k;
-        EXPECT_EQ(symmetry_maps[k][0], 0);
-        EXPECT_EQ(symmetry_maps[k][19], 0);
+        EXPECT_EQ(book.symmetry_maps[k][a2], expected[k]) << k;
+        EXPECT_EQ(book.symmetry_maps[k][0], 0);
+        EXPECT_EQ(book.symmetry_maps[k][19], 0);
     }
-    EXPECT_EQ(inverse_maps[5][symmetry_maps[5][a2]], a2);
-    EXPECT_EQ(inverse_maps[7][symmetry_maps[7][a2]], a2);
+    EXPECT_EQ(book.inverse_maps[5][book.symmetry_maps[5][a2]], a2);
+    EXPECT_EQ(book.inverse_maps[7][book.symmetry_maps[7][a2]], a2);
 }
 
 TEST_F(BookTest, IndexFindsEveryPositionAfterGrowthAndWraps) {
@@ -147,7 +148,7 @@ TEST_F(BookTest, IndexFindsEveryPositionAfterGrowthAndWraps) {
     EXPECT_EQ(FindBookPosition(1, 2), -1);
 
     ReserveBookPositions(10);
-    ASSERT_EQ(book_index_size, 20);
+    ASSERT_EQ(book.book_index_size, 20);
     // Two codes that both start at the last slot: the second wraps to slot 0.
     const int a = AddBookPosition(19, 1, 0);
     const int b = AddBookPosition(39, 2, 0);
@@ -163,23 +164,23 @@ TEST_F(BookTest, IndexFindsEveryPositionAfterGrowthAndWraps) {
 
     // Growing past 0.8 x the index doubles the records' worth of slots; everything is still found.
     for (int i = 0; i < 30000; ++i) AddBookPosition(1000 + 7 * i, i, 0);
-    EXPECT_GE(book_position_capacity, book_position_count);
-    EXPECT_EQ(book_index_size, 2 * book_position_capacity);
+    EXPECT_GE(book.book_position_capacity, book.book_position_count);
+    EXPECT_EQ(book.book_index_size, 2 * book.book_position_capacity);
     for (int i = 0; i < 30000; i += 97) EXPECT_EQ(FindBookPosition(1000 + 7 * i, i), 3 + i);
     EXPECT_EQ(FindBookPosition(39, 2), b);
 
     ReserveBookPositions(100000);
-    EXPECT_EQ(book_index_size, 200000);
+    EXPECT_EQ(book.book_index_size, 200000);
     EXPECT_EQ(FindBookPosition(INT32_MIN, 5), c);
 }
 
 TEST_F(BookTest, NewRecordsAreUnsetAndNewCodesDropTheIndex) {
     const int n = AddBookPosition(5, 6, BOOK_FLAG_WHITE_MOVES);
-    EXPECT_EQ(book_positions[n].black_value, 9999);
-    EXPECT_EQ(book_positions[n].white_value, 9999);
-    EXPECT_EQ(book_positions[n].alt_value, 9999);
-    EXPECT_EQ(book_positions[n].alt_move, ALT_MOVE_NONE);
-    EXPECT_EQ(book_positions[n].flags, BOOK_FLAG_WHITE_MOVES);
+    EXPECT_EQ(book.book_positions[n].black_value, 9999);
+    EXPECT_EQ(book.book_positions[n].white_value, 9999);
+    EXPECT_EQ(book.book_positions[n].alt_value, 9999);
+    EXPECT_EQ(book.book_positions[n].alt_move, ALT_MOVE_NONE);
+    EXPECT_EQ(book.book_positions[n].flags, BOOK_FLAG_WHITE_MOVES);
 
     DrawBookCodes();
     EXPECT_EQ(FindBookSlot(5, 6), -1);
@@ -196,10 +197,10 @@ TEST_F(BookTest, DepthBitsAndBonus) {
     const int n = AddBookPosition(1, 1, BOOK_FLAG_WLD | BOOK_FLAG_EXACT);
     SetBookDepth(n, 12);
     EXPECT_EQ(BookDepth(n), 12);
-    EXPECT_EQ(book_positions[n].flags & 0x3FF, BOOK_FLAG_WLD | BOOK_FLAG_EXACT);
+    EXPECT_EQ(book.book_positions[n].flags & 0x3FF, BOOK_FLAG_WLD | BOOK_FLAG_EXACT);
     ClearBookDepth(n);
     EXPECT_EQ(BookDepth(n), 0);
-    EXPECT_EQ(book_positions[n].flags, BOOK_FLAG_WLD | BOOK_FLAG_EXACT);
+    EXPECT_EQ(book.book_positions[n].flags, BOOK_FLAG_WLD | BOOK_FLAG_EXACT);
 
     struct Case {
         int placed, low, high;

@@ -46,7 +46,7 @@ const char* const TOURNAMENT_GAME = "f5f6e6f4g5d6e7g4f3h5e3d3h3h4h6d7c4g6c3g2g3f
 // Minimax of the position after moves, with the walk flag set on it alone.
 BookValues MinimaxAt(const char* moves, int record) {
     GoTo(moves);
-    book_positions[record].flags |= BOOK_FLAG_MARK;
+    book.book_positions[record].flags |= BOOK_FLAG_MARK;
     return MinimaxBookNode(record);
 }
 
@@ -54,8 +54,8 @@ BookValues MinimaxAt(const char* moves, int record) {
 void SetLeavingMove(int record, const char* square, int value) {
     int code1, code2, symmetry;
     BookPositionCode(&code1, &code2, &symmetry);
-    book_positions[record].alt_move = static_cast<int16_t>(symmetry_maps[symmetry][Square(square)]);
-    book_positions[record].alt_value = static_cast<int16_t>(value);
+    book.book_positions[record].alt_move = static_cast<int16_t>(book.symmetry_maps[symmetry][Square(square)]);
+    book.book_positions[record].alt_value = static_cast<int16_t>(value);
 }
 
 // The exact result of the board for side, by brute force.
@@ -193,9 +193,9 @@ TEST_F(BookBuildMinimaxTest, WhiteToMoveAfterF5) {
         const BookValues values = MinimaxAt("f5", parent);
         EXPECT_EQ(values.black, c.expect_black);
         EXPECT_EQ(values.white, c.expect_white);
-        EXPECT_EQ(book_positions[parent].black_value, c.expect_black);
-        EXPECT_EQ(book_positions[parent].flags & EXACT, c.expect_flags);
-        EXPECT_FALSE(book_positions[parent].flags & BOOK_FLAG_MARK);
+        EXPECT_EQ(book.book_positions[parent].black_value, c.expect_black);
+        EXPECT_EQ(book.book_positions[parent].flags & EXACT, c.expect_flags);
+        EXPECT_FALSE(book.book_positions[parent].flags & BOOK_FLAG_MARK);
     }
 }
 
@@ -223,8 +223,8 @@ TEST_F(BookBuildMinimaxTest, SolvedDrawsAreSeenThroughDrawAvoidanceAndStoredAsDr
         const BookValues values = MinimaxAt("f5", parent);
         EXPECT_EQ(values.black, c.black);
         EXPECT_EQ(values.white, c.white);
-        EXPECT_EQ(book_positions[draw].black_value, 0);
-        EXPECT_EQ(book_positions[parent].flags & EXACT, 0);
+        EXPECT_EQ(book.book_positions[draw].black_value, 0);
+        EXPECT_EQ(book.book_positions[parent].flags & EXACT, 0);
     }
 }
 
@@ -234,14 +234,14 @@ TEST_F(BookBuildMinimaxTest, LeavingMoveThatEnteredTheBookIsForgotten) {
     GoTo("f5");
     SetLeavingMove(parent, "f4", 50);
     MinimaxAt("f5", parent);
-    EXPECT_EQ(book_positions[parent].alt_move, ALT_MOVE_NONE);
-    EXPECT_EQ(book_positions[parent].alt_value, BOOK_NO_VALUE);
+    EXPECT_EQ(book.book_positions[parent].alt_move, ALT_MOVE_NONE);
+    EXPECT_EQ(book.book_positions[parent].alt_value, BOOK_NO_VALUE);
     // A leaving move that still leaves the book stays.
     GoTo("f5");
     SetLeavingMove(parent, "f6", 50);
     MinimaxAt("f5", parent);
-    EXPECT_EQ(book_positions[parent].alt_value, 50);
-    EXPECT_EQ(book_positions[parent].black_value, 40);
+    EXPECT_EQ(book.book_positions[parent].alt_value, 50);
+    EXPECT_EQ(book.book_positions[parent].black_value, 40);
 }
 
 TEST_F(BookBuildMinimaxTest, WholeBookRunWalksThroughSolvedPositionsAndLeavesNoFlag) {
@@ -253,55 +253,56 @@ TEST_F(BookBuildMinimaxTest, WholeBookRunWalksThroughSolvedPositionsAndLeavesNoF
     // A position no walk reaches keeps its values and loses no flag it should not have.
     const int lone = Add("f5d6c3d3", BOOK_FLAG_LEARNED, 7, 7);
     MinimaxBook();
-    EXPECT_EQ(book_positions[deep].black_value, 300); // reached through the solved f5
-    EXPECT_EQ(book_positions[f5].black_value, 30002);
-    EXPECT_EQ(book_positions[start].black_value, 30002);
-    EXPECT_TRUE(book_positions[start].flags & BOOK_FLAG_WLD); // Black's f5 wins
-    EXPECT_EQ(book_positions[lone].black_value, 7);
-    for (int i = 0; i < book_position_count; ++i) EXPECT_FALSE(book_positions[i].flags & BOOK_FLAG_MARK) << i;
+    EXPECT_EQ(book.book_positions[deep].black_value, 300); // reached through the solved f5
+    EXPECT_EQ(book.book_positions[f5].black_value, 30002);
+    EXPECT_EQ(book.book_positions[start].black_value, 30002);
+    EXPECT_TRUE(book.book_positions[start].flags & BOOK_FLAG_WLD); // Black's f5 wins
+    EXPECT_EQ(book.book_positions[lone].black_value, 7);
+    for (int i = 0; i < book.book_position_count; ++i)
+        EXPECT_FALSE(book.book_positions[i].flags & BOOK_FLAG_MARK) << i;
 }
 
 TEST_F(BookBuildAddGameTest, FinishedGameIsExactAndGameStoppedEarlyIsNot) {
     AddGame(WIPEOUT_GAME, 0, 0);
-    ASSERT_EQ(book_position_count, 10);
+    ASSERT_EQ(book.book_position_count, 10);
     const int last = RecordAfter(WIPEOUT_GAME);
-    EXPECT_EQ(book_positions[last].black_value, 30064);
-    EXPECT_EQ(book_positions[last].flags & (EXACT | 3), EXACT); // no side to move
-    EXPECT_EQ(book_positions[RecordAfter("")].flags & 3, BOOK_FLAG_BLACK_MOVES);
-    EXPECT_EQ(book_positions[RecordAfter("d3")].flags & 3, BOOK_FLAG_WHITE_MOVES);
+    EXPECT_EQ(book.book_positions[last].black_value, 30064);
+    EXPECT_EQ(book.book_positions[last].flags & (EXACT | 3), EXACT); // no side to move
+    EXPECT_EQ(book.book_positions[RecordAfter("")].flags & 3, BOOK_FLAG_BLACK_MOVES);
+    EXPECT_EQ(book.book_positions[RecordAfter("d3")].flags & 3, BOOK_FLAG_WHITE_MOVES);
 
     // Six moves of a game that went on: the last position has 54 empties and no value.
     SetFinalSolveEmpties(20);
     AddGame("f5d6c3d3c4f4", 0, 0);
     const int stopped = RecordAfter("f5d6c3d3c4f4");
-    EXPECT_EQ(book_positions[stopped].flags & EXACT, 0);
-    EXPECT_EQ(book_positions[stopped].black_value, BOOK_NO_VALUE);
-    EXPECT_EQ(book_positions[stopped].flags & 3, BOOK_FLAG_BLACK_MOVES);
+    EXPECT_EQ(book.book_positions[stopped].flags & EXACT, 0);
+    EXPECT_EQ(book.book_positions[stopped].black_value, BOOK_NO_VALUE);
+    EXPECT_EQ(book.book_positions[stopped].flags & 3, BOOK_FLAG_BLACK_MOVES);
 }
 
 TEST_F(BookBuildAddGameTest, CutoffPositionIsSolvedExactly) {
     AddGame(TOURNAMENT_GAME, 10, 0);
-    EXPECT_EQ(book_position_count, 51);
+    EXPECT_EQ(book.book_position_count, 51);
     const std::string prefix(TOURNAMENT_GAME, 100);
     const int last = RecordAfter(prefix);
     ASSERT_GE(last, 0);
-    const int side = BookSideToMove(book_positions[last]);
+    const int side = BookSideToMove(book.book_positions[last]);
     const int expected = ReferenceResult(side) * (side == SQ_BLACK ? 1 : -1);
-    EXPECT_EQ(book_positions[last].black_value, SolvedBookValue(expected));
-    EXPECT_EQ(book_positions[last].flags & EXACT, EXACT);
+    EXPECT_EQ(book.book_positions[last].black_value, SolvedBookValue(expected));
+    EXPECT_EQ(book.book_positions[last].flags & EXACT, EXACT);
     // Nothing else was valued: import does not value the game back.
-    EXPECT_EQ(book_positions[RecordAfter("f5")].black_value, BOOK_NO_VALUE);
+    EXPECT_EQ(book.book_positions[RecordAfter("f5")].black_value, BOOK_NO_VALUE);
 }
 
 TEST_F(BookBuildAddGameTest, LearningValuesTheGameBackAndAddsNothingTheSecondTime) {
     const std::vector<int> squares = Squares(TOURNAMENT_GAME);
-    book_path = TemporaryPath("learned.bin");
-    book_is_binary = 1;
+    book_play.book_path = TemporaryPath("learned.bin");
+    book_play.book_is_binary = 1;
     AddGameToBookFile(60, squares.data(), 10, 2, 12, 14);
-    ASSERT_EQ(book_position_count, 51);
+    ASSERT_EQ(book.book_position_count, 51);
     const std::string game(TOURNAMENT_GAME);
     for (int placed = 0; placed <= 50; ++placed) {
-        const BookPosition& p = book_positions[RecordAfter(game.substr(0, 2 * placed))];
+        const BookPosition& p = book.book_positions[RecordAfter(game.substr(0, 2 * placed))];
         SCOPED_TRACE(placed);
         if (placed >= 48)
             EXPECT_EQ(p.flags & EXACT, EXACT);
@@ -315,21 +316,22 @@ TEST_F(BookBuildAddGameTest, LearningValuesTheGameBackAndAddsNothingTheSecondTim
     }
     // The solves along the game agree with brute force.
     for (int placed : {48, 49}) {
-        const BookPosition& p = book_positions[RecordAfter(game.substr(0, 2 * placed))];
+        const BookPosition& p = book.book_positions[RecordAfter(game.substr(0, 2 * placed))];
         const int side = BookSideToMove(p);
         EXPECT_EQ(p.black_value, SolvedBookValue(ReferenceResult(side) * (side == SQ_BLACK ? 1 : -1)))
             << placed;
     }
 
-    const int searched = alt_evaluated;
+    const int searched = book_run.alt_evaluated;
     AddGameToBookFile(60, squares.data(), 10, 2, 12, 14);
-    EXPECT_EQ(book_position_count, 51);
-    EXPECT_EQ(alt_evaluated, searched); // every stored search was deep enough and still leaves the book
+    EXPECT_EQ(book.book_position_count, 51);
+    EXPECT_EQ(book_run.alt_evaluated,
+              searched); // every stored search was deep enough and still leaves the book
     // The book file was written after each game.
-    const int count = book_position_count;
-    ReadBookBinary(book_path.c_str());
-    EXPECT_EQ(book_position_count, count);
-    std::remove(book_path.c_str());
+    const int count = book.book_position_count;
+    ReadBookBinary(book_play.book_path.c_str());
+    EXPECT_EQ(book.book_position_count, count);
+    std::remove(book_play.book_path.c_str());
 }
 
 TEST_F(BookBuildAddGameTest, BadMoveListsAreRefusedBeforeTheBookChanges) {
@@ -350,15 +352,15 @@ TEST_F(BookBuildAddGameTest, BadMoveListsAreRefusedBeforeTheBookChanges) {
         SCOPED_TRACE(c.name);
         EXPECT_FATAL(AddGameToBook(static_cast<int>(c.moves.size()), c.moves.data(), 0, 0, 0, 0, 0),
                      c.message);
-        EXPECT_EQ(book_position_count, 2);
+        EXPECT_EQ(book.book_position_count, 2);
     }
     std::vector<int> long_list(61, 56);
     EXPECT_FATAL(AddGameToBook(61, long_list.data(), 0, 0, 0, 0, 0), "Invalid number of moves");
 }
 
 TEST_F(BookBuildAddGameTest, LearnedGameIsMarkedAndWrittenToTheAttachedBook) {
-    book_path = TemporaryPath("learn-game.bin");
-    book_is_binary = 1;
+    book_play.book_path = TemporaryPath("learn-game.bin");
+    book_play.book_is_binary = 1;
     ClearLearnMoves();
     const std::vector<int> squares = Squares("f5d6c3d3c4f4");
     for (size_t i = 0; i < squares.size(); ++i) SetLearnMove(static_cast<int>(i), squares[i]);
@@ -366,16 +368,16 @@ TEST_F(BookBuildAddGameTest, LearnedGameIsMarkedAndWrittenToTheAttachedBook) {
     ASSERT_FALSE(GameIsLearnable(0, 6));
     ASSERT_TRUE(GameIsLearnable(1, 6));
     LearnGame(6, 1);
-    EXPECT_EQ(learn_moves[1], -Square("d6")); // White's moves signed
-    ASSERT_EQ(book_position_count, 7);
-    for (int i = 0; i < book_position_count; ++i) {
-        EXPECT_TRUE(book_positions[i].flags & BOOK_FLAG_LEARNED);
-        EXPECT_NE(book_positions[i].black_value, BOOK_NO_VALUE); // searched, never solved
-        EXPECT_FALSE(book_positions[i].flags & EXACT);
+    EXPECT_EQ(learning.learn_moves[1], -Square("d6")); // White's moves signed
+    ASSERT_EQ(book.book_position_count, 7);
+    for (int i = 0; i < book.book_position_count; ++i) {
+        EXPECT_TRUE(book.book_positions[i].flags & BOOK_FLAG_LEARNED);
+        EXPECT_NE(book.book_positions[i].black_value, BOOK_NO_VALUE); // searched, never solved
+        EXPECT_FALSE(book.book_positions[i].flags & EXACT);
     }
-    ReadBookBinary(book_path.c_str());
-    EXPECT_EQ(book_position_count, 7);
-    std::remove(book_path.c_str());
+    ReadBookBinary(book_play.book_path.c_str());
+    EXPECT_EQ(book.book_position_count, 7);
+    std::remove(book_play.book_path.c_str());
     // A square that is no move of the side to move ends the program.
     SetLearnMove(2, Square("a1"));
     EXPECT_FATAL(LearnGame(6, 1), "Invalid move generated: 11");
@@ -432,26 +434,26 @@ TEST_F(BookBuildAltMoveTest, WholeBookRunSearchesEveryUnsolvedPositionOnceWithin
     for (const char* game : {"f5d6c3d3c4", "f5f6e6f4", "f5f4e3f6d3", WIPEOUT_GAME}) AddGame(game, 0, 0);
     SetBookBatch(3);
     EvaluateAltMoves();
-    EXPECT_EQ(alt_evaluated, 3);
+    EXPECT_EQ(book_run.alt_evaluated, 3);
     SetBookBatch(1000);
     EvaluateAltMoves();
     int searched = 0;
-    for (int i = 0; i < book_position_count; ++i) {
-        const BookPosition& p = book_positions[i];
+    for (int i = 0; i < book.book_position_count; ++i) {
+        const BookPosition& p = book.book_positions[i];
         EXPECT_FALSE(p.flags & BOOK_FLAG_MARK);
         if (p.flags & BOOK_FLAG_EXACT) continue;
         EXPECT_TRUE(p.alt_value != BOOK_NO_VALUE || p.alt_move == ALT_MOVE_NOT_FOUND) << i;
         EXPECT_EQ(BookDepth(i), 2);
         searched += p.alt_value != BOOK_NO_VALUE;
     }
-    EXPECT_EQ(alt_evaluated + 3, searched);
+    EXPECT_EQ(book_run.alt_evaluated + 3, searched);
     EXPECT_EQ(EvaluateMissingAltMoves(), 0);
     // Each leaving move comes back onto the board as a legal move out of the book.
     const int record = RecordAfter("f5d6c3");
-    const BookPosition& p = book_positions[record];
+    const BookPosition& p = book.book_positions[record];
     int code1, code2, symmetry;
     BookPositionCode(&code1, &code2, &symmetry);
-    const int move = inverse_maps[symmetry][p.alt_move];
+    const int move = book.inverse_maps[symmetry][p.alt_move];
     const int side = BookSideToMove(p);
     ASSERT_TRUE(ValidateMove(move, side));
     ApplyMove(side, move, 1);
@@ -461,12 +463,13 @@ TEST_F(BookBuildAltMoveTest, WholeBookRunSearchesEveryUnsolvedPositionOnceWithin
 TEST_F(BookBuildAltMoveTest, ShardsSearchTheirOwnRecordsAndTogetherMatchOneRun) {
     SetFinalSolveEmpties(0);
     for (const char* game : {"f5d6c3d3c4", "f5f6e6f4", "f5f4e3f6d3", "e6f6f5f4e3"}) AddGame(game, 0, 0);
-    const std::vector<BookPosition> imported(book_positions, book_positions + book_position_count);
+    const std::vector<BookPosition> imported(book.book_positions,
+                                             book.book_positions + book.book_position_count);
     auto run = [&](int index, int count) {
-        std::copy(imported.begin(), imported.end(), book_positions);
+        std::copy(imported.begin(), imported.end(), book.book_positions);
         SetBookShard(index, count);
         EvaluateAltMoves();
-        return std::vector<BookPosition>(book_positions, book_positions + book_position_count);
+        return std::vector<BookPosition>(book.book_positions, book.book_positions + book.book_position_count);
     };
     const std::vector<BookPosition> whole = run(0, 1);
     std::vector<std::vector<BookPosition>> shards;

@@ -27,7 +27,8 @@ uint64_t Key(const BookPosition& p) {
 
 Records BookRecords() {
     Records records;
-    for (int i = 0; i < book_position_count; ++i) records[Key(book_positions[i])] = book_positions[i];
+    for (int i = 0; i < book.book_position_count; ++i)
+        records[Key(book.book_positions[i])] = book.book_positions[i];
     return records;
 }
 
@@ -64,8 +65,8 @@ TEST_F(BookCompressTest, WriteThenExpandGivesEveryRecordBackInWalkOrder) {
         AddGame(game, 48, 0);
     // Give every field something to carry, flags and depth bits included.
     std::mt19937 rng(7);
-    for (int i = 0; i < book_position_count; ++i) {
-        BookPosition& p = book_positions[i];
+    for (int i = 0; i < book.book_position_count; ++i) {
+        BookPosition& p = book.book_positions[i];
         p.black_value = static_cast<int16_t>(static_cast<int>(rng() % 60001) - 30000);
         p.white_value = static_cast<int16_t>(static_cast<int>(rng() % 60001) - 30000);
         p.alt_move =
@@ -75,9 +76,9 @@ TEST_F(BookCompressTest, WriteThenExpandGivesEveryRecordBackInWalkOrder) {
             static_cast<uint16_t>((p.flags & 3) | (rng() % 2 ? BOOK_FLAG_LEARNED : 0) | ((i % 40) << 10));
     }
     const Records before = BookRecords();
-    const int count = book_position_count;
+    const int count = book.book_position_count;
     RoundTrip("walk-order");
-    ASSERT_EQ(book_position_count, count);
+    ASSERT_EQ(book.book_position_count, count);
     PrepareBookWalk();
     EXPECT_EQ(BookStartRecord(), 0); // the walk starts at the start position
     const Records after = BookRecords();
@@ -98,7 +99,7 @@ TEST_F(BookCompressTest, WriteThenExpandGivesEveryRecordBackInWalkOrder) {
 TEST_F(BookCompressTest, MirrorImageMovesAndUnreachableRecordsAreWrittenOnceOrNotAtAll) {
     SetFinalSolveEmpties(0);
     for (const char* game : {"f5", "d3", "c4", "e6"}) AddGame(game, 0, 0);
-    ASSERT_EQ(book_position_count, 2);
+    ASSERT_EQ(book.book_position_count, 2);
     book_fixture::Add("f5d6c3", 0, 1, 2); // no path to it through the book
     const std::string path = TemporaryPath("mirror.cmp");
     WriteCompressedBook(path.c_str());
@@ -108,7 +109,8 @@ TEST_F(BookCompressTest, MirrorImageMovesAndUnreachableRecordsAreWrittenOnceOrNo
     EXPECT_EQ(bytes[0], 2);
     EXPECT_EQ(bytes[4], 1);
     // No record keeps the walk flag.
-    for (int i = 0; i < book_position_count; ++i) EXPECT_FALSE(book_positions[i].flags & BOOK_FLAG_MARK);
+    for (int i = 0; i < book.book_position_count; ++i)
+        EXPECT_FALSE(book.book_positions[i].flags & BOOK_FLAG_MARK);
 
     // A book without the start position compresses to nothing.
     ClearBookPositions();

@@ -71,13 +71,13 @@ protected:
 TEST_F(BookMergeTest, ExactResultGoesIntoThePositionAndANewChild) {
     const int p = Add("f5d6", 0, 100, 120); // Black to move
     ASSERT_EQ(Merge(ScriptBoard("f5d6", '*'), "36 - 28 c3 d3 c4"), 0);
-    EXPECT_EQ(book_positions[p].black_value, 30008);
-    EXPECT_EQ(book_positions[p].white_value, 30008);
-    EXPECT_EQ(book_positions[p].flags & EXACT, EXACT);
+    EXPECT_EQ(book.book_positions[p].black_value, 30008);
+    EXPECT_EQ(book.book_positions[p].white_value, 30008);
+    EXPECT_EQ(book.book_positions[p].flags & EXACT, EXACT);
     const int child = RecordAfter("f5d6c3");
     ASSERT_GE(child, 0);
-    EXPECT_EQ(book_positions[child].black_value, 30008);
-    EXPECT_EQ(book_positions[child].flags & (EXACT | BOOK_FLAG_LEARNED | 3),
+    EXPECT_EQ(book.book_positions[child].black_value, 30008);
+    EXPECT_EQ(book.book_positions[child].flags & (EXACT | BOOK_FLAG_LEARNED | 3),
               EXACT | BOOK_FLAG_LEARNED | BOOK_FLAG_WHITE_MOVES);
     EXPECT_NE(out_.find("1 positions merged with the book"), std::string::npos);
     EXPECT_NE(out_.find("1 positions had optimal moves leading to new positions"), std::string::npos);
@@ -108,8 +108,8 @@ TEST_F(BookMergeTest, ResultsAgainstOldOnes) {
         InitOpeningBook();
         const int p = Add("f5d6", c.old_flags, c.old_value, c.old_value);
         ASSERT_EQ(Merge(ScriptBoard("f5d6", 'X'), c.result), 0) << err_;
-        EXPECT_EQ(book_positions[p].black_value, c.value);
-        EXPECT_EQ(book_positions[p].flags & EXACT, c.flags);
+        EXPECT_EQ(book.book_positions[p].black_value, c.value);
+        EXPECT_EQ(book.book_positions[p].flags & EXACT, c.flags);
         if (*c.report == '\0')
             EXPECT_EQ(err_, "");
         else

@@ -79,11 +79,11 @@ TEST_F(GameListTest, ImportTakesTheGamesWithinTheDifference) {
     const std::string path = TemporaryPath("import.list");
     WriteText(path, GameListMoves(a.data(), 3) + " 10\n" + GameListMoves(b.data(), 3) + " -30\n");
     AddGameListToBook(path.c_str(), 100, 20, 0);
-    EXPECT_EQ(book_position_count, 4); // start, f5, f5d6, f5d6c3
+    EXPECT_EQ(book.book_position_count, 4); // start, f5, f5d6, f5d6c3
     EXPECT_GE(RecordAfter("f5d6c3"), 0);
     EXPECT_LT(RecordAfter("f5f6"), 0);
     AddGameListToBook(path.c_str(), 100, 64, 0);
-    EXPECT_EQ(book_position_count, 6);
+    EXPECT_EQ(book.book_position_count, 6);
     std::remove(path.c_str());
 }
 
@@ -133,12 +133,12 @@ TEST_F(GameListTest, CommonPrefixesCountEveryImageOfAPositionOncePerGame) {
     WriteText(path, text);
     SetFinalSolveEmpties(0);
     AddGameListToBook(path.c_str(), 100, 64, 0, 2);
-    EXPECT_EQ(book_position_count, 5); // start, f5, f5d6, f5d6c3, f5f6
+    EXPECT_EQ(book.book_position_count, 5); // start, f5, f5d6, f5d6c3, f5f6
     EXPECT_GE(RecordAfter("f5d6c3"), 0);
     EXPECT_GE(RecordAfter("f5f6"), 0);
     EXPECT_LT(RecordAfter("f5d6c3d3"), 0);
     EXPECT_LT(RecordAfter("f5f6e6"), 0);
-    for (int i = 0; i < book_position_count; ++i)
-        EXPECT_EQ(book_positions[i].flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD), 0) << i;
+    for (int i = 0; i < book.book_position_count; ++i)
+        EXPECT_EQ(book.book_positions[i].flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD), 0) << i;
     std::remove(path.c_str());
 }

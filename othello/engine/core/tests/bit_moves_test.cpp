@@ -62,7 +62,7 @@ TEST(BitMovesTest, FlipsEqualTheKernelsAndTheBoardOnEveryEmptySquare) {
             const bit_moves::Flipped flipped = bit_moves::FlipsAt(k, p.own, p.opp);
             const int kernel_count = move_kernels[square](own.upper, own.lower, opp.upper, opp.lower);
             ASSERT_EQ(flipped.count, kernel_count) << square;
-            ASSERT_EQ(p.own | flipped.discs | Bit(k), MaskBits(kernel_new_own)) << square;
+            ASSERT_EQ(p.own | flipped.discs | Bit(k), MaskBits(solver.kernel_new_own)) << square;
             int board_count = 0;
             ASSERT_EQ(flipped.discs, BoardFlips(p, square, &board_count)) << square;
             ASSERT_EQ(flipped.count, board_count) << square;

@@ -218,12 +218,12 @@ TEST(EndgameDriverPromoteBestMoveTest, KeepsTheBestMovesMostRecentFirst) {
 
 // The reporting switch the front end may set: the driver reads it before every status line.
 TEST(EndgameDriverReportingTest, SetEndgameReportingStoresTheFlag) {
-    const int saved = endgame_reporting;
+    const int saved = endgame_state.endgame_reporting;
     SetEndgameReporting(0);
-    EXPECT_EQ(endgame_reporting, 0);
+    EXPECT_EQ(endgame_state.endgame_reporting, 0);
     SetEndgameReporting(1);
-    EXPECT_EQ(endgame_reporting, 1);
-    endgame_reporting = saved;
+    EXPECT_EQ(endgame_state.endgame_reporting, 1);
+    endgame_state.endgame_reporting = saved;
 }
 
 } // namespace

@@ -67,8 +67,8 @@ Snapshot TakeSnapshot() {
     s.hash_hi = pos.hash_hi;
     s.hash_lo = pos.hash_lo;
     s.undo_top = pos.undo_top;
-    s.parity = region_parity;
-    for (const EmptySquare* node = empties_head.next; node != nullptr; node = node->next) {
+    s.parity = empty_list.region_parity;
+    for (const EmptySquare* node = empty_list.empties_head.next; node != nullptr; node = node->next) {
         if (node->next != nullptr) {
             EXPECT_EQ(node->next->prev, node);
         }
@@ -95,23 +95,23 @@ TEST_F(EndgameTest, ExactScoresAndBestMovesEqualBruteForce) {
         const int empties = PrepareSolve(p);
         const Snapshot before = TakeSnapshot();
         const int expected = Solve(p.own, p.opp);
-        solver_best_move = 12345;
+        solver.solver_best_move = 12345;
         const int score = SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1);
         ASSERT_EQ(score, expected) << "position " << i << " empties " << empties;
         ExpectUnchanged(before);
         const uint64_t moves = Legal(p.own, p.opp);
         if (moves == 0) {
-            EXPECT_EQ(solver_best_move, PASS_MOVE) << "position " << i;
+            EXPECT_EQ(solver.solver_best_move, PASS_MOVE) << "position " << i;
             if (Legal(p.opp, p.own) == 0)
                 ++finished;
             else
                 ++passes;
         } else {
-            ASSERT_GE(solver_best_move, 11);
-            ASSERT_LE(solver_best_move, 88);
-            const int k = BitOfSquare(solver_best_move);
+            ASSERT_GE(solver.solver_best_move, 11);
+            ASSERT_LE(solver.solver_best_move, 88);
+            const int k = BitOfSquare(solver.solver_best_move);
             ASSERT_TRUE(moves & Bit(k)) << "position " << i;
-            EXPECT_EQ(MoveValue(p, k), expected) << "position " << i << " move " << solver_best_move;
+            EXPECT_EQ(MoveValue(p, k), expected) << "position " << i << " move " << solver.solver_best_move;
         }
         fastest_first += empties >= 9;
     }
@@ -203,7 +203,7 @@ TEST_F(EndgameTest, SmallSolversCalledDirectly) {
         const Position& p = positions[i];
         const int empties = PrepareSolve(p);
         std::vector<int> squares;
-        for (const EmptySquare* node = empties_head.next; node != nullptr; node = node->next)
+        for (const EmptySquare* node = empty_list.empties_head.next; node != nullptr; node = node->next)
             squares.push_back(node->square);
         const DiscMask own = BitsMask(p.own), opp = BitsMask(p.opp);
         const int expected = Solve(p.own, p.opp);
@@ -258,7 +258,7 @@ TEST_F(EndgameTest, TableEntriesWithSelectivityNeverAnswer) {
         // The same entry with selectivity 0 is trusted (so the entry above was found and refused).
         StoreTransposition(1, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 0);
         EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1), exact + 10);
-        EXPECT_EQ(solver_best_move, move);
+        EXPECT_EQ(solver.solver_best_move, move);
         DrawHashCodes(1);
         ++used;
     }
@@ -278,7 +278,7 @@ TEST_F(EndgameTest, CacheMovesThatAreNotEmptySquaresAreIgnored) {
             const uint32_t u = static_cast<uint32_t>(occupied >> 32), l = static_cast<uint32_t>(occupied);
             const uint32_t h = u ^ (u << 3) ^ (u >> 6) ^ (u >> 11) ^ (u >> 13) ^ (u >> 16) ^ (l << 4) ^ l ^
                                (l >> 3) ^ (l >> 5) ^ (l >> 11) ^ (l >> 16);
-            best_move_cache[h & 0xFFFF] = BestMoveCacheEntry{(k & 1) ? 44 : 0, h ^ u};
+            move_cache.best_move_cache[h & 0xFFFF] = BestMoveCacheEntry{(k & 1) ? 44 : 0, h ^ u};
         }
         EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1),
                   Solve(p.own, p.opp));

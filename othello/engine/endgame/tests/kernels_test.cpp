@@ -58,10 +58,10 @@ TEST(KernelsTest, MoveKernelsTurnWhatTheBoardCodeTurnsOnEverySquare) {
             const int square = SquareOfBit(k);
             int expected_count = 0;
             const uint64_t expected = BoardCodeFlips(p, k, &expected_count);
-            kernel_new_own = DiscMask{0xDEADBEEF, 0xDEADBEEF};
+            solver.kernel_new_own = DiscMask{0xDEADBEEF, 0xDEADBEEF};
             const int count = move_kernels[square](own.upper, own.lower, opp.upper, opp.lower);
             ASSERT_EQ(count, expected_count) << "trial " << trial << " square " << square;
-            ASSERT_EQ(MaskBits(kernel_new_own), p.own | expected | Bit(k))
+            ASSERT_EQ(MaskBits(solver.kernel_new_own), p.own | expected | Bit(k))
                 << "trial " << trial << " square " << square;
             ASSERT_EQ(expected, Flips(p.own, p.opp, k));
             legal_moves += count > 0;
@@ -99,7 +99,7 @@ TEST(KernelsTest, EdgeCases) {
     // An illegal move turns nothing and still places the disc.
     EXPECT_EQ(move_kernels[11](0, 0x4, 0, 0x2), 1);
     EXPECT_EQ(move_kernels[88](0, 0x4, 0, 0x2), 0);
-    EXPECT_EQ(MaskBits(kernel_new_own), Bit(63) | 0x4);
+    EXPECT_EQ(MaskBits(solver.kernel_new_own), Bit(63) | 0x4);
 }
 
 } // namespace

@@ -145,7 +145,7 @@ TEST(LastEmptiesTest, ParitySolverSearchesLikeTheMaskSolver) {
             PrepareSolve(p);
             uint64_t list = 0;
             int n = 0;
-            for (const EmptySquare* node = empties_head.next; node != nullptr; node = node->next)
+            for (const EmptySquare* node = empty_list.empties_head.next; node != nullptr; node = node->next)
                 list |= static_cast<uint64_t>(BitOfSquare(node->square)) << (8 * n++);
             ASSERT_EQ(n, empties);
             const int disc_diff = Count(p.own) - Count(p.opp);
@@ -157,13 +157,13 @@ TEST(LastEmptiesTest, ParitySolverSearchesLikeTheMaskSolver) {
                 ClearBigCount(&counters.node_count);
                 const int expected = SolveByParity(BitsMask(p.own), BitsMask(p.opp), alpha, beta, p.side,
                                                    empties, disc_diff, 1);
-                const int expected_move = solver_best_move;
+                const int expected_move = solver.solver_best_move;
                 const uint32_t expected_nodes = counters.node_count.units;
                 uint64_t nodes = 0;
                 int best = -2;
                 const int value =
-                    last_empties::SolveParity(p.own, p.opp, list, n, region_parity, alpha, beta, p.side,
-                                              disc_diff, true, nodes, &best, stable_cut);
+                    last_empties::SolveParity(p.own, p.opp, list, n, empty_list.region_parity, alpha, beta,
+                                              p.side, disc_diff, true, nodes, &best, stable_cut);
                 ASSERT_EQ(value, expected) << "window " << alpha << "," << beta;
                 ASSERT_EQ(nodes, expected_nodes) << "window " << alpha << "," << beta;
                 ASSERT_EQ(best < 0 ? PASS_MOVE : SquareOfBit(best), expected_move);

@@ -25,7 +25,7 @@ TEST(MobilityTest, LegalMoveBitsMatchTheBoardCode) {
 // Sum of the weights of the list squares the replier can play, without a cut-off.
 int ExpectedSum(const Position& replier, int parity) {
     int sum = 0;
-    for (const EmptySquare* node = empties_head.next; node != nullptr; node = node->next)
+    for (const EmptySquare* node = empty_list.empties_head.next; node != nullptr; node = node->next)
         if (Flips(replier.own, replier.opp, BitOfSquare(node->square)) != 0)
             sum += reply_weights[(node->region & parity) != 0][node->square];
     return sum;
@@ -40,19 +40,19 @@ TEST(MobilityTest, SumsTheWeightsOfLegalRepliesAndStopsPastTheCutOff) {
         const DiscMask own = BitsMask(p.own), opp = BitsMask(p.opp);
         const int parity = static_cast<int>(rng() % 16);
         const int full = ExpectedSum(p, parity);
-        ASSERT_EQ(CountWeightedReplies(empties_head.next, parity, own.upper, own.lower, opp.upper, opp.lower,
-                                       1 << 20),
+        ASSERT_EQ(CountWeightedReplies(empty_list.empties_head.next, parity, own.upper, own.lower, opp.upper,
+                                       opp.lower, 1 << 20),
                   full);
         // With a binding cut-off the result is the first partial sum above it.
         const int cut_off = static_cast<int>(rng() % 600) - 100;
         int partial = 0;
-        for (const EmptySquare* node = empties_head.next; node != nullptr; node = node->next) {
+        for (const EmptySquare* node = empty_list.empties_head.next; node != nullptr; node = node->next) {
             if (Flips(p.own, p.opp, BitOfSquare(node->square)) == 0) continue;
             partial += reply_weights[(node->region & parity) != 0][node->square];
             if (partial > cut_off) break;
         }
-        ASSERT_EQ(CountWeightedReplies(empties_head.next, parity, own.upper, own.lower, opp.upper, opp.lower,
-                                       cut_off),
+        ASSERT_EQ(CountWeightedReplies(empty_list.empties_head.next, parity, own.upper, own.lower, opp.upper,
+                                       opp.lower, cut_off),
                   partial);
     }
 }

@@ -22,7 +22,7 @@ int Tally(int side, uint64_t own, uint64_t opp) {
 }
 
 uint64_t LastStable(int side) {
-    return MaskBits(side == SQ_WHITE ? last_stable_white : last_stable_black);
+    return MaskBits(side == SQ_WHITE ? stability.last_stable_white : stability.last_stable_black);
 }
 
 TEST_F(StableTest, EdgeTablesOnKnownPatterns) {

@@ -39,7 +39,7 @@ std::string WriteText(const std::string& name, const std::string& text) {
 }
 
 const int16_t* Table(int stage, int table) {
-    return stage_weights[stage].tables[table];
+    return pattern_weights.stage_weights[stage].tables[table];
 }
 
 TEST(CoeffsCoefficientFileTest, MalformedFilesAreFatal) {
@@ -106,9 +106,9 @@ TEST(CoeffsCoefficientFileTest, TheFileEndsRightAfterItsLastStage) {
     std::string path = WriteWords("exact", words);
     const std::vector<unsigned char> whole = FileBytes(path);
     LoadPatternWeightsFrom(path.c_str(), nullptr);
-    EXPECT_EQ(listed_stage_count, 2);
-    EXPECT_EQ(listed_stages[0], 30);
-    EXPECT_EQ(listed_stages[1], FINAL_STAGE);
+    EXPECT_EQ(pattern_weights.listed_stage_count, 2);
+    EXPECT_EQ(pattern_weights.listed_stages[0], 30);
+    EXPECT_EQ(pattern_weights.listed_stages[1], FINAL_STAGE);
     // 1. Data after the last block: a stray byte, one word, two words.
     for (int extra : {1, 2, 4}) {
         std::vector<int> longer = words;
@@ -144,10 +144,10 @@ TEST(CoeffsCoefficientFileTest, StoredWordsAreQuarteredTowardZero) {
     LoadPatternWeightsFrom(path.c_str(), nullptr);
     remove(path.c_str());
     for (int i = 0; i < 7; i++) EXPECT_EQ(Table(5, 10)[i], expected[i]) << stored[i];
-    EXPECT_EQ(stage_weights[5].base_value, -1);
-    EXPECT_EQ(stage_weights[5].odd_bonus, 1);
-    EXPECT_EQ(stage_weights[5].base_even, -1);
-    EXPECT_EQ(stage_weights[5].base_odd, 0);
+    EXPECT_EQ(pattern_weights.stage_weights[5].base_value, -1);
+    EXPECT_EQ(pattern_weights.stage_weights[5].odd_bonus, 1);
+    EXPECT_EQ(pattern_weights.stage_weights[5].base_even, -1);
+    EXPECT_EQ(pattern_weights.stage_weights[5].base_odd, 0);
     EXPECT_EQ(StoredToScore(0xFFFF), 0);
     EXPECT_EQ(StoredToScore(0xFFFC), -1);
 }
@@ -165,7 +165,8 @@ protected:
     // The engine value of a listed stage's entry, or of stage 60's.
     int Listed(int stage, int offset) const {
         if (stage == FINAL_STAGE)
-            return weight_blocks[stage_weights[FINAL_STAGE].block_number]->entries[offset];
+            return pattern_weights.weight_blocks[pattern_weights.stage_weights[FINAL_STAGE].block_number]
+                ->entries[offset];
         for (const StoredStage& s : stages_)
             if (s.stage == stage) return StoredToScore(s.entries[offset]);
         ADD_FAILURE() << "stage " << stage << " not listed";
@@ -182,16 +183,18 @@ TEST_F(CoeffsTest, StageMap) {
     const int middle[] = {12, 12, 14, 14, 16, 16, 18, 18, 20, 20}; // stages 11 .. 20
     for (int s = 11; s <= 20; s++) expected[s] = middle[s - 11];
     for (int s = 21; s <= 60; s++) expected[s] = s % 2 == 0 ? s : s + 1;
-    for (int s = 0; s < STAGE_COUNT; s++) EXPECT_EQ(stage_map[s], expected[s]) << "stage " << s;
-    EXPECT_EQ(listed_stage_count, 4);
-    for (int s : {10, 14, 20, 60}) EXPECT_TRUE(stage_weights[s].present) << s;
-    for (int s : {0, 9, 11, 12, 59}) EXPECT_FALSE(stage_weights[s].present) << s;
-    for (int s = 0; s < STAGE_COUNT; s++) EXPECT_FALSE(stage_weights[s].ready) << s;
+    for (int s = 0; s < STAGE_COUNT; s++)
+        EXPECT_EQ(pattern_weights.stage_map[s], expected[s]) << "stage " << s;
+    EXPECT_EQ(pattern_weights.listed_stage_count, 4);
+    for (int s : {10, 14, 20, 60}) EXPECT_TRUE(pattern_weights.stage_weights[s].present) << s;
+    for (int s : {0, 9, 11, 12, 59}) EXPECT_FALSE(pattern_weights.stage_weights[s].present) << s;
+    for (int s = 0; s < STAGE_COUNT; s++) EXPECT_FALSE(pattern_weights.stage_weights[s].ready) << s;
 }
 
 TEST_F(CoeffsTest, ListedTablesAreTheFileValues) {
     for (int stage : {10, 14, 20}) {
-        const int16_t* entries = weight_blocks[stage_weights[stage].block_number]->entries;
+        const int16_t* entries =
+            pattern_weights.weight_blocks[pattern_weights.stage_weights[stage].block_number]->entries;
         for (int e = 0; e < WEIGHT_BLOCK_ENTRIES; e++)
             ASSERT_EQ(entries[e], Listed(stage, e)) << stage << " " << e;
     }
@@ -204,14 +207,14 @@ TEST_F(CoeffsTest, UnlistedStagesBlendTheirNeighbours) {
     const Blend blends[] = {
         {12, 10, 14, 2, 2}, {16, 14, 20, 4, 2}, {18, 14, 20, 2, 4}, {58, 20, 60, 2, 38}, {5, 10, 10, 1, 1}};
     for (const Blend& b : blends) {
-        EXPECT_EQ(stage_weights[b.stage].prev_listed, b.prev) << b.stage;
-        EXPECT_EQ(stage_weights[b.stage].next_listed, b.next) << b.stage;
+        EXPECT_EQ(pattern_weights.stage_weights[b.stage].prev_listed, b.prev) << b.stage;
+        EXPECT_EQ(pattern_weights.stage_weights[b.stage].next_listed, b.next) << b.stage;
         PrepareStage(b.stage);
-        const StageWeights& w = stage_weights[b.stage];
+        const StageWeights& w = pattern_weights.stage_weights[b.stage];
         ASSERT_TRUE(w.ready);
         const int total = b.prev_weight + b.next_weight;
-        const StageWeights& p = stage_weights[b.prev];
-        const StageWeights& q = stage_weights[b.next];
+        const StageWeights& p = pattern_weights.stage_weights[b.prev];
+        const StageWeights& q = pattern_weights.stage_weights[b.next];
         EXPECT_EQ(w.base_value, (b.prev_weight * p.base_value + b.next_weight * q.base_value) / total)
             << b.stage;
         EXPECT_EQ(w.odd_bonus, (b.prev_weight * p.odd_bonus + b.next_weight * q.odd_bonus) / total)
@@ -236,21 +239,22 @@ TEST_F(CoeffsTest, ReleasedStagesArePreparedAgainTheSameWay) {
     PrepareStage(14);
     PrepareStage(40);
     const std::vector<int16_t> before(Table(12, 0), Table(12, 0) + PATTERN_TABLE_SIZES[0]);
-    const int blocks = block_count;
+    const int blocks = pattern_weights.block_count;
     ReleaseStagesBelow(30);
     ReleaseStagesBelow(30);
-    EXPECT_FALSE(stage_weights[12].ready);
-    EXPECT_FALSE(stage_weights[14].ready);
-    EXPECT_TRUE(stage_weights[40].ready);
-    EXPECT_TRUE(block_in_use[stage_weights[14].block_number]); // listed sets stay
-    EXPECT_FALSE(block_in_use[stage_weights[12].block_number]);
+    EXPECT_FALSE(pattern_weights.stage_weights[12].ready);
+    EXPECT_FALSE(pattern_weights.stage_weights[14].ready);
+    EXPECT_TRUE(pattern_weights.stage_weights[40].ready);
+    EXPECT_TRUE(
+        pattern_weights.block_in_use[pattern_weights.stage_weights[14].block_number]); // listed sets stay
+    EXPECT_FALSE(pattern_weights.block_in_use[pattern_weights.stage_weights[12].block_number]);
     PrepareStage(16); // takes the block stage 12 gave back
     PrepareStage(12);
-    EXPECT_EQ(block_count, blocks + 1);
+    EXPECT_EQ(pattern_weights.block_count, blocks + 1);
     EXPECT_EQ(std::vector<int16_t>(Table(12, 0), Table(12, 0) + PATTERN_TABLE_SIZES[0]), before);
     ReleaseStagesBelow(0);
     ReleaseStagesBelow(1000);
-    for (int s = 0; s < STAGE_COUNT; s++) EXPECT_FALSE(stage_weights[s].ready) << s;
+    for (int s = 0; s < STAGE_COUNT; s++) EXPECT_FALSE(pattern_weights.stage_weights[s].ready) << s;
 }
 
 TEST_F(CoeffsTest, FinalStageFollowsTheDiscCount) {
@@ -264,7 +268,7 @@ TEST_F(CoeffsTest, FinalStageFollowsTheDiscCount) {
     int index = 0 + 2 * 81;
     for (int k : {1, 2, 3, 5, 6, 7, 8}) index += powers_of_three[k];
     EXPECT_EQ(Table(FINAL_STAGE, 9)[index], static_cast<int>(floor(128.0 * (1.0 / 6 - 1.0 / 8) + 0.5)));
-    const StageWeights& final_stage = stage_weights[FINAL_STAGE];
+    const StageWeights& final_stage = pattern_weights.stage_weights[FINAL_STAGE];
     EXPECT_EQ(final_stage.base_even, 0);
     EXPECT_EQ(final_stage.base_odd, 0);
 }
@@ -274,7 +278,8 @@ TEST_F(CoeffsTest, AdjustFileWithOneNumberScalesByTheDiscCount) {
     LoadPatternWeightsFrom(path_.c_str(), adjust.c_str());
     remove(adjust.c_str());
     for (int stage : {10, 14, 20}) {
-        const int16_t* entries = weight_blocks[stage_weights[stage].block_number]->entries;
+        const int16_t* entries =
+            pattern_weights.weight_blocks[pattern_weights.stage_weights[stage].block_number]->entries;
         for (int e = 0; e < WEIGHT_BLOCK_ENTRIES; e++) {
             int expected = static_cast<int>(trunc(Listed(stage, e) + 0.5 * Listed(FINAL_STAGE, e)));
             ASSERT_EQ(entries[e], expected) << stage << " " << e;

@@ -25,9 +25,9 @@ constexpr int COVERAGE[8][8] = {{6, 6, 5, 6, 6, 5, 6, 6}, {6, 8, 6, 6, 6, 6, 8, 
 int ReferenceEvaluation(int side) {
     if (pos.black_discs[pos.placed_count] == 0) return side == SQ_BLACK ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
     if (pos.white_discs[pos.placed_count] == 0) return side == SQ_BLACK ? WIPEOUT_SCORE : -WIPEOUT_SCORE;
-    const int stage = stage_map[pos.placed_count];
+    const int stage = pattern_weights.stage_map[pos.placed_count];
     PrepareStage(stage);
-    const StageWeights& weights = stage_weights[stage];
+    const StageWeights& weights = pattern_weights.stage_weights[stage];
     int sum = pos.placed_count % 2 == 1 ? weights.base_odd : weights.base_even;
     for (const PatternInstance& instance : PATTERN_INSTANCES) {
         int index = 0;
@@ -155,17 +155,17 @@ TEST_F(EvalTest, FullBoardsScoreTheDiscDifference) {
 TEST_F(EvalTest, FirstEvaluationPreparesTheStage) {
     std::mt19937 rng(9);
     ReleaseStagesBelow(STAGE_COUNT);
-    ASSERT_EQ(stage_map[11], 11);
-    ASSERT_EQ(stage_map[12], 13);
+    ASSERT_EQ(pattern_weights.stage_map[11], 11);
+    ASSERT_EQ(pattern_weights.stage_map[12], 13);
     std::string text = RandomPosition(rng, 11);
     int first = EvaluateText(text, SQ_BLACK);
-    EXPECT_TRUE(stage_weights[11].ready);
-    const int blocks = block_count;
+    EXPECT_TRUE(pattern_weights.stage_weights[11].ready);
+    const int blocks = pattern_weights.block_count;
     EXPECT_EQ(EvaluateText(text, SQ_BLACK), first);
-    EXPECT_EQ(block_count, blocks);
+    EXPECT_EQ(pattern_weights.block_count, blocks);
     EvaluateText(RandomPosition(rng, 12), SQ_BLACK);
-    EXPECT_TRUE(stage_weights[13].ready);
-    EXPECT_FALSE(stage_weights[12].ready);
+    EXPECT_TRUE(pattern_weights.stage_weights[13].ready);
+    EXPECT_FALSE(pattern_weights.stage_weights[12].ready);
 }
 
 TEST(EvalPatternInstancesTest, CoverageOfEverySquare) {

@@ -57,10 +57,12 @@ TEST_F(PatternCodesTest, CodesKeptMoveByMoveEqualTheBoardAndTheEvaluation) {
                 ASSERT_EQ(codes.code[i], fresh.code[i]) << "instance " << i;
                 ASSERT_EQ(codes.code[i], BoardCode(i)) << "instance " << i;
             }
-            const int stage = stage_map[pos.placed_count];
+            const int stage = pattern_weights.stage_map[pos.placed_count];
             for (int s : {SQ_BLACK, SQ_WHITE}) {
                 const int expected = EvaluatePosition(s); // prepares the stage
-                ASSERT_EQ(pattern_codes::Evaluate(stage_weights[stage], codes, s, pos.placed_count), expected)
+                ASSERT_EQ(
+                    pattern_codes::Evaluate(pattern_weights.stage_weights[stage], codes, s, pos.placed_count),
+                    expected)
                     << "game " << game << " placed " << pos.placed_count << " side " << s;
             }
             uint64_t& own = side == SQ_BLACK ? black : white;

@@ -296,10 +296,10 @@ TEST_F(GameDbSearchTest, SortOrderDecidesTheOrderOfMatches) {
     EXPECT_EQ(order(), (std::vector<int>{332015, 601995, 101995, 332015}));
     const int by_discs_down[1] = {SORT_DISCS_DOWN};
     SetSortOrder(1, by_discs_down);
-    EXPECT_FALSE(games_sorted);
+    EXPECT_FALSE(db_ready.games_sorted);
     EXPECT_EQ(order(), (std::vector<int>{601995, 332015, 332015, 101995}));
     SetSortOrder(1, by_discs_down);
-    EXPECT_TRUE(games_sorted); // the same keys keep the order
+    EXPECT_TRUE(db_ready.games_sorted); // the same keys keep the order
     const int by_year_then_tournament[2] = {SORT_YEAR_DOWN, SORT_TOURNAMENT};
     SetSortOrder(2, by_year_then_tournament);
     const std::vector<int> year_down = order();
@@ -311,7 +311,7 @@ TEST_F(GameDbSearchTest, SortOrderDecidesTheOrderOfMatches) {
     EXPECT_EQ(order()[0] % 10000, 1995);
     const int eleven[11] = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5};
     SetSortOrder(11, eleven);
-    EXPECT_EQ(sort_key_count, MAX_SORT_KEYS);
+    EXPECT_EQ(db_filters.sort_key_count, MAX_SORT_KEYS);
 }
 
 TEST_F(GameDbSearchTest, BoardsThatAreNoPositionAreRefused) {
@@ -355,7 +355,7 @@ TEST_F(GameDbSearchTest, TreeRebuiltWhileGamesAreLoadedIsTakenAgain) {
         ExpectSearchMatchesReference(cells, side, "ply " + std::to_string(ply));
         EXPECT_GE(MatchCount(), 1);
     }
-    EXPECT_EQ(DatabaseTree()[0].hash1, tree_root->hash1);
+    EXPECT_EQ(DatabaseTree()[0].hash1, opening_tree.tree_root->hash1);
 
     // Without any tree the search still finds the games by replay.
     FreeOpeningTree();

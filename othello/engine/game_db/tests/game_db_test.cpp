@@ -59,19 +59,19 @@ int CanonicalCorners(const int* cells) {
 TEST(GameDbGameReplayTest, TreeFlipCountCountsAndTurnsEveryDirection) {
     ResetTreeBoard();
     EXPECT_EQ(TreeFlipCount(56, SQ_BLACK, SQ_WHITE), 1); // f5 turns e5
-    EXPECT_EQ(tree_board[55], SQ_BLACK);
+    EXPECT_EQ(opening_tree.tree_board[55], SQ_BLACK);
     int before[100];
-    std::memcpy(before, tree_board, sizeof before);
+    std::memcpy(before, opening_tree.tree_board, sizeof before);
     EXPECT_EQ(TreeFlipCount(11, SQ_WHITE, SQ_BLACK), 0); // a1 turns nothing
-    EXPECT_EQ(std::memcmp(before, tree_board, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, opening_tree.tree_board, sizeof before), 0);
 
     ResetTreeBoard();
     // f6 for Black: up-left over e5 and d4 to c3, left over e6 to d6.
-    tree_board[33] = SQ_BLACK;
-    tree_board[65] = SQ_WHITE;
-    tree_board[64] = SQ_BLACK;
+    opening_tree.tree_board[33] = SQ_BLACK;
+    opening_tree.tree_board[65] = SQ_WHITE;
+    opening_tree.tree_board[64] = SQ_BLACK;
     EXPECT_EQ(TreeFlipCount(66, SQ_BLACK, SQ_WHITE), 3);
-    for (int square : {55, 44, 65}) EXPECT_EQ(tree_board[square], SQ_BLACK) << square;
+    for (int square : {55, 44, 65}) EXPECT_EQ(opening_tree.tree_board[square], SQ_BLACK) << square;
 }
 
 } // namespace
@@ -382,8 +382,8 @@ TEST_F(GameDbTest, PreparedGamesFollowTheirReplay) {
         for (int ply = 0; ply < game.move_count; ++ply) {
             EXPECT_EQ(game.black_counts[ply], replay.black) << ply;
             ASSERT_TRUE(ReplayGame(game, ply));
-            EXPECT_TRUE(gamedb_fixture::SameBoard(tree_board, replay.cells)) << ply;
-            EXPECT_EQ(tree_side, replay.side) << ply;
+            EXPECT_TRUE(gamedb_fixture::SameBoard(opening_tree.tree_board, replay.cells)) << ply;
+            EXPECT_EQ(opening_tree.tree_side, replay.side) << ply;
             PlayReplayMove(&replay, stored.moves[ply]);
             const int mover = OpponentOf(replay.side);
             EXPECT_EQ(game.moves[ply], mover == SQ_BLACK ? stored.moves[ply] : -stored.moves[ply]) << ply;
@@ -435,7 +435,7 @@ TEST_F(GameDbTest, PreparationStopsAtBadBytesAndTakesAWrongSideMoveAsAPass) {
     EXPECT_EQ(game.moves[1], 43);
     EXPECT_EQ(game.black_counts[2], 6);
     ASSERT_TRUE(ReplayGame(game, 2));
-    EXPECT_EQ(tree_side, SQ_WHITE);
+    EXPECT_EQ(opening_tree.tree_side, SQ_WHITE);
 }
 
 TEST(GameDbCornerCodeTest, OneCodePerArrangementUpToSymmetryInTheByteOfItsCount) {

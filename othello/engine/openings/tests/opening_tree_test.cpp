@@ -99,16 +99,16 @@ TEST_F(OpeningTreeTest, CompiledLinesKeepTheFactsOfTheData) {
 }
 
 TEST_F(OpeningTreeTest, TreeHoldsTheLinesWithSummedFrequencies) {
-    ASSERT_NE(tree_root, nullptr);
-    EXPECT_EQ(tree_root->frequency, kLineTotal);
-    EXPECT_EQ(tree_root->first_child_move, Square("f5"));
-    ASSERT_NE(tree_root->first_child, nullptr);
-    EXPECT_EQ(tree_root->first_child->next_sibling, nullptr);
+    ASSERT_NE(opening_tree.tree_root, nullptr);
+    EXPECT_EQ(opening_tree.tree_root->frequency, kLineTotal);
+    EXPECT_EQ(opening_tree.tree_root->first_child_move, Square("f5"));
+    ASSERT_NE(opening_tree.tree_root->first_child, nullptr);
+    EXPECT_EQ(opening_tree.tree_root->first_child->next_sibling, nullptr);
 
     // f5 f4 e3 branches four ways, in the order the lines come.
-    const OpeningTreeNode* e3 = tree_root->first_child->first_child->first_child;
+    const OpeningTreeNode* e3 = opening_tree.tree_root->first_child->first_child->first_child;
     ASSERT_NE(e3, nullptr);
-    EXPECT_EQ(e3->parent, tree_root->first_child->first_child);
+    EXPECT_EQ(e3->parent, opening_tree.tree_root->first_child->first_child);
     const int moves[4] = {Square("d2"), Square("f2"), Square("d6"), Square("f6")};
     const int frequencies[4] = {52, 58, 101, 59 + 66};
     int move = e3->first_child_move;
@@ -136,8 +136,10 @@ TEST_F(OpeningTreeTest, TreeHoldsTheLinesWithSummedFrequencies) {
 
 TEST_F(OpeningTreeTest, OrientationHashesAreTheHashesOfTheTurnedBoards) {
     for (int i = 0; i < TREE_ROW_PATTERNS; i += 37) {
-        EXPECT_EQ(tree_codes_a[0][digit_reversal[i]], ReverseBits32(tree_codes_a[0][i]));
-        EXPECT_EQ(tree_codes_b[7][digit_reversal[i]], ReverseBits32(tree_codes_b[7][i]));
+        EXPECT_EQ(opening_tree.tree_codes_a[0][digit_reversal[i]],
+                  ReverseBits32(opening_tree.tree_codes_a[0][i]));
+        EXPECT_EQ(opening_tree.tree_codes_b[7][digit_reversal[i]],
+                  ReverseBits32(opening_tree.tree_codes_b[7][i]));
     }
     std::mt19937 random(5);
     for (int game = 0; game < 30; ++game) {
@@ -150,7 +152,7 @@ TEST_F(OpeningTreeTest, OrientationHashesAreTheHashesOfTheTurnedBoards) {
             for (int s = 0; s < 100; ++s) image[s] = pos.board[s];
             for (int r = 1; r <= 8; ++r)
                 for (int c = 1; c <= 8; ++c)
-                    image[tree_symmetry_maps[k][SquareOf(r, c)]] = pos.board[SquareOf(r, c)];
+                    image[opening_tree.tree_symmetry_maps[k][SquareOf(r, c)]] = pos.board[SquareOf(r, c)];
             TreeBoardPatterns(image);
             uint32_t a, b;
             TreePositionHash(&a, &b);
@@ -198,9 +200,10 @@ TEST_F(OpeningTreeTest, RepliesAreWeighedOnEveryImageOfThePosition) {
     for (int k = 0; k < 8; ++k) {
         for (int r = 1; r <= 8; ++r)
             for (int c = 1; c <= 8; ++c)
-                pos.board[tree_symmetry_maps[k][SquareOf(r, c)]] = saved[SquareOf(r, c)];
+                pos.board[opening_tree.tree_symmetry_maps[k][SquareOf(r, c)]] = saved[SquareOf(r, c)];
         std::vector<int> expected(100, 0);
-        for (const auto& reply : replies) expected[tree_symmetry_maps[k][Square(reply.move)]] = reply.weight;
+        for (const auto& reply : replies)
+            expected[opening_tree.tree_symmetry_maps[k][Square(reply.move)]] = reply.weight;
         EXPECT_EQ(Weights(kIdentity), expected) << "image " << k;
         for (uint32_t seed = 0; seed < 8; ++seed) {
             SeedRandom(seed);
@@ -266,5 +269,5 @@ TEST_F(OpeningTreeTest, BadTablesEndTheProgramAtStart) {
     LoadOpeningLines();
     int total = 0;
     for (int i = 0; i < opening_line_count; ++i) total += opening_lines[i].frequency;
-    EXPECT_EQ(tree_root->frequency, total);
+    EXPECT_EQ(opening_tree.tree_root->frequency, total);
 }

@@ -61,7 +61,7 @@ TEST_F(AnalysisTest, PonderingLeavesThePositionAsItFoundIt) {
     SetTickSource(nullptr);
     EXPECT_EQ(polling.search_aborted, 1);
     EXPECT_TRUE(EngineState::Take() == before);
-    EXPECT_EQ(analysed_move, 0);
+    EXPECT_EQ(computation.analysed_move, 0);
     EXPECT_EQ(GetHintMove(), 0);
     EXPECT_TRUE(search_state.pv_length[0] >= 1 && ValidateMove(search_state.pv[0][0], side));
 }

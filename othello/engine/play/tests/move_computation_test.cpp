@@ -61,7 +61,7 @@ TEST_F(MoveComputationTest, TheScheduleIsWhatTheComputationDoes) {
     for (const Row& row : rows) {
         const int side = engine_fixture::LoadRandomPosition(&rng, row.empties);
         const EngineState before = EngineState::Take();
-        side_solved[SQ_BLACK] = side_solved[SQ_WHITE] = 0;
+        computation.side_solved[SQ_BLACK] = computation.side_solved[SQ_WHITE] = 0;
         Assessment assessment{};
         const int move = ChooseMove(side, 1, 100000000, 0, 0, 0, row.depth, row.exact, row.wld, &assessment);
         EXPECT_TRUE(ValidateMove(move, side));
@@ -70,7 +70,7 @@ TEST_F(MoveComputationTest, TheScheduleIsWhatTheComputationDoes) {
             EXPECT_EQ(assessment.category, row.category) << row.depth << " @ " << row.empties;
         }
         EXPECT_EQ(assessment.depth_reached, row.depth_reached) << row.depth << " @ " << row.empties;
-        EXPECT_EQ(side_solved[side], row.category == CAT_MIDGAME ? 0 : 1);
+        EXPECT_EQ(computation.side_solved[side], row.category == CAT_MIDGAME ? 0 : 1);
         EXPECT_TRUE(EngineState::Take() == before);
     }
 }
@@ -80,7 +80,7 @@ TEST_F(MoveComputationTest, ASideWithoutAMovePasses) {
     Assessment assessment{};
     EXPECT_EQ(ChooseMove(SQ_BLACK, 1, 100000000, 0, 0, 1, 4, 12, 12, &assessment), PASS_MOVE);
     EXPECT_EQ(assessment.category, CAT_PASS);
-    EXPECT_EQ(move_time_used, 0.0);
+    EXPECT_EQ(computation.move_time_used, 0.0);
     EXPECT_EQ(search_state.pv_length[0], 0);
 }
 
@@ -106,7 +106,7 @@ TEST_F(MoveComputationTest, AComputationStoppedBeforeAnyResultSaysSo) {
     const int move = ChooseMove(side, 1, 100000000, 0, 0, 0, 6, 14, 14, &assessment);
     EXPECT_EQ(assessment.category, CAT_INTERRUPTED);
     EXPECT_EQ(move, first);
-    EXPECT_EQ(side_solved[side], 0);
+    EXPECT_EQ(computation.side_solved[side], 0);
     EXPECT_EQ(ConvertEvaluation(assessment).kind, KIND_NONE);
 }
 
@@ -121,7 +121,7 @@ TEST_F(MoveComputationTest, StatisticsAndPrincipalVariationFollowTheLastSearch) 
     int depth = 0;
     double nodes = 0;
     GetSearchStatistics(&depth, &nodes);
-    EXPECT_EQ(depth, search_depth);
+    EXPECT_EQ(depth, computation.search_depth);
     EXPECT_GT(nodes, 0.0);
     int moves[PV_SIZE + 1] = {};
     const int count = GetPrincipalVariation(moves);
@@ -129,15 +129,15 @@ TEST_F(MoveComputationTest, StatisticsAndPrincipalVariationFollowTheLastSearch) 
     ASSERT_GT(count, 0);
     EXPECT_EQ(moves[0], move);
 
-    const int saved = analysed_move;
-    analysed_move = 45;
+    const int saved = computation.analysed_move;
+    computation.analysed_move = 45;
     GetSearchStatistics(&depth, &nodes);
-    EXPECT_EQ(depth, search_depth + 1);
+    EXPECT_EQ(depth, computation.search_depth + 1);
     int led[PV_SIZE + 1] = {};
     EXPECT_EQ(GetPrincipalVariation(led), count + 1);
     EXPECT_EQ(led[0], 45);
     EXPECT_EQ(led[1], move);
-    analysed_move = saved;
+    computation.analysed_move = saved;
 }
 
 } // namespace

@@ -37,8 +37,8 @@ protected:
 };
 
 TEST_F(SetupTest, WithoutAFileTheGameStartsFromTheStartPosition) {
-    side_solved[SQ_WHITE] = 1;
-    search_depth = 9;
+    computation.side_solved[SQ_WHITE] = 1;
+    computation.search_depth = 9;
     pos.undo_top = pos.undo_stack + 5;
     int side = SQ_WHITE;
     NewGameState(nullptr, &side);
@@ -56,10 +56,10 @@ TEST_F(SetupTest, WithoutAFileTheGameStartsFromTheStartPosition) {
     ComputePositionHash(SQ_BLACK, pos.board);
     EXPECT_EQ(pos.hash_hi, hi);
     EXPECT_EQ(pos.hash_lo, lo);
-    EXPECT_EQ(side_solved[SQ_WHITE], 0);
-    EXPECT_EQ(search_depth, 0);
+    EXPECT_EQ(computation.side_solved[SQ_WHITE], 0);
+    EXPECT_EQ(computation.search_depth, 0);
     EXPECT_EQ(pos.undo_top, pos.undo_stack);
-    EXPECT_EQ(max_exact_empties, 0);
+    EXPECT_EQ(endgame_state.max_exact_empties, 0);
 }
 
 TEST_F(SetupTest, APositionFileGivesItsSquaresAndSide) {
@@ -110,22 +110,22 @@ TEST(SetupLogPathTest, JoinsWithoutADoubledSeparator) {
 // The setters the front end may call store their one argument; ReleaseEngine frees the transposition
 // table (and a table allocated again works as before).
 TEST_F(SetupTest, SettersStoreTheirArgumentAndReleaseEngineFreesTheTable) {
-    const int saved_log = log_enabled, saved_handicap = score_handicap;
-    const char* const saved_line = scripted_opening;
+    const int saved_log = engine_settings.log_enabled, saved_handicap = engine_settings.score_handicap;
+    const char* const saved_line = engine_settings.scripted_opening;
     SetLogEnabled(1);
-    EXPECT_EQ(log_enabled, 1);
+    EXPECT_EQ(engine_settings.log_enabled, 1);
     SetLogEnabled(0);
-    EXPECT_EQ(log_enabled, 0);
+    EXPECT_EQ(engine_settings.log_enabled, 0);
     SetScoreHandicap(-3);
-    EXPECT_EQ(score_handicap, -3);
+    EXPECT_EQ(engine_settings.score_handicap, -3);
     static const char line[] = "f5d6c3";
     SetScriptedOpening(line);
-    EXPECT_EQ(scripted_opening, line);
+    EXPECT_EQ(engine_settings.scripted_opening, line);
     SetScriptedOpening(nullptr);
-    EXPECT_EQ(scripted_opening, nullptr);
-    log_enabled = saved_log;
-    score_handicap = saved_handicap;
-    scripted_opening = saved_line;
+    EXPECT_EQ(engine_settings.scripted_opening, nullptr);
+    engine_settings.log_enabled = saved_log;
+    engine_settings.score_handicap = saved_handicap;
+    engine_settings.scripted_opening = saved_line;
 
     const uint32_t slots = hashing.table_slot_count;
     ASSERT_NE(hashing.transposition_table, nullptr);

@@ -88,8 +88,8 @@ ToolRun Tool(std::vector<std::string> args) {
 std::map<std::pair<int, int>, std::vector<int>> BookContents(const std::string& path) {
     ReadBookBinary(path.c_str());
     std::map<std::pair<int, int>, std::vector<int>> contents;
-    for (int i = 0; i < book_position_count; ++i) {
-        const BookPosition& p = book_positions[i];
+    for (int i = 0; i < book.book_position_count; ++i) {
+        const BookPosition& p = book.book_positions[i];
         contents[{p.code1, p.code2}] = {p.black_value, p.white_value, p.alt_move, p.alt_value, p.flags};
     }
     return contents;
@@ -183,7 +183,7 @@ TEST_F(BookToolTest, FailedMergeLeavesTheBookAsItWas) {
     run = Tool({"merge", book_, script_, result_});
     ASSERT_EQ(run.status, 0) << run.err;
     ReadBookBinary(book_.c_str());
-    EXPECT_EQ(book_positions[0].flags & BOOK_FLAG_EXACT, BOOK_FLAG_EXACT);
+    EXPECT_EQ(book.book_positions[0].flags & BOOK_FLAG_EXACT, BOOK_FLAG_EXACT);
 }
 
 // Another process is changing the book (it holds the book's lock, as every writing command does from

@@ -26,14 +26,14 @@ bool FileExists(const std::string& path) {
 
 // Every entry of every listed stage, as the engine loaded it, against the stored values quartered.
 void ExpectLoaded(const std::vector<StoredStage>& stages) {
-    ASSERT_EQ(listed_stage_count, static_cast<int>(stages.size()) + 1);
+    ASSERT_EQ(pattern_weights.listed_stage_count, static_cast<int>(stages.size()) + 1);
     for (size_t i = 0; i < stages.size(); i++) {
         const StoredStage& stage = stages[i];
-        ASSERT_EQ(listed_stages[i], stage.stage);
-        const StageWeights& weights = stage_weights[stage.stage];
+        ASSERT_EQ(pattern_weights.listed_stages[i], stage.stage);
+        const StageWeights& weights = pattern_weights.stage_weights[stage.stage];
         EXPECT_EQ(weights.base_value, StoredToScore(stage.base_value));
         EXPECT_EQ(weights.odd_bonus, StoredToScore(stage.odd_bonus));
-        const int16_t* entries = weight_blocks[weights.block_number]->entries;
+        const int16_t* entries = pattern_weights.weight_blocks[weights.block_number]->entries;
         for (int e = 0; e < WEIGHT_BLOCK_ENTRIES; e++)
             ASSERT_EQ(entries[e], StoredToScore(stage.entries[e]))
                 << "stage " << stage.stage << " entry " << e;
@@ -97,7 +97,7 @@ TEST(CoeffsWriterTest, CoefficientWriterExtremeWordsRoundTrip) {
     LoadPatternWeightsFrom(path.c_str(), nullptr);
     remove(path.c_str());
     ExpectLoaded({entries, constants});
-    EXPECT_EQ(stage_weights[31].base_odd, -8192 + 8191);
+    EXPECT_EQ(pattern_weights.stage_weights[31].base_odd, -8192 + 8191);
 }
 
 TEST(CoeffsWriterTest, CoefficientWriterRefusesWhatTheEngineCannotUse) {
@@ -155,12 +155,12 @@ TEST(CoeffsWriterTest, CoefficientWriterUnwritableFolderIsReported) {
 // bootstrap file too, so nothing is lost).
 std::vector<StoredStage> LoadedStages() {
     std::vector<StoredStage> stages;
-    for (int i = 0; i + 1 < listed_stage_count; i++) {
-        const StageWeights& weights = stage_weights[listed_stages[i]];
-        StoredStage stage = EmptyStoredStage(listed_stages[i]);
+    for (int i = 0; i + 1 < pattern_weights.listed_stage_count; i++) {
+        const StageWeights& weights = pattern_weights.stage_weights[pattern_weights.listed_stages[i]];
+        StoredStage stage = EmptyStoredStage(pattern_weights.listed_stages[i]);
         stage.base_value = 4 * weights.base_value;
         stage.odd_bonus = 4 * weights.odd_bonus;
-        const int16_t* entries = weight_blocks[weights.block_number]->entries;
+        const int16_t* entries = pattern_weights.weight_blocks[weights.block_number]->entries;
         for (int e = 0; e < WEIGHT_BLOCK_ENTRIES; e++) stage.entries[e] = 4 * entries[e];
         stages.push_back(stage);
     }
@@ -171,7 +171,7 @@ TEST(CoeffsWriterTest, ShippedFileLoadsWithinTheWritersBounds) {
     // ctest runs the tests beside the programs, where the build copied the shipped file.
     BuildLineTables();
     LoadPatternWeightsFrom("coeffs2.bin", nullptr);
-    ASSERT_GE(listed_stage_count, 2);
+    ASSERT_GE(pattern_weights.listed_stage_count, 2);
     EXPECT_EQ(CheckStoredStages(LoadedStages()), "");
 }
 

@@ -246,11 +246,11 @@ TEST_F(TrainTest, FeaturesReadTheTablesTheEngineReads) {
     LoadPatternWeightsFrom(path.c_str(), nullptr);
     std::remove(path.c_str());
     std::mt19937 random(9);
-    const StageWeights& weights = stage_weights[30];
+    const StageWeights& weights = pattern_weights.stage_weights[30];
     int checked = 0;
     for (const GamePosition& p : PositionsOf(gamedb_fixture::RandomGame(&random))) {
         const TrainingRecord record = RecordOf(p);
-        if (stage_map[RecordPlacedCount(record)] != 30) continue;
+        if (pattern_weights.stage_map[RecordPlacedCount(record)] != 30) continue;
         PositionFeatures features;
         ComputePositionFeatures(p.position.own, p.position.opp, &features);
         int sum = RecordPlacedCount(record) % 2 ? weights.base_odd : weights.base_even;
