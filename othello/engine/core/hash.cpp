@@ -84,8 +84,12 @@ void AllocateTranspositionTable(int bits) {
 }
 
 void ClearDrafts() {
-    if (hashing.transposition_table == nullptr) return;
-    for (uint32_t i = 0; i < hashing.table_slot_count; ++i) hashing.transposition_table[i].info &= ~0xFFu;
+    // The table and its size in locals: the slots' stores cannot change them, which the compiler cannot
+    // tell of the members.
+    TranspositionSlot* const table = hashing.transposition_table;
+    const uint32_t count = hashing.table_slot_count;
+    if (table == nullptr) return;
+    for (uint32_t i = 0; i < count; ++i) table[i].info &= ~0xFFu;
 }
 
 void DrawHashCodes(int clear) {
