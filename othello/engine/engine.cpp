@@ -1,6 +1,7 @@
-// The engine interface. The Engine object holds only the level and the stop flag; everything else is
-// module state. The stop flag is a relaxed atomic byte: the window thread writes it, the searches read it
-// at their polls (through abort_request_ptr), and a late read only delays the stop to the next poll.
+// The engine interface. The Engine object holds only the level and the stop flag; everything else is in
+// the engine's state structures, which live with the process. The stop flag is a relaxed atomic byte: the
+// window thread writes it, the searches read it at their polls (through abort_request_ptr), and a late read
+// only delays the stop to the next poll.
 #include "othello/engine/engine.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The opening book at play: attaching "book.bin", listing the legal moves the book knows with their
 // values, choosing one of them within the side's tolerance, following a scripted line of moves, and
 // handing solved book results to the endgame solver through the transposition table. The candidate list
-// and the choice settings are engine globals, like the rest of the engine's state.
+// and the choice settings are the book at play's state (book_play), which lives with the process.
 #pragma once
 
 #include <string>

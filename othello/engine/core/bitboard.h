@@ -6,6 +6,7 @@
 
 #include "othello/engine/core/board.h"
 
+// One mask per square with only its bit, built once at the engine set-up and read-only after.
 extern DiscMask single_square_masks[100];
 
 int CountMaskBits(uint32_t a, uint32_t b);

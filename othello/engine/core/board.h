@@ -86,6 +86,8 @@ struct PositionState {
 
 extern PositionState pos;
 
+// The direction tables: constant, and the lists (each playing square's capture steps, ended by 0) built at
+// program start and by InitMoveTables, always the same, read-only otherwise.
 extern const int DIRECTION_STEPS[8];
 extern const int direction_masks[100];
 extern const int direction_class[100];

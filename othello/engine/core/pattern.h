@@ -6,6 +6,7 @@
 
 constexpr int LINE_CODE_COUNT = 6561; // 3^8 codes of an 8-square line
 
+// The line tables: built once by BuildLineTables at the engine set-up, read-only after.
 // 3^0 .. 3^9.
 extern const int powers_of_three[10];
 // The same eight digits in the opposite order; an involution on 0 .. 6560.

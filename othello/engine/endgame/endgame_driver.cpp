@@ -4,7 +4,7 @@
 // down there. The
 // driver runs its phases in order (book, selective passes, win/loss/draw, exact) and keeps the result of
 // the last finished phase, so a stop at any point still leaves a sound move and a value that says what it
-// is. All state is module state: one solve runs at a time, on the engine's worker thread.
+// is. One solve runs at a time, on the engine's worker thread; its state is endgame_state.
 #include "othello/engine/endgame/endgame_driver.h"
 
 #include <algorithm>

@@ -27,7 +27,8 @@ constexpr int ROOT_WINDOW_TEXT_SIZE = 16;
 extern const double CUT_SIGMA_FACTOR[MAX_SELECTIVITY + 1];
 extern const double SELECTIVE_CONFIDENCE[MAX_SELECTIVITY + 1];
 
-// The ordering threshold of a stage and shallow depth (1/128 disc), and the penalty per opponent move.
+// The ordering threshold of a stage and shallow depth (1/128 disc), and the penalty per opponent move:
+// constant tables, which InitEndgameTables builds (the same at every new game).
 extern int endgame_order_margin[ENDGAME_STAGES][ENDGAME_ORDER_DEPTHS];
 extern int endgame_mobility_weight[ENDGAME_STAGES];
 

@@ -9,8 +9,9 @@
 
 #include "othello/engine/core/board.h"
 
-// For each edge pattern (digit i = 0 black, 1 empty, 2 white at position i), the positions holding a disc
-// that no sequence of fills on that edge can turn.
+// The edge tables, built once by InitStabilityTables at the engine set-up and read-only after. For each
+// edge pattern (digit i = 0 black, 1 empty, 2 white at position i), the positions holding a disc that no
+// sequence of fills on that edge can turn.
 extern int edge_stable_bits[6561];
 // Per pattern, 1 for each stable corner and 2 for each other stable disc of the colour, so the sum over
 // the four edges is twice the number of stable edge discs.

@@ -62,7 +62,7 @@ int CornerDigit(int cell) {
     return cell == SQ_EMPTY ? 0 : cell == SQ_BLACK ? 1 : 2;
 }
 
-// ---- Module state ----
+// ---- The loaded database (this file's own; ClearGameDatabase empties it) ----
 
 std::vector<TournamentEntry> tournaments;
 std::vector<PlayerEntry> players;

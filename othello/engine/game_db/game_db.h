@@ -5,7 +5,7 @@
 // There are two layers. The file layer (ReadGameFileData, ReadNameFileData, the writers, CheckGameMoves,
 // the GameReplay stepper) keeps no state: it turns a file into plain records and a record's moves into
 // positions, for tools that want the games themselves (training sets, book import). The database layer
-// (ReadGameFile and the getters below) keeps every loaded file in module state and prepares each game
+// (ReadGameFile and the getters below) keeps every loaded file in its own state and prepares each game
 // for the position search in gamedb_search.h. Every reader treats its file as untrusted: counts are
 // checked against what the file holds, names are cut at their record, squares and indices are checked
 // before use.

@@ -21,6 +21,8 @@ struct CutPlan {
     int32_t sigma[CUT_MAX_TRIES][CUT_STAGE_COUNT]; // spread of the prediction, 1/128 disc
 };
 
+// The plans and the endgame's shallow depths are built once by InitCutPlans at the engine set-up and
+// read-only after.
 extern CutPlan cut_plans[CUT_PLAN_COUNT];
 
 // [stage][shallow depth] = {a, b, c, d}: mean = a + b * s and sigma = c + d * s discs.

@@ -1,8 +1,9 @@
 // The midgame search. The interior nodes and the root share one body (SearchNode<ROOT>), since the root
 // differs only in a few steps: exact-only table answers, no cut plans and no polls, the window and move
 // texts, noise on the children's values and stores of draft 1. The last two plies run in ShallowSearch,
-// which keeps no principal variation and tries moves straight from the learned order. All state is
-// module state: one search runs at a time, on the engine's worker thread.
+// which keeps no principal variation and tries moves straight from the learned order. One search runs at
+// a time, on the engine's worker thread, over the engine's state structures (midgame_state and those of
+// the position, the table and the search support).
 #include "othello/engine/search/midgame.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Bookkeeping shared by every search: the per-ply move-order lists and ordering scores, the triangular
 // principal-variation table with the operations that complete and extend it, the Assessment record in
 // which searches report, the published current assessment and the hint move of a look-ahead analysis.
-// All of it is module state: the engine searches one position at a time on one thread.
+// It lives in one structure, search_state: the engine searches one position at a time on one thread.
 #pragma once
 
 // What an Assessment's value means.

@@ -1,17 +1,24 @@
 // Engine set-up and game state: the start position, position files and how bad ones are refused, the
-// per-game reset, and the trace file's path.
+// per-game reset of every structure a new game builds afresh, and the trace file's path.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "othello/engine/core/hash.h"
+#include "othello/engine/endgame/endgame_driver.h"
 #include "othello/engine/play/move_computation.h"
 #include "othello/engine/play/setup.h"
+#include "othello/engine/search/midgame.h"
+#include "othello/engine/search/search.h"
 #include "othello/engine/search/text.h"
+#include "othello/engine/search/time_control.h"
 #include "othello/engine/tests/engine_fixture.h"
 
 namespace {
@@ -37,8 +44,6 @@ protected:
 };
 
 TEST_F(SetupTest, WithoutAFileTheGameStartsFromTheStartPosition) {
-    computation.side_solved[SQ_WHITE] = 1;
-    computation.search_depth = 9;
     pos.undo_top = pos.undo_stack + 5;
     int side = SQ_WHITE;
     NewGameState(nullptr, &side);
@@ -56,10 +61,52 @@ TEST_F(SetupTest, WithoutAFileTheGameStartsFromTheStartPosition) {
     ComputePositionHash(SQ_BLACK, pos.board);
     EXPECT_EQ(pos.hash_hi, hi);
     EXPECT_EQ(pos.hash_lo, lo);
-    EXPECT_EQ(computation.side_solved[SQ_WHITE], 0);
-    EXPECT_EQ(computation.search_depth, 0);
     EXPECT_EQ(pos.undo_top, pos.undo_stack);
-    EXPECT_EQ(endgame_state.max_exact_empties, 0);
+}
+
+// A move of the game that ends in an exact solve touches every structure a new game resets; the new game
+// gives each its start value (the midgame's noise is drawn again, and with no amplitude it is 0), and the
+// move order is the search support's own in every ply.
+TEST_F(SetupTest, ANewGameBuildsThePerGameStateAfresh) {
+    std::mt19937 rng(7);
+    const int side = engine_fixture::LoadRandomPosition(&rng, 12);
+    BoardGrid grid;
+    engine_fixture::GridOfBoard(grid);
+    engine().SetLevel(4, 12, 12, 0);
+    MoveEvaluation evaluation{};
+    engine().ComputeBestMove(grid, &evaluation, engine_fixture::CellOfSide(side));
+    ASSERT_EQ(evaluation.kind, KIND_EXACT);
+    ASSERT_EQ(computation.side_solved[side], 1);
+    ASSERT_GT(endgame_state.max_exact_empties, 0);
+    pos.undo_top = pos.undo_stack + 5;
+    int start_side = SQ_WHITE;
+    NewGameState(nullptr, &start_side);
+
+    // Fresh copies, built as the structures are, so their padding is as zero as the reset's.
+    const auto fresh_computation = std::make_unique<ComputationState>();
+    const auto fresh_midgame = std::make_unique<MidgameState>();
+    const auto fresh_endgame = std::make_unique<EndgameDriverState>();
+    const auto fresh_search = std::make_unique<SearchSupport>();
+    const auto fresh_accounts = std::make_unique<TimeAccounts>();
+    struct Row {
+        const char* name;
+        const void* state;
+        const void* fresh;
+        size_t size;
+    };
+    for (const Row& row : {Row{"computation", &computation, fresh_computation.get(), sizeof computation},
+                           Row{"midgame_state", &midgame_state, fresh_midgame.get(), sizeof midgame_state},
+                           Row{"endgame_state", &endgame_state, fresh_endgame.get(), sizeof endgame_state},
+                           Row{"search_state", &search_state, fresh_search.get(), sizeof search_state},
+                           Row{"time_accounts", &time_accounts, fresh_accounts.get(), sizeof time_accounts}})
+        EXPECT_EQ(std::memcmp(row.state, row.fresh, row.size), 0)
+            << row.name << " kept something of the game";
+    const auto fresh_position = std::make_unique<PositionState>();
+    EXPECT_EQ(std::memcmp(pos.board, fresh_position->board, sizeof pos.board), 0);
+    EXPECT_EQ(pos.placed_count, 0);
+    EXPECT_EQ(pos.undo_top, pos.undo_stack);
+    for (int ply = 0; ply < PLY_LISTS; ply++)
+        for (int i = 0; i < MOVE_ORDER_SIZE; i++) ASSERT_EQ(pos.move_order[ply][i], SQUARE_ORDER[i]) << ply;
 }
 
 TEST_F(SetupTest, APositionFileGivesItsSquaresAndSide) {
