@@ -82,9 +82,9 @@ Engine::Engine(const char* data_folder)
     // The order matters: the book's codes come from the generator seeded with 0 inside AttachBookFile;
     // only then does the set-up seed it from the clock.
     const std::string folder = data_folder != nullptr ? data_folder : "";
-    AttachBookFile((folder + "book.bin").c_str(), 1);
-    SetUpEngineIn(folder, 1, ENGINE_HASH_BITS);
-    DrawHashCodes(1);
+    AttachBookFile((folder + "book.bin").c_str(), BINARY_BOOK);
+    SetUpEngineIn(folder, SEED_FROM_CLOCK, ENGINE_HASH_BITS);
+    DrawHashCodes(CLEAR_DRAFTS);
     PrepareOpeningTree();
     polling.abort_request_ptr = &abort_requested;
     polling.analysis_active = 0;
@@ -118,13 +118,13 @@ BestMove Engine::ComputeBestMove(const BoardGrid grid, MoveEvaluation* evaluatio
     LoadBoard(grid);
     // 3.
     SetBookTolerance(0);
-    SetConsultOpeningTree(1);
+    SetConsultOpeningTree(SWITCH_ON);
     polling.search_aborted = 0;
     // 4., 5. Untimed: the level's depths decide.
     StartMoveClock(UNTIMED_LIMIT);
     Assessment assessment{};
-    const int move = ChooseMove(colour, 1, UNTIMED_SECONDS, 0, 0, use_book, midgame_depth, exact_empties,
-                                wld_empties, &assessment);
+    const int move = ChooseMove(colour, GAME_MOVE, UNTIMED_SECONDS, 0, UNTIMED, use_book, midgame_depth,
+                                exact_empties, wld_empties, &assessment);
     // 6.
     *evaluation = ConvertEvaluation(assessment);
     // 7.
@@ -144,7 +144,7 @@ void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationC
     polling.analysis_user_data = user_data;
     // 3.
     SetBookTolerance(0);
-    SetConsultOpeningTree(0);
+    SetConsultOpeningTree(SWITCH_OFF);
     polling.search_aborted = 0;
     // 4.
     ResetReportCache();
@@ -160,7 +160,7 @@ void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationC
 void Engine::NewGame() {
     int side = SQ_BLACK;
     NewGameState(nullptr, &side);
-    DrawHashCodes(1);
+    DrawHashCodes(CLEAR_DRAFTS);
     SetBookTolerance(0);
     ResetBookSlack();
     for (int i = 0; i < GAME_RECORD_SIZE; i++) {
@@ -169,7 +169,7 @@ void Engine::NewGame() {
     }
     SetDeviationBonus(16, 32, 0.0);
     SetDrawAvoidance(DRAW_NEUTRAL);
-    SetKeepLearnedDraws(1);
+    SetKeepLearnedDraws(SWITCH_ON);
 }
 
 void Engine::RequestAbort() {

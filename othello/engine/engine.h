@@ -64,5 +64,6 @@ int TranslateColor(int8_t code);
 // The grid into the engine's board, with placed_count. A grid with an empty centre square, a code other
 // than the three cell codes, or fewer than four discs is an internal error that ends the program.
 void LoadBoard(const BoardGrid grid);
-// Called by the book builder before (0) and after (1) it adds a game; does nothing.
+// Called by the book builder before and after it adds a game; does nothing.
+enum BookHookStage : int { BEFORE_GAME_ADDED = 0, AFTER_GAME_ADDED = 1 };
 void BookGameAddedHook(int stage);

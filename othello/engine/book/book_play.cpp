@@ -31,7 +31,7 @@ int LeavingMove(const BookPosition& position, int symmetry, int side, int* value
 
 // The book record of the position after side plays move (-1 when it is not in the book).
 int ChildPosition(int side, int move) {
-    ApplyMove(side, move, 1);
+    ApplyMove(side, move, HASH_UPDATED);
     int symmetry;
     const int child = LookUpBookPosition(&symmetry);
     RetractMove(side, move);
@@ -58,7 +58,7 @@ void RecordBookLine(int side, int first_move) {
     int line[64];
     int movers[64];
     int length = 0;
-    if (ApplyMove(side, first_move, 1) == 0) {
+    if (ApplyMove(side, first_move, HASH_UPDATED) == 0) {
         // A move that is no longer legal here is only reported, never played.
         SetPv(&first_move, 1);
         return;
@@ -95,7 +95,7 @@ void RecordBookLine(int side, int first_move) {
             }
         }
         if (best_move == -1) break;
-        ApplyMove(to_move, best_move, 1);
+        ApplyMove(to_move, best_move, HASH_UPDATED);
         line[length] = best_move;
         movers[length++] = to_move;
     }
@@ -155,7 +155,7 @@ int ScriptedMove(const char* line, int i) {
 void InitOpeningBook() {
     BuildSymmetryMaps();
     DrawBookCodes();
-    DrawHashCodes(1);
+    DrawHashCodes(CLEAR_DRAFTS);
     ClearBookPositions();
     ResetBookSlack();
     book_play.alt_search_depth = 2;
@@ -313,7 +313,7 @@ int PickBookMove(int side, int update, Assessment* assessment) {
     // 6., 7. Solved values become engine scores; the assessment.
     int outcome = OUTCOME_OPEN;
     score = SolvedBookScore(score, &outcome);
-    MakeAssessment(assessment, CAT_FIXED, OUTCOME_OPEN, score, 0.0, 0, 1);
+    MakeAssessment(assessment, CAT_FIXED, OUTCOME_OPEN, score, 0.0, 0, FROM_BOOK);
     if (flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
         assessment->category = (flags & BOOK_FLAG_EXACT) ? CAT_EXACT : CAT_WLD;
         assessment->outcome = outcome;
@@ -377,7 +377,7 @@ void SeedHashFromBook(int empties, int depth) {
     int best_move = -1;
     for (int i = 0; i < count; ++i) {
         const int move = moves[i];
-        ApplyMove(to_move, move, 1);
+        ApplyMove(to_move, move, HASH_UPDATED);
         int child_symmetry;
         const int child_number = LookUpBookPosition(&child_symmetry);
         if (child_number >= 0) {
@@ -409,7 +409,8 @@ void SeedHashFromBook(int empties, int depth) {
         flags = TT_EXACT;
     else
         flags = value < 0 ? TT_UPPER : TT_LOWER;
-    StoreTransposition(1, value, best_move, flags | TT_ENDGAME, 60 - pos.placed_count, 0);
+    StoreTransposition(ENDGAME_SLOTS, value, best_move, flags | TT_ENDGAME, 60 - pos.placed_count,
+                       SELECTIVITY_EXACT);
 }
 
 void SetDeviationBonus(int low, int high, double bonus) {

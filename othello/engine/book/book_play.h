@@ -7,6 +7,7 @@
 #include <string>
 
 #include "othello/engine/book/book.h"
+#include "othello/engine/search/search.h"
 
 struct Assessment;
 
@@ -17,6 +18,11 @@ struct BookCandidate {
 };
 
 constexpr int CANDIDATE_LEAVES_BOOK = 64;
+// ListBookCandidates' mask that admits every book move (BOOK_FLAG_EXACT or BOOK_FLAG_WLD admit only the
+// moves into positions solved so).
+constexpr int EVERY_BOOK_MOVE = 0;
+// The two formats AttachBookFile reads.
+enum BookFormat : int { TEXT_BOOK = 0, BINARY_BOOK = 1 };
 
 enum : int { DRAW_NEUTRAL = 0, DRAW_WHITE_AVOIDS = 1, DRAW_BLACK_AVOIDS = 2, DRAW_BOTH_AVOID = 3 };
 

@@ -84,7 +84,7 @@ int FinalDifference() {
 void SolveIntoRecord(int record, int side, int wld_only) {
     ComputePositionHash(side, pos.board);
     Assessment assessment;
-    RunEndgameSolver(side, wld_only, 0, 1, 0, &assessment);
+    RunEndgameSolver(side, wld_only, NO_ECHO, USE_BOOK, 0, &assessment);
     const bool exact = assessment.category == CAT_EXACT;
     if (!exact && assessment.category != CAT_WLD) return;
     const int discs = side == SQ_BLACK ? midgame_state.last_search_score : -midgame_state.last_search_score;
@@ -123,7 +123,7 @@ void CheckGameMoves(int count, const int* moves) {
 }
 
 void PlaySigned(int move) {
-    ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, std::abs(move), 1);
+    ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, std::abs(move), HASH_UPDATED);
 }
 
 void RetractSigned(int move) {
@@ -208,13 +208,13 @@ int UnsolvedBookValue(int value) {
 }
 
 void SetUpBookEngine(const char* data_folder, int hash_bits) {
-    SetUpEngineIn(data_folder != nullptr ? data_folder : "", 0, hash_bits);
-    DrawHashCodes(1);
+    SetUpEngineIn(data_folder != nullptr ? data_folder : "", SEED_ONE, hash_bits);
+    DrawHashCodes(CLEAR_DRAFTS);
     ResetBookSlack();
     SetBookTolerance(0);
     SetDeviationBonus(16, 32, 0.0);
     SetDrawAvoidance(DRAW_NEUTRAL);
-    SetKeepLearnedDraws(1);
+    SetKeepLearnedDraws(SWITCH_ON);
     SetBookShard(0, 1);
 }
 
@@ -255,14 +255,16 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
     for (int d = depth % 2 == 0 ? 2 : 1; d <= depth; d += 2) {
         int best = -SCORE_SENTINEL, best_index = 0;
         for (int i = 0; i < count; ++i) {
-            ApplyMove(side, moves[i], 1);
+            ApplyMove(side, moves[i], HASH_UPDATED);
             int s;
             if (i == 0) {
-                s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, 1, selective, 1);
+                s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE, selective,
+                                       PASS_ALLOWED);
             } else {
-                s = -MidgameNodeSearch(1, d, opponent, -best - 1, -best, 1, selective, 1);
+                s = -MidgameNodeSearch(1, d, opponent, -best - 1, -best, USE_TABLE, selective, PASS_ALLOWED);
                 if (s > best)
-                    s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, 1, selective, 1);
+                    s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE,
+                                           selective, PASS_ALLOWED);
             }
             RetractMove(side, moves[i]);
             if (s > best) best = s, best_index = i;
@@ -271,9 +273,9 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
         std::rotate(moves, moves + best_index, moves + best_index + 1);
         score = best;
     }
-    ApplyMove(side, moves[0], 1);
-    const int deeper =
-        -MidgameNodeSearch(1, depth + 1, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, 1, selective, 1);
+    ApplyMove(side, moves[0], HASH_UPDATED);
+    const int deeper = -MidgameNodeSearch(1, depth + 1, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE,
+                                          selective, PASS_ALLOWED);
     RetractMove(side, moves[0]);
     *value = (score + deeper) / 2;
     return moves[0];
@@ -411,7 +413,7 @@ BookValues MinimaxBookNode(int record) {
 
 void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, int wld_empties, int update,
                    int learned) {
-    BookGameAddedHook(0);
+    BookGameAddedHook(BEFORE_GAME_ADDED);
     // 1.
     const int saved_progress = texts.print_progress;
     texts.print_progress = 0;
@@ -448,7 +450,7 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         book.book_positions[last].flags |= SOLVED_FLAGS;
     } else if (!(book.book_positions[last].flags & BOOK_FLAG_EXACT)) {
         if (60 - pos.placed_count <= std::min(cutoff, final_solve_empties))
-            SolveIntoRecord(last, side_to_move, 0);
+            SolveIntoRecord(last, side_to_move, EXACT_SCORE);
         last_valued = IsSolved(book.book_positions[last]);
     }
     if (update && !last_valued && 60 - pos.placed_count > wld_empties) EvaluateAndMinimax(last, side_to_move);
@@ -466,13 +468,13 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
             const int side = moves[i] > 0 ? SQ_BLACK : SQ_WHITE;
             const int placed = pos.placed_count;
             if (placed >= 60 - exact_empties) {
-                if (!(position.flags & BOOK_FLAG_EXACT)) SolveIntoRecord(record, side, 0);
+                if (!(position.flags & BOOK_FLAG_EXACT)) SolveIntoRecord(record, side, EXACT_SCORE);
             } else if (placed < 60 - wld_empties) {
                 if (i >= first_new - 1 || std::abs(moves[i]) == LeavingMoveHere(position))
                     ClearBookDepth(record);
                 EvaluateAltMove(record, side);
             } else if (!(position.flags & BOOK_FLAG_WLD)) {
-                SolveIntoRecord(record, side, 1);
+                SolveIntoRecord(record, side, WLD_ONLY);
             }
             book.book_positions[record].flags |= BOOK_FLAG_MARK;
             MinimaxBookNode(record);
@@ -483,7 +485,7 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         }
     }
     texts.print_progress = saved_progress;
-    BookGameAddedHook(1);
+    BookGameAddedHook(AFTER_GAME_ADDED);
 }
 
 void MinimaxBook() {
@@ -520,7 +522,7 @@ int FollowBookLine(int side, int* line, int* length) {
         const int count = CollectLegalMoves(to_move, moves);
         int next = -1;
         for (int i = 0; i < count && next < 0; ++i) {
-            ApplyMove(to_move, moves[i], 1);
+            ApplyMove(to_move, moves[i], HASH_UPDATED);
             int symmetry;
             const int child = LookUpBookPosition(&symmetry);
             if (child >= 0 && book.book_positions[child].*field == v) {

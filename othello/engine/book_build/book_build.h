@@ -24,6 +24,11 @@ struct BookRunCounters {
 
 extern BookRunCounters book_run;
 
+// AddGameToBook's two switches: whether the game's positions are valued back along the game (solves and
+// leaving-move searches, then minimax) or only entered, and whether its new positions are marked learned.
+enum GameValuing : int { ENTER_ONLY = 0, VALUE_BACK = 1 };
+enum LearnedMark : int { NOT_LEARNED = 0, LEARNED = 1 };
+
 struct BookValues {
     int black; // the value when Black chooses, Black's point of view (BOOK_NO_VALUE: none)
     int white; // the value when White chooses

@@ -46,7 +46,7 @@ void LearnPreparedGame(int count, int cutoff, int exact_empties, int wld_empties
     SignLearnMoves(count);
     int moves[LEARN_MOVE_SLOTS];
     for (int i = 0; i < count; ++i) moves[i] = learning.learn_moves[i];
-    AddGameToBook(count, moves, cutoff, exact_empties, wld_empties, 1, learned);
+    AddGameToBook(count, moves, cutoff, exact_empties, wld_empties, VALUE_BACK, learned);
     WriteAttachedBook();
 }
 
@@ -76,13 +76,13 @@ bool GameIsLearnable(int complete, int count) {
 void LearnGame(int count, int learned) {
     count = std::max(0, std::min(60, count));
     ClearTimeAbort();
-    SetTimeChecks(0);
+    SetTimeChecks(SWITCH_OFF);
     // The solver's records of the game just played: how far it solved exactly and for win/loss/draw.
     const int exact_empties = MaxExactSolvedEmpties();
     const int wld_empties = MaxWldSolvedEmpties();
     SetAltSearchDepth(learning.learn_alt_depth);
     LearnPreparedGame(count, learning.learn_cutoff, exact_empties, wld_empties, learned);
-    SetTimeChecks(1);
+    SetTimeChecks(SWITCH_ON);
 }
 
 void AddGameToBookFile(int count, const int* moves, int cutoff, int alt_depth, int exact_empties,
@@ -90,5 +90,5 @@ void AddGameToBookFile(int count, const int* moves, int cutoff, int alt_depth, i
     count = std::max(0, std::min(60, count));
     for (int i = 0; i < count; ++i) learning.learn_moves[i] = static_cast<short>(std::abs(moves[i]));
     SetAltSearchDepth(alt_depth);
-    LearnPreparedGame(count, cutoff, exact_empties, wld_empties, 0);
+    LearnPreparedGame(count, cutoff, exact_empties, wld_empties, NOT_LEARNED);
 }

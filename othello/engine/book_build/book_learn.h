@@ -2,6 +2,8 @@
 // game with searches and solves, and writing the whole book file after every game.
 #pragma once
 
+#include "othello/engine/book_build/book_build.h"
+
 constexpr int LEARN_MOVE_SLOTS = 61;
 
 // What learning keeps. One object, `learning`, which lives with the process: the moves of the game to
@@ -14,6 +16,9 @@ struct LearnState {
 };
 
 extern LearnState learning;
+
+// Whether the game to learn was played to its end.
+enum GameEnd : int { GAME_UNFINISHED = 0, GAME_COMPLETE = 1 };
 
 int ClearLearnMoves(); // every slot to -1; returns -1
 void SetLearnMove(int i, int square);

@@ -21,9 +21,9 @@ BookProgressHook progress_hook = nullptr;
 void PrepareBookWalk() {
     int side = SQ_BLACK;
     NewGameState(nullptr, &side);
-    SetTableUse(1, 1);
-    SetBudgetChecks(0);
-    SetTimeChecks(0);
+    SetTableUse(PROBES, STORES);
+    SetBudgetChecks(SWITCH_OFF);
+    SetTimeChecks(SWITCH_OFF);
     // A stop left over from an earlier computation must not cut the book's searches short.
     polling.search_aborted = 0;
     ClearBudgetStop();

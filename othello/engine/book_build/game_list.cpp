@@ -183,7 +183,7 @@ void AddGameListToBook(const char* path, int lines, int max_difference, int cuto
         const GameListEntry& game = games[g];
         if (std::abs(game.difference) <= max_difference) {
             const int count = lengths.empty() ? game.move_count : lengths[g];
-            AddGameToBook(count, game.moves, cutoff, 0, 0, 0, 0);
+            AddGameToBook(count, game.moves, cutoff, 0, 0, ENTER_ONLY, NOT_LEARNED);
         }
         ReportBookProgress("import", ++done, static_cast<long long>(games.size()));
     }

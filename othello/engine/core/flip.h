@@ -9,6 +9,10 @@
 
 // The stack, the per-ply flip counts and the pending flip codes are the position's (pos in board.h).
 
+// Whether ApplyMove keeps the position hash in step (the children of a move search the table) or only
+// saves it for RetractMove (their children do not read it).
+enum HashUpdate : int { HASH_UNCHANGED = 0, HASH_UPDATED = 1 };
+
 int CaptureDiscs(int square, int side);
 int CaptureDiscsHashed(int square, int side, int opponent);
 void FlipDirection(int* cell, int step, int side, int opponent);

@@ -143,7 +143,7 @@ void DrawHashCodes(int clear) {
 void ResizeTranspositionTable(int bits) {
     FreeTranspositionTable();
     AllocateTranspositionTable(bits);
-    DrawHashCodes(1);
+    DrawHashCodes(CLEAR_DRAFTS);
 }
 
 void FreeTranspositionTable() {

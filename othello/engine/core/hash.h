@@ -5,8 +5,20 @@
 
 #include <cstdint>
 
+// The best move a probe reports when it finds nothing, and the searches' value for "no hash move": a
+// centre square, which is never empty, so ValidateMove refuses it and no search can ever play it.
 constexpr int NO_TABLE_MOVE = 44;
 constexpr int32_t SCORE_SENTINEL = 12345678;
+
+// Which hash word addresses a position's slots (the reverse switch): the midgame search's entries are
+// addressed by hash_hi and locked by hash_lo; the endgame's and the book's the other way round, so that
+// they land in other slots than the midgame's entries of the same position.
+enum TableSlots : int { MIDGAME_SLOTS = 0, ENDGAME_SLOTS = 1 };
+// An entry's selectivity 0: the search behind it was exact (no selective cut-off; the midgame stores 1 for
+// searches that allowed cut plans, the endgame its selectivity level).
+constexpr int SELECTIVITY_EXACT = 0;
+// Whether DrawHashCodes first clears every slot's draft, so that no earlier result answers a search.
+enum DraftClearing : int { KEEP_DRAFTS = 0, CLEAR_DRAFTS = 1 };
 
 enum : int { TT_LOWER = 1, TT_UPPER = 2, TT_EXACT = 4, TT_MIDGAME = 8, TT_ENDGAME = 16 };
 

@@ -31,7 +31,7 @@ template <bool HASHED> uint64_t PerftNode(int depth, int side) {
     uint64_t leaves = 0;
     for (const int* move = pos.ply_moves[p]; *move != -1; ++move) {
         if (HASHED) {
-            ApplyMove(side, *move, 1);
+            ApplyMove(side, *move, HASH_UPDATED);
             leaves += PerftNode<HASHED>(depth - 1, opponent);
             RetractMove(side, *move);
         } else {

@@ -130,7 +130,7 @@ inline void StoreResult(int value, int move, int alpha_at_entry, int cut_off, in
         flags = TT_ENDGAME | TT_LOWER;
     else if (value > alpha_at_entry)
         flags = TT_ENDGAME | TT_EXACT;
-    StoreTransposition(1, value, move, flags, empties, 0);
+    StoreTransposition(ENDGAME_SLOTS, value, move, flags, empties, SELECTIVITY_EXACT);
 }
 
 // The last empty square after the mover's move: t is the mover's lead less one, own and opp the masks
@@ -170,10 +170,11 @@ inline int SearchParityChild(EmptySquare* node, DiscMask opp, int flips, int alp
         const EmptySquare* c = b->next;
         const EmptySquare* d = c->next;
         value = -SolveFourEmpties(new_opp, new_own, a->square, b->square, c->square, d->square, -beta, -alpha,
-                                  child_diff, 1);
+                                  child_diff, PASS_ALLOWED);
     } else {
         empty_list.region_parity ^= node->region;
-        value = -SolveByParity(new_opp, new_own, -beta, -alpha, OpponentOf(side), empties - 1, child_diff, 1);
+        value = -SolveByParity(new_opp, new_own, -beta, -alpha, OpponentOf(side), empties - 1, child_diff,
+                               PASS_ALLOWED);
         empty_list.region_parity ^= node->region;
     }
     RelinkEmpty(node);
@@ -329,7 +330,8 @@ SOLVER_EXPAND int TwoEmpties(DiscMask own, DiscMask opp, int square1, int square
         return value > best ? value : best;
     if (best != kNoValue) return best;
     // 4.
-    if (allow_pass) return -SolveTwoEmpties(opp, own, square1, square2, -beta, -alpha, -disc_diff, 0);
+    if (allow_pass)
+        return -SolveTwoEmpties(opp, own, square1, square2, -beta, -alpha, -disc_diff, AFTER_PASS);
     return FinalScore(disc_diff, 2);
 }
 
@@ -348,7 +350,7 @@ int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int 
     // Each square leaves the other two in their given order.
     const auto two_of = [&](int a, int b) {
         return [&, a, b](DiscMask child_own, DiscMask child_opp, int child_diff) {
-            return TwoEmpties(child_own, child_opp, a, b, -beta, -alpha, child_diff, 1);
+            return TwoEmpties(child_own, child_opp, a, b, -beta, -alpha, child_diff, PASS_ALLOWED);
         };
     };
     if (TryFixedMove(square1, own, opp, disc_diff, two_of(square2, square3), &value) &&
@@ -361,7 +363,7 @@ int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int 
         return value > best ? value : best;
     if (best != kNoValue) return best;
     if (allow_pass)
-        return -SolveThreeEmpties(opp, own, square1, square2, square3, -beta, -alpha, -disc_diff, 0);
+        return -SolveThreeEmpties(opp, own, square1, square2, square3, -beta, -alpha, -disc_diff, AFTER_PASS);
     return FinalScore(disc_diff, 3);
 }
 
@@ -373,7 +375,7 @@ int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int s
     // Each square leaves the other three in their given order.
     const auto three_of = [&](int a, int b, int c) {
         return [&, a, b, c](DiscMask child_own, DiscMask child_opp, int child_diff) {
-            return SolveThreeEmpties(child_own, child_opp, a, b, c, -beta, -alpha, child_diff, 1);
+            return SolveThreeEmpties(child_own, child_opp, a, b, c, -beta, -alpha, child_diff, PASS_ALLOWED);
         };
     };
     if (TryFixedMove(square1, own, opp, disc_diff, three_of(square2, square3, square4), &value) &&
@@ -389,7 +391,8 @@ int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int s
         return value > best ? value : best;
     if (best != kNoValue) return best;
     if (allow_pass)
-        return -SolveFourEmpties(opp, own, square1, square2, square3, square4, -beta, -alpha, -disc_diff, 0);
+        return -SolveFourEmpties(opp, own, square1, square2, square3, square4, -beta, -alpha, -disc_diff,
+                                 AFTER_PASS);
     return FinalScore(disc_diff, 4);
 }
 
@@ -410,7 +413,7 @@ int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int
     // 4.
     if (search.best == kNoValue) {
         return PassOrGameEnd(allow_pass, false, disc_diff, empties, [&] {
-            return SolveByParity(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, 0);
+            return SolveByParity(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, AFTER_PASS);
         });
     }
     solver.solver_best_move = search.best_square;
@@ -421,7 +424,7 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
                         int allow_pass) {
     // 1.
     CountNode();
-    const TableEntry entry = ProbeTransposition(1);
+    const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
     if (TableAnswers(entry, empties, side, alpha, beta)) {
         solver.solver_best_move = entry.moves[0];
         return entry.score;
@@ -472,7 +475,8 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
     // 5.
     if (search.best == kNoValue) {
         return PassOrGameEnd(allow_pass, true, disc_diff, empties, [&] {
-            return SolveByParityHashed(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, 0);
+            return SolveByParityHashed(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff,
+                                       AFTER_PASS);
         });
     }
     solver.solver_best_move = search.best_square;
@@ -580,7 +584,7 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
         solver.solver_best_move = PASS_MOVE;
         return alpha;
     }
-    const TableEntry entry = ProbeTransposition(1);
+    const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
     if (TableAnswers(entry, empties, side, alpha, beta)) {
         solver.solver_best_move = entry.moves[0];
         return entry.score;
@@ -598,7 +602,7 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
     const int opponent = OpponentOf(side);
     if (count == 0) {
         return PassOrGameEnd(allow_pass, true, disc_diff, empties, [&] {
-            return SolveFastestFirst(opp, own, -beta, -alpha, opponent, empties, -disc_diff, 0);
+            return SolveFastestFirst(opp, own, -beta, -alpha, opponent, empties, -disc_diff, AFTER_PASS);
         });
     }
     // 5., 6. In falling score order (the earliest on ties), each with the full window.
@@ -608,7 +612,7 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
         const int square = move.node->square;
         const MadeMove made = PlayFastestFirst(move, side, opponent);
         const int value = -SolveFastestFirst(move.opp, move.own, -search.beta, -search.alpha, opponent,
-                                             empties - 1, -(disc_diff + 2 * made.flips + 1), 1);
+                                             empties - 1, -(disc_diff + 2 * made.flips + 1), PASS_ALLOWED);
         TakeBackFastestFirst(move, opponent, made);
         if (polled && EndgameStopPending()) {
             solver.solver_best_move = PASS_MOVE;

@@ -12,6 +12,7 @@
 #include "othello/engine/core/board.h"
 #include "othello/engine/endgame/empties.h"
 #include "othello/engine/endgame/kernels.h"
+#include "othello/engine/search/search.h"
 
 struct BestMoveCacheEntry {
     int move; // board square

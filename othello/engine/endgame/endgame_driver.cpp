@@ -153,7 +153,7 @@ void KeepRootBestMove(int side) {
 }
 
 int RootSearch(int empties, int side, int alpha, int beta, int selectivity) {
-    const int value = ClampedEndgameSearch(0, empties, side, alpha, beta, selectivity, 1);
+    const int value = ClampedEndgameSearch(0, empties, side, alpha, beta, selectivity, PASS_ALLOWED);
     NormaliseBigCount(&counters.node_count);
     return value;
 }
@@ -170,19 +170,19 @@ int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, 
         const int spread = static_cast<int>(std::ceil(
             SCORE_UNIT * static_cast<double>(endgame_stat_sigma[stage][d]) * CUT_SIGMA_FACTOR[selectivity]));
         const int high = SCORE_UNIT * beta + bias + spread;
-        int v = MidgameNodeSearch(depth, depth + d, side, high - 1, high, 1, 0, allow_pass);
+        int v = MidgameNodeSearch(depth, depth + d, side, high - 1, high, USE_TABLE, FULL_WIDTH, allow_pass);
         if (AbortPending()) return *value = ABORT_SCORE, 1;
         if (v >= high) {
-            StoreTransposition(1, alpha, search_state.pv[depth][depth], TT_ENDGAME | TT_LOWER, empties,
-                               selectivity);
+            StoreTransposition(ENDGAME_SLOTS, alpha, search_state.pv[depth][depth], TT_ENDGAME | TT_LOWER,
+                               empties, selectivity);
             return *value = beta, 1;
         }
         const int low = SCORE_UNIT * alpha + bias - spread;
-        v = MidgameNodeSearch(depth, depth + d, side, low, low + 1, 1, 0, allow_pass);
+        v = MidgameNodeSearch(depth, depth + d, side, low, low + 1, USE_TABLE, FULL_WIDTH, allow_pass);
         if (AbortPending()) return *value = ABORT_SCORE, 1;
         if (v <= low) {
-            StoreTransposition(1, beta, search_state.pv[depth][depth], TT_ENDGAME | TT_UPPER, empties,
-                               selectivity);
+            StoreTransposition(ENDGAME_SLOTS, beta, search_state.pv[depth][depth], TT_ENDGAME | TT_UPPER,
+                               empties, selectivity);
             return *value = alpha, 1;
         }
     }
@@ -211,9 +211,9 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
         const int square = order[i];
         if (pos.board[square] != SQ_EMPTY || std::find(list, list + list_count, square) != list + list_count)
             continue;
-        if (ApplyMove(side, square, 1) == 0) continue;
+        if (ApplyMove(side, square, HASH_UPDATED) == 0) continue;
         int score = 0;
-        const TableEntry child = ProbeTransposition(1);
+        const TableEntry child = ProbeTransposition(ENDGAME_SLOTS);
         if ((child.flags & TT_ENDGAME) != 0 && child.draft == empties - 1) {
             score = CHILD_KNOWN_SCORE;
             if (ChildRefutes(child, empties, selectivity, beta))
@@ -223,8 +223,9 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
                 score -= CHILD_LOWER_PENALTY;
         }
         if (score != CUT_MOVE_SCORE) {
-            score -= MidgameNodeSearch(depth + 1, depth + order_depth, opponent, -SCORE_SENTINEL,
-                                       ORDERING_MARGIN - SCORE_UNIT * alpha, 1, 1, 1);
+            score -=
+                MidgameNodeSearch(depth + 1, depth + order_depth, opponent, -SCORE_SENTINEL,
+                                  ORDERING_MARGIN - SCORE_UNIT * alpha, USE_TABLE, SELECTIVE, PASS_ALLOWED);
             if (AbortPending()) {
                 RetractMove(side, square);
                 *stopped = true;
@@ -267,7 +268,7 @@ int ClimbExact(int empties, int side, int result, int limit, bool found_only_at_
         int hi = std::min({lo + 4, 64, limit});
         endgame_state.root_exact_found = 0;
         assessment->score = SCORE_UNIT * (lo + 1);
-        result = RootSearch(empties, side, lo, hi, 0);
+        result = RootSearch(empties, side, lo, hi, SELECTIVITY_EXACT);
         if (AbortPending()) return result;
         if (result == 64) hi = 65;
         if (endgame_state.root_exact_found && (!found_only_at_limit || result == limit))
@@ -284,7 +285,7 @@ int DescendExact(int empties, int side, int result, Assessment* assessment) {
     for (;;) {
         endgame_state.root_exact_found = 0;
         assessment->score = SCORE_UNIT * (hi + 1);
-        result = RootSearch(empties, side, hi - 4, hi - 1, 0);
+        result = RootSearch(empties, side, hi - 4, hi - 1, SELECTIVITY_EXACT);
         if (AbortPending()) return result;
         if (endgame_state.root_exact_found) assessment->score = SCORE_UNIT * endgame_state.root_exact_score;
         if (result > hi - 4) return result;
@@ -296,7 +297,7 @@ int DescendExact(int empties, int side, int result, Assessment* assessment) {
 // The selective estimate g of the margin, published as such before the exact search checks it.
 void PublishEstimate(int empties, int side, int g, int target, Assessment* assessment) {
     MakeAssessment(assessment, CAT_SELECTIVE, OutcomeOf(g, target), SCORE_UNIT * g,
-                   SELECTIVE_CONFIDENCE[ASPIRATION_SELECTIVITY], empties, 0);
+                   SELECTIVE_CONFIDENCE[ASPIRATION_SELECTIVITY], empties, NOT_FROM_BOOK);
     if (endgame_state.endgame_reporting)
         ReportEndgameStatus(empties, side, ASPIRATION_SELECTIVITY, EXACT_FLAGS, assessment);
 }
@@ -322,7 +323,7 @@ int ExactMarginOfWin(int empties, int side, int wld_score, int target, Assessmen
     if (AbortPending()) return result;
     const int g = MakeEven(result, 1);
     PublishEstimate(empties, side, g, target, assessment);
-    result = RootSearch(empties, side, g - 1, g + 1, 0);
+    result = RootSearch(empties, side, g - 1, g + 1, SELECTIVITY_EXACT);
     if (AbortPending()) return result;
     if (result >= g + 1) return ClimbExact(empties, side, result, 64, false, assessment);
     if (result <= g - 1) return DescendExact(empties, side, result, assessment);
@@ -346,7 +347,7 @@ int ExactMarginOfLoss(int empties, int side, int wld_score, int target, int cap,
     const int g = std::min(MakeEven(result, -1), cap);
     const int top = std::min(g + 1, cap);
     PublishEstimate(empties, side, g, target, assessment);
-    result = RootSearch(empties, side, g - 1, top, 0);
+    result = RootSearch(empties, side, g - 1, top, SELECTIVITY_EXACT);
     if (AbortPending()) return result;
     if (result >= top && top != cap) return ClimbExact(empties, side, result, cap, true, assessment);
     if (result <= g - 1) return DescendExact(empties, side, result, assessment);
@@ -449,7 +450,7 @@ void ReportTableAnswer(const TableEntry& entry) {
 // ordering of the generated moves).
 bool HashMoves(const TableEntry& entry, int depth, int hash_moves[4], int* midgame_move) {
     const int* moves = entry.draft != 0 ? entry.moves : nullptr;
-    const TableEntry midgame_entry = ProbeTransposition(0);
+    const TableEntry midgame_entry = ProbeTransposition(MIDGAME_SLOTS);
     *midgame_move = midgame_entry.draft != 0 ? midgame_entry.moves[0] : NO_TABLE_MOVE;
     if (depth == 0 && entry.draft == 0 && midgame_entry.draft != 0 &&
         (midgame_entry.flags & TT_MIDGAME) != 0 && midgame_entry.score < DECIDED_EVALUATION)
@@ -471,8 +472,8 @@ int FirstMoves(const int* hash_moves, int side, int empties, int selectivity, in
         }
     }
     for (int k = 1; k < count; k++) {
-        ApplyMove(side, first[k], 1);
-        const TableEntry child = ProbeTransposition(1);
+        ApplyMove(side, first[k], HASH_UPDATED);
+        const TableEntry child = ProbeTransposition(ENDGAME_SLOTS);
         RetractMove(side, first[k]);
         if (ChildRefutes(child, empties, selectivity, beta)) std::rotate(first, first + k, first + k + 1);
     }
@@ -494,12 +495,13 @@ int OrderingDepth(int empties, int depth) {
 // with the window open above).
 int SearchEndgameMove(int k, int depth, int end_depth, int opponent, int alpha, int best, int beta,
                       int selectivity) {
-    if (k == 0) return -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity, 1);
+    if (k == 0)
+        return -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity, PASS_ALLOWED);
     const int a = std::max(alpha, best);
-    int value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, 1);
+    int value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, PASS_ALLOWED);
     if (value > a && value < beta && !AbortPending())
         value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta,
-                                   selectivity == 0 ? -value : SCORE_SENTINEL, selectivity, 1);
+                                   selectivity == 0 ? -value : SCORE_SENTINEL, selectivity, PASS_ALLOWED);
     return value;
 }
 
@@ -508,7 +510,8 @@ int PassOrFinish(int depth, int end_depth, int side, int alpha, int beta, int se
     const int opponent = OpponentOf(side);
     if (allow_pass) {
         TogglePass();
-        const int value = -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, 0);
+        const int value =
+            -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, AFTER_PASS);
         TogglePass();
         return value;
     }
@@ -568,7 +571,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
     }
     // 4. The table.
     counters.node_count.units++;
-    const TableEntry entry = ProbeTransposition(1);
+    const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
     if (TableSettles(entry, empties, selectivity, side, alpha, beta)) {
         search_state.pv[depth][depth] = entry.moves[0];
         search_state.pv_length[depth] = depth + 1;
@@ -612,7 +615,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
             AppendRootMove(move);
         }
         // 10. The first move with the full window, the others with a null window and a re-search.
-        ApplyMove(side, move, 1);
+        ApplyMove(side, move, HASH_UPDATED);
         const int value = SearchEndgameMove(k, depth, end_depth, opponent, alpha, best, beta, selectivity);
         RetractMove(side, move);
         if (AbortPending()) return ABORT_SCORE;
@@ -627,7 +630,8 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         if (improved) {
             KeepImprovingMove(depth, move, best_list, &best_count);
             if (best >= beta) {
-                StoreTranspositionMoves(1, best, best_list, TT_ENDGAME | TT_LOWER, empties, selectivity);
+                StoreTranspositionMoves(ENDGAME_SLOTS, best, best_list, TT_ENDGAME | TT_LOWER, empties,
+                                        selectivity);
                 return best;
             }
         } else if (k >= first_count && best_count < 4) {
@@ -635,7 +639,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         }
     }
     // 14.
-    StoreTranspositionMoves(1, best, best_list,
+    StoreTranspositionMoves(ENDGAME_SLOTS, best, best_list,
                             best > alpha_at_entry ? TT_ENDGAME | TT_EXACT : TT_ENDGAME | TT_UPPER, empties,
                             selectivity);
     return best;
@@ -654,12 +658,12 @@ void CompleteEndgamePv(int side, int selectivity) {
             passes++;
         } else {
             const int empties = 60 - pos.placed_count;
-            ClampedEndgameSearch(length, length + empties, side, -64, 64, selectivity, 1);
+            ClampedEndgameSearch(length, length + empties, side, -64, 64, selectivity, PASS_ALLOWED);
             const int move = search_state.pv[length][length];
             // A stopped search or a line without a playable move ends the walk.
             if (AbortPending() || search_state.pv_length[length] <= length || !ValidateMove(move, side))
                 break;
-            ApplyMove(side, move, 1);
+            ApplyMove(side, move, HASH_UPDATED);
             moves[length] = move;
             movers[length++] = side;
             passes = 0;
@@ -676,7 +680,7 @@ void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, c
     SetCurrentAssessment(assessment);
     ClearStatusLine();
     StatusPrintf("-->  %2d  ", empties);
-    char* text = AssessmentText(*assessment, 1);
+    char* text = AssessmentText(*assessment, BRIEF_TEXT);
     StatusPrintf("%-10s  ", text);
     std::free(text);
     const double nodes = BigCountValue(&counters.node_count);
@@ -686,7 +690,7 @@ void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, c
         MoveText(GetHintMove(), hint);
         StatusPrintf("{%c%c} ", hint[0], hint[1]);
     }
-    ExtendPvFromTable(side, 1, pv_flags, selectivity);
+    ExtendPvFromTable(side, ENDGAME_SLOTS, pv_flags, selectivity);
     AppendPvText(search_state.pv[0], empties);
     const double elapsed = ElapsedMoveTime();
     AppendTimeText(elapsed);
@@ -715,14 +719,14 @@ int SolveFromBook(int side, int wld_only, Assessment* assessment, int* book_move
                   Assessment* book_assessment) {
     Assessment found{};
     ListBookCandidates(side, BOOK_FLAG_EXACT);
-    int move = PickBookMove(side, 0, &found);
+    int move = PickBookMove(side, LOOK_AHEAD, &found);
     if (move != -1) {
         *assessment = found;
         midgame_state.last_search_score = found.score / SCORE_UNIT;
         return move;
     }
     ListBookCandidates(side, BOOK_FLAG_WLD);
-    move = PickBookMove(side, 0, &found);
+    move = PickBookMove(side, LOOK_AHEAD, &found);
     if (move != -1) {
         if (wld_only) {
             *assessment = found;
@@ -747,7 +751,7 @@ void RunSelectivePasses(SolveState* st, Assessment* assessment) {
         st->fallback_score = midgame_state.last_search_score;
         GetPv(st->saved_pv, &st->saved_pv_length);
         MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
-                       st->empties, 0);
+                       st->empties, NOT_FROM_BOOK);
         SetOutcome(assessment, midgame_state.last_search_score, st->target);
         if (endgame_state.endgame_reporting)
             ReportEndgameStatus(st->empties, st->side, selectivity,
@@ -769,7 +773,7 @@ int AnswerStoppedSolve(const SolveState& st, int book_move, const Assessment& bo
     } else {
         midgame_state.last_search_score = ABORT_SCORE;
     }
-    if (st.echo) FlushStatusLine(stdout, 0);
+    if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
     if (book_move != PASS_MOVE &&
         (book_assessment.outcome == OUTCOME_WIN || book_assessment.outcome == OUTCOME_DRAW)) {
         *assessment = book_assessment;
@@ -795,10 +799,10 @@ void WldWindow(const SolveState& st, int* alpha, int* beta) {
 int AnswerStoppedWld(const SolveState& st, Assessment* assessment) {
     if (st.selective_done) {
         if (texts.print_progress && endgame_state.endgame_reporting)
-            ReportEndgameStatus(st.empties, st.side, 0,
+            ReportEndgameStatus(st.empties, st.side, SELECTIVITY_EXACT,
                                 midgame_state.last_search_score == st.target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
                                 assessment);
-        if (st.echo) FlushStatusLine(stdout, 0);
+        if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
         SetPv(st.saved_pv, st.saved_pv_length);
         midgame_state.last_search_score = st.fallback_score;
         ClearTimeAbort();
@@ -814,12 +818,12 @@ bool SettleWld(const SolveState& st, int* alpha, int* beta) {
     const int target = st.target;
     if (*alpha == target && midgame_state.last_search_score <= target) {
         *alpha = target - 1, *beta = target;
-        midgame_state.last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, 0);
+        midgame_state.last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, SELECTIVITY_EXACT);
         return AbortPending();
     }
     if (*alpha == target - 1 && *beta == target && midgame_state.last_search_score >= target) {
         *beta = target + 1;
-        midgame_state.last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, 0);
+        midgame_state.last_search_score = RootSearch(st.empties, st.side, *alpha, *beta, SELECTIVITY_EXACT);
         return AbortPending();
     }
     return false;
@@ -831,7 +835,7 @@ void ReportExactResult(const SolveState& st, Assessment* assessment) {
     assessment->category = CAT_EXACT;
     assessment->score = SCORE_UNIT * midgame_state.last_search_score;
     assessment->outcome = OutcomeOf(midgame_state.last_search_score, st.target);
-    ReportEndgameStatus(st.empties, st.side, 0, EXACT_FLAGS, assessment);
+    ReportEndgameStatus(st.empties, st.side, SELECTIVITY_EXACT, EXACT_FLAGS, assessment);
 }
 
 } // namespace
@@ -840,7 +844,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
                      Assessment* assessment) {
     assert(side == SQ_BLACK || side == SQ_WHITE);
     // Nothing is known until a phase completes; no root move of an earlier solve counts.
-    MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+    MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
     endgame_state.root_best_move = PASS_MOVE;
     SolveState st;
     st.side = side;
@@ -864,7 +868,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     const int empties = st.empties;
     SetHardLimit(0.45);
     ResetTimedOutput();
-    SetTableUse(1, 0);
+    SetTableUse(PROBES, NO_STORES);
     // 4. Selective passes at falling risk.
     if (empties >= 19) RunSelectivePasses(&st, assessment);
     // 5. Stopped or out of time.
@@ -874,7 +878,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     // 6. Win, loss or draw.
     int alpha, beta;
     WldWindow(st, &alpha, &beta);
-    midgame_state.last_search_score = RootSearch(empties, side, alpha, beta, 0);
+    midgame_state.last_search_score = RootSearch(empties, side, alpha, beta, SELECTIVITY_EXACT);
     if (AbortPending()) return AnswerStoppedWld(st, assessment);
     // 7. A fail on the side the window leaves open is settled by a second search.
     GetPv(st.saved_pv, &st.saved_pv_length);
@@ -886,12 +890,12 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     if (!aborted) st.fallback_score = wld_score;
     // 8.
     if (!AbortPending()) {
-        MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, 0);
+        MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, NOT_FROM_BOOK);
         SetOutcome(assessment, wld_score, target);
         if (endgame_state.endgame_reporting) {
-            ReportEndgameStatus(empties, side, 0, wld_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
-                                assessment);
-            if (st.echo) FlushStatusLine(stdout, 0);
+            ReportEndgameStatus(empties, side, SELECTIVITY_EXACT,
+                                wld_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
+            if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
         }
     }
     // 9.-11. The exact margin on the proven side, unless a draw (already exact) was found.
@@ -907,8 +911,8 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     // 12. A stopped phase gives back the proven win/loss/draw result with the best root move.
     if (aborted) {
         if (texts.print_progress && endgame_state.endgame_reporting) {
-            ReportEndgameStatus(empties, side, 0, EXACT_FLAGS, assessment);
-            FlushStatusLine(stdout, 0);
+            ReportEndgameStatus(empties, side, SELECTIVITY_EXACT, EXACT_FLAGS, assessment);
+            FlushStatusLine(stdout, FLUSH_IF_NEW);
         }
         if (exact_phase) *assessment = remembered;
         KeepRootBestMove(side);
@@ -918,9 +922,9 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     if (midgame_state.last_search_score % 2 != 0)
         midgame_state.last_search_score += midgame_state.last_search_score > 0 ? 1 : -1;
     if (!aborted && polling.search_aborted == 0 && empties < FULL_PV_BELOW_EMPTIES)
-        CompleteEndgamePv(side, 0);
+        CompleteEndgamePv(side, SELECTIVITY_EXACT);
     if (!wld_only && !aborted) ReportExactResult(st, assessment);
-    if (st.echo) FlushStatusLine(stdout, 0);
+    if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
     return SoundRootMove(side);
 }
 

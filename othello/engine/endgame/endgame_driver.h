@@ -22,6 +22,11 @@ constexpr int ENDGAME_ORDER_DEPTHS = 64;
 constexpr int SOLVER_HANDOFF_EMPTIES = 13;
 constexpr int ROOT_WINDOW_TEXT_SIZE = 16;
 
+// What a solve proves (the exact margin, or win, loss or draw alone), and whether its status lines go to
+// the standard output too.
+enum SolveGoal : int { EXACT_SCORE = 0, WLD_ONLY = 1 };
+enum StatusEcho : int { NO_ECHO = 0, ECHO_STATUS = 1 };
+
 // By selectivity 0 (exact) .. 6: the number of standard deviations a shallow search must clear, and the
 // probability that a normally distributed error stays within it.
 extern const double CUT_SIGMA_FACTOR[MAX_SELECTIVITY + 1];

@@ -33,6 +33,8 @@ struct OpeningTreeNode {
 };
 
 constexpr int TREE_ROW_PATTERNS = 6561; // 3^8
+// PickTreeOpening's sort flag (it sorts a private list and chooses the same move either way).
+enum TreeOrder : int { UNSORTED_CONTINUATIONS = 0, SORTED_CONTINUATIONS = 1 };
 
 // The tree and what it works with. One object, `opening_tree`, which lives with the process: the root
 // (the start position; the nodes live as long as the process), the tree's own board (the engine's cell

@@ -59,9 +59,11 @@ Assessment ValueAfterMove(int side, bool evaluate_only, int use_book, int depth,
     auto search = [&](int mover) {
         if (evaluate_only) {
             counters.eval_count.units++;
-            MakeAssessment(&result, CAT_MIDGAME, OUTCOME_OPEN, EvaluatePosition(mover), 0.0, 0, 0);
+            MakeAssessment(&result, CAT_MIDGAME, OUTCOME_OPEN, EvaluatePosition(mover), 0.0, 0,
+                           NOT_FROM_BOOK);
         } else {
-            ChooseMove(mover, 0, 0, 0, 0, use_book, depth, exact_empties, wld_empties, &result);
+            ChooseMove(mover, LOOK_AHEAD, 0, 0, UNTIMED, use_book, depth, exact_empties, wld_empties,
+                       &result);
         }
         return result;
     };
@@ -89,15 +91,15 @@ Assessment ValueAfterMove(int side, bool evaluate_only, int use_book, int depth,
                    margin > 0   ? OUTCOME_WIN
                    : margin < 0 ? OUTCOME_LOSS
                                 : OUTCOME_DRAW,
-                   margin * SCORE_UNIT, 0.0, 60 - pos.placed_count, 0);
+                   margin * SCORE_UNIT, 0.0, 60 - pos.placed_count, NOT_FROM_BOOK);
     return result;
 }
 
 // An analysis runs untimed, without budget or noise, from a freshly computed hash.
 void BeginAnalysis(int side) {
-    SetTimeChecks(0);
-    SetBudgetChecks(0);
-    SetNoiseEnabled(0);
+    SetTimeChecks(SWITCH_OFF);
+    SetBudgetChecks(SWITCH_OFF);
+    SetNoiseEnabled(SWITCH_OFF);
     StartMoveClock(0.0);
     ClearTimeAccounts();
     ComputePositionHash(side, pos.board);
@@ -159,7 +161,7 @@ int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
         BookCandidate candidate;
         GetBookCandidate(&candidate, j);
         AnalysedMove& entry = polling.analysis_list[j];
-        PrefillEntry(&entry, side, candidate.move, 1);
+        PrefillEntry(&entry, side, candidate.move, FROM_BOOK);
         entry.assessment.score = candidate.score;
         if (candidate.flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
             entry.assessment.category = (candidate.flags & BOOK_FLAG_EXACT) ? CAT_EXACT : CAT_WLD;
@@ -251,7 +253,7 @@ void RunAnalysisPass(int side, const int* list, int list_count, int book_count, 
         while (t < book_count + list_count - 1 && polling.analysis_list[t].move != move) t++;
         SetHashModifiers(offsets[move].hi, offsets[move].lo);
         computation.analysed_move = move;
-        ApplyMove(side, move, 1);
+        ApplyMove(side, move, HASH_UPDATED);
         const Assessment result =
             ValueAfterMove(side, d.cur_depth == 1, use_book, d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
         if (polling.search_aborted) {
@@ -309,7 +311,7 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         best.move = polling.analysis_list[0].move;
     }
     // 4.
-    SetAssessmentNegate(1);
+    SetAssessmentNegate(SWITCH_ON);
     // 5.
     const int deepest = std::max({depth, exact_empties, wld_empties});
     const int order_depth = empties < 12 ? 1 : deepest >= 16 ? 6 : 4;
@@ -321,7 +323,7 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     KeyPair offsets[100] = {};
     const bool solving = std::max(exact_empties, wld_empties) >= empties;
     for (int k = 0; k < list_count; k++) {
-        PrefillEntry(&polling.analysis_list[book_count + k], side, list[k], 0);
+        PrefillEntry(&polling.analysis_list[book_count + k], side, list[k], NOT_FROM_BOOK);
         if (!solving) {
             offsets[list[k]].hi = static_cast<uint32_t>(std::abs(NextRandom()));
             offsets[list[k]].lo = static_cast<uint32_t>(std::abs(NextRandom()));
@@ -354,13 +356,13 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         SetPvAfter(best.move, best.pv, best.pv_length);
     else
         ClearPv();
-    SetAssessmentNegate(0);
+    SetAssessmentNegate(SWITCH_OFF);
     if (legal_count > 0) SetCurrentAssessment(&polling.analysis_list[0].assessment);
     // 13.
     SetHashModifiers(0, 0);
-    SetTimeChecks(1);
-    SetBudgetChecks(1);
-    SetNoiseEnabled(1);
+    SetTimeChecks(SWITCH_ON);
+    SetBudgetChecks(SWITCH_ON);
+    SetNoiseEnabled(SWITCH_ON);
     computation.search_depth += 1;
     computation.analysed_move = 0;
     return best.move;
@@ -369,21 +371,21 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
 void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     const int opponent = OpponentOf(side);
     // 1.
-    SetTimeChecks(0);
-    SetBudgetChecks(0);
+    SetTimeChecks(SWITCH_OFF);
+    SetBudgetChecks(SWITCH_OFF);
     StartMoveClock(0.0);
     ClearTimeAccounts();
     ComputePositionHash(side, pos.board);
     ClearBigCount(&counters.node_count);
     // 2.
-    TableEntry entry = ProbeTransposition(1);
-    if (entry.draft == 0) entry = ProbeTransposition(0);
+    TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
+    if (entry.draft == 0) entry = ProbeTransposition(MIDGAME_SLOTS);
     const int hash_move = entry.draft != 0 ? entry.moves[0] : 0;
     // 3. An ordering search.
     const int saved_print_progress = texts.print_progress;
     texts.print_progress = 0;
     Assessment scratch{};
-    ChooseMove(side, 0, 0, 0, 0, 0, std::min(depth, 8), 0, 0, &scratch);
+    ChooseMove(side, LOOK_AHEAD, 0, 0, UNTIMED, NO_BOOK, std::min(depth, 8), 0, 0, &scratch);
     texts.print_progress = saved_print_progress;
     // 4. (The ordering search listed the moves of this ply afresh.)
     ListLegalMoves(side);
@@ -403,8 +405,8 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
         const double started = SecondsSinceReset();
         SetHintMove(move);
         computation.analysed_move = move;
-        ApplyMove(side, move, 1);
-        ChooseMove(opponent, 0, 0, 0, 1, 0, depth, exact_empties, wld_empties, &scratch);
+        ApplyMove(side, move, HASH_UPDATED);
+        ChooseMove(opponent, LOOK_AHEAD, 0, 0, TIMED, NO_BOOK, depth, exact_empties, wld_empties, &scratch);
         RetractMove(side, move);
         ClearHintMove();
         AddMoveTime(move, SecondsSinceReset() - started);
@@ -422,8 +424,8 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
         SetPvAfter(first_move, kept_pv, kept_length);
     else
         ClearPv();
-    SetTimeChecks(1);
-    SetBudgetChecks(1);
+    SetTimeChecks(SWITCH_ON);
+    SetBudgetChecks(SWITCH_ON);
 }
 
 void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
@@ -433,24 +435,25 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     ClearBigCount(&counters.node_count);
     // 2.
     polling.analysis_count = 1;
-    PrefillEntry(&polling.analysis_list[0], side, move, 0);
+    PrefillEntry(&polling.analysis_list[0], side, move, NOT_FROM_BOOK);
     computation.analysed_move = move;
-    SetAssessmentNegate(1);
-    ApplyMove(side, move, 1);
+    SetAssessmentNegate(SWITCH_ON);
+    ApplyMove(side, move, HASH_UPDATED);
     // 3.
     polling.analysis_list[0].assessment = ValueAfterMove(side, false, use_book, 59, e - 1, 59);
     // 4.
     if (polling.search_aborted)
-        MakeAssessment(&polling.analysis_list[0].assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+        MakeAssessment(&polling.analysis_list[0].assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0,
+                       NOT_FROM_BOOK);
     else
         TakeVariation(&polling.analysis_list[0], move);
     RetractMove(side, move);
     computation.analysed_move = 0;
-    SetAssessmentNegate(0);
+    SetAssessmentNegate(SWITCH_OFF);
     computation.search_depth += 1;
     // 5. The engine's own choice.
     Assessment own{};
-    const int choice = ChooseMove(side, 0, 0, 0, 0, use_book, 60, e, 60, &own);
+    const int choice = ChooseMove(side, LOOK_AHEAD, 0, 0, UNTIMED, use_book, 60, e, 60, &own);
     if (!polling.search_aborted && choice != move && choice != PASS_MOVE) {
         polling.analysis_count = 2;
         AnalysedMove& entry = polling.analysis_list[1];
@@ -467,7 +470,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     // 6.
     SetPv(polling.analysis_list[0].variation, polling.analysis_list[0].variation_length);
     SetCurrentAssessment(&polling.analysis_list[0].assessment);
-    SetTimeChecks(1);
-    SetBudgetChecks(1);
-    SetNoiseEnabled(1);
+    SetTimeChecks(SWITCH_ON);
+    SetBudgetChecks(SWITCH_ON);
+    SetNoiseEnabled(SWITCH_ON);
 }

@@ -37,7 +37,7 @@ void PrintMoveText(FILE* file, const char* format, int move) {
 
 // Step 11 and 12: a move taken without a search, as the principal variation's only move.
 void TakeFixedMove(int move, const char* status, Assessment* fixed) {
-    MakeAssessment(fixed, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 1);
+    MakeAssessment(fixed, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, FROM_BOOK);
     if (texts.print_progress) {
         StatusPrintf("%s", status);
         if (search_state.hint_move != 0) {
@@ -90,7 +90,7 @@ namespace {
 // plan. Returns the number of legal moves.
 int PrepareComputation(int side, int update, int time, int increment, FILE* trace) {
     // 1.
-    if (trace != nullptr) PrintBoard(trace, pos.board, side, 1, 0, 0);
+    if (trace != nullptr) PrintBoard(trace, pos.board, side, PART_SHOWN, PART_HIDDEN, PART_HIDDEN);
     // 2.
     pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
     pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
@@ -126,11 +126,11 @@ int PrepareComputation(int side, int update, int time, int increment, FILE* trac
 
 // Step 9: no legal move, a pass.
 int AnswerPass(Assessment* assessment, FILE* trace) {
-    MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, 0);
+    MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
     SetCurrentAssessment(assessment);
     if (texts.print_progress) {
         StatusPrintf("-->         ");
-        char* text = AssessmentText(*assessment, 1);
+        char* text = AssessmentText(*assessment, BRIEF_TEXT);
         StatusPrintf("%-8s  ", text);
         std::free(text);
     }
@@ -157,7 +157,7 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
     }
     // 12. The opening tree.
     if (engine_settings.consult_opening_tree && use_book) {
-        const int mv = PickTreeOpening(pos.board, side, 0);
+        const int mv = PickTreeOpening(pos.board, side, UNSORTED_CONTINUATIONS);
         if (mv != -1) {
             char status[64];
             std::snprintf(status, sizeof status, "-->   %s        ", "Thor database");
@@ -190,7 +190,7 @@ int RunIterations(int side, int update, int timed, const SearchSchedule& schedul
     ClearTimeAbort();
     ClearBudgetStop();
     SetBudgetChecks(update);
-    SetTableUse(1, 1);
+    SetTableUse(PROBES, STORES);
     const int limit = timed ? TIMED_DEPTH_LIMIT : schedule.last_depth;
     int d = timed ? 2 : schedule.first_depth;
     int iteration_move = PASS_MOVE;
@@ -224,13 +224,13 @@ void FinishComputation(int side, int update, int source, int move, const Assessm
     // 20.
     if (trace != nullptr) {
         if (source == SOURCE_FIXED) {
-            char* text = AssessmentText(assessment, 0);
+            char* text = AssessmentText(assessment, FULL_TEXT);
             char square[3];
             MoveText(move, square);
             std::fprintf(trace, "%s: %c%c  %s\n", "Move chosen", square[0], square[1], text);
             std::free(text);
         } else {
-            FlushStatusLine(trace, 1);
+            FlushStatusLine(trace, FLUSH_ALWAYS);
         }
     }
     // 21.
@@ -280,7 +280,7 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
         ((timed && skip) || (timed && chosen && pos.placed_count >= 32) || (!timed && solving))) {
         computation.search_depth = empties;
         ClearTimeAbort();
-        const int mv = RunEndgameSolver(side, exact_empties < empties, 0, use_book,
+        const int mv = RunEndgameSolver(side, exact_empties < empties, NO_ECHO, use_book,
                                         engine_settings.score_handicap, &endgame);
         // A solve stopped before its first phase finished leaves the earlier result standing.
         if (endgame.category != CAT_INTERRUPTED && ValidateMove(mv, side)) {
@@ -303,7 +303,7 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
         break;
     default:
         move = first;
-        MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+        MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
         if (trace != nullptr) std::fprintf(trace, "<%s>\n", "Interrupted move");
         break;
     }

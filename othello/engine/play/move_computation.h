@@ -8,6 +8,9 @@
 #include "othello/engine/core/counters.h"
 #include "othello/engine/search/search.h"
 
+// Whether the clock's budget decides the depths (the book tools) or the level alone (the interface).
+enum Timing : int { UNTIMED = 0, TIMED = 1 };
+
 enum MoveSource : int { SOURCE_NONE = 0, SOURCE_FIXED = 1, SOURCE_MIDGAME = 2, SOURCE_ENDGAME = 3 };
 
 enum SolveKind : int { SOLVE_NONE = 0, SOLVE_WLD = 1, SOLVE_EXACT = 2 };

@@ -7,6 +7,8 @@
 #include <string>
 
 constexpr int LOG_PATH_SIZE = 2048;
+// How the set-up seeds the random generator: from 1, or from the clock.
+enum RandomSeed : int { SEED_ONE = 0, SEED_FROM_CLOCK = 1 };
 
 // The engine's settings. One object, `engine_settings`, which lives with the process (a new game leaves
 // it as it is): a line of moves the move computation follows while the game does (null in this program),

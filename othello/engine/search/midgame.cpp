@@ -156,20 +156,20 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         if (s >= 2) {
             // 3. A stopped probe proves nothing.
             result = CUT_NONE; // the probes reuse this ply's lists
-            int v = MidgameNodeSearch(ply, ply + s, side, upper - 1, upper, use_table, 0, pass_ok);
+            int v = MidgameNodeSearch(ply, ply + s, side, upper - 1, upper, use_table, FULL_WIDTH, pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v >= upper) {
                 if (store)
-                    StoreTransposition(0, beta, search_state.pv[ply][ply], TT_MIDGAME | TT_LOWER, remaining,
-                                       1);
+                    StoreTransposition(MIDGAME_SLOTS, beta, search_state.pv[ply][ply], TT_MIDGAME | TT_LOWER,
+                                       remaining, SELECTIVE);
                 return *value = beta, CUT_RETURN;
             }
-            v = MidgameNodeSearch(ply, ply + s, side, lower, lower + 1, use_table, 0, pass_ok);
+            v = MidgameNodeSearch(ply, ply + s, side, lower, lower + 1, use_table, FULL_WIDTH, pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v <= lower) {
                 if (store)
-                    StoreTransposition(0, alpha, search_state.pv[ply][ply], TT_MIDGAME | TT_UPPER, remaining,
-                                       1);
+                    StoreTransposition(MIDGAME_SLOTS, alpha, search_state.pv[ply][ply], TT_MIDGAME | TT_UPPER,
+                                       remaining, SELECTIVE);
                 return *value = alpha, CUT_RETURN;
             }
             continue;
@@ -194,7 +194,9 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
             if (v > best1) {
                 best1 = v;
                 if (v >= upper) {
-                    if (store) StoreTransposition(0, beta, square, TT_MIDGAME | TT_LOWER, remaining, 1);
+                    if (store)
+                        StoreTransposition(MIDGAME_SLOTS, beta, square, TT_MIDGAME | TT_LOWER, remaining,
+                                           SELECTIVE);
                     SetOneMoveLine(ply, square);
                     return *value = beta, CUT_RETURN;
                 }
@@ -205,7 +207,9 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         }
         pos.ply_move_count[placed] = count;
         if (best1 == lower && count > 0) {
-            if (store) StoreTransposition(0, alpha, top_move, TT_MIDGAME | TT_UPPER, remaining, 1);
+            if (store)
+                StoreTransposition(MIDGAME_SLOTS, alpha, top_move, TT_MIDGAME | TT_UPPER, remaining,
+                                   SELECTIVE);
             search_state.pv_length[ply] = ply;
             return *value = alpha, CUT_RETURN;
         }
@@ -250,8 +254,9 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
         if (pos.board[square] != SQ_EMPTY) continue;
         if (!ROOT) n--;
         if (InList(m.list, m.hash_count, square)) continue;
-        if (ApplyMove(side, square, 1) == 0) continue;
-        const int v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, 0, 0, 1);
+        if (ApplyMove(side, square, HASH_UPDATED) == 0) continue;
+        const int v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, NO_TABLE,
+                                        FULL_WIDTH, PASS_ALLOWED);
         best_so_far = std::max(best_so_far, -v);
         RetractMove(side, square);
         m.scores[square] = -v;
@@ -293,15 +298,16 @@ NODE_STEP int SearchMoveValue(int tried, int ply, int depth, int opponent, int n
                               int use_table, int selective, bool* researched) {
     *researched = false;
     if (tried == 0) {
-        const int v =
-            -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, noise - a, use_table, selective, 1);
+        const int v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, noise - a, use_table,
+                                         selective, PASS_ALLOWED);
         return ROOT ? AddNoise(v, noise) : v;
     }
-    int v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - a - 1, noise - a, use_table, selective, 1);
+    int v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - a - 1, noise - a, use_table, selective,
+                               PASS_ALLOWED);
     if (ROOT) v = AddNoise(v, noise);
     if (v > a && v < beta) {
         v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, INFINITE_SCORE, use_table, selective,
-                               1);
+                               PASS_ALLOWED);
         if (ROOT) v = AddNoise(v, noise);
         *researched = true;
     }
@@ -340,7 +346,7 @@ NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, in
 template <bool ROOT>
 bool ProbeNode(int ply, int remaining, int sel, int side, int alpha, int beta, TableEntry* entry,
                int* value) {
-    *entry = ProbeTransposition(0);
+    *entry = ProbeTransposition(MIDGAME_SLOTS);
     const bool usable = !ROOT || (entry->flags & TT_EXACT) != 0;
     if (usable && TableAnswers(*entry, remaining, sel, side, alpha, beta)) {
         SetOneMoveLine(ply, entry->moves[0]);
@@ -384,7 +390,8 @@ int PassOrEnd(int ply, int depth, int side, int alpha, int beta, int use_table, 
         return TerminalScore(side);
     }
     TogglePass();
-    const int v = SearchNode<ROOT>(ply, depth, OpponentOf(side), -beta, -alpha, use_table, selective, 0);
+    const int v =
+        SearchNode<ROOT>(ply, depth, OpponentOf(side), -beta, -alpha, use_table, selective, AFTER_PASS);
     TogglePass();
     return -v;
 }
@@ -440,7 +447,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         if (ROOT && search_state.hint_move == 0) AppendMoveText(move);
         // 6.3 The first move with the full window, the others with a null window and a re-search.
         const int noise = ROOT ? midgame_state.evaluation_noise[move] : 0;
-        const int flips = ApplyMove(side, move, 1);
+        const int flips = ApplyMove(side, move, HASH_UPDATED);
         assert(flips > 0);
         (void)flips;
         if (tried > 0) a = std::max(a, best);
@@ -469,12 +476,13 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         // 6.7 A cut-off.
         if (best >= beta) {
             PromoteMove(position);
-            if (store) StoreTranspositionMoves(0, best, m.list, TT_MIDGAME | TT_LOWER, draft, sel);
+            if (store)
+                StoreTranspositionMoves(MIDGAME_SLOTS, best, m.list, TT_MIDGAME | TT_LOWER, draft, sel);
             return best;
         }
         // The start position's four moves are equivalent by symmetry: one is enough.
         if (ROOT && placed == 0) {
-            StoreTranspositionMoves(0, best, m.list, TT_MIDGAME | TT_EXACT, 1, sel);
+            StoreTranspositionMoves(MIDGAME_SLOTS, best, m.list, TT_MIDGAME | TT_EXACT, 1, sel);
             return best;
         }
     }
@@ -482,8 +490,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     if (*m.count == 0) return PassOrEnd<ROOT>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
     PromoteMove(best_position);
     if (store)
-        StoreTranspositionMoves(0, best, m.list, best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER,
-                                draft, sel);
+        StoreTranspositionMoves(MIDGAME_SLOTS, best, m.list,
+                                best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, draft, sel);
     return best;
 }
 
@@ -501,7 +509,7 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
     StatusPrintf("--> ");
     StatusPrintf("%s", stopped ? "*" : " ");
     StatusPrintf("%2d  ", depth);
-    char* text = AssessmentText(out, 1);
+    char* text = AssessmentText(out, BRIEF_TEXT);
     StatusPrintf("%-10s  ", text);
     std::free(text);
     AppendNodeCountText(BigCountValue(&counters.node_count));
@@ -510,7 +518,7 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
         MoveText(search_state.hint_move, hint);
         StatusPrintf("{%c%c} ", hint[0], hint[1]);
     }
-    if (search_state.pv_length[0] > 0) ExtendPvFromTable(side, 0, TT_EXACT, INFINITE_SCORE);
+    if (search_state.pv_length[0] > 0) ExtendPvFromTable(side, MIDGAME_SLOTS, TT_EXACT, INFINITE_SCORE);
     AppendPvText(search_state.pv[0], depth);
     const double elapsed = ElapsedMoveTime();
     AppendTimeText(elapsed);
@@ -585,7 +593,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     const int placed = pos.placed_count;
     // 3.
     if (table && midgame_state.table_probe_on) {
-        const TableEntry entry = ProbeTransposition(0);
+        const TableEntry entry = ProbeTransposition(MIDGAME_SLOTS);
         if (entry.selectivity == 0 && TableAnswers(entry, remaining, 0, side, alpha, beta)) {
             midgame_state.shallow_best_move = entry.moves[0];
             return entry.score;
@@ -623,15 +631,15 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
         if (ApplyMove(side, square, remaining >= 3 && table) == 0) continue;
         int v;
         if (best_move < 0) {
-            v = -ShallowSearch(ply + 1, depth, opponent, -beta, -alpha, use_table, 1);
+            v = -ShallowSearch(ply + 1, depth, opponent, -beta, -alpha, use_table, PASS_ALLOWED);
             best = v;
             best_move = square;
             best_position = i;
         } else {
             const int a = std::max(alpha, best);
-            v = -ShallowSearch(ply + 1, depth, opponent, -a - 1, -a, use_table, 1);
+            v = -ShallowSearch(ply + 1, depth, opponent, -a - 1, -a, use_table, PASS_ALLOWED);
             if (v > a && v < beta)
-                v = -ShallowSearch(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, 1);
+                v = -ShallowSearch(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, PASS_ALLOWED);
             if (v > best) {
                 best = v;
                 best_move = square;
@@ -643,7 +651,8 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             PromoteMove(best_position);
             midgame_state.shallow_best_move = best_move;
             if (table && midgame_state.table_store_on)
-                StoreTransposition(0, best, best_move, TT_MIDGAME | TT_LOWER, remaining, 0);
+                StoreTransposition(MIDGAME_SLOTS, best, best_move, TT_MIDGAME | TT_LOWER, remaining,
+                                   FULL_WIDTH);
             return best;
         }
     }
@@ -654,7 +663,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             return TerminalScore(side);
         }
         TogglePass();
-        const int v = ShallowSearch(ply, depth, opponent, -beta, -alpha, use_table, 0);
+        const int v = ShallowSearch(ply, depth, opponent, -beta, -alpha, use_table, AFTER_PASS);
         TogglePass();
         return -v;
     }
@@ -662,8 +671,8 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     PromoteMove(best_position);
     midgame_state.shallow_best_move = best_move;
     if (table && midgame_state.table_store_on)
-        StoreTransposition(0, best, best_move, best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER,
-                           remaining, 0);
+        StoreTransposition(MIDGAME_SLOTS, best, best_move,
+                           best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, remaining, 0);
     return best;
 }
 
@@ -693,17 +702,18 @@ int DepthOneSearch(int side) {
     if (count == 0) {
         // Not for a side without a move; answer with the position's value all the same.
         search_state.pv_length[0] = 0;
-        return ShallowSearch(0, 1, side, NOTHING_FOUND, INFINITE_SCORE, 0, 1);
+        return ShallowSearch(0, 1, side, NOTHING_FOUND, INFINITE_SCORE, NO_TABLE, PASS_ALLOWED);
     }
     int best = NOTHING_FOUND, best_move = PASS_MOVE;
     int best_safe = NOTHING_FOUND, best_safe_move = PASS_MOVE;
     for (int k = 0; k < count; k++) {
         const int move = pos.ply_moves[placed][k];
         counters.node_count.units++;
-        ApplyMove(side, move, 1);
+        ApplyMove(side, move, HASH_UPDATED);
         counters.eval_count.units++;
         const int s = -EvaluatePosition(opponent);
-        const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, 0, 0, 0);
+        const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, NO_TABLE, FULL_WIDTH,
+                                         AFTER_PASS);
         RetractMove(side, move);
         if (s > best) best = s, best_move = move;
         if (t >= DECIDED_LOW && s > best_safe) best_safe = s, best_safe_move = move;
@@ -728,14 +738,14 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     const int t = pos.black_discs[placed] + pos.white_discs[placed] - 4;
     const uint32_t entry_hash_hi = pos.hash_hi, entry_hash_lo = pos.hash_lo;
     // 2.
-    MakeAssessment(out, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+    MakeAssessment(out, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
     // 3.
     PrepareMoveOrder(placed + depth);
     // 4. (Row 0 is rewritten by the search; nothing of an earlier one may stand in for it.)
     search_state.pv_length[0] = 0;
     int f = depth == 1 ? DepthOneSearch(side)
-                       : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, 1,
-                                         depth >= SELECTIVE_FROM_DEPTH ? 1 : 0, 1);
+                       : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, USE_TABLE,
+                                         depth >= SELECTIVE_FROM_DEPTH ? 1 : 0, PASS_ALLOWED);
     const bool stopped = StopRequested();
     int move;
     if (stopped) {
@@ -750,7 +760,7 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
             search_state.pv[0][0] = move;
             search_state.pv_length[0] = 1;
         } else {
-            MakeAssessment(out, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, 0);
+            MakeAssessment(out, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
             f = ABORT_SCORE;
             move = PASS_MOVE;
             search_state.pv_length[0] = 0;
@@ -770,11 +780,13 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
                          side);
         // 9.
         if (f >= WIN_BASE)
-            MakeAssessment(out, CAT_EXACT, OUTCOME_WIN, (f - WIN_BASE) * SCORE_UNIT, 0.0, depth, 0);
+            MakeAssessment(out, CAT_EXACT, OUTCOME_WIN, (f - WIN_BASE) * SCORE_UNIT, 0.0, depth,
+                           NOT_FROM_BOOK);
         else if (f <= -WIN_BASE)
-            MakeAssessment(out, CAT_EXACT, OUTCOME_LOSS, (f + WIN_BASE) * SCORE_UNIT, 0.0, depth, 0);
+            MakeAssessment(out, CAT_EXACT, OUTCOME_LOSS, (f + WIN_BASE) * SCORE_UNIT, 0.0, depth,
+                           NOT_FROM_BOOK);
         else
-            MakeAssessment(out, CAT_MIDGAME, OUTCOME_OPEN, h, 0.0, depth, 0);
+            MakeAssessment(out, CAT_MIDGAME, OUTCOME_OPEN, h, 0.0, depth, NOT_FROM_BOOK);
         // The move to play; none for a side that had to pass.
         move = search_state.pv_length[0] > 0 && ValidateMove(search_state.pv[0][0], side)
                    ? search_state.pv[0][0]

@@ -18,6 +18,13 @@ constexpr int NODE_POLL_INTERVAL = 10000;  // nodes between abort polls
 constexpr int POLL_MOVE_PERIOD = 64;       // node-search moves between looks at the node count
 constexpr int CANDIDATES_PER_PLY = 64;
 
+// Whether a node may use the transposition table (subject to the two switches of SetTableUse), whether it
+// may cut by the cut plans, and the switches themselves.
+enum TableUse : int { NO_TABLE = 0, USE_TABLE = 1 };
+enum Selection : int { FULL_WIDTH = 0, SELECTIVE = 1 };
+enum TableProbes : int { NO_PROBES = 0, PROBES = 1 };
+enum TableStores : int { NO_STORES = 0, STORES = 1 };
+
 // The midgame search's state. One object, `midgame_state`; every member starts at its default initialiser,
 // and every new game builds it afresh (ResetMidgameState), which turns both table switches on, forgets
 // every iteration and draws the noise again. The switches the callers turn that outlive a game (budget

@@ -29,6 +29,20 @@ struct Assessment {
     int book_based;
 };
 
+// The two-valued arguments the searches and the move computation share, by name:
+// whether a pass is allowed at a node (0 right after a pass, so that two passes in a row end the game);
+enum PassRule : int { AFTER_PASS = 0, PASS_ALLOWED = 1 };
+// whether a computation is a move of the game (it clears and sums the counters, charges the book
+// tolerance, records solved sides and iteration scores) or a look ahead (an analysis, a solve's book
+// check);
+enum GameUpdate : int { LOOK_AHEAD = 0, GAME_MOVE = 1 };
+// whether the opening book and the opening tree are consulted;
+enum BookUse : int { NO_BOOK = 0, USE_BOOK = 1 };
+// whether an assessment's value came from the opening book;
+enum BookBased : int { NOT_FROM_BOOK = 0, FROM_BOOK = 1 };
+// and a switch turned off or on by its setter (SetTimeChecks, SetBudgetChecks, SetNoiseEnabled, ...).
+enum Switch : int { SWITCH_OFF = 0, SWITCH_ON = 1 };
+
 constexpr int PV_SIZE = 64;
 // A completed line: every real move fills a square (at most 60) and at most one pass precedes each.
 constexpr int COMPLETED_PV_SIZE = 2 * PV_SIZE;

@@ -164,7 +164,7 @@ void ResetTimedOutput() {
 void FlushTimedOutput() {
     const double now = SecondsSinceReset();
     if (now - texts.last_flush_time < texts.flush_interval) return;
-    FlushStatusLine(stdout, 0);
+    FlushStatusLine(stdout, FLUSH_IF_NEW);
     texts.status_pending = 0;
     if (texts.progress_pending) FlushProgressLine(stdout);
     texts.last_flush_time = now;

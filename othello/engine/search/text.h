@@ -13,6 +13,12 @@ constexpr int LINE_SIZE = 256;
 constexpr int ASSESSMENT_TEXT_SIZE = 32;
 constexpr int GAME_RECORD_SIZE = 60;
 
+// AssessmentText's two forms; FlushStatusLine's rule (write only what was appended since the last flush,
+// or the line in any case); the parts of PrintBoard's panel.
+enum TextForm : int { FULL_TEXT = 0, BRIEF_TEXT = 1 };
+enum FlushRule : int { FLUSH_IF_NEW = 0, FLUSH_ALWAYS = 1 };
+enum PanelPart : int { PART_HIDDEN = 0, PART_SHOWN = 1 };
+
 // The texts' state. One object, `texts`, which lives with the process: print_progress (while set the
 // move computation and the searches write status and progress text; 0 in this program), the status and
 // progress lines with their lengths since the last flush, the last flushed status line, the flush timing

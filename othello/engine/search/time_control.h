@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "othello/engine/search/search.h"
+
 // The tick source: milliseconds, wrapping at 2^32.
 using TickSource = uint32_t (*)();
 // The default source: a monotonic millisecond clock truncated to 32 bits.

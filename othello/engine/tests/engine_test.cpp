@@ -89,7 +89,7 @@ TEST_F(EngineTest, ConstructionAndLevel) {
     EXPECT_EQ(wld, 0);
     EXPECT_EQ(book, 0);
     EXPECT_EQ(polling.abort_request_ptr, &fresh.abort_requested);
-    EXPECT_EQ(fresh.SetLevel(8, 16, 18, 1), 1);
+    EXPECT_EQ(fresh.SetLevel(8, 16, 18, USE_BOOK), 1);
     fresh.GetLevel(&depth, &exact, &wld, &book);
     EXPECT_EQ(depth, 8);
     EXPECT_EQ(exact, 16);
@@ -113,7 +113,7 @@ TEST_F(EngineTest, APassIsReportedAsSuch) {
 TEST_F(EngineTest, MidgameValuesStayInsideTheDiscRange) {
     BoardGrid grid;
     GridOfText("OOOOOOOOOOOXOOOOOXOOOOOO-XOOOOOOXXXXOOOOXX---OOOX--XXXXX---O-OO-", grid);
-    engine().SetLevel(1, 1, 1, 0);
+    engine().SetLevel(1, 1, 1, NO_BOOK);
     MoveEvaluation evaluation{};
     const BestMove move = engine().ComputeBestMove(grid, &evaluation, CELL_WHITE);
     EXPECT_EQ(10 * (move.row + 1) + move.col + 1, 88); // h8, the solver's move too
@@ -135,7 +135,7 @@ TEST_F(EngineTest, MidgameValuesStayInsideTheDiscRange) {
 TEST_F(EngineTest, TheShippedBookValuesTheFourFirstMovesAlike) {
     BoardGrid grid;
     GridOfText(test_support::START_POSITION, grid);
-    engine().SetLevel(2, 0, 0, 1);
+    engine().SetLevel(2, 0, 0, USE_BOOK);
     reported.clear();
     engine().EvaluateAllMoves(grid, CELL_BLACK, Record, 77);
     ASSERT_EQ(reported.size(), 4u);
@@ -156,7 +156,7 @@ TEST_F(EngineTest, TheMoveAndItsEvaluationAtSolvingAndMidgameLevels) {
     BoardGrid grid;
     GridOfBoard(grid);
     const EngineState loaded = EngineState::Take();
-    engine().SetLevel(4, 12, 12, 1);
+    engine().SetLevel(4, 12, 12, USE_BOOK);
     MoveEvaluation evaluation{};
     const BestMove move = engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
     EXPECT_EQ(evaluation.kind, KIND_EXACT);
@@ -182,7 +182,7 @@ TEST_F(EngineTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove) {
         BoardGrid grid;
         GridOfBoard(grid);
         const EngineState loaded = EngineState::Take();
-        engine().SetLevel(4, empties, empties, 0);
+        engine().SetLevel(4, empties, empties, NO_BOOK);
         reported.clear();
         report_calls = 0;
         engine().EvaluateAllMoves(grid, CellOfSide(side), Record, 77);
@@ -195,7 +195,7 @@ TEST_F(EngineTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove) {
             const MoveEvaluation& value = reported[move];
             EXPECT_EQ(value.kind, KIND_EXACT) << move;
             // Each move's value is its exact value.
-            ApplyMove(side, move, 1);
+            ApplyMove(side, move, HASH_UPDATED);
             EXPECT_EQ(value.disc_result, -engine_fixture::PlainExact(OpponentOf(side))) << move;
             RetractMove(side, move);
             best = std::max(best, value.disc_result);
@@ -216,7 +216,7 @@ TEST_F(EngineTest, EvaluateAllAtAMidgameLevelValuesEveryMove) {
     BoardGrid grid;
     GridOfBoard(grid);
     const EngineState loaded = EngineState::Take();
-    engine().SetLevel(4, 12, 12, 1);
+    engine().SetLevel(4, 12, 12, USE_BOOK);
     reported.clear();
     engine().EvaluateAllMoves(grid, CellOfSide(side), Record, 77);
     EXPECT_EQ(reported.size(), count);
@@ -242,7 +242,7 @@ TEST_F(EngineTest, SolvedBookValuesAndTheHashInTheAnalysis) {
     BoardGrid grid;
     GridOfBoard(grid);
     const EngineState loaded = EngineState::Take();
-    engine().SetLevel(2, 0, 0, 1);
+    engine().SetLevel(2, 0, 0, USE_BOOK);
     reported.clear();
     engine().EvaluateAllMoves(grid, CELL_WHITE, Record, 77);
     EXPECT_TRUE(EngineState::Take() == loaded) << "the ordering searches moved the hash";
@@ -292,7 +292,7 @@ TEST_F(EngineTest, RequestAbortFromAnotherThreadEndsASolve) {
     BoardGrid grid;
     GridOfBoard(grid);
     const EngineState loaded = EngineState::Take();
-    engine().SetLevel(4, 26, 28, 0);
+    engine().SetLevel(4, 26, 28, NO_BOOK);
     MoveEvaluation evaluation{};
     BestMove move{};
     auto result = std::async(std::launch::async,
@@ -329,7 +329,8 @@ TEST_F(EngineTest, TakingMovesBackAfterASolveStillSearches) {
         GridOfBoard(grid);
         plies.push_back(Ply{std::vector<int8_t>(grid, grid + 64), side});
         ListLegalMoves(side);
-        ApplyMove(side, pos.ply_moves[pos.placed_count][rng() % pos.ply_move_count[pos.placed_count]], 1);
+        ApplyMove(side, pos.ply_moves[pos.placed_count][rng() % pos.ply_move_count[pos.placed_count]],
+                  HASH_UPDATED);
         side = OpponentOf(side);
     }
     if (!engine_fixture::HasMove(side)) side = OpponentOf(side);
@@ -339,10 +340,10 @@ TEST_F(EngineTest, TakingMovesBackAfterASolveStillSearches) {
     test_support::ScopedThrowingFatalHandler fatal_throws; // "Error in PV completion" would throw
     MoveEvaluation evaluation{};
     // Solve, lower the level, take two moves back, ask again; then practice mode at that level.
-    engine().SetLevel(8, 60, 0, 1);
+    engine().SetLevel(8, 60, 0, USE_BOOK);
     engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
     EXPECT_EQ(evaluation.kind, KIND_EXACT);
-    engine().SetLevel(4, 12, 12, 1);
+    engine().SetLevel(4, 12, 12, USE_BOOK);
     const Ply& earlier = plies[plies.size() - 2];
     ASSERT_EQ(earlier.side, side);
     const BestMove move =
@@ -363,7 +364,7 @@ TEST_F(EngineTest, TheShippedFilesPlayALegalGameThatKeepsItsSolvedResult) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     BoardGrid grid;
     GridOfBoard(grid);
-    engine().SetLevel(4, 12, 12, 1);
+    engine().SetLevel(4, 12, 12, USE_BOOK);
     int side = SQ_BLACK, solved_side = 0, solved_margin = 0, moves = 0;
     for (;;) {
         LoadBoard(grid);
@@ -379,7 +380,7 @@ TEST_F(EngineTest, TheShippedFilesPlayALegalGameThatKeepsItsSolvedResult) {
         LoadBoard(grid);
         const int square = 10 * (move.row + 1) + move.col + 1;
         ASSERT_TRUE(MoveIsLegal(square, side)) << "move " << moves << " at " << square;
-        ApplyMove(side, square, 1);
+        ApplyMove(side, square, HASH_UPDATED);
         GridOfBoard(grid);
         side = OpponentOf(side);
         moves++;
@@ -411,7 +412,7 @@ bool GridHasMove(const BoardGrid grid, int8_t side) {
 // cut plans prune) and with the book and the opening tree: every move legal, a pass exactly when there
 // is no move, the last 12 plies solved exactly.
 TEST_F(EngineTest, SelfPlayGameIsLegalToTheEnd) {
-    engine().SetLevel(9, 12, 12, 1);
+    engine().SetLevel(9, 12, 12, USE_BOOK);
     BoardGrid grid = {};
     grid[8 * 3 + 3] = grid[8 * 4 + 4] = CELL_WHITE;
     grid[8 * 3 + 4] = grid[8 * 4 + 3] = CELL_BLACK;

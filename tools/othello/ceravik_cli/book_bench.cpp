@@ -49,7 +49,7 @@ std::vector<Position> RandomGames(int games) {
             if (FindBookPosition(code1, code2) < 0)
                 AddBookPosition(code1, code2,
                                 side == SQ_BLACK ? BOOK_FLAG_BLACK_MOVES : BOOK_FLAG_WHITE_MOVES);
-            ApplyMove(side, pos.ply_moves[pos.placed_count][NextRandom() % count], 1);
+            ApplyMove(side, pos.ply_moves[pos.placed_count][NextRandom() % count], HASH_UPDATED);
             side = OpponentOf(side);
         }
     }
@@ -94,7 +94,7 @@ int RunBookBench(int argc, char** argv) {
     for (long r = 0; r < rounds; ++r) {
         for (const Position& p : positions) {
             Load(p);
-            ListBookCandidates(p.side, 0);
+            ListBookCandidates(p.side, EVERY_BOOK_MOVE);
             listed += BookCandidateCount();
             ++lists;
         }

@@ -201,9 +201,12 @@ BENCH_FUNCTION uint64_t BenchEngineSolves(const std::vector<Sides>& positions, i
             for (const int alpha : {-64, -1}) {
                 const int beta = alpha == -64 ? 64 : 0;
                 int value = 0;
-                if (n == 2) value = SolveTwoEmpties(own, opp, s[0], s[1], alpha, beta, diff, 1);
-                if (n == 3) value = SolveThreeEmpties(own, opp, s[0], s[1], s[2], alpha, beta, diff, 1);
-                if (n == 4) value = SolveFourEmpties(own, opp, s[0], s[1], s[2], s[3], alpha, beta, diff, 1);
+                if (n == 2) value = SolveTwoEmpties(own, opp, s[0], s[1], alpha, beta, diff, PASS_ALLOWED);
+                if (n == 3)
+                    value = SolveThreeEmpties(own, opp, s[0], s[1], s[2], alpha, beta, diff, PASS_ALLOWED);
+                if (n == 4)
+                    value =
+                        SolveFourEmpties(own, opp, s[0], s[1], s[2], s[3], alpha, beta, diff, PASS_ALLOWED);
                 sum = 31 * sum + static_cast<uint64_t>(value + 100);
             }
         }
@@ -265,7 +268,7 @@ BENCH_FUNCTION uint64_t BenchEngineParity(const std::vector<Sides>& positions, i
             const int diff = bit_moves::CountBits(p.own) - bit_moves::CountBits(p.opp);
             for (const auto& window : kParityWindows) {
                 const int value = SolveByParity(MaskOf(p.own), MaskOf(p.opp), window[0], window[1], SQ_BLACK,
-                                                empties, diff, 1);
+                                                empties, diff, PASS_ALLOWED);
                 sum = 31 * sum + static_cast<uint64_t>(value + 100) +
                       static_cast<uint64_t>(solver.solver_best_move);
             }

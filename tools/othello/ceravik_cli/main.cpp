@@ -44,7 +44,7 @@ const std::vector<Command>& RegisteredCommands() {
 void SetUpStartPosition() {
     LoadBoardText("---------------------------OX------XO---------------------------");
     SeedRandom(1);
-    DrawHashCodes(0);
+    DrawHashCodes(KEEP_DRAFTS);
     ComputePositionHash(SQ_BLACK, pos.board);
     ResetUndoStack();
 }

@@ -122,7 +122,7 @@ int SearchMove(const PlayerSpec& spec, const Request& request) {
     Assessment assessment;
     int move = PASS_MOVE;
     for (int depth = std::min(2, spec.depth); depth <= spec.depth; depth++)
-        move = RunMidgameSearch(request.side, depth, 1, &assessment);
+        move = RunMidgameSearch(request.side, depth, GAME_MOVE, &assessment);
     return move;
 }
 
@@ -169,13 +169,13 @@ int LevelMove(Engine* engine, const Request& request) {
     LoadPatternWeightsFrom(spec.coeffs.c_str(), nullptr);
     InitCutPlans();
     AllocateTranspositionTable(PLAYER_HASH_BITS);
-    SetBudgetChecks(0);
+    SetBudgetChecks(SWITCH_OFF);
     Request request;
     while (ReadAll(in, &request, sizeof request)) {
         int32_t answer = 0;
         if (request.kind == REQUEST_NEW_GAME) {
             SeedRandom(1);
-            DrawHashCodes(1);
+            DrawHashCodes(CLEAR_DRAFTS);
             InitMoveOrder();
             ResetMidgameState();
         } else {

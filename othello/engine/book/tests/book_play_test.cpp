@@ -72,7 +72,7 @@ TEST_F(BookPlayTest, StartPositionListsTheFourFirstMovesAndNeverPicksTheLastOfEq
         SeedRandom(seed);
         Assessment a;
         const Snapshot before = Snapshot::Take();
-        picked.insert(PickBookMove(SQ_BLACK, 1, &a));
+        picked.insert(PickBookMove(SQ_BLACK, GAME_MOVE, &a));
         EXPECT_TRUE(Snapshot::Take() == before);
         EXPECT_EQ(a.category, CAT_MIDGAME);
         EXPECT_EQ(a.outcome, OUTCOME_OPEN);
@@ -96,27 +96,27 @@ TEST_F(BookPlayTest, CandidatesAreSortedStablyAndTwoEqualBestMovesAlwaysGiveTheF
     for (uint32_t seed = 0; seed < 50; ++seed) {
         SeedRandom(seed);
         Assessment a;
-        EXPECT_EQ(PickBookMove(SQ_WHITE, 1, &a), Square("f4"));
+        EXPECT_EQ(PickBookMove(SQ_WHITE, GAME_MOVE, &a), Square("f4"));
     }
     // A position the book does not hold lists nothing and picks nothing.
     GoTo("f5f4");
     EXPECT_TRUE(Candidates(SQ_BLACK, 0).empty());
     Assessment untouched{7, 7, 7, 7.0, 7, 7};
-    EXPECT_EQ(PickBookMove(SQ_BLACK, 1, &untouched), -1);
+    EXPECT_EQ(PickBookMove(SQ_BLACK, GAME_MOVE, &untouched), -1);
     EXPECT_EQ(untouched.category, 7);
 }
 
 TEST_F(BookPlayTest, ToleranceIsSpentAndThenLimitsTheChoice) {
     AddF5Replies(-50, -50, 30, 0);
     GoTo("f5");
-    ListBookCandidates(SQ_WHITE, 0);
+    ListBookCandidates(SQ_WHITE, EVERY_BOOK_MOVE);
     SetBookTolerance(100);
     int spent = 0;
     bool took_f6 = false;
     for (uint32_t seed = 0; seed < 300; ++seed) {
         SeedRandom(seed);
         Assessment a;
-        const int move = PickBookMove(SQ_WHITE, 1, &a);
+        const int move = PickBookMove(SQ_WHITE, GAME_MOVE, &a);
         if (move == Square("f6")) {
             EXPECT_FALSE(took_f6) << "f6 costs 80 of a tolerance of 100: only once";
             took_f6 = true;
@@ -130,7 +130,7 @@ TEST_F(BookPlayTest, ToleranceIsSpentAndThenLimitsTheChoice) {
     for (uint32_t seed = 0; seed < 50; ++seed) {
         SeedRandom(seed);
         Assessment a;
-        EXPECT_EQ(PickBookMove(SQ_WHITE, 0, &a), Square("f4"));
+        EXPECT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("f4"));
     }
     EXPECT_EQ(book_play.book_slack_used[SQ_WHITE], spent);
     ResetBookSlack();
@@ -140,12 +140,12 @@ TEST_F(BookPlayTest, ToleranceIsSpentAndThenLimitsTheChoice) {
 TEST_F(BookPlayTest, SolvedWinIgnoresToleranceAndChargesNothing) {
     AddF5Replies(-30004, -30004, -30002, BOOK_FLAG_WLD);
     GoTo("f5");
-    ListBookCandidates(SQ_WHITE, 0);
+    ListBookCandidates(SQ_WHITE, EVERY_BOOK_MOVE);
     SetBookTolerance(1000);
     for (uint32_t seed = 0; seed < 50; ++seed) {
         SeedRandom(seed);
         Assessment a;
-        EXPECT_EQ(PickBookMove(SQ_WHITE, 1, &a), Square("f4"));
+        EXPECT_EQ(PickBookMove(SQ_WHITE, GAME_MOVE, &a), Square("f4"));
         EXPECT_EQ(a.category, CAT_WLD);
         EXPECT_EQ(a.outcome, OUTCOME_WIN);
         EXPECT_EQ(a.score, 4 * 128);
@@ -164,7 +164,7 @@ TEST_F(BookPlayTest, SolvedPositionsKeepOnlyMovesThatHoldTheResult) {
                                        {Square("f6"), -30002, B}};
     EXPECT_EQ(Candidates(SQ_WHITE, 0), exact);
     Assessment a;
-    EXPECT_EQ(PickBookMove(SQ_WHITE, 0, &a), Square("f4"));
+    EXPECT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("f4"));
     EXPECT_EQ(a.category, CAT_EXACT);
     EXPECT_EQ(a.outcome, OUTCOME_LOSS);
     EXPECT_EQ(a.score, -2 * 128);
@@ -183,7 +183,7 @@ TEST_F(BookPlayTest, SolvedPositionsKeepOnlyMovesThatHoldTheResult) {
     const std::vector<Listed> wld = {{Square("d6"), 30010, B | BOOK_FLAG_WLD},
                                      {Square("f4"), 30002, B | BOOK_FLAG_WLD}};
     EXPECT_EQ(Candidates(SQ_WHITE, 0), wld);
-    EXPECT_EQ(PickBookMove(SQ_WHITE, 0, &a), Square("d6"));
+    EXPECT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("d6"));
     EXPECT_EQ(a.score, 10 * 128);
 
     // A mask that the position's own flags lack lists nothing, however its children are solved.
@@ -227,7 +227,7 @@ TEST_F(BookPlayTest, TheMoveOutOfTheBookIsListedOnlyWithoutMaskAndEndsTheLine) {
     const std::vector<Listed> listed = {{Square("f6"), 40, CANDIDATE_LEAVES_BOOK}, {Square("f4"), 0, B | 4}};
     EXPECT_EQ(Candidates(SQ_WHITE, 0), listed);
     Assessment a;
-    EXPECT_EQ(PickBookMove(SQ_WHITE, 0, &a), Square("f6"));
+    EXPECT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("f6"));
     EXPECT_EQ(a.category, CAT_MIDGAME);
     EXPECT_EQ(search_state.pv_length[0], 1);
     EXPECT_EQ(search_state.pv[0][0], Square("f6"));
@@ -253,10 +253,10 @@ TEST_F(BookPlayTest, TheChosenMoveIsFollowedByTheLineTheBookExpects) {
     Add("f5f4e3f6", 0, 99, -40);
     Add("f5f4e3d6", 0, -99, 70);
     GoTo("f5");
-    ListBookCandidates(SQ_WHITE, 0);
+    ListBookCandidates(SQ_WHITE, EVERY_BOOK_MOVE);
     const Snapshot before = Snapshot::Take();
     Assessment a;
-    ASSERT_EQ(PickBookMove(SQ_WHITE, 0, &a), Square("f4"));
+    ASSERT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("f4"));
     EXPECT_TRUE(Snapshot::Take() == before);
     // Along the line the choosing side's field (White's) decides for both sides.
     ASSERT_EQ(search_state.pv_length[0], 3);
@@ -300,7 +300,7 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
 
     for (int n = 0; n <= 6; ++n) {
         const int side = GoTo(std::string(line, 2 * n).c_str());
-        const TableEntry entry = ProbeTransposition(1);
+        const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
         if (n > 4) {
             EXPECT_EQ(entry.draft, 0) << "ply " << n << " is beyond the depth limit";
             continue;
@@ -310,7 +310,7 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
         EXPECT_EQ(entry.score, side == SQ_BLACK ? 2 : -2);
         // At the start the four first moves all lead into the book; the last one counts.
         EXPECT_EQ(entry.moves[0], n == 0 ? Square("e6") : Square(line + 2 * n));
-        EXPECT_EQ(ProbeTransposition(0).draft, 0) << "stored with the words exchanged";
+        EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0) << "stored with the words exchanged";
     }
 
     // The empties bound stops the walk: with 58 empties only the root and its children are seeded.
@@ -318,9 +318,9 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
     GoTo("");
     SeedHashFromBook(58, 0);
     GoTo("f5");
-    EXPECT_EQ(ProbeTransposition(1).draft, 59);
+    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).draft, 59);
     GoTo("f5f4");
-    EXPECT_EQ(ProbeTransposition(1).draft, 0);
+    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).draft, 0);
 
     // Win/loss/draw solved: a bound, not an exact value; a position outside the book stores nothing.
     ClearBookPositions();
@@ -330,29 +330,29 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
     Add("f5f4", BOOK_FLAG_WLD, -30003, -30003);
     GoTo("f5");
     SeedHashFromBook(0, 0);
-    TableEntry entry = ProbeTransposition(1);
+    TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
     EXPECT_EQ(entry.flags, TT_LOWER | TT_ENDGAME);
     EXPECT_EQ(entry.score, 1);
     EXPECT_EQ(entry.moves[0], Square("f4"));
     GoTo("f5d6");
     SeedHashFromBook(0, 0);
-    EXPECT_EQ(ProbeTransposition(1).draft, 0);
+    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).draft, 0);
     FreeTranspositionTable();
 }
 
 TEST_F(BookPlayTest, AttachingWorksBeforeTheTranspositionTableExists) {
     // The engine attaches its book first, before the set-up allocates the table.
     FreeTranspositionTable();
-    AttachBookFile("book.bin", 1);
+    AttachBookFile("book.bin", BINARY_BOOK);
     EXPECT_GT(book.book_position_count, 0);
     EXPECT_EQ(hashing.transposition_table, nullptr);
 }
 
 TEST_F(BookPlayTest, ShippedBookAnswersTheStartWithTheFourFirstMoves) {
     // The four first moves lead to one position up to symmetry, so they share its value.
-    AttachBookFile("book.bin", 1);
+    AttachBookFile("book.bin", BINARY_BOOK);
     GoTo("");
-    ListBookCandidates(SQ_BLACK, 0);
+    ListBookCandidates(SQ_BLACK, EVERY_BOOK_MOVE);
     ASSERT_EQ(book_play.book_candidate_count, 4);
     std::vector<int> moves;
     for (int i = 0; i < book_play.book_candidate_count; ++i) {
@@ -366,14 +366,14 @@ TEST_F(BookPlayTest, ShippedBookAnswersTheStartWithTheFourFirstMoves) {
     // An even start, as far as the book can tell: well inside a couple of discs.
     EXPECT_LT(std::abs(book_play.book_candidates[0].score), 2 * SCORE_UNIT);
     Assessment assessment{};
-    const int picked = PickBookMove(SQ_BLACK, 0, &assessment);
+    const int picked = PickBookMove(SQ_BLACK, LOOK_AHEAD, &assessment);
     EXPECT_TRUE(std::binary_search(moves.begin(), moves.end(), picked)) << picked;
     EXPECT_NE(picked, last); // of equal moves the last is never drawn
     EXPECT_EQ(assessment.book_based, 1);
     EXPECT_EQ(assessment.category, CAT_MIDGAME);
     // And the book goes on: White's replies to f5 are in it too.
     GoTo("f5");
-    ListBookCandidates(SQ_WHITE, 0);
+    ListBookCandidates(SQ_WHITE, EVERY_BOOK_MOVE);
     EXPECT_GE(book_play.book_candidate_count, 2);
 }
 
@@ -381,7 +381,8 @@ TEST_F(BookPlayTest, AttachingSetsTheDefaultsAndAMissingBookIsFatal) {
     SetBookTolerance(5);
     SetDeviationBonus(1, 2, 3.0);
     book_play.book_slack_used[SQ_BLACK] = 9;
-    EXPECT_FATAL(AttachBookFile("no-such-book.bin", 1), "Could not open database file 'no-such-book.bin'");
+    EXPECT_FATAL(AttachBookFile("no-such-book.bin", BINARY_BOOK),
+                 "Could not open database file 'no-such-book.bin'");
     EXPECT_EQ(book_play.book_tolerance, 0);
     EXPECT_EQ(book_play.book_slack_used[SQ_BLACK], 0);
     EXPECT_EQ(book_play.deviation_low, 60);
@@ -407,12 +408,12 @@ TEST_F(BookPlayTest, TheChoiceIsWrittenToTheStatusLine) {
         Add("f5", 0, 0, 0);
         Add("f5f4", test.flags, test.f4_value, test.f4_value);
         GoTo("f5");
-        ListBookCandidates(SQ_WHITE, 0);
+        ListBookCandidates(SQ_WHITE, EVERY_BOOK_MOVE);
         texts.print_progress = 1;
         search_state.hint_move = test.hint;
         ClearStatusLine();
         Assessment a;
-        EXPECT_EQ(PickBookMove(SQ_WHITE, 0, &a), Square("f4"));
+        EXPECT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("f4"));
         texts.print_progress = 0;
         search_state.hint_move = 0;
         EXPECT_STREQ(texts.status_line, test.text);

@@ -43,7 +43,8 @@ inline std::vector<int> SignedMoves(const std::string& text) {
 // The book record of the position after a game text (passes allowed), or -1; the board stays there.
 inline int RecordAfter(const std::string& text) {
     PrepareBookWalk();
-    for (int move : SignedMoves(text)) ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, move > 0 ? move : -move, 1);
+    for (int move : SignedMoves(text))
+        ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, move > 0 ? move : -move, HASH_UPDATED);
     int symmetry;
     return LookUpBookPosition(&symmetry);
 }
@@ -84,9 +85,9 @@ protected:
     }
     void SetUp() override {
         InitOpeningBook(); // an empty book with the fixed codes
-        DrawHashCodes(1);
+        DrawHashCodes(CLEAR_DRAFTS);
         SetDrawAvoidance(DRAW_NEUTRAL);
-        SetKeepLearnedDraws(1);
+        SetKeepLearnedDraws(SWITCH_ON);
         SetDeviationBonus(16, 32, 0.0);
         SetAltSearchDepth(2);
         SetAltValueWindow(0, 1000);

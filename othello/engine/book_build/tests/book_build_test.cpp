@@ -350,12 +350,14 @@ TEST_F(BookBuildAddGameTest, BadMoveListsAreRefusedBeforeTheBookChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FATAL(AddGameToBook(static_cast<int>(c.moves.size()), c.moves.data(), 0, 0, 0, 0, 0),
-                     c.message);
+        EXPECT_FATAL(
+            AddGameToBook(static_cast<int>(c.moves.size()), c.moves.data(), 0, 0, 0, ENTER_ONLY, NOT_LEARNED),
+            c.message);
         EXPECT_EQ(book.book_position_count, 2);
     }
     std::vector<int> long_list(61, 56);
-    EXPECT_FATAL(AddGameToBook(61, long_list.data(), 0, 0, 0, 0, 0), "Invalid number of moves");
+    EXPECT_FATAL(AddGameToBook(61, long_list.data(), 0, 0, 0, ENTER_ONLY, NOT_LEARNED),
+                 "Invalid number of moves");
 }
 
 TEST_F(BookBuildAddGameTest, LearnedGameIsMarkedAndWrittenToTheAttachedBook) {
@@ -365,9 +367,9 @@ TEST_F(BookBuildAddGameTest, LearnedGameIsMarkedAndWrittenToTheAttachedBook) {
     const std::vector<int> squares = Squares("f5d6c3d3c4f4");
     for (size_t i = 0; i < squares.size(); ++i) SetLearnMove(static_cast<int>(i), squares[i]);
     SetLearnParameters(2, 30);
-    ASSERT_FALSE(GameIsLearnable(0, 6));
-    ASSERT_TRUE(GameIsLearnable(1, 6));
-    LearnGame(6, 1);
+    ASSERT_FALSE(GameIsLearnable(GAME_UNFINISHED, 6));
+    ASSERT_TRUE(GameIsLearnable(GAME_COMPLETE, 6));
+    LearnGame(6, LEARNED);
     EXPECT_EQ(learning.learn_moves[1], -Square("d6")); // White's moves signed
     ASSERT_EQ(book.book_position_count, 7);
     for (int i = 0; i < book.book_position_count; ++i) {
@@ -380,7 +382,7 @@ TEST_F(BookBuildAddGameTest, LearnedGameIsMarkedAndWrittenToTheAttachedBook) {
     std::remove(book_play.book_path.c_str());
     // A square that is no move of the side to move ends the program.
     SetLearnMove(2, Square("a1"));
-    EXPECT_FATAL(LearnGame(6, 1), "Invalid move generated: 11");
+    EXPECT_FATAL(LearnGame(6, LEARNED), "Invalid move generated: 11");
 }
 
 TEST(BookBuildLearnableTest, KnownMovesUpToTheCutoff) {
@@ -412,7 +414,7 @@ TEST_F(BookBuildAltMoveTest, SearchAgreesWithPlainNegamax) {
             int moves[64];
             const int count = CollectLegalMoves(side, moves);
             if (count == 0) break;
-            ApplyMove(side, moves[rng() % count], 1);
+            ApplyMove(side, moves[rng() % count], HASH_UPDATED);
             side = OpponentOf(side);
         }
         int moves[64];
@@ -420,7 +422,7 @@ TEST_F(BookBuildAltMoveTest, SearchAgreesWithPlainNegamax) {
         if (count == 0) continue;
         const int depth = 2 + trial % 2;
         int value;
-        const int best = SearchAltMove(depth, 0, side, moves, count, &value);
+        const int best = SearchAltMove(depth, FULL_WIDTH, side, moves, count, &value);
         int best_value = -SCORE_SENTINEL;
         for (int i = 0; i < count; ++i) best_value = std::max(best_value, ValueOfMove(side, moves[i], depth));
         EXPECT_EQ(ValueOfMove(side, best, depth), best_value) << "trial " << trial;
@@ -456,7 +458,7 @@ TEST_F(BookBuildAltMoveTest, WholeBookRunSearchesEveryUnsolvedPositionOnceWithin
     const int move = book.inverse_maps[symmetry][p.alt_move];
     const int side = BookSideToMove(p);
     ASSERT_TRUE(ValidateMove(move, side));
-    ApplyMove(side, move, 1);
+    ApplyMove(side, move, HASH_UPDATED);
     EXPECT_LT(LookUpBookPosition(&symmetry), 0);
 }
 

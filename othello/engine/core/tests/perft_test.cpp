@@ -163,7 +163,7 @@ TEST_F(PerftTest, RandomGamePositionsAgreeWithTheReference) {
                 count = pos.ply_move_count[pos.placed_count];
                 if (count == 0) break;
             }
-            ApplyMove(side, pos.ply_moves[pos.placed_count][NextRandom() % count], 1);
+            ApplyMove(side, pos.ply_moves[pos.placed_count][NextRandom() % count], HASH_UPDATED);
             side = OpponentOf(side);
         }
         ComputePositionHash(side, pos.board);

@@ -30,14 +30,14 @@ struct Solved {
 
 Solved Solve(int side, int wld_only) {
     Solved result{};
-    result.move = RunEndgameSolver(side, wld_only, 0, 0, 0, &result.assessment);
+    result.move = RunEndgameSolver(side, wld_only, NO_ECHO, NO_BOOK, 0, &result.assessment);
     result.score = midgame_state.last_search_score;
     return result;
 }
 
 // The value for side of playing move, by the plain solver.
 int ValueOfMove(int side, int move) {
-    EXPECT_GT(ApplyMove(side, move, 1), 0) << "illegal move " << move;
+    EXPECT_GT(ApplyMove(side, move, HASH_UPDATED), 0) << "illegal move " << move;
     const int value = -engine_fixture::PlainExact(OpponentOf(side));
     RetractMove(side, move);
     return value;
@@ -118,8 +118,8 @@ TEST_F(EndgameDriverTest, ClampedSearchHoldsTheWindowInsideTheDiscRange) {
     std::mt19937 rng(5);
     const int side = engine_fixture::LoadRandomPosition(&rng, 10);
     const int expected = engine_fixture::PlainExact(side);
-    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -100, 100, 0, 1), expected);
-    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -64, 64, 0, 1), expected);
+    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -100, 100, SELECTIVITY_EXACT, PASS_ALLOWED), expected);
+    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -64, 64, SELECTIVITY_EXACT, PASS_ALLOWED), expected);
 }
 
 // The tick source fires the stop request once the win/loss/draw result has been published.
@@ -148,7 +148,7 @@ TEST_F(EndgameDriverTest, AStopDuringTheExactPhaseKeepsTheProvenOutcome) {
         ClearBestMoveCache();
         stops_fired.store(0);
         Assessment unset{};
-        SetCurrentAssessment(MakeAssessment(&unset, CAT_UNSET, OUTCOME_OPEN, 0, 0.0, 0, 0));
+        SetCurrentAssessment(MakeAssessment(&unset, CAT_UNSET, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK));
         stops_armed.store(1);
         SetTickSource(&StopAfterProof);
         const Solved solved = Solve(side, 0);
@@ -219,9 +219,9 @@ TEST(EndgameDriverPromoteBestMoveTest, KeepsTheBestMovesMostRecentFirst) {
 // The reporting switch the front end may set: the driver reads it before every status line.
 TEST(EndgameDriverReportingTest, SetEndgameReportingStoresTheFlag) {
     const int saved = endgame_state.endgame_reporting;
-    SetEndgameReporting(0);
+    SetEndgameReporting(SWITCH_OFF);
     EXPECT_EQ(endgame_state.endgame_reporting, 0);
-    SetEndgameReporting(1);
+    SetEndgameReporting(SWITCH_ON);
     EXPECT_EQ(endgame_state.endgame_reporting, 1);
     endgame_state.endgame_reporting = saved;
 }

@@ -156,7 +156,7 @@ inline void SetUpSolverTables() {
     if (hashing.transposition_table) FreeTranspositionTable();
     AllocateTranspositionTable(16);
     SeedRandom(1);
-    DrawHashCodes(1);
+    DrawHashCodes(CLEAR_DRAFTS);
     ClearBestMoveCache();
     ResetUndoStack();
 }

@@ -16,7 +16,7 @@ protected:
     static void SetUpTestSuite() { SetUpSolverTables(); }
     void SetUp() override {
         SeedRandom(1);
-        DrawHashCodes(1);
+        DrawHashCodes(CLEAR_DRAFTS);
         ClearBestMoveCache();
     }
 };
@@ -96,7 +96,7 @@ TEST_F(EndgameTest, ExactScoresAndBestMovesEqualBruteForce) {
         const Snapshot before = TakeSnapshot();
         const int expected = Solve(p.own, p.opp);
         solver.solver_best_move = 12345;
-        const int score = SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1);
+        const int score = SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED);
         ASSERT_EQ(score, expected) << "position " << i << " empties " << empties;
         ExpectUnchanged(before);
         const uint64_t moves = Legal(p.own, p.opp);
@@ -130,7 +130,8 @@ TEST_F(EndgameTest, NarrowWindowsGiveFailSoftBounds) {
         // Windows around, above and below the true score, null windows among them.
         const int alpha = exact - 8 + static_cast<int>(rng() % 17);
         const int beta = alpha + 1 + static_cast<int>(rng() % 4) * static_cast<int>(rng() % 4);
-        const int value = SolveBoardPosition(pos.board, alpha, beta, p.side, empties, DiscDiff(p), 1);
+        const int value =
+            SolveBoardPosition(pos.board, alpha, beta, p.side, empties, DiscDiff(p), PASS_ALLOWED);
         ExpectFailSoft(exact, value, alpha, beta, i);
     }
 }
@@ -152,7 +153,8 @@ TEST_F(EndgameTest, WindowsNearLopsidedScoresExerciseTheStabilityCut) {
             for (const auto& window : windows) {
                 const int alpha = window[0], beta = window[1];
                 if (alpha >= beta) continue;
-                const int value = SolveBoardPosition(pos.board, alpha, beta, p.side, empties, DiscDiff(p), 1);
+                const int value =
+                    SolveBoardPosition(pos.board, alpha, beta, p.side, empties, DiscDiff(p), PASS_ALLOWED);
                 ExpectFailSoft(exact, value, alpha, beta, i);
             }
         }
@@ -189,8 +191,8 @@ TEST_F(EndgameTest, ResultsOnTheStabilityBoundStayExact) {
             {c.exact - 2, c.exact - 1}, {c.exact - 1, c.exact}, {c.exact - 2, 64}, {-64, 64}};
         for (const auto& window : windows) {
             const int empties = PrepareSolve(p);
-            const int value =
-                SolveBoardPosition(pos.board, window[0], window[1], p.side, empties, DiscDiff(p), 1);
+            const int value = SolveBoardPosition(pos.board, window[0], window[1], p.side, empties,
+                                                 DiscDiff(p), PASS_ALLOWED);
             EXPECT_GE(value, window[1] < 64 ? window[1] : c.exact) << c.squares << " window " << window[0];
             EXPECT_LE(value, c.exact) << c.squares << " window " << window[0];
         }
@@ -209,12 +211,13 @@ TEST_F(EndgameTest, SmallSolversCalledDirectly) {
         const int expected = Solve(p.own, p.opp);
         int value = 0;
         if (empties == 2)
-            value = SolveTwoEmpties(own, opp, squares[0], squares[1], -64, 64, DiscDiff(p), 1);
+            value = SolveTwoEmpties(own, opp, squares[0], squares[1], -64, 64, DiscDiff(p), PASS_ALLOWED);
         else if (empties == 3)
-            value = SolveThreeEmpties(own, opp, squares[0], squares[1], squares[2], -64, 64, DiscDiff(p), 1);
+            value = SolveThreeEmpties(own, opp, squares[0], squares[1], squares[2], -64, 64, DiscDiff(p),
+                                      PASS_ALLOWED);
         else if (empties == 4)
             value = SolveFourEmpties(own, opp, squares[0], squares[1], squares[2], squares[3], -64, 64,
-                                     DiscDiff(p), 1);
+                                     DiscDiff(p), PASS_ALLOWED);
         else
             continue; // the game ended earlier
         ASSERT_EQ(value, expected) << i << " empties " << empties;
@@ -228,19 +231,19 @@ TEST_F(EndgameTest, TwoEmptiesWithPassesAndAFinishedGame) {
     uint64_t white = ~(Bit(0) | Bit(1) | Bit(2));
     ASSERT_EQ(Legal(black, white), 0u);
     EXPECT_EQ(Solve(black, white), -64);
-    EXPECT_EQ(
-        SolveTwoEmpties(BitsMask(black), BitsMask(white), 11, 12, -64, 64, Count(black) - Count(white), 1),
-        -64);
-    EXPECT_EQ(
-        SolveTwoEmpties(BitsMask(white), BitsMask(black), 11, 12, -64, 64, Count(white) - Count(black), 1),
-        64);
+    EXPECT_EQ(SolveTwoEmpties(BitsMask(black), BitsMask(white), 11, 12, -64, 64, Count(black) - Count(white),
+                              PASS_ALLOWED),
+              -64);
+    EXPECT_EQ(SolveTwoEmpties(BitsMask(white), BitsMask(black), 11, 12, -64, 64, Count(white) - Count(black),
+                              PASS_ALLOWED),
+              64);
     // a1 and h8 empty and only c5 white: no line from either empty square starts with an opponent disc
     // for one side or ends at an own disc for the other, so the game is over: 61 - 1 plus the 2 empties.
     white = Bit(34);
     black = ~(Bit(0) | Bit(63) | white);
     ASSERT_EQ(Legal(black, white) | Legal(white, black), 0u);
-    EXPECT_EQ(SolveTwoEmpties(BitsMask(black), BitsMask(white), 11, 88, -64, 64, 60, 1), 62);
-    EXPECT_EQ(SolveTwoEmpties(BitsMask(white), BitsMask(black), 11, 88, -64, 64, -60, 1), -62);
+    EXPECT_EQ(SolveTwoEmpties(BitsMask(black), BitsMask(white), 11, 88, -64, 64, 60, PASS_ALLOWED), 62);
+    EXPECT_EQ(SolveTwoEmpties(BitsMask(white), BitsMask(black), 11, 88, -64, 64, -60, PASS_ALLOWED), -62);
 }
 
 TEST_F(EndgameTest, TableEntriesWithSelectivityNeverAnswer) {
@@ -253,13 +256,14 @@ TEST_F(EndgameTest, TableEntriesWithSelectivityNeverAnswer) {
         const int move = SquareOfBit(__builtin_ctzll(moves));
         const int exact = Solve(p.own, p.opp);
         // A wrong "exact" result for this very position, stored as a selective search would.
-        StoreTransposition(1, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 1);
-        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1), exact);
+        StoreTransposition(ENDGAME_SLOTS, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 1);
+        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED), exact);
         // The same entry with selectivity 0 is trusted (so the entry above was found and refused).
-        StoreTransposition(1, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 0);
-        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1), exact + 10);
+        StoreTransposition(ENDGAME_SLOTS, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 0);
+        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED),
+                  exact + 10);
         EXPECT_EQ(solver.solver_best_move, move);
-        DrawHashCodes(1);
+        DrawHashCodes(CLEAR_DRAFTS);
         ++used;
     }
     EXPECT_GT(used, 20);
@@ -280,7 +284,7 @@ TEST_F(EndgameTest, CacheMovesThatAreNotEmptySquaresAreIgnored) {
                                (l >> 3) ^ (l >> 5) ^ (l >> 11) ^ (l >> 16);
             move_cache.best_move_cache[h & 0xFFFF] = BestMoveCacheEntry{(k & 1) ? 44 : 0, h ^ u};
         }
-        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1),
+        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED),
                   Solve(p.own, p.opp));
     }
 }
@@ -289,7 +293,7 @@ TEST_F(EndgameTest, CountsNodes) {
     const Position p = Positions(97, 1, 10, 10)[0];
     const int empties = PrepareSolve(p);
     ClearBigCount(&counters.node_count);
-    SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), 1);
+    SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED);
     EXPECT_GT(BigCountValue(&counters.node_count), 100.0);
 }
 

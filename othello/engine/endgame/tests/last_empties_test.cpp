@@ -156,7 +156,7 @@ TEST(LastEmptiesTest, ParitySolverSearchesLikeTheMaskSolver) {
             for (const auto& [alpha, beta] : windows) {
                 ClearBigCount(&counters.node_count);
                 const int expected = SolveByParity(BitsMask(p.own), BitsMask(p.opp), alpha, beta, p.side,
-                                                   empties, disc_diff, 1);
+                                                   empties, disc_diff, PASS_ALLOWED);
                 const int expected_move = solver.solver_best_move;
                 const uint32_t expected_nodes = counters.node_count.units;
                 uint64_t nodes = 0;

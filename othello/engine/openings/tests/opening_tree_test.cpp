@@ -87,7 +87,7 @@ TEST_F(OpeningTreeTest, CompiledLinesKeepTheFactsOfTheData) {
         for (size_t m = 0; m < line.size(); m += 2) {
             const int square = Square(line.c_str() + m);
             ASSERT_EQ(pos.board[square], SQ_EMPTY) << "line " << i << " move " << m / 2;
-            ASSERT_GT(ApplyMove(side, square, 1), 0) << "line " << i << " move " << m / 2;
+            ASSERT_GT(ApplyMove(side, square, HASH_UPDATED), 0) << "line " << i << " move " << m / 2;
             side = OpponentOf(side);
         }
         for (size_t j = 0; j < lines.size(); ++j)
@@ -207,7 +207,7 @@ TEST_F(OpeningTreeTest, RepliesAreWeighedOnEveryImageOfThePosition) {
         EXPECT_EQ(Weights(kIdentity), expected) << "image " << k;
         for (uint32_t seed = 0; seed < 8; ++seed) {
             SeedRandom(seed);
-            const int move = PickTreeOpening(pos.board, SQ_WHITE, 0);
+            const int move = PickTreeOpening(pos.board, SQ_WHITE, UNSORTED_CONTINUATIONS);
             if (move != -1) {
                 EXPECT_GT(expected[move], 0) << "image " << k;
             }
@@ -231,12 +231,12 @@ TEST_F(OpeningTreeTest, OffTheTreeOrOffParityGivesNoMove) {
         GoTo(test.moves);
         for (uint32_t seed = 0; seed < 4; ++seed) {
             SeedRandom(seed);
-            EXPECT_EQ(PickTreeOpening(pos.board, test.side, 0), -1) << test.moves;
+            EXPECT_EQ(PickTreeOpening(pos.board, test.side, UNSORTED_CONTINUATIONS), -1) << test.moves;
         }
     }
     GoTo("f5");
     SeedRandom(1);
-    EXPECT_EQ(PickTreeOpening(pos.board, SQ_WHITE, 0), Square("f4"));
+    EXPECT_EQ(PickTreeOpening(pos.board, SQ_WHITE, UNSORTED_CONTINUATIONS), Square("f4"));
 }
 
 TEST_F(OpeningTreeTest, BadTablesEndTheProgramAtStart) {

@@ -22,7 +22,7 @@ void Record(int user_data, int x, int y, MoveEvaluation evaluation) {
 void SetEntry(int i, int move, int category, int score, int depth) {
     AnalysedMove& entry = polling.analysis_list[i];
     entry = AnalysedMove{};
-    MakeAssessment(&entry.assessment, category, OUTCOME_OPEN, score, 0.0, depth, 0);
+    MakeAssessment(&entry.assessment, category, OUTCOME_OPEN, score, 0.0, depth, NOT_FROM_BOOK);
     entry.side = 0;
     entry.move = move;
     entry.variation_length = 1;

@@ -137,11 +137,11 @@ protected:
         }
         NewGame();
         QuietEngine();
-        SetBudgetChecks(0);
+        SetBudgetChecks(SWITCH_OFF);
     }
     void TearDown() override {
         QuietEngine();
-        SetBudgetChecks(1);
+        SetBudgetChecks(SWITCH_ON);
         SetNaturalMoveOrder(); // the order other tests start from
     }
     // No stop request, no analysis, no texts.
@@ -158,7 +158,7 @@ protected:
     // What a new game resets for the search, with the same hash keys every time.
     static void NewGame() {
         SeedRandom(11);
-        DrawHashCodes(1);
+        DrawHashCodes(CLEAR_DRAFTS);
         InitMoveOrder();
         ResetMidgameState();
         ResetUndoStack();
@@ -187,11 +187,12 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
             (CountMoves(OpponentOf(side), 0) == 0 ? finished : passes)++;
         const SearchState before = SearchState::Take();
         // Depth 1 as a node search; 2 .. 5 as the iterations of a move computation, table on.
-        EXPECT_EQ(MidgameNodeSearch(0, 1, side, -INF, INF, 1, 0, 1), Negamax(1, side, false))
+        EXPECT_EQ(MidgameNodeSearch(0, 1, side, -INF, INF, USE_TABLE, FULL_WIDTH, PASS_ALLOWED),
+                  Negamax(1, side, false))
             << position.text;
         for (int depth = 2; depth <= 5; depth++) {
             Assessment out;
-            const int move = RunMidgameSearch(side, depth, 0, &out);
+            const int move = RunMidgameSearch(side, depth, LOOK_AHEAD, &out);
             const int expected = Negamax(depth, side, false);
             ASSERT_EQ(midgame_state.last_search_score, expected) << position.text << " depth " << depth;
             ASSERT_TRUE(SearchState::Take() == before) << position.text << " depth " << depth;
@@ -201,7 +202,7 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
             } else {
                 ASSERT_TRUE(ValidateMove(move, side)) << position.text;
                 // The move played has the value found.
-                ApplyMove(side, move, 1);
+                ApplyMove(side, move, HASH_UPDATED);
                 EXPECT_EQ(-Negamax(depth - 1, OpponentOf(side), false), expected) << position.text;
                 RetractMove(side, move);
             }
@@ -233,11 +234,13 @@ TEST_F(MidgameTest, CutPlansNeedPlyPlusShallowDepthOfEight) {
     for (const Position& position : RandomGamePositions(2, 9, {20, 40})) {
         NewGame();
         Load(position);
-        const int full = MidgameNodeSearch(0, 6, position.side, -INF, INF, 1, 0, 1);
+        const int full =
+            MidgameNodeSearch(0, 6, position.side, -INF, INF, USE_TABLE, FULL_WIDTH, PASS_ALLOWED);
         const uint32_t full_nodes = counters.node_count.units;
         NewGame();
         Load(position);
-        EXPECT_EQ(MidgameNodeSearch(0, 6, position.side, -INF, INF, 1, 1, 1), full);
+        EXPECT_EQ(MidgameNodeSearch(0, 6, position.side, -INF, INF, USE_TABLE, SELECTIVE, PASS_ALLOWED),
+                  full);
         EXPECT_EQ(counters.node_count.units, full_nodes);
     }
 }
@@ -309,7 +312,7 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
         *stop.flag = 1;
         Assessment out;
         midgame_state.iteration_done[pos.placed_count + 6] = 0;
-        EXPECT_EQ(RunMidgameSearch(position.side, 6, 1, &out), completed_move) << stop.name;
+        EXPECT_EQ(RunMidgameSearch(position.side, 6, GAME_MOVE, &out), completed_move) << stop.name;
         EXPECT_EQ(out.category, completed.category);
         EXPECT_EQ(out.score, completed.score);
         EXPECT_EQ(out.depth_reached, 5);
@@ -326,7 +329,7 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
     Load(position);
     polling.search_aborted = 1;
     Assessment out;
-    EXPECT_EQ(RunMidgameSearch(position.side, 4, 1, &out), PASS_MOVE);
+    EXPECT_EQ(RunMidgameSearch(position.side, 4, GAME_MOVE, &out), PASS_MOVE);
     EXPECT_EQ(out.category, CAT_INTERRUPTED);
     EXPECT_EQ(midgame_state.last_search_score, ABORT_SCORE);
     EXPECT_EQ(search_state.pv_length[0], 0);
@@ -340,9 +343,10 @@ TEST_F(MidgameTest, AStoppedCutProbeProvesNothingAndStoresNothing) {
     Load(position);
     ASSERT_EQ(cut_plans[10].tries, 2);
     polling.search_aborted = 1;
-    EXPECT_EQ(MidgameNodeSearch(6, 16, position.side, -200, 200, 1, 1, 1), ABORT_SCORE);
+    EXPECT_EQ(MidgameNodeSearch(6, 16, position.side, -200, 200, USE_TABLE, SELECTIVE, PASS_ALLOWED),
+              ABORT_SCORE);
     polling.search_aborted = 0;
-    EXPECT_EQ(ProbeTransposition(0).draft, 0);
+    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0);
 }
 
 // The polls hand the stop request to another thread at the third poll and wait until it is written;
@@ -368,7 +372,7 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
     polling.analysis_count = 1;
     polling.analysis_list[0] = AnalysedMove{};
     polling.analysis_list[0].move = 11;
-    MakeAssessment(&polling.analysis_list[0].assessment, CAT_MIDGAME, OUTCOME_OPEN, 0, 0.0, 1, 0);
+    MakeAssessment(&polling.analysis_list[0].assessment, CAT_MIDGAME, OUTCOME_OPEN, 0, 0.0, 1, NOT_FROM_BOOK);
     ResetReportCache();
     polling.analysis_callback = [](int, int, int, MoveEvaluation) {
         polling.analysis_list[0].assessment.depth_reached++; // so that the next poll reports again
@@ -384,7 +388,7 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
     Load(position);
     const SearchState before = SearchState::Take();
     Assessment out;
-    RunMidgameSearch(position.side, 14, 1, &out);
+    RunMidgameSearch(position.side, 14, GAME_MOVE, &out);
     writer.join();
     EXPECT_EQ(polls, 3);
     EXPECT_EQ(polling.search_aborted, 1);
@@ -423,9 +427,9 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     const int planted = 20000; // far from any value of the position
     for (const Case& c : cases) {
         ClearDrafts();
-        StoreTransposition(0, planted, move, c.flags, c.draft, c.selectivity);
-        const int v = c.root ? MidgameRootPass(0, 4, side, -500, 500, 1, c.selective, 1)
-                             : MidgameNodeSearch(0, 4, side, -500, 500, 1, c.selective, 1);
+        StoreTransposition(MIDGAME_SLOTS, planted, move, c.flags, c.draft, c.selectivity);
+        const int v = c.root ? MidgameRootPass(0, 4, side, -500, 500, USE_TABLE, c.selective, PASS_ALLOWED)
+                             : MidgameNodeSearch(0, 4, side, -500, 500, USE_TABLE, c.selective, PASS_ALLOWED);
         if (c.answers) {
             EXPECT_EQ(v, planted) << c.name;
             EXPECT_EQ(search_state.pv[0][0], move) << c.name;
@@ -435,17 +439,18 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     }
     // A miss never answers, and an entry whose move is not playable neither.
     ClearDrafts();
-    StoreTransposition(0, planted, NO_TABLE_MOVE, TT_MIDGAME | TT_EXACT, 10, 0);
-    EXPECT_EQ(std::clamp(MidgameNodeSearch(0, 4, side, -500, 500, 1, 0, 1), -500, 500),
-              std::clamp(honest, -500, 500));
+    StoreTransposition(MIDGAME_SLOTS, planted, NO_TABLE_MOVE, TT_MIDGAME | TT_EXACT, 10, 0);
+    EXPECT_EQ(
+        std::clamp(MidgameNodeSearch(0, 4, side, -500, 500, USE_TABLE, FULL_WIDTH, PASS_ALLOWED), -500, 500),
+        std::clamp(honest, -500, 500));
 }
 
 TEST_F(MidgameTest, TheStartPositionSearchesOneMoveAndStoresItExact) {
     Load({test_support::START_POSITION, SQ_BLACK});
     Assessment out;
-    const int move = RunMidgameSearch(SQ_BLACK, 4, 0, &out);
+    const int move = RunMidgameSearch(SQ_BLACK, 4, LOOK_AHEAD, &out);
     EXPECT_TRUE(ValidateMove(move, SQ_BLACK));
-    const TableEntry entry = ProbeTransposition(0);
+    const TableEntry entry = ProbeTransposition(MIDGAME_SLOTS);
     EXPECT_EQ(entry.draft, 1);
     EXPECT_EQ(entry.flags, TT_MIDGAME | TT_EXACT);
     EXPECT_EQ(entry.moves[0], move);
@@ -490,7 +495,7 @@ TEST_F(MidgameTest, DepthOnePrefersMovesThatDoNotLoseAtOnce) {
         }
         const int expected_move = best_safe_move != 0 ? best_safe_move : best_move;
         Assessment out;
-        EXPECT_EQ(RunMidgameSearch(SQ_BLACK, 1, 0, &out), expected_move) << text;
+        EXPECT_EQ(RunMidgameSearch(SQ_BLACK, 1, LOOK_AHEAD, &out), expected_move) << text;
         EXPECT_EQ(midgame_state.last_search_score, best_safe_move != 0 ? best_safe : best) << text;
         differing += expected_move != best_move;
     }
@@ -515,7 +520,7 @@ TEST_F(MidgameTest, IterationScoresAreRecordedOnlyWithUpdate) {
               sign * ((midgame_state.iteration_scores[p + 4] + midgame_state.iteration_scores[p + 3]) / 2));
     // A later search of the same end ply replaces the record.
     midgame_state.iteration_scores[p + 4] = 12345;
-    RunMidgameSearch(position.side, 4, 1, &out);
+    RunMidgameSearch(position.side, 4, GAME_MOVE, &out);
     EXPECT_EQ(midgame_state.iteration_scores[p + 4], sign * midgame_state.last_search_score);
 }
 
@@ -529,11 +534,11 @@ TEST_F(MidgameTest, BudgetStopFollowsTheBudgetSwitch) {
     // An iteration past its budget raises the stop when checks are on.
     StartMoveClock(100.0);
     timing.move_budget = -1.0;
-    SetBudgetChecks(1);
+    SetBudgetChecks(SWITCH_ON);
     ClearBudgetStop();
     Load({test_support::START_POSITION, SQ_BLACK});
     Assessment out;
-    RunMidgameSearch(SQ_BLACK, 2, 1, &out);
+    RunMidgameSearch(SQ_BLACK, 2, GAME_MOVE, &out);
     EXPECT_EQ(BudgetStopped(), 1);
     timing.move_budget = 0.0;
 }
@@ -555,10 +560,10 @@ TEST_F(MidgameTest, NoiseLeavesDecidedScoresAlone) {
         nonzero += noise != 0;
     }
     EXPECT_GT(nonzero, 0);
-    SetNoiseEnabled(0);
+    SetNoiseEnabled(SWITCH_OFF);
     DrawEvaluationNoise();
     for (int noise : midgame_state.evaluation_noise) EXPECT_EQ(noise, 0);
-    SetNoiseEnabled(1);
+    SetNoiseEnabled(SWITCH_ON);
     SetNoiseAmplitude(0);
     DrawEvaluationNoise();
 }

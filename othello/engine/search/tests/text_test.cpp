@@ -177,14 +177,14 @@ TEST_F(TextStatusLineTest, FlushWritesPendingTextToFilesButNeverToTheConsole) {
     FILE* file = tmpfile();
     ASSERT_NE(file, nullptr);
     StatusPrintf("%s", "first");
-    FlushStatusLine(file, 0);
+    FlushStatusLine(file, FLUSH_IF_NEW);
     EXPECT_STREQ(LastStatusLine(), "first");
     EXPECT_EQ(texts.status_length, 0);
     EXPECT_STREQ(texts.status_line, "first"); // the text stays until the next clear
-    FlushStatusLine(file, 0);                 // nothing new: nothing written
-    FlushStatusLine(file, 1);                 // forced: written again
+    FlushStatusLine(file, FLUSH_IF_NEW);      // nothing new: nothing written
+    FlushStatusLine(file, FLUSH_ALWAYS);      // forced: written again
     ClearStatusLine();
-    FlushStatusLine(file, 1); // an empty line is never written
+    FlushStatusLine(file, FLUSH_ALWAYS); // an empty line is never written
     ProgressPrintf("[%d,%d]:", -2, 3);
     FlushProgressLine(file);
     EXPECT_EQ(texts.progress_pending, 0);
@@ -193,13 +193,13 @@ TEST_F(TextStatusLineTest, FlushWritesPendingTextToFilesButNeverToTheConsole) {
 
     testing::internal::CaptureStdout();
     StatusPrintf("%s", "second");
-    FlushStatusLine(stdout, 1);
+    FlushStatusLine(stdout, FLUSH_ALWAYS);
     FlushProgressLine(stdout);
     PrintMove(stdout, 34);
     search_state.completed_pv[0] = 34;
     search_state.completed_pv_length = 1;
     PrintPV(stdout);
-    PrintBoard(stdout, pos.board, SQ_BLACK, 1, 1, 1);
+    PrintBoard(stdout, pos.board, SQ_BLACK, PART_SHOWN, PART_SHOWN, PART_SHOWN);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_STREQ(LastStatusLine(), "second"); // a console flush still keeps the line
 }
@@ -283,7 +283,7 @@ std::string Panel(const std::string& panel) {
 }
 
 TEST_F(TextTest, PlainBoard) {
-    PrintBoard(file, cells, SQ_BLACK, 0, 0, 0);
+    PrintBoard(file, cells, SQ_BLACK, PART_HIDDEN, PART_HIDDEN, PART_HIDDEN);
     const std::vector<std::string> expected = {
         "",     "         a b c d e f g h",  "",           Row(1) + "Black    ",
         Row(2), Row(3) + " (*)     2 discs", Row(4, ROW4), Row(5, ROW5) + "White    ",
@@ -302,7 +302,7 @@ TEST_F(TextTest, BoardWithPanelAndRecord) {
     game_record.game_record_black[1] = 33;
     game_record.game_record_white[1] = -1;
     game_record.game_record_black[2] = 34;
-    PrintBoard(file, cells, SQ_WHITE, 1, 1, 1);
+    PrintBoard(file, cells, SQ_WHITE, PART_SHOWN, PART_SHOWN, PART_SHOWN);
     const std::vector<std::string> expected = {
         "",
         "         a b c d e f g h",
@@ -322,7 +322,7 @@ TEST_F(TextTest, BoardWithPanelAndRecord) {
     fclose(file);
     file = tmpfile();
     SetGameRecordLength(0);
-    PrintBoard(file, cells, SQ_BLACK, 0, 0, 1);
+    PrintBoard(file, cells, SQ_BLACK, PART_HIDDEN, PART_HIDDEN, PART_SHOWN);
     EXPECT_EQ(Lines()[9], Row(7) + "-2.25    2 discs");
     // A record length out of range is held to the record's size.
     SetGameRecordLength(1000);
@@ -333,7 +333,8 @@ TEST_F(TextTest, BoardWithPanelAndRecord) {
 
 TEST_F(TextTest, RecordAtTheLastPairStaysInsideTheRecord) {
     SetGameRecordLength(GAME_RECORD_SIZE);
-    PrintBoard(file, cells, SQ_WHITE, 1, 0, 0); // asks for pair 61 on the last row
+    PrintBoard(file, cells, SQ_WHITE, PART_SHOWN, PART_HIDDEN,
+               PART_HIDDEN); // asks for pair 61 on the last row
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_NE(lines[3].find("54. "), std::string::npos);
