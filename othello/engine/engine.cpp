@@ -111,23 +111,22 @@ void Engine::GetLevel(int* depth, int* exact, int* wld, int* book) const {
 }
 
 BestMove Engine::ComputeBestMove(const BoardGrid grid, MoveEvaluation* evaluation, int8_t side) {
-    // 1.
+    // A stop asked for before this computation is forgotten.
     abort_requested.store(0, std::memory_order_relaxed);
-    // 2.
+    // The grid into the board.
     const int colour = TranslateSide(side);
     LoadBoard(grid);
-    // 3.
+    // No book tolerance, the opening tree asked, no stop yet.
     SetBookTolerance(0);
     SetConsultOpeningTree(SWITCH_ON);
     polling.search_aborted = 0;
-    // 4., 5. Untimed: the level's depths decide.
+    // The move, untimed: the level's depths decide.
     StartMoveClock(UNTIMED_LIMIT);
     Assessment assessment{};
     const int move = ChooseMove(colour, GAME_MOVE, UNTIMED_SECONDS, 0, UNTIMED, use_book, midgame_depth,
                                 exact_empties, wld_empties, &assessment);
-    // 6.
+    // The evaluation and the square as the front end reads them.
     *evaluation = ConvertEvaluation(assessment);
-    // 7.
     if (move == PASS_MOVE) return BestMove{-1, -1, 1};
     return BestMove{move / 10 - 1, move % 10 - 1, 0};
 }
@@ -135,24 +134,23 @@ BestMove Engine::ComputeBestMove(const BoardGrid grid, MoveEvaluation* evaluatio
 void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationCallback callback,
                               int user_data) {
     const int colour = TranslateSide(side);
-    // 1.
+    // The analysis runs; a stop asked for before it is forgotten.
     polling.analysis_active = 1;
     abort_requested.store(0, std::memory_order_relaxed);
-    // 2.
+    // The grid into the board; the callback that hears of every change.
     LoadBoard(grid);
     polling.analysis_callback = callback;
     polling.analysis_user_data = user_data;
-    // 3.
+    // No book tolerance, no opening tree, no stop yet.
     SetBookTolerance(0);
     SetConsultOpeningTree(SWITCH_OFF);
     polling.search_aborted = 0;
-    // 4.
+    // Nothing reported yet; an untimed clock.
     ResetReportCache();
-    // 5.
     StartMoveClock(UNTIMED_LIMIT);
-    // 6.
+    // Every move valued, the board filling in as the passes go.
     AnalyseAllMoves(colour, use_book, midgame_depth, exact_empties, wld_empties);
-    // 7.
+    // The last values reported.
     ReportAnalysisUpdates();
     polling.analysis_active = 0;
 }

@@ -119,7 +119,7 @@ int LookUpBookPosition(int* symmetry) {
 }
 
 void InsertIntoBookIndex(int n) {
-    assert(book_index_size > 0 && n >= 0 && n < book_position_capacity);
+    assert(book.book_index_size > 0 && n >= 0 && n < book.book_position_capacity);
     const uint32_t size = static_cast<uint32_t>(book.book_index_size);
     uint32_t slot = static_cast<uint32_t>(book.book_positions[n].code1) % size;
     while (book.book_index[slot] != -1) slot = (slot + 1) % size;
@@ -189,17 +189,17 @@ void ClearBookPositions() {
 }
 
 int BookDepth(int n) {
-    assert(n >= 0 && n < book_position_count);
+    assert(n >= 0 && n < book.book_position_count);
     return book.book_positions[n].flags >> BOOK_DEPTH_SHIFT;
 }
 
 void ClearBookDepth(int n) {
-    assert(n >= 0 && n < book_position_count);
+    assert(n >= 0 && n < book.book_position_count);
     book.book_positions[n].flags &= (1u << BOOK_DEPTH_SHIFT) - 1;
 }
 
 void SetBookDepth(int n, int depth) {
-    assert(n >= 0 && n < book_position_count);
+    assert(n >= 0 && n < book.book_position_count);
     book.book_positions[n].flags =
         static_cast<uint16_t>(book.book_positions[n].flags | (depth << BOOK_DEPTH_SHIFT));
 }

@@ -250,7 +250,7 @@ int BookCandidateCount() {
 }
 
 void GetBookCandidate(BookCandidate* out, int i) {
-    assert(i >= 0 && i < book_candidate_count);
+    assert(i >= 0 && i < book_play.book_candidate_count);
     *out = book_play.book_candidates[i];
 }
 

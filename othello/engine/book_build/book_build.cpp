@@ -283,7 +283,7 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
 
 void EvaluateAltMove(int record, int side) {
     BookPosition& position = book.book_positions[record];
-    // 1.
+    // Searched deep enough already, or its values outside the windows: nothing to do.
     if (BookDepth(record) >= book_play.alt_search_depth && position.alt_value != BOOK_NO_VALUE) return;
     if (position.alt_value != BOOK_NO_VALUE) {
         const int alt = std::abs(position.alt_value), value = std::abs(position.black_value);
@@ -291,12 +291,12 @@ void EvaluateAltMove(int record, int side) {
             value < book_play.value_window_low || value > book_play.value_window_high)
             return;
     }
-    // 2.
+    // The stages far behind given back; the disc counts of the position.
     if (pos.placed_count > 8) ReleaseStagesBelow(pos.placed_count - 8);
     ClearTimeAbort();
     pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
     pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
-    // 3. The legal moves whose positions are not in the book.
+    // The legal moves whose positions are not in the book, and the best of them searched.
     int moves[64];
     int count = 0;
     ForEachBookChild(side, [&](int move, int child) {
@@ -316,25 +316,25 @@ void EvaluateAltMove(int record, int side) {
         position.alt_move = static_cast<int16_t>(book.symmetry_maps[SymmetryHere()][best]);
         ++book_run.alt_evaluated;
     }
-    // 4.
+    // The depth of the search recorded.
     ClearBookDepth(record);
     SetBookDepth(record, book_play.alt_search_depth);
 }
 
 BookValues MinimaxBookNode(int record) {
     BookPosition& position = book.book_positions[record];
-    // 1. Only flagged positions are evaluated (each once a run); the rest answer with what they hold.
+    // Only flagged positions are evaluated (each once a run); the rest answer with what they hold.
     if (!(position.flags & BOOK_FLAG_MARK)) return StoredValues(position);
     ClearFlags(&position, BOOK_FLAG_MARK);
     if ((++minimax_visits & 4095) == 0)
         ReportBookProgress("minimax", minimax_visits, book.book_position_count);
-    // 2.
+    // A win/loss/draw draw is exact; an exact result is a win/loss/draw result too.
     if ((position.flags & BOOK_FLAG_WLD) && position.black_value == 0 && position.white_value == 0)
         position.flags |= BOOK_FLAG_EXACT;
     if (position.flags & BOOK_FLAG_EXACT) position.flags |= BOOK_FLAG_WLD;
     const int side = BookSideToMove(position);
     const bool black = side == SQ_BLACK;
-    // 3. The leaving move and its value, when it was searched.
+    // The leaving move and its value, when it was searched.
     const bool has_alt = position.alt_value != BOOK_NO_VALUE;
     int leaving = -1;
     bool have_best = has_alt;
@@ -344,7 +344,7 @@ BookValues MinimaxBookNode(int record) {
         best_black = best_white = min_black = min_white = max_black = max_white = alt;
         leaving = LeavingMoveHere(position);
     }
-    // 4. The book children, and the moves that leave the book.
+    // The book children, and the moves that leave the book.
     bool leaving_met = false;
     int children = 0, uncovered = 0;
     ForEachBookChild(side, [&](int move, int child) {
@@ -374,13 +374,13 @@ BookValues MinimaxBookNode(int record) {
             if (move == leaving) leaving_met = true;
         }
     });
-    // 5. A leaving move that now leads into the book is searched again some time.
+    // A leaving move that now leads into the book is searched again some time.
     if (has_alt && !leaving_met) {
         position.alt_value = BOOK_NO_VALUE;
         position.alt_move = ALT_MOVE_NONE;
     }
-    // 6. Solved from the children: a win by one winning child, a loss only when every legal move leads
-    //    to a solved loss in the book.
+    // Solved from the children: a win by one winning child, a loss only when every legal move leads to
+    // a solved loss in the book.
     if (!IsSolved(position) && children > 0) {
         int solved = BOOK_NO_VALUE;
         if (black) {
@@ -399,7 +399,7 @@ BookValues MinimaxBookNode(int record) {
             position.flags |= BOOK_FLAG_WLD;
         }
     }
-    // 7.
+    // The stored values of a solved position, else the best values of the children.
     if (IsSolved(position)) return StoredValues(position);
     if (have_best) {
         position.black_value = static_cast<int16_t>(UnsolvedBookValue(best_black));
@@ -407,19 +407,19 @@ BookValues MinimaxBookNode(int record) {
     } else {
         SetBothValues(&position, BOOK_NO_VALUE);
     }
-    // 8. (The flag was cleared on entry.)
+    // (The walk's flag was cleared on entry.)
     return {position.black_value, position.white_value};
 }
 
 void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, int wld_empties, int update,
                    int learned) {
     BookGameAddedHook(BEFORE_GAME_ADDED);
-    // 1.
+    // No progress text; the start position; the game's moves checked.
     const int saved_progress = texts.print_progress;
     texts.print_progress = 0;
     PrepareBookWalk();
     CheckGameMoves(count, moves);
-    // 2. The positions up to the cutoff; e is the first one that is new to the book.
+    // The positions up to the cutoff; e is the first one that is new to the book.
     cutoff = std::max(0, std::min(60, cutoff));
     const int n = std::min(count, 60 - cutoff);
     int records[61];
@@ -440,9 +440,9 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
             side_to_move = SideToMoveAfter(moves[i] > 0 ? SQ_BLACK : SQ_WHITE);
         }
     }
-    // 3. The last position: the final result of a finished game, else an exact solve when it has no more
-    //    empties than the cutoff (the size the caller asks to solve) and the solve limit. A game that
-    //    stopped early is not valued as if it had ended.
+    // The last position: the final result of a finished game, else an exact solve when it has no more
+    // empties than the cutoff (the size the caller asks to solve) and the solve limit. A game that
+    // stopped early is not valued as if it had ended.
     const int last = records[n];
     bool last_valued = true;
     if (side_to_move < 0) {
@@ -456,7 +456,7 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
     if (update && !last_valued && 60 - pos.placed_count > wld_empties) EvaluateAndMinimax(last, side_to_move);
     for (int i = n - 1; i >= 0; --i) RetractSigned(moves[i]);
 
-    // 4. Back along the game.
+    // Back along the game.
     if (update) {
         PrepareBookWalk();
         for (int i = 0; i < n; ++i) PlaySigned(moves[i]);

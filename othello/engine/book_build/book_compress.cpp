@@ -38,7 +38,7 @@ struct CompressedTree {
     std::vector<int> moves;        // each position's moves to its children, walk order
 };
 
-// 1.2 Walks the record on the board and, below it, every flagged record not yet written.
+// Walks the record on the board and, below it, every flagged record not yet written.
 void CollectBookTree(int record, CompressedTree* tree) {
     BookPosition& position = book.book_positions[record];
     assert(position.flags & BOOK_FLAG_MARK);
@@ -101,7 +101,7 @@ void ReadCompressedFile(const char* path, CompressedFile* file) {
     if (std::fgetc(in.get()) != EOF) FatalError("%s '%s'\n", "Compressed book has data after its end", path);
 }
 
-// 2.3 Rebuilds the records below the board's position from the file, checking as it goes.
+// Rebuilds the records below the board's position from the file, checking as it goes.
 class TreeExpander {
 public:
     TreeExpander(const CompressedFile& file, const char* path) : file_(file), path_(path) {
@@ -164,16 +164,16 @@ private:
 } // namespace
 
 void WriteCompressedBook(const char* path) {
-    // 1.1
+    // The start position; every record flagged for the walk.
     PrepareBookWalk();
     CompressedTree tree;
     MarkAllBookPositions();
-    // 1.2 From the start position's record; records the walk cannot reach are not written.
+    // The walk from the start position's record; records the walk cannot reach are not written.
     const int start = BookStartRecord();
     if (start >= 0) CollectBookTree(start, &tree);
     ClearAllBookMarks();
 
-    // 1.3
+    // The file: the counts, the child counts, the moves, then the records' fields in walk order.
     const int n = static_cast<int>(tree.order.size());
     const int m = static_cast<int>(tree.moves.size());
     assert(n == 0 || m == n - 1);
@@ -195,10 +195,11 @@ void WriteCompressedBook(const char* path) {
 }
 
 void ExpandCompressedBook(const char* compressed_path, const char* book_path) {
-    // 2.1
+    // The compressed file read whole.
     CompressedFile file;
     ReadCompressedFile(compressed_path, &file);
-    // 2.2, 2.3 Every record is built and checked before the book file is created.
+    // The records rebuilt by replaying the tree's moves from the start position; every record is built
+    // and checked before the book file is created.
     PrepareBookWalk();
     TreeExpander expander(file, compressed_path);
     expander.Expand();
@@ -217,6 +218,6 @@ void ExpandCompressedBook(const char* compressed_path, const char* book_path) {
         AppendU16Le(&bytes, record.alt_value);
         AppendU16Le(&bytes, record.flags);
     }
-    // 2.4
+    // The book file written whole.
     WriteWholeFile(book_path, bytes);
 }

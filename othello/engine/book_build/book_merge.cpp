@@ -123,7 +123,7 @@ private:
         return 1;
     }
 
-    // 9.1 The script line into the board; returns the side to move, or -1 after reporting.
+    // The script line into the board; returns the side to move, or -1 after reporting.
     int LoadScriptBoard(int line, const std::string& text) {
         char letters[65];
         for (int i = 0; i < 64; ++i) {
@@ -149,7 +149,7 @@ private:
         return side_letter == 'X' ? SQ_BLACK : SQ_WHITE;
     }
 
-    // 9.3 Compares a book position with a new result and takes it where it should. Returns true on a
+    // Compares a book position with a new result and takes it where it should. Returns true on a
     // conflict.
     bool TakeResult(int line, BookPosition* position, const MergeResult& result, const char* which) {
         bool conflict = false;
@@ -181,13 +181,13 @@ private:
     }
 
     int MergeLine(int line, const std::string& script_line, const std::string& result_line) {
-        // 9.1, 9.2
+        // The script's board and the result line.
         const int side = LoadScriptBoard(line, script_line);
         if (side < 0) return 1;
         MergeResult result;
         if (!ParseResult(result_line, &result))
             return Fail("Line %d: Bad result '%s'\n", line, result_line.c_str());
-        // 9.3
+        // The book position, compared with the result and taking it where it should.
         int symmetry;
         const int record = LookUpBookPosition(&symmetry);
         if (record < 0) return Fail("Position on line %d not found in book\n", line);
@@ -201,7 +201,7 @@ private:
         if (conflict) ReplaceSolvedFlags(position, result);
         position->flags |= SolvedFlags(result);
         ++merged_;
-        // 9.4 The principal move and the position after it.
+        // The principal move and the position after it.
         const char* move = result.move;
         const bool square_text = std::strlen(move) == 2 &&
                                  ((move[0] >= 'a' && move[0] <= 'h') || (move[0] >= 'A' && move[0] <= 'H')) &&

@@ -124,6 +124,9 @@ inline bool TableAnswers(const TableEntry& entry, int empties, int side, int alp
     return ValidateMove(entry.moves[0], side) != 0;
 }
 
+// Whether a solver's value is a cut-off (a lower bound) or the value of all its moves.
+enum ResultKind : int { ALL_MOVES = 0, CUT_OFF = 1 };
+
 inline void StoreResult(int value, int move, int alpha_at_entry, int cut_off, int empties) {
     int flags = TT_ENDGAME | TT_UPPER;
     if (cut_off)
@@ -308,10 +311,11 @@ SOLVER_EXPAND bool TryFixedMove(int square, DiscMask own, DiscMask opp, int disc
 // in place there.
 SOLVER_EXPAND int TwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta,
                              int disc_diff, int allow_pass) {
-    // 1.
+    // The node counts; nothing found yet.
     CountNode();
     int best = kNoValue;
-    // 2., 3. After the move, the child's disc difference is -(t + 1) with t the mover's lead less one.
+    // Each square in turn, the other settled by its counter. After the move, the child's disc difference is
+    // -(t + 1) with t the mover's lead less one.
     int value;
     const auto last_is = [&](int last) {
         return [&, last](DiscMask child_own, DiscMask child_opp, int child_diff) {
@@ -329,7 +333,7 @@ SOLVER_EXPAND int TwoEmpties(DiscMask own, DiscMask opp, int square1, int square
     if (TryFixedMove(square2, own, opp, disc_diff, last_is(square1), &value))
         return value > best ? value : best;
     if (best != kNoValue) return best;
-    // 4.
+    // Neither square: a pass, or the game's end.
     if (allow_pass)
         return -SolveTwoEmpties(opp, own, square1, square2, -beta, -alpha, -disc_diff, AFTER_PASS);
     return FinalScore(disc_diff, 2);
@@ -398,19 +402,19 @@ int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int s
 
 int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
                   int allow_pass) {
-    // 1.
+    // The node counts; the stability cut.
     CountNode();
     if (alpha >= StabilityThreshold(empties) && StabilityCut(own, opp, side, alpha, &beta)) {
         solver.solver_best_move = PASS_MOVE;
         return alpha;
     }
-    // 2., 3. Odd quadrants first, then even ones.
+    // Odd quadrants first, then even ones.
     SearchState search{alpha, beta, kNoValue, PASS_MOVE};
     if (SearchParityPasses(own, opp, nullptr, side, empties, disc_diff, &search)) {
         solver.solver_best_move = search.best_square;
         return search.best;
     }
-    // 4.
+    // No legal move: a pass, or the game's end.
     if (search.best == kNoValue) {
         return PassOrGameEnd(allow_pass, false, disc_diff, empties, [&] {
             return SolveByParity(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, AFTER_PASS);
@@ -422,7 +426,7 @@ int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int
 
 int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
                         int allow_pass) {
-    // 1.
+    // The node counts; the table; the stability cut.
     CountNode();
     const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
     if (TableAnswers(entry, empties, side, alpha, beta)) {
@@ -434,7 +438,7 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
         solver.solver_best_move = PASS_MOVE;
         return alpha;
     }
-    // 2. The cache is keyed by the occupied squares alone.
+    // The cache move. The cache is keyed by the occupied squares alone.
     const uint32_t u = own.upper | opp.upper;
     const uint32_t l = own.lower | opp.lower;
     const uint32_t h = u ^ (u << 3) ^ (u >> 6) ^ (u >> 11) ^ (u >> 13) ^ (u >> 16) ^ (l << 4) ^ l ^ (l >> 3) ^
@@ -443,7 +447,7 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
     const uint32_t check = h ^ u;
     const int cache_move =
         move_cache.best_move_cache[index].check == check ? move_cache.best_move_cache[index].move : PASS_MOVE;
-    // 3. The cache move first, when it is still an empty square and legal.
+    // The cache move first, when it is still an empty square and legal.
     SearchState search{alpha, beta, kNoValue, PASS_MOVE};
     EmptySquare* cached = nullptr;
     for (EmptySquare* node = empty_list.empties_head.next; node != nullptr && cache_move != PASS_MOVE;
@@ -459,20 +463,20 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
             SearchParityChild(cached, opp, cache_flips, search.alpha, search.beta, side, empties, disc_diff);
         if (Improve(&search, value, cache_move)) {
             solver.solver_best_move = cache_move;
-            StoreResult(value, cache_move, alpha_at_entry, 1, empties);
+            StoreResult(value, cache_move, alpha_at_entry, CUT_OFF, empties);
             return value;
         }
     } else {
         cached = nullptr;
     }
-    // 4.
+    // The two parity passes over the other squares; a cut-off is cached.
     if (SearchParityPasses(own, opp, cached, side, empties, disc_diff, &search)) {
         solver.solver_best_move = search.best_square;
-        StoreResult(search.best, search.best_square, alpha_at_entry, 1, empties);
+        StoreResult(search.best, search.best_square, alpha_at_entry, CUT_OFF, empties);
         move_cache.best_move_cache[index] = BestMoveCacheEntry{search.best_square, check};
         return search.best;
     }
-    // 5.
+    // No legal move: a pass, or the game's end; else the best value stored.
     if (search.best == kNoValue) {
         return PassOrGameEnd(allow_pass, true, disc_diff, empties, [&] {
             return SolveByParityHashed(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff,
@@ -480,7 +484,7 @@ int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int sid
         });
     }
     solver.solver_best_move = search.best_square;
-    StoreResult(search.best, search.best_square, alpha_at_entry, 0, empties);
+    StoreResult(search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
     return search.best;
 }
 
@@ -495,7 +499,7 @@ struct FastestFirstMove {
     int score;
 };
 
-// Step 3 of the fastest-first solver, its ordering pass: the fewer (weighted) replies a move leaves, the
+// The fastest-first solver's ordering pass: the fewer (weighted) replies a move leaves, the
 // earlier it is searched; the table's move and moves into regions of odd parity weigh more. A count of
 // replies stops once it can no longer beat the first move's score. Returns the number of legal moves.
 inline int OrderFastestFirst(DiscMask own, DiscMask opp, int hash_move, FastestFirstMove moves[kMaxMoves]) {
@@ -574,10 +578,11 @@ inline void TakeBackFastestFirst(const FastestFirstMove& move, int opponent, Mad
 
 int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
                       int allow_pass) {
-    // 1.
+    // Below 9 empties the parity solver with its cache.
     if (empties < 9) return SolveByParityHashed(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
-    // 2. (A solve of many empties can take long: it polls for a stop and, once stopped, gives up
-    //    without storing anything.)
+    // The node counts; the poll; the table, whose move is the hash move; the stability cut. (A solve of
+    // many empties can take long: it polls for a stop and, once stopped, gives up without storing
+    // anything.)
     CountNode();
     const bool polled = empties >= SOLVER_POLL_EMPTIES;
     if (polled && PollEndgameStop()) {
@@ -595,17 +600,17 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
         solver.solver_best_move = PASS_MOVE;
         return alpha;
     }
-    // 3. Ordering pass.
+    // Ordering pass.
     FastestFirstMove moves[kMaxMoves];
     const int count = OrderFastestFirst(own, opp, hash_move, moves);
-    // 4.
+    // No legal move: a pass, or the game's end.
     const int opponent = OpponentOf(side);
     if (count == 0) {
         return PassOrGameEnd(allow_pass, true, disc_diff, empties, [&] {
             return SolveFastestFirst(opp, own, -beta, -alpha, opponent, empties, -disc_diff, AFTER_PASS);
         });
     }
-    // 5., 6. In falling score order (the earliest on ties), each with the full window.
+    // In falling score order (the earliest on ties), each with the full window.
     SearchState search{alpha, beta, kNoValue, PASS_MOVE};
     for (int searched = 0; searched < count; ++searched) {
         const FastestFirstMove& move = PickFastestFirst(moves, searched, count);
@@ -620,13 +625,13 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
         }
         if (Improve(&search, value, square)) {
             solver.solver_best_move = square;
-            StoreResult(value, square, alpha_at_entry, 1, empties);
+            StoreResult(value, square, alpha_at_entry, CUT_OFF, empties);
             return value;
         }
     }
-    // 7.
+    // The best value stored.
     solver.solver_best_move = search.best_square;
-    StoreResult(search.best, search.best_square, alpha_at_entry, 0, empties);
+    StoreResult(search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
     return search.best;
 }
 
@@ -635,6 +640,6 @@ int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, in
     DiscMask own, opp;
     BoardToMasks(board_cells, side, &own, &opp);
     if (empties < 9) return SolveByParity(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
-    assert(board_cells == board); // the 9-12 solver plays its moves on the global board
+    assert(board_cells == pos.board); // the 9-12 solver plays its moves on the global board
     return SolveFastestFirst(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
 }

@@ -140,16 +140,16 @@ uint64_t FullDiagonalsMask(uint64_t occupied, const Diagonals& diagonals) {
 }
 
 uint64_t PropagateBits(uint64_t own, uint64_t opp, uint64_t stable) {
-    // 1. The four direction masks: squares whose line in that direction can never be used to turn them.
+    // The four direction masks: squares whose line in that direction can never be used to turn them.
     const uint64_t occupied = own | opp;
     const uint64_t rows = FullRowsMask(occupied) | kColumnA | kColumnH;
     const uint64_t columns = FullColumnsMask(occupied) | kRow1 | kRow8;
     const uint64_t diagonals9 = FullDiagonalsMask(occupied, kDiagonals9);
     const uint64_t diagonals7 = FullDiagonalsMask(occupied, kDiagonals7);
-    // 2. Discs blocked in all four directions.
+    // Discs blocked in all four directions.
     stable |= own & rows & columns & diagonals9 & diagonals7;
     if (stable == 0) return 0;
-    // 3. Discs leaning on a stable neighbour of their colour in every direction that is not blocked.
+    // Discs leaning on a stable neighbour of their colour in every direction that is not blocked.
     // A shift that wraps into the next row lands on column a or h, which every mask holds already.
     for (;;) {
         const uint64_t grown =
@@ -159,7 +159,7 @@ uint64_t PropagateBits(uint64_t own, uint64_t opp, uint64_t stable) {
         if (grown == stable) break;
         stable = grown;
     }
-    // 4.
+    // Only the side's own discs.
     return stable & own;
 }
 
@@ -189,9 +189,9 @@ struct StabilitySearchState {
 // Removes from the candidates every disc that some line of play up to depth moves turns.
 void StabilitySearch(StabilitySearchState* state, uint64_t mover, uint64_t opp, int colour, int depth,
                      int passed) {
-    // 1.
+    // The node budget.
     if (++state->count > kSearchNodeLimit) return;
-    // 2. Candidates already proven stable need no search.
+    // Candidates already proven stable need no search.
     if (depth >= 3) {
         const uint64_t black = colour == SQ_BLACK ? mover : opp;
         const uint64_t white = colour == SQ_BLACK ? opp : mover;
@@ -201,7 +201,7 @@ void StabilitySearch(StabilitySearchState* state, uint64_t mover, uint64_t opp, 
         if (state->candidates & white) known |= TallyBits(SQ_WHITE, white, black);
         if ((state->candidates & ~known) == 0) return;
     }
-    // 3.
+    // Every legal move turns its discs out of the candidates; deeper, the opponent answers.
     bool moved = false;
     for (EmptySquare* node = state->head.next; node != nullptr; node = node->next) {
         const DiscMask m = BitsMask(mover);
@@ -216,16 +216,17 @@ void StabilitySearch(StabilitySearchState* state, uint64_t mover, uint64_t opp, 
             RelinkEmpty(node);
         }
     }
-    // 4.
+    // No move: the opponent plays on, unless the mover passed already.
     if (!moved && !passed) StabilitySearch(state, opp, mover, OpponentOf(colour), depth, 1);
 }
 
 } // namespace
 
 int ComputeEdgeStability(int pattern) {
-    // 1.
+    // Computed already.
     if (edge_stable_bits[pattern] != -1) return edge_stable_bits[pattern];
-    // 2.
+    // Every fill of every empty position by either colour: what it fills or turns is not stable, nor is
+    // what the pattern after it leaves unstable.
     int digits[8];
     DecodeEdge(pattern, digits);
     int result = 0xFF;
@@ -240,22 +241,22 @@ int ComputeEdgeStability(int pattern) {
         r &= ~white_turns;
         result = ComputeEdgeStability(EncodeEdge(after_white)) & r;
     }
-    // 3.
+    // Remembered.
     edge_stable_bits[pattern] = result;
     return result;
 }
 
 void InitStabilityTables() {
-    // 1.
+    // The edge code of each 8-bit mask.
     for (int m = 0; m < 256; ++m) {
         int code = 0;
         for (int j = 7; j >= 0; --j) code = 3 * code + ((m >> j) & 1);
         edge_code_of_bits[m] = code;
     }
-    // 2.
+    // The stable positions of every pattern.
     for (int& bits : edge_stable_bits) bits = -1;
     for (int pattern = 0; pattern < 6561; ++pattern) ComputeEdgeStability(pattern);
-    // 3.
+    // The counts by colour: 1 for a corner, 2 for another position.
     for (int pattern = 0; pattern < 6561; ++pattern) {
         int digits[8];
         DecodeEdge(pattern, digits);
@@ -293,7 +294,7 @@ void PropagateStableDiscs(DiscMask own, DiscMask opp, DiscMask* stable) {
 }
 
 void FlagStableSquares(const int* board_cells, int side, int flags[100]) {
-    // 1. A game where one colour has no disc is over: every disc stays.
+    // A game where one colour has no disc is over: every disc stays.
     for (int i = 0; i < 100; ++i) flags[i] = 0;
     DiscMask black_mask, white_mask;
     BoardToMasks(board_cells, SQ_BLACK, &black_mask, &white_mask);
@@ -304,10 +305,10 @@ void FlagStableSquares(const int* board_cells, int side, int flags[100]) {
             if (board_cells[square] == SQ_BLACK || board_cells[square] == SQ_WHITE) flags[square] = 1;
         return;
     }
-    // 2.
+    // What the tallies prove for both colours.
     EdgeStableCount(SQ_BLACK, black_mask, white_mask);
     uint64_t known = TallyBits(SQ_BLACK, black, white) | TallyBits(SQ_WHITE, white, black);
-    // 3.
+    // The other discs searched four plies deep over the empty squares in the search order.
     StabilitySearchState state;
     EmptySquare* last = &state.head;
     int empties = 0;
@@ -326,7 +327,7 @@ void FlagStableSquares(const int* board_cells, int side, int flags[100]) {
     state.candidates = (black | white) & ~known;
     state.count = 0;
     StabilitySearch(&state, mover, opp, side, empties < 4 ? empties : 4, 0);
-    // 4. One candidate at a time, searched to the end, while the node budget lasts.
+    // One candidate at a time, searched to the end, while the node budget lasts.
     const uint64_t survivors = state.candidates;
     for (int k = 0; k < 64 && state.count <= kSearchNodeLimit; ++k) {
         const uint64_t bit = uint64_t{1} << k;
@@ -335,7 +336,7 @@ void FlagStableSquares(const int* board_cells, int side, int flags[100]) {
         StabilitySearch(&state, mover, opp, side, empties, 0);
         if (state.candidates != 0 && state.count <= kSearchNodeLimit) known |= bit;
     }
-    // 5.
+    // The flags.
     for (int square = 11; square <= 88; ++square)
         if (square % 10 >= 1 && square % 10 <= 8 && (known & SquareBit(square))) flags[square] = 1;
 }

@@ -99,7 +99,7 @@ int AllocateWeightBlock(int16_t** tables) {
 }
 
 void FreeWeightBlock(int block) {
-    assert(block >= 0 && block < block_count);
+    assert(block >= 0 && block < pattern_weights.block_count);
     pattern_weights.block_in_use[block] = 0;
 }
 

@@ -51,7 +51,7 @@ template <std::size_t... I> inline int WhiteSum(const StageWeights& weights, std
 } // namespace
 
 int EvaluatePosition(int side) {
-    assert(placed_count >= 0 && placed_count <= FINAL_STAGE);
+    assert(pos.placed_count >= 0 && pos.placed_count <= FINAL_STAGE);
     // 1. A colour without discs has lost everything.
     if (pos.black_discs[pos.placed_count] == 0) return side == SQ_BLACK ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
     if (pos.white_discs[pos.placed_count] == 0) return side == SQ_BLACK ? WIPEOUT_SCORE : -WIPEOUT_SCORE;

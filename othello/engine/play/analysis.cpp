@@ -151,7 +151,7 @@ void TakeVariation(AnalysedMove* entry, int move) {
 
 namespace {
 
-// Step 2: book moves get their book values at once (near the end only moves into positions solved as far as
+// The book moves get their book values at once (near the end only moves into positions solved as far as
 // the level solves). Returns their number.
 int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
     const int mask = exact_empties >= empties ? BOOK_FLAG_EXACT : wld_empties >= empties ? BOOK_FLAG_WLD : 0;
@@ -206,7 +206,7 @@ int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_cou
     return list_count;
 }
 
-// Step 10: the passes' depths, each growing to the level's: the midgame depth two plies at a time from a
+// The passes' depths, each growing to the level's: the midgame depth two plies at a time from a
 // shallow start, then the win/loss/draw solve, then the exact one.
 struct AnalysisDepths {
     int depth, exact, wld;             // the level's, held to the empties
@@ -225,7 +225,7 @@ AnalysisDepths PlanAnalysisDepths(int depth, int exact_empties, int wld_empties,
     return d;
 }
 
-// 11.1
+// The next pass's depths: two midgame plies more, else the win/loss/draw solve, else the exact one.
 void DeepenAnalysis(AnalysisDepths* d) {
     if (d->cur_depth < d->depth)
         d->cur_depth += 2;
@@ -243,7 +243,7 @@ struct AnalysisBest {
     int pv_length;
 };
 
-// 11.2: one pass over the searched moves at the pass's depths, each with its key offsets; an entry takes
+// One pass over the searched moves at the pass's depths, each with its key offsets; an entry takes
 // its new value, the list stays sorted. A stop leaves the move's entry as it was.
 void RunAnalysisPass(int side, const int* list, int list_count, int book_count, const KeyPair* offsets,
                      int use_book, const AnalysisDepths& d, bool first_pass, AnalysisBest* best) {
@@ -274,7 +274,7 @@ void RunAnalysisPass(int side, const int* list, int list_count, int book_count, 
     }
 }
 
-// 11.3: the searched moves in the order of their entries' values, for the next pass.
+// The searched moves in the order of their entries' values, for the next pass.
 void ReorderByValue(int* list, int list_count, int book_count) {
     int at = 0;
     for (int i = 0; i < book_count + list_count; i++) {
@@ -292,7 +292,7 @@ void ReorderByValue(int* list, int list_count, int book_count) {
 
 int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wld_empties) {
     const int empties = 60 - pos.placed_count;
-    // 1.
+    // No checks, no noise, the clock and the hash afresh; no entry yet.
     BeginAnalysis(side);
     polling.analysis_count = 0;
     ClearBigCount(&counters.node_count);
@@ -301,25 +301,25 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     int legal[64];
     const int legal_count = pos.ply_move_count[pos.placed_count];
     for (int i = 0; i < legal_count; i++) legal[i] = pos.ply_moves[pos.placed_count][i];
-    // 2. Book moves get their book values at once.
+    // Book moves get their book values at once.
     if (use_book) polling.analysis_count = EnterBookMoves(side, empties, exact_empties, wld_empties);
     const int book_count = polling.analysis_count;
-    // 3.
+    // The best so far: the best book move, else nothing.
     AnalysisBest best{-SCORE_SENTINEL, 0, {}, 0};
     if (book_count > 0) {
         best.score = polling.analysis_list[0].assessment.score;
         best.move = polling.analysis_list[0].move;
     }
-    // 4.
+    // Every search below is the opponent's: its assessments are turned to the side's view.
     SetAssessmentNegate(SWITCH_ON);
-    // 5.
+    // The ordering depth: evaluation alone near the end, else 3 or 5 plies.
     const int deepest = std::max({depth, exact_empties, wld_empties});
     const int order_depth = empties < 12 ? 1 : deepest >= 16 ? 6 : 4;
-    // 6., 7. A shallow ordering search of every move outside the book.
+    // A shallow ordering search of every move outside the book, best first.
     int list[64];
     const int list_count =
         OrderSearchedMoves(side, legal, legal_count, book_count, order_depth, use_book, list);
-    // 8. Entries for the searched moves, and their key offsets.
+    // Entries for the searched moves, and their key offsets.
     KeyPair offsets[100] = {};
     const bool solving = std::max(exact_empties, wld_empties) >= empties;
     for (int k = 0; k < list_count; k++) {
@@ -329,7 +329,7 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
             offsets[list[k]].lo = static_cast<uint32_t>(std::abs(NextRandom()));
         }
     }
-    // 9.
+    // No progress text during the passes; a depth-1 analysis starts from an empty line.
     const int saved_print_progress = texts.print_progress;
     texts.print_progress = 0;
     if (depth == 1) {
@@ -337,19 +337,19 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
         pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
     }
-    // 10. The schedule: shallow passes first, two plies deeper each time, the solves last.
+    // The schedule: shallow passes first, two plies deeper each time, the solves last.
     AnalysisDepths d = PlanAnalysisDepths(depth, exact_empties, wld_empties, empties);
-    // 11. The passes; the next takes the moves in the order of their values.
+    // The passes; the next takes the moves in the order of their values.
     for (bool first_pass = true;; first_pass = false) {
         DeepenAnalysis(&d);
         RunAnalysisPass(side, list, list_count, book_count, offsets, use_book, d, first_pass, &best);
         ReorderByValue(list, list_count, book_count);
-        // 11.4
+        // Until a stop, or the last pass at the level's depths.
         if (polling.search_aborted ||
             (d.cur_depth == d.depth && d.cur_exact == d.exact && d.cur_wld == d.wld))
             break;
     }
-    // 12.
+    // Every legal move's entry shows; the best move's line and its assessment are published.
     texts.print_progress = saved_print_progress;
     polling.analysis_count = legal_count;
     if (best.move != 0)
@@ -358,7 +358,7 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         ClearPv();
     SetAssessmentNegate(SWITCH_OFF);
     if (legal_count > 0) SetCurrentAssessment(&polling.analysis_list[0].assessment);
-    // 13.
+    // The switches back, the depth counted.
     SetHashModifiers(0, 0);
     SetTimeChecks(SWITCH_ON);
     SetBudgetChecks(SWITCH_ON);
@@ -370,24 +370,25 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
 
 void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     const int opponent = OpponentOf(side);
-    // 1.
+    // No checks; the clock, the accounts, the hash and the node count afresh.
     SetTimeChecks(SWITCH_OFF);
     SetBudgetChecks(SWITCH_OFF);
     StartMoveClock(0.0);
     ClearTimeAccounts();
     ComputePositionHash(side, pos.board);
     ClearBigCount(&counters.node_count);
-    // 2.
+    // The hash move: the endgame's entry, else the midgame's.
     TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
     if (entry.draft == 0) entry = ProbeTransposition(MIDGAME_SLOTS);
     const int hash_move = entry.draft != 0 ? entry.moves[0] : 0;
-    // 3. An ordering search.
+    // An ordering search.
     const int saved_print_progress = texts.print_progress;
     texts.print_progress = 0;
     Assessment scratch{};
     ChooseMove(side, LOOK_AHEAD, 0, 0, UNTIMED, NO_BOOK, std::min(depth, 8), 0, 0, &scratch);
     texts.print_progress = saved_print_progress;
-    // 4. (The ordering search listed the moves of this ply afresh.)
+    // The moves by their ordering scores, the hash move first. (The ordering search listed the moves of
+    // this ply afresh.)
     ListLegalMoves(side);
     const int count = pos.ply_move_count[pos.placed_count];
     if (!polling.search_aborted) {
@@ -396,7 +397,7 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     }
     int moves[64];
     for (int i = 0; i < count; i++) moves[i] = pos.ply_moves[pos.placed_count][i];
-    // 5.
+    // Each reply prepared by a timed search of the opponent's answer, its time and depth accounted.
     int kept_pv[PV_SIZE];
     int kept_length = -1;
     int first_move = 0;
@@ -417,7 +418,7 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
             GetPv(kept_pv, &kept_length);
         }
     }
-    // 6.
+    // The depth counted; the line is the first move's; the switches back.
     computation.search_depth += 1;
     computation.analysed_move = 0;
     if (kept_length >= 0)
@@ -430,18 +431,18 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
 
 void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     const int e = solve_exact ? 60 : 0;
-    // 1.
+    // No checks, no noise, the clock and the hash afresh.
     BeginAnalysis(side);
     ClearBigCount(&counters.node_count);
-    // 2.
+    // The given move's entry; the move played.
     polling.analysis_count = 1;
     PrefillEntry(&polling.analysis_list[0], side, move, NOT_FROM_BOOK);
     computation.analysed_move = move;
     SetAssessmentNegate(SWITCH_ON);
     ApplyMove(side, move, HASH_UPDATED);
-    // 3.
+    // The given move solved to the end.
     polling.analysis_list[0].assessment = ValueAfterMove(side, false, use_book, 59, e - 1, 59);
-    // 4.
+    // A stop leaves the entry unvalued; else it takes the line found.
     if (polling.search_aborted)
         MakeAssessment(&polling.analysis_list[0].assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0,
                        NOT_FROM_BOOK);
@@ -451,7 +452,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     computation.analysed_move = 0;
     SetAssessmentNegate(SWITCH_OFF);
     computation.search_depth += 1;
-    // 5. The engine's own choice.
+    // The engine's own choice, first when it differs from the given move.
     Assessment own{};
     const int choice = ChooseMove(side, LOOK_AHEAD, 0, 0, UNTIMED, use_book, 60, e, 60, &own);
     if (!polling.search_aborted && choice != move && choice != PASS_MOVE) {
@@ -467,7 +468,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
         entry.variation_length = length;
         std::swap(polling.analysis_list[0], polling.analysis_list[1]);
     }
-    // 6.
+    // The first entry's line and assessment published; the switches back.
     SetPv(polling.analysis_list[0].variation, polling.analysis_list[0].variation_length);
     SetCurrentAssessment(&polling.analysis_list[0].assessment);
     SetTimeChecks(SWITCH_ON);

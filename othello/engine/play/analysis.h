@@ -10,5 +10,7 @@
 int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wld_empties);
 // The side to move is the engine's opponent: searches the engine's answer to each of its moves.
 void PonderReplies(int side, int depth, int exact_empties, int wld_empties);
-// Solves move and the engine's own choice to the end; entry 0 ends up the engine's choice.
+// Solves move and the engine's own choice to the end (for win, loss or draw, or for the exact margin);
+// entry 0 ends up the engine's choice.
+enum GivenMoveSolve : int { GIVEN_MOVE_WLD = 0, GIVEN_MOVE_EXACT = 1 };
 void AnalyseGivenMove(int side, int move, int use_book, int solve_exact);

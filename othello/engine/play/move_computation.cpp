@@ -35,7 +35,7 @@ void PrintMoveText(FILE* file, const char* format, int move) {
     std::fprintf(file, format, text[0], text[1]);
 }
 
-// Step 11 and 12: a move taken without a search, as the principal variation's only move.
+// A move taken without a search (a scripted line, the opening tree), as the principal variation's only move.
 void TakeFixedMove(int move, const char* status, Assessment* fixed) {
     MakeAssessment(fixed, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, FROM_BOOK);
     if (texts.print_progress) {
@@ -53,7 +53,7 @@ void TakeFixedMove(int move, const char* status, Assessment* fixed) {
     SetPv(&move, 1);
 }
 
-// Step 16.4 for timed computations: whether the endgame can be reached from this iteration.
+// For timed computations: whether the endgame can be reached from this iteration.
 bool EndgameReachable(int side, int d, int empties, int score) {
     double x = score * 1.3 / 128.0;
     x += side == SQ_BLACK ? -engine_settings.score_handicap : engine_settings.score_handicap;
@@ -70,14 +70,14 @@ SearchSchedule UntimedSchedule(int depth, int exact_empties, int wld_empties, in
     const bool solving = std::max(exact_empties, wld_empties) >= empties;
     int limit = depth;
     if (solving) {
-        // Steps 14 and 16.2: the midgame only prepares the solve.
+        // The midgame only prepares the solve.
         depth = std::max(2, std::min({MAX_DEPTH_WHEN_SOLVING, depth, empties - 7}));
         limit = std::max(2, std::min({MAX_ITERATION_WHEN_SOLVING, depth, empties - 10}));
     }
     SearchSchedule schedule;
-    // Step 16.3; there is no iteration below depth 1.
+    // The first iteration at depth 2, or below it at the level's depth; there is none below depth 1.
     schedule.first_depth = std::max(1, limit >= 3 ? 2 : limit);
-    // Step 16.4: d + 1 follows d while d + 1 <= limit and d + 1 + placed discs < 62.
+    // The last: d + 1 follows d while d + 1 <= limit and d + 1 + placed discs < 62.
     schedule.last_depth = std::max(schedule.first_depth, std::min(limit, empties + 1));
     schedule.solve = exact_empties >= empties ? SOLVE_EXACT : wld_empties >= empties ? SOLVE_WLD : SOLVE_NONE;
     return schedule;
@@ -85,46 +85,46 @@ SearchSchedule UntimedSchedule(int depth, int exact_empties, int wld_empties, in
 
 namespace {
 
-// Steps 1 to 8: the trace's board, the disc counts, the legal moves (in the trace too), the position's
-// hash and noise, the counters of a move of the game, the move scores, the depth, the texts and the time
-// plan. Returns the number of legal moves.
+// The start of a computation: the trace's board, the disc counts, the legal moves (in the trace too), the
+// position's hash and noise, the counters of a move of the game, the move scores, the depth, the texts and
+// the time plan. Returns the number of legal moves.
 int PrepareComputation(int side, int update, int time, int increment, FILE* trace) {
-    // 1.
+    // The trace's board.
     if (trace != nullptr) PrintBoard(trace, pos.board, side, PART_SHOWN, PART_HIDDEN, PART_HIDDEN);
-    // 2.
+    // The disc counts of the position.
     pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
     pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
-    // 3.
+    // The legal moves, the hash and the noise.
     InitMoveTables();
     ListLegalMoves(side);
     ComputePositionHash(side, pos.board);
     DrawEvaluationNoise();
     const int move_count = pos.ply_move_count[pos.placed_count];
-    // 4.
+    // The legal moves in the trace.
     if (trace != nullptr) {
         std::fprintf(trace, "%d %s: ", move_count, "moves generated");
         for (int i = 0; i < move_count; i++)
             PrintMoveText(trace, "%c%c ", pos.ply_moves[pos.placed_count][i]);
         std::fprintf(trace, "\n");
     }
-    // 5.
+    // A move of the game counts afresh.
     if (update) {
         ClearBigCount(&counters.eval_count);
         ClearBigCount(&counters.node_count);
     }
-    // 6.
+    // No ordering score at this ply yet.
     for (int& score : search_state.move_scores[pos.placed_count]) score = 0;
-    // 7.
+    // The depth and the texts start afresh.
     computation.search_depth = 1;
     ResetTimedOutput();
-    // 8.
+    // The time plan; the stages behind the game given back.
     PlanMoveTime(time, increment, pos.placed_count + 4);
     if (search_state.hint_move == 0) ClearTimeAccounts();
     ReleaseStagesBelow(pos.placed_count);
     return move_count;
 }
 
-// Step 9: no legal move, a pass.
+// No legal move: a pass.
 int AnswerPass(Assessment* assessment, FILE* trace) {
     MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
     SetCurrentAssessment(assessment);
@@ -143,11 +143,11 @@ int AnswerPass(Assessment* assessment, FILE* trace) {
     return PASS_MOVE;
 }
 
-// Steps 11 to 13: a move taken without a search, from the scripted line, the opening tree or the book (near
+// A move taken without a search, from the scripted line, the opening tree or the book (near
 // the end only moves into positions solved as far as the level solves); -1 when none offers one.
 int FixedMove(int side, int update, int use_book, int empties, int exact_empties, int wld_empties,
               Assessment* fixed) {
-    // 11. A scripted line.
+    // A scripted line.
     if (engine_settings.scripted_opening != nullptr) {
         const int mv = MatchScriptedOpening(side, engine_settings.scripted_opening);
         if (mv != -1) {
@@ -155,7 +155,7 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
             return mv;
         }
     }
-    // 12. The opening tree.
+    // The opening tree.
     if (engine_settings.consult_opening_tree && use_book) {
         const int mv = PickTreeOpening(pos.board, side, UNSORTED_CONTINUATIONS);
         if (mv != -1) {
@@ -165,9 +165,9 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
             return mv;
         }
     }
-    // 13. The book.
+    // The book.
     if (use_book) {
-        int mask = 0;
+        int mask = EVERY_BOOK_MOVE;
         if (empties < BOOK_MASK_EMPTIES) {
             if (wld_empties >= empties) mask = BOOK_FLAG_WLD;
             if (exact_empties >= empties) mask = BOOK_FLAG_EXACT;
@@ -182,7 +182,7 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
     return -1;
 }
 
-// Step 16: the midgame iterations, from the schedule's first depth (2 when timed) until the limit, a stop,
+// The midgame iterations, from the schedule's first depth (2 when timed) until the limit, a stop,
 // or, timed, an iteration from which the endgame can be reached (*skip). Returns the last iteration's
 // move.
 int RunIterations(int side, int update, int timed, const SearchSchedule& schedule, int empties,
@@ -209,11 +209,11 @@ int RunIterations(int side, int update, int timed, const SearchSchedule& schedul
     return iteration_move;
 }
 
-// Steps 19 to 22: the time and counters of a move of the game, the trace's last lines, the principal
-// variation completed to the end, and the trace closed.
+// The end of a computation: the time and counters of a move of the game, the trace's last lines, the
+// principal variation completed to the end, and the trace closed.
 void FinishComputation(int side, int update, int source, int move, const Assessment& assessment,
                        FILE* trace) {
-    // 19.
+    // The time and the counters of a move of the game.
     computation.move_time_used = ElapsedMoveTime();
     if (update) {
         computation.total_time_used += computation.move_time_used;
@@ -221,7 +221,7 @@ void FinishComputation(int side, int update, int source, int move, const Assessm
         AddBigCount(&computation.total_node_count, &counters.node_count);
     }
     ClearTimeAbort();
-    // 20.
+    // The trace's last lines.
     if (trace != nullptr) {
         if (source == SOURCE_FIXED) {
             char* text = AssessmentText(assessment, FULL_TEXT);
@@ -233,12 +233,12 @@ void FinishComputation(int side, int update, int source, int move, const Assessm
             FlushStatusLine(trace, FLUSH_ALWAYS);
         }
     }
-    // 21.
+    // The principal variation completed to the end.
     if (search_state.hint_move == 0) {
         FillPvToEnd(side);
         if (trace != nullptr) PrintPV(trace);
     }
-    // 22.
+    // The trace closed.
     if (trace != nullptr) std::fclose(trace);
 }
 
@@ -247,27 +247,27 @@ void FinishComputation(int side, int update, int source, int move, const Assessm
 int ChooseMove(int side, int update, int time, int increment, int timed, int use_book, int depth,
                int exact_empties, int wld_empties, Assessment* assessment) {
     const int empties = 60 - pos.placed_count;
-    // 1.-8.
+    // The start: the trace, the legal moves, the counters, the time plan.
     FILE* trace = engine_settings.log_enabled ? std::fopen(engine_settings.log_path, "a") : nullptr;
     const int move_count = PrepareComputation(side, update, time, increment, trace);
     const int first = move_count > 0 ? pos.ply_moves[pos.placed_count][0] : PASS_MOVE;
-    // 9. No legal move: a pass.
+    // No legal move: a pass.
     if (move_count == 0) return AnswerPass(assessment, trace);
-    // 10. Nothing of an earlier computation's line may stand for this one.
+    // Nothing of an earlier computation's line may stand for this one.
     int source = SOURCE_NONE;
     int move = PASS_MOVE;
     Assessment fixed{}, midgame{}, endgame{};
     ClearPv();
-    // 11.-13. A scripted line, the opening tree, the book.
+    // A scripted line, the opening tree, the book.
     const int fixed_move = FixedMove(side, update, use_book, empties, exact_empties, wld_empties, &fixed);
     const bool chosen = fixed_move != -1;
     if (chosen) source = SOURCE_FIXED, move = fixed_move;
-    // 14., 16.2, 16.3 The depths of an untimed computation.
+    // The depths of an untimed computation.
     const bool solving = std::max(exact_empties, wld_empties) >= empties;
     const SearchSchedule schedule = UntimedSchedule(depth, exact_empties, wld_empties, empties);
-    // 15. An untimed request always searches; a timed one uses the flag to record that the end is near.
+    // An untimed request always searches; a timed one uses the flag to record that the end is near.
     int skip = 0;
-    // 16. The midgame iterations; 16.5 an iteration stopped before any finished leaves nothing to take.
+    // The midgame iterations; an iteration stopped before any finished leaves nothing to take.
     if (!chosen) {
         const int iteration_move = RunIterations(side, update, timed, schedule, empties, &midgame, &skip);
         if (midgame.category != CAT_INTERRUPTED && ValidateMove(iteration_move, side)) {
@@ -275,13 +275,13 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
             move = iteration_move;
         }
     }
-    // 17. The endgame solve (untimed: whenever the level covers the empties, replacing a book move).
+    // The endgame solve (untimed: whenever the level covers the empties, replacing a book move).
     if (!polling.search_aborted &&
         ((timed && skip) || (timed && chosen && pos.placed_count >= 32) || (!timed && solving))) {
         computation.search_depth = empties;
         ClearTimeAbort();
-        const int mv = RunEndgameSolver(side, exact_empties < empties, NO_ECHO, use_book,
-                                        engine_settings.score_handicap, &endgame);
+        const int mv = RunEndgameSolver(side, exact_empties < empties ? WLD_ONLY : EXACT_SCORE, NO_ECHO,
+                                        use_book, engine_settings.score_handicap, &endgame);
         // A solve stopped before its first phase finished leaves the earlier result standing.
         if (endgame.category != CAT_INTERRUPTED && ValidateMove(mv, side)) {
             SetCurrentAssessment(&endgame);
@@ -290,7 +290,7 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
             if (update) computation.side_solved[side] = 1;
         }
     }
-    // 18. The result by its source.
+    // The result by its source.
     switch (source) {
     case SOURCE_FIXED:
         *assessment = fixed;
@@ -308,7 +308,7 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
         break;
     }
     SetCurrentAssessment(assessment);
-    // 19.-22.
+    // The end: time, counters, trace and the completed line.
     FinishComputation(side, update, source, move, *assessment, trace);
     return move;
 }

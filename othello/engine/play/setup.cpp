@@ -54,19 +54,20 @@ void SetUpEngine(int seed_from_clock, int hash_bits) {
 }
 
 void SetUpEngineIn(const std::string& data_folder, int seed_from_clock, int hash_bits) {
-    // 1. The trace file's path (cut to its buffer like every engine text).
+    // The trace file's path (cut to its buffer like every engine text).
     std::snprintf(engine_settings.log_path, sizeof engine_settings.log_path, "%s",
                   JoinLogPath(data_folder, "ravik.log").c_str());
-    // 2.
+    // The trace's header, when tracing.
     if (engine_settings.log_enabled) WriteLogHeader();
-    // 3.
+    // The random generator from the clock, or from 1.
     unsigned int seconds = 1;
     if (seed_from_clock) SecondsSinceStart(&seconds);
     SeedRandom(seconds);
-    // 4. A second set-up (a tool or a test making a new engine) gives the old table back first.
+    // The transposition table. A second set-up (a tool or a test making a new engine) gives the old table
+    // back first.
     if (hashing.transposition_table != nullptr) FreeTranspositionTable();
     AllocateTranspositionTable(hash_bits);
-    // 5.-12.
+    // The tables, the pattern weights, the clock, the cut plans and the move order.
     BuildSingleSquareMasks();
     InitMoveTables();
     BuildLineTables();
@@ -87,13 +88,13 @@ void PrepareOpeningTree() {
 }
 
 void LoadStartPosition(const char* path, int* side) {
-    // 1., 2.
+    // The start position without a file.
     if (path == nullptr) {
         SetStartCells(pos.board);
         *side = SQ_BLACK;
     } else {
-        // 3. A bad file never reaches the board: fewer than four discs or an empty centre square would
-        //    leave the per-ply tables without an index.
+        // The file's position. A bad file never reaches the board: fewer than four discs or an empty
+        // centre square would leave the per-ply tables without an index.
         int cells[100];
         char bad = 0;
         int squares = 0;
@@ -118,14 +119,14 @@ void LoadStartPosition(const char* path, int* side) {
         if (check != POSITION_FILE_OK) FatalError("%s '%s'\n", "Empty centre square in game file", path);
         std::memcpy(pos.board, cells, sizeof cells);
     }
-    // 4.
+    // The discs placed, the disc counts and the hash.
     const int black = DiscsOfColour(SQ_BLACK);
     const int white = DiscsOfColour(SQ_WHITE);
     pos.placed_count = black + white - 4;
     pos.black_discs[pos.placed_count] = black;
     pos.white_discs[pos.placed_count] = white;
     ComputePositionHash(*side, pos.board);
-    // 5. Black's first move shows as a pass in the game record.
+    // Black's first move shows as a pass in the game record.
     if (*side == SQ_WHITE) game_record.game_record_black[0] = -1;
 }
 

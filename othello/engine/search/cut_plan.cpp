@@ -38,15 +38,15 @@ constexpr EndgameRow ENDGAME_ROWS[] = {{13, 1}, {14, 1}, {15, 2}, {16, 2}, {17, 
 } // namespace
 
 void InitCutPlans() {
-    // 1. Empty plans and lists.
+    // Empty plans and lists.
     for (CutPlan& plan : cut_plans) plan.tries = 0;
     for (int& count : endgame_cut_count) count = 0;
-    // 2. The midgame plans; depths 0 to 2 get none.
+    // The midgame plans; depths 0 to 2 get none.
     for (const PlanRow& row : PLAN_ROWS) {
         AddCutTry(row.deep, row.first);
         if (row.second != 0) AddCutTry(row.deep, row.second);
     }
-    // 3. The endgame's shallow depths for 13 to 22 empties.
+    // The endgame's shallow depths for 13 to 22 empties.
     for (const EndgameRow& row : ENDGAME_ROWS) AddEndgameCutDepth(row.empties, row.shallow);
 }
 
@@ -58,11 +58,11 @@ void AddCutTry(int deep, int shallow) {
     plan.shallow_depth[k] = shallow;
     for (int stage = 0; stage < CUT_STAGE_COUNT; stage++) {
         const float* cell = CUT_COEFFICIENTS[stage][shallow];
-        // 1.-2. The multiplier is the shallow depth that also picks the cell.
+        // The mean and the spread by stage. The multiplier is the shallow depth that also picks the cell.
         plan.mean[k][stage] = ScaledLine(cell[0], cell[1], shallow);
         plan.sigma[k][stage] = ScaledLine(cell[2], cell[3], shallow);
     }
-    // 3.
+    // One try more.
     plan.tries = k + 1;
 }
 

@@ -134,7 +134,7 @@ void WriteRootWindow(int alpha, int beta) {
 
 enum CutResult { CUT_NONE, CUT_SCORED, CUT_RETURN };
 
-// Step 5 of an interior node: the cut plans. Returns CUT_RETURN with *value set when the node is cut
+// The cut plans of an interior node. Returns CUT_RETURN with *value set when the node is cut
 // (or the search stopped), CUT_SCORED when the depth-one pass left the moves scored for the move loop.
 CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int use_table, int pass_ok,
                       int hash_move, int* value) {
@@ -144,9 +144,9 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
     CutResult result = CUT_NONE;
     for (int j = 0; j < plan.tries; j++) {
         const int s = plan.shallow_depth[j];
-        // 1.
+        // A try too near the root proves too little.
         if (ply + s < CUT_MIN_PLY) continue;
-        // 2.
+        // The bounds the shallow search must clear, held within +-60 discs.
         const int m = plan.mean[j][placed];
         const int d = plan.sigma[j][placed];
         int lower = alpha + m - d;
@@ -154,7 +154,7 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         if (alpha >= DECIDED_LOW && lower < -(CUT_BOUND - 1)) lower = -CUT_BOUND;
         if (beta < WIN_BASE && upper > CUT_BOUND - 1) upper = CUT_BOUND;
         if (s >= 2) {
-            // 3. A stopped probe proves nothing.
+            // Two null-window probes at the shallow depth; a stopped probe proves nothing.
             result = CUT_NONE; // the probes reuse this ply's lists
             int v = MidgameNodeSearch(ply, ply + s, side, upper - 1, upper, use_table, FULL_WIDTH, pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
@@ -174,7 +174,7 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
             }
             continue;
         }
-        // 4. The depth-one pass: every move scored by its static value.
+        // The depth-one pass: every move scored by its static value.
         const int opponent = OpponentOf(side);
         const int* order = pos.move_order[placed];
         int* candidates = midgame_state.ordering_candidates[placed];
@@ -329,7 +329,7 @@ void ReportRootMove(int v, int alpha, int beta, bool became_best, int tried, int
     if (became_best && tried > 0 && texts.print_progress && depth >= 10) FlushProgressLine(stdout);
 }
 
-// Step 2 of a node: the last two plies, searched without a line of their own; the node's line is the move
+// A node's last two plies, searched without a line of their own; the node's line is the move
 // found, or empty where the game ended.
 NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
     const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
@@ -340,7 +340,7 @@ NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, in
     return v;
 }
 
-// Step 4 of a node: the table's entry (the root takes exact entries only). True when it answers the node
+// A node's table entry (the root takes exact entries only). True when it answers the node
 // (*value, the line its move); otherwise a slot whose draft is 0 holds nothing (a miss, or cleared since)
 // and gives no hash moves.
 template <bool ROOT>
@@ -358,8 +358,8 @@ bool ProbeNode(int ply, int remaining, int sel, int side, int alpha, int beta, T
     return false;
 }
 
-// The start of step 6: this ply's lists and, unless the cut plans scored the moves already, the table's
-// legal moves, each once, to be tried first.
+// The start of a node's move loop: this ply's lists and, unless the cut plans scored the moves already, the
+// table's legal moves, each once, to be tried first.
 NodeMoves StartNodeMoves(int placed, int scored, int probe, const TableEntry& entry, int side) {
     NodeMoves m{pos.move_order[placed],
                 midgame_state.ordering_candidates[placed],
@@ -382,7 +382,7 @@ NodeMoves StartNodeMoves(int placed, int scored, int probe, const TableEntry& en
 template <bool ROOT>
 int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok);
 
-// Step 7 of a node without a legal move: the game's end after a pass, else the opponent's search.
+// A node without a legal move: the game's end after a pass, else the opponent's search.
 template <bool ROOT>
 int PassOrEnd(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
     if (!pass_ok) {
@@ -396,19 +396,19 @@ int PassOrEnd(int ply, int depth, int side, int alpha, int beta, int use_table, 
     return -v;
 }
 
-// An interior node (ROOT false) or the root of an iteration (ROOT true); the numbered steps are those
-// of an interior node, the root's differences are marked.
+// An interior node (ROOT false) or the root of an iteration (ROOT true); the steps are those of an
+// interior node, the root's differences are marked.
 template <bool ROOT>
 int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
-    // 1. A leaf.
+    // A leaf.
     if (ply >= depth) {
         counters.node_count.units++;
         return LeafScore(side);
     }
-    // 2. The last two plies.
+    // The last two plies.
     const int remaining = depth - ply;
     if (remaining < 3) return LastTwoPlies(ply, depth, side, alpha, beta, use_table, pass_ok);
-    // 3.
+    // The node counts; what it may do with the table.
     counters.node_count.units++;
     const int table = use_table;
     const int sel = selective ? 1 : 0;
@@ -417,7 +417,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     const int draft = ROOT ? 1 : remaining;
     const int placed = pos.placed_count;
     const int opponent = OpponentOf(side);
-    // 4. The table; the root takes exact entries only.
+    // The table; the root takes exact entries only.
     TableEntry entry{};
     int hash_move = NO_TABLE_MOVE;
     if (probe) {
@@ -425,7 +425,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         if (ProbeNode<ROOT>(ply, remaining, sel, side, alpha, beta, &entry, &value)) return value;
         hash_move = entry.draft == 0 ? NO_TABLE_MOVE : entry.moves[0];
     }
-    // 5. Cut plans (never at the root).
+    // Cut plans (never at the root).
     int scored = 0;
     if (!ROOT && selective && remaining < CUT_PLAN_COUNT && cut_plans[remaining].tries > 0) {
         int value = 0;
@@ -434,18 +434,18 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         scored = cut == CUT_SCORED;
     }
     if (ROOT && search_state.hint_move == 0) WriteRootWindow(alpha, beta);
-    // 6. The move loop.
+    // The move loop.
     NodeMoves m = StartNodeMoves(placed, scored, probe, entry, side);
     int best = NOTHING_FOUND, best_position = -1;
     int a = alpha;
     for (int tried = 0;; tried++) {
-        // 6.1 The hash moves first, then the best-scored of the rest.
+        // The hash moves first, then the best-scored of the rest.
         int move, position;
         if (!NextMove<ROOT>(tried, ply, remaining, side, m, &move, &position)) break;
-        // 6.2 Poll (not at the root).
+        // Poll for a stop (not at the root).
         if (!ROOT && PollForStop()) return ABORT_SCORE;
         if (ROOT && search_state.hint_move == 0) AppendMoveText(move);
-        // 6.3 The first move with the full window, the others with a null window and a re-search.
+        // The first move with the full window, the others with a null window and a re-search.
         const int noise = ROOT ? midgame_state.evaluation_noise[move] : 0;
         const int flips = ApplyMove(side, move, HASH_UPDATED);
         assert(flips > 0);
@@ -462,18 +462,18 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
             if (ROOT && (tried == 0 || (researched && !StopRequested())))
                 midgame_state.midgame_root_best_move = move;
         }
-        // 6.4
+        // Take the move back; a stop leaves the node at once.
         RetractMove(side, move);
         if (StopRequested()) return ABORT_SCORE;
-        // 6.5
+        // The move's ordering score.
         m.scores[move] = v;
-        // 6.6
+        // A new best move: the node's best-move list and its line.
         if (became_best) {
             PushBestMove(m.list, move, tried, m.hash_count);
             AdoptChildLine(ply, move);
         }
         if (ROOT && search_state.hint_move == 0) ReportRootMove(v, alpha, beta, became_best, tried, depth);
-        // 6.7 A cut-off.
+        // A cut-off.
         if (best >= beta) {
             PromoteMove(position);
             if (store)
@@ -486,7 +486,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
             return best;
         }
     }
-    // 7. End of the moves.
+    // End of the moves: a pass or the game's end, else the node's value stored.
     if (*m.count == 0) return PassOrEnd<ROOT>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
     PromoteMove(best_position);
     if (store)
@@ -584,29 +584,30 @@ int LeafScore(int side) {
 }
 
 int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
-    // 1.
+    // The node counts; a leaf.
     counters.node_count.units++;
     if (ply >= depth) return LeafScore(side);
-    // 2.
+    // The table only two plies from the end.
     const int remaining = depth - ply;
     const int table = remaining >= 2 && use_table;
     const int placed = pos.placed_count;
-    // 3.
+    // A full-width entry may answer the node.
     if (table && midgame_state.table_probe_on) {
         const TableEntry entry = ProbeTransposition(MIDGAME_SLOTS);
-        if (entry.selectivity == 0 && TableAnswers(entry, remaining, 0, side, alpha, beta)) {
+        if (entry.selectivity == SELECTIVITY_EXACT &&
+            TableAnswers(entry, remaining, FULL_WIDTH, side, alpha, beta)) {
             midgame_state.shallow_best_move = entry.moves[0];
             return entry.score;
         }
     }
-    // 4.
+    // Now and then the occupied squares of the ply's order move back.
     if (counters.node_count.units % COMPACT_EVERY == 0) CompactMoveOrder(placed);
-    // 5.
     const int opponent = OpponentOf(side);
     const int* order = pos.move_order[placed];
     int best = NOTHING_FOUND, best_move = -1, best_position = -1;
     int n = 60 - placed;
-    // 6.
+    // The moves in the learned order, until every empty square was seen: the last ply by static values,
+    // the one before by principal-variation searches.
     for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
         const int square = order[i];
         if (pos.board[square] != SQ_EMPTY) continue;
@@ -656,7 +657,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             return best;
         }
     }
-    // 7. No legal move: a pass, or the end of the game.
+    // No legal move: a pass, or the end of the game.
     if (best_move < 0) {
         if (!pass_ok) {
             midgame_state.shallow_best_move = PASS_MOVE;
@@ -667,12 +668,13 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
         TogglePass();
         return -v;
     }
-    // 8.
+    // The best move forward in the order, and the value stored.
     PromoteMove(best_position);
     midgame_state.shallow_best_move = best_move;
     if (table && midgame_state.table_store_on)
         StoreTransposition(MIDGAME_SLOTS, best, best_move,
-                           best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, remaining, 0);
+                           best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, remaining,
+                           FULL_WIDTH);
     return best;
 }
 
@@ -729,7 +731,7 @@ int DepthOneSearch(int side) {
 
 int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     if (depth < 1) depth = 1; // there is no iteration below depth 1
-    // 1.
+    // The polls start afresh; the disc counts of the root.
     midgame_state.nodes_at_last_poll = 0.0;
     midgame_state.poll_counter = 0;
     const int placed = pos.placed_count;
@@ -737,20 +739,22 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     pos.white_discs[placed] = DiscsOfColour(SQ_WHITE);
     const int t = pos.black_discs[placed] + pos.white_discs[placed] - 4;
     const uint32_t entry_hash_hi = pos.hash_hi, entry_hash_lo = pos.hash_lo;
-    // 2.
+    // Nothing found yet.
     MakeAssessment(out, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
-    // 3.
+    // The deepest ply inherits the order learned two plies above it.
     PrepareMoveOrder(placed + depth);
-    // 4. (Row 0 is rewritten by the search; nothing of an earlier one may stand in for it.)
+    // One root pass, selective from depth 9 on. (Row 0 is rewritten by the search; nothing of an earlier one
+    // may stand in for it.)
     search_state.pv_length[0] = 0;
-    int f = depth == 1 ? DepthOneSearch(side)
-                       : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, USE_TABLE,
-                                         depth >= SELECTIVE_FROM_DEPTH ? 1 : 0, PASS_ALLOWED);
+    int f = depth == 1
+                ? DepthOneSearch(side)
+                : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, USE_TABLE,
+                                  depth >= SELECTIVE_FROM_DEPTH ? SELECTIVE : FULL_WIDTH, PASS_ALLOWED);
     const bool stopped = StopRequested();
     int move;
     if (stopped) {
-        // 5. A stopped iteration counts for nothing: answer with the last completed one of this
-        //    position, or with nothing.
+        // A stopped iteration counts for nothing: answer with the last completed one of this position,
+        // or with nothing.
         const CompletedIteration& done = last_completed;
         if (done.valid && done.hash_hi == entry_hash_hi && done.hash_lo == entry_hash_lo &&
             done.side == side && done.placed == placed && done.depth < depth) {
@@ -766,19 +770,19 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
             search_state.pv_length[0] = 0;
         }
     } else {
-        // 7. Record the iteration's score by the ply where it ends (always the latest search's).
+        // Record the iteration's score by the ply where it ends (always the latest search's).
         const int end = t + depth;
         if (update && IterationSlot(end)) {
             midgame_state.iteration_done[end] = 1;
             midgame_state.iteration_scores[end] = ForBlack(f, side);
         }
-        // 8. The reported value smooths the odd-even swing of successive depths.
+        // The reported value smooths the odd-even swing of successive depths.
         int h = f;
         if (update && IterationSlot(end) && IterationSlot(end - 1) && midgame_state.iteration_done[end] &&
             midgame_state.iteration_done[end - 1])
             h = ForBlack((midgame_state.iteration_scores[end] + midgame_state.iteration_scores[end - 1]) / 2,
                          side);
-        // 9.
+        // The assessment: a decided game as its margin, else the smoothed value.
         if (f >= WIN_BASE)
             MakeAssessment(out, CAT_EXACT, OUTCOME_WIN, (f - WIN_BASE) * SCORE_UNIT, 0.0, depth,
                            NOT_FROM_BOOK);
@@ -792,17 +796,17 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
                    ? search_state.pv[0][0]
                    : PASS_MOVE;
     }
-    // 10.
+    // The status line.
     WriteStatusLine(side, depth, stopped, *out);
     if (!stopped) {
         last_completed =
             CompletedIteration{1, entry_hash_hi, entry_hash_lo, side, placed, depth, move, f, *out};
-        // 11.
+        // The time budget, when it is checked.
         if (switches.budget_checks_on &&
             (OverBudget() || (OverExtendedBudget() && depth >= timing.planned_saved_count)))
             RaiseBudgetStop();
     }
-    // 12.
+    // The value for the callers.
     midgame_state.last_search_score = f;
     return move;
 }

@@ -24,6 +24,7 @@
 #include "othello/engine/endgame/empties.h"
 #include "othello/engine/endgame/endgame.h"
 #include "othello/engine/endgame/endgame_driver.h"
+#include "othello/engine/endgame/endgame_search.h"
 #include "othello/engine/engine.h"
 #include "othello/engine/play/setup.h"
 #include "othello/engine/search/abort.h"

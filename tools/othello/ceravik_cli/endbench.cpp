@@ -28,6 +28,7 @@
 #include "othello/engine/core/hash.h"
 #include "othello/engine/endgame/endgame.h"
 #include "othello/engine/endgame/endgame_driver.h"
+#include "othello/engine/endgame/endgame_search.h"
 #include "tools/othello/ceravik_cli/commands.h"
 #include "tools/othello/ceravik_cli/solver_setup.h"
 

@@ -10,6 +10,7 @@
 #include "othello/engine/core/counters.h"
 #include "othello/engine/core/score.h"
 #include "othello/engine/endgame/endgame_driver.h"
+#include "othello/engine/endgame/endgame_search.h"
 #include "othello/engine/endgame/kernels.h"
 #include "othello/engine/endgame/tests/endgame_reference.h"
 #include "othello/engine/search/cut_plan.h"
@@ -55,7 +56,7 @@ int OutcomeSign(int outcome) {
 void CheckPosition(int side, int expected, const char* what) {
     SCOPED_TRACE(what);
     const EngineState before = EngineState::Take();
-    const Solved exact = Solve(side, 0);
+    const Solved exact = Solve(side, EXACT_SCORE);
     EXPECT_EQ(exact.score, expected);
     EXPECT_EQ(exact.assessment.category, CAT_EXACT);
     EXPECT_EQ(exact.assessment.score, expected * SCORE_UNIT);
@@ -65,7 +66,7 @@ void CheckPosition(int side, int expected, const char* what) {
     EXPECT_EQ(ValueOfMove(side, exact.move), expected) << "the move does not reach the value";
     EXPECT_TRUE(EngineState::Take() == before);
 
-    const Solved wld = Solve(side, 1);
+    const Solved wld = Solve(side, WLD_ONLY);
     EXPECT_EQ(wld.assessment.category, CAT_WLD);
     EXPECT_EQ(OutcomeSign(wld.assessment.outcome), Sign(expected));
     EXPECT_EQ(Sign(wld.score), Sign(expected));
@@ -107,7 +108,7 @@ TEST_F(EndgameDriverTest, AWipeOutEndsTheClimb) {
     // Black takes e5 with any of its three moves and White has no disc left: +64 for Black.
     test_support::SetUpPosition("---------------------------XX------XO---------------------------", SQ_BLACK);
     SetSolverHandoff(5);
-    const Solved exact = Solve(SQ_BLACK, 0);
+    const Solved exact = Solve(SQ_BLACK, EXACT_SCORE);
     EXPECT_EQ(exact.score, 64);
     EXPECT_EQ(exact.assessment.category, CAT_EXACT);
     EXPECT_EQ(exact.assessment.score, 64 * SCORE_UNIT);
@@ -142,16 +143,16 @@ TEST_F(EndgameDriverTest, AStopDuringTheExactPhaseKeepsTheProvenOutcome) {
         engine().abort_requested.store(0);
         polling.search_aborted = 0;
         const int side = engine_fixture::LoadRandomPosition(&rng, 16);
-        const int expected = Solve(side, 0).score; // the driver's exact result, checked above
-        if (expected == 0) continue;               // a draw has no exact phase
-        ClearDrafts();                             // a solve from a full table would be over before any poll
+        const int expected = Solve(side, EXACT_SCORE).score; // the driver's exact result, checked above
+        if (expected == 0) continue;                         // a draw has no exact phase
+        ClearDrafts(); // a solve from a full table would be over before any poll
         ClearBestMoveCache();
         stops_fired.store(0);
         Assessment unset{};
         SetCurrentAssessment(MakeAssessment(&unset, CAT_UNSET, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK));
         stops_armed.store(1);
         SetTickSource(&StopAfterProof);
-        const Solved solved = Solve(side, 0);
+        const Solved solved = Solve(side, EXACT_SCORE);
         SetTickSource(nullptr);
         stops_armed.store(0);
         // The request is seen at the next poll; an exact phase that ends before it is not stopped.
@@ -171,7 +172,7 @@ TEST_F(EndgameDriverTest, AStopBeforeAnyPhaseFinishedSaysSoAndStillGivesALegalMo
     std::mt19937 rng(8);
     const int side = engine_fixture::LoadRandomPosition(&rng, 14);
     polling.search_aborted = 1;
-    const Solved solved = Solve(side, 0);
+    const Solved solved = Solve(side, EXACT_SCORE);
     EXPECT_EQ(solved.assessment.category, CAT_INTERRUPTED);
     EXPECT_EQ(solved.score, ABORT_SCORE);
     EXPECT_TRUE(ValidateMove(solved.move, side));

@@ -86,6 +86,7 @@ TEST_F(SetupTest, ANewGameBuildsThePerGameStateAfresh) {
     const auto fresh_computation = std::make_unique<ComputationState>();
     const auto fresh_midgame = std::make_unique<MidgameState>();
     const auto fresh_endgame = std::make_unique<EndgameDriverState>();
+    const auto fresh_root = std::make_unique<EndgameRootState>();
     const auto fresh_search = std::make_unique<SearchSupport>();
     const auto fresh_accounts = std::make_unique<TimeAccounts>();
     struct Row {
@@ -97,6 +98,7 @@ TEST_F(SetupTest, ANewGameBuildsThePerGameStateAfresh) {
     for (const Row& row : {Row{"computation", &computation, fresh_computation.get(), sizeof computation},
                            Row{"midgame_state", &midgame_state, fresh_midgame.get(), sizeof midgame_state},
                            Row{"endgame_state", &endgame_state, fresh_endgame.get(), sizeof endgame_state},
+                           Row{"endgame_root", &endgame_root, fresh_root.get(), sizeof endgame_root},
                            Row{"search_state", &search_state, fresh_search.get(), sizeof search_state},
                            Row{"time_accounts", &time_accounts, fresh_accounts.get(), sizeof time_accounts}})
         EXPECT_EQ(std::memcmp(row.state, row.fresh, row.size), 0)

@@ -169,7 +169,7 @@ protected:
         test_support::SetUpPosition(position.text.c_str(), position.side);
     }
     // Iterations 2 .. depth as the move computation runs them; the value of the last.
-    static int Deepen(int side, int depth, Assessment* out, int update = 0) {
+    static int Deepen(int side, int depth, Assessment* out, int update = LOOK_AHEAD) {
         int move = PASS_MOVE;
         for (int d = 2; d <= depth; d++) move = RunMidgameSearch(side, d, update, out);
         return move;
@@ -263,7 +263,7 @@ TEST_F(MidgameSelectiveMidgameSearchTest, IterationsFromDepthNineCutAndLeaveTheB
         Load(position);
         const SearchState before = SearchState::Take();
         Assessment out;
-        const int move = Deepen(position.side, 10, &out, 1);
+        const int move = Deepen(position.side, 10, &out, GAME_MOVE);
         EXPECT_TRUE(ValidateMove(move, position.side));
         EXPECT_EQ(out.category, CAT_MIDGAME);
         EXPECT_EQ(out.depth_reached, 10);
@@ -286,7 +286,7 @@ TEST_F(MidgameTest, NewGameLeavesNothingBehind) {
         NewGame();
         Load(position);
         Assessment out;
-        const int move = Deepen(position.side, 10, &out, 1);
+        const int move = Deepen(position.side, 10, &out, GAME_MOVE);
         return std::vector<int>{static_cast<int>(NormaliseBigCount(&counters.node_count)),
                                 static_cast<int>(counters.eval_count.units), move, out.score};
     };
@@ -300,7 +300,7 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
     Load(position);
     const SearchState before = SearchState::Take();
     Assessment completed;
-    const int completed_move = Deepen(position.side, 5, &completed, 1);
+    const int completed_move = Deepen(position.side, 5, &completed, GAME_MOVE);
     const int completed_score = midgame_state.last_search_score;
     const int recorded = midgame_state.iteration_scores[pos.placed_count + 5];
     struct Flag {
@@ -507,10 +507,10 @@ TEST_F(MidgameTest, IterationScoresAreRecordedOnlyWithUpdate) {
     Load(position);
     Assessment out;
     const int p = pos.placed_count;
-    Deepen(position.side, 4, &out, 0);
+    Deepen(position.side, 4, &out, LOOK_AHEAD);
     for (int k = 0; k < ITERATION_SLOTS; k++) EXPECT_EQ(midgame_state.iteration_done[k], 0);
     EXPECT_EQ(out.score, midgame_state.last_search_score);
-    Deepen(position.side, 4, &out, 1);
+    Deepen(position.side, 4, &out, GAME_MOVE);
     const int sign = position.side == SQ_BLACK ? 1 : -1;
     EXPECT_EQ(midgame_state.iteration_done[p + 3], 1);
     EXPECT_EQ(midgame_state.iteration_done[p + 4], 1);
