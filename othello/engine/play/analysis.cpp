@@ -173,7 +173,7 @@ int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
     return count;
 }
 
-// Steps 6 and 7: every legal move outside the book into list, valued by a shallow ordering search (each
+// The ordering: every legal move outside the book into list, valued by a shallow ordering search (each
 // search sets the hash for its own position, so the root's is put back after each), best first. Returns
 // their number.
 int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_count, int order_depth,
