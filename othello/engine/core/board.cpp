@@ -64,7 +64,7 @@ void InitMoveTables() {
 }
 
 void SetNaturalMoveOrder() {
-    pos.move_order = MoveOrderLists();
+    pos.move_order = NATURAL_MOVE_ORDER;
 }
 
 int DirectionCaptures(const int* cell, int step, int side, int opponent) {

@@ -44,6 +44,8 @@ struct MoveOrderLists {
     int* operator[](int ply) { return lists[ply]; }
     const int* operator[](int ply) const { return lists[ply]; }
 };
+// The lists' start value, built at compile time: a position built afresh copies it.
+inline constexpr MoveOrderLists NATURAL_MOVE_ORDER{};
 
 // The position every search works on: the framed board, the discs placed, the disc counts and the legal
 // moves by ply, the move-order lists, the position hash (hash.h draws its keys) and the undo stack of the
@@ -73,7 +75,7 @@ struct PositionState {
     int ply_moves[PLY_LISTS][64] = {};
     int ply_move_count[PLY_LISTS] = {};
     int scan_cursor[PLY_LISTS] = {};
-    MoveOrderLists move_order;
+    MoveOrderLists move_order = NATURAL_MOVE_ORDER;
     // The hash of the board with its side to move (ComputePositionHash; ApplyMove keeps it).
     uint32_t hash_hi = 0, hash_lo = 0;
     // Every cell flipped by the moves made, in the order they were made; undo_top is the next free entry.
