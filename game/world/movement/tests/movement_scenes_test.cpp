@@ -250,17 +250,27 @@ TEST_F(MovementSceneTest, CrowdedFieldWithFourGatherers) {
     std::vector<Entity*> gatherers;
     for (char mark : {'1', '2', '3', '4'})
         gatherers.push_back(Place(std::string("harvester ") + mark, GATHERER, mark, 1 + (mark - '1')));
+    // The field is deleted once it is used up, so it is looked for by its place each frame, as a gatherer
+    // looks for it, and never read through its pointer after the first orders.
+    const int field_x = field->x, field_y = field->y;
+    auto field_stands = [&] {
+        for (const Entity* n = mission.entity_list; n; n = n->next)
+            if (n->type == R0MINERAL && n->x == field_x && n->y == field_y && n->hit_points > 0) return true;
+        return false;
+    };
     std::map<const Entity*, int> idle;
     int longest_idle = 0;
     std::string longest_idle_seen;
     after_frame_ = [&](int frame) {
-        if (frame % A_SECOND == 0 && frame / A_SECOND < 4) SendToMine(gatherers[frame / A_SECOND], field);
+        const bool has_crystals = field_stands();
+        if (frame % A_SECOND == 0 && frame / A_SECOND < 4 && has_crystals)
+            SendToMine(gatherers[frame / A_SECOND], field);
         for (Entity* g : gatherers) {
             const bool resting = !g->coarse_path && !g->fine_path && g->x == g->waypoint_x &&
                                  g->y == g->waypoint_y && g->deferred_x == -1;
-            const bool mining = std::abs(g->x - field->x) <= HARVEST_RANGE &&
-                                std::abs(g->y - field->y) <= HARVEST_RANGE && g->harvesting;
-            idle[g] = g->harvest_x != -1 && resting && !mining && field->hit_points > 0 ? idle[g] + 1 : 0;
+            const bool mining = std::abs(g->x - field_x) <= HARVEST_RANGE &&
+                                std::abs(g->y - field_y) <= HARVEST_RANGE && g->harvesting;
+            idle[g] = g->harvest_x != -1 && resting && !mining && has_crystals ? idle[g] + 1 : 0;
             if (idle[g] <= longest_idle) continue;
             longest_idle = idle[g];
             longest_idle_seen = "frame " + std::to_string(frame) + ": " + Describe(*Find(g));

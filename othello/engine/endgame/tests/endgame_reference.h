@@ -3,6 +3,7 @@
 // and random fillings, and the engine set-up the solvers need.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -138,7 +139,9 @@ inline void LoadPosition(const Position& p) {
     }
     const int black = DiscsOfColour(SQ_BLACK);
     const int white = DiscsOfColour(SQ_WHITE);
-    pos.placed_count = black + white - 4;
+    // A filling with fewer discs than the start position counts as the start's stage: the per-ply arrays
+    // begin there.
+    pos.placed_count = std::max(0, black + white - 4);
     pos.black_discs[pos.placed_count] = black;
     pos.white_discs[pos.placed_count] = white;
 }
