@@ -1,6 +1,6 @@
 // The enemy AI's tick. The enemy pays for what it orders when it orders it, and for a rebuilt building once
 // more when its builder places the site (movement.cpp), never below zero; the rebuild of a lost building
-// waits one production cycle per attempt.
+// waits one production cycle per attempt, and its builder is left to build (not sent to mine).
 #include "game/world/rules/enemy_ai_tick.h"
 
 #include "game/world/movement/movement.h"
@@ -62,8 +62,10 @@ void ManageGatherers() {
     for (Entity* n = mission.entity_list; n; n = n->next) {
         if (n->cangather && IsEnemyId(n->id)) {
             ++count;
-            if (!n->harvesting && n->x == n->waypoint_x && n->y == n->waypoint_y && n->load == 0 &&
-                NearestFreeField(n)) {
+            // A builder on its way to rebuild stands on its first waypoint as it sets out: it is not a
+            // gatherer without work (sent to mine, it would build beside the field).
+            if (!n->harvesting && n->pending_build == 0 && n->x == n->waypoint_x && n->y == n->waypoint_y &&
+                n->load == 0 && NearestFreeField(n)) {
                 OrderMove(n->harvest_x, n->harvest_y, n);
                 n->harvesting = 1;
             }

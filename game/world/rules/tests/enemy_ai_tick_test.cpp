@@ -114,6 +114,28 @@ TEST_F(EnemyAiTickTest, RebuildWaitsFourCyclesAndPaysWhenTheBuilderLeavesAndAgai
     EXPECT_EQ(mission.enemy_account.amount, 100);
 }
 
+// The builder is a gatherer type, but one bound to build is not sent to mine: it builds where the lost
+// building stood, not beside the field it would have been sent to.
+TEST_F(EnemyAiTickTest, ARebuildingBuilderIsNotSentToMine) {
+    Make(T_REFINERY, 800, 800, 40000);
+    Make(R0MINERAL, 880, 880, 0);
+    AddRebuildEntry(T_FACTORY, 600, 600);
+    mission.enemy_account.amount = 1000;
+    mission.enemy_ai.rebuild_list->attempts = 4;
+    RebuildStructures();
+    ASSERT_EQ(Count(T_HARVESTER), 1);
+    for (int k = 0; k < 400 && Count(R0MUTATING) == 0; ++k) {
+        ManageGatherers();
+        UpdateEntities();
+    }
+    ASSERT_EQ(Count(R0MUTATING), 1);
+    for (const Entity* e = mission.entity_list; e; e = e->next)
+        if (e->type == R0MUTATING) {
+            EXPECT_EQ(e->x, 600);
+            EXPECT_EQ(e->y, 600);
+        }
+}
+
 TEST_F(EnemyAiTickTest, ABuilderWithoutAPathIsDiscarded) {
     Make(T_REFINERY, 800, 800, 40000);
     // The spot is walled in by blocked terrain.
