@@ -26,11 +26,10 @@ bool Harvester(const Entity& e) {
 NewcomerPlayer::NewcomerPlayer(PlayerHands& hands, const MissionPlan& plan) : ScriptedPlayer(hands, plan) {}
 
 bool NewcomerPlayer::Step() {
-    static const NamedStep<NewcomerPlayer> kSteps[] = {{"harvest", &NewcomerPlayer::SendHarvesters},
-                                                       {"power", &NewcomerPlayer::KeepPowerUp},
-                                                       {"factory", &NewcomerPlayer::BuyFactory},
-                                                       {"attack", &NewcomerPlayer::SendArmy},
-                                                       {"buy", &NewcomerPlayer::BuyAtFactory}};
+    static const NamedStep<NewcomerPlayer> kSteps[] = {
+        {"harvest", &NewcomerPlayer::SendHarvesters}, {"power", &NewcomerPlayer::KeepPowerUp},
+        {"hire", &NewcomerPlayer::BuyHarvesters},     {"factory", &NewcomerPlayer::BuyFactory},
+        {"attack", &NewcomerPlayer::SendArmy},        {"buy", &NewcomerPlayer::BuyAtFactory}};
     return FirstThatActs(this, kSteps);
 }
 
@@ -46,14 +45,19 @@ std::string NewcomerPlayer::Summary() const {
     return line;
 }
 
-// 1. A harvester it has not sent yet, or one standing idle half a minute after it was last sent, goes to the
-//    field nearest to it.
+// 1. A harvester it has not sent yet, or one standing idle half a minute after it was last sent (its field
+//    used up, or sent away from it), goes to the field nearest to it.
 bool NewcomerPlayer::SendHarvesters() {
     for (const Entity* h = mission.entity_list; h; h = h->next) {
         if (!Mine(*h) || h->type != harvester_) continue;
         const auto sent = harvester_sent_.find(h->id);
-        const bool idle = !h->harvesting && (h->load <= 0 || h->harvest_x == -1) && h->x == h->waypoint_x &&
-                          h->y == h->waypoint_y;
+        // Idle: standing with nothing to carry, not mining or beside a field that is used up.
+        bool field_left = false;
+        for (const Entity* f = mission.entity_list; f && !field_left && h->harvest_x != -1; f = f->next)
+            field_left =
+                f->type == R0MINERAL && f->hit_points > 0 && f->x == h->harvest_x && f->y == h->harvest_y;
+        const bool idle = (!h->harvesting || !field_left) && (h->load <= 0 || h->harvest_x == -1) &&
+                          h->x == h->waypoint_x && h->y == h->waypoint_y;
         if (sent != harvester_sent_.end() &&
             (!idle || hands_.ticks_ - sent->second < HARVESTER_RETRY_S * TICKS_PER_SECOND))
             continue;
@@ -79,17 +83,28 @@ const Entity* NewcomerPlayer::NearestField(int x, int y) {
     return best;
 }
 
-// 2. (KeepPower, every player's.) 3. A factory at the command centre when there is none.
+bool NewcomerPlayer::WantsHarvesters() const {
+    const Entity* c = Command();
+    return c && Available(harvester_) && Harvesters() + Queued(*c, harvester_) < HARVESTERS;
+}
+
+// 2. (KeepPower, every player's.) 3. Harvesters first, one at a time, up to the README's number (again when
+//    some are lost).
+bool NewcomerPlayer::BuyHarvesters() {
+    return WantsHarvesters() && BuyAtCommand(harvester_);
+}
+
+// 4. Then an army: a factory at the command centre when there is none.
 bool NewcomerPlayer::BuyFactory() {
     if (Own(factory_) || !Available(factory_)) return false;
     return BuyAtCommand(factory_);
 }
 
-// 4. The factory's fighting units in the order its panel shows them, the next one it can pay for; none while
-//    the power is low and no power plant is on its way.
+// 6. The factory's fighting units in the order its panel shows them, the next one it can pay for; none while
+//    a harvester is still wanted, nor while the power is low and no power plant is on its way.
 bool NewcomerPlayer::BuyAtFactory() {
     Entity* f = Own(factory_);
-    if (!f || QueuedItems(*f) >= PRODUCTION_SLOTS) return false;
+    if (!f || QueuedItems(*f) >= PRODUCTION_SLOTS || WantsHarvesters()) return false;
     // Short of power, the Tessarin is kept for a power plant.
     const Entity* c = Command();
     if (mission.player_account.power < LOW_POWER && c && Available(power_plant_) && !Queued(*c, power_plant_))
@@ -123,10 +138,11 @@ const Entity* NewcomerPlayer::Target() const {
     return best;
 }
 
-int NewcomerPlayer::DragHomeSoldiers() {
+int NewcomerPlayer::DragSoldiers(bool home) {
     static const int kHalves[][2] = {{95, 85}, {70, 60}, {45, 40}};
     for (const Entity* c = mission.entity_list; c; c = c->next) {
-        if (!Soldier(*c) || sent_.count(c->id)) continue;
+        if (!Soldier(*c) || (sent_.count(c->id) == 0) != home || ordered_.count(c->id)) continue;
+        ordered_.insert(c->id);
         for (const auto& half : kHalves) {
             bool harvester = false;
             for (const Entity* e = mission.entity_list; e && !harvester; e = e->next)
@@ -140,8 +156,9 @@ int NewcomerPlayer::DragHomeSoldiers() {
     return 0;
 }
 
-// 5. Ten fighting units at home: all of them at the target, a drag at a time; it taps the target when it
-//    shows on the screen, else the ground where the briefing puts it.
+// 5. Ten fighting units at home: the whole army at the target, those at home and then those already out, a
+//    drag at a time; it taps the target when it shows on the screen, else the ground where the briefing puts
+//    it.
 bool NewcomerPlayer::SendArmy() {
     int home = 0;
     for (const Entity* e = mission.entity_list; e; e = e->next) home += Soldier(*e) && !sent_.count(e->id);
@@ -149,15 +166,17 @@ bool NewcomerPlayer::SendArmy() {
     if (home < ARMY || !target) return false;
     const uint32_t target_id = target->id;
     const int target_x = target->x, target_y = target->y;
-    for (int drag = 0; drag < 6; ++drag) {
-        if (DragHomeSoldiers() == 0) break;
+    ordered_.clear();
+    for (int drag = 0; drag < 12; ++drag) {
+        if (DragSoldiers(true) == 0 && DragSoldiers(false) == 0) break;
         std::vector<uint32_t> chosen;
         for (const Entity* e = mission.entity_list; e; e = e->next)
             if (e->selected && Soldier(*e)) chosen.push_back(e->id);
+        if (chosen.empty()) break;
         const Entity* t = ById(target_id);
         if (!(t && Seen(*t) && hands_.OrderOnto(target_id))) hands_.OrderTo(target_x, target_y);
         sent_.insert(chosen.begin(), chosen.end());
-        if (chosen.empty()) break;
+        ordered_.insert(chosen.begin(), chosen.end());
     }
     ++armies_;
     return true;
