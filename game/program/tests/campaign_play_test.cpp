@@ -7,9 +7,10 @@
 // by the game's own rules.
 //
 // Mission 1 is played by orders given here; every shipped mission by the scripted players of tests/players/
-// (the steady player wins it, the idle player holds out for four minutes), each by its plan below; the
-// newcomer, who plays as the README teaches, plays missions 1 and 2. A case that fails says the state of play
-// in its message (mission_play.h's StateOfPlay: both sides' Tessarin and armies, what the enemy waits for).
+// (the steady player wins it, the idle player holds out for four minutes and then loses to the enemy's
+// attacks), each by its plan below; the newcomer, who plays as the README teaches, plays missions 1 and 2. A
+// case that fails says the state of play in its message (mission_play.h's StateOfPlay: both sides' Tessarin
+// and armies, what the enemy waits for).
 //
 // DUMP_DIR=folder writes the screens it stops at as PNGs; CAMPAIGN_TRACE=1 prints the state of play every few
 // seconds, CAMPAIGN_SEED=N gives the enemy other random choices (for tuning the missions).
@@ -241,24 +242,28 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
 
 class CampaignMissionTest : public CampaignPlayTest, public ::testing::WithParamInterface<MissionPlan> {};
 
-// The player does nothing: the command centre stands for four minutes at least. Where the enemy has an
-// economy, it is watched harvesting, producing and attacking until the idle player has lost.
+// The player does nothing: the command centre stands for four minutes at least. Where the enemy has a
+// factory, it is watched producing and attacking (and harvesting, where it has an economy) until the idle
+// player has lost.
 TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
     const MissionPlan& plan = GetParam();
     if (SANITIZED_BUILD) GTEST_SKIP() << "minutes of play: Release builds only";
     StartMission(plan.folder);
     ASSERT_FALSE(HasFatalFailure());
     const bool economy = mission.enemy_ai.wanted_gatherers > 0 && First(true, "ECOMMAND");
+    const bool production = First(true, "EFACTORY") != nullptr;
     ASSERT_NE(First(false, "COMMAND"), nullptr);
     IdlePlayer player(*this, plan);
     MissionPlay play(*this, player);
     ASSERT_FALSE(play.UntilOver(4 * FRAMES_PER_MINUTE))
         << "over after " << GameSeconds() << " s (state " << flow.game_state << "): " << menus.dialog_text
         << "; " << StateOfPlay(player.Summary());
-    if (!economy) return;
+    if (!production) return;
     const bool lost = play.UntilOver(40 * FRAMES_PER_MINUTE);
     const std::string state = StateOfPlay(player.Summary());
-    EXPECT_TRUE(player.gathered()) << state;
+    if (economy) {
+        EXPECT_TRUE(player.gathered()) << state;
+    }
     EXPECT_TRUE(player.produced()) << state;
     EXPECT_TRUE(player.attacked()) << state;
     ASSERT_TRUE(lost) << "the idle player still stands after 44 minutes: " << state;
@@ -320,19 +325,15 @@ INSTANTIATE_TEST_SUITE_P(Shipped, CampaignMissionTest, ::testing::ValuesIn(Shipp
                              return TestNamePart(info.param.label);
                          });
 
-// The newcomer's missions, 20 minutes each. Mission 2 is not won by the newcomer yet: its case is kept
-// disabled until the mission's data is tuned for it (run it with --gtest_also_run_disabled_tests).
+// The newcomer's missions, 20 minutes each.
 MissionPlan NewcomerPlan(const char* folder, const char* label) {
     MissionPlan plan = MissionPlan::For(folder).Minutes(20);
     plan.label = label;
     return plan;
 }
-INSTANTIATE_TEST_SUITE_P(Campaign, NewcomerMissionTest, ::testing::Values(NewcomerPlan(MISSION1, "mission1")),
-                         [](const ::testing::TestParamInfo<MissionPlan>& info) {
-                             return TestNamePart(info.param.label);
-                         });
-INSTANTIATE_TEST_SUITE_P(DISABLED_Untuned, NewcomerMissionTest,
-                         ::testing::Values(NewcomerPlan(MISSION2, "mission2")),
+INSTANTIATE_TEST_SUITE_P(Campaign, NewcomerMissionTest,
+                         ::testing::Values(NewcomerPlan(MISSION1, "mission1"),
+                                           NewcomerPlan(MISSION2, "mission2")),
                          [](const ::testing::TestParamInfo<MissionPlan>& info) {
                              return TestNamePart(info.param.label);
                          });

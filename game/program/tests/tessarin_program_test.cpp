@@ -171,7 +171,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
                                 "3:\\main\\missions\\mission1", std::string("0:") + CREDITS_SCRIPT, "8:1",
                                 std::string("0:") + MAIN_MENU_IN_SCRIPT, "4:-"}));
     Ticks(2);
-    EXPECT_EQ(Shot("04-briefing"), 2897820121430551956ull);
+    EXPECT_EQ(Shot("04-briefing"), 2735599466950927692ull);
     // 5. The mission: the entry stays at the head through loading and goes when play starts.
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_LOADING));
