@@ -14,6 +14,7 @@
 
 #include "othello/engine/book/book_play.h"
 #include "othello/engine/book/tests/book_fixture.h"
+#include "othello/engine/core/hash.h"
 #include "othello/engine/core/score.h"
 #include "othello/engine/play/analysis.h"
 #include "othello/engine/play/move_computation.h"
@@ -440,7 +441,23 @@ TEST_F(EngineTest, SelfPlayGameIsLegalToTheEnd) {
     EXPECT_GE(moves, 60);
 }
 
+// What the interface's new game adds to the game state's reset: the record, the book's choice settings, and
+// every slot's draft cleared, so that no result of the game before answers a search of this one.
 TEST_F(EngineTest, NewGameResetsTheGame) {
+    auto stored_slots = [] {
+        uint32_t stored = 0;
+        for (uint32_t i = 0; i < hashing.table_slot_count; i++)
+            stored += (hashing.transposition_table[i].info & 0xFF) != 0;
+        return stored;
+    };
+    std::mt19937 rng(50);
+    const int side = engine_fixture::LoadRandomPosition(&rng, 30);
+    BoardGrid grid;
+    engine_fixture::GridOfBoard(grid);
+    engine().SetLevel(4, 0, 0, NO_BOOK);
+    MoveEvaluation evaluation{};
+    engine().ComputeBestMove(grid, &evaluation, engine_fixture::CellOfSide(side));
+    ASSERT_GT(stored_slots(), 0u);
     computation.side_solved[SQ_BLACK] = computation.side_solved[SQ_WHITE] = 1;
     game_record.game_record_white[5] = 33;
     engine().NewGame();
@@ -455,6 +472,7 @@ TEST_F(EngineTest, NewGameResetsTheGame) {
     EXPECT_EQ(book_play.keep_learned_draws, 1);
     EXPECT_EQ(book_play.deviation_low, 16);
     EXPECT_EQ(book_play.deviation_high, 32);
+    EXPECT_EQ(stored_slots(), 0u) << "slots kept a draft of the game before";
 }
 
 } // namespace

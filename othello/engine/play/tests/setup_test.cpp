@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "othello/engine/core/hash.h"
+#include "othello/engine/endgame/endgame.h"
 #include "othello/engine/endgame/endgame_driver.h"
 #include "othello/engine/play/move_computation.h"
 #include "othello/engine/play/setup.h"
@@ -65,9 +66,14 @@ TEST_F(SetupTest, WithoutAFileTheGameStartsFromTheStartPosition) {
 }
 
 // A move of the game that ends in an exact solve touches every structure a new game resets; the new game
-// gives each its start value (the midgame's noise is drawn again, and with no amplitude it is 0), and the
-// move order is the search support's own in every ply.
+// gives each its start value (the midgame's noise is drawn again, and with no amplitude it is 0), the move
+// order is the search support's own in every ply, and no check of the best-move cache is left.
 TEST_F(SetupTest, ANewGameBuildsThePerGameStateAfresh) {
+    auto cache_checks = [] {
+        int written = 0;
+        for (const BestMoveCacheEntry& entry : move_cache.best_move_cache) written += entry.check != 0;
+        return written;
+    };
     std::mt19937 rng(7);
     const int side = engine_fixture::LoadRandomPosition(&rng, 12);
     BoardGrid grid;
@@ -78,6 +84,7 @@ TEST_F(SetupTest, ANewGameBuildsThePerGameStateAfresh) {
     ASSERT_EQ(evaluation.kind, KIND_EXACT);
     ASSERT_EQ(computation.side_solved[side], 1);
     ASSERT_GT(endgame_state.max_exact_empties, 0);
+    ASSERT_GT(cache_checks(), 0);
     pos.undo_top = pos.undo_stack + 5;
     int start_side = SQ_WHITE;
     NewGameState(nullptr, &start_side);
@@ -109,6 +116,7 @@ TEST_F(SetupTest, ANewGameBuildsThePerGameStateAfresh) {
     EXPECT_EQ(pos.undo_top, pos.undo_stack);
     for (int ply = 0; ply < PLY_LISTS; ply++)
         for (int i = 0; i < MOVE_ORDER_SIZE; i++) ASSERT_EQ(pos.move_order[ply][i], SQUARE_ORDER[i]) << ply;
+    EXPECT_EQ(cache_checks(), 0) << "best-move cache checks kept from the game";
 }
 
 TEST_F(SetupTest, APositionFileGivesItsSquaresAndSide) {
