@@ -66,7 +66,11 @@ std::vector<OrderSceneSpec> MakeScenes() {
         OrderSceneSpec s("one-cell-pass", SCENE_MISSION2);
         s.blocked = {{20, 30, 30, 40}};
         s.opened = {{20, 35, 30, 35}};
-        s.placed = {{"TROOPER", 280, 568}, {"ETROOPER", 408, 568, true, false, 100000}};
+        ScenePlacement blocker{"ETROOPER", 408, 568}; // an enemy that neither fires nor falls
+        blocker.enemy = true;
+        blocker.armed = false;
+        blocker.hit_points = 100000;
+        s.placed = {{"TROOPER", 280, 568}, blocker};
         s.members_placed = true;
         s.tap = {520, 568};
         scenes.push_back(s);
