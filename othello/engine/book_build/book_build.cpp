@@ -118,7 +118,7 @@ bool HasValue(const BookValues& values) {
 // Fatal unless every signed move is legal for its side and made by the side to move.
 void CheckGameMoves(int count, const int* moves) {
     if (count < 0 || count > 60) FatalError("%s: %d\n", "Invalid number of moves", count);
-    const int good = SignGameMoves(moves, count, true, nullptr);
+    const int good = SignGameMoves(moves, count, SIGNS_CHECKED, nullptr);
     if (good < count) FatalError("%s: %d\n", "Invalid move generated", std::abs(moves[good]));
 }
 
@@ -168,7 +168,12 @@ bool NeedsAltSearch(int record, bool missing_only) {
            value >= book_play.value_window_low && value <= book_play.value_window_high;
 }
 
-void RunAltMoveWalk(bool missing_only) {
+// Which positions an alternative-move walk values: every one due for a value (NeedsAltSearch), or only
+// those whose alternative move has none yet.
+enum AltWalkScope : int { DUE_ALT_VALUES = 0, MISSING_ALT_VALUES = 1 };
+
+void RunAltMoveWalk(AltWalkScope scope) {
+    const bool missing_only = scope == MISSING_ALT_VALUES;
     PrepareBookWalk();
     book_run.alt_evaluated = 0;
     book_run.alt_none_found = 0;
@@ -499,11 +504,11 @@ void MinimaxBook() {
 }
 
 void EvaluateAltMoves() {
-    RunAltMoveWalk(false);
+    RunAltMoveWalk(DUE_ALT_VALUES);
 }
 
 int EvaluateMissingAltMoves() {
-    RunAltMoveWalk(true);
+    RunAltMoveWalk(MISSING_ALT_VALUES);
     return book_run.alt_evaluated;
 }
 

@@ -30,7 +30,7 @@ void SignLearnMoves(int count) {
     NewGameState(nullptr, &side);
     int moves[LEARN_MOVE_SLOTS], signed_moves[LEARN_MOVE_SLOTS];
     for (int i = 0; i < count; ++i) moves[i] = learning.learn_moves[i];
-    const int good = SignGameMoves(moves, count, false, signed_moves);
+    const int good = SignGameMoves(moves, count, SIGNS_IGNORED, signed_moves);
     if (good < count) FatalError("%s: %d\n", "Invalid move generated", std::abs(moves[good]));
     for (int i = 0; i < count; ++i) learning.learn_moves[i] = static_cast<short>(signed_moves[i]);
 }

@@ -26,7 +26,10 @@ int SideToMoveAfter(int mover);
 // The side flag of a record whose position has side to move (-1: none, the game is over).
 int SideFlag(int side);
 
-// Replays a game from the board's position: moves are squares (either sign); with check_signs each
+// Whether SignGameMoves holds each move's sign to the side to move.
+enum SignCheck : int { SIGNS_IGNORED = 0, SIGNS_CHECKED = 1 };
+
+// Replays a game from the board's position: moves are squares (either sign); with SIGNS_CHECKED each
 // sign must also name the side to move (Black positive). Writes the signed moves (signed_moves may be
 // null) and returns how many moves were legal: count when the whole game is. The board, placed_count
 // and the undo stack are left as they were.

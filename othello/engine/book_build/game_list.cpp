@@ -94,7 +94,7 @@ std::vector<GameListEntry> ReadGameList(const char* path, int max_lines) {
         entry.line = line;
         const char* problem = ParseGameLine(text, &entry);
         if (problem != nullptr) BadLine(path, line, problem);
-        if (SignGameMoves(entry.moves, entry.move_count, true, nullptr) < entry.move_count)
+        if (SignGameMoves(entry.moves, entry.move_count, SIGNS_CHECKED, nullptr) < entry.move_count)
             BadLine(path, line, "a move that is not legal for its side");
         games.push_back(entry);
     }

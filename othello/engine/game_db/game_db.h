@@ -177,7 +177,9 @@ struct GameFile {
 
 // The database's copy of the opening tree: each position's hashes and depth, its children and the move
 // to each. Games refer to it by index, so rebuilding the engine's tree never leaves them pointing at
-// freed nodes; it is taken again whenever the engine's tree has other hash codes.
+// freed nodes; it is taken again whenever the engine's tree has other hash codes. A search marks each node
+// with what it found there.
+enum TreeMatch : int { TREE_ABOVE_DEPTH = 0, TREE_MATCHED = 1, TREE_UNMATCHED = 2 };
 struct DatabaseTreeNode {
     uint32_t hash1;
     uint32_t hash2;
@@ -186,7 +188,7 @@ struct DatabaseTreeNode {
     int first_child;    // -1 when none
     int next_sibling;   // -1 when none
     int move;           // the square of the move from the parent
-    int match_state;    // search: 0 above the searched depth, 1 matches, 2 does not
+    int match_state;    // search: a TreeMatch
     int match_symmetry; // on a match: the map that takes the node's squares onto the searched board
 };
 
@@ -226,6 +228,8 @@ struct YearCount {
 // One pair per loaded file, sorted by year (equal years in list order, newest first).
 void ListGameFiles(std::vector<YearCount>* out);
 
+// Whether a printed game has its moves after its header line.
+enum GameMoves : int { WITHOUT_MOVES = 0, WITH_MOVES = 1 };
 void PrintGame(FILE* stream, const GameRecord& game, bool with_moves);
 
 // Replays the first plies moves of game on the opening tree's board; false at a move that flips for

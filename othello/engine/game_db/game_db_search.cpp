@@ -97,8 +97,12 @@ uint32_t HalfBit(int square) {
     return 1u << (8 * ((row - 1) & 3) + column - 1);
 }
 
-// Moves one of the game's occupancy masks to ply; lower selects the half.
-uint32_t MaskAtPly(GameRecord* game, int ply, bool lower) {
+// The two halves of a game's occupancy: rows 1-4 (squares up to 48) and rows 5-8.
+enum MaskHalf : int { UPPER_HALF = 0, LOWER_HALF = 1 };
+
+// Moves one of the game's occupancy masks, the half named, to ply.
+uint32_t MaskAtPly(GameRecord* game, int ply, MaskHalf half) {
+    const bool lower = half == LOWER_HALF;
     uint32_t& mask = lower ? game->lower_mask : game->upper_mask;
     int16_t& at = lower ? game->lower_mask_ply : game->upper_mask_ply;
     for (; at < ply; ++at) {
@@ -125,15 +129,15 @@ void MatchTreeNodes(const SearchedBoard& searched) {
     // Parents precede their children in the copy.
     for (DatabaseTreeNode& node : tree) {
         if (node.depth < searched.ply) {
-            node.match_state = 0;
+            node.match_state = TREE_ABOVE_DEPTH;
         } else if (node.depth == searched.ply) {
             // The node's position is the board turned by symmetry s; its squares reach the board through
             // the inverse map. The least such map is kept, the choice the exact test makes.
-            node.match_state = 2;
+            node.match_state = TREE_UNMATCHED;
             for (int map = 0; map < 8; ++map) {
                 const int s = kInverseMap[map];
                 if (node.hash1 == searched.hash1[s] && node.hash2 == searched.hash2[s]) {
-                    node.match_state = 1;
+                    node.match_state = TREE_MATCHED;
                     node.match_symmetry = map;
                     break;
                 }
@@ -158,12 +162,12 @@ int GameMatches(GameRecord* game, const SearchedBoard& searched) {
 
     if (game->tree_node >= 0) {
         const DatabaseTreeNode& node = DatabaseTree()[game->tree_node];
-        if (node.match_state == 1) return node.match_symmetry;
-        if (node.match_state == 2) return -1;
+        if (node.match_state == TREE_MATCHED) return node.match_symmetry;
+        if (node.match_state == TREE_UNMATCHED) return -1;
     }
 
-    if (!InWords(MaskAtPly(game, ply, true), searched.lower)) return -1;
-    if (!InWords(MaskAtPly(game, ply, false), searched.upper)) return -1;
+    if (!InWords(MaskAtPly(game, ply, LOWER_HALF), searched.lower)) return -1;
+    if (!InWords(MaskAtPly(game, ply, UPPER_HALF), searched.upper)) return -1;
     if ((searched.corners & ~game->corner_history) != 0) return -1;
 
     if (!ReplayGame(*game, ply)) return -1;
@@ -496,7 +500,7 @@ int PrintMatches(FILE* stream, int max) {
     const int shown = std::max(0, std::min(match_count, max));
     if (shown == 0) return 0;
     std::fprintf(stream, "\n");
-    for (int i = 0; i < shown; ++i) PrintGame(stream, *matches[i], false);
+    for (int i = 0; i < shown; ++i) PrintGame(stream, *matches[i], WITHOUT_MOVES);
     return shown;
 }
 

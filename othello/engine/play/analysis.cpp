@@ -26,6 +26,9 @@
 
 namespace {
 
+// How ValueAfterMove values a move: by the searches, or (a pass of depth 1) by the static evaluation alone.
+enum Valuing : int { SEARCHED = 0, EVALUATED_ONLY = 1 };
+
 struct KeyPair {
     uint32_t hi;
     uint32_t lo;
@@ -51,9 +54,10 @@ bool HasLegalMove(int side) {
 
 // The value for side of the position after one of its moves: the opponent's search negated, or, when
 // the opponent must pass, the side's own search; a game that has ended is scored exactly. With
-// evaluate_only the searches are the static evaluation.
-Assessment ValueAfterMove(int side, bool evaluate_only, int use_book, int depth, int exact_empties,
+// EVALUATED_ONLY the searches are the static evaluation.
+Assessment ValueAfterMove(int side, Valuing valuing, int use_book, int depth, int exact_empties,
                           int wld_empties) {
+    const bool evaluate_only = valuing == EVALUATED_ONLY;
     const int opponent = OpponentOf(side);
     Assessment result{};
     auto search = [&](int mover) {
@@ -187,7 +191,8 @@ int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_cou
         if (in_book) continue;
         list[list_count++] = move;
         ApplyMoveUnhashed(side, move);
-        const Assessment value = ValueAfterMove(side, order_depth == 1, use_book, order_depth - 1, 0, 0);
+        const Assessment value = ValueAfterMove(side, order_depth == 1 ? EVALUATED_ONLY : SEARCHED, use_book,
+                                                order_depth - 1, 0, 0);
         RetractMoveUnhashed(side, move);
         pos.hash_hi = root_hash_hi;
         pos.hash_lo = root_hash_lo;
@@ -254,8 +259,8 @@ void RunAnalysisPass(int side, const int* list, int list_count, int book_count, 
         SetHashModifiers(offsets[move].hi, offsets[move].lo);
         computation.analysed_move = move;
         ApplyMove(side, move, HASH_UPDATED);
-        const Assessment result =
-            ValueAfterMove(side, d.cur_depth == 1, use_book, d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
+        const Assessment result = ValueAfterMove(side, d.cur_depth == 1 ? EVALUATED_ONLY : SEARCHED, use_book,
+                                                 d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
         if (polling.search_aborted) {
             RetractMove(side, move);
             break; // the entry keeps what it had
@@ -441,7 +446,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     SetAssessmentNegate(SWITCH_ON);
     ApplyMove(side, move, HASH_UPDATED);
     // The given move solved to the end.
-    polling.analysis_list[0].assessment = ValueAfterMove(side, false, use_book, 59, e - 1, 59);
+    polling.analysis_list[0].assessment = ValueAfterMove(side, SEARCHED, use_book, 59, e - 1, 59);
     // A stop leaves the entry unvalued; else it takes the line found.
     if (polling.search_aborted)
         MakeAssessment(&polling.analysis_list[0].assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0,

@@ -629,7 +629,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             }
             continue;
         }
-        if (ApplyMove(side, square, remaining >= 3 && table) == 0) continue;
+        if (ApplyMove(side, square, remaining >= 3 && table ? HASH_UPDATED : HASH_UNCHANGED) == 0) continue;
         int v;
         if (best_move < 0) {
             v = -ShallowSearch(ply + 1, depth, opponent, -beta, -alpha, use_table, PASS_ALLOWED);

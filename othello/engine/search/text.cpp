@@ -76,10 +76,14 @@ int CertaintyPercent(double certainty) {
     return static_cast<int>(p);
 }
 
+// Whose side panel a board row shows.
+enum PanelColour : int { WHITE_PANEL = 0, BLACK_PANEL = 1 };
+
 // The side panel of one board row for one colour: name (row 1), clock (row 2), marker or evaluation and
 // disc count (row 3).
-void AppendPanel(char* line, size_t capacity, int panel_row, bool is_black, bool to_move, int show_clocks,
-                 int show_evaluations, int discs) {
+void AppendPanel(char* line, size_t capacity, int panel_row, PanelColour colour, bool to_move,
+                 int show_clocks, int show_evaluations, int discs) {
+    const bool is_black = colour == BLACK_PANEL;
     const char* name = is_black ? texts.black_name : texts.white_name;
     const int clock = is_black ? texts.black_clock : texts.white_clock;
     const double evaluation = is_black ? texts.black_evaluation : texts.white_evaluation;
@@ -367,11 +371,11 @@ void PrintBoard(FILE* file, const int* board_cells, int side_to_move, int show_r
         Append(line, sizeof line, "%s%d  %s      ", "      ", row, cells);
         const size_t panel_start = strlen(line);
         if (row >= 1 && row <= 3)
-            AppendPanel(line, sizeof line, row, true, black_to_move, show_clocks, show_evaluations,
+            AppendPanel(line, sizeof line, row, BLACK_PANEL, black_to_move, show_clocks, show_evaluations,
                         black_count);
         else if (row >= 5 && row <= 7)
-            AppendPanel(line, sizeof line, row - 4, false, !black_to_move, show_clocks, show_evaluations,
-                        white_count);
+            AppendPanel(line, sizeof line, row - 4, WHITE_PANEL, !black_to_move, show_clocks,
+                        show_evaluations, white_count);
         if (show_record) {
             const int panel = static_cast<int>(strlen(line) - panel_start);
             if (panel < 22) Append(line, sizeof line, "%*s", 22 - panel, "");

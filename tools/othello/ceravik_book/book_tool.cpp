@@ -285,7 +285,7 @@ int RunGameList(const Options& options, FILE* out, FILE* err) {
     if (options.positional.size() < 2 || options.out.empty()) return Usage(err);
     std::vector<std::string> files;
     std::string problem;
-    if (!GameFilesOfPaths({options.positional.begin() + 1, options.positional.end()}, false, &files,
+    if (!GameFilesOfPaths({options.positional.begin() + 1, options.positional.end()}, GAMES_OPTIONAL, &files,
                           &problem)) {
         std::fprintf(err, "ceravik-book: %s\n", problem.c_str());
         return 1;

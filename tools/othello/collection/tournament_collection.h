@@ -16,7 +16,8 @@ std::vector<std::string> CollectionGameFiles(const std::string& folder);
 std::error_code ListWtbFiles(const std::string& folder, std::vector<std::string>* found);
 // The game files that paths name, in their order: a folder gives its .wtb files (ListWtbFiles), any other
 // path is a game file itself. False at the first folder that cannot be listed, or that holds no game file
-// when games_required is set; *problem then names the folder and the reason.
+// when games_required is set (GAMES_REQUIRED); *problem then names the folder and the reason.
+enum FolderGames : int { GAMES_OPTIONAL = 0, GAMES_REQUIRED = 1 };
 bool GameFilesOfPaths(const std::vector<std::string>& paths, bool games_required,
                       std::vector<std::string>* files, std::string* problem);
 // Reads the games of the files in order. A file that cannot be read in full is a problem (its path and

@@ -7,7 +7,7 @@
 std::string LoadGameCollection(const std::vector<std::string>& paths, std::vector<StoredGame>* games) {
     std::vector<std::string> files;
     std::string problem;
-    if (!GameFilesOfPaths(paths, true, &files, &problem)) return problem;
+    if (!GameFilesOfPaths(paths, GAMES_REQUIRED, &files, &problem)) return problem;
     if (!ReadCollectionGames(files, games, &problem)) return problem;
     return "";
 }
