@@ -100,9 +100,10 @@ void PlanAfresh(Entity* e) {
 // The bits of `replanned`: the leg was planned again through the units in the way, or round the rock,
 // water or building in the way, or a re-plan through units was refused once (the unit waits once more before
 // it stops), or a leg through units was planned again round a unit that came to stand in its way, or asked
-// one to step aside. All clear when the next coarse waypoint is popped.
+// one to step aside, or waited behind units in its way as long as it waits at all. All clear when the next
+// coarse waypoint is popped.
 constexpr uint8_t REPLANNED_THROUGH_UNITS = 1, REPLANNED_ROUND_WALLS = 2, REPLAN_REFUSED = 4,
-                  REPLANNED_ROUND_STANDING = 8, ASKED_ASIDE = 16;
+                  REPLANNED_ROUND_STANDING = 8, ASKED_ASIDE = 16, WAITED_OUT = 32;
 // A leg through units ends on a free spot within this many rings of its waypoint when another unit stands
 // on the waypoint.
 constexpr int LEG_END_RINGS = 3;
@@ -120,11 +121,14 @@ bool ReplanLeg(Entity* e, bool through_units) {
         e->waypoint_x = wx;
         e->waypoint_y = wy;
     }
-    const bool found = PlanFinePath(e);
-    // A gatherer (on its long ways to and from the refinery) with no way found and rock, water or a
-    // building between it and its waypoint (it slid or walked round units off its route): the whole way is
-    // planned again from where it stands.
-    if (!found && e->cangather && !LineOnFreeGround(e->x, e->y, wx, wy)) {
+    bool found = PlanFinePath(e);
+    // A leg through units that finds no way round the units as they stand (a crowd) looks for one round
+    // rock, water and buildings alone: it passes the units, and a straight leg would run into the rock.
+    if (!found && through_units && !e->flying) found = PlanFinePath(e, FINE_ROUND_GROUND);
+    // A gatherer (on its long ways to and from the refinery), or a leg through units, with no way found and
+    // rock, water or a building between the unit and its waypoint (it slid or walked round units off its
+    // route): the whole way is planned again from where it stands.
+    if (!found && (e->cangather || through_units) && !e->flying && !LineOnFreeGround(e->x, e->y, wx, wy)) {
         PlanAfresh(e);
         return false;
     }
@@ -143,7 +147,12 @@ bool ReplanLeg(Entity* e, bool through_units) {
 // of their own). A waypoint that another unit stands on, or off free ground, is passed over for the next one
 // of the route where the way to that one runs on free ground.
 // With `may_wait`, the first refusal of a leg lets the unit wait as long again (units passing by its
-// waypoint are gone by then); true when the unit re-planned or waits on.
+// waypoint are gone by then); a destination still taken after that (another unit stopped on it) gives way
+// to the nearest free spot beside it that no one heads for, within SPOT_BESIDE_RINGS, and the leg runs
+// there, so the unit ends beside its spot instead of where it was held up. True when the unit re-planned or
+// waits on.
+constexpr int SPOT_BESIDE_RINGS = 4;
+
 bool ReplanOnce(Entity* e, bool may_wait) {
     if (e->replanned & REPLANNED_THROUGH_UNITS) return false;
     // (Only where the straight way to the next node runs on free ground: the route turned there round a
@@ -156,10 +165,16 @@ bool ReplanOnce(Entity* e, bool may_wait) {
     // The claims count at the route's end, where the unit will stand; a corner of the route that others
     // stand on is walked past (the leg ends on a free spot beside it).
     if (!e->coarse_path && !IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, false, e->order_group)) {
-        if (!may_wait || (e->replanned & REPLAN_REFUSED)) return false;
-        e->replanned |= REPLAN_REFUSED;
-        e->stuck_frames = 0;
-        return true;
+        if (may_wait && !(e->replanned & REPLAN_REFUSED)) {
+            e->replanned |= REPLAN_REFUSED;
+            e->stuck_frames = 0;
+            return true;
+        }
+        int x = e->waypoint_x, y = e->waypoint_y;
+        const bool at_destination = x == e->dest_x && y == e->dest_y;
+        if (e->flying || !at_destination || !FindUnclaimedSpot(&x, &y, e, SPOT_BESIDE_RINGS)) return false;
+        e->waypoint_x = e->dest_x = x;
+        e->waypoint_y = e->dest_y = y;
     }
     ReplanLeg(e, true);
     e->replanned |= REPLANNED_THROUGH_UNITS;
@@ -283,17 +298,20 @@ bool MakeWay(Entity* e, int x, int y) {
 // there): of the two, the one that is not the player's stays, else the one with the smaller id, and the
 // other steps to the nearest free spot that no one heads for (a harvester to one within its field's reach
 // when there is one). A unit at rest that another walks through steps off it the same way, and back to its
-// destination afterwards.
-constexpr int STEP_OFF_RINGS = 4;
+// destination afterwards. In a crowd that leaves no such spot within STEP_OFF_RINGS with a way there clear of
+// the others, the unit at rest walks to the nearest free spot within STEP_OFF_CROWD_RINGS through the units
+// between (a leg through units, on free ground).
+constexpr int STEP_OFF_RINGS = 4, STEP_OFF_CROWD_RINGS = 10;
 
 void StepOffOthers(Entity* e) {
     if (e->id == NEUTRAL_ID || !IsPlayerId(e->id) || e->flying || e->isbuilding || e->speed <= 0) return;
     const Entity* b = UnitOnTopOf(e);
     if (!b) return;
     // One walking through it on a leg through units: it makes room where there is any, so the two part
-    // sooner.
+    // sooner. One on its way that it holds up (b has not moved since it was held up): it makes room too.
     const bool passing = b->ghost_move && !AtRest(b);
-    if (!passing && (!AtRest(b) || (IsPlayerId(b->id) && b->id > e->id))) return;
+    const bool held_up = !AtRest(b) && b->stuck_frames > 0 && b->x == b->prev_x && b->y == b->prev_y;
+    if (!passing && !held_up && (!AtRest(b) || (IsPlayerId(b->id) && b->id > e->id))) return;
     int x = e->x, y = e->y;
     auto reaches_field = [e](int px, int py) {
         return std::abs(px - e->harvest_x) <= e->range - WAYPOINT_REACH &&
@@ -302,15 +320,20 @@ void StepOffOthers(Entity* e) {
     auto walkable = [e](int px, int py) {
         return LineOnFreeGround(e->x, e->y, px, py) && WalkClearOfUnits(e, px, py);
     };
+    auto on_free_ground = [e](int px, int py) { return LineOnFreeGround(e->x, e->y, px, py); };
     const bool mining = e->cangather && e->harvesting && e->harvest_x != -1;
+    bool through_units = false;
     if (!(mining &&
           FindUnclaimedSpot(&x, &y, e, STEP_OFF_RINGS,
                             [&](int px, int py) { return reaches_field(px, py) && walkable(px, py); })) &&
-        !FindUnclaimedSpot(&x, &y, e, STEP_OFF_RINGS, walkable))
-        return;
+        !FindUnclaimedSpot(&x, &y, e, STEP_OFF_RINGS, walkable)) {
+        if (passing || held_up || !FindUnclaimedSpot(&x, &y, e, STEP_OFF_CROWD_RINGS, on_free_ground)) return;
+        through_units = true;
+    }
     e->waypoint_x = x;
     e->waypoint_y = y;
-    if (passing) {
+    if (through_units) e->ghost_move = 1;
+    if (passing || held_up) {
         // Back to its destination once the other is through.
         PushWaypoint(&e->coarse_path, e->dest_x, e->dest_y, -1);
     } else {
@@ -360,6 +383,8 @@ void ReachWaypoint(Entity* e) {
         e->stuck_frames = 0;
         return;
     }
+    // A leg through units ends here (an enemy builder walks through units to its site all the way).
+    if (e->pending_build == 0 && e->ghost_move == 1) e->ghost_move = 0;
     if (e->coarse_path) {
         PopWaypoint(&e->coarse_path, &e->waypoint_x, &e->waypoint_y);
         FaceWaypoint(e);
@@ -383,7 +408,6 @@ void ReachWaypoint(Entity* e) {
             StepOffOthers(e);
         }
     }
-    if (e->pending_build == 0 && e->ghost_move == 1) e->ghost_move = 0;
     e->stuck_frames = 0;
 }
 
@@ -457,12 +481,15 @@ void StepBlocked(Entity* e, int dx, int dy, int x, int y, bool by_unit) {
     CountBlockedFrame(e);
 }
 
-// Step 8: the move, y before x; a speed-1 unit moves 2 pixels every other frame, but every frame while a leg
-// through units takes it through a unit of the player's (so that the two part within a second).
+// Step 8: the move, y before x; a speed-1 unit moves 2 pixels every other frame, but every frame while it
+// goes through a unit of the player's (on a leg through units, or past one that stands still), so that the
+// two part within a second.
 void Advance(Entity* e, int dx, int dy, int len) {
     if (e->speed == 1) {
         e->half_step ^= 1;
-        if (e->half_step || (e->ghost_move && IsPlayerId(e->id) && !e->flying && UnitOnTopOf(e))) {
+        const Entity* under =
+            IsPlayerId(e->id) && e->id != NEUTRAL_ID && !e->flying ? UnitOnTopOf(e) : nullptr;
+        if (e->half_step || (under && IsPlayerId(under->id))) {
             e->y += Scaled(2, dy, len);
             e->x += Scaled(2, dx, len);
         } else {
@@ -522,7 +549,9 @@ bool StepAsideAndBack(Entity* b, const Entity* mover) {
 // back in the way, its room used up, is gone through); it goes through a unit only where none of this helps
 // (a crowd that holds no room). True when the step is dealt with and the mover does not go through this
 // frame. A frame of waiting counts on the mover's stuck counter, so that two that wait for each other go on
-// through at the next frame.
+// through at the next frame; and a mover that has waited REPLAN_AFTER_FRAMES on end (behind units that
+// keep moving in its way without leaving it: one that steps aside from it and back again and again) waits
+// no more on this leg.
 bool MeetUnitOnLeg(Entity* e, int dx, int dy, int s, int cx, int cy) {
     if (StepAlongEdge(e, dx, dy, s, true)) return true;
     Entity* b = PathStepBlocker(cx, cy, e->id);
@@ -531,8 +560,8 @@ bool MeetUnitOnLeg(Entity* e, int dx, int dy, int s, int cx, int cy) {
     // It moves on, or is on its way (aside, say) and not held up: wait.
     const bool wait = (moving && !ComingHeadOn(b, e)) ||
                       (IsPlayerId(b->id) && !AtRest(b) && !b->flying && b->stuck_frames == 0);
-    if (wait) {
-        ++e->stuck_frames;
+    if (wait && !(e->replanned & WAITED_OUT)) {
+        if (++e->stuck_frames >= REPLAN_AFTER_FRAMES) e->replanned |= WAITED_OUT;
         return true;
     }
     if (!IsPlayerId(b->id) || !AtRest(b) || b->speed <= 0 || b->flying) return false;
@@ -668,7 +697,11 @@ void ResetPathPlanning() {
 }
 
 GroupOrder::GroupOrder(int goal_x, int goal_y)
-    : number(++mission.path_planning.last_order), spots(goal_x, goal_y) {}
+    : number(++mission.path_planning.last_order), spots(goal_x, goal_y, number) {}
+
+void GroupOrder::Enlist(Entity* e) const {
+    e->order_group = number;
+}
 
 void OrderGroupMember(GroupOrder* group, Entity* e, int x, int y, int radius) {
     // A new order replaces one that still waits, and may re-plan its first leg (a shared plan's first leg

@@ -50,6 +50,9 @@ struct PlannedLeader {
 // the spots handed out round the goal.
 struct GroupOrder {
     GroupOrder(int goal_x, int goal_y);
+    // Marks a member before any is ordered, so that the spots handed out do not keep clear of where the
+    // members were sent before (OrderGroupMember marks each member in any case).
+    void Enlist(Entity* e) const;
     uint32_t number;
     PlannedLeader last;
     SpotSpread spots;

@@ -494,6 +494,7 @@ void SpotSpread::Next(const Entity* member, int* x, int* y) {
         anchor_y_ = goal_y_;
         FindFreeSpot(&anchor_x_, &anchor_y_, member->id);
         anchored_ = true;
+        ClaimDestinations(member);
     }
     const int half = member->size + 5;
     // The cursor moves on past every point it tries, the one taken too.
@@ -503,8 +504,7 @@ void SpotSpread::Next(const Entity* member, int* x, int* y) {
                 int px, py;
                 RingPoint(anchor_x_, anchor_y_, ring_, side_, step_++ - ring_, &px, &py);
                 if (!Fits(member, px, py, half)) continue;
-                claims_[ClaimBucket(py) * CLAIM_BUCKETS + ClaimBucket(px)].push_back({px, py, half});
-                max_half_ = std::max(max_half_, half);
+                Reserve(px, py, half);
                 *x = px;
                 *y = py;
                 return;
@@ -513,6 +513,22 @@ void SpotSpread::Next(const Entity* member, int* x, int* y) {
     }
     *x = goal_x_;
     *y = goal_y_;
+}
+
+void SpotSpread::Reserve(int x, int y, int half) {
+    claims_[ClaimBucket(y) * CLAIM_BUCKETS + ClaimBucket(x)].push_back({x, y, half});
+    max_half_ = std::max(max_half_, half);
+}
+
+void SpotSpread::ClaimDestinations(const Entity* member) {
+    // Destinations are not positions: the list is walked once; a point is then tested against the claims of
+    // its buckets only.
+    for (const Entity* o = mission.entity_list; o; o = o->next) {
+        if (o == member || !BlocksGroundStep(o, member->id) || (group_ != 0 && o->order_group == group_) ||
+            (o->dest_x == o->x && o->dest_y == o->y) || !InWorld(o->dest_x, o->dest_y))
+            continue;
+        Reserve(o->dest_x, o->dest_y, o->size + 5);
+    }
 }
 
 bool SpotSpread::Fits(const Entity* member, int x, int y, int half) const {

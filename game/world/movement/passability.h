@@ -93,11 +93,14 @@ bool FindBuildingSpot(int* x, int* y, int half);
 // hundreds costs one walk over the rings. A member's spot is free for it (IsSpotFree), not NearBuilding (a
 // unit that stops short of it still stands outside), in line of sight of the anchor over the occupancy cells
 // (a path's last leg may end there without crossing a wall), and out of reach of every spot handed out
-// before: neither spot lies in the other's box (size + 5, the larger of the two). The spots lie within 30
-// rings (300 pixels) of the anchor.
+// before: neither spot lies in the other's box (size + 5, the larger of the two), nor in the box of the
+// destination of a ground unit that is not a member of the order `group` and is on its way (an earlier
+// order's member still walking to its spot there: a second order to the same goal puts its members beside
+// the first's, not on their spots). The spots lie within 30 rings (300 pixels) of the anchor.
 class SpotSpread {
 public:
-    SpotSpread(int goal_x, int goal_y) : goal_x_(goal_x), goal_y_(goal_y) {}
+    SpotSpread(int goal_x, int goal_y, uint32_t group = 0)
+        : goal_x_(goal_x), goal_y_(goal_y), group_(group) {}
     // The member's spot; the goal itself when the rings hold none (no more), as for a unit ordered alone.
     void Next(const Entity* member, int* x, int* y);
 
@@ -109,9 +112,13 @@ private:
     // against the claims near it only.
     static constexpr int CLAIM_BUCKET_PIXELS = 32, CLAIM_BUCKETS = 32;
     static int ClaimBucket(int v);
+    void Reserve(int x, int y, int half);
+    // The destinations of the ground units on their way, less the order's own members'.
+    void ClaimDestinations(const Entity* member);
     bool Fits(const Entity* member, int x, int y, int half) const;
 
     int goal_x_, goal_y_;
+    uint32_t group_;
     bool anchored_ = false;
     int anchor_x_ = 0, anchor_y_ = 0;
     int ring_ = 0, side_ = 0, step_ = 0; // the next point to try: ring k, its side, j + k

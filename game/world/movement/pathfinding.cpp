@@ -165,14 +165,14 @@ struct Fine {
     std::vector<Box> units;     // the boxes IsPathStepFree tests for a ground mover
     std::vector<Box> buildings; // the boxes IsClearOfBuildings tests (no margin)
 
-    void CollectUnits() {
+    void CollectUnits(FineAvoids avoids) {
         units.clear();
         buildings.clear();
         all_free = e->id == PROJECTILE_ID;
         for (const Entity* o = mission.entity_list; o; o = o->next) {
             if (o->isbuilding) buildings.push_back({o->x, o->y, o->size});
-            if (o->id == e->id || o->flying || o->isbuilding || o->isanim || o->id == NEUTRAL_ID ||
-                o->id == PROJECTILE_ID)
+            if (avoids == FINE_ROUND_GROUND || o->id == e->id || o->flying || o->isbuilding || o->isanim ||
+                o->id == NEUTRAL_ID || o->id == PROJECTILE_ID)
                 continue;
             units.push_back({o->x, o->y, o->size + 5});
         }
@@ -304,12 +304,12 @@ int LastCoarseSearchCells() {
     return coarse_search.entered;
 }
 
-bool FineSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first) {
+bool FineSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first, FineAvoids avoids) {
     static Fine s;
     s.goal = goal;
     s.e = e;
     s.start = start;
-    s.CollectUnits();
+    s.CollectUnits(avoids);
     return DepthFirst(s, start, depth, first);
 }
 
@@ -351,22 +351,23 @@ void MarkBox(int x, int y, int half) {
 
 // path_grid as the ground mover `e` may cross it in a straight line: the occupancy grid's free cells, less
 // every cell that some building's box reaches into and every cell of the boxes of the units the fine search
-// went round.
-void MarkGroundCells(const Entity* e) {
+// went round (if it went round units).
+void MarkGroundCells(const Entity* e, FineAvoids avoids) {
     for (int cy = 0; cy < GRID_CELLS; ++cy)
         for (int cx = 0; cx < GRID_CELLS; ++cx)
             path_grid[cy][cx] = terrain.occupancy_grid[cy][cx] == CELL_FREE ? CELL_FREE : 0;
     for (const Entity* o = mission.entity_list; o; o = o->next) {
         if (o->isbuilding)
             MarkBox(o->x, o->y, o->size);
-        else if (o->id != e->id && !o->flying && !o->isanim && o->id != NEUTRAL_ID && o->id != PROJECTILE_ID)
+        else if (avoids == FINE_ROUND_UNITS_AND_GROUND && o->id != e->id && !o->flying && !o->isanim &&
+                 o->id != NEUTRAL_ID && o->id != PROJECTILE_ID)
             MarkBox(o->x, o->y, o->size + 5);
     }
 }
 
 } // namespace
 
-bool PlanFinePath(Entity* e) {
+bool PlanFinePath(Entity* e, FineAvoids avoids) {
     // 1. A fresh search toward the waypoint.
     ClearWaypoints(&e->fine_path);
     std::memset(visited_grid, 0xFF, sizeof visited_grid);
@@ -375,7 +376,7 @@ bool PlanFinePath(Entity* e) {
     // 2. Search.
     PathPoint first;
     const int depth = e->cangather ? FINE_DEPTH_GATHERER : FINE_DEPTH;
-    const bool found = FineSearch({e->x, e->y}, {e->waypoint_x, e->waypoint_y}, e, depth, &first);
+    const bool found = FineSearch({e->x, e->y}, {e->waypoint_x, e->waypoint_y}, e, depth, &first, avoids);
     if (found) {
         // 3. Straighten around the other entities' cells (and, for a ground mover, the blocked cells and
         //    every cell that a building's box or a unit's box in its way reaches: the search went round
@@ -384,9 +385,11 @@ bool PlanFinePath(Entity* e) {
         if (e->flying)
             std::memset(path_grid, CELL_FREE, sizeof path_grid);
         else
-            MarkGroundCells(e);
+            MarkGroundCells(e, avoids);
         for (const Entity* o = mission.entity_list; o; o = o->next)
-            if (o != e && InGrid(o->x >> 4, o->y >> 4)) path_grid[o->y >> 4][o->x >> 4] = 0;
+            if (o != e && InGrid(o->x >> 4, o->y >> 4) &&
+                (avoids == FINE_ROUND_UNITS_AND_GROUND || o->isbuilding))
+                path_grid[o->y >> 4][o->x >> 4] = 0;
         SmoothFinePath(e);
         if (e->fine_path) PopWaypoint(&e->fine_path, &e->waypoint_x, &e->waypoint_y);
     }

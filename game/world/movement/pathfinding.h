@@ -45,6 +45,10 @@ struct PathPoint {
     int x, y;
 };
 
+// What a fine search goes round: other units and, on the ground, rock, water and buildings; or, for a mover
+// that passes through units, rock, water and buildings only.
+enum FineAvoids { FINE_ROUND_UNITS_AND_GROUND, FINE_ROUND_GROUND };
+
 // Depth-first search from cell `start` to cell `goal` over path_grid (which the caller fills), skipping cells
 // whose corner lies in a building. Pushes every cell of the route after the start onto the entity's coarse
 // path (pixel corners of cells, nearest on top; smoothing then drops what a line of sight skips) and returns
@@ -52,17 +56,19 @@ struct PathPoint {
 bool CoarseSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first);
 // The cells the last coarse search entered (its work, which the frame's planning budget counts).
 int LastCoarseSearchCells();
-// The same in 10-pixel steps (pixel points) onto the fine path, testing steps against other units and, for
-// a ground mover, against blocked cells and buildings' boxes (all but the start), marking visited_grid; the
+// The same in 10-pixel steps (pixel points) onto the fine path, testing steps against other units (unless
+// `avoids` leaves them out) and, for a ground mover, against blocked cells and buildings' boxes (all but the
+// start), marking visited_grid; the
 // goal is reached within 10 pixels on both axes, on free ground. Every point of the route after the start is
 // pushed (smoothing then drops what a line of sight skips), and `first` is the start.
-bool FineSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first);
+bool FineSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first,
+                FineAvoids avoids = FINE_ROUND_UNITS_AND_GROUND);
 
 // Drops the nodes between two nodes whose line over `grid` is clear.
 void SmoothPath(Waypoint** head, const uint8_t grid[GRID_CELLS][GRID_CELLS]);
 void SmoothCoarsePath(Entity* e);
 void SmoothFinePath(Entity* e);
 
-// A fine path to the entity's current waypoint around other units (and, on the ground, around rock, water and
-// buildings); the waypoint becomes its first point. False when the search found none (the waypoint stays).
-bool PlanFinePath(Entity* e);
+// A fine path to the entity's current waypoint around what `avoids` names; the waypoint becomes its first
+// point. False when the search found none (the waypoint stays).
+bool PlanFinePath(Entity* e, FineAvoids avoids = FINE_ROUND_UNITS_AND_GROUND);

@@ -123,8 +123,11 @@ void PickTarget() {
 
 void SendGroup(int x, int y, int mode) {
     GroupOrder group(x, y);
+    auto member = [mode](const Entity* n) { return IsEnemyId(n->id) && n->attack_mode == mode; };
     for (Entity* n = mission.entity_list; n; n = n->next)
-        if (IsEnemyId(n->id) && n->attack_mode == mode) OrderGroupMember(&group, n, x, y, 100);
+        if (member(n)) group.Enlist(n);
+    for (Entity* n = mission.entity_list; n; n = n->next)
+        if (member(n)) OrderGroupMember(&group, n, x, y, 100);
 }
 
 void ProductionCycle() {

@@ -156,6 +156,26 @@ void ProjectileStep(Entity& e, Entity& n) {
     }
 }
 
+// The ground units at rest that a building coming into the world covers (its block of cells or its box: the
+// enemy's units gathered where it rebuilds) walk out to the nearest free spot, as a unit standing on a
+// blocked cell does when it is ordered; one on its way steps out as it goes.
+void WalkOutOf(const Entity& building) {
+    const int reach = std::max(building.size, 2 * CELL_PIXELS);
+    for (Entity* o = mission.entity_list; o; o = o->next)
+        if (!o->isbuilding && !o->flying && !o->isanim && o->speed > 0 && o->id != PROJECTILE_ID &&
+            o->type != R0MINERAL && std::abs(o->x - building.x) <= reach &&
+            std::abs(o->y - building.y) <= reach && InBuilding(o->x, o->y) && !o->coarse_path &&
+            !o->fine_path && o->waypoint_x == o->x && o->waypoint_y == o->y)
+            OrderMove(o->x, o->y, o);
+}
+
+// A ground unit of the player's that stands on another unit of the player's.
+bool StandsOnAMate(const Entity& e) {
+    if (e.flying || e.id == NEUTRAL_ID || !IsPlayerId(e.id)) return false;
+    const Entity* b = UnitOnTopOf(&e);
+    return b && b->id != NEUTRAL_ID && IsPlayerId(b->id);
+}
+
 // Case 2 of the visit (and the only case of ground- and air-only weapons): acquire, fire or keep the target.
 // Returns true when the visit stops.
 bool FightStep(Entity& e, Entity& n, bool all_targets) {
@@ -171,7 +191,9 @@ bool FightStep(Entity& e, Entity& n, bool all_targets) {
     if (Within(n, e, r)) {
         FireWeapon(e.x, e.y, n.x, n.y, &e, &n);
         BuildingHit(n, e, all_targets && e.hold_target);
-        if (e.hold_target) {
+        // One sent at the target stops to fire, but a ground unit of the player's not on another of the
+        // player's: that one keeps its way (or steps off) until it stands clear.
+        if (e.hold_target && !StandsOnAMate(e)) {
             e.waypoint_x = e.x;
             e.waypoint_y = e.y;
         }
@@ -316,6 +338,7 @@ Entity* CompleteConstruction(Entity* site) {
         b->selected = 1;
         site->selected = 0;
     }
+    if (b) WalkOutOf(*b);
     return b;
 }
 

@@ -226,6 +226,10 @@ void IssueOrder() {
     const int gy = open_ground ? oy + H4(ox, oy) : ty;
     OrderSounds sounds;
     GroupOrder group(gx, gy);
+    // The ground members marked as the order's first: their spots keep clear of where other units head,
+    // not of where they themselves were sent before.
+    for (Entity* e = mission.entity_list; e; e = e->next)
+        if (e->selected && e->id < PROJECTILE_ID && !e->isbuilding && !e->flying) group.Enlist(e);
     // 2. Every selected entity of the player.
     for (Entity* e = mission.entity_list; e; e = e->next) {
         if (!e->selected || e->id >= PROJECTILE_ID) continue;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/world/movement/movement.h"
@@ -204,6 +206,41 @@ TEST_F(GroupOrderTest, MembersEndOnSpotsOfTheirOwnRoundTheGoal) {
             EXPECT_FALSE(std::abs(e->x - members[j]->x) < 5 && std::abs(e->y - members[j]->y) < 5)
                 << i << " " << j;
     }
+}
+
+// A second order to the same goal, given while the first order's members are still on their way: its members'
+// spots keep clear of the spots the first's head for (no spot inside another's box, the larger of the two),
+// as long as the members are other units; the same units ordered there again get spots of their own again,
+// their earlier destinations not counting.
+TEST_F(GroupOrderTest, ASecondOrderToTheSameGoalGetsSpotsBesideTheFirstsNotTheirs) {
+    std::vector<std::string> rows(40, std::string(40, '.'));
+    DrawMap(rows);
+    auto order = [](const std::vector<Entity*>& members) {
+        StartPathBudget();
+        GroupOrder group(320, 320);
+        for (Entity* e : members) group.Enlist(e);
+        for (Entity* e : members) OrderGroupMember(&group, e, 320, 320, 40);
+    };
+    auto apart = [](const Entity* a, const Entity* b) {
+        const int half = std::max(a->size, b->size) + 5;
+        return std::abs(a->dest_x - b->dest_x) > half || std::abs(a->dest_y - b->dest_y) > half;
+    };
+    std::vector<Entity*> first, second;
+    for (int k = 0; k < 5; ++k) first.push_back(Create(UNIT, 40 + 14 * k, 40, k + 1));
+    for (int k = 0; k < 5; ++k) second.push_back(Create(UNIT, 40 + 14 * k, 600, k + 11));
+    order(first);
+    const std::vector<std::pair<int, int>> first_spots = [&] {
+        std::vector<std::pair<int, int>> spots;
+        for (const Entity* e : first) spots.emplace_back(e->dest_x, e->dest_y);
+        return spots;
+    }();
+    order(second);
+    for (const Entity* a : second)
+        for (const Entity* b : first) EXPECT_TRUE(apart(a, b)) << a->id << " and " << b->id;
+    // The first order again, its members still on their way: the same spots as before.
+    order(first);
+    for (size_t k = 0; k < first.size(); ++k)
+        EXPECT_EQ(std::make_pair(first[k]->dest_x, first[k]->dest_y), first_spots[k]) << k;
 }
 
 } // namespace

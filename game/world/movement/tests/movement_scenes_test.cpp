@@ -26,6 +26,7 @@ namespace {
 
 constexpr int A_SECOND = 33;      // frames of 30 ms
 constexpr int ON_SPOT = 20;       // pixels, on both axes
+constexpr int BESIDE_SPOT = 60;   // pixels, on both axes: the arrival tolerance of a unit ordered alone
 constexpr int HARVEST_RANGE = 24; // a harvester's reach, as the game's
 constexpr uint32_t ENEMY = 65000; // the first enemy id
 
@@ -59,7 +60,10 @@ protected:
         int spot_x = 0, spot_y = 0; // its own spot, as its order gave it
     };
     Entity* Place(const std::string& name, int type, char mark, uint32_t id) {
-        Entity* e = Create(type, MarkX(mark), MarkY(mark), id);
+        return PlaceAt(name, type, MarkX(mark), MarkY(mark), id);
+    }
+    Entity* PlaceAt(const std::string& name, int type, int x, int y, uint32_t id) {
+        Entity* e = Create(type, x, y, id);
         units_.push_back({name, e});
         return e;
     }
@@ -150,6 +154,18 @@ protected:
         }
     }
 
+    // Members that arrived may have stepped aside for later ones since (and stay where they stepped to):
+    // each ends at rest within a lone unit's arrival tolerance of its own spot.
+    void ExpectBesideTheirSpots(const std::string& scene, const std::vector<Entity*>& members) {
+        for (Entity* e : members) {
+            const Named& n = *Find(e);
+            EXPECT_TRUE(std::abs(e->x - n.spot_x) <= BESIDE_SPOT && std::abs(e->y - n.spot_y) <= BESIDE_SPOT)
+                << "scene " << scene << ": " << Describe(n) << " stopped short of its spot";
+            EXPECT_TRUE(!e->coarse_path && !e->fine_path && e->x == e->waypoint_x && e->y == e->waypoint_y)
+                << "scene " << scene << ": " << Describe(n) << " still moves";
+        }
+    }
+
     std::vector<Named> units_;
     std::function<void(int)> after_frame_;
 };
@@ -169,6 +185,50 @@ TEST_F(MovementSceneTest, OneCellCorridorWithABlocker) {
     Order({trooper}, MarkX('G'), MarkY('G'));
     Play("corridor", 600);
     ExpectOnTheirSpots("corridor", {trooper});
+}
+
+// A trooper hemmed in by enemy troopers (which never step aside), its leg's end straight across a wall from
+// it (as when the corner of its route is taken and the leg is sent to a free spot beside it): the leg it
+// walks through the units to break the jam goes round the wall (the search round the units finds no way, so
+// it searches round the rock alone), never onto it, and it gets there.
+TEST_F(MovementSceneTest, ALegThroughACrowdGoesRoundTheRock) {
+    Draw({
+        "################",
+        "#..............#",
+        "#.....G........#",
+        "#..............#",
+        "###########....#",
+        "#.....A........#",
+        "#..............#",
+        "#..............#",
+        "################",
+    });
+    Entity* trooper = Place("trooper", UNIT, 'A', 1);
+    trooper->waypoint_x = trooper->dest_x = MarkX('G');
+    trooper->waypoint_y = trooper->dest_y = MarkY('G');
+    units_.back().spot_x = MarkX('G'), units_.back().spot_y = MarkY('G');
+    int k = 0;
+    for (int dy : {-20, 0, 20})
+        for (int dx : {-20, 0, 20})
+            if ((dx || dy) && OnFreeGround(trooper->x + dx, trooper->y + dy))
+                Create(UNIT, trooper->x + dx, trooper->y + dy, ENEMY + k++);
+    Play("crowd by the rock", 900);
+    ExpectOnTheirSpots("crowd by the rock", {trooper});
+}
+
+// Two troopers left standing on one another in the middle of a crowd of enemy troopers (which never step
+// aside), no free spot within reach round them: one walks out through the crowd to the nearest free spot
+// beyond it, on free ground, and the two stand apart within a second.
+TEST_F(MovementSceneTest, TwoOnOneAnotherInACrowdPart) {
+    Draw(std::vector<std::string>(14, std::string(24, '.')));
+    PlaceAt("trooper 1", UNIT, 192, 112, 1);
+    PlaceAt("trooper 2", UNIT, 196, 116, 2);
+    int k = 0;
+    for (int dy = -44; dy <= 44; dy += 22)
+        for (int dx = -44; dx <= 44; dx += 22)
+            if (dx || dy) Create(UNIT, 194 + dx, 114 + dy, ENEMY + k++);
+    Play("crowd", 300);
+    for (const Named& n : units_) EXPECT_TRUE(OnFreeGround(n.e->x, n.e->y)) << Describe(n);
 }
 
 // Five (three troopers, two tanks) sent over a river that one ford two cells wide crosses: all cross by the
@@ -227,6 +287,32 @@ TEST_F(MovementSceneTest, GoalBehindABuilding) {
     Order(members, MarkX('G'), MarkY('G'));
     Play("behind a building", 1500);
     ExpectOnTheirSpots("behind a building", members);
+}
+
+// Four groups sent one after another, two seconds apart, to one staging point, as a player gathers an army:
+// the later groups' members get spots of their own beside those the earlier ones head for or stand on (not
+// the same spots again), none stands on another for longer than a second, and all end at their spots or,
+// having stepped aside for a later one, beside them; none stops short where it was held up.
+TEST_F(MovementSceneTest, GroupsSentOneAfterAnotherToOneStagingPoint) {
+    std::vector<std::string> rows(30, std::string(34, '.'));
+    const char* starts = "ABCDEFGHIJKLMNOP";
+    const int at[16][2] = {{2, 2},  {3, 4},  {2, 6},  {4, 3},  {30, 2},  {31, 4},  {29, 6},  {31, 7},
+                           {2, 26}, {4, 27}, {3, 24}, {5, 25}, {30, 26}, {31, 24}, {28, 27}, {30, 22}};
+    for (int k = 0; k < 16; ++k) rows[at[k][1]][at[k][0]] = starts[k];
+    rows[15][17] = 'Z';
+    Draw(rows);
+    std::vector<std::vector<Entity*>> groups(4);
+    for (int k = 0; k < 16; ++k) {
+        const bool tank = k % 4 == 1 || k % 4 == 3;
+        groups[k / 4].push_back(Place(std::string(tank ? "tank " : "trooper ") + std::to_string(k + 1),
+                                      tank ? SLOW : UNIT, starts[k], 1 + k));
+    }
+    after_frame_ = [&](int frame) {
+        if (frame % (2 * A_SECOND) == 0 && frame / (2 * A_SECOND) < 4)
+            Order(groups[frame / (2 * A_SECOND)], MarkX('Z'), MarkY('Z'));
+    };
+    Play("staging point", 2400);
+    for (const std::vector<Entity*>& g : groups) ExpectBesideTheirSpots("staging point", g);
 }
 
 // Four gatherers sent one by one, a second apart, to one field beside a refinery, played for two minutes:

@@ -257,6 +257,20 @@ TEST_F(MovementTest, SpeedOneMovesEveryOtherFrame) {
         EXPECT_EQ(e->x, xs[f]) << f;
         EXPECT_EQ(e->prev_x, prev[f]) << f; // a still frame still counts as moving for the sprite
     }
+    // Through a unit of the player's that stands still (as after a crossing), it moves every frame until
+    // it stands clear, then every other frame again.
+    ResetEntityStore();
+    Create(UNIT, 104, 100, 2);
+    e = Heading(Create(SLOW, 100, 100, 1), 200, 100);
+    ASSERT_NE(UnitOnTopOf(e), nullptr);
+    int still = 0;
+    for (int f = 0; f < 30 && UnitOnTopOf(e); ++f) {
+        const int x = e->x;
+        StepEntity(e);
+        still += e->x == x;
+    }
+    EXPECT_EQ(still, 0);
+    EXPECT_EQ(UnitOnTopOf(e), nullptr) << e->x;
 }
 
 TEST_F(MovementTest, ArrivalToleranceHoldsOnlyWhenBlocked) {
@@ -292,14 +306,17 @@ TEST_F(MovementTest, ArrivalToleranceHoldsOnlyWhenBlocked) {
 }
 
 // A player's unit held up by a unit that stands still never waits for ever: after 50 blocked frames it
-// re-plans around it and reaches its goal, or, when its waypoint is taken (another unit stands there or
-// heads there), it waits as long once more and then stops where it is and shows as idle. Near its
-// destination as well as far from it.
+// re-plans around it and reaches its goal. When the waypoint is taken (another unit stands there or heads
+// there) it waits as long once more; then, when the waypoint is its destination, it goes to a free spot
+// beside it (it ends beside the unit on its spot, not where it was held up), and when the taken waypoint lies
+// short of its destination it stops where it is and shows as idle.
 TEST_F(MovementTest, AUnitBlockedByAStandingUnitArrivesOrStops) {
+    enum Outcome { ARRIVES, ENDS_BESIDE, STOPS };
     const struct {
         int dest_x;
         bool taken; // a standing unit's box covers the waypoint
-    } cases[] = {{150, false}, {400, false}, {150, true}, {400, true}};
+        Outcome outcome;
+    } cases[] = {{150, false, ARRIVES}, {400, false, ARRIVES}, {150, true, ENDS_BESIDE}, {400, true, STOPS}};
     for (const auto& c : cases) {
         ResetEntityStore();
         Entity* e = Heading(Create(UNIT, 100, 100, 1), c.dest_x, 100);
@@ -312,17 +329,50 @@ TEST_F(MovementTest, AUnitBlockedByAStandingUnitArrivesOrStops) {
             StepEntity(e);
         const std::string label = std::to_string(c.dest_x) + (c.taken ? " taken" : " free");
         ASSERT_LT(frame, 400) << label << ": still waiting";
-        if (c.taken) {
+        switch (c.outcome) {
+        case ARRIVES:
+            EXPECT_NEAR(e->x, 150, 14) << label; // the fine path ends within 10 of it, reached within 4
+            break;
+        case ENDS_BESIDE:
+            // Off the other's box (half 10), within four rings of the taken spot.
+            EXPECT_TRUE(std::abs(e->x - 155) > 10 || std::abs(e->y - 100) > 10) << label;
+            EXPECT_LE(std::abs(e->dest_x - 150), 40) << label;
+            EXPECT_LE(std::abs(e->dest_y - 100), 40) << label;
+            EXPECT_NEAR(e->x, e->dest_x, 4) << label;
+            EXPECT_NEAR(e->y, e->dest_y, 4) << label;
+            break;
+        case STOPS:
             EXPECT_EQ(frame, 2 * static_cast<int>(REPLAN_AFTER_FRAMES + 1)) << label;
             EXPECT_EQ(e->x, 100) << label;
             EXPECT_EQ(e->dest_x, 100) << label; // the order is over
             EXPECT_EQ(e->coarse_path, nullptr) << label;
-        } else {
-            EXPECT_NEAR(e->x, 150, 14) << label; // the fine path ends within 10 of it, reached within 4
-            EXPECT_EQ(e->ghost_move, 0) << label;
+            break;
         }
+        EXPECT_EQ(e->ghost_move, 0) << label;
         EXPECT_EQ(e->stuck_frames, 0u) << label;
     }
+}
+
+// A leg through units waits behind a unit of the player's that moves on in its way, but not for ever: one
+// that keeps moving without leaving the way (stepping aside from it and back, again and again) is gone
+// through once the mover has waited REPLAN_AFTER_FRAMES.
+TEST_F(MovementTest, ALegThroughUnitsWaitsBehindAMovingUnitButNotForEver) {
+    Entity* e = Heading(Create(UNIT, 100, 100, 1), 200, 100);
+    e->ghost_move = 1;
+    Entity* b = Heading(Create(UNIT, 108, 100, 2), 300, 100); // heading the same way: not head on
+    int past_at = -1;
+    for (int f = 0; f < 300 && past_at < 0; ++f) {
+        b->prev_x = b->x;
+        b->x = b->x == 108 ? 109 : 108; // a step and back, every frame
+        StepEntity(e);
+        if (f < static_cast<int>(REPLAN_AFTER_FRAMES) - 1) {
+            ASSERT_LE(e->x, 100) << "frame " << f << ": did not wait";
+        }
+        if (e->x > b->x + 10) past_at = f;
+    }
+    ASSERT_GE(past_at, 0) << "still waiting behind it";
+    EXPECT_LE(past_at, static_cast<int>(REPLAN_AFTER_FRAMES) + 20);
+    EXPECT_TRUE(OnFreeGround(e->x, e->y));
 }
 
 // A re-plan toward a waypoint that a unit of another order heads for is refused (the unit waits once more,

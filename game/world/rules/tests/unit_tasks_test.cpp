@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/movement/passability.h"
 #include "game/world/sim/entity_sprite.h"
 
 #include "game/world/rules/enemy_ai.h"
@@ -219,6 +220,30 @@ TEST_F(UnitTasksTest, SiteCompletesQuietlyIntoItsBuilding) {
         }
 }
 
+// A building that comes up where units stand (the enemy rebuilds where its army waits): a unit at rest on
+// its block of cells walks out to free ground and never stands inside it again.
+TEST_F(UnitTasksTest, UnitsAtRestWalkOutOfABuildingThatComesUpOnThem) {
+    SetWidth(T_TANK, 20);
+    Entity* site = Make(R0MUTATING, 304, 304, 40000);
+    site->produce_type = T_FACTORY;
+    site->max_hit_points = 3;
+    site->hit_points = 1;
+    Entity* tank = Make(T_TANK, 318, 300, 40001); // on the block's cells, at rest
+    UpdatePasses(4);
+    ASSERT_EQ(Count(T_FACTORY), 1);
+    bool out = false;
+    for (int frame = 0; frame < 300; ++frame) {
+        UpdatePasses(1);
+        if (!out)
+            out = !InBuilding(tank->x, tank->y);
+        else
+            ASSERT_FALSE(InBuilding(tank->x, tank->y))
+                << "frame " << frame << " (" << tank->x << "," << tank->y << ")";
+    }
+    EXPECT_TRUE(out) << "still inside at (" << tank->x << "," << tank->y << ")";
+    EXPECT_TRUE(tank->x == tank->waypoint_x && tank->y == tank->waypoint_y && !tank->coarse_path);
+}
+
 TEST_F(UnitTasksTest, UpgradesHelpTheSideThatBoughtThem) {
     Entity* mine = Make(T_TANK, 100, 100, 1);
     Entity* theirs = Make(T_TANK, 900, 900, 40000);
@@ -377,6 +402,25 @@ TEST_F(UnitTasksTest, CombatHoldsItsTargetAndReportsHitsOnBuildings) {
         else
             EXPECT_EQ(e->waypoint_x, c.hold ? 595 : 700) << label; // held: it stops to fire
     }
+}
+
+// An ordered attacker stops to fire, but not on a unit of the player's: one that stands on another steps off
+// it (it is the one to give way) and fires on from there.
+TEST_F(UnitTasksTest, AnOrderedAttackerOnAMateStepsOffItAndFires) {
+    SetWidth(T_LASER, 20);
+    SetWidth(T_TANK, 20);
+    Make(T_TANK, 300, 300, 1); // at rest
+    Entity* e = Make(T_TANK, 303, 302, 2);
+    Entity* target = Make(T_LASER, 360, 300, 40000);
+    target->hit_points = target->max_hit_points = 100000;
+    target->canattack = 0; // it does not fire back
+    target->weapontarget = -1;
+    e->target_id = target->id;
+    e->hold_target = 1;
+    UpdatePasses(60);
+    EXPECT_TRUE(std::abs(e->x - 300) >= 10 || std::abs(e->y - 300) >= 10) << e->x << "," << e->y;
+    EXPECT_LT(target->hit_points, 100000);
+    EXPECT_EQ(e->target_id, target->id);
 }
 
 // Ground-only and air-only weapons see only their kind of target; a held air target out of range is chased.
