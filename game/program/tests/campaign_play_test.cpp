@@ -8,16 +8,19 @@
 //
 // Mission 1 is played by orders given here; every shipped mission by the scripted players of tests/players/
 // (the steady player wins it, the idle player holds out for four minutes and then loses to the enemy's
-// attacks), each by its plan below; the newcomer, who plays as the README teaches, plays missions 1 and 2. A
-// case that fails says the state of play in its message (mission_play.h's StateOfPlay: both sides' Tessarin
-// and armies, what the enemy waits for).
+// attacks), each by its plan below; the newcomer, who plays as the README teaches, plays missions 1 and 2,
+// with the game's own random choices and with five seeds of the enemy's. A case that fails says the state of
+// play in its message (mission_play.h's StateOfPlay: both sides' Tessarin and armies, what the enemy waits
+// for).
 //
 // DUMP_DIR=folder writes the screens it stops at as PNGs; CAMPAIGN_TRACE=1 prints the state of play every few
 // seconds, CAMPAIGN_SEED=N gives the enemy other random choices (for tuning the missions).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -298,26 +301,37 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     std::printf("%s won by the steady player after %ld s of game time\n", plan.label, over_at);
 }
 
-class NewcomerMissionTest : public CampaignPlayTest, public ::testing::WithParamInterface<MissionPlan> {};
+// A newcomer's game: the mission and the enemy's random choices (PlayerHands::GAME_SEED: the game's own).
+struct NewcomerGame {
+    MissionPlan plan;
+    uint32_t seed;
+    std::string name;
+};
+void PrintTo(const NewcomerGame& game, std::ostream* out) {
+    *out << game.name;
+}
 
-// The newcomer wins the first two missions within 20 minutes of game time, as the README teaches to play.
+class NewcomerMissionTest : public CampaignPlayTest, public ::testing::WithParamInterface<NewcomerGame> {};
+
+// The newcomer wins the first two missions within 20 minutes of game time, as the README teaches to play,
+// whatever the enemy's random choices.
 TEST_P(NewcomerMissionTest, IsWonByANewcomer) {
-    const MissionPlan& plan = GetParam();
+    const MissionPlan& plan = GetParam().plan;
     if (SANITIZED_BUILD && std::strcmp(plan.folder, MISSION1) != 0)
         GTEST_SKIP() << "a whole mission of play: Release builds only";
-    StartMission(plan.folder);
+    StartMission(plan.folder, GetParam().seed);
     ASSERT_FALSE(HasFatalFailure());
     NewcomerPlayer player(*this, plan);
     map_only_ = true;
     const bool over = MissionPlay(*this, player).UntilOver(plan.minutes * FRAMES_PER_MINUTE);
     ASSERT_FALSE(ended_) << "the program ended after " << GameSeconds() << " s: " << LastBox();
-    ASSERT_TRUE(over) << plan.label << " still runs after " << plan.minutes
+    ASSERT_TRUE(over) << GetParam().name << " still runs after " << plan.minutes
                       << " minutes: " << StateOfPlay(player.Summary());
     const long over_at = GameSeconds();
-    Shot(std::string("campaign-12-") + plan.label + "-newcomer-end");
+    Shot(std::string("campaign-12-") + GetParam().name + "-newcomer-end");
     ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 100))
         << "lost after " << over_at << " s: " << menus.dialog_text << "; " << StateOfPlay(player.Summary());
-    std::printf("%s won by the newcomer after %ld s of game time\n", plan.label, over_at);
+    std::printf("%s won by the newcomer after %ld s of game time\n", GetParam().name.c_str(), over_at);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CampaignMissionTest, ::testing::ValuesIn(ShippedPlans()),
@@ -325,17 +339,24 @@ INSTANTIATE_TEST_SUITE_P(Shipped, CampaignMissionTest, ::testing::ValuesIn(Shipp
                              return TestNamePart(info.param.label);
                          });
 
-// The newcomer's missions, 20 minutes each.
-MissionPlan NewcomerPlan(const char* folder, const char* label) {
-    MissionPlan plan = MissionPlan::For(folder).Minutes(20);
-    plan.label = label;
-    return plan;
+// The newcomer's missions, 20 minutes each: with the game's own random choices, and with five seeds of
+// the enemy's.
+constexpr uint32_t NEWCOMER_SEEDS = 5;
+std::vector<NewcomerGame> NewcomerGames() {
+    std::vector<NewcomerGame> games;
+    const MissionPlan missions[] = {MissionPlan::For(MISSION1).Minutes(20),
+                                    MissionPlan::For(MISSION2).Minutes(20)};
+    const char* const labels[] = {"mission1", "mission2"};
+    for (size_t m = 0; m < 2; ++m) {
+        MissionPlan plan = missions[m];
+        plan.label = labels[m];
+        games.push_back({plan, PlayerHands::GAME_SEED, labels[m]});
+        for (uint32_t seed = 1; seed <= NEWCOMER_SEEDS; ++seed)
+            games.push_back({plan, seed, std::string(labels[m]) + "_seed" + std::to_string(seed)});
+    }
+    return games;
 }
-INSTANTIATE_TEST_SUITE_P(Campaign, NewcomerMissionTest,
-                         ::testing::Values(NewcomerPlan(MISSION1, "mission1"),
-                                           NewcomerPlan(MISSION2, "mission2")),
-                         [](const ::testing::TestParamInfo<MissionPlan>& info) {
-                             return TestNamePart(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(Campaign, NewcomerMissionTest, ::testing::ValuesIn(NewcomerGames()),
+                         [](const ::testing::TestParamInfo<NewcomerGame>& info) { return info.param.name; });
 
 } // namespace
