@@ -218,11 +218,14 @@ bool PlayerHands::SetRally(uint32_t building, int x, int y) {
     return Select(building) && OrderTo(x, y);
 }
 
-void PlayerHands::StartMission(const char* mission) {
+void PlayerHands::StartMission(const char* mission, uint32_t seed) {
     GameDriverTest::StartMission(mission);
     mission_start_ticks_ = ticks_;
-    if (const char* seed = std::getenv("CAMPAIGN_SEED"))
-        GameSeedRandom(static_cast<uint32_t>(std::atoi(seed)));
+    const char* tuning_seed = std::getenv("CAMPAIGN_SEED");
+    if (seed != GAME_SEED)
+        GameSeedRandom(seed);
+    else if (tuning_seed)
+        GameSeedRandom(static_cast<uint32_t>(std::atoi(tuning_seed)));
 }
 
 long PlayerHands::GameSeconds() const {

@@ -67,9 +67,11 @@ public:
     bool Buy(uint32_t building, int type, bool with_key = false);
     bool SetRally(uint32_t building, int x, int y);
 
-    // 4. The mission's clock. Straight into a mission, as a loaded game would go on, the clock started;
-    // CAMPAIGN_SEED=N gives the enemy other random choices (for tuning the missions).
-    void StartMission(const char* mission);
+    // 4. The mission's clock. Straight into a mission, as a loaded game would go on, the clock started. The
+    // enemy's random choices: those of the seed given, else (GAME_SEED) of CAMPAIGN_SEED=N where it is set
+    // (for tuning the missions), else the game's own.
+    static constexpr uint32_t GAME_SEED = 0;
+    void StartMission(const char* mission, uint32_t seed = GAME_SEED);
     long GameSeconds() const;
 
     long income_ = 0; // Tessarin the player has earned (traces)

@@ -8,16 +8,20 @@
 //
 // Mission 1 is played by orders given here; every shipped mission by the scripted players of tests/players/
 // (the steady player wins it, the idle player holds out for four minutes and then loses to the enemy's
-// attacks), each by its plan below; the newcomer, who plays as the README teaches, plays missions 1 and 2. A
-// case that fails says the state of play in its message (mission_play.h's StateOfPlay: both sides' Tessarin
-// and armies, what the enemy waits for).
+// attacks), each by its plan below; the newcomer, who plays as the README teaches, plays missions 1 and 2.
+// Each of these games is played with the game's own random choices and with five seeds of the enemy's
+// (IsWonByASteadyPlayer/custom1_seed3), so that a mission stays fair whatever the enemy draws. A case that
+// fails says the state of play in its message (mission_play.h's StateOfPlay: both sides' Tessarin and armies,
+// what the enemy waits for).
 //
 // DUMP_DIR=folder writes the screens it stops at as PNGs; CAMPAIGN_TRACE=1 prints the state of play every few
 // seconds, CAMPAIGN_SEED=N gives the enemy other random choices (for tuning the missions).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -240,15 +244,39 @@ TEST_F(CampaignPlayTest, MissionOneIsWonByOrdersAndTheEpisodeGoesOnToMissionTwo)
     Shot("campaign-06-briefing2");
 }
 
-class CampaignMissionTest : public CampaignPlayTest, public ::testing::WithParamInterface<MissionPlan> {};
+// A game of one mission: its plan, the enemy's random choices (PlayerHands::GAME_SEED: the game's own) and
+// the case's name.
+struct MissionGame {
+    MissionPlan plan;
+    uint32_t seed;
+    std::string name;
+};
+void PrintTo(const MissionGame& game, std::ostream* out) {
+    *out << game.name;
+}
+
+// Each plan's games: with the game's own random choices, and with five seeds of the enemy's.
+constexpr uint32_t ENEMY_SEEDS = 5;
+std::vector<MissionGame> SeededGames(const std::vector<MissionPlan>& plans) {
+    std::vector<MissionGame> games;
+    for (const MissionPlan& plan : plans) {
+        const std::string label = TestNamePart(plan.label);
+        games.push_back({plan, PlayerHands::GAME_SEED, label});
+        for (uint32_t seed = 1; seed <= ENEMY_SEEDS; ++seed)
+            games.push_back({plan, seed, label + "_seed" + std::to_string(seed)});
+    }
+    return games;
+}
+
+class CampaignMissionTest : public CampaignPlayTest, public ::testing::WithParamInterface<MissionGame> {};
 
 // The player does nothing: the command centre stands for four minutes at least. Where the enemy has a
 // factory, it is watched producing and attacking (and harvesting, where it has an economy) until the idle
 // player has lost.
 TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
-    const MissionPlan& plan = GetParam();
+    const MissionPlan& plan = GetParam().plan;
     if (SANITIZED_BUILD) GTEST_SKIP() << "minutes of play: Release builds only";
-    StartMission(plan.folder);
+    StartMission(plan.folder, GetParam().seed);
     ASSERT_FALSE(HasFatalFailure());
     const bool economy = mission.enemy_ai.wanted_gatherers > 0 && First(true, "ECOMMAND");
     const bool production = First(true, "EFACTORY") != nullptr;
@@ -269,16 +297,16 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
     ASSERT_TRUE(lost) << "the idle player still stands after 44 minutes: " << state;
     const long lost_at = GameSeconds();
     EXPECT_TRUE(SkipScriptsUntil([] { return Finished("mission failed"); }, 100)) << flow.game_state;
-    std::printf("%s lost by an idle player after %ld s of game time\n", plan.label, lost_at);
+    std::printf("%s lost by an idle player after %ld s of game time\n", GetParam().name.c_str(), lost_at);
 }
 
 // The steady player wins the mission through the game's input alone.
 TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
-    MissionPlan plan = GetParam();
+    MissionPlan plan = GetParam().plan;
     // Mission 1 is won within a minute: the sanitizer builds play that one too.
     if (SANITIZED_BUILD && std::strcmp(plan.folder, MISSION1) != 0)
         GTEST_SKIP() << "a whole mission of play: Release builds only";
-    StartMission(plan.folder);
+    StartMission(plan.folder, GetParam().seed);
     ASSERT_FALSE(HasFatalFailure());
     if (plan.staging_x < 0) RallyPointOf(&plan);
     ASSERT_GE(plan.staging_x, 0) << "no rally point between the command centre and the enemy";
@@ -286,56 +314,53 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     map_only_ = true;
     const bool over = MissionPlay(*this, player).UntilOver(plan.minutes * FRAMES_PER_MINUTE);
     ASSERT_FALSE(ended_) << "the program ended after " << GameSeconds() << " s: " << LastBox();
-    ASSERT_TRUE(over) << plan.label << " still runs after " << plan.minutes
+    ASSERT_TRUE(over) << GetParam().name << " still runs after " << plan.minutes
                       << " minutes: " << StateOfPlay(player.Summary());
     const long over_at = GameSeconds();
-    Shot(std::string("campaign-11-") + plan.label + "-end");
+    Shot("campaign-11-" + GetParam().name + "-end");
     const int state_at_end = flow.game_state;
     ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 100))
         << "lost after " << over_at << " s (state " << state_at_end << ", then " << flow.game_state
         << ", menu page " << flow.menu_page << "): " << menus.dialog_text << "; "
         << StateOfPlay(player.Summary());
-    std::printf("%s won by the steady player after %ld s of game time\n", plan.label, over_at);
+    std::printf("%s won by the steady player after %ld s of game time\n", GetParam().name.c_str(), over_at);
 }
 
-class NewcomerMissionTest : public CampaignPlayTest, public ::testing::WithParamInterface<MissionPlan> {};
+class NewcomerMissionTest : public CampaignPlayTest, public ::testing::WithParamInterface<MissionGame> {};
 
-// The newcomer wins the first two missions within 20 minutes of game time, as the README teaches to play.
+// The newcomer wins the first two missions within 20 minutes of game time, as the README teaches to play,
+// whatever the enemy's random choices.
 TEST_P(NewcomerMissionTest, IsWonByANewcomer) {
-    const MissionPlan& plan = GetParam();
+    const MissionPlan& plan = GetParam().plan;
     if (SANITIZED_BUILD && std::strcmp(plan.folder, MISSION1) != 0)
         GTEST_SKIP() << "a whole mission of play: Release builds only";
-    StartMission(plan.folder);
+    StartMission(plan.folder, GetParam().seed);
     ASSERT_FALSE(HasFatalFailure());
     NewcomerPlayer player(*this, plan);
     map_only_ = true;
     const bool over = MissionPlay(*this, player).UntilOver(plan.minutes * FRAMES_PER_MINUTE);
     ASSERT_FALSE(ended_) << "the program ended after " << GameSeconds() << " s: " << LastBox();
-    ASSERT_TRUE(over) << plan.label << " still runs after " << plan.minutes
+    ASSERT_TRUE(over) << GetParam().name << " still runs after " << plan.minutes
                       << " minutes: " << StateOfPlay(player.Summary());
     const long over_at = GameSeconds();
-    Shot(std::string("campaign-12-") + plan.label + "-newcomer-end");
+    Shot(std::string("campaign-12-") + GetParam().name + "-newcomer-end");
     ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 100))
         << "lost after " << over_at << " s: " << menus.dialog_text << "; " << StateOfPlay(player.Summary());
-    std::printf("%s won by the newcomer after %ld s of game time\n", plan.label, over_at);
+    std::printf("%s won by the newcomer after %ld s of game time\n", GetParam().name.c_str(), over_at);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, CampaignMissionTest, ::testing::ValuesIn(ShippedPlans()),
-                         [](const ::testing::TestParamInfo<MissionPlan>& info) {
-                             return TestNamePart(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shipped, CampaignMissionTest, ::testing::ValuesIn(SeededGames(ShippedPlans())),
+                         [](const ::testing::TestParamInfo<MissionGame>& info) { return info.param.name; });
 
 // The newcomer's missions, 20 minutes each.
-MissionPlan NewcomerPlan(const char* folder, const char* label) {
-    MissionPlan plan = MissionPlan::For(folder).Minutes(20);
-    plan.label = label;
-    return plan;
+std::vector<MissionGame> NewcomerGames() {
+    MissionPlan mission1 = MissionPlan::For(MISSION1).Minutes(20),
+                mission2 = MissionPlan::For(MISSION2).Minutes(20);
+    mission1.label = "mission1";
+    mission2.label = "mission2";
+    return SeededGames({mission1, mission2});
 }
-INSTANTIATE_TEST_SUITE_P(Campaign, NewcomerMissionTest,
-                         ::testing::Values(NewcomerPlan(MISSION1, "mission1"),
-                                           NewcomerPlan(MISSION2, "mission2")),
-                         [](const ::testing::TestParamInfo<MissionPlan>& info) {
-                             return TestNamePart(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(Campaign, NewcomerMissionTest, ::testing::ValuesIn(NewcomerGames()),
+                         [](const ::testing::TestParamInfo<MissionGame>& info) { return info.param.name; });
 
 } // namespace

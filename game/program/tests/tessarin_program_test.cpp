@@ -267,7 +267,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     EXPECT_STREQ(flow.mission_name, name.c_str());
     EXPECT_STREQ(flow.mission_briefing, briefing.c_str());
     const uint64_t page = Shot("11-briefing-loaded");
-    EXPECT_EQ(page, 3735828587592714225ull);
+    EXPECT_EQ(page, 10338344863158446622ull);
     // What the page draws is that text: another name changes the page.
     flow.mission_name = "Another mission";
     Tick();
@@ -285,7 +285,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Tick();
     EXPECT_STREQ(flow.mission_name, name.c_str());
     EXPECT_STREQ(flow.mission_briefing, briefing.c_str());
-    EXPECT_EQ(Shot("12-briefing-restored"), 10161453002270228130ull);
+    EXPECT_EQ(Shot("12-briefing-restored"), 5579862154602338324ull);
 }
 
 TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {

@@ -3,9 +3,11 @@
 // test's own, and the mission loads headless with a friendly entity, a win and a lose condition, events,
 // every world pixel painted, and the grid as its occupancy map says (or taken by a building). A mission whose
 // map has fords is crossed only there: the game's path search finds its way from the command centre the
-// player keeps to every building the player must destroy over each ford, and none with the fords closed.
+// player keeps to every building the player must destroy over each ford, and none with the fords closed;
+// and a mission whose texts speak of fords has them on its map.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +135,12 @@ bool GroundPath(Entity* walker, PathPoint from, PathPoint to, const std::vector<
     return found;
 }
 
+// Whether a mission file's texts (its name, briefing and messages) name a ford.
+bool SpeaksOfFords(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.find("ford") != std::string::npos;
+}
+
 TEST_F(DemoMissionsTest, AMapWithFordsIsCrossedOnlyThere) {
     const EnemyVariants variants;
     int with_fords = 0;
@@ -144,7 +152,13 @@ TEST_F(DemoMissionsTest, AMapWithFordsIsCrossedOnlyThere) {
         std::vector<MapFeature> fords;
         for (const MapFeature& f : description.features)
             if (f.kind == FEATURE_FORD) fords.push_back(f);
-        if (fords.empty()) continue;
+        if (fords.empty()) {
+            // Nor may its texts promise any: a briefing that sends the player to fords the map lacks
+            // misleads.
+            EXPECT_FALSE(SpeaksOfFords(SourceText(mission.source + "/data.txt")))
+                << mission.label << ": its texts speak of fords, its map has none";
+            continue;
+        }
         ++with_fords;
         ASSERT_TRUE(LoadMission(mission.folder.c_str(), true)) << mission.label;
         ASSERT_NE(::mission.lose_conditions.head, nullptr) << mission.label;
