@@ -225,7 +225,7 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     EXPECT_STREQ(flow.mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);
-    EXPECT_EQ(Shot("10-restored"), 7878904976734960118ull);
+    EXPECT_EQ(Shot("10-restored"), 2343598213496918390ull);
     // 3. The one after shows the title again.
     Start(L"");
     EXPECT_EQ(flow.game_state, STATE_NEXT);
