@@ -5,6 +5,8 @@
 // from one side of the board to the other is cut by leaving the edge columns out of the opponent's set.
 #include "othello/engine/core/bit_moves.h"
 
+#include <utility>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -60,17 +62,24 @@ template <int S> inline uint64_t LineMoves(uint64_t own, uint64_t inner) {
     }
 // clang-format on
 
-Flipped FlipsAt(int k, uint64_t own, uint64_t opp) {
-#define BIT_MOVES_FLIPS(n) FlipsOf<n>(own, opp)
-    BIT_MOVES_SWITCH(k, BIT_MOVES_FLIPS)
-#undef BIT_MOVES_FLIPS
-}
+namespace {
 
-int LastFlipCountAt(int k, uint64_t own) {
-#define BIT_MOVES_LAST(n) LastFlipCountOf<n>(own)
-    BIT_MOVES_SWITCH(k, BIT_MOVES_LAST)
-#undef BIT_MOVES_LAST
+template <int K> Flipped FlipsOfSquare(uint64_t own, uint64_t opp) {
+    return FlipsOf<K>(own, opp);
 }
+template <int K> int LastFlipCountOfSquare(uint64_t own) {
+    return LastFlipCountOf<K>(own);
+}
+template <int... K> constexpr std::array<FlipFunction, 64> FlipTable(std::integer_sequence<int, K...>) {
+    return {&FlipsOfSquare<K>...};
+}
+template <int... K> constexpr std::array<LastFlipFunction, 64> LastFlipTable(std::integer_sequence<int, K...>) {
+    return {&LastFlipCountOfSquare<K>...};
+}
+} // namespace
+
+const std::array<FlipFunction, 64> kFlipFunctions = FlipTable(std::make_integer_sequence<int, 64>{});
+const std::array<LastFlipFunction, 64> kLastFlipFunctions = LastFlipTable(std::make_integer_sequence<int, 64>{});
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
@@ -88,9 +97,10 @@ template <int K, uint64_t LINE>
 __attribute__((target("bmi2"), always_inline)) inline unsigned TurnOnLine(uint64_t own, uint64_t opp,
                                                                           uint64_t* discs) {
     constexpr int p = RankOnLine(LINE, K);
-    const unsigned turn = kLines.turned[p][kLines.outflank[p][_pext_u64(opp, LINE)] & _pext_u64(own, LINE)];
+    const uint32_t turn =
+        kLines.turned[p][kLines.outflank[p][(_pext_u64(opp, LINE) >> 1) & 0x3F] & _pext_u64(own, LINE)];
     *discs |= _pdep_u64(turn & 0xFF, LINE);
-    return turn >> 8;
+    return turn >> 16;
 }
 
 template <int K>

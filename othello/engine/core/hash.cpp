@@ -20,22 +20,10 @@ uint32_t DrawKeyWord() {
     return r * 8u + (r2 >> 2);
 }
 
-// Addressing word and lock of the current position for the given reverse switch.
-inline void Address(int reverse, uint32_t* word, uint32_t* lock) {
-    uint32_t hi = pos.hash_hi ^ hashing.hash_modifier_hi;
-    uint32_t lo = pos.hash_lo ^ hashing.hash_modifier_lo;
-    if (reverse) {
-        *word = lo;
-        *lock = hi;
-    } else {
-        *word = hi;
-        *lock = lo;
-    }
-}
-
-void StoreSlot(int reverse, int score, const int moves[4], int flags, int draft, int selectivity) {
+void StoreSlot(int reverse, uint64_t hash, int score, const int moves[4], int flags, int draft,
+               int selectivity) {
     uint32_t word, lock;
-    Address(reverse, &word, &lock);
+    TableAddress(reverse, hash, &word, &lock);
     uint32_t index = word & hashing.table_mask;
     TranspositionSlot* first = &hashing.transposition_table[index];
     TranspositionSlot* second = &hashing.transposition_table[index ^ 1];
@@ -138,6 +126,15 @@ void DrawHashCodes(int clear) {
         hashing.colour_code_hi[SQ_WHITE][square] = hashing.white_key_hi[square] ^ hashing.side_toggle_hi;
         hashing.colour_code_lo[SQ_WHITE][square] = hashing.white_key_lo[square] ^ hashing.side_toggle_lo;
     }
+    const auto both = [](uint32_t hi, uint32_t lo) { return static_cast<uint64_t>(hi) << 32 | lo; };
+    for (int k = 0; k < 64; ++k) {
+        const int square = 10 * (k / 8 + 1) + k % 8 + 1;
+        hashing.flip_code_bits[k] = both(hashing.flip_code_hi[square], hashing.flip_code_lo[square]);
+        for (int side : {SQ_BLACK, SQ_WHITE})
+            hashing.colour_code_bits[side][k] =
+                both(hashing.colour_code_hi[side][square], hashing.colour_code_lo[side][square]);
+    }
+    hashing.side_toggle_bits = both(hashing.side_toggle_hi, hashing.side_toggle_lo);
 }
 
 void ResizeTranspositionTable(int bits) {
@@ -178,33 +175,32 @@ void SetHashModifiers(uint32_t hi, uint32_t lo) {
 
 void StoreTransposition(int reverse, int score, int move, int flags, int draft, int selectivity) {
     const int moves[4] = {move, 0, 0, 0};
-    StoreSlot(reverse, score, moves, flags, draft, selectivity);
+    StoreSlot(reverse, BoardHash(), score, moves, flags, draft, selectivity);
+}
+
+void StoreTranspositionOf(int reverse, uint64_t hash, int score, int move, int flags, int draft,
+                          int selectivity) {
+    const int moves[4] = {move, 0, 0, 0};
+    StoreSlot(reverse, hash, score, moves, flags, draft, selectivity);
 }
 
 void StoreTranspositionMoves(int reverse, int score, const int moves[4], int flags, int draft,
                              int selectivity) {
-    StoreSlot(reverse, score, moves, flags, draft, selectivity);
+    StoreSlot(reverse, BoardHash(), score, moves, flags, draft, selectivity);
 }
 
 TableEntry ProbeTransposition(int reverse) {
-    uint32_t word, lock;
-    Address(reverse, &word, &lock);
-    uint32_t index = word & hashing.table_mask;
-    uint32_t check = word & 0xFF000000u;
-    const TranspositionSlot* slot = &hashing.transposition_table[index];
-    if (slot->lock != lock || (slot->info & 0xFF000000u) != check) {
-        slot = &hashing.transposition_table[index ^ 1];
-        if (slot->lock != lock || (slot->info & 0xFF000000u) != check) {
-            TableEntry miss{};
-            miss.check = 0;
-            miss.lock = 0;
-            miss.score = SCORE_SENTINEL;
-            miss.moves[0] = NO_TABLE_MOVE;
-            miss.draft = 0;
-            miss.flags = TT_UPPER;
-            miss.selectivity = 0;
-            return miss;
-        }
+    const TranspositionSlot* slot = FindTransposition(reverse, BoardHash());
+    if (slot == nullptr) {
+        TableEntry miss{};
+        miss.check = 0;
+        miss.lock = 0;
+        miss.score = SCORE_SENTINEL;
+        miss.moves[0] = NO_TABLE_MOVE;
+        miss.draft = 0;
+        miss.flags = TT_UPPER;
+        miss.selectivity = 0;
+        return miss;
     }
     TableEntry entry;
     entry.check = slot->info & 0xFF000000u;

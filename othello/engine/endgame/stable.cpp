@@ -284,6 +284,28 @@ int EdgeStableCount(int side, DiscMask own, DiscMask opp) {
            2;
 }
 
+bool StableCutBits(uint64_t own, uint64_t opp, int alpha, int* beta) {
+    // The opponent's edges, its discs in the place of black's (a pattern with the colours exchanged has the
+    // same stable positions, and its black count is the original's white count).
+    const int row1 = EdgeIndex(static_cast<unsigned>(opp & 0xFF), static_cast<unsigned>(own & 0xFF));
+    const int row8 = EdgeIndex(static_cast<unsigned>(opp >> 56), static_cast<unsigned>(own >> 56));
+    const int column_a = EdgeIndex(ColumnByte(opp, 0), ColumnByte(own, 0));
+    const int column_h = EdgeIndex(ColumnByte(opp, 7), ColumnByte(own, 7));
+    const int edge = (edge_stable_black[row1] + edge_stable_black[row8] + edge_stable_black[column_a] +
+                      edge_stable_black[column_h]) /
+                     2;
+    if (alpha >= 64 - 2 * edge) return true;
+    // The full tally.
+    const uint64_t edge_set = static_cast<uint64_t>(edge_stable_bits[row1]) |
+                              (static_cast<uint64_t>(edge_stable_bits[row8]) << 56) |
+                              column_of_byte.bits[edge_stable_bits[column_a]] |
+                              (column_of_byte.bits[edge_stable_bits[column_h]] << 7);
+    const uint64_t stable = PropagateBits(opp, own, edge_set & opp);
+    const int upper = 64 - 2 * CountBits64(stable);
+    if (upper < *beta) *beta = upper + 1;
+    return alpha >= upper;
+}
+
 int TallyStableDiscs(int side, DiscMask own, DiscMask opp) {
     // The edge indices are those of the EdgeStableCount call that precedes this one on the same position.
     return CountBits64(TallyBits(side, MaskBits(own), MaskBits(opp)));
