@@ -10,6 +10,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace bit_moves {
 
@@ -73,13 +76,15 @@ template <int K> int LastFlipCountOfSquare(uint64_t own) {
 template <int... K> constexpr std::array<FlipFunction, 64> FlipTable(std::integer_sequence<int, K...>) {
     return {&FlipsOfSquare<K>...};
 }
-template <int... K> constexpr std::array<LastFlipFunction, 64> LastFlipTable(std::integer_sequence<int, K...>) {
+template <int... K>
+constexpr std::array<LastFlipFunction, 64> LastFlipTable(std::integer_sequence<int, K...>) {
     return {&LastFlipCountOfSquare<K>...};
 }
 } // namespace
 
 const std::array<FlipFunction, 64> kFlipFunctions = FlipTable(std::make_integer_sequence<int, 64>{});
-const std::array<LastFlipFunction, 64> kLastFlipFunctions = LastFlipTable(std::make_integer_sequence<int, 64>{});
+const std::array<LastFlipFunction, 64> kLastFlipFunctions =
+    LastFlipTable(std::make_integer_sequence<int, 64>{});
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
@@ -97,10 +102,10 @@ template <int K, uint64_t LINE>
 __attribute__((target("bmi2"), always_inline)) inline unsigned TurnOnLine(uint64_t own, uint64_t opp,
                                                                           uint64_t* discs) {
     constexpr int p = RankOnLine(LINE, K);
-    const uint32_t turn =
-        kLines.turned[p][kLines.outflank[p][(_pext_u64(opp, LINE) >> 1) & 0x3F] & _pext_u64(own, LINE)];
+    constexpr uint64_t inner = LINE & ~(LINE & (~LINE + 1)) & ~(uint64_t{1} << (63 - __builtin_clzll(LINE)));
+    const uint32_t turn = kLines.turned[p][kLines.outflank[p][_pext_u64(opp, inner)] & _pext_u64(own, LINE)];
     *discs |= _pdep_u64(turn & 0xFF, LINE);
-    return turn >> 16;
+    return turn;
 }
 
 template <int K>
@@ -113,7 +118,7 @@ __attribute__((target("bmi2"), always_inline)) inline Flipped FlipsOfBmi2(uint64
     unsigned count = TurnOnLine<K, row>(own, opp, &discs) + TurnOnLine<K, column>(own, opp, &discs);
     if constexpr (CanCapture(Diagonal(K))) count += TurnOnLine<K, diagonal>(own, opp, &discs);
     if constexpr (CanCapture(AntiDiagonal(K))) count += TurnOnLine<K, anti_diagonal>(own, opp, &discs);
-    return Flipped{discs, static_cast<int>(count)};
+    return Flipped{discs, static_cast<int>(count >> 16)};
 }
 
 template <int K> __attribute__((target("bmi2"), always_inline)) inline int LastFlipCountOfBmi2(uint64_t own) {
@@ -130,7 +135,29 @@ template <int K> __attribute__((target("bmi2"), always_inline)) inline int LastF
     return count;
 }
 
+template <int K> __attribute__((target("bmi2"))) Flipped FlipsOfSquareBmi2(uint64_t own, uint64_t opp) {
+    return FlipsOfBmi2<K>(own, opp);
+}
+template <int K> __attribute__((target("bmi2"))) int LastFlipCountOfSquareBmi2(uint64_t own) {
+    return LastFlipCountOfBmi2<K>(own);
+}
+template <int... K> constexpr std::array<FlipFunction, 64> FlipTableBmi2(std::integer_sequence<int, K...>) {
+    return {&FlipsOfSquareBmi2<K>...};
+}
+template <int... K>
+constexpr std::array<LastFlipFunction, 64> LastFlipTableBmi2(std::integer_sequence<int, K...>) {
+    return {&LastFlipCountOfSquareBmi2<K>...};
+}
+const std::array<FlipFunction, 64> kFlipFunctionsBmi2 = FlipTableBmi2(std::make_integer_sequence<int, 64>{});
+const std::array<LastFlipFunction, 64> kLastFlipFunctionsBmi2 =
+    LastFlipTableBmi2(std::make_integer_sequence<int, 64>{});
+
 } // namespace
+
+const std::array<FlipFunction, 64>* flip_functions =
+    __builtin_cpu_supports("bmi2") ? &kFlipFunctionsBmi2 : &kFlipFunctions;
+const std::array<LastFlipFunction, 64>* last_flip_functions =
+    __builtin_cpu_supports("bmi2") ? &kLastFlipFunctionsBmi2 : &kLastFlipFunctions;
 
 bool HasBitExtract() {
     return __builtin_cpu_supports("bmi2");
@@ -162,11 +189,49 @@ int LastFlipCountAtBmi2(int k, uint64_t own) {
 
 #endif
 
+#if defined(__SSE2__)
+
+namespace {
+
+// Two lanes of one step of S: the board in the low lane and its mirror top to bottom (the rows in
+// reverse order) in the high one, so that the left shifts go up the board in the low lane and down it
+// in the high one.
+template <int S> inline __m128i LaneMoves(__m128i own, __m128i inner) {
+    __m128i run = _mm_and_si128(inner, _mm_slli_epi64(own, S));
+    run = _mm_or_si128(run, _mm_and_si128(inner, _mm_slli_epi64(run, S)));
+    const __m128i pairs = _mm_and_si128(inner, _mm_slli_epi64(inner, S));
+    run = _mm_or_si128(run, _mm_and_si128(pairs, _mm_slli_epi64(run, 2 * S)));
+    run = _mm_or_si128(run, _mm_and_si128(pairs, _mm_slli_epi64(run, 2 * S)));
+    return _mm_slli_epi64(run, S);
+}
+
+} // namespace
+
 uint64_t LegalMoves(uint64_t own, uint64_t opp) {
-    const uint64_t inner = opp & 0x7E7E7E7E7E7E7E7Eull;
+    // Steps of 8, 9 and 7 up the board in the low lane; in the high lane the same steps go down it
+    // (8, 7 and 9 on the board as it stands). The row steps stay on 64 bits.
+    const __m128i own2 =
+        _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(own)), static_cast<long long>(own));
+    const __m128i opp2 =
+        _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(opp)), static_cast<long long>(opp));
+    const __m128i inner2 = _mm_and_si128(opp2, _mm_set1_epi64x(static_cast<long long>(kInnerColumns)));
+    const __m128i lanes = _mm_or_si128(_mm_or_si128(LaneMoves<8>(own2, opp2), LaneMoves<9>(own2, inner2)),
+                                       LaneMoves<7>(own2, inner2));
+    const uint64_t up = static_cast<uint64_t>(_mm_cvtsi128_si64(lanes));
+    const uint64_t down = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
+    const uint64_t moves = up | __builtin_bswap64(down) | LineMoves<1>(own, opp & kInnerColumns);
+    return moves & ~(own | opp);
+}
+
+#else
+
+uint64_t LegalMoves(uint64_t own, uint64_t opp) {
+    const uint64_t inner = opp & kInnerColumns;
     const uint64_t moves = LineMoves<1>(own, inner) | LineMoves<8>(own, opp) | LineMoves<7>(own, inner) |
                            LineMoves<9>(own, inner);
     return moves & ~(own | opp);
 }
+
+#endif
 
 } // namespace bit_moves

@@ -197,7 +197,8 @@ template <int K> BIT_MOVES_INLINE Flipped FlipsOf(uint64_t own, uint64_t opp) {
         sum += turn;
     }
     if constexpr (CanCapture(AntiDiagonal(K))) {
-        const unsigned inner = static_cast<unsigned>(((opp & anti_diagonal & kInnerColumns) * kColumnA) >> 57);
+        const unsigned inner =
+            static_cast<unsigned>(((opp & anti_diagonal & kInnerColumns) * kColumnA) >> 57);
         const unsigned mover = static_cast<unsigned>(((own & anti_diagonal) * kColumnA) >> 56);
         const uint32_t turn = kLines.turned[column][kLines.outflank[column][inner] & mover];
         discs |= ((turn & 0xFF) * kColumnA) & anti_diagonal;
@@ -227,11 +228,13 @@ using FlipFunction = Flipped (*)(uint64_t own, uint64_t opp);
 using LastFlipFunction = int (*)(uint64_t own);
 extern const std::array<FlipFunction, 64> kFlipFunctions;
 extern const std::array<LastFlipFunction, 64> kLastFlipFunctions;
+extern const std::array<FlipFunction, 64>* flip_functions;
+extern const std::array<LastFlipFunction, 64>* last_flip_functions;
 inline Flipped FlipsAt(int k, uint64_t own, uint64_t opp) {
-    return kFlipFunctions[k](own, opp);
+    return (*flip_functions)[k](own, opp);
 }
 inline int LastFlipCountAt(int k, uint64_t own) {
-    return kLastFlipFunctions[k](own);
+    return (*last_flip_functions)[k](own);
 }
 
 // FlipsAt and LastFlipCountAt with the line gathers done by the bit-extract and bit-deposit
@@ -253,5 +256,18 @@ constexpr int BitOfSquare(int square) {
 constexpr int SquareOfBit(int k) {
     return 10 * (k / 8 + 1) + k % 8 + 1;
 }
+
+// The same by table: the bit of each framed-board square (0 on the frame), and each bit's square.
+struct SquareBitTable {
+    uint64_t bit_of_square[100];
+    uint8_t square_of_bit[64];
+    constexpr SquareBitTable() : bit_of_square{}, square_of_bit{} {
+        for (int k = 0; k < 64; ++k) {
+            bit_of_square[SquareOfBit(k)] = Bit(k);
+            square_of_bit[k] = static_cast<uint8_t>(SquareOfBit(k));
+        }
+    }
+};
+inline constexpr SquareBitTable kSquareBits{};
 
 } // namespace bit_moves

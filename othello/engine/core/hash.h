@@ -81,7 +81,8 @@ void StoreTranspositionMoves(int reverse, int score, const int moves[4], int fla
                              int selectivity);
 TableEntry ProbeTransposition(int reverse);
 // The same for a position whose hash words are given (hash = hi << 32 | lo) rather than the board's.
-void StoreTranspositionOf(int reverse, uint64_t hash, int score, int move, int flags, int draft, int selectivity);
+void StoreTranspositionOf(int reverse, uint64_t hash, int score, int move, int flags, int draft,
+                          int selectivity);
 
 // A position's addressing word and lock for the reverse switch.
 inline void TableAddress(int reverse, uint64_t hash, uint32_t* word, uint32_t* lock) {

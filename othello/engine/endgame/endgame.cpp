@@ -111,7 +111,6 @@ inline void CountNode() {
     ++counters.node_count.units;
 }
 
-
 // Both sides have passed: the empty squares go to the side that is ahead.
 inline int FinalScore(int disc_diff, int empties) {
     if (disc_diff > 0) return disc_diff + empties;
@@ -216,7 +215,7 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
         if (turned.count == 0) break;
         skip = Bit(i);
         const int value = last_empties::SearchParityMove(own, opp, list, present, empties, parity, i, turned,
-                                                          search.alpha, search.beta, disc_diff);
+                                                         search.alpha, search.beta, disc_diff);
         if (Improve(&search, value, cache_move)) {
             *best_move = cache_move;
             StoreResult(hash, value, cache_move, alpha_at_entry, CUT_OFF, empties);
@@ -235,7 +234,7 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
             const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
             if (turned.count == 0) continue;
             const int value = last_empties::SearchParityMove(own, opp, list, present, empties, parity, i,
-                                                              turned, search.alpha, search.beta, disc_diff);
+                                                             turned, search.alpha, search.beta, disc_diff);
             if (Improve(&search, value, SquareOfBit(k))) {
                 *best_move = search.best_square;
                 StoreResult(hash, search.best, search.best_square, alpha_at_entry, CUT_OFF, empties);
@@ -268,8 +267,8 @@ struct FastestFirstMove {
 // searched; the table's move and moves into regions of odd parity weigh more. A count of replies stops
 // once it can no longer beat the first move's score. Then the moves in falling score order, the earliest
 // first on ties. Returns the number of legal moves.
-inline int OrderFastestFirst(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int parity,
-                             int hash_move, FastestFirstMove moves[kMaxMoves]) {
+inline int OrderFastestFirst(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present,
+                             int parity, int hash_move, FastestFirstMove moves[kMaxMoves]) {
     int count = 0;
     int first_score = 0;
     const uint64_t odd = list.in_parity[parity];
@@ -285,8 +284,8 @@ inline int OrderFastestFirst(uint64_t own, uint64_t opp, const SolveSquares& lis
         int weight = kOrderWeights.weight[(odd >> i) & 1][k];
         if (SquareOfBit(k) == hash_move) weight += 128;
         const int cut_off = count == 0 ? weight + SCORE_SENTINEL : weight - first_score;
-        const int replies = CountWeightedRepliesBits(list, present & ~Bit(i), parity ^ last_empties::QuadrantBit(k),
-                                                     new_opp, new_own, cut_off);
+        const int replies = CountWeightedRepliesBits(
+            list, present & ~Bit(i), parity ^ last_empties::QuadrantBit(k), new_opp, new_own, cut_off);
         // In place by falling score: a move goes behind every move of its score or more.
         FastestFirstMove move{i, weight - replies, turned};
         if (count == 0) first_score = move.score;
@@ -298,8 +297,9 @@ inline int OrderFastestFirst(uint64_t own, uint64_t opp, const SolveSquares& lis
 }
 
 // The fastest-first solver (9 or more empties); *best_move gets a board square or PASS_MOVE.
-int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int parity, int alpha,
-                 int beta, int side, int empties, int disc_diff, bool allow_pass, uint64_t hash, int* best_move) {
+int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int parity,
+                 int alpha, int beta, int side, int empties, int disc_diff, bool allow_pass, uint64_t hash,
+                 int* best_move) {
     // Below 9 empties the parity solver with its cache.
     if (empties < 9)
         return SolveHashed(own, opp, list, present, parity, alpha, beta, empties, disc_diff, allow_pass, hash,
@@ -333,8 +333,8 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
         *best_move = PASS_MOVE;
         if (!allow_pass) return FinalScore(disc_diff, empties);
         int child_best;
-        return -SolveFastest(opp, own, list, present, parity, -beta, -alpha, opponent, empties, -disc_diff, false,
-                             hash ^ hashing.side_toggle_bits, &child_best);
+        return -SolveFastest(opp, own, list, present, parity, -beta, -alpha, opponent, empties, -disc_diff,
+                             false, hash ^ hashing.side_toggle_bits, &child_best);
     }
     // In falling score order, each with the full window. The next move's table bucket is fetched while
     // the current one is searched.
@@ -355,10 +355,10 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
             PrefetchTransposition(ENDGAME_SLOTS, next_hash);
         }
         int child_best;
-        const int value = -SolveFastest(opp & ~move.turned.discs, own | move.turned.discs | Bit(k), list,
-                                        present & ~Bit(move.number), parity ^ last_empties::QuadrantBit(k),
-                                        -search.beta, -search.alpha, opponent, empties - 1,
-                                        -(disc_diff + 2 * move.turned.count + 1), true, move_hash, &child_best);
+        const int value = -SolveFastest(
+            opp & ~move.turned.discs, own | move.turned.discs | Bit(k), list, present & ~Bit(move.number),
+            parity ^ last_empties::QuadrantBit(k), -search.beta, -search.alpha, opponent, empties - 1,
+            -(disc_diff + 2 * move.turned.count + 1), true, move_hash, &child_best);
         if (polled && EndgameStopPending()) {
             *best_move = PASS_MOVE;
             return alpha;
@@ -379,17 +379,19 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
 uint64_t NumberListedSquares(SolveSquares* list) {
     int squares[60];
     int count = 0;
-    for (const EmptySquare* node = empty_list.empties_head.next; node != nullptr && count < 60; node = node->next)
+    for (const EmptySquare* node = empty_list.empties_head.next; node != nullptr && count < 60;
+         node = node->next)
         squares[count++] = bit_moves::BitOfSquare(node->square);
     return last_empties::NumberSquares(squares, count, list);
 }
 
-inline int ParitySolve(uint64_t own, uint64_t opp, int alpha, int beta, int empties, int disc_diff, int allow_pass) {
+inline int ParitySolve(uint64_t own, uint64_t opp, int alpha, int beta, int empties, int disc_diff,
+                       int allow_pass) {
     SolveSquares list;
     const uint64_t present = NumberListedSquares(&list);
     int best = -1;
-    const int value = last_empties::SolveParity(own, opp, list, present, empties, empty_list.region_parity, alpha,
-                                                beta, disc_diff, allow_pass != 0, &best);
+    const int value = last_empties::SolveParity(own, opp, list, present, empties, empty_list.region_parity,
+                                                alpha, beta, disc_diff, allow_pass != 0, &best);
     solver.solver_best_move = best >= 0 ? SquareOfBit(best) : PASS_MOVE;
     return value;
 }
@@ -452,8 +454,8 @@ int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/,
     return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
 }
 
-int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties, int disc_diff,
-                        int allow_pass) {
+int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties,
+                        int disc_diff, int allow_pass) {
     SolveSquares list;
     const uint64_t present = NumberListedSquares(&list);
     return SolveHashed(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
@@ -464,14 +466,15 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
                       int allow_pass) {
     SolveSquares list;
     const uint64_t present = NumberListedSquares(&list);
-    return SolveFastest(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta, side,
-                        empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
+    return SolveFastest(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
+                        side, empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
 }
 
 int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
                        int allow_pass) {
     DiscMask own, opp;
     BoardToMasks(board_cells, side, &own, &opp);
-    if (empties < 9) return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
+    if (empties < 9)
+        return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
     return SolveFastestFirst(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
 }

@@ -24,7 +24,6 @@ constexpr int kNoValue = -12345678;
 #define LAST_EMPTIES_EXPAND inline
 #endif
 
-
 inline void CountNode() {
     ++counters.node_count.units;
 }
@@ -75,7 +74,8 @@ LAST_EMPTIES_EXPAND int LastSquareValue(int last, uint64_t own, uint64_t opp, in
     return t;
 }
 
-template <bool ALLOW_PASS> int TwoOf(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff);
+template <bool ALLOW_PASS>
+int TwoOf(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff);
 
 template <bool ALLOW_PASS>
 LAST_EMPTIES_EXPAND int Two(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff) {
@@ -101,7 +101,8 @@ LAST_EMPTIES_EXPAND int Two(uint64_t own, uint64_t opp, int k1, int k2, int alph
     return FinalScore(disc_diff, 2);
 }
 
-template <bool ALLOW_PASS> int TwoOf(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff) {
+template <bool ALLOW_PASS>
+int TwoOf(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff) {
     return Two<ALLOW_PASS>(own, opp, k1, k2, alpha, beta, disc_diff);
 }
 
@@ -177,23 +178,23 @@ int FourOf(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha
     Child child;
     // Each square leaves the other three in their given order.
     if (Play(k1, own, opp, &child)) {
-        const int value =
-            -ThreeOf<true>(child.opp, child.own, k2, k3, k4, -beta, -alpha, ChildDiff(disc_diff, child.flips));
+        const int value = -ThreeOf<true>(child.opp, child.own, k2, k3, k4, -beta, -alpha,
+                                         ChildDiff(disc_diff, child.flips));
         if (TakeValue(value, &best, &alpha, beta)) return best;
     }
     if (Play(k2, own, opp, &child)) {
-        const int value =
-            -ThreeOf<true>(child.opp, child.own, k1, k3, k4, -beta, -alpha, ChildDiff(disc_diff, child.flips));
+        const int value = -ThreeOf<true>(child.opp, child.own, k1, k3, k4, -beta, -alpha,
+                                         ChildDiff(disc_diff, child.flips));
         if (TakeValue(value, &best, &alpha, beta)) return best;
     }
     if (Play(k3, own, opp, &child)) {
-        const int value =
-            -ThreeOf<true>(child.opp, child.own, k1, k2, k4, -beta, -alpha, ChildDiff(disc_diff, child.flips));
+        const int value = -ThreeOf<true>(child.opp, child.own, k1, k2, k4, -beta, -alpha,
+                                         ChildDiff(disc_diff, child.flips));
         if (TakeValue(value, &best, &alpha, beta)) return best;
     }
     if (Play(k4, own, opp, &child)) {
-        const int value =
-            -ThreeOf<true>(child.opp, child.own, k1, k2, k3, -beta, -alpha, ChildDiff(disc_diff, child.flips));
+        const int value = -ThreeOf<true>(child.opp, child.own, k1, k2, k3, -beta, -alpha,
+                                         ChildDiff(disc_diff, child.flips));
         return value > best ? value : best;
     }
     if (best != kNoValue) return best;
@@ -222,7 +223,8 @@ int SolveFour(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int al
 }
 
 int SearchParityMove(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int n,
-                     int parity, int i, const bit_moves::Flipped& turned, int alpha, int beta, int disc_diff) {
+                     int parity, int i, const bit_moves::Flipped& turned, int alpha, int beta,
+                     int disc_diff) {
     const int k = list.square[i];
     const uint64_t new_own = own | turned.discs | Bit(k);
     const uint64_t new_opp = opp & ~turned.discs;
@@ -241,8 +243,8 @@ int SearchParityMove(uint64_t own, uint64_t opp, const SolveSquares& list, uint6
         return -FourOf<true>(new_opp, new_own, a, b, c, d, -beta, -alpha, child_diff);
     }
     int child_best;
-    return -SolveParity(new_opp, new_own, list, rest, n - 1, parity ^ QuadrantBit(k), -beta, -alpha, child_diff,
-                        true, &child_best);
+    return -SolveParity(new_opp, new_own, list, rest, n - 1, parity ^ QuadrantBit(k), -beta, -alpha,
+                        child_diff, true, &child_best);
 }
 
 int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int n, int parity,
@@ -262,7 +264,8 @@ int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
             if ((opp & bit_moves::kNeighbours[k]) == 0) continue;
             const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
             if (turned.count == 0) continue;
-            const int value = SearchParityMove(own, opp, list, present, n, parity, i, turned, alpha, beta, disc_diff);
+            const int value =
+                SearchParityMove(own, opp, list, present, n, parity, i, turned, alpha, beta, disc_diff);
             if (value <= best) continue;
             best = value;
             best_square = k;
@@ -278,7 +281,8 @@ int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
     if (best == kNoValue) {
         if (!allow_pass) return FinalScore(disc_diff, n);
         int child_best;
-        return -SolveParity(opp, own, list, present, n, parity, -beta, -alpha, -disc_diff, false, &child_best);
+        return -SolveParity(opp, own, list, present, n, parity, -beta, -alpha, -disc_diff, false,
+                            &child_best);
     }
     *best_move = best_square;
     return best;

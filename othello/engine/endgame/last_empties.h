@@ -50,8 +50,7 @@ inline int FirstSquare(const SolveSquares& list, uint64_t present) {
     return list.square[__builtin_ctzll(present)];
 }
 
-int SolveTwo(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff,
-             bool allow_pass);
+int SolveTwo(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff, bool allow_pass);
 int SolveThree(uint64_t own, uint64_t opp, int k1, int k2, int k3, int alpha, int beta, int disc_diff,
                bool allow_pass);
 int SolveFour(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha, int beta, int disc_diff,

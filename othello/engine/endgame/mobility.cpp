@@ -99,8 +99,8 @@ int CountWeightedReplies(const EmptySquare* first, int parity, uint32_t reply_up
     return sum;
 }
 
-int CountWeightedRepliesBits(const last_empties::SolveSquares& list, uint64_t present, int parity, uint64_t reply,
-                             uint64_t other, int cut_off) {
+int CountWeightedRepliesBits(const last_empties::SolveSquares& list, uint64_t present, int parity,
+                             uint64_t reply, uint64_t other, int cut_off) {
     const uint64_t legal = bit_moves::LegalMoves(reply, other);
     if (legal == 0) return 0;
     const uint64_t odd = list.in_parity[parity];

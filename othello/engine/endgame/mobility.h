@@ -22,5 +22,5 @@ int CountWeightedReplies(const EmptySquare* first, int parity, uint32_t reply_up
 
 // The same sum for the bitboard solver: over the numbered squares of present in list order, with parity
 // the quadrant parity the replying side sees and the two sides' 64-bit sets.
-int CountWeightedRepliesBits(const last_empties::SolveSquares& list, uint64_t present, int parity, uint64_t reply,
-                             uint64_t other, int cut_off);
+int CountWeightedRepliesBits(const last_empties::SolveSquares& list, uint64_t present, int parity,
+                             uint64_t reply, uint64_t other, int cut_off);

@@ -11,6 +11,7 @@
 
 #include "othello/engine/core/score.h"
 #include "othello/engine/eval/coeffs.h"
+#include "othello/engine/eval/pattern_codes.h"
 
 namespace {
 
@@ -67,4 +68,14 @@ int EvaluatePosition(int side) {
         sum += WhiteSum(weights, std::make_index_sequence<PATTERN_INSTANCE_COUNT>());
     // 6. Reduced to 16 bits (the coefficient writer keeps real sums far inside that range).
     return static_cast<int16_t>(sum);
+}
+
+int EvaluateByCodes(int side) {
+    assert(pos.placed_count >= 0 && pos.placed_count <= FINAL_STAGE);
+    if (pos.black_discs[pos.placed_count] == 0) return side == SQ_BLACK ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
+    if (pos.white_discs[pos.placed_count] == 0) return side == SQ_BLACK ? WIPEOUT_SCORE : -WIPEOUT_SCORE;
+    const int stage = pattern_weights.stage_map[pos.placed_count];
+    StageWeights& weights = pattern_weights.stage_weights[stage];
+    if (!weights.ready) PrepareStage(stage);
+    return pattern_codes::Evaluate(weights, pattern_codes::BoardCodes(), side, pos.placed_count);
 }

@@ -125,6 +125,7 @@ void LoadStartPosition(const char* path, int* side) {
     pos.placed_count = black + white - 4;
     pos.black_discs[pos.placed_count] = black;
     pos.white_discs[pos.placed_count] = white;
+    SyncDiscBits();
     ComputePositionHash(*side, pos.board);
     // Black's first move shows as a pass in the game record.
     if (*side == SQ_WHITE) game_record.game_record_black[0] = -1;
