@@ -223,25 +223,33 @@ template <int K> BIT_MOVES_INLINE int LastFlipCountOf(uint64_t own) {
 }
 
 // The flips of a move at k (0..63, empty), and the last square's count, for a square known only at run
-// time: a call through a table of the 64 squares' expanded code, the sets passed in registers.
+// time: a call through a table of the 64 squares' expanded code, the sets passed in registers. There are
+// two sets of tables with the same results: the lines gathered by multiplies as above (kPortableKernels),
+// and by the bit-extract and bit-deposit instructions of BMI2 (kBitExtractKernels, the portable ones
+// again in a build for another processor family). The searches use the processor's own
+// (flip_kernels), chosen once at start-up before any other start-up code runs.
 using FlipFunction = Flipped (*)(uint64_t own, uint64_t opp);
 using LastFlipFunction = int (*)(uint64_t own);
-extern const std::array<FlipFunction, 64> kFlipFunctions;
-extern const std::array<LastFlipFunction, 64> kLastFlipFunctions;
-extern const std::array<FlipFunction, 64>* flip_functions;
-extern const std::array<LastFlipFunction, 64>* last_flip_functions;
+struct FlipKernels {
+    std::array<FlipFunction, 64> flips;
+    std::array<LastFlipFunction, 64> last_flips;
+};
+extern const FlipKernels kPortableKernels;
+extern const FlipKernels kBitExtractKernels;
+struct KernelChoice {
+    const FlipKernels* kernels;
+    KernelChoice();
+};
+extern const KernelChoice flip_kernels;
+// Whether the processor has BMI2 (and the build the kernels for it).
+bool HasBitExtract();
+
 inline Flipped FlipsAt(int k, uint64_t own, uint64_t opp) {
-    return (*flip_functions)[k](own, opp);
+    return flip_kernels.kernels->flips[k](own, opp);
 }
 inline int LastFlipCountAt(int k, uint64_t own) {
-    return (*last_flip_functions)[k](own);
+    return flip_kernels.kernels->last_flips[k](own);
 }
-
-// FlipsAt and LastFlipCountAt with the line gathers done by the bit-extract and bit-deposit
-// instructions (BMI2), for a processor that has them (HasBitExtract); the results are the same.
-bool HasBitExtract();
-Flipped FlipsAtBmi2(int k, uint64_t own, uint64_t opp);
-int LastFlipCountAtBmi2(int k, uint64_t own);
 
 // The squares where own can move against opp.
 uint64_t LegalMoves(uint64_t own, uint64_t opp);

@@ -1,8 +1,9 @@
-// ceravik-cli kernel_bench [--rounds N]: the endgame's innermost operations, the engine's own next to the
-// 64-bit kernels that are to replace them, on the same inputs: flipping a move on the masks, the legal
-// moves of a position, the discs the last empty square turns, and whole searches of the last two, three
-// and four empties. Each line gives the calls and the nanoseconds per call, and says whether the two
-// agree on every input. Times move with the machine's load; instruction counts do not: run it under
+// ceravik-cli kernel_bench [--rounds N]: the searches' innermost operations, the older mask and board code
+// next to the 64-bit kernels the searches use, on the same inputs: flipping a move (the portable tables
+// and, where the processor has BMI2, the bit-extract ones), the legal moves of a position, the discs the
+// last empty square turns, the evaluation from the board and from pattern codes, and perft from the
+// start. Each line gives the calls and the nanoseconds per call, and says whether the two agree on every
+// input. Times move with the machine's load; instruction counts do not: run it under
 // callgrind and divide each Bench* function's inclusive count by its calls (docs/testing.md).
 //
 // The inputs are the positions of random games from a fixed seed, so every run measures the same work.
@@ -112,7 +113,7 @@ BENCH_FUNCTION uint64_t BenchKernelFlips(const std::vector<Move>& moves, int rou
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
         for (const Move& m : moves) {
-            const bit_moves::Flipped f = bit_moves::FlipsAt(m.k, m.sides.own, m.sides.opp);
+            const bit_moves::Flipped f = bit_moves::kPortableKernels.flips[m.k](m.sides.own, m.sides.opp);
             const uint64_t new_own = m.sides.own | f.discs | Bit(m.k);
             sum += f.count != 0 ? static_cast<uint64_t>(f.count) *
                                       (static_cast<uint32_t>(new_own) ^ static_cast<uint32_t>(new_own >> 32))
@@ -125,7 +126,7 @@ BENCH_FUNCTION uint64_t BenchBmi2Flips(const std::vector<Move>& moves, int round
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
         for (const Move& m : moves) {
-            const bit_moves::Flipped f = bit_moves::FlipsAtBmi2(m.k, m.sides.own, m.sides.opp);
+            const bit_moves::Flipped f = bit_moves::kBitExtractKernels.flips[m.k](m.sides.own, m.sides.opp);
             const uint64_t new_own = m.sides.own | f.discs | Bit(m.k);
             sum += f.count != 0 ? static_cast<uint64_t>(f.count) *
                                       (static_cast<uint32_t>(new_own) ^ static_cast<uint32_t>(new_own >> 32))
@@ -137,7 +138,7 @@ BENCH_FUNCTION uint64_t BenchBmi2Flips(const std::vector<Move>& moves, int round
 BENCH_FUNCTION uint64_t BenchBmi2LastFlips(const std::vector<Move>& moves, int rounds) {
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
-        for (const Move& m : moves) sum += bit_moves::LastFlipCountAtBmi2(m.k, m.sides.own);
+        for (const Move& m : moves) sum += bit_moves::kBitExtractKernels.last_flips[m.k](m.sides.own);
     return sum;
 }
 
@@ -168,7 +169,7 @@ BENCH_FUNCTION uint64_t BenchEngineLastFlips(const std::vector<Move>& moves, int
 BENCH_FUNCTION uint64_t BenchKernelLastFlips(const std::vector<Move>& moves, int rounds) {
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
-        for (const Move& m : moves) sum += bit_moves::LastFlipCountAt(m.k, m.sides.own);
+        for (const Move& m : moves) sum += bit_moves::kPortableKernels.last_flips[m.k](m.sides.own);
     return sum;
 }
 
