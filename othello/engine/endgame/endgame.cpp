@@ -224,24 +224,17 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
         break;
     }
     // The two parity passes over the other squares; a cut-off is cached.
-    uint64_t group = present & list.in_parity[parity] & ~skip;
-    const uint64_t even = present & ~list.in_parity[parity] & ~skip;
-    for (int pass = 0; pass < 2; ++pass, group = even) {
-        for (; group != 0; group &= group - 1) {
-            const int i = __builtin_ctzll(group);
-            const int k = list.square[i];
-            if ((opp & bit_moves::kNeighbours[k]) == 0) continue;
-            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
-            if (turned.count == 0) continue;
+    const bool cut = last_empties::ForEachParityMove(
+        own, opp, list, present & ~skip, parity, [&](int i, int k, const bit_moves::Flipped& turned) {
             const int value = last_empties::SearchParityMove(own, opp, list, present, empties, parity, i,
                                                              turned, search.alpha, search.beta, disc_diff);
-            if (Improve(&search, value, SquareOfBit(k))) {
-                *best_move = search.best_square;
-                StoreResult(hash, search.best, search.best_square, alpha_at_entry, CUT_OFF, empties);
-                move_cache.best_move_cache[key.index] = BestMoveCacheEntry{search.best_square, key.check};
-                return search.best;
-            }
-        }
+            return Improve(&search, value, SquareOfBit(k));
+        });
+    if (cut) {
+        *best_move = search.best_square;
+        StoreResult(hash, search.best, search.best_square, alpha_at_entry, CUT_OFF, empties);
+        move_cache.best_move_cache[key.index] = BestMoveCacheEntry{search.best_square, key.check};
+        return search.best;
     }
     // No legal move: a pass, or the game's end; else the best value stored.
     if (search.best == kNoValue) {

@@ -253,7 +253,8 @@ int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
     CountNode();
     *best_move = -1;
     if (alpha >= StabilityThreshold(n) && StableCutBits(own, opp, alpha, &beta)) return alpha;
-    // Odd quadrants first, then even ones, each in list order.
+    // Odd quadrants first, then even ones, each in list order: ForEachParityMove's walk, written out here
+    // because a visitor that changes the window here costs a whole solve 3% more instructions.
     int best = kNoValue, best_square = -1;
     uint64_t group = present & list.in_parity[parity];
     const uint64_t even = present & ~group;

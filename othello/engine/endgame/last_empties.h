@@ -56,6 +56,28 @@ int SolveThree(uint64_t own, uint64_t opp, int k1, int k2, int k3, int alpha, in
 int SolveFour(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha, int beta, int disc_diff,
               bool allow_pass);
 
+// Calls visit(i, k, turned) for each move of the parity order on (own, opp): the squares of present in
+// quadrants of odd parity first, then the others, each group in list order (i the square's number, k
+// the square, turned its flips); squares that turn nothing are passed over. Stops as soon as visit
+// returns true, and says whether it did.
+template <typename Visit>
+inline bool ForEachParityMove(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present,
+                              int parity, Visit&& visit) {
+    uint64_t group = present & list.in_parity[parity];
+    const uint64_t even = present & ~group;
+    for (int pass = 0; pass < 2; ++pass, group = even) {
+        for (; group != 0; group &= group - 1) {
+            const int i = __builtin_ctzll(group);
+            const int k = list.square[i];
+            if ((opp & bit_moves::kNeighbours[k]) == 0) continue;
+            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            if (turned.count == 0) continue;
+            if (visit(i, k, turned)) return true;
+        }
+    }
+    return false;
+}
+
 // The parity search on (own, opp) with the n squares of present empty (parity their quadrant XOR): the
 // stability bound, then the squares of quadrants with an odd number of empties, then the others, each
 // group in list order; with five empties each child is SolveFour on the four left in list order.

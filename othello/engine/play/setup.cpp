@@ -21,6 +21,7 @@
 #include "othello/engine/endgame/endgame_driver.h"
 #include "othello/engine/endgame/stable.h"
 #include "othello/engine/eval/coeffs.h"
+#include "othello/engine/eval/pattern_codes.h"
 #include "othello/engine/game_db/game_db.h"
 #include "othello/engine/openings/opening_tree.h"
 #include "othello/engine/play/move_computation.h"
@@ -132,8 +133,10 @@ void LoadStartPosition(const char* path, int* side) {
 }
 
 void NewGameState(const char* path, int* side) {
-    // The position afresh (an empty undo stack), then the start position or the file's.
+    // The position afresh (an empty undo stack) with no pattern codes kept, then the start position or
+    // the file's.
     Reconstruct(pos);
+    Reconstruct(pattern_codes::code_cache);
     LoadStartPosition(path, side);
     // The move order and what the searches share, the midgame and the endgame state, the time accounts.
     InitMoveOrder();
