@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "othello/engine/core/bit_hash.h"
+#include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/random.h"
@@ -211,4 +213,17 @@ TableEntry ProbeTransposition(int reverse) {
     entry.flags = static_cast<int16_t>((slot->info >> 8) & 0xFF);
     entry.selectivity = static_cast<int16_t>((slot->info >> 16) & 0xFF);
     return entry;
+}
+
+void PrefetchChildSlots(int reverse, int side) {
+    if (hashing.transposition_table == nullptr) return;
+    const uint64_t own = pos.disc_bits[side];
+    const uint64_t opp = pos.disc_bits[OpponentOf(side)];
+    const uint64_t hash = BoardHash();
+    for (uint64_t moves = bit_moves::LegalMoves(own, opp); moves != 0; moves &= moves - 1) {
+        const int k = __builtin_ctzll(moves);
+        const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+        PrefetchTransposition(reverse, hash ^ hashing.colour_code_bits[side][k] ^
+                                           bit_hash::XorOfCodes(turned.discs, hashing.flip_code_bits));
+    }
 }

@@ -116,6 +116,10 @@ inline void PrefetchTransposition(int reverse, uint64_t hash) {
 inline uint64_t BoardHash() {
     return static_cast<uint64_t>(pos.hash_hi) << 32 | pos.hash_lo;
 }
+// Asks for the buckets of every position side can reach by one move from the board (ApplyMove's hashes
+// of them), so that the searches of a node's moves find their slots fetched: worth its cost where the
+// node searches its moves with the table.
+void PrefetchChildSlots(int reverse, int side);
 // The parts of a slot that a probe reports (ProbeTransposition's TableEntry fields).
 inline int SlotDraft(const TranspositionSlot& slot) {
     return static_cast<int>(slot.info & 0xFF);

@@ -424,6 +424,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         int value = 0;
         if (ProbeNode<ROOT>(ply, remaining, sel, side, alpha, beta, &entry, &value)) return value;
         hash_move = entry.draft == 0 ? NO_TABLE_MOVE : entry.moves[0];
+        // The moves' searches probe the table too: their slots are fetched meanwhile.
+        PrefetchChildSlots(MIDGAME_SLOTS, side);
     }
     // Cut plans (never at the root).
     int scored = 0;
