@@ -71,6 +71,7 @@ void LoadBoard(const BoardGrid grid) {
     if (discs < 4) InternalError("LoadBoard");
     for (int i = 0; i < 100; i++) pos.board[i] = cells[i];
     pos.placed_count = discs - 4;
+    SyncDiscBits();
 }
 
 void BookGameAddedHook(int /*stage*/) {}

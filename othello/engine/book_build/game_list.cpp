@@ -73,6 +73,7 @@ std::vector<GameListEntry> ReadGameList(const char* path, int max_lines) {
     for (int i = 0; i < 100; ++i) saved_board[i] = pos.board[i];
     const int saved_placed = pos.placed_count;
     SetStartCells(pos.board);
+    SyncDiscBits();
     pos.placed_count = 0;
 
     std::vector<GameListEntry> games;
@@ -100,6 +101,7 @@ std::vector<GameListEntry> ReadGameList(const char* path, int max_lines) {
     }
     if (std::ferror(file.get())) FatalError("%s '%s'\n", "Could not read game file", path);
     for (int i = 0; i < 100; ++i) pos.board[i] = saved_board[i];
+    SyncDiscBits();
     pos.placed_count = saved_placed;
     return games;
 }
@@ -147,6 +149,7 @@ std::vector<int> CommonPrefixLengths(const std::vector<GameListEntry>& games, in
     for (int i = 0; i < 100; ++i) saved_board[i] = pos.board[i];
     const int saved_placed = pos.placed_count;
     SetStartCells(pos.board);
+    SyncDiscBits();
     pos.placed_count = 0;
     max_moves = std::max(0, std::min(60, max_moves));
     // 2. How many games reach each position; a game never meets a position twice (discs only grow).
@@ -170,6 +173,7 @@ std::vector<int> CommonPrefixLengths(const std::vector<GameListEntry>& games, in
         });
     }
     for (int i = 0; i < 100; ++i) pos.board[i] = saved_board[i];
+    SyncDiscBits();
     pos.placed_count = saved_placed;
     return lengths;
 }

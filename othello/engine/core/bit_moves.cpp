@@ -1,12 +1,20 @@
-// Legal moves of a whole board at once: in each of the eight directions, the runs of opponent discs that
-// start next to one of the mover's discs are grown a square at a time (twice) and then two at a time
-// (twice more), which reaches the longest run of six; the square one step past a run is a move when it
-// is empty. The two directions of one line share their masks: a row or diagonal step that would wrap
-// from one side of the board to the other is cut by leaving the edge columns out of the opponent's set.
+// The per-square flip tables, and legal moves of a whole board at once. The tables are built at compile
+// time from the expanded kernels of bit_moves.h, the bit-extract ones compiled for BMI2 alone and chosen
+// only where the processor reports it. For legal moves, in each of the eight directions, the runs of
+// opponent discs that start next to one of the mover's discs are grown a square at a time (twice) and
+// then two at a time (twice more), which reaches the longest run of six; the square one step past a run
+// is a move when it is empty. A row or diagonal step that would wrap from one side of the board to the
+// other is cut by leaving the edge columns out of the opponent's set. Six of the directions run two at a
+// time in the two halves of a vector register, the second holding the board mirrored top to bottom.
 #include "othello/engine/core/bit_moves.h"
+
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace bit_moves {
@@ -31,82 +39,64 @@ template <int S> inline uint64_t LineMoves(uint64_t own, uint64_t inner) {
 
 } // namespace
 
-// The 64 cases of a switch over the square, each expanding EXPRESSION(n) for its square n.
-// clang-format off
-#define BIT_MOVES_CASE(n, EXPRESSION) \
-    case n: \
-        return EXPRESSION(n);
-#define BIT_MOVES_CASES8(n, EXPRESSION) \
-    BIT_MOVES_CASE(n, EXPRESSION) \
-    BIT_MOVES_CASE(n + 1, EXPRESSION) \
-    BIT_MOVES_CASE(n + 2, EXPRESSION) \
-    BIT_MOVES_CASE(n + 3, EXPRESSION) \
-    BIT_MOVES_CASE(n + 4, EXPRESSION) \
-    BIT_MOVES_CASE(n + 5, EXPRESSION) \
-    BIT_MOVES_CASE(n + 6, EXPRESSION) \
-    BIT_MOVES_CASE(n + 7, EXPRESSION)
-#define BIT_MOVES_SWITCH(k, EXPRESSION) \
-    switch (k) { \
-        BIT_MOVES_CASES8(0, EXPRESSION) \
-        BIT_MOVES_CASES8(8, EXPRESSION) \
-        BIT_MOVES_CASES8(16, EXPRESSION) \
-        BIT_MOVES_CASES8(24, EXPRESSION) \
-        BIT_MOVES_CASES8(32, EXPRESSION) \
-        BIT_MOVES_CASES8(40, EXPRESSION) \
-        BIT_MOVES_CASES8(48, EXPRESSION) \
-        BIT_MOVES_CASES8(56, EXPRESSION) \
-    default: \
-        __builtin_unreachable(); \
-    }
-// clang-format on
+namespace {
 
-Flipped FlipsAt(int k, uint64_t own, uint64_t opp) {
-#define BIT_MOVES_FLIPS(n) FlipsOf<n>(own, opp)
-    BIT_MOVES_SWITCH(k, BIT_MOVES_FLIPS)
-#undef BIT_MOVES_FLIPS
+template <int K> Flipped FlipsOfSquare(uint64_t own, uint64_t opp) {
+    return FlipsOf<K>(own, opp);
+}
+template <int K> int LastFlipCountOfSquare(uint64_t own) {
+    return LastFlipCountOf<K>(own);
+}
+template <int... K> constexpr FlipKernels PortableKernels(std::integer_sequence<int, K...>) {
+    return {{&FlipsOfSquare<K>...}, {&LastFlipCountOfSquare<K>...}};
 }
 
-int LastFlipCountAt(int k, uint64_t own) {
-#define BIT_MOVES_LAST(n) LastFlipCountOf<n>(own)
-    BIT_MOVES_SWITCH(k, BIT_MOVES_LAST)
-#undef BIT_MOVES_LAST
-}
+} // namespace
+
+const FlipKernels kPortableKernels = PortableKernels(std::make_integer_sequence<int, 64>{});
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
 namespace {
 
-// The four lines through K as masks including K, and K's position on each (its rank among the line's
-// squares in bit order, which is also the order the extract instruction keeps).
+// K's position on a line (a mask with K): its rank among the line's squares in bit order, which is the
+// order the extract instruction keeps. A line of fewer than eight squares is extracted into its low
+// positions, the rest reading as empty, which the line tables take as the board's side.
 constexpr int RankOnLine(uint64_t line, int k) {
     int rank = 0;
     for (int j = 0; j < k; ++j) rank += (line >> j) & 1;
     return rank;
 }
-
-template <int K, uint64_t LINE>
-__attribute__((target("bmi2"), always_inline)) inline unsigned TurnOnLine(uint64_t own, uint64_t opp,
-                                                                          uint64_t* discs) {
-    constexpr int p = RankOnLine(LINE, K);
-    const unsigned turn = kLines.turned[p][kLines.outflank[p][_pext_u64(opp, LINE)] & _pext_u64(own, LINE)];
-    *discs |= _pdep_u64(turn & 0xFF, LINE);
-    return turn >> 8;
+// The line without its two ends (the opponent's discs there are never turned).
+constexpr uint64_t InnerOfLine(uint64_t line) {
+    const uint64_t low = line & (~line + 1);
+    const uint64_t high = uint64_t{1} << (63 - __builtin_clzll(line));
+    return line & ~low & ~high;
 }
 
-template <int K>
-__attribute__((target("bmi2"), always_inline)) inline Flipped FlipsOfBmi2(uint64_t own, uint64_t opp) {
+template <int K, uint64_t LINE>
+__attribute__((target("bmi2"), always_inline)) inline uint32_t TurnOnLine(uint64_t own, uint64_t opp,
+                                                                          uint64_t* discs) {
+    constexpr int p = RankOnLine(LINE, K);
+    const uint32_t turn =
+        kLines.turned[p][kLines.outflank[p][_pext_u64(opp, InnerOfLine(LINE))] & _pext_u64(own, LINE)];
+    *discs |= _pdep_u64(turn & 0xFF, LINE);
+    return turn;
+}
+
+template <int K> __attribute__((target("bmi2"))) Flipped FlipsOfSquareBmi2(uint64_t own, uint64_t opp) {
     constexpr uint64_t row = 0xFFull << (8 * (K / 8));
     constexpr uint64_t column = kColumnA << (K % 8);
     constexpr uint64_t diagonal = Diagonal(K) | Bit(K);
     constexpr uint64_t anti_diagonal = AntiDiagonal(K) | Bit(K);
     uint64_t discs = 0;
-    unsigned count = TurnOnLine<K, row>(own, opp, &discs) + TurnOnLine<K, column>(own, opp, &discs);
-    if constexpr (CanCapture(Diagonal(K))) count += TurnOnLine<K, diagonal>(own, opp, &discs);
-    if constexpr (CanCapture(AntiDiagonal(K))) count += TurnOnLine<K, anti_diagonal>(own, opp, &discs);
-    return Flipped{discs, static_cast<int>(count)};
+    uint32_t sum = TurnOnLine<K, row>(own, opp, &discs) + TurnOnLine<K, column>(own, opp, &discs);
+    if constexpr (CanCapture(Diagonal(K))) sum += TurnOnLine<K, diagonal>(own, opp, &discs);
+    if constexpr (CanCapture(AntiDiagonal(K))) sum += TurnOnLine<K, anti_diagonal>(own, opp, &discs);
+    return Flipped{discs, static_cast<int>(sum >> 16)};
 }
 
-template <int K> __attribute__((target("bmi2"), always_inline)) inline int LastFlipCountOfBmi2(uint64_t own) {
+template <int K> __attribute__((target("bmi2"))) int LastFlipCountOfSquareBmi2(uint64_t own) {
     constexpr uint64_t row = 0xFFull << (8 * (K / 8));
     constexpr uint64_t column = kColumnA << (K % 8);
     constexpr uint64_t diagonal = Diagonal(K) | Bit(K);
@@ -120,43 +110,82 @@ template <int K> __attribute__((target("bmi2"), always_inline)) inline int LastF
     return count;
 }
 
+template <int... K> constexpr FlipKernels BitExtractKernels(std::integer_sequence<int, K...>) {
+    return {{&FlipsOfSquareBmi2<K>...}, {&LastFlipCountOfSquareBmi2<K>...}};
+}
+
 } // namespace
 
+const FlipKernels kBitExtractKernels = BitExtractKernels(std::make_integer_sequence<int, 64>{});
+
 bool HasBitExtract() {
+    // The processor's features may not be read yet this early in the start-up.
+    __builtin_cpu_init();
     return __builtin_cpu_supports("bmi2");
 }
 
-__attribute__((target("bmi2"))) Flipped FlipsAtBmi2(int k, uint64_t own, uint64_t opp) {
-#define BIT_MOVES_FLIPS(n) FlipsOfBmi2<n>(own, opp)
-    BIT_MOVES_SWITCH(k, BIT_MOVES_FLIPS)
-#undef BIT_MOVES_FLIPS
-}
+KernelChoice::KernelChoice() : kernels(HasBitExtract() ? &kBitExtractKernels : &kPortableKernels) {}
 
-__attribute__((target("bmi2"))) int LastFlipCountAtBmi2(int k, uint64_t own) {
-#define BIT_MOVES_LAST(n) LastFlipCountOfBmi2<n>(own)
-    BIT_MOVES_SWITCH(k, BIT_MOVES_LAST)
-#undef BIT_MOVES_LAST
-}
+// Before every other start-up code, which may play moves.
+__attribute__((init_priority(101))) const KernelChoice flip_kernels;
 
 #else
+
+const FlipKernels kBitExtractKernels = kPortableKernels;
 
 bool HasBitExtract() {
     return false;
 }
-Flipped FlipsAtBmi2(int k, uint64_t own, uint64_t opp) {
-    return FlipsAt(k, own, opp);
-}
-int LastFlipCountAtBmi2(int k, uint64_t own) {
-    return LastFlipCountAt(k, own);
-}
+
+KernelChoice::KernelChoice() : kernels(&kPortableKernels) {}
+
+const KernelChoice flip_kernels;
 
 #endif
 
+#if defined(__SSE2__)
+
+namespace {
+
+// Two lanes of one step of S: the board in the low lane and its mirror top to bottom (the rows in
+// reverse order) in the high one, so that the left shifts go up the board in the low lane and down it
+// in the high one.
+template <int S> inline __m128i LaneMoves(__m128i own, __m128i inner) {
+    __m128i run = _mm_and_si128(inner, _mm_slli_epi64(own, S));
+    run = _mm_or_si128(run, _mm_and_si128(inner, _mm_slli_epi64(run, S)));
+    const __m128i pairs = _mm_and_si128(inner, _mm_slli_epi64(inner, S));
+    run = _mm_or_si128(run, _mm_and_si128(pairs, _mm_slli_epi64(run, 2 * S)));
+    run = _mm_or_si128(run, _mm_and_si128(pairs, _mm_slli_epi64(run, 2 * S)));
+    return _mm_slli_epi64(run, S);
+}
+
+} // namespace
+
 uint64_t LegalMoves(uint64_t own, uint64_t opp) {
-    const uint64_t inner = opp & 0x7E7E7E7E7E7E7E7Eull;
+    // Steps of 8, 9 and 7 up the board in the low lane; in the high lane the same steps go down it
+    // (8, 7 and 9 on the board as it stands). The row steps stay on 64 bits.
+    const __m128i own2 =
+        _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(own)), static_cast<long long>(own));
+    const __m128i opp2 =
+        _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(opp)), static_cast<long long>(opp));
+    const __m128i inner2 = _mm_and_si128(opp2, _mm_set1_epi64x(static_cast<long long>(kInnerColumns)));
+    const __m128i lanes = _mm_or_si128(_mm_or_si128(LaneMoves<8>(own2, opp2), LaneMoves<9>(own2, inner2)),
+                                       LaneMoves<7>(own2, inner2));
+    const uint64_t up = static_cast<uint64_t>(_mm_cvtsi128_si64(lanes));
+    const uint64_t down = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
+    const uint64_t moves = up | __builtin_bswap64(down) | LineMoves<1>(own, opp & kInnerColumns);
+    return moves & ~(own | opp);
+}
+
+#else
+
+uint64_t LegalMoves(uint64_t own, uint64_t opp) {
+    const uint64_t inner = opp & kInnerColumns;
     const uint64_t moves = LineMoves<1>(own, inner) | LineMoves<8>(own, opp) | LineMoves<7>(own, inner) |
                            LineMoves<9>(own, inner);
     return moves & ~(own | opp);
 }
+
+#endif
 
 } // namespace bit_moves

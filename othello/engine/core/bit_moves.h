@@ -5,14 +5,14 @@
 //
 // The flips of a move are found line by line (row, column and the two diagonals through the square).
 // Each line is gathered into one byte (bit i = the line's square in column i, or in row i for the
-// column); a table gives, from the opponent's byte, where the opponent runs next to the square would
-// have to be closed, the mover's byte keeps the closers that hold its discs, and a second table gives
-// the run between them and its size. FlipsOf<K> is that for a square known when compiling: every mask
-// is a constant and lines too short to hold a capture cost nothing. FlipsAt reaches the 64 of them
-// through one switch, which compiles to a jump through a table inside the function: the arguments stay
-// in registers, where a table of function pointers would pass them through memory.
+// column); a table gives, from the opponent's inner discs, where the opponent runs next to the square
+// would have to be closed, the mover's byte keeps the closers that hold its discs, and a second table
+// gives the run between them and its size. FlipsOf<K> is that for a square known when compiling: every
+// mask is a constant and lines too short to hold a capture cost nothing. FlipsAt reaches the 64 of them
+// through a table of functions, the two sets passed and the result returned in registers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The kernels are expanded where they are used: a call per move costs the searches measurably.
@@ -69,11 +69,13 @@ inline unsigned LineByColumn(uint64_t bits, uint64_t line) {
 
 // Line tables, by the square's position p (0..7) on the line.
 struct LineTables {
-    // outflank[p][opp]: the positions just past each opponent run that starts next to p (one per side
-    // at most).
-    uint8_t outflank[8][256];
-    // turned[p][closers]: the run between p and the closers (low byte) and its size (high byte).
-    uint16_t turned[8][256];
+    // outflank[p][inner]: from the opponent's discs on the line's six inner positions (bits 1..6 of the
+    // line byte, as bits 0..5: a disc on an end is never turned), the positions just past each opponent
+    // run that starts next to p (one per side at most).
+    uint8_t outflank[8][64];
+    // turned[p][closers]: the run between p and the closers (low byte) and its size (<< 16), so that the
+    // sizes of four lines add up in one word.
+    uint32_t turned[8][256];
     // spread[b]: byte b placed on column a (bit i on row i + 1).
     uint64_t spread[256];
     // last_turned[p][own]: what filling p turns when own holds the set bits and the opponent every
@@ -81,7 +83,8 @@ struct LineTables {
     uint8_t last_turned[8][256];
     constexpr LineTables() : outflank{}, turned{}, spread{}, last_turned{} {
         for (int p = 0; p < 8; ++p) {
-            for (int b = 0; b < 256; ++b) {
+            for (int inner = 0; inner < 64; ++inner) {
+                const int b = inner << 1;
                 int candidates = 0;
                 int i = p + 1;
                 while (i < 8 && (b & (1 << i))) ++i;
@@ -89,7 +92,9 @@ struct LineTables {
                 i = p - 1;
                 while (i >= 0 && (b & (1 << i))) --i;
                 if (i >= 0 && i < p - 1) candidates |= 1 << i;
-                outflank[p][b] = static_cast<uint8_t>(candidates);
+                outflank[p][inner] = static_cast<uint8_t>(candidates);
+            }
+            for (int b = 0; b < 256; ++b) {
                 int run = 0, count = 0;
                 for (int q = p + 1; q < 8; ++q) {
                     if (b & (1 << q)) {
@@ -103,9 +108,9 @@ struct LineTables {
                         break;
                     }
                 }
-                turned[p][b] = static_cast<uint16_t>(run | count << 8);
+                turned[p][b] = static_cast<uint32_t>(run) | static_cast<uint32_t>(count) << 16;
                 int last = 0;
-                i = p + 1;
+                int i = p + 1;
                 while (i < 8 && !(b & (1 << i))) ++i;
                 if (i < 8) last += i - p - 1;
                 i = p - 1;
@@ -161,34 +166,45 @@ struct Flipped {
     int count;
 };
 
+// The columns b to g: a diagonal's squares there are its inner ones.
+constexpr uint64_t kInnerColumns = 0x7E7E7E7E7E7E7E7Eull;
+
 template <int K> BIT_MOVES_INLINE Flipped FlipsOf(uint64_t own, uint64_t opp) {
     constexpr int row = K / 8;
     constexpr int column = K % 8;
-    constexpr uint64_t diagonal = Diagonal(K);
-    constexpr uint64_t anti_diagonal = AntiDiagonal(K);
+    constexpr uint64_t diagonal = Diagonal(K) | Bit(K);
+    constexpr uint64_t anti_diagonal = AntiDiagonal(K) | Bit(K);
+    constexpr uint64_t column_line = kColumnA << column;
+    // The column gathered into the top byte, row i at bit 56 + i.
+    constexpr uint64_t column_gather = 0x0102040810204080ull >> column;
     // Row: a run can lie on either side unless the square is at the row's end.
-    const unsigned row_turn = kLines.turned[column][kLines.outflank[column][(opp >> (8 * row)) & 0xFF] &
-                                                    static_cast<unsigned>(own >> (8 * row))];
-    uint64_t discs = static_cast<uint64_t>(row_turn & 0xFF) << (8 * row);
-    unsigned count = row_turn >> 8;
-    const unsigned column_turn =
-        kLines.turned[row][kLines.outflank[row][ColumnByte(opp, column)] & ColumnByte(own, column)];
-    discs |= kLines.spread[column_turn & 0xFF] << column;
-    count += column_turn >> 8;
-    if constexpr (CanCapture(diagonal)) {
-        const unsigned turn = kLines.turned[column][kLines.outflank[column][LineByColumn(opp, diagonal)] &
-                                                    LineByColumn(own, diagonal)];
+    uint32_t sum = kLines.turned[column][kLines.outflank[column][(opp >> (8 * row + 1)) & 0x3F] &
+                                         static_cast<uint32_t>(own >> (8 * row))];
+    uint64_t discs = static_cast<uint64_t>(sum & 0xFF) << (8 * row);
+    {
+        const unsigned inner =
+            static_cast<unsigned>(((opp & column_line & 0x00FFFFFFFFFFFF00ull) * column_gather) >> 57);
+        const unsigned mover = static_cast<unsigned>(((own & column_line) * column_gather) >> 56);
+        const uint32_t turn = kLines.turned[row][kLines.outflank[row][inner] & mover];
+        discs |= kLines.spread[turn & 0xFF] << column;
+        sum += turn;
+    }
+    if constexpr (CanCapture(Diagonal(K))) {
+        const unsigned inner = static_cast<unsigned>(((opp & diagonal & kInnerColumns) * kColumnA) >> 57);
+        const unsigned mover = static_cast<unsigned>(((own & diagonal) * kColumnA) >> 56);
+        const uint32_t turn = kLines.turned[column][kLines.outflank[column][inner] & mover];
         discs |= ((turn & 0xFF) * kColumnA) & diagonal;
-        count += turn >> 8;
+        sum += turn;
     }
-    if constexpr (CanCapture(anti_diagonal)) {
-        const unsigned turn =
-            kLines.turned[column][kLines.outflank[column][LineByColumn(opp, anti_diagonal)] &
-                                  LineByColumn(own, anti_diagonal)];
+    if constexpr (CanCapture(AntiDiagonal(K))) {
+        const unsigned inner =
+            static_cast<unsigned>(((opp & anti_diagonal & kInnerColumns) * kColumnA) >> 57);
+        const unsigned mover = static_cast<unsigned>(((own & anti_diagonal) * kColumnA) >> 56);
+        const uint32_t turn = kLines.turned[column][kLines.outflank[column][inner] & mover];
         discs |= ((turn & 0xFF) * kColumnA) & anti_diagonal;
-        count += turn >> 8;
+        sum += turn;
     }
-    return Flipped{discs, static_cast<int>(count)};
+    return Flipped{discs, static_cast<int>(sum >> 16)};
 }
 
 // What the side with discs own turns by filling K when every other square is occupied (so the
@@ -207,15 +223,33 @@ template <int K> BIT_MOVES_INLINE int LastFlipCountOf(uint64_t own) {
 }
 
 // The flips of a move at k (0..63, empty), and the last square's count, for a square known only at run
-// time: one jump into the square's expanded code.
-Flipped FlipsAt(int k, uint64_t own, uint64_t opp);
-int LastFlipCountAt(int k, uint64_t own);
-
-// FlipsAt and LastFlipCountAt with the line gathers done by the bit-extract and bit-deposit
-// instructions (BMI2), for a processor that has them (HasBitExtract); the results are the same.
+// time: a call through a table of the 64 squares' expanded code, the sets passed in registers. There are
+// two sets of tables with the same results: the lines gathered by multiplies as above (kPortableKernels),
+// and by the bit-extract and bit-deposit instructions of BMI2 (kBitExtractKernels, the portable ones
+// again in a build for another processor family). The searches use the processor's own
+// (flip_kernels), chosen once at start-up before any other start-up code runs.
+using FlipFunction = Flipped (*)(uint64_t own, uint64_t opp);
+using LastFlipFunction = int (*)(uint64_t own);
+struct FlipKernels {
+    std::array<FlipFunction, 64> flips;
+    std::array<LastFlipFunction, 64> last_flips;
+};
+extern const FlipKernels kPortableKernels;
+extern const FlipKernels kBitExtractKernels;
+struct KernelChoice {
+    const FlipKernels* kernels;
+    KernelChoice();
+};
+extern const KernelChoice flip_kernels;
+// Whether the processor has BMI2 (and the build the kernels for it).
 bool HasBitExtract();
-Flipped FlipsAtBmi2(int k, uint64_t own, uint64_t opp);
-int LastFlipCountAtBmi2(int k, uint64_t own);
+
+inline Flipped FlipsAt(int k, uint64_t own, uint64_t opp) {
+    return flip_kernels.kernels->flips[k](own, opp);
+}
+inline int LastFlipCountAt(int k, uint64_t own) {
+    return flip_kernels.kernels->last_flips[k](own);
+}
 
 // The squares where own can move against opp.
 uint64_t LegalMoves(uint64_t own, uint64_t opp);
@@ -230,5 +264,18 @@ constexpr int BitOfSquare(int square) {
 constexpr int SquareOfBit(int k) {
     return 10 * (k / 8 + 1) + k % 8 + 1;
 }
+
+// The same by table: the bit of each framed-board square (0 on the frame), and each bit's square.
+struct SquareBitTable {
+    uint64_t bit_of_square[100];
+    uint8_t square_of_bit[64];
+    constexpr SquareBitTable() : bit_of_square{}, square_of_bit{} {
+        for (int k = 0; k < 64; ++k) {
+            bit_of_square[SquareOfBit(k)] = Bit(k);
+            square_of_bit[k] = static_cast<uint8_t>(SquareOfBit(k));
+        }
+    }
+};
+inline constexpr SquareBitTable kSquareBits{};
 
 } // namespace bit_moves

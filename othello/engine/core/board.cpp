@@ -1,8 +1,11 @@
 // The framed board, direction tables and move generation.
 #include "othello/engine/core/board.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
+
+#include "othello/engine/core/bit_moves.h"
 
 PositionState pos;
 
@@ -63,6 +66,39 @@ void InitMoveTables() {
     }
 }
 
+namespace {
+
+// The sets of one colour on the board.
+uint64_t DiscBitsOf(int colour) {
+    uint64_t bits = 0;
+    for (int k = 0; k < 64; ++k)
+        if (pos.board[bit_moves::SquareOfBit(k)] == colour) bits |= bit_moves::Bit(k);
+    return bits;
+}
+
+// The side's legal moves on the board as it stands.
+inline uint64_t LegalMoveSet(int side) {
+    assert(DiscBitsMatchBoard());
+    return bit_moves::LegalMoves(pos.disc_bits[side], pos.disc_bits[OpponentOf(side)]);
+}
+
+inline bool InSet(uint64_t set, int square) {
+    return (set & bit_moves::kSquareBits.bit_of_square[square]) != 0;
+}
+
+} // namespace
+
+void SyncDiscBits() {
+    pos.disc_bits[SQ_BLACK] = DiscBitsOf(SQ_BLACK);
+    pos.disc_bits[SQ_EMPTY] = 0;
+    pos.disc_bits[SQ_WHITE] = DiscBitsOf(SQ_WHITE);
+}
+
+bool DiscBitsMatchBoard() {
+    return pos.disc_bits[SQ_BLACK] == DiscBitsOf(SQ_BLACK) &&
+           pos.disc_bits[SQ_WHITE] == DiscBitsOf(SQ_WHITE) && pos.disc_bits[SQ_EMPTY] == 0;
+}
+
 void SetNaturalMoveOrder() {
     pos.move_order = NATURAL_MOVE_ORDER;
 }
@@ -109,10 +145,10 @@ void ResetMoveCursor() {
 int NextLegalMove(int side) {
     int p = pos.placed_count;
     const int* order = pos.move_order[p];
-    int opponent = OpponentOf(side);
+    const uint64_t legal = LegalMoveSet(side);
     for (int position = pos.scan_cursor[p]; position < 60; ++position) {
         int square = order[position];
-        if (pos.board[square] == SQ_EMPTY && CapturesAny(pos.board, square, side, opponent)) {
+        if (InSet(legal, square)) {
             pos.scan_cursor[p] = position + 1;
             return square;
         }
@@ -123,23 +159,30 @@ int NextLegalMove(int side) {
 
 void ListLegalMoves(int side) {
     int p = pos.placed_count;
-    ResetMoveCursor();
+    const int* order = pos.move_order[p];
+    const uint64_t legal = LegalMoveSet(side);
+    const int legal_count = bit_moves::CountBits(legal);
     int* list = pos.ply_moves[p];
     int count = 0;
-    for (int square = NextLegalMove(side); square != -1; square = NextLegalMove(side)) list[count++] = square;
+    for (int position = 0; position < 60 && count < legal_count; ++position)
+        if (InSet(legal, order[position])) list[count++] = order[position];
     list[count] = -1;
     pos.ply_move_count[p] = count;
+    pos.scan_cursor[p] = 60;
 }
 
 int CountMoves(int side, int empties) {
+    const uint64_t legal = LegalMoveSet(side);
+    const uint64_t empty = ~(pos.disc_bits[SQ_BLACK] | pos.disc_bits[SQ_WHITE]);
+    if (empties <= 0 || empties >= bit_moves::CountBits(empty)) return bit_moves::CountBits(legal);
+    // Only the first empties empty squares of the ply's order.
     const int* order = pos.move_order[pos.placed_count];
-    int opponent = OpponentOf(side);
     int count = 0;
     int examined = 0;
     for (int position = 0; position < 60; ++position) {
         int square = order[position];
         if (pos.board[square] != SQ_EMPTY) continue;
-        count += CapturesAny(pos.board, square, side, opponent);
+        count += InSet(legal, square);
         if (++examined == empties) break;
     }
     return count;
@@ -221,5 +264,6 @@ int LoadBoardText(const char* text) {
     pos.placed_count = black + white - 4;
     pos.black_discs[pos.placed_count] = black;
     pos.white_discs[pos.placed_count] = white;
+    SyncDiscBits();
     return 1;
 }

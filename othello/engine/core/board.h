@@ -78,6 +78,14 @@ struct PositionState {
     MoveOrderLists move_order = NATURAL_MOVE_ORDER;
     // The hash of the board with its side to move (ComputePositionHash; ApplyMove keeps it).
     uint32_t hash_hi = 0, hash_lo = 0;
+    // The board's discs as sets by colour (bit k = square k, a1 = bit 0; disc_bits[SQ_EMPTY] stays 0),
+    // which the move generator and the moves work on. Moves keep them in step with the board; any other
+    // write to the board is followed by SyncDiscBits.
+    uint64_t disc_bits[3] = {0x0000000810000000ull, 0, 0x0000001008000000ull};
+    // Each ply's move: the discs it turned (for RetractMove), its square and its side.
+    uint64_t turned_at_ply[60] = {};
+    int move_at_ply[60] = {};
+    int mover_at_ply[60] = {};
     // Every cell flipped by the moves made, in the order they were made; undo_top is the next free entry.
     int* undo_stack[UNDO_STACK_SIZE] = {};
     int** undo_top = undo_stack;
@@ -97,6 +105,10 @@ extern int direction_lists[100][9];
 extern int* direction_list_of[100];
 
 void InitMoveTables();
+// Sets pos.disc_bits from pos.board, after the board was written other than by a move.
+void SyncDiscBits();
+// Whether pos.disc_bits hold the board's discs.
+bool DiscBitsMatchBoard();
 int DirectionCaptures(const int* cell, int step, int side, int opponent);
 int CapturesAny(const int* board, int square, int side, int opponent);
 int MoveIsLegal(int square, int side);

@@ -1,10 +1,21 @@
 // Disc flipping, making and taking back moves, and the undo stack.
 #include "othello/engine/core/flip.h"
 
+#include <cassert>
+
+#include "othello/engine/core/bit_hash.h"
+#include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/hash.h"
 
 namespace {
+
+// A cell of the board given the colour, in the colour sets too.
+inline void TurnBit(const int* cell, int colour) {
+    const uint64_t bit = bit_moves::kSquareBits.bit_of_square[cell - pos.board];
+    pos.disc_bits[colour] |= bit;
+    pos.disc_bits[OpponentOf(colour)] &= ~bit;
+}
 
 // The two hash words as they were before the move made at each ply, for RetractMove.
 uint32_t saved_hash_hi[60];
@@ -28,6 +39,7 @@ template <int STEP, int MAX> inline void FlipRun(int* square_cell, int side, int
         p -= STEP;
         *p = side;
         *top++ = p;
+        TurnBit(p, side);
     } while (--run != 0);
     pos.undo_top = top;
 }
@@ -104,6 +116,7 @@ void FlipDirection(int* cell, int step, int side, int opponent) {
     for (p -= step; p != cell; p -= step) {
         *p = side;
         *top++ = p;
+        TurnBit(p, side);
         int square = static_cast<int>(p - pos.board);
         hi ^= hashing.flip_code_hi[square];
         lo ^= hashing.flip_code_lo[square];
@@ -125,70 +138,100 @@ int CaptureDiscsHashed(int square, int side, int opponent) {
 
 void RestoreFlips(int count, int colour) {
     int** top = pos.undo_top;
-    while (count-- > 0) **--top = colour;
+    while (count-- > 0) {
+        **--top = colour;
+        TurnBit(*top, colour);
+    }
     pos.undo_top = top;
 }
 
-int ApplyMove(int side, int square, int hashed) {
-    int p = pos.placed_count;
-    int flips;
-    if (hashed) {
-        flips = CaptureDiscsHashed(square, side, OpponentOf(side));
-        if (flips == 0) return 0;
-        saved_hash_hi[p] = pos.hash_hi;
-        saved_hash_lo[p] = pos.hash_lo;
-        pos.hash_hi ^= pos.pending_flip_hi ^ hashing.colour_code_hi[side][square];
-        pos.hash_lo ^= pos.pending_flip_lo ^ hashing.colour_code_lo[side][square];
-    } else {
-        flips = CaptureDiscs(square, side);
-        if (flips == 0) return 0;
-        saved_hash_hi[p] = pos.hash_hi;
-        saved_hash_lo[p] = pos.hash_lo;
+namespace {
+
+// The move at square by side on the colour sets: the turned discs go to the board and the undo stack,
+// the sets and the disc counts follow. Returns the discs turned (0 when the move turns none, and then
+// nothing changes).
+inline bit_moves::Flipped MakeMove(int side, int square) {
+    assert(square >= 11 && square <= 88 && pos.board[square] == SQ_EMPTY);
+    const int p = pos.placed_count;
+    const int opponent = OpponentOf(side);
+    const int k = bit_moves::BitOfSquare(square);
+    const uint64_t own = pos.disc_bits[side];
+    const uint64_t opp = pos.disc_bits[opponent];
+    const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+    if (turned.count == 0) return turned;
+    int** top = pos.undo_top;
+    for (uint64_t rest = turned.discs; rest != 0; rest &= rest - 1) {
+        int* cell = pos.board + bit_moves::kSquareBits.square_of_bit[__builtin_ctzll(rest)];
+        *cell = side;
+        *top++ = cell;
     }
-    pos.flips_at_ply[p] = flips;
+    pos.undo_top = top;
     pos.board[square] = side;
+    pos.disc_bits[side] = own | turned.discs | bit_moves::Bit(k);
+    pos.disc_bits[opponent] = opp & ~turned.discs;
+    pos.turned_at_ply[p] = turned.discs;
+    pos.move_at_ply[p] = square;
+    pos.mover_at_ply[p] = side;
+    pos.flips_at_ply[p] = turned.count;
     if (side == SQ_BLACK) {
-        pos.black_discs[p + 1] = pos.black_discs[p] + flips + 1;
-        pos.white_discs[p + 1] = pos.white_discs[p] - flips;
+        pos.black_discs[p + 1] = pos.black_discs[p] + turned.count + 1;
+        pos.white_discs[p + 1] = pos.white_discs[p] - turned.count;
     } else {
-        pos.white_discs[p + 1] = pos.white_discs[p] + flips + 1;
-        pos.black_discs[p + 1] = pos.black_discs[p] - flips;
+        pos.white_discs[p + 1] = pos.white_discs[p] + turned.count + 1;
+        pos.black_discs[p + 1] = pos.black_discs[p] - turned.count;
     }
     pos.placed_count = p + 1;
-    return flips;
+    return turned;
+}
+
+// Takes back the last move (side's, at square): the sets, the turned cells and the square.
+inline void UnmakeMove(int side, int square) {
+    const int p = pos.placed_count - 1;
+    const int opponent = OpponentOf(side);
+    const uint64_t turned = pos.turned_at_ply[p];
+    pos.board[square] = SQ_EMPTY;
+    pos.placed_count = p;
+    pos.disc_bits[side] &= ~(turned | bit_moves::kSquareBits.bit_of_square[square]);
+    pos.disc_bits[opponent] |= turned;
+    int** top = pos.undo_top;
+    for (int count = pos.flips_at_ply[p]; count > 0; --count) **--top = opponent;
+    pos.undo_top = top;
+}
+
+} // namespace
+
+int ApplyMove(int side, int square, int hashed) {
+    const int p = pos.placed_count;
+    const uint32_t hash_hi = pos.hash_hi;
+    const uint32_t hash_lo = pos.hash_lo;
+    const bit_moves::Flipped turned = MakeMove(side, square);
+    if (turned.count == 0) return 0;
+    saved_hash_hi[p] = hash_hi;
+    saved_hash_lo[p] = hash_lo;
+    if (hashed) {
+        const uint64_t flips = bit_hash::XorOfCodes(turned.discs, hashing.flip_code_bits);
+        const uint64_t change = flips ^ hashing.colour_code_bits[side][bit_moves::BitOfSquare(square)];
+        pos.pending_flip_hi = static_cast<uint32_t>(flips >> 32);
+        pos.pending_flip_lo = static_cast<uint32_t>(flips);
+        pos.hash_hi = hash_hi ^ static_cast<uint32_t>(change >> 32);
+        pos.hash_lo = hash_lo ^ static_cast<uint32_t>(change);
+    }
+    return turned.count;
 }
 
 int ApplyMoveUnhashed(int side, int square) {
-    int p = pos.placed_count;
-    int flips = CaptureDiscs(square, side);
-    if (flips == 0) return 0;
-    pos.flips_at_ply[p] = flips;
-    pos.board[square] = side;
-    if (side == SQ_BLACK) {
-        pos.black_discs[p + 1] = pos.black_discs[p] + flips + 1;
-        pos.white_discs[p + 1] = pos.white_discs[p] - flips;
-    } else {
-        pos.white_discs[p + 1] = pos.white_discs[p] + flips + 1;
-        pos.black_discs[p + 1] = pos.black_discs[p] - flips;
-    }
-    pos.placed_count = p + 1;
-    return flips;
+    return MakeMove(side, square).count;
 }
 
 void RetractMove(int side, int square) {
-    int p = pos.placed_count - 1;
-    pos.board[square] = SQ_EMPTY;
+    const int p = pos.placed_count - 1;
     pos.hash_hi = saved_hash_hi[p];
     pos.hash_lo = saved_hash_lo[p];
-    pos.placed_count = p;
-    RestoreFlips(pos.flips_at_ply[p], OpponentOf(side));
+    UnmakeMove(side, square);
 }
 
 void RetractMoveUnhashed(int side, int square) {
-    int p = pos.placed_count - 1;
-    pos.board[square] = SQ_EMPTY;
-    pos.placed_count = p;
-    RestoreFlips(pos.flips_at_ply[p], OpponentOf(side));
+    UnmakeMove(side, square);
 }
 
 void ResetUndoStack() {

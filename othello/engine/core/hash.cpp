@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "othello/engine/core/bit_hash.h"
+#include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/fatal.h"
 #include "othello/engine/core/random.h"
@@ -20,22 +22,10 @@ uint32_t DrawKeyWord() {
     return r * 8u + (r2 >> 2);
 }
 
-// Addressing word and lock of the current position for the given reverse switch.
-inline void Address(int reverse, uint32_t* word, uint32_t* lock) {
-    uint32_t hi = pos.hash_hi ^ hashing.hash_modifier_hi;
-    uint32_t lo = pos.hash_lo ^ hashing.hash_modifier_lo;
-    if (reverse) {
-        *word = lo;
-        *lock = hi;
-    } else {
-        *word = hi;
-        *lock = lo;
-    }
-}
-
-void StoreSlot(int reverse, int score, const int moves[4], int flags, int draft, int selectivity) {
+void StoreSlot(int reverse, uint64_t hash, int score, const int moves[4], int flags, int draft,
+               int selectivity) {
     uint32_t word, lock;
-    Address(reverse, &word, &lock);
+    TableAddress(reverse, hash, &word, &lock);
     uint32_t index = word & hashing.table_mask;
     TranspositionSlot* first = &hashing.transposition_table[index];
     TranspositionSlot* second = &hashing.transposition_table[index ^ 1];
@@ -138,6 +128,15 @@ void DrawHashCodes(int clear) {
         hashing.colour_code_hi[SQ_WHITE][square] = hashing.white_key_hi[square] ^ hashing.side_toggle_hi;
         hashing.colour_code_lo[SQ_WHITE][square] = hashing.white_key_lo[square] ^ hashing.side_toggle_lo;
     }
+    const auto both = [](uint32_t hi, uint32_t lo) { return static_cast<uint64_t>(hi) << 32 | lo; };
+    for (int k = 0; k < 64; ++k) {
+        const int square = 10 * (k / 8 + 1) + k % 8 + 1;
+        hashing.flip_code_bits[k] = both(hashing.flip_code_hi[square], hashing.flip_code_lo[square]);
+        for (int side : {SQ_BLACK, SQ_WHITE})
+            hashing.colour_code_bits[side][k] =
+                both(hashing.colour_code_hi[side][square], hashing.colour_code_lo[side][square]);
+    }
+    hashing.side_toggle_bits = both(hashing.side_toggle_hi, hashing.side_toggle_lo);
 }
 
 void ResizeTranspositionTable(int bits) {
@@ -178,33 +177,32 @@ void SetHashModifiers(uint32_t hi, uint32_t lo) {
 
 void StoreTransposition(int reverse, int score, int move, int flags, int draft, int selectivity) {
     const int moves[4] = {move, 0, 0, 0};
-    StoreSlot(reverse, score, moves, flags, draft, selectivity);
+    StoreSlot(reverse, BoardHash(), score, moves, flags, draft, selectivity);
+}
+
+void StoreTranspositionOf(int reverse, uint64_t hash, int score, int move, int flags, int draft,
+                          int selectivity) {
+    const int moves[4] = {move, 0, 0, 0};
+    StoreSlot(reverse, hash, score, moves, flags, draft, selectivity);
 }
 
 void StoreTranspositionMoves(int reverse, int score, const int moves[4], int flags, int draft,
                              int selectivity) {
-    StoreSlot(reverse, score, moves, flags, draft, selectivity);
+    StoreSlot(reverse, BoardHash(), score, moves, flags, draft, selectivity);
 }
 
 TableEntry ProbeTransposition(int reverse) {
-    uint32_t word, lock;
-    Address(reverse, &word, &lock);
-    uint32_t index = word & hashing.table_mask;
-    uint32_t check = word & 0xFF000000u;
-    const TranspositionSlot* slot = &hashing.transposition_table[index];
-    if (slot->lock != lock || (slot->info & 0xFF000000u) != check) {
-        slot = &hashing.transposition_table[index ^ 1];
-        if (slot->lock != lock || (slot->info & 0xFF000000u) != check) {
-            TableEntry miss{};
-            miss.check = 0;
-            miss.lock = 0;
-            miss.score = SCORE_SENTINEL;
-            miss.moves[0] = NO_TABLE_MOVE;
-            miss.draft = 0;
-            miss.flags = TT_UPPER;
-            miss.selectivity = 0;
-            return miss;
-        }
+    const TranspositionSlot* slot = FindTransposition(reverse, BoardHash());
+    if (slot == nullptr) {
+        TableEntry miss{};
+        miss.check = 0;
+        miss.lock = 0;
+        miss.score = SCORE_SENTINEL;
+        miss.moves[0] = NO_TABLE_MOVE;
+        miss.draft = 0;
+        miss.flags = TT_UPPER;
+        miss.selectivity = 0;
+        return miss;
     }
     TableEntry entry;
     entry.check = slot->info & 0xFF000000u;
@@ -215,4 +213,17 @@ TableEntry ProbeTransposition(int reverse) {
     entry.flags = static_cast<int16_t>((slot->info >> 8) & 0xFF);
     entry.selectivity = static_cast<int16_t>((slot->info >> 16) & 0xFF);
     return entry;
+}
+
+void PrefetchChildSlots(int reverse, int side) {
+    if (hashing.transposition_table == nullptr) return;
+    const uint64_t own = pos.disc_bits[side];
+    const uint64_t opp = pos.disc_bits[OpponentOf(side)];
+    const uint64_t hash = BoardHash();
+    for (uint64_t moves = bit_moves::LegalMoves(own, opp); moves != 0; moves &= moves - 1) {
+        const int k = __builtin_ctzll(moves);
+        const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+        PrefetchTransposition(reverse, hash ^ hashing.colour_code_bits[side][k] ^
+                                           bit_hash::XorOfCodes(turned.discs, hashing.flip_code_bits));
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "othello/engine/core/board.h"
+
 // The best move a probe reports when it finds nothing, and the searches' value for "no hash move": a
 // centre square, which is never empty, so ValidateMove refuses it and no search can ever play it.
 constexpr int NO_TABLE_MOVE = 44;
@@ -52,6 +54,11 @@ struct HashState {
     uint32_t side_toggle_hi = 0, side_toggle_lo = 0;
     uint32_t flip_code_hi[100] = {}, flip_code_lo[100] = {};
     uint32_t colour_code_hi[3][100] = {}, colour_code_lo[3][100] = {};
+    // The same codes by bit index (a1 = bit 0), the hi word in the top half, for the bitboard solver:
+    // a flip, a disc placed by a side (with the side change), a pass.
+    uint64_t flip_code_bits[64] = {};
+    uint64_t colour_code_bits[3][64] = {};
+    uint64_t side_toggle_bits = 0;
     // XORed into the hash words for every store and probe.
     uint32_t hash_modifier_hi = 0, hash_modifier_lo = 0;
     // 2^bits slots in two-slot buckets.
@@ -73,5 +80,55 @@ void StoreTransposition(int reverse, int score, int move, int flags, int draft, 
 void StoreTranspositionMoves(int reverse, int score, const int moves[4], int flags, int draft,
                              int selectivity);
 TableEntry ProbeTransposition(int reverse);
+// The same for a position whose hash words are given (hash = hi << 32 | lo) rather than the board's.
+void StoreTranspositionOf(int reverse, uint64_t hash, int score, int move, int flags, int draft,
+                          int selectivity);
+
+// A position's addressing word and lock for the reverse switch.
+inline void TableAddress(int reverse, uint64_t hash, uint32_t* word, uint32_t* lock) {
+    const uint32_t hi = static_cast<uint32_t>(hash >> 32) ^ hashing.hash_modifier_hi;
+    const uint32_t lo = static_cast<uint32_t>(hash) ^ hashing.hash_modifier_lo;
+    *word = reverse ? lo : hi;
+    *lock = reverse ? hi : lo;
+}
+
+// The slot that holds the position of the given hash, or null (ProbeTransposition's miss).
+inline const TranspositionSlot* FindTransposition(int reverse, uint64_t hash) {
+    uint32_t word, lock;
+    TableAddress(reverse, hash, &word, &lock);
+    const uint32_t index = word & hashing.table_mask;
+    const uint32_t check = word & 0xFF000000u;
+    const TranspositionSlot* slot = &hashing.transposition_table[index];
+    if (slot->lock == lock && (slot->info & 0xFF000000u) == check) return slot;
+    slot = &hashing.transposition_table[index ^ 1];
+    if (slot->lock == lock && (slot->info & 0xFF000000u) == check) return slot;
+    return nullptr;
+}
+
+// Asks the processor to fetch the position's bucket ahead of its probe.
+inline void PrefetchTransposition(int reverse, uint64_t hash) {
+    uint32_t word, lock;
+    TableAddress(reverse, hash, &word, &lock);
+    __builtin_prefetch(&hashing.transposition_table[(word & hashing.table_mask) & ~1u]);
+}
+
+// The board's position hash as one word, hi << 32 | lo.
+inline uint64_t BoardHash() {
+    return static_cast<uint64_t>(pos.hash_hi) << 32 | pos.hash_lo;
+}
+// Asks for the buckets of every position side can reach by one move from the board (ApplyMove's hashes
+// of them), so that the searches of a node's moves find their slots fetched: worth its cost where the
+// node searches its moves with the table.
+void PrefetchChildSlots(int reverse, int side);
+// The parts of a slot that a probe reports (ProbeTransposition's TableEntry fields).
+inline int SlotDraft(const TranspositionSlot& slot) {
+    return static_cast<int>(slot.info & 0xFF);
+}
+inline int SlotFlags(const TranspositionSlot& slot) {
+    return static_cast<int>((slot.info >> 8) & 0xFF);
+}
+inline int SlotSelectivity(const TranspositionSlot& slot) {
+    return static_cast<int>((slot.info >> 16) & 0xFF);
+}
 int PopCount(uint32_t word);
 int KeyImbalance(uint32_t a_hi, uint32_t a_lo, uint32_t b_hi, uint32_t b_lo);

@@ -4,20 +4,28 @@
 //
 // The solvers are split by the number of empty squares because the best trade-off between ordering
 // effort and node count changes fast near the end: from 9 empties on, moves are ordered by the
-// opponent's weighted mobility and results go to the transposition table (so the global board and the
-// position hash are kept in step); at 8 a small cache of best moves keyed by the occupied squares
-// replaces most of the ordering; below, moves into quadrants with an odd number of empties come first;
-// with 4 or fewer the squares are tried in the order given, and the last square is settled by a counter.
-// Only the 9-12 solver touches the board; nothing allocates.
+// opponent's weighted mobility and results go to the transposition table; at 8 a small cache of best
+// moves keyed by the occupied squares replaces most of the ordering; below, moves into quadrants with an
+// odd number of empties come first (last_empties.h); with 4 or fewer the squares are tried in the order
+// given, and the last square is settled by a counter.
+//
+// Inside, a solve works on the two sides' 64-bit sets, the numbered empty squares (last_empties.h) and the
+// position hash as values passed down the recursion: a move changes them in registers and taking it back
+// costs nothing. The board, the empties list and the hash words are read at the hand-off and never
+// written, so they are as the caller left them; a table move is checked on the sets, which hold what the
+// board holds. Nothing allocates.
 #include "othello/engine/endgame/endgame.h"
 
 #include <cassert>
 
+#include "othello/engine/core/bit_hash.h"
+#include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/bitboard.h"
 #include "othello/engine/core/counters.h"
 #include "othello/engine/core/flip.h"
 #include "othello/engine/core/hash.h"
 #include "othello/engine/endgame/kernels.h"
+#include "othello/engine/endgame/last_empties.h"
 #include "othello/engine/endgame/mobility.h"
 #include "othello/engine/endgame/stable.h"
 #include "othello/engine/search/abort.h"
@@ -27,10 +35,8 @@
 
 BestMoveCache move_cache;
 
-const int stability_cut_threshold[13] = {65, 65, 65, 65, 65, 46, 38, 30, 24, 24, 24, 24, 0};
-
 // clang-format off
-const int fastest_first_weights[2][100] = {
+constexpr int fastest_first_weights[2][100] = {
     {   // even quadrant
         0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
         0,  24,  1,   0,  25,  25,   0,  1,  24, 0,
@@ -60,6 +66,8 @@ const int fastest_first_weights[2][100] = {
 
 namespace {
 
+using last_empties::SolveSquares;
+
 // The adjacent square in each direction along which at least two squares of the board lie.
 constexpr std::array<DiscMask, 100> MakeNeighbourMasks() {
     std::array<DiscMask, 100> masks{};
@@ -82,18 +90,25 @@ constexpr std::array<DiscMask, 100> MakeNeighbourMasks() {
     return masks;
 }
 
+// fastest_first_weights by bit index.
+struct BitWeights {
+    int weight[2][64];
+    constexpr BitWeights() : weight{} {
+        for (int odd = 0; odd < 2; ++odd)
+            for (int k = 0; k < 64; ++k)
+                weight[odd][k] = fastest_first_weights[odd][bit_moves::SquareOfBit(k)];
+    }
+};
+constexpr BitWeights kOrderWeights{};
+
 constexpr int kMaxMoves = 32; // more than any position has legal moves
+constexpr int kNoValue = -SCORE_SENTINEL;
+
+using bit_moves::Bit;
+using bit_moves::SquareOfBit;
 
 inline void CountNode() {
     ++counters.node_count.units;
-}
-
-inline DiscMask Without(DiscMask mask, DiscMask removed) {
-    return DiscMask{mask.upper & ~removed.upper, mask.lower & ~removed.lower};
-}
-
-inline int StabilityThreshold(int empties) {
-    return empties <= 12 ? stability_cut_threshold[empties] : 0;
 }
 
 // Both sides have passed: the empty squares go to the side that is ahead.
@@ -103,90 +118,40 @@ inline int FinalScore(int disc_diff, int empties) {
     return 0;
 }
 
-// The opponent's stable discs bound the mover's result from above. True when the node is settled at
-// alpha; may lower beta to just above the bound.
-inline bool StabilityCut(DiscMask own, DiscMask opp, int side, int alpha, int* beta) {
-    const int opponent = OpponentOf(side);
-    const int edge = EdgeStableCount(opponent, opp, own);
-    if (alpha >= 64 - 2 * edge) return true;
-    const int upper = 64 - 2 * TallyStableDiscs(opponent, opp, own);
-    if (upper < *beta) *beta = upper + 1;
-    return alpha >= upper;
+// ValidateMove on the sets: a board square inside the frame, empty, where the mover turns a disc.
+inline bool LegalOnSets(int square, uint64_t own, uint64_t opp) {
+    if (square < 11 || square > 88 || square % 10 == 0 || square % 10 == 9) return false;
+    const int k = bit_moves::BitOfSquare(square);
+    if (((own | opp) & Bit(k)) != 0 || (opp & bit_moves::kNeighbours[k]) == 0) return false;
+    return bit_moves::FlipsAt(k, own, opp).count != 0;
 }
 
-// A table entry settles the call when it holds an exact endgame result of this depth for a move that is
+// A table slot settles the call when it holds an exact endgame result of this depth for a move that is
 // still legal, or a bound beyond the window.
-inline bool TableAnswers(const TableEntry& entry, int empties, int side, int alpha, int beta) {
-    if (entry.draft != empties || entry.selectivity != 0 || !(entry.flags & TT_ENDGAME)) return false;
-    if (!((entry.flags & TT_EXACT) || ((entry.flags & TT_LOWER) && entry.score >= beta) ||
-          ((entry.flags & TT_UPPER) && entry.score <= alpha)))
+inline bool TableAnswers(const TranspositionSlot* slot, int empties, uint64_t own, uint64_t opp, int alpha,
+                         int beta) {
+    if (slot == nullptr || SlotDraft(*slot) != empties || SlotSelectivity(*slot) != 0) return false;
+    const int flags = SlotFlags(*slot);
+    if (!(flags & TT_ENDGAME)) return false;
+    if (!((flags & TT_EXACT) || ((flags & TT_LOWER) && slot->score >= beta) ||
+          ((flags & TT_UPPER) && slot->score <= alpha)))
         return false;
-    return ValidateMove(entry.moves[0], side) != 0;
+    return LegalOnSets(slot->moves[0], own, opp);
 }
 
 // Whether a solver's value is a cut-off (a lower bound) or the value of all its moves.
 enum ResultKind : int { ALL_MOVES = 0, CUT_OFF = 1 };
 
-inline void StoreResult(int value, int move, int alpha_at_entry, int cut_off, int empties) {
+inline void StoreResult(uint64_t hash, int value, int move, int alpha_at_entry, int cut_off, int empties) {
     int flags = TT_ENDGAME | TT_UPPER;
     if (cut_off)
         flags = TT_ENDGAME | TT_LOWER;
     else if (value > alpha_at_entry)
         flags = TT_ENDGAME | TT_EXACT;
-    StoreTransposition(ENDGAME_SLOTS, value, move, flags, empties, SELECTIVITY_EXACT);
+    StoreTranspositionOf(ENDGAME_SLOTS, hash, value, move, flags, empties, SELECTIVITY_EXACT);
 }
 
-// The last empty square after the mover's move: t is the mover's lead less one, own and opp the masks
-// after the move (the opponent fills next).
-inline int LastSquareValue(int last, DiscMask own, DiscMask opp, int t, int alpha, int beta) {
-    if (alpha < t - 2) {
-        const int turned = last_flip_counters[last](opp.upper, opp.lower);
-        if (turned > 0) return t - 2 * turned;
-    } else if (last_capture_tests[last](opp.upper, opp.lower)) {
-        return alpha; // any reply scores t - 2 or less
-    }
-    // The opponent passes; the mover fills the square if it can.
-    if (t >= 0) {
-        int value = t + 2;
-        if (value < beta) value += 2 * last_flip_counters[last](own.upper, own.lower);
-        return value;
-    }
-    if (t < beta) {
-        const int turned = last_flip_counters[last](own.upper, own.lower);
-        if (turned > 0) return t + 2 * turned + 2;
-    }
-    return t;
-}
-
-// Plays node's square (already made on the masks, the mover's new mask in kernel_new_own) and searches
-// the child with the parity solvers.
-inline int SearchParityChild(EmptySquare* node, DiscMask opp, int flips, int alpha, int beta, int side,
-                             int empties, int disc_diff) {
-    const DiscMask new_own = solver.kernel_new_own;
-    const DiscMask new_opp = Without(opp, new_own);
-    const int child_diff = -(disc_diff + 2 * flips + 1);
-    int value;
-    UnlinkEmpty(node);
-    if (empties == 5) {
-        const EmptySquare* a = empty_list.empties_head.next;
-        const EmptySquare* b = a->next;
-        const EmptySquare* c = b->next;
-        const EmptySquare* d = c->next;
-        value = -SolveFourEmpties(new_opp, new_own, a->square, b->square, c->square, d->square, -beta, -alpha,
-                                  child_diff, PASS_ALLOWED);
-    } else {
-        empty_list.region_parity ^= node->region;
-        value = -SolveByParity(new_opp, new_own, -beta, -alpha, OpponentOf(side), empties - 1, child_diff,
-                               PASS_ALLOWED);
-        empty_list.region_parity ^= node->region;
-    }
-    RelinkEmpty(node);
-    return value;
-}
-
-constexpr int kNoValue = -SCORE_SENTINEL;
-
-// The window of a search with its best value and move so far.
+// The window of a search with its best value and move (a board square) so far.
 struct SearchState {
     int alpha;
     int beta;
@@ -205,53 +170,223 @@ inline bool Improve(SearchState* search, int value, int square) {
     return false;
 }
 
-// The parity solvers' move order: the squares of quadrants with an odd number of empties first, then the
-// others, each group in list order; skip (the cache move, already searched) is left out. True at a
-// cut-off.
-inline bool SearchParityPasses(DiscMask own, DiscMask opp, const EmptySquare* skip, int side, int empties,
-                               int disc_diff, SearchState* search) {
-    const int parity = empty_list.region_parity;
-    for (int odd = 1; odd >= 0; --odd) {
-        if (odd && parity == 0) continue;
-        for (EmptySquare* node = empty_list.empties_head.next; node != nullptr; node = node->next) {
-            if (node == skip || ((node->region & parity) != 0) != (odd != 0)) continue;
-            const int flips = PlayOnMasks(node->square, own, opp);
-            if (flips == 0) continue;
-            const int value =
-                SearchParityChild(node, opp, flips, search->alpha, search->beta, side, empties, disc_diff);
-            if (Improve(search, value, node->square)) return true;
+// The 8-empties cache's key: a hash of the occupied squares alone.
+struct CacheKey {
+    uint32_t index;
+    uint32_t check;
+};
+
+inline CacheKey CacheKeyOf(uint64_t occupied) {
+    const uint32_t u = static_cast<uint32_t>(occupied >> 32);
+    const uint32_t l = static_cast<uint32_t>(occupied);
+    const uint32_t h = u ^ (u << 3) ^ (u >> 6) ^ (u >> 11) ^ (u >> 13) ^ (u >> 16) ^ (l << 4) ^ l ^ (l >> 3) ^
+                       (l >> 5) ^ (l >> 11) ^ (l >> 16);
+    return CacheKey{h & 0xFFFF, h ^ u};
+}
+
+// The parity solver with the table and the best-move cache (8 empties); *best_move gets a board square
+// or PASS_MOVE.
+int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int parity, int alpha,
+                int beta, int empties, int disc_diff, bool allow_pass, uint64_t hash, int* best_move) {
+    // The node counts; the table; the stability cut.
+    CountNode();
+    const TranspositionSlot* slot = FindTransposition(ENDGAME_SLOTS, hash);
+    if (TableAnswers(slot, empties, own, opp, alpha, beta)) {
+        *best_move = slot->moves[0];
+        return slot->score;
+    }
+    const int alpha_at_entry = alpha;
+    if (alpha >= StabilityThreshold(empties) && StableCutBits(own, opp, alpha, &beta)) {
+        *best_move = PASS_MOVE;
+        return alpha;
+    }
+    // The cache move first, when it is still an empty square and legal.
+    const CacheKey key = CacheKeyOf(own | opp);
+    const BestMoveCacheEntry& cached_entry = move_cache.best_move_cache[key.index];
+    const int cache_move = cached_entry.check == key.check ? cached_entry.move : PASS_MOVE;
+    SearchState search{alpha, beta, kNoValue, PASS_MOVE};
+    uint64_t skip = 0;
+    for (uint64_t rest = present; rest != 0 && cache_move != PASS_MOVE; rest &= rest - 1) {
+        const int i = __builtin_ctzll(rest);
+        if (SquareOfBit(list.square[i]) != cache_move) continue;
+        const int k = list.square[i];
+        if ((opp & bit_moves::kNeighbours[k]) == 0) break;
+        const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+        if (turned.count == 0) break;
+        skip = Bit(i);
+        const int value = last_empties::SearchParityMove(own, opp, list, present, empties, parity, i, turned,
+                                                         search.alpha, search.beta, disc_diff);
+        if (Improve(&search, value, cache_move)) {
+            *best_move = cache_move;
+            StoreResult(hash, value, cache_move, alpha_at_entry, CUT_OFF, empties);
+            return value;
+        }
+        break;
+    }
+    // The two parity passes over the other squares; a cut-off is cached.
+    const bool cut = last_empties::ForEachParityMove(
+        own, opp, list, present & ~skip, parity, [&](int i, int k, const bit_moves::Flipped& turned) {
+            const int value = last_empties::SearchParityMove(own, opp, list, present, empties, parity, i,
+                                                             turned, search.alpha, search.beta, disc_diff);
+            return Improve(&search, value, SquareOfBit(k));
+        });
+    if (cut) {
+        *best_move = search.best_square;
+        StoreResult(hash, search.best, search.best_square, alpha_at_entry, CUT_OFF, empties);
+        move_cache.best_move_cache[key.index] = BestMoveCacheEntry{search.best_square, key.check};
+        return search.best;
+    }
+    // No legal move: a pass, or the game's end; else the best value stored.
+    if (search.best == kNoValue) {
+        *best_move = PASS_MOVE;
+        if (!allow_pass) return FinalScore(disc_diff, empties);
+        int child_best;
+        return -SolveHashed(opp, own, list, present, parity, -beta, -alpha, empties, -disc_diff, false,
+                            hash ^ hashing.side_toggle_bits, &child_best);
+    }
+    *best_move = search.best_square;
+    StoreResult(hash, search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
+    return search.best;
+}
+
+// A move of the fastest-first solver: its number, the discs it turns and its ordering score.
+struct FastestFirstMove {
+    int number;
+    int score;
+    bit_moves::Flipped turned;
+};
+
+// The fastest-first solver's ordering pass: the fewer (weighted) replies a move leaves, the earlier it is
+// searched; the table's move and moves into regions of odd parity weigh more. A count of replies stops
+// once it can no longer beat the first move's score. Then the moves in falling score order, the earliest
+// first on ties. Returns the number of legal moves.
+inline int OrderFastestFirst(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present,
+                             int parity, int hash_move, FastestFirstMove moves[kMaxMoves]) {
+    int count = 0;
+    int first_score = 0;
+    const uint64_t odd = list.in_parity[parity];
+    for (uint64_t rest = present; rest != 0 && count < kMaxMoves; rest &= rest - 1) {
+        const int i = __builtin_ctzll(rest);
+        const int k = list.square[i];
+        if ((opp & bit_moves::kNeighbours[k]) == 0) continue;
+        const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+        if (turned.count == 0) continue;
+        CountNode();
+        const uint64_t new_own = own | turned.discs | Bit(k);
+        const uint64_t new_opp = opp & ~turned.discs;
+        int weight = kOrderWeights.weight[(odd >> i) & 1][k];
+        if (SquareOfBit(k) == hash_move) weight += 128;
+        const int cut_off = count == 0 ? weight + SCORE_SENTINEL : weight - first_score;
+        const int replies = CountWeightedRepliesBits(
+            list, present & ~Bit(i), parity ^ last_empties::QuadrantBit(k), new_opp, new_own, cut_off);
+        // In place by falling score: a move goes behind every move of its score or more.
+        FastestFirstMove move{i, weight - replies, turned};
+        if (count == 0) first_score = move.score;
+        int at = count++;
+        for (; at > 0 && moves[at - 1].score < move.score; --at) moves[at] = moves[at - 1];
+        moves[at] = move;
+    }
+    return count;
+}
+
+// The fastest-first solver (9 or more empties); *best_move gets a board square or PASS_MOVE.
+int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int parity,
+                 int alpha, int beta, int side, int empties, int disc_diff, bool allow_pass, uint64_t hash,
+                 int* best_move) {
+    // Below 9 empties the parity solver with its cache.
+    if (empties < 9)
+        return SolveHashed(own, opp, list, present, parity, alpha, beta, empties, disc_diff, allow_pass, hash,
+                           best_move);
+    // The node counts; the poll; the table, whose move is the hash move; the stability cut. (A solve of
+    // many empties can take long: it polls for a stop and, once stopped, gives up without storing
+    // anything.)
+    CountNode();
+    const bool polled = empties >= SOLVER_POLL_EMPTIES;
+    if (polled && PollEndgameStop()) {
+        *best_move = PASS_MOVE;
+        return alpha;
+    }
+    const TranspositionSlot* slot = FindTransposition(ENDGAME_SLOTS, hash);
+    if (TableAnswers(slot, empties, own, opp, alpha, beta)) {
+        *best_move = slot->moves[0];
+        return slot->score;
+    }
+    const int hash_move = slot != nullptr && SlotDraft(*slot) == empties ? slot->moves[0] : NO_TABLE_MOVE;
+    const int alpha_at_entry = alpha;
+    if (alpha >= StabilityThreshold(empties) && StableCutBits(own, opp, alpha, &beta)) {
+        *best_move = PASS_MOVE;
+        return alpha;
+    }
+    // Ordering pass.
+    FastestFirstMove moves[kMaxMoves];
+    const int count = OrderFastestFirst(own, opp, list, present, parity, hash_move, moves);
+    // No legal move: a pass, or the game's end.
+    const int opponent = OpponentOf(side);
+    if (count == 0) {
+        *best_move = PASS_MOVE;
+        if (!allow_pass) return FinalScore(disc_diff, empties);
+        int child_best;
+        return -SolveFastest(opp, own, list, present, parity, -beta, -alpha, opponent, empties, -disc_diff,
+                             false, hash ^ hashing.side_toggle_bits, &child_best);
+    }
+    // In falling score order, each with the full window. The next move's table bucket is fetched while
+    // the current one is searched.
+    const uint64_t* colour_codes = hashing.colour_code_bits[side];
+    const auto child_hash = [&](const FastestFirstMove& move) {
+        const int k = list.square[move.number];
+        return hash ^ colour_codes[k] ^ bit_hash::XorOfCodes(move.turned.discs, hashing.flip_code_bits);
+    };
+    SearchState search{alpha, beta, kNoValue, PASS_MOVE};
+    uint64_t next_hash = child_hash(moves[0]);
+    PrefetchTransposition(ENDGAME_SLOTS, next_hash);
+    for (int searched = 0; searched < count; ++searched) {
+        const FastestFirstMove& move = moves[searched];
+        const int k = list.square[move.number];
+        const uint64_t move_hash = next_hash;
+        if (searched + 1 < count) {
+            next_hash = child_hash(moves[searched + 1]);
+            PrefetchTransposition(ENDGAME_SLOTS, next_hash);
+        }
+        int child_best;
+        const int value = -SolveFastest(
+            opp & ~move.turned.discs, own | move.turned.discs | Bit(k), list, present & ~Bit(move.number),
+            parity ^ last_empties::QuadrantBit(k), -search.beta, -search.alpha, opponent, empties - 1,
+            -(disc_diff + 2 * move.turned.count + 1), true, move_hash, &child_best);
+        if (polled && EndgameStopPending()) {
+            *best_move = PASS_MOVE;
+            return alpha;
+        }
+        if (Improve(&search, value, SquareOfBit(k))) {
+            *best_move = search.best_square;
+            StoreResult(hash, value, search.best_square, alpha_at_entry, CUT_OFF, empties);
+            return value;
         }
     }
-    return false;
+    // The best value stored.
+    *best_move = search.best_square;
+    StoreResult(hash, search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
+    return search.best;
 }
 
-// No legal move: with a pass allowed, the opponent's search of the same position (opponent_search, whose
-// value is negated here; the hashed solvers flip the side to move in the position hash around it), else
-// the game is over. Either way the side to move has no move to report.
-template <typename Search>
-inline int PassOrGameEnd(int allow_pass, bool hashed, int disc_diff, int empties,
-                         const Search& opponent_search) {
-    int value;
-    if (!allow_pass) {
-        value = FinalScore(disc_diff, empties);
-    } else {
-        if (hashed) pos.hash_hi ^= hashing.side_toggle_hi, pos.hash_lo ^= hashing.side_toggle_lo;
-        value = -opponent_search();
-        if (hashed) pos.hash_hi ^= hashing.side_toggle_hi, pos.hash_lo ^= hashing.side_toggle_lo;
-    }
-    solver.solver_best_move = PASS_MOVE;
+// The empties list's squares numbered for the solvers; returns the set of their numbers.
+uint64_t NumberListedSquares(SolveSquares* list) {
+    int squares[60];
+    int count = 0;
+    for (const EmptySquare* node = empty_list.empties_head.next; node != nullptr && count < 60;
+         node = node->next)
+        squares[count++] = bit_moves::BitOfSquare(node->square);
+    return last_empties::NumberSquares(squares, count, list);
+}
+
+inline int ParitySolve(uint64_t own, uint64_t opp, int alpha, int beta, int empties, int disc_diff,
+                       int allow_pass) {
+    SolveSquares list;
+    const uint64_t present = NumberListedSquares(&list);
+    int best = -1;
+    const int value = last_empties::SolveParity(own, opp, list, present, empties, empty_list.region_parity,
+                                                alpha, beta, disc_diff, allow_pass != 0, &best);
+    solver.solver_best_move = best >= 0 ? SquareOfBit(best) : PASS_MOVE;
     return value;
-}
-
-// One square of the three- and four-empties solvers: best so far, the cut-off and alpha as the fixed
-// order demands. Returns true at a cut-off (best holds the value).
-inline bool TakeValue(int value, int* best, int* alpha, int beta) {
-    if (value > *best) {
-        *best = value;
-        if (value >= beta) return true;
-        if (value > *alpha) *alpha = value;
-    }
-    return false;
 }
 
 } // namespace
@@ -273,8 +408,8 @@ bool PollEndgameStop() {
     return EndgameStopPending();
 }
 
-bool StableDiscCut(DiscMask own, DiscMask opp, int side, int alpha, int* beta) {
-    return StabilityCut(own, opp, side, alpha, beta);
+bool StableDiscCut(DiscMask own, DiscMask opp, int /*side*/, int alpha, int* beta) {
+    return StableCutBits(MaskBits(own), MaskBits(opp), alpha, beta);
 }
 
 void ClearBestMoveCache() {
@@ -287,359 +422,52 @@ int PlayOnMasks(int square, DiscMask own, DiscMask opp) {
     return move_kernels[square](own.upper, own.lower, opp.upper, opp.lower);
 }
 
-namespace {
-
-#if defined(__GNUC__)
-#define SOLVER_EXPAND __attribute__((always_inline)) inline
-#else
-#define SOLVER_EXPAND inline
-#endif
-
-// One square of the fixed-order solvers: when the mover can play it, value gets the negated result of
-// child (called with the masks and the disc difference of the position after the move).
-template <typename Child>
-SOLVER_EXPAND bool TryFixedMove(int square, DiscMask own, DiscMask opp, int disc_diff, const Child& child,
-                                int* value) {
-    const int flips = PlayOnMasks(square, own, opp);
-    if (flips == 0) return false;
-    const DiscMask new_own = solver.kernel_new_own;
-    *value = -child(Without(opp, new_own), new_own, -(disc_diff + 2 * flips + 1));
-    return true;
-}
-
-// The two-empties solver is small and called up to three times per three-empties node: it is expanded
-// in place there.
-SOLVER_EXPAND int TwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta,
-                             int disc_diff, int allow_pass) {
-    // The node counts; nothing found yet.
-    CountNode();
-    int best = kNoValue;
-    // Each square in turn, the other settled by its counter. After the move, the child's disc difference is
-    // -(t + 1) with t the mover's lead less one.
-    int value;
-    const auto last_is = [&](int last) {
-        return [&, last](DiscMask child_own, DiscMask child_opp, int child_diff) {
-            CountNode();
-            return -LastSquareValue(last, child_opp, child_own, -child_diff - 1, alpha, beta);
-        };
-    };
-    if (TryFixedMove(square1, own, opp, disc_diff, last_is(square2), &value)) {
-        if (value > alpha) {
-            if (value >= beta) return value;
-            alpha = value;
-        }
-        best = value;
-    }
-    if (TryFixedMove(square2, own, opp, disc_diff, last_is(square1), &value))
-        return value > best ? value : best;
-    if (best != kNoValue) return best;
-    // Neither square: a pass, or the game's end.
-    if (allow_pass)
-        return -SolveTwoEmpties(opp, own, square1, square2, -beta, -alpha, -disc_diff, AFTER_PASS);
-    return FinalScore(disc_diff, 2);
-}
-
-} // namespace
-
 int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
                     int allow_pass) {
-    return TwoEmpties(own, opp, square1, square2, alpha, beta, disc_diff, allow_pass);
+    return last_empties::SolveTwo(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
+                                  bit_moves::BitOfSquare(square2), alpha, beta, disc_diff, allow_pass != 0);
 }
 
 int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha, int beta,
                       int disc_diff, int allow_pass) {
-    CountNode();
-    int best = kNoValue;
-    int value;
-    // Each square leaves the other two in their given order.
-    const auto two_of = [&](int a, int b) {
-        return [&, a, b](DiscMask child_own, DiscMask child_opp, int child_diff) {
-            return TwoEmpties(child_own, child_opp, a, b, -beta, -alpha, child_diff, PASS_ALLOWED);
-        };
-    };
-    if (TryFixedMove(square1, own, opp, disc_diff, two_of(square2, square3), &value) &&
-        TakeValue(value, &best, &alpha, beta))
-        return best;
-    if (TryFixedMove(square2, own, opp, disc_diff, two_of(square1, square3), &value) &&
-        TakeValue(value, &best, &alpha, beta))
-        return best;
-    if (TryFixedMove(square3, own, opp, disc_diff, two_of(square1, square2), &value))
-        return value > best ? value : best;
-    if (best != kNoValue) return best;
-    if (allow_pass)
-        return -SolveThreeEmpties(opp, own, square1, square2, square3, -beta, -alpha, -disc_diff, AFTER_PASS);
-    return FinalScore(disc_diff, 3);
+    return last_empties::SolveThree(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
+                                    bit_moves::BitOfSquare(square2), bit_moves::BitOfSquare(square3), alpha,
+                                    beta, disc_diff, allow_pass != 0);
 }
 
 int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
                      int alpha, int beta, int disc_diff, int allow_pass) {
-    CountNode();
-    int best = kNoValue;
-    int value;
-    // Each square leaves the other three in their given order.
-    const auto three_of = [&](int a, int b, int c) {
-        return [&, a, b, c](DiscMask child_own, DiscMask child_opp, int child_diff) {
-            return SolveThreeEmpties(child_own, child_opp, a, b, c, -beta, -alpha, child_diff, PASS_ALLOWED);
-        };
-    };
-    if (TryFixedMove(square1, own, opp, disc_diff, three_of(square2, square3, square4), &value) &&
-        TakeValue(value, &best, &alpha, beta))
-        return best;
-    if (TryFixedMove(square2, own, opp, disc_diff, three_of(square1, square3, square4), &value) &&
-        TakeValue(value, &best, &alpha, beta))
-        return best;
-    if (TryFixedMove(square3, own, opp, disc_diff, three_of(square1, square2, square4), &value) &&
-        TakeValue(value, &best, &alpha, beta))
-        return best;
-    if (TryFixedMove(square4, own, opp, disc_diff, three_of(square1, square2, square3), &value))
-        return value > best ? value : best;
-    if (best != kNoValue) return best;
-    if (allow_pass)
-        return -SolveFourEmpties(opp, own, square1, square2, square3, square4, -beta, -alpha, -disc_diff,
-                                 AFTER_PASS);
-    return FinalScore(disc_diff, 4);
+    return last_empties::SolveFour(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
+                                   bit_moves::BitOfSquare(square2), bit_moves::BitOfSquare(square3),
+                                   bit_moves::BitOfSquare(square4), alpha, beta, disc_diff, allow_pass != 0);
 }
 
-int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
+int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties, int disc_diff,
                   int allow_pass) {
-    // The node counts; the stability cut.
-    CountNode();
-    if (alpha >= StabilityThreshold(empties) && StabilityCut(own, opp, side, alpha, &beta)) {
-        solver.solver_best_move = PASS_MOVE;
-        return alpha;
-    }
-    // Odd quadrants first, then even ones.
-    SearchState search{alpha, beta, kNoValue, PASS_MOVE};
-    if (SearchParityPasses(own, opp, nullptr, side, empties, disc_diff, &search)) {
-        solver.solver_best_move = search.best_square;
-        return search.best;
-    }
-    // No legal move: a pass, or the game's end.
-    if (search.best == kNoValue) {
-        return PassOrGameEnd(allow_pass, false, disc_diff, empties, [&] {
-            return SolveByParity(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff, AFTER_PASS);
-        });
-    }
-    solver.solver_best_move = search.best_square;
-    return search.best;
+    return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
 }
 
-int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                        int allow_pass) {
-    // The node counts; the table; the stability cut.
-    CountNode();
-    const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
-    if (TableAnswers(entry, empties, side, alpha, beta)) {
-        solver.solver_best_move = entry.moves[0];
-        return entry.score;
-    }
-    const int alpha_at_entry = alpha;
-    if (alpha >= StabilityThreshold(empties) && StabilityCut(own, opp, side, alpha, &beta)) {
-        solver.solver_best_move = PASS_MOVE;
-        return alpha;
-    }
-    // The cache move. The cache is keyed by the occupied squares alone.
-    const uint32_t u = own.upper | opp.upper;
-    const uint32_t l = own.lower | opp.lower;
-    const uint32_t h = u ^ (u << 3) ^ (u >> 6) ^ (u >> 11) ^ (u >> 13) ^ (u >> 16) ^ (l << 4) ^ l ^ (l >> 3) ^
-                       (l >> 5) ^ (l >> 11) ^ (l >> 16);
-    const uint32_t index = h & 0xFFFF;
-    const uint32_t check = h ^ u;
-    const int cache_move =
-        move_cache.best_move_cache[index].check == check ? move_cache.best_move_cache[index].move : PASS_MOVE;
-    // The cache move first, when it is still an empty square and legal.
-    SearchState search{alpha, beta, kNoValue, PASS_MOVE};
-    EmptySquare* cached = nullptr;
-    for (EmptySquare* node = empty_list.empties_head.next; node != nullptr && cache_move != PASS_MOVE;
-         node = node->next) {
-        if (node->square == cache_move) {
-            cached = node;
-            break;
-        }
-    }
-    const int cache_flips = cached != nullptr ? PlayOnMasks(cache_move, own, opp) : 0;
-    if (cache_flips > 0) {
-        const int value =
-            SearchParityChild(cached, opp, cache_flips, search.alpha, search.beta, side, empties, disc_diff);
-        if (Improve(&search, value, cache_move)) {
-            solver.solver_best_move = cache_move;
-            StoreResult(value, cache_move, alpha_at_entry, CUT_OFF, empties);
-            return value;
-        }
-    } else {
-        cached = nullptr;
-    }
-    // The two parity passes over the other squares; a cut-off is cached.
-    if (SearchParityPasses(own, opp, cached, side, empties, disc_diff, &search)) {
-        solver.solver_best_move = search.best_square;
-        StoreResult(search.best, search.best_square, alpha_at_entry, CUT_OFF, empties);
-        move_cache.best_move_cache[index] = BestMoveCacheEntry{search.best_square, check};
-        return search.best;
-    }
-    // No legal move: a pass, or the game's end; else the best value stored.
-    if (search.best == kNoValue) {
-        return PassOrGameEnd(allow_pass, true, disc_diff, empties, [&] {
-            return SolveByParityHashed(opp, own, -beta, -alpha, OpponentOf(side), empties, -disc_diff,
-                                       AFTER_PASS);
-        });
-    }
-    solver.solver_best_move = search.best_square;
-    StoreResult(search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
-    return search.best;
+int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties,
+                        int disc_diff, int allow_pass) {
+    SolveSquares list;
+    const uint64_t present = NumberListedSquares(&list);
+    return SolveHashed(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
+                       empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
 }
-
-namespace {
-
-// A move of the fastest-first solver: its empty square, the masks after it and its ordering score.
-struct FastestFirstMove {
-    EmptySquare* node;
-    DiscMask own;
-    DiscMask opp;
-    int flips;
-    int score;
-};
-
-// The fastest-first solver's ordering pass: the fewer (weighted) replies a move leaves, the
-// earlier it is searched; the table's move and moves into regions of odd parity weigh more. A count of
-// replies stops once it can no longer beat the first move's score. Returns the number of legal moves.
-inline int OrderFastestFirst(DiscMask own, DiscMask opp, int hash_move, FastestFirstMove moves[kMaxMoves]) {
-    int count = 0;
-    int first_score = 0;
-    for (EmptySquare* node = empty_list.empties_head.next; node != nullptr && count < kMaxMoves;
-         node = node->next) {
-        const int flips = PlayOnMasks(node->square, own, opp);
-        if (flips == 0) continue;
-        CountNode();
-        FastestFirstMove& move = moves[count];
-        move.node = node;
-        move.flips = flips;
-        move.own = solver.kernel_new_own;
-        move.opp = Without(opp, move.own);
-        int weight = fastest_first_weights[(node->region & empty_list.region_parity) != 0][node->square];
-        if (node->square == hash_move) weight += 128;
-        const int cut_off = count == 0 ? weight + SCORE_SENTINEL : weight - first_score;
-        node->prev->next = node->next;
-        const int replies =
-            CountWeightedReplies(empty_list.empties_head.next, empty_list.region_parity ^ node->region,
-                                 move.opp.upper, move.opp.lower, move.own.upper, move.own.lower, cut_off);
-        node->prev->next = node;
-        move.score = weight - replies;
-        if (count == 0) first_score = move.score;
-        ++count;
-    }
-    return count;
-}
-
-// Brings the highest-scored move from searched on (the earliest on ties) to place searched.
-inline const FastestFirstMove& PickFastestFirst(FastestFirstMove moves[kMaxMoves], int searched, int count) {
-    int pick = searched;
-    for (int i = searched + 1; i < count; ++i)
-        if (moves[i].score > moves[pick].score) pick = i;
-    if (pick != searched) {
-        const FastestFirstMove chosen = moves[pick];
-        for (int i = pick; i > searched; --i) moves[i] = moves[i - 1];
-        moves[searched] = chosen;
-    }
-    return moves[searched];
-}
-
-// The move made on the global board and the position hash too (the table's keys), and its square taken
-// off the empties list; the discs it flipped and the change of the hash are what taking it back needs.
-struct MadeMove {
-    int flips;
-    uint32_t hash_change_hi;
-    uint32_t hash_change_lo;
-};
-
-inline MadeMove PlayFastestFirst(const FastestFirstMove& move, int side, int opponent) {
-    const int square = move.node->square;
-    const int flips = CaptureDiscsHashed(square, side, opponent);
-    assert(flips == move.flips);
-    pos.board[square] = side;
-    const MadeMove made{flips, pos.pending_flip_hi ^ hashing.colour_code_hi[side][square],
-                        pos.pending_flip_lo ^ hashing.colour_code_lo[side][square]};
-    pos.hash_hi ^= made.hash_change_hi;
-    pos.hash_lo ^= made.hash_change_lo;
-    UnlinkEmpty(move.node);
-    empty_list.region_parity ^= move.node->region;
-    return made;
-}
-
-inline void TakeBackFastestFirst(const FastestFirstMove& move, int opponent, MadeMove made) {
-    RestoreFlips(made.flips, opponent);
-    pos.hash_hi ^= made.hash_change_hi;
-    pos.hash_lo ^= made.hash_change_lo;
-    pos.board[move.node->square] = SQ_EMPTY;
-    RelinkEmpty(move.node);
-    empty_list.region_parity ^= move.node->region;
-}
-
-} // namespace
 
 int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
                       int allow_pass) {
-    // Below 9 empties the parity solver with its cache.
-    if (empties < 9) return SolveByParityHashed(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
-    // The node counts; the poll; the table, whose move is the hash move; the stability cut. (A solve of
-    // many empties can take long: it polls for a stop and, once stopped, gives up without storing
-    // anything.)
-    CountNode();
-    const bool polled = empties >= SOLVER_POLL_EMPTIES;
-    if (polled && PollEndgameStop()) {
-        solver.solver_best_move = PASS_MOVE;
-        return alpha;
-    }
-    const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
-    if (TableAnswers(entry, empties, side, alpha, beta)) {
-        solver.solver_best_move = entry.moves[0];
-        return entry.score;
-    }
-    const int hash_move = entry.draft == empties ? entry.moves[0] : NO_TABLE_MOVE;
-    const int alpha_at_entry = alpha;
-    if (alpha >= StabilityThreshold(empties) && StabilityCut(own, opp, side, alpha, &beta)) {
-        solver.solver_best_move = PASS_MOVE;
-        return alpha;
-    }
-    // Ordering pass.
-    FastestFirstMove moves[kMaxMoves];
-    const int count = OrderFastestFirst(own, opp, hash_move, moves);
-    // No legal move: a pass, or the game's end.
-    const int opponent = OpponentOf(side);
-    if (count == 0) {
-        return PassOrGameEnd(allow_pass, true, disc_diff, empties, [&] {
-            return SolveFastestFirst(opp, own, -beta, -alpha, opponent, empties, -disc_diff, AFTER_PASS);
-        });
-    }
-    // In falling score order (the earliest on ties), each with the full window.
-    SearchState search{alpha, beta, kNoValue, PASS_MOVE};
-    for (int searched = 0; searched < count; ++searched) {
-        const FastestFirstMove& move = PickFastestFirst(moves, searched, count);
-        const int square = move.node->square;
-        const MadeMove made = PlayFastestFirst(move, side, opponent);
-        const int value = -SolveFastestFirst(move.opp, move.own, -search.beta, -search.alpha, opponent,
-                                             empties - 1, -(disc_diff + 2 * made.flips + 1), PASS_ALLOWED);
-        TakeBackFastestFirst(move, opponent, made);
-        if (polled && EndgameStopPending()) {
-            solver.solver_best_move = PASS_MOVE;
-            return alpha;
-        }
-        if (Improve(&search, value, square)) {
-            solver.solver_best_move = square;
-            StoreResult(value, square, alpha_at_entry, CUT_OFF, empties);
-            return value;
-        }
-    }
-    // The best value stored.
-    solver.solver_best_move = search.best_square;
-    StoreResult(search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
-    return search.best;
+    SolveSquares list;
+    const uint64_t present = NumberListedSquares(&list);
+    return SolveFastest(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
+                        side, empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
 }
 
 int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
                        int allow_pass) {
     DiscMask own, opp;
     BoardToMasks(board_cells, side, &own, &opp);
-    if (empties < 9) return SolveByParity(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
-    assert(board_cells == pos.board); // the 9-12 solver plays its moves on the global board
+    if (empties < 9)
+        return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
     return SolveFastestFirst(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
 }

@@ -12,6 +12,7 @@
 #include "othello/engine/core/board.h"
 #include "othello/engine/endgame/empties.h"
 #include "othello/engine/endgame/kernels.h"
+#include "othello/engine/endgame/last_empties.h"
 #include "othello/engine/search/search.h"
 
 struct BestMoveCacheEntry {
@@ -31,7 +32,6 @@ struct BestMoveCache {
 };
 
 extern BestMoveCache move_cache;
-extern const int stability_cut_threshold[13];
 // fastest_first_weights[odd][square]: odd is 1 when the square's quadrant holds an odd number of empties.
 extern const int fastest_first_weights[2][100];
 

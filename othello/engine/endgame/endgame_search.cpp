@@ -373,6 +373,8 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         if (root_text) AppendTableAnswer(entry);
         return entry.score;
     }
+    // The moves' slots, which the ordering and the moves' searches probe, are fetched meanwhile.
+    PrefetchChildSlots(ENDGAME_SLOTS, side);
     // Hash moves: the endgame entry's, or at the root the midgame's when there is no endgame entry.
     int hash_moves[4];
     int midgame_move = NO_TABLE_MOVE;

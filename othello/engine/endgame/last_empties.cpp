@@ -1,11 +1,14 @@
-// The last four empties. The order of the steps, the windows and the node counts are those of the mask
-// solvers they stand in for (endgame.cpp): a search on top of them must not see a difference. The two
-// empties solver is expanded into the three empties one, which calls it up to three times; a move is
-// tried only when an opponent disc touches the square along a line that can hold a capture, as the mask
-// solvers do before they call a kernel.
+// The last empties. The order of the steps, the windows and the node counts are those the solver family
+// is defined by (endgame.h): a search on top of them must not see a difference. The two empties solver is
+// expanded into the three empties one, which calls it up to three times; a move is tried only when an
+// opponent disc touches the square along a line that can hold a capture, before its flips are looked for.
 #include "othello/engine/endgame/last_empties.h"
 
+#include <cassert>
+
 #include "othello/engine/core/bit_moves.h"
+#include "othello/engine/core/counters.h"
+#include "othello/engine/endgame/stable.h"
 
 namespace last_empties {
 
@@ -20,6 +23,10 @@ constexpr int kNoValue = -12345678;
 #else
 #define LAST_EMPTIES_EXPAND inline
 #endif
+
+inline void CountNode() {
+    ++counters.node_count.units;
+}
 
 // Both sides have passed: the empty squares go to the side that is ahead.
 inline int FinalScore(int disc_diff, int empties) {
@@ -67,13 +74,16 @@ LAST_EMPTIES_EXPAND int LastSquareValue(int last, uint64_t own, uint64_t opp, in
     return t;
 }
 
-LAST_EMPTIES_EXPAND int Two(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff,
-                            bool allow_pass, uint64_t& nodes) {
-    ++nodes;
+template <bool ALLOW_PASS>
+int TwoOf(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff);
+
+template <bool ALLOW_PASS>
+LAST_EMPTIES_EXPAND int Two(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff) {
+    CountNode();
     int best = kNoValue;
     Child child;
     if (Play(k1, own, opp, &child)) {
-        ++nodes;
+        CountNode();
         const int value = LastSquareValue(k2, child.own, child.opp, disc_diff + 2 * child.flips, alpha, beta);
         if (value > alpha) {
             if (value >= beta) return value;
@@ -82,13 +92,18 @@ LAST_EMPTIES_EXPAND int Two(uint64_t own, uint64_t opp, int k1, int k2, int alph
         best = value;
     }
     if (Play(k2, own, opp, &child)) {
-        ++nodes;
+        CountNode();
         const int value = LastSquareValue(k1, child.own, child.opp, disc_diff + 2 * child.flips, alpha, beta);
         return value > best ? value : best;
     }
     if (best != kNoValue) return best;
-    if (allow_pass) return -SolveTwo(opp, own, k1, k2, -beta, -alpha, -disc_diff, false, nodes);
+    if (ALLOW_PASS) return -TwoOf<false>(opp, own, k1, k2, -beta, -alpha, -disc_diff);
     return FinalScore(disc_diff, 2);
+}
+
+template <bool ALLOW_PASS>
+int TwoOf(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff) {
+    return Two<ALLOW_PASS>(own, opp, k1, k2, alpha, beta, disc_diff);
 }
 
 // One square's value in the fixed order of the three and four empties solvers: best so far, the cut-off
@@ -108,66 +123,170 @@ inline int ChildDiff(int disc_diff, int flips) {
 
 } // namespace
 
-int SolveTwo(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff, bool allow_pass,
-             uint64_t& nodes) {
-    return Two(own, opp, k1, k2, alpha, beta, disc_diff, allow_pass, nodes);
+uint64_t NumberSquares(const int* squares, int count, SolveSquares* list) {
+    assert(count >= 0 && count <= 60);
+    list->count = count;
+    for (uint64_t& numbers : list->in_parity) numbers = 0;
+    for (int i = 0; i < count; ++i) {
+        list->square[i] = static_cast<uint8_t>(squares[i]);
+        const int quadrant = QuadrantBit(squares[i]);
+        for (int parity = 0; parity < 16; ++parity)
+            if (parity & quadrant) list->in_parity[parity] |= Bit(i);
+    }
+    return count == 0 ? 0 : ~uint64_t{0} >> (64 - count);
 }
 
-int SolveThree(uint64_t own, uint64_t opp, int k1, int k2, int k3, int alpha, int beta, int disc_diff,
-               bool allow_pass, uint64_t& nodes) {
-    ++nodes;
+int ParityOf(const SolveSquares& list, uint64_t present) {
+    int parity = 0;
+    for (uint64_t rest = present; rest != 0; rest &= rest - 1)
+        parity ^= QuadrantBit(list.square[__builtin_ctzll(rest)]);
+    return parity;
+}
+
+namespace {
+
+template <bool ALLOW_PASS>
+int ThreeOf(uint64_t own, uint64_t opp, int k1, int k2, int k3, int alpha, int beta, int disc_diff) {
+    CountNode();
     int best = kNoValue;
     Child child;
     // Each square leaves the other two in their given order.
     if (Play(k1, own, opp, &child)) {
         const int value =
-            -Two(child.opp, child.own, k2, k3, -beta, -alpha, ChildDiff(disc_diff, child.flips), true, nodes);
+            -Two<true>(child.opp, child.own, k2, k3, -beta, -alpha, ChildDiff(disc_diff, child.flips));
         if (TakeValue(value, &best, &alpha, beta)) return best;
     }
     if (Play(k2, own, opp, &child)) {
         const int value =
-            -Two(child.opp, child.own, k1, k3, -beta, -alpha, ChildDiff(disc_diff, child.flips), true, nodes);
+            -Two<true>(child.opp, child.own, k1, k3, -beta, -alpha, ChildDiff(disc_diff, child.flips));
         if (TakeValue(value, &best, &alpha, beta)) return best;
     }
     if (Play(k3, own, opp, &child)) {
         const int value =
-            -Two(child.opp, child.own, k1, k2, -beta, -alpha, ChildDiff(disc_diff, child.flips), true, nodes);
+            -Two<true>(child.opp, child.own, k1, k2, -beta, -alpha, ChildDiff(disc_diff, child.flips));
         return value > best ? value : best;
     }
     if (best != kNoValue) return best;
-    if (allow_pass) return -SolveThree(opp, own, k1, k2, k3, -beta, -alpha, -disc_diff, false, nodes);
+    if (ALLOW_PASS) return -ThreeOf<false>(opp, own, k1, k2, k3, -beta, -alpha, -disc_diff);
     return FinalScore(disc_diff, 3);
 }
 
-int SolveFour(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha, int beta, int disc_diff,
-              bool allow_pass, uint64_t& nodes) {
-    ++nodes;
+template <bool ALLOW_PASS>
+int FourOf(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha, int beta, int disc_diff) {
+    CountNode();
     int best = kNoValue;
     Child child;
     // Each square leaves the other three in their given order.
     if (Play(k1, own, opp, &child)) {
-        const int value = -SolveThree(child.opp, child.own, k2, k3, k4, -beta, -alpha,
-                                      ChildDiff(disc_diff, child.flips), true, nodes);
+        const int value = -ThreeOf<true>(child.opp, child.own, k2, k3, k4, -beta, -alpha,
+                                         ChildDiff(disc_diff, child.flips));
         if (TakeValue(value, &best, &alpha, beta)) return best;
     }
     if (Play(k2, own, opp, &child)) {
-        const int value = -SolveThree(child.opp, child.own, k1, k3, k4, -beta, -alpha,
-                                      ChildDiff(disc_diff, child.flips), true, nodes);
+        const int value = -ThreeOf<true>(child.opp, child.own, k1, k3, k4, -beta, -alpha,
+                                         ChildDiff(disc_diff, child.flips));
         if (TakeValue(value, &best, &alpha, beta)) return best;
     }
     if (Play(k3, own, opp, &child)) {
-        const int value = -SolveThree(child.opp, child.own, k1, k2, k4, -beta, -alpha,
-                                      ChildDiff(disc_diff, child.flips), true, nodes);
+        const int value = -ThreeOf<true>(child.opp, child.own, k1, k2, k4, -beta, -alpha,
+                                         ChildDiff(disc_diff, child.flips));
         if (TakeValue(value, &best, &alpha, beta)) return best;
     }
     if (Play(k4, own, opp, &child)) {
-        const int value = -SolveThree(child.opp, child.own, k1, k2, k3, -beta, -alpha,
-                                      ChildDiff(disc_diff, child.flips), true, nodes);
+        const int value = -ThreeOf<true>(child.opp, child.own, k1, k2, k3, -beta, -alpha,
+                                         ChildDiff(disc_diff, child.flips));
         return value > best ? value : best;
     }
     if (best != kNoValue) return best;
-    if (allow_pass) return -SolveFour(opp, own, k1, k2, k3, k4, -beta, -alpha, -disc_diff, false, nodes);
+    if (ALLOW_PASS) return -FourOf<false>(opp, own, k1, k2, k3, k4, -beta, -alpha, -disc_diff);
     return FinalScore(disc_diff, 4);
+}
+
+} // namespace
+
+int SolveTwo(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff,
+             bool allow_pass) {
+    return allow_pass ? TwoOf<true>(own, opp, k1, k2, alpha, beta, disc_diff)
+                      : TwoOf<false>(own, opp, k1, k2, alpha, beta, disc_diff);
+}
+
+int SolveThree(uint64_t own, uint64_t opp, int k1, int k2, int k3, int alpha, int beta, int disc_diff,
+               bool allow_pass) {
+    return allow_pass ? ThreeOf<true>(own, opp, k1, k2, k3, alpha, beta, disc_diff)
+                      : ThreeOf<false>(own, opp, k1, k2, k3, alpha, beta, disc_diff);
+}
+
+int SolveFour(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha, int beta, int disc_diff,
+              bool allow_pass) {
+    return allow_pass ? FourOf<true>(own, opp, k1, k2, k3, k4, alpha, beta, disc_diff)
+                      : FourOf<false>(own, opp, k1, k2, k3, k4, alpha, beta, disc_diff);
+}
+
+int SearchParityMove(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int n,
+                     int parity, int i, const bit_moves::Flipped& turned, int alpha, int beta,
+                     int disc_diff) {
+    const int k = list.square[i];
+    const uint64_t new_own = own | turned.discs | Bit(k);
+    const uint64_t new_opp = opp & ~turned.discs;
+    const int child_diff = ChildDiff(disc_diff, turned.count);
+    const uint64_t rest = present & ~Bit(i);
+    if (n == 5) {
+        // The four left, in list order.
+        uint64_t r = rest;
+        const int a = list.square[__builtin_ctzll(r)];
+        r &= r - 1;
+        const int b = list.square[__builtin_ctzll(r)];
+        r &= r - 1;
+        const int c = list.square[__builtin_ctzll(r)];
+        r &= r - 1;
+        const int d = list.square[__builtin_ctzll(r)];
+        return -FourOf<true>(new_opp, new_own, a, b, c, d, -beta, -alpha, child_diff);
+    }
+    int child_best;
+    return -SolveParity(new_opp, new_own, list, rest, n - 1, parity ^ QuadrantBit(k), -beta, -alpha,
+                        child_diff, true, &child_best);
+}
+
+int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int n, int parity,
+                int alpha, int beta, int disc_diff, bool allow_pass, int* best_move) {
+    // The node counts; the stability bound.
+    CountNode();
+    *best_move = -1;
+    if (alpha >= StabilityThreshold(n) && StableCutBits(own, opp, alpha, &beta)) return alpha;
+    // Odd quadrants first, then even ones, each in list order: ForEachParityMove's walk, written out here
+    // because a visitor that changes the window here costs a whole solve 3% more instructions.
+    int best = kNoValue, best_square = -1;
+    uint64_t group = present & list.in_parity[parity];
+    const uint64_t even = present & ~group;
+    for (int pass = 0; pass < 2; ++pass, group = even) {
+        for (; group != 0; group &= group - 1) {
+            const int i = __builtin_ctzll(group);
+            const int k = list.square[i];
+            if ((opp & bit_moves::kNeighbours[k]) == 0) continue;
+            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            if (turned.count == 0) continue;
+            const int value =
+                SearchParityMove(own, opp, list, present, n, parity, i, turned, alpha, beta, disc_diff);
+            if (value <= best) continue;
+            best = value;
+            best_square = k;
+            if (value <= alpha) continue;
+            if (value >= beta) {
+                *best_move = k;
+                return value;
+            }
+            alpha = value;
+        }
+    }
+    // No legal move: a pass, or the game's end.
+    if (best == kNoValue) {
+        if (!allow_pass) return FinalScore(disc_diff, n);
+        int child_best;
+        return -SolveParity(opp, own, list, present, n, parity, -beta, -alpha, -disc_diff, false,
+                            &child_best);
+    }
+    *best_move = best_square;
+    return best;
 }
 
 } // namespace last_empties

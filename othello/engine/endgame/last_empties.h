@@ -1,100 +1,93 @@
-// The last four empty squares of an exact solve as pure functions of the two sides' 64-bit sets (bit k
-// = square k, a1 = bit 0): each search gives the same fail-soft value for every window as the mask
-// solvers of endgame.h (SolveTwoEmpties, SolveThreeEmpties, SolveFourEmpties), tries the squares in
-// the same order and adds the same number of nodes, so a search built on them walks the same tree. They
-// differ in how they get there: the flips and the last square's count are expanded in place for the
-// square (bit_moves.h) instead of called through tables, and the sets stay one 64-bit word each.
+// The bitboard solver's searches below the transposition table: the last four empty squares in the
+// order given, and the parity search of five to eight empties. They work on the two sides' 64-bit sets
+// (bit k = square k, a1 = bit 0) and nothing else: no board, no hash, no list in memory that a move must
+// unlink, so a move costs its flips and a few register operations. The flips and the last square's
+// count come from bit_moves.h.
 //
-// SolveParity does the same for the parity solver of five to eight empties (SolveByParity): its empty
-// squares come as a list of bit indices packed a byte each into one word, in the order of the mask
-// solvers' empties list, and a square leaves the list for its child search by two shifts.
+// A solve's empty squares are numbered once, in the order of the solvers' empties list (SolveSquares);
+// a search holds the squares still empty as a set of those numbers (`present`), in which list order is
+// bit order. A move takes its number out of the set for its child search.
 //
 // Squares are bit indices (0..63), scores whole discs for the side to move, disc_diff the mover's discs
-// minus the opponent's now; nodes is the counter the searches add to.
+// minus the opponent's now; every search adds its nodes to counters.node_count.
 #pragma once
 
 #include <cstdint>
 
 #include "othello/engine/core/bit_moves.h"
 
-namespace last_empties {
+// The stability bound applies from this alpha on, by the number of empties (0 to 12): no score
+// exceeds 64, so with 4 or fewer empties it never runs.
+inline constexpr int stability_cut_threshold[13] = {65, 65, 65, 65, 65, 46, 38, 30, 24, 24, 24, 24, 0};
+// From 13 empties on it always applies.
+constexpr int StabilityThreshold(int empties) {
+    return empties <= 12 ? stability_cut_threshold[empties] : 0;
+}
 
-int SolveTwo(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff, bool allow_pass,
-             uint64_t& nodes);
-int SolveThree(uint64_t own, uint64_t opp, int k1, int k2, int k3, int alpha, int beta, int disc_diff,
-               bool allow_pass, uint64_t& nodes);
-int SolveFour(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha, int beta, int disc_diff,
-              bool allow_pass, uint64_t& nodes);
+namespace last_empties {
 
 // The quadrant bit of square k: 1 (a1-d4), 2 (e1-h4), 4 (a5-d8), 8 (e5-h8).
 constexpr int QuadrantBit(int k) {
     return 1 << (((k >> 4) & 2) | ((k >> 2) & 1));
 }
 
-// A list of up to eight squares, byte i the i-th.
-constexpr int ListSquare(uint64_t list, int i) {
-    return static_cast<int>((list >> (8 * i)) & 0xFF);
-}
-constexpr uint64_t WithoutListSquare(uint64_t list, int i) {
-    const uint64_t below = list & ((uint64_t{1} << (8 * i)) - 1);
-    return i >= 7 ? below : below | ((list >> (8 * (i + 1))) << (8 * i));
+// The empty squares of one solve in list order (at most 60).
+struct SolveSquares {
+    int count = 0;
+    uint8_t square[60] = {};
+    // in_parity[p]: the numbers of the squares whose quadrant bit is set in the parity word p.
+    uint64_t in_parity[16] = {};
+};
+
+// Fills list from the squares (bit indices) in list order; returns the set of all their numbers.
+uint64_t NumberSquares(const int* squares, int count, SolveSquares* list);
+
+// The parity of a set of numbered squares: the XOR of their quadrant bits.
+int ParityOf(const SolveSquares& list, uint64_t present);
+
+// The first square still empty, and the set without it.
+inline int FirstSquare(const SolveSquares& list, uint64_t present) {
+    return list.square[__builtin_ctzll(present)];
 }
 
-// The parity solver's stability cut applies from this alpha on, by the number of empties.
-constexpr int kStabilityCutAlpha[9] = {65, 65, 65, 65, 65, 46, 38, 30, 24};
+int SolveTwo(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff, bool allow_pass);
+int SolveThree(uint64_t own, uint64_t opp, int k1, int k2, int k3, int alpha, int beta, int disc_diff,
+               bool allow_pass);
+int SolveFour(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha, int beta, int disc_diff,
+              bool allow_pass);
 
-// SolveByParity on (own, opp) with the n empty squares of list (n at most 8) and parity the XOR of
-// their quadrant bits; side is the mover's colour, passed on to stable_cut(own, opp, side, alpha,
-// &beta), the caller's stability bound (true when it settles the node at alpha; it may lower beta).
-// *best_move gets the best square (a bit index) or -1 when no move was tried.
-template <typename StableCut>
-int SolveParity(uint64_t own, uint64_t opp, uint64_t list, int n, int parity, int alpha, int beta, int side,
-                int disc_diff, bool allow_pass, uint64_t& nodes, int* best_move,
-                const StableCut& stable_cut) {
-    ++nodes;
-    *best_move = -1;
-    if (alpha >= kStabilityCutAlpha[n] && stable_cut(own, opp, side, alpha, &beta)) return alpha;
-    constexpr int kNoValue = -12345678;
-    int best = kNoValue, best_square = -1;
-    int child_best = -1;
-    for (int odd = 1; odd >= 0; --odd) {
-        if (odd && parity == 0) continue;
-        for (int i = 0; i < n; ++i) {
-            const int k = ListSquare(list, i);
-            if (((QuadrantBit(k) & parity) != 0) != (odd != 0)) continue;
+// Calls visit(i, k, turned) for each move of the parity order on (own, opp): the squares of present in
+// quadrants of odd parity first, then the others, each group in list order (i the square's number, k
+// the square, turned its flips); squares that turn nothing are passed over. Stops as soon as visit
+// returns true, and says whether it did.
+template <typename Visit>
+inline bool ForEachParityMove(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present,
+                              int parity, Visit&& visit) {
+    uint64_t group = present & list.in_parity[parity];
+    const uint64_t even = present & ~group;
+    for (int pass = 0; pass < 2; ++pass, group = even) {
+        for (; group != 0; group &= group - 1) {
+            const int i = __builtin_ctzll(group);
+            const int k = list.square[i];
             if ((opp & bit_moves::kNeighbours[k]) == 0) continue;
             const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
             if (turned.count == 0) continue;
-            const uint64_t new_own = own | turned.discs | bit_moves::Bit(k);
-            const uint64_t new_opp = opp & ~turned.discs;
-            const int child_diff = -(disc_diff + 2 * turned.count + 1);
-            const uint64_t rest = WithoutListSquare(list, i);
-            int value;
-            if (n == 5)
-                value = -SolveFour(new_opp, new_own, ListSquare(rest, 0), ListSquare(rest, 1),
-                                   ListSquare(rest, 2), ListSquare(rest, 3), -beta, -alpha, child_diff, true,
-                                   nodes);
-            else
-                value = -SolveParity(new_opp, new_own, rest, n - 1, parity ^ QuadrantBit(k), -beta, -alpha,
-                                     2 - side, child_diff, true, nodes, &child_best, stable_cut);
-            if (value <= best) continue;
-            best = value;
-            best_square = k;
-            if (value <= alpha) continue;
-            if (value >= beta) {
-                *best_move = k;
-                return value;
-            }
-            alpha = value;
+            if (visit(i, k, turned)) return true;
         }
     }
-    if (best == kNoValue) {
-        if (!allow_pass) return disc_diff > 0 ? disc_diff + n : disc_diff < 0 ? disc_diff - n : 0;
-        return -SolveParity(opp, own, list, n, parity, -beta, -alpha, 2 - side, -disc_diff, false, nodes,
-                            &child_best, stable_cut);
-    }
-    *best_move = best_square;
-    return best;
+    return false;
 }
+
+// The parity search on (own, opp) with the n squares of present empty (parity their quadrant XOR): the
+// stability bound, then the squares of quadrants with an odd number of empties, then the others, each
+// group in list order; with five empties each child is SolveFour on the four left in list order.
+// *best_move gets the best square (a bit index), or -1 when no move was tried.
+int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int n, int parity,
+                int alpha, int beta, int disc_diff, bool allow_pass, int* best_move);
+
+// The parity search's children: the move at number i (square k, whose flips are given) searched
+// with the squares left; the caller has counted nothing for it.
+int SearchParityMove(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int n,
+                     int parity, int i, const bit_moves::Flipped& turned, int alpha, int beta, int disc_diff);
 
 } // namespace last_empties

@@ -4,10 +4,11 @@
 // at the cut-off sees the squares in the same order as a per-square test would.
 #include "othello/engine/endgame/mobility.h"
 
+#include "othello/engine/core/bit_moves.h"
 #include "othello/engine/endgame/kernels.h"
 
 // clang-format off
-const int reply_weights[2][100] = {
+constexpr int reply_weights[2][100] = {
     {   // even quadrant
         0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
         0, 247, 129, 128, 132, 132, 128, 129, 247, 0,
@@ -36,6 +37,16 @@ const int reply_weights[2][100] = {
 // clang-format on
 
 namespace {
+
+// reply_weights by bit index.
+struct BitWeights {
+    int weight[2][64];
+    constexpr BitWeights() : weight{} {
+        for (int odd = 0; odd < 2; ++odd)
+            for (int k = 0; k < 64; ++k) weight[odd][k] = reply_weights[odd][10 * (k / 8 + 1) + k % 8 + 1];
+    }
+};
+constexpr BitWeights kBitWeights{};
 
 constexpr uint64_t kNotColumnA = 0xFEFEFEFEFEFEFEFEull;
 constexpr uint64_t kNotColumnH = 0x7F7F7F7F7F7F7F7Full;
@@ -83,6 +94,22 @@ int CountWeightedReplies(const EmptySquare* first, int parity, uint32_t reply_up
         const int k = 8 * (square / 10 - 1) + square % 10 - 1;
         if (!((legal >> k) & 1)) continue;
         sum += reply_weights[(node->region & parity) != 0][square];
+        if (sum > cut_off) return sum;
+    }
+    return sum;
+}
+
+int CountWeightedRepliesBits(const last_empties::SolveSquares& list, uint64_t present, int parity,
+                             uint64_t reply, uint64_t other, int cut_off) {
+    const uint64_t legal = bit_moves::LegalMoves(reply, other);
+    if (legal == 0) return 0;
+    const uint64_t odd = list.in_parity[parity];
+    int sum = 0;
+    for (uint64_t rest = present; rest != 0; rest &= rest - 1) {
+        const int i = __builtin_ctzll(rest);
+        const int k = list.square[i];
+        if (!((legal >> k) & 1)) continue;
+        sum += kBitWeights.weight[(odd >> i) & 1][k];
         if (sum > cut_off) return sum;
     }
     return sum;

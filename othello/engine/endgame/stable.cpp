@@ -35,31 +35,17 @@ constexpr uint64_t kRow1 = 0x00000000000000FFull;
 constexpr uint64_t kRow8 = 0xFF00000000000000ull;
 constexpr uint64_t kEdges = kColumnA | kColumnH | kRow1 | kRow8;
 
-// The diagonals of three or more squares in one direction: step 9 (towards h8) or 7 (towards a8).
-struct Diagonals {
-    uint64_t masks[11];
-    constexpr explicit Diagonals(int column_step) : masks{} {
-        int n = 0;
-        // Starting squares along row 1, then along the starting column from row 2.
-        const int first_column = column_step > 0 ? 0 : 7;
-        for (int c = 0; c < 8; ++c) {
-            int length = column_step > 0 ? 8 - c : c + 1;
-            if (length >= 3) masks[n++] = Line(0, c, column_step);
-        }
-        for (int r = 1; r < 6; ++r) masks[n++] = Line(r, first_column, column_step);
+// The squares from which n steps of (1 row, column_step columns) leave the board: a fill that doubles
+// its reach each time treats them as ending on a full square.
+constexpr uint64_t Beyond(int n, int row_step, int column_step) {
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) {
+        const int row = k / 8 + n * row_step;
+        const int column = k % 8 + n * column_step;
+        if (row < 0 || row > 7 || column < 0 || column > 7) mask |= uint64_t{1} << k;
     }
-    static constexpr uint64_t Line(int row, int column, int column_step) {
-        uint64_t mask = 0;
-        while (row < 8 && column >= 0 && column < 8) {
-            mask |= uint64_t{1} << (8 * row + column);
-            ++row;
-            column += column_step;
-        }
-        return mask;
-    }
-};
-constexpr Diagonals kDiagonals9(1);
-constexpr Diagonals kDiagonals7(-1);
+    return mask;
+}
 
 inline int EdgeIndex(unsigned black_byte, unsigned white_byte) {
     return kEmptyEdge + edge_code_of_bits[white_byte] - edge_code_of_bits[black_byte];
@@ -117,12 +103,11 @@ int FillEdge(int digits[8], int j, int colour) {
 }
 
 uint64_t FullRowsMask(uint64_t occupied) {
-    uint64_t mask = 0;
-    for (int r = 0; r < 8; ++r) {
-        const uint64_t row = uint64_t{0xFF} << (8 * r);
-        if ((occupied & row) == row) mask |= row;
-    }
-    return mask;
+    // Bit 8r ends up the AND of row r's eight squares.
+    uint64_t fold = occupied & (occupied >> 4);
+    fold &= fold >> 2;
+    fold &= fold >> 1;
+    return (fold & kColumnA) * 0xFF;
 }
 
 uint64_t FullColumnsMask(uint64_t occupied) {
@@ -132,11 +117,17 @@ uint64_t FullColumnsMask(uint64_t occupied) {
     return (fold & 0xFF) * kColumnA;
 }
 
-uint64_t FullDiagonalsMask(uint64_t occupied, const Diagonals& diagonals) {
-    uint64_t mask = kEdges;
-    for (uint64_t line : diagonals.masks)
-        if ((occupied & line) == line) mask |= line;
-    return mask;
+// The squares of the full lines of steps of S = 8 + column_step (9 or 7): each square keeps, by doubling
+// steps, whether every square from it to the board's side is occupied, one way and then the other.
+template <int COLUMN_STEP> uint64_t FullDiagonalsMask(uint64_t occupied) {
+    constexpr int S = 8 + COLUMN_STEP;
+    uint64_t up = occupied & ((occupied >> S) | Beyond(1, 1, COLUMN_STEP));
+    up &= (up >> (2 * S)) | Beyond(2, 1, COLUMN_STEP);
+    up &= (up >> (4 * S)) | Beyond(4, 1, COLUMN_STEP);
+    uint64_t down = occupied & ((occupied << S) | Beyond(1, -1, -COLUMN_STEP));
+    down &= (down << (2 * S)) | Beyond(2, -1, -COLUMN_STEP);
+    down &= (down << (4 * S)) | Beyond(4, -1, -COLUMN_STEP);
+    return (up & down) | kEdges;
 }
 
 uint64_t PropagateBits(uint64_t own, uint64_t opp, uint64_t stable) {
@@ -144,8 +135,8 @@ uint64_t PropagateBits(uint64_t own, uint64_t opp, uint64_t stable) {
     const uint64_t occupied = own | opp;
     const uint64_t rows = FullRowsMask(occupied) | kColumnA | kColumnH;
     const uint64_t columns = FullColumnsMask(occupied) | kRow1 | kRow8;
-    const uint64_t diagonals9 = FullDiagonalsMask(occupied, kDiagonals9);
-    const uint64_t diagonals7 = FullDiagonalsMask(occupied, kDiagonals7);
+    const uint64_t diagonals9 = FullDiagonalsMask<1>(occupied);
+    const uint64_t diagonals7 = FullDiagonalsMask<-1>(occupied);
     // Discs blocked in all four directions.
     stable |= own & rows & columns & diagonals9 & diagonals7;
     if (stable == 0) return 0;
@@ -282,6 +273,28 @@ int EdgeStableCount(int side, DiscMask own, DiscMask opp) {
     return (counts[stability.last_edge_indices[0]] + counts[stability.last_edge_indices[1]] +
             counts[stability.last_edge_indices[2]] + counts[stability.last_edge_indices[3]]) /
            2;
+}
+
+bool StableCutBits(uint64_t own, uint64_t opp, int alpha, int* beta) {
+    // The opponent's edges, its discs in the place of black's (a pattern with the colours exchanged has the
+    // same stable positions, and its black count is the original's white count).
+    const int row1 = EdgeIndex(static_cast<unsigned>(opp & 0xFF), static_cast<unsigned>(own & 0xFF));
+    const int row8 = EdgeIndex(static_cast<unsigned>(opp >> 56), static_cast<unsigned>(own >> 56));
+    const int column_a = EdgeIndex(ColumnByte(opp, 0), ColumnByte(own, 0));
+    const int column_h = EdgeIndex(ColumnByte(opp, 7), ColumnByte(own, 7));
+    const int edge = (edge_stable_black[row1] + edge_stable_black[row8] + edge_stable_black[column_a] +
+                      edge_stable_black[column_h]) /
+                     2;
+    if (alpha >= 64 - 2 * edge) return true;
+    // The full tally.
+    const uint64_t edge_set = static_cast<uint64_t>(edge_stable_bits[row1]) |
+                              (static_cast<uint64_t>(edge_stable_bits[row8]) << 56) |
+                              column_of_byte.bits[edge_stable_bits[column_a]] |
+                              (column_of_byte.bits[edge_stable_bits[column_h]] << 7);
+    const uint64_t stable = PropagateBits(opp, own, edge_set & opp);
+    const int upper = 64 - 2 * CountBits64(stable);
+    if (upper < *beta) *beta = upper + 1;
+    return alpha >= upper;
 }
 
 int TallyStableDiscs(int side, DiscMask own, DiscMask opp) {

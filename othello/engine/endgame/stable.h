@@ -37,6 +37,11 @@ int EdgeStableCount(int side, DiscMask own, DiscMask opp);
 int TallyStableDiscs(int side, DiscMask own, DiscMask opp);
 // Grows stable (a subset of own) by the full-line and neighbour rules until nothing changes.
 void PropagateStableDiscs(DiscMask own, DiscMask opp, DiscMask* stable);
+// The solver's stability bound for the side to move on (own, opp): the opponent's stable discs, by the
+// edge count and then the full tally, bound the mover's result from above. True when that settles the
+// node at alpha; otherwise beta may come down to just above the bound. The same as EdgeStableCount and
+// TallyStableDiscs of the opponent, without the state those calls leave.
+bool StableCutBits(uint64_t own, uint64_t opp, int alpha, int* beta);
 // Flags every disc of either colour found stable, by the tallies and a bounded search of the game tree
 // (at most 10,000 nodes); flags are indexed by board square.
 void FlagStableSquares(const int* board_cells, int side, int flags[100]);

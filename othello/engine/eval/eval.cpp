@@ -11,6 +11,7 @@
 
 #include "othello/engine/core/score.h"
 #include "othello/engine/eval/coeffs.h"
+#include "othello/engine/eval/pattern_codes.h"
 
 namespace {
 
@@ -48,23 +49,40 @@ template <std::size_t... I> inline int WhiteSum(const StageWeights& weights, std
     return (0 + ... + weights.table_ends[PATTERN_INSTANCES[I].table][-InstanceCode<I, 0>()]);
 }
 
-} // namespace
-
-int EvaluatePosition(int side) {
+// The start of an evaluation: a colour without discs has lost everything (null, with *score the
+// side's value); else the stage's set, prepared on first use.
+const StageWeights* StageOfPosition(int side, int* score) {
     assert(pos.placed_count >= 0 && pos.placed_count <= FINAL_STAGE);
-    // 1. A colour without discs has lost everything.
-    if (pos.black_discs[pos.placed_count] == 0) return side == SQ_BLACK ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
-    if (pos.white_discs[pos.placed_count] == 0) return side == SQ_BLACK ? WIPEOUT_SCORE : -WIPEOUT_SCORE;
-    // 2. The stage's set, prepared on first use.
+    if (pos.black_discs[pos.placed_count] == 0 || pos.white_discs[pos.placed_count] == 0) {
+        const bool black_lost = pos.black_discs[pos.placed_count] == 0;
+        *score = black_lost == (side == SQ_BLACK) ? -WIPEOUT_SCORE : WIPEOUT_SCORE;
+        return nullptr;
+    }
     const int stage = pattern_weights.stage_map[pos.placed_count];
     StageWeights& weights = pattern_weights.stage_weights[stage];
     if (!weights.ready) PrepareStage(stage);
-    // 3.-5. The constant, then one entry per instance.
-    int sum = (pos.placed_count & 1) ? weights.base_odd : weights.base_even;
+    return &weights;
+}
+
+} // namespace
+
+int EvaluatePosition(int side) {
+    int score = 0;
+    const StageWeights* weights = StageOfPosition(side, &score);
+    if (weights == nullptr) return score;
+    // The constant, then one entry per instance.
+    int sum = (pos.placed_count & 1) ? weights->base_odd : weights->base_even;
     if (side == SQ_BLACK)
-        sum += BlackSum(weights, std::make_index_sequence<PATTERN_INSTANCE_COUNT>());
+        sum += BlackSum(*weights, std::make_index_sequence<PATTERN_INSTANCE_COUNT>());
     else
-        sum += WhiteSum(weights, std::make_index_sequence<PATTERN_INSTANCE_COUNT>());
-    // 6. Reduced to 16 bits (the coefficient writer keeps real sums far inside that range).
+        sum += WhiteSum(*weights, std::make_index_sequence<PATTERN_INSTANCE_COUNT>());
+    // Reduced to 16 bits (the coefficient writer keeps real sums far inside that range).
     return static_cast<int16_t>(sum);
+}
+
+int EvaluateByCodes(int side) {
+    int score = 0;
+    const StageWeights* weights = StageOfPosition(side, &score);
+    if (weights == nullptr) return score;
+    return pattern_codes::Evaluate(*weights, pattern_codes::BoardCodes(), side, pos.placed_count);
 }

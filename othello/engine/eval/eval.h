@@ -126,3 +126,7 @@ constexpr int InstancesOfTable(int table) {
 // from the coefficient set of the current stage, which it prepares when needed. A colour without discs
 // scores +-WIPEOUT_SCORE. The sum is reduced to a signed 16-bit value.
 int EvaluatePosition(int side);
+// The same value from the position's pattern codes, which are kept from one position to the next by the
+// moves made (pattern_codes.h): the searches' evaluation, for positions reached by ApplyMove from a board
+// whose disc sets are in step.
+int EvaluateByCodes(int side);

@@ -2,9 +2,11 @@
 // words of a row are plain loops that the compiler turns into vector additions.
 #include "othello/engine/eval/pattern_codes.h"
 
+#include <cassert>
 #include <cstddef>
 #include <utility>
 
+#include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/board.h"
 
 namespace pattern_codes {
@@ -97,6 +99,51 @@ void ApplyMove(Codes* codes, int side, int k, uint64_t flipped) {
         for (; flipped != 0; flipped &= flipped - 1)
             Add(codes->code, kAmounts.twice[__builtin_ctzll(flipped)]);
     }
+}
+
+CodeCache code_cache;
+
+CodeCache::CodeCache() : codes{} {
+    // Overlapping sets: no position's discs.
+    for (int p = 0; p < PLY_LISTS; ++p) black[p] = white[p] = ~uint64_t{0};
+}
+
+namespace {
+
+const Codes& CodesOf(int p, uint64_t black, uint64_t white) {
+    if (code_cache.black[p] == black && code_cache.white[p] == white) return code_cache.codes[p];
+    Codes& entry = code_cache.codes[p];
+    // The parent is the position with the ply's move taken back, when the move's record fits these
+    // discs (the move's square and every disc it turned belong to its side); whatever the record holds,
+    // the parent's codes moved on by it are then exactly these discs' codes.
+    bool derived = false;
+    if (p > 0) {
+        const int mover = pos.mover_at_ply[p - 1];
+        const unsigned square = static_cast<unsigned>(pos.move_at_ply[p - 1]);
+        const uint64_t placed = square < 100 ? bit_moves::kSquareBits.bit_of_square[square] : 0;
+        const uint64_t turned = pos.turned_at_ply[p - 1];
+        const uint64_t moved = turned | placed;
+        const uint64_t mover_discs = mover == SQ_BLACK ? black : white;
+        if (placed != 0 && (turned & placed) == 0 && (mover == SQ_BLACK || mover == SQ_WHITE) &&
+            (mover_discs & moved) == moved) {
+            const uint64_t parent_black = mover == SQ_BLACK ? black & ~moved : black | turned;
+            const uint64_t parent_white = mover == SQ_BLACK ? white | turned : white & ~moved;
+            entry = CodesOf(p - 1, parent_black, parent_white);
+            ApplyMove(&entry, mover, __builtin_ctzll(placed), turned);
+            derived = true;
+        }
+    }
+    if (!derived) entry = FromDiscs(black, white);
+    code_cache.black[p] = black;
+    code_cache.white[p] = white;
+    return entry;
+}
+
+} // namespace
+
+const Codes& BoardCodes() {
+    assert(DiscBitsMatchBoard());
+    return CodesOf(pos.placed_count, pos.disc_bits[SQ_BLACK], pos.disc_bits[SQ_WHITE]);
 }
 
 // The 46 look-ups are best as plain loads and adds: packing them into vectors costs more than it saves.

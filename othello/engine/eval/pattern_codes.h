@@ -32,4 +32,19 @@ void ApplyMove(Codes* codes, int side, int k, uint64_t flipped);
 // also handles a wiped-out colour before it gets here).
 int Evaluate(const StageWeights& weights, const Codes& codes, int side, int placed_count);
 
+// The codes of the positions last asked for at each ply (by placed_count), each with the discs it belongs
+// to: an entry answers only for exactly its own discs, so nothing in it can go stale, and the empty
+// cache holds no discs a position can have. One object, `code_cache`.
+struct CodeCache {
+    uint64_t black[PLY_LISTS];
+    uint64_t white[PLY_LISTS];
+    Codes codes[PLY_LISTS];
+    CodeCache();
+};
+extern CodeCache code_cache;
+
+// The codes of the position on the board (pos.disc_bits): the cache's entry for its ply, or its
+// parent's entry (found the same way) moved on by the ply's move, or afresh.
+const Codes& BoardCodes();
+
 } // namespace pattern_codes

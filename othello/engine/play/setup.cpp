@@ -21,6 +21,7 @@
 #include "othello/engine/endgame/endgame_driver.h"
 #include "othello/engine/endgame/stable.h"
 #include "othello/engine/eval/coeffs.h"
+#include "othello/engine/eval/pattern_codes.h"
 #include "othello/engine/game_db/game_db.h"
 #include "othello/engine/openings/opening_tree.h"
 #include "othello/engine/play/move_computation.h"
@@ -125,14 +126,17 @@ void LoadStartPosition(const char* path, int* side) {
     pos.placed_count = black + white - 4;
     pos.black_discs[pos.placed_count] = black;
     pos.white_discs[pos.placed_count] = white;
+    SyncDiscBits();
     ComputePositionHash(*side, pos.board);
     // Black's first move shows as a pass in the game record.
     if (*side == SQ_WHITE) game_record.game_record_black[0] = -1;
 }
 
 void NewGameState(const char* path, int* side) {
-    // The position afresh (an empty undo stack), then the start position or the file's.
+    // The position afresh (an empty undo stack) with no pattern codes kept, then the start position or
+    // the file's.
     Reconstruct(pos);
+    Reconstruct(pattern_codes::code_cache);
     LoadStartPosition(path, side);
     // The move order and what the searches share, the midgame and the endgame state, the time accounts.
     InitMoveOrder();

@@ -424,6 +424,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         int value = 0;
         if (ProbeNode<ROOT>(ply, remaining, sel, side, alpha, beta, &entry, &value)) return value;
         hash_move = entry.draft == 0 ? NO_TABLE_MOVE : entry.moves[0];
+        // The moves' searches probe the table too: their slots are fetched meanwhile.
+        PrefetchChildSlots(MIDGAME_SLOTS, side);
     }
     // Cut plans (never at the root).
     int scored = 0;
@@ -580,7 +582,7 @@ int AddNoise(int score, int noise) {
 int LeafScore(int side) {
     if (pos.placed_count == 60) return TerminalScore(side);
     counters.eval_count.units++;
-    return EvaluatePosition(side);
+    return EvaluateByCodes(side);
 }
 
 int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
@@ -713,7 +715,7 @@ int DepthOneSearch(int side) {
         counters.node_count.units++;
         ApplyMove(side, move, HASH_UPDATED);
         counters.eval_count.units++;
-        const int s = -EvaluatePosition(opponent);
+        const int s = -EvaluateByCodes(opponent);
         const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, NO_TABLE, FULL_WIDTH,
                                          AFTER_PASS);
         RetractMove(side, move);

@@ -58,6 +58,7 @@ std::vector<Position> RandomGames(int games) {
 
 void Load(const Position& p) {
     for (int i = 0; i < 100; ++i) pos.board[i] = p.cells[i];
+    SyncDiscBits();
     pos.placed_count = p.placed;
     ComputePositionHash(p.side, pos.board);
     ResetUndoStack();

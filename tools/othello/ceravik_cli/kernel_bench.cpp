@@ -1,8 +1,9 @@
-// ceravik-cli kernel_bench [--rounds N]: the endgame's innermost operations, the engine's own next to the
-// 64-bit kernels that are to replace them, on the same inputs: flipping a move on the masks, the legal
-// moves of a position, the discs the last empty square turns, and whole searches of the last two, three
-// and four empties. Each line gives the calls and the nanoseconds per call, and says whether the two
-// agree on every input. Times move with the machine's load; instruction counts do not: run it under
+// ceravik-cli kernel_bench [--rounds N]: the searches' innermost operations, the older mask and board code
+// next to the 64-bit kernels the searches use, on the same inputs: flipping a move (the portable tables
+// and, where the processor has BMI2, the bit-extract ones), the legal moves of a position, the discs the
+// last empty square turns, the evaluation from the board and from pattern codes, and perft from the
+// start. Each line gives the calls and the nanoseconds per call, and says whether the two agree on every
+// input. Times move with the machine's load; instruction counts do not: run it under
 // callgrind and divide each Bench* function's inclusive count by its calls (docs/testing.md).
 //
 // The inputs are the positions of random games from a fixed seed, so every run measures the same work.
@@ -70,7 +71,6 @@ struct Inputs {
     std::vector<Move> moves;        // every empty square of endgame positions
     std::vector<Sides> positions;   // positions of every stage
     std::vector<Move> last_squares; // full boards but one square, the filler's discs in own
-    std::vector<Sides> solves[9];   // positions with exactly 2 .. 8 empties
 };
 
 Inputs MakeInputs() {
@@ -87,27 +87,11 @@ Inputs MakeInputs() {
         const uint64_t empty = ~(p.own | p.opp);
         if (bit_moves::CountBits(empty) == 1) in.last_squares.push_back(Move{p, __builtin_ctzll(empty)});
     }
-    for (int n = 2; n <= 8; ++n)
-        while (in.solves[n].size() < (n <= 4 ? 20000u : 4000u)) {
-            const Sides p = RandomGame(rng, n);
-            if (64 - bit_moves::CountBits(p.own | p.opp) == n) in.solves[n].push_back(p);
-        }
     return in;
 }
 
 DiscMask MaskOf(uint64_t bits) {
     return DiscMask{static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)};
-}
-
-// The empty squares of a position as board squares and as bits, in bit order.
-int EmptySquares(const Sides& p, int squares[4], int bits[4]) {
-    int n = 0;
-    for (uint64_t empty = ~(p.own | p.opp); empty != 0 && n < 4; empty &= empty - 1) {
-        bits[n] = __builtin_ctzll(empty);
-        squares[n] = bit_moves::SquareOfBit(bits[n]);
-        ++n;
-    }
-    return n;
 }
 
 #define BENCH_FUNCTION __attribute__((noinline))
@@ -129,7 +113,7 @@ BENCH_FUNCTION uint64_t BenchKernelFlips(const std::vector<Move>& moves, int rou
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
         for (const Move& m : moves) {
-            const bit_moves::Flipped f = bit_moves::FlipsAt(m.k, m.sides.own, m.sides.opp);
+            const bit_moves::Flipped f = bit_moves::kPortableKernels.flips[m.k](m.sides.own, m.sides.opp);
             const uint64_t new_own = m.sides.own | f.discs | Bit(m.k);
             sum += f.count != 0 ? static_cast<uint64_t>(f.count) *
                                       (static_cast<uint32_t>(new_own) ^ static_cast<uint32_t>(new_own >> 32))
@@ -142,7 +126,7 @@ BENCH_FUNCTION uint64_t BenchBmi2Flips(const std::vector<Move>& moves, int round
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
         for (const Move& m : moves) {
-            const bit_moves::Flipped f = bit_moves::FlipsAtBmi2(m.k, m.sides.own, m.sides.opp);
+            const bit_moves::Flipped f = bit_moves::kBitExtractKernels.flips[m.k](m.sides.own, m.sides.opp);
             const uint64_t new_own = m.sides.own | f.discs | Bit(m.k);
             sum += f.count != 0 ? static_cast<uint64_t>(f.count) *
                                       (static_cast<uint32_t>(new_own) ^ static_cast<uint32_t>(new_own >> 32))
@@ -154,7 +138,7 @@ BENCH_FUNCTION uint64_t BenchBmi2Flips(const std::vector<Move>& moves, int round
 BENCH_FUNCTION uint64_t BenchBmi2LastFlips(const std::vector<Move>& moves, int rounds) {
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
-        for (const Move& m : moves) sum += bit_moves::LastFlipCountAtBmi2(m.k, m.sides.own);
+        for (const Move& m : moves) sum += bit_moves::kBitExtractKernels.last_flips[m.k](m.sides.own);
     return sum;
 }
 
@@ -185,123 +169,7 @@ BENCH_FUNCTION uint64_t BenchEngineLastFlips(const std::vector<Move>& moves, int
 BENCH_FUNCTION uint64_t BenchKernelLastFlips(const std::vector<Move>& moves, int rounds) {
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
-        for (const Move& m : moves) sum += bit_moves::LastFlipCountAt(m.k, m.sides.own);
-    return sum;
-}
-
-// The whole-window solve and a null window at 0 of each position, through the mask solvers.
-BENCH_FUNCTION uint64_t BenchEngineSolves(const std::vector<Sides>& positions, int rounds) {
-    uint64_t sum = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (const Sides& p : positions) {
-            int s[4], b[4];
-            const int n = EmptySquares(p, s, b);
-            const int diff = bit_moves::CountBits(p.own) - bit_moves::CountBits(p.opp);
-            const DiscMask own = MaskOf(p.own), opp = MaskOf(p.opp);
-            for (const int alpha : {-64, -1}) {
-                const int beta = alpha == -64 ? 64 : 0;
-                int value = 0;
-                if (n == 2) value = SolveTwoEmpties(own, opp, s[0], s[1], alpha, beta, diff, PASS_ALLOWED);
-                if (n == 3)
-                    value = SolveThreeEmpties(own, opp, s[0], s[1], s[2], alpha, beta, diff, PASS_ALLOWED);
-                if (n == 4)
-                    value =
-                        SolveFourEmpties(own, opp, s[0], s[1], s[2], s[3], alpha, beta, diff, PASS_ALLOWED);
-                sum = 31 * sum + static_cast<uint64_t>(value + 100);
-            }
-        }
-    return sum;
-}
-
-BENCH_FUNCTION uint64_t BenchKernelSolves(const std::vector<Sides>& positions, int rounds, uint64_t* nodes) {
-    uint64_t sum = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (const Sides& p : positions) {
-            int s[4], b[4];
-            const int n = EmptySquares(p, s, b);
-            const int diff = bit_moves::CountBits(p.own) - bit_moves::CountBits(p.opp);
-            for (const int alpha : {-64, -1}) {
-                const int beta = alpha == -64 ? 64 : 0;
-                int value = 0;
-                if (n == 2)
-                    value = last_empties::SolveTwo(p.own, p.opp, b[0], b[1], alpha, beta, diff, true, *nodes);
-                if (n == 3)
-                    value = last_empties::SolveThree(p.own, p.opp, b[0], b[1], b[2], alpha, beta, diff, true,
-                                                     *nodes);
-                if (n == 4)
-                    value = last_empties::SolveFour(p.own, p.opp, b[0], b[1], b[2], b[3], alpha, beta, diff,
-                                                    true, *nodes);
-                sum = 31 * sum + static_cast<uint64_t>(value + 100);
-            }
-        }
-    return sum;
-}
-
-// The engine's board (Black to move with own) and its empties list.
-void LoadBoard(const Sides& p) {
-    for (int i = 0; i < 100; ++i) pos.board[i] = SQ_BORDER;
-    for (int k = 0; k < 64; ++k)
-        pos.board[bit_moves::SquareOfBit(k)] = (p.own & Bit(k))   ? SQ_BLACK
-                                               : (p.opp & Bit(k)) ? SQ_WHITE
-                                                                  : SQ_EMPTY;
-    BuildEmptiesList(pos.board);
-}
-
-constexpr int kParityWindows[3][2] = {{-64, 64}, {-1, 0}, {29, 30}};
-
-BENCH_FUNCTION uint64_t BenchEngineParitySetUp(const std::vector<Sides>& positions, int rounds) {
-    uint64_t sum = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (const Sides& p : positions) {
-            LoadBoard(p);
-            sum += static_cast<uint64_t>(empty_list.region_parity);
-        }
-    return sum;
-}
-
-BENCH_FUNCTION uint64_t BenchEngineParity(const std::vector<Sides>& positions, int rounds) {
-    uint64_t sum = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (const Sides& p : positions) {
-            LoadBoard(p);
-            const int empties = 64 - bit_moves::CountBits(p.own | p.opp);
-            const int diff = bit_moves::CountBits(p.own) - bit_moves::CountBits(p.opp);
-            for (const auto& window : kParityWindows) {
-                const int value = SolveByParity(MaskOf(p.own), MaskOf(p.opp), window[0], window[1], SQ_BLACK,
-                                                empties, diff, PASS_ALLOWED);
-                sum = 31 * sum + static_cast<uint64_t>(value + 100) +
-                      static_cast<uint64_t>(solver.solver_best_move);
-            }
-        }
-    return sum;
-}
-
-BENCH_FUNCTION uint64_t BenchKernelParity(const std::vector<Sides>& positions, int rounds, uint64_t* nodes) {
-    const auto stable_cut = [](uint64_t own, uint64_t opp, int side, int alpha, int* beta) {
-        return StableDiscCut(MaskOf(own), MaskOf(opp), side, alpha, beta);
-    };
-    uint64_t sum = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (const Sides& p : positions) {
-            // The empties in the engine's list order.
-            uint64_t list = 0;
-            int n = 0, parity = 0;
-            for (const int square : solve_order) {
-                const int k = bit_moves::BitOfSquare(square);
-                if ((p.own | p.opp) & Bit(k)) continue;
-                list |= static_cast<uint64_t>(k) << (8 * n++);
-                parity ^= last_empties::QuadrantBit(k);
-            }
-            const int diff = bit_moves::CountBits(p.own) - bit_moves::CountBits(p.opp);
-            for (const auto& window : kParityWindows) {
-                int best = -1;
-                const int value =
-                    last_empties::SolveParity(p.own, p.opp, list, n, parity, window[0], window[1], SQ_BLACK,
-                                              diff, true, *nodes, &best, stable_cut);
-                sum = 31 * sum + static_cast<uint64_t>(value + 100) +
-                      static_cast<uint64_t>(best < 0 ? PASS_MOVE : bit_moves::SquareOfBit(best));
-            }
-        }
+        for (const Move& m : moves) sum += bit_moves::kPortableKernels.last_flips[m.k](m.sides.own);
     return sum;
 }
 
@@ -444,35 +312,6 @@ int RunKernelBench(int argc, char** argv) {
         "last square flips", in.last_squares.size(), n,
         [&] { return BenchEngineLastFlips(in.last_squares, n); },
         [&] { return BenchKernelLastFlips(in.last_squares, n); });
-    for (int e = 2; e <= 4; ++e) {
-        char name[32];
-        std::snprintf(name, sizeof name, "solve %d empties", e);
-        uint64_t kernel_nodes = 0;
-        ClearBigCount(&counters.node_count);
-        same &= ComparePair(
-            name, 2 * in.solves[e].size(), n, [&] { return BenchEngineSolves(in.solves[e], n); },
-            [&] { return BenchKernelSolves(in.solves[e], n, &kernel_nodes); });
-        const double engine_nodes = BigCountValue(&counters.node_count);
-        std::printf("%-18s %9.0f nodes  %s\n", "", engine_nodes,
-                    engine_nodes == static_cast<double>(kernel_nodes) ? "same nodes" : "DIFFERENT NODES");
-        same &= engine_nodes == static_cast<double>(kernel_nodes);
-    }
-    // The parity solver: the engine's times include setting up its board and list (measured alone below).
-    InitStabilityTables();
-    for (int e = 5; e <= 8; ++e) {
-        char name[32];
-        std::snprintf(name, sizeof name, "solve %d empties", e);
-        uint64_t kernel_nodes = 0;
-        ClearBigCount(&counters.node_count);
-        same &= ComparePair(
-            name, 3 * in.solves[e].size(), n, [&] { return BenchEngineParity(in.solves[e], n); },
-            [&] { return BenchKernelParity(in.solves[e], n, &kernel_nodes); });
-        const double engine_nodes = BigCountValue(&counters.node_count);
-        std::printf("%-18s %9.0f nodes  %s\n", "", engine_nodes,
-                    engine_nodes == static_cast<double>(kernel_nodes) ? "same nodes" : "DIFFERENT NODES");
-        same &= engine_nodes == static_cast<double>(kernel_nodes);
-        BenchEngineParitySetUp(in.solves[e], n);
-    }
     // The evaluation, from the board and from the pattern codes (the coefficients beside the program),
     // and the codes' update for one move.
     LoadPatternWeights();

@@ -65,6 +65,7 @@ void ZeroSearchTables() {
 
 void LoadCells(const int cells[100], int side) {
     for (int i = 0; i < 100; ++i) pos.board[i] = cells[i];
+    SyncDiscBits();
     const int black = DiscsOfColour(SQ_BLACK);
     const int white = DiscsOfColour(SQ_WHITE);
     pos.placed_count = black + white - 4;

@@ -114,6 +114,7 @@ int SearchMove(const PlayerSpec& spec, const Request& request) {
         pos.board[SquareOfBit(bit)] = request.cells[bit];
         discs += request.cells[bit] != SQ_EMPTY;
     }
+    SyncDiscBits();
     pos.placed_count = discs - 4;
     pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
     pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);

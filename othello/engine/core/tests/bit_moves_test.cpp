@@ -1,8 +1,8 @@
-// The 64-bit move code against the engine's own: flips (and, where the processor has it, the bit-extract
-// variant) against the per-square kernels and the board's flipping, legal moves against the endgame's
-// mobility sets and the board's legality test, move counts against the board's counter, last-square counts
-// against the last-square counters; on the positions of random games (passes and finished games among them)
-// and on random fillings of the whole board.
+// The 64-bit move code against the engine's own: flips (the portable tables and, where the processor has
+// it, the bit-extract ones) against the per-square kernels and the board's flipping, legal moves against the
+// endgame's mobility sets and the board's legality test, move counts against the board's counter, last-square
+// counts against the last-square counters; on the positions of random games (passes and finished games among
+// them) and on random fillings of the whole board.
 #include "othello/engine/core/bit_moves.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ TEST(BitMovesTest, FlipsEqualTheKernelsAndTheBoardOnEveryEmptySquare) {
         for (int k = 0; k < 64; ++k) {
             if ((p.own | p.opp) & Bit(k)) continue;
             const int square = bit_moves::SquareOfBit(k);
-            const bit_moves::Flipped flipped = bit_moves::FlipsAt(k, p.own, p.opp);
+            const bit_moves::Flipped flipped = bit_moves::kPortableKernels.flips[k](p.own, p.opp);
             const int kernel_count = move_kernels[square](own.upper, own.lower, opp.upper, opp.lower);
             ASSERT_EQ(flipped.count, kernel_count) << square;
             ASSERT_EQ(p.own | flipped.discs | Bit(k), MaskBits(solver.kernel_new_own)) << square;
@@ -67,14 +67,23 @@ TEST(BitMovesTest, FlipsEqualTheKernelsAndTheBoardOnEveryEmptySquare) {
             ASSERT_EQ(flipped.discs, BoardFlips(p, square, &board_count)) << square;
             ASSERT_EQ(flipped.count, board_count) << square;
             if (bit_moves::HasBitExtract()) {
-                const bit_moves::Flipped extracted = bit_moves::FlipsAtBmi2(k, p.own, p.opp);
+                const bit_moves::Flipped extracted = bit_moves::kBitExtractKernels.flips[k](p.own, p.opp);
                 ASSERT_EQ(extracted.discs, flipped.discs) << square;
                 ASSERT_EQ(extracted.count, flipped.count) << square;
             }
+            const bit_moves::Flipped chosen = bit_moves::FlipsAt(k, p.own, p.opp);
+            ASSERT_EQ(chosen.discs, flipped.discs) << square;
             captures += flipped.count > 0;
         }
     }
     EXPECT_GT(captures, 5000); // the positions exercise captures, not just illegal moves
+}
+
+// The searches run the processor's own kernels, chosen before the rest of the start-up: a choice made
+// before the processor's features were read would fall back to the portable ones unseen.
+TEST(BitMovesTest, TheSearchesUseTheBitExtractKernelsWhereTheProcessorHasThem) {
+    EXPECT_EQ(bit_moves::flip_kernels.kernels,
+              bit_moves::HasBitExtract() ? &bit_moves::kBitExtractKernels : &bit_moves::kPortableKernels);
 }
 
 TEST(BitMovesTest, LegalMovesAndTheirCountEqualTheBoardsAndTheMobilitySets) {
@@ -108,10 +117,11 @@ TEST(BitMovesTest, LastFlipCountsEqualTheLastSquareCounters) {
             const uint64_t own = full.own & ~Bit(k);
             const DiscMask mask = BitsMask(own);
             const int expected = last_flip_counters[bit_moves::SquareOfBit(k)](mask.upper, mask.lower);
-            ASSERT_EQ(bit_moves::LastFlipCountAt(k, own), expected) << trial << " " << k;
+            ASSERT_EQ(bit_moves::kPortableKernels.last_flips[k](own), expected) << trial << " " << k;
             if (bit_moves::HasBitExtract()) {
-                ASSERT_EQ(bit_moves::LastFlipCountAtBmi2(k, own), expected);
+                ASSERT_EQ(bit_moves::kBitExtractKernels.last_flips[k](own), expected) << trial << " " << k;
             }
+            ASSERT_EQ(bit_moves::LastFlipCountAt(k, own), expected) << trial << " " << k;
         }
     }
 }

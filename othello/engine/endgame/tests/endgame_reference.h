@@ -144,6 +144,7 @@ inline void LoadPosition(const Position& p) {
     pos.placed_count = std::max(0, black + white - 4);
     pos.black_discs[pos.placed_count] = black;
     pos.white_discs[pos.placed_count] = white;
+    SyncDiscBits();
 }
 
 // Builds the tables the bitboard code reads, once per test program, and gives the suite a transposition

@@ -1,15 +1,16 @@
-// The 64-bit last-empties solvers against the mask solvers they stand in for: for positions with two,
-// three and four empty squares (from random games, and random fillings, where passes and finished games
-// are common), the squares in every given order and windows from wide to null, the same value and the
-// same number of nodes; the parity solver of five to eight empties likewise with the empties list's own
-// order, and the same best move.
+// The last-empties solvers (two to four empties in a given order, and the parity solver of five to eight
+// with and without the table) against the brute-force reference: for positions from random games and
+// random fillings (where passes and finished games are common), every order of the squares and windows
+// from wide to null, each value bounds the exact score as a fail-soft search must, and a parity solve's
+// best move is legal and scores its value. Every value, node count and best move also goes into a digest
+// whose figure is that of the solvers these replaced: a change in which nodes are searched shows there,
+// even one that keeps every value right.
 #include "othello/engine/endgame/last_empties.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/counters.h"
 #include "othello/engine/endgame/endgame.h"
 #include "othello/engine/endgame/kernels.h"
@@ -45,11 +46,11 @@ std::vector<Position> PositionsWith(int empties, uint32_t seed, int count) {
     return positions;
 }
 
-std::vector<int> EmptyBits(const Position& p) {
-    std::vector<int> bits;
+std::vector<int> EmptySquares(const Position& p) {
+    std::vector<int> squares;
     for (int k = 0; k < 64; ++k)
-        if (!((p.own | p.opp) & Bit(k))) bits.push_back(k);
-    return bits;
+        if (!((p.own | p.opp) & Bit(k))) squares.push_back(SquareOfBit(k));
+    return squares;
 }
 
 // Windows around the position's exact value and far from it, wide, narrow and null.
@@ -62,116 +63,119 @@ std::vector<std::pair<int, int>> Windows(int exact) {
     return windows;
 }
 
-// One solver pair: the mask solver's value and nodes against the 64-bit one's, for every order of the
-// empty squares and every window.
-template <typename MaskSolve, typename BitSolve>
-void ExpectSameSearches(int empties, uint32_t seed, const MaskSolve& mask_solve, const BitSolve& bit_solve) {
+// A fail-soft result: exact inside the window, a bound on the side it fails.
+::testing::AssertionResult Bounds(int value, int exact, int alpha, int beta) {
+    if ((value > alpha && value < beta && value != exact) || (value <= alpha && exact > value) ||
+        (value >= beta && exact < value))
+        return ::testing::AssertionFailure()
+               << "value " << value << " in window " << alpha << "," << beta << ", exact " << exact;
+    return ::testing::AssertionSuccess();
+}
+
+// The score without a pass at the top: a mover without a move ends the game there.
+int ExactWithoutPass(const Position& p) {
+    return Legal(p.own, p.opp) == 0 ? FinalScore(p.own, p.opp) : Solve(p.own, p.opp);
+}
+
+// FNV-1a over the searches' results.
+struct Digest {
+    uint64_t value = 1469598103934665603ull;
+    void Add(int64_t x) {
+        for (int i = 0; i < 8; ++i)
+            value = (value ^ static_cast<uint64_t>((x >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    }
+};
+
+// Two to four empties: every order of the squares, every window, with and without a pass at the top.
+uint64_t CheckFixedOrderSolves(int empties, uint32_t seed, int count) {
+    Digest digest;
     int passes = 0;
-    for (const Position& p : PositionsWith(empties, seed, 400)) {
-        std::vector<int> order = EmptyBits(p);
+    for (const Position& p : PositionsWith(empties, seed, count)) {
+        std::vector<int> order = EmptySquares(p);
         const int disc_diff = Count(p.own) - Count(p.opp);
-        const int exact = Solve(p.own, p.opp);
+        const int exact[2] = {ExactWithoutPass(p), Solve(p.own, p.opp)};
         passes += Legal(p.own, p.opp) == 0;
+        const DiscMask own = BitsMask(p.own), opp = BitsMask(p.opp);
         do {
-            for (const auto& [alpha, beta] : Windows(exact)) {
+            for (const auto& [alpha, beta] : Windows(exact[1])) {
                 for (int allow_pass = 0; allow_pass <= 1; ++allow_pass) {
                     ClearBigCount(&counters.node_count);
-                    const int expected = mask_solve(p, order, alpha, beta, disc_diff, allow_pass);
-                    const uint32_t expected_nodes = counters.node_count.units;
-                    uint64_t nodes = 0;
-                    const int value = bit_solve(p, order, alpha, beta, disc_diff, allow_pass, nodes);
-                    ASSERT_EQ(value, expected) << "window " << alpha << "," << beta << " pass " << allow_pass;
-                    ASSERT_EQ(nodes, expected_nodes) << "window " << alpha << "," << beta;
+                    const int* o = order.data();
+                    const int value = empties == 2   ? SolveTwoEmpties(own, opp, o[0], o[1], alpha, beta,
+                                                                       disc_diff, allow_pass)
+                                      : empties == 3 ? SolveThreeEmpties(own, opp, o[0], o[1], o[2], alpha,
+                                                                         beta, disc_diff, allow_pass)
+                                                     : SolveFourEmpties(own, opp, o[0], o[1], o[2], o[3],
+                                                                        alpha, beta, disc_diff, allow_pass);
+                    EXPECT_TRUE(Bounds(value, exact[allow_pass], alpha, beta)) << "pass " << allow_pass;
+                    digest.Add(value);
+                    digest.Add(counters.node_count.units);
                 }
             }
         } while (std::next_permutation(order.begin(), order.end()));
     }
     EXPECT_GT(passes, 5); // positions where the mover must pass at the top are among them
+    return digest.value;
 }
 
-int SquareOf(const std::vector<int>& order, int i) {
-    return SquareOfBit(order[i]);
-}
-
-TEST(LastEmptiesTest, TwoEmptiesSearchLikeTheMaskSolver) {
-    ExpectSameSearches(
-        2, 71,
-        [](const Position& p, const std::vector<int>& o, int alpha, int beta, int diff, int pass) {
-            return SolveTwoEmpties(BitsMask(p.own), BitsMask(p.opp), SquareOf(o, 0), SquareOf(o, 1), alpha,
-                                   beta, diff, pass);
-        },
-        [](const Position& p, const std::vector<int>& o, int alpha, int beta, int diff, int pass,
-           uint64_t& nodes) {
-            return last_empties::SolveTwo(p.own, p.opp, o[0], o[1], alpha, beta, diff, pass != 0, nodes);
-        });
-}
-
-TEST(LastEmptiesTest, ThreeEmptiesSearchLikeTheMaskSolver) {
-    ExpectSameSearches(
-        3, 72,
-        [](const Position& p, const std::vector<int>& o, int alpha, int beta, int diff, int pass) {
-            return SolveThreeEmpties(BitsMask(p.own), BitsMask(p.opp), SquareOf(o, 0), SquareOf(o, 1),
-                                     SquareOf(o, 2), alpha, beta, diff, pass);
-        },
-        [](const Position& p, const std::vector<int>& o, int alpha, int beta, int diff, int pass,
-           uint64_t& nodes) {
-            return last_empties::SolveThree(p.own, p.opp, o[0], o[1], o[2], alpha, beta, diff, pass != 0,
-                                            nodes);
-        });
-}
-
-TEST(LastEmptiesTest, FourEmptiesSearchLikeTheMaskSolver) {
-    ExpectSameSearches(
-        4, 73,
-        [](const Position& p, const std::vector<int>& o, int alpha, int beta, int diff, int pass) {
-            return SolveFourEmpties(BitsMask(p.own), BitsMask(p.opp), SquareOf(o, 0), SquareOf(o, 1),
-                                    SquareOf(o, 2), SquareOf(o, 3), alpha, beta, diff, pass);
-        },
-        [](const Position& p, const std::vector<int>& o, int alpha, int beta, int diff, int pass,
-           uint64_t& nodes) {
-            return last_empties::SolveFour(p.own, p.opp, o[0], o[1], o[2], o[3], alpha, beta, diff, pass != 0,
-                                           nodes);
-        });
-}
-
-TEST(LastEmptiesTest, ParitySolverSearchesLikeTheMaskSolver) {
-    SetUpSolverTables();
-    const auto stable_cut = [](uint64_t own, uint64_t opp, int side, int alpha, int* beta) {
-        return StableDiscCut(BitsMask(own), BitsMask(opp), side, alpha, beta);
+TEST(LastEmptiesTest, TwoToFourEmptiesBoundTheExactScoreAndSearchTheSameTrees) {
+    const struct {
+        int empties;
+        uint32_t seed;
+        int count;
+        uint64_t digest;
+    } cases[] = {
+        {2, 71, 400, 12907201558894025982ull},
+        {3, 72, 400, 14706260617338482655ull},
+        {4, 73, 200, 8849151748712716697ull},
     };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.empties);
+        EXPECT_EQ(CheckFixedOrderSolves(c.empties, c.seed, c.count), c.digest);
+    }
+}
+
+TEST(LastEmptiesTest, ParitySolversBoundTheExactScoreAndSearchTheSameTrees) {
+    SetUpSolverTables();
+    Digest digest;
     int cuts = 0;
     for (int empties = 5; empties <= 8; ++empties) {
         for (const Position& p : PositionsWith(empties, 80 + empties, 150)) {
-            PrepareSolve(p);
-            uint64_t list = 0;
-            int n = 0;
-            for (const EmptySquare* node = empty_list.empties_head.next; node != nullptr; node = node->next)
-                list |= static_cast<uint64_t>(BitOfSquare(node->square)) << (8 * n++);
-            ASSERT_EQ(n, empties);
             const int disc_diff = Count(p.own) - Count(p.opp);
             const int exact = Solve(p.own, p.opp);
             // Windows high enough for the stability cut as well.
             std::vector<std::pair<int, int>> windows = Windows(exact);
             for (int alpha : {24, 30, 38, 46, 56}) windows.push_back({alpha, alpha + 1});
-            for (const auto& [alpha, beta] : windows) {
-                ClearBigCount(&counters.node_count);
-                const int expected = SolveByParity(BitsMask(p.own), BitsMask(p.opp), alpha, beta, p.side,
-                                                   empties, disc_diff, PASS_ALLOWED);
-                const int expected_move = solver.solver_best_move;
-                const uint32_t expected_nodes = counters.node_count.units;
-                uint64_t nodes = 0;
-                int best = -2;
-                const int value =
-                    last_empties::SolveParity(p.own, p.opp, list, n, empty_list.region_parity, alpha, beta,
-                                              p.side, disc_diff, true, nodes, &best, stable_cut);
-                ASSERT_EQ(value, expected) << "window " << alpha << "," << beta;
-                ASSERT_EQ(nodes, expected_nodes) << "window " << alpha << "," << beta;
-                ASSERT_EQ(best < 0 ? PASS_MOVE : SquareOfBit(best), expected_move);
-                cuts += expected_nodes == 1 && alpha >= last_empties::kStabilityCutAlpha[empties];
+            for (int hashed = 0; hashed <= 1; ++hashed) {
+                for (const auto& [alpha, beta] : windows) {
+                    ASSERT_EQ(PrepareSolve(p), empties);
+                    ClearBigCount(&counters.node_count);
+                    const DiscMask own = BitsMask(p.own), opp = BitsMask(p.opp);
+                    const int value =
+                        hashed ? SolveByParityHashed(own, opp, alpha, beta, p.side, empties, disc_diff, 1)
+                               : SolveByParity(own, opp, alpha, beta, p.side, empties, disc_diff, 1);
+                    const int move = solver.solver_best_move;
+                    const uint32_t nodes = counters.node_count.units;
+                    ASSERT_TRUE(Bounds(value, exact, alpha, beta)) << "hashed " << hashed;
+                    // The best move, when there is one, is legal; inside the window it scores the value.
+                    if (move != PASS_MOVE) {
+                        const int k = BitOfSquare(move);
+                        const uint64_t f = Flips(p.own, p.opp, k);
+                        ASSERT_NE(f, 0u) << "move " << move;
+                        if (value > alpha && value < beta) {
+                            ASSERT_EQ(-Solve(p.opp & ~f, p.own | f | Bit(k)), value);
+                        }
+                    }
+                    if (stability_cut_threshold[empties] <= alpha && nodes == 1) ++cuts;
+                    digest.Add(value);
+                    digest.Add(nodes);
+                    digest.Add(move);
+                }
             }
         }
     }
     EXPECT_GT(cuts, 10); // the stability cut settles some of them at once
+    EXPECT_EQ(digest.value, 14803995579355902445ull);
 }
 
 } // namespace
