@@ -506,28 +506,37 @@ void Advance(Entity* e, int dx, int dy, int len) {
 // Step 5 refused by the ground alone (rock, water or a building; no unit in the way): the unit goes along its
 // edge instead, with a step on one axis toward its waypoint (the longer first) that keeps out; a speed-1 unit
 // takes it on every other frame, as it moves. With `clear_of_units` the step must keep off every other unit
-// too (a leg through units goes round a unit where it can). False when neither axis is free.
+// too (a leg through units goes round a unit where it can). Where the ground refuses both whole steps, the
+// unit stands within a step of blocked ground on both axes: in a corner, or beside the point where two
+// blocked cells meet corner to corner (a diagonal leg of the fine search passes between them there, between
+// the blocks of two buildings side by side, say), where its step along the leg and its slides, each as long
+// as its speed, land in one of the two cells. It then takes a shorter step on one axis, down to a pixel, so
+// that it comes up to that point and its next step along the leg passes it. (Round units it takes whole
+// steps only.) False when no step on either axis is free.
 bool StepAlongEdge(Entity* e, int dx, int dy, int s, bool clear_of_units = false) {
     // No step past the waypoint's line on its axis: a step over it and one back would take turns for ever.
-    const int ax = dx > 0 ? std::min(s, dx) : dx < 0 ? -std::min(s, -dx) : 0;
-    const int ay = dy > 0 ? std::min(s, dy) : dy < 0 ? -std::min(s, -dy) : 0;
-    const int tries[2][2] = {{ax, 0}, {0, ay}};
+    const int reach[2] = {std::min(s, std::abs(dx)), std::min(s, std::abs(dy))};
+    const int sign[2] = {dx > 0 ? 1 : -1, dy > 0 ? 1 : -1};
     const int first = std::abs(dx) >= std::abs(dy) ? 0 : 1;
-    for (int k = 0; k < 2; ++k) {
-        const int* t = tries[(first + k) % 2];
-        const int x = e->x + t[0], y = e->y + t[1];
-        if ((t[0] == 0 && t[1] == 0) || !StepFree(e, x, y) ||
-            (clear_of_units && !GroundStepClearOfUnits(e, e->x, e->y, x, y)))
-            continue;
-        if (e->speed == 1 && !(e->half_step ^= 1)) {
-            e->prev_x -= 1;
-        } else {
-            e->x += t[0];
-            e->y += t[1];
-            IndexMoved(e);
+    // The whole step on either axis first, then each shorter length on either axis.
+    const int lengths = clear_of_units ? 1 : s;
+    for (int shorter = 0; shorter < lengths; ++shorter) {
+        for (int k = 0; k < 2; ++k) {
+            const int axis = (first + k) % 2, n = reach[axis] - shorter;
+            if (n <= 0) continue;
+            const int x = e->x + (axis == 0 ? sign[0] * n : 0), y = e->y + (axis == 1 ? sign[1] * n : 0);
+            if (!StepFree(e, x, y) || (clear_of_units && !GroundStepClearOfUnits(e, e->x, e->y, x, y)))
+                continue;
+            if (e->speed == 1 && !(e->half_step ^= 1)) {
+                e->prev_x -= 1;
+            } else {
+                e->x = x;
+                e->y = y;
+                IndexMoved(e);
+            }
+            e->stuck_frames = 0;
+            return true;
         }
-        e->stuck_frames = 0;
-        return true;
     }
     return false;
 }
