@@ -49,16 +49,25 @@ bool HeadingsOpposed(const Entity* a, const Entity* b) {
     return ax * bx + ay * by < 0;
 }
 
+// A unit that walks round the mover through units, coming the other way, does not hold the mover up when it
+// is not slow (it is past in a moment; waiting for it would keep both side by side for as long as its way
+// round takes).
+bool GoesPast(const Entity* o, const Entity* mover) {
+    return o->ghost_move && o->speed > 1 && HeadingsOpposed(o, mover);
+}
+
 // The other units allow the step: a flyer among flyers, a ground unit off every other unit's box (or off the
-// one it stands on), a mover that passes units anywhere. A unit that walks round the mover through units,
-// coming the other way, does not hold the mover up when it is not slow (it is past in a moment; waiting for
-// it would keep both side by side for as long as its way round takes).
+// one it stands on), a mover that passes units anywhere.
 bool UnitsFree(const Entity* e, int x, int y) {
     if (PassesUnits(e)) return true;
     if (e->flying) return IsPathStepFree(x, y, e->id, true);
-    return GroundStepClearOfUnits(e, e->x, e->y, x, y, [e](const Entity* o) {
-        return o->ghost_move && o->speed > 1 && HeadingsOpposed(o, e);
-    });
+    return GroundStepClearOfUnits(e, e->x, e->y, x, y, [e](const Entity* o) { return GoesPast(o, e); });
+}
+
+// The unit that holds up the ground step of `e` to (x, y) as UnitsFree tests it (by the larger box of the
+// two: a trooper holds up a tank's step that lands outside its own, smaller box); null when none does.
+Entity* UnitInTheWay(const Entity* e, int x, int y) {
+    return GroundStepBlocker(e, e->x, e->y, x, y, [e](const Entity* o) { return GoesPast(o, e); });
 }
 
 bool StepFree(const Entity* e, int x, int y) {
@@ -278,12 +287,17 @@ bool StepAside(Entity* b, const Entity* mover) {
 // Step 6 with a unit of the mover's own side in the way that will not move off by itself: an idle one is
 // asked to step aside, unless it belongs to the mover's own order (it stands on its own spot); a player's
 // unit walks round one that cannot step aside, one of its own order, one at rest at its work (mining,
-// firing) and one coming head on. True when the blocker or the mover does something about it.
+// firing) and one coming head on. An enemy's mover takes for the unit in the way the one its step test
+// found (by the larger box of the two), so that a smaller unit holding up a larger one is asked aside too:
+// an enemy's unit never plans its leg again and has no other way past it. A player's mover looks only at a
+// unit that stands where it steps (in that unit's own box); past one that only its own larger box meets it
+// slides, or walks round once it has been held up long enough (step 7). True when the blocker or the mover
+// does something about it.
 bool MakeWay(Entity* e, int x, int y) {
     // Asked at the first blocked frame and every 16th after (a crowd may hold no spot to step aside to,
     // and looking for one each frame would cost a crowd's every blocked unit a search a frame).
     if (e->flying || PassesUnits(e) || e->stuck_frames % MAKE_WAY_EVERY != 0) return false;
-    Entity* b = PathStepBlocker(x, y, e->id);
+    Entity* b = IsEnemyId(e->id) ? UnitInTheWay(e, x, y) : PathStepBlocker(x, y, e->id);
     if (!b || IsEnemyId(b->id) != IsEnemyId(e->id)) return false;
     if (Idle(b)) {
         const bool mate = e->order_group != 0 && b->order_group == e->order_group;

@@ -255,6 +255,21 @@ TEST_F(MovementSceneTest, ThePointWhereTwoBuildingsBlocksMeet) {
     }
 }
 
+// A tank of the enemy's on its way out of its base between two troopers of its garrison at rest, one 21
+// pixels to its right, one 21 below and 9 to its left: its step toward its goal (down and right) and both
+// slides come within the tank's box of one of them, outside the troopers' own smaller boxes. The trooper
+// that holds it up is asked aside (an enemy's unit never plans its leg again, so nothing else frees it) and
+// the tank goes on to its spot (a wave's tanks stood so in their base for the rest of a mission).
+TEST_F(MovementSceneTest, ATankBetweenTwoTroopersAtRest) {
+    Draw(std::vector<std::string>(20, std::string(20, '.')));
+    Entity* tank = PlaceAt("enemy tank", SLOW, 120, 100, ENEMY);
+    PlaceAt("enemy trooper at its right", UNIT, 141, 101, ENEMY + 1);
+    PlaceAt("enemy trooper below it", UNIT, 111, 121, ENEMY + 2);
+    Order({tank}, 225, 247);
+    Play("between two troopers", 900);
+    ExpectOnTheirSpots("between two troopers", {tank});
+}
+
 // Two troopers left standing on one another in the middle of a crowd of enemy troopers (which never step
 // aside), no free spot within reach round them: one walks out through the crowd to the nearest free spot
 // beyond it, on free ground, and the two stand apart within a second.
