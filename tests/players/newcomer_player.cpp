@@ -51,13 +51,13 @@ bool NewcomerPlayer::SendHarvesters() {
     for (const Entity* h = mission.entity_list; h; h = h->next) {
         if (!Mine(*h) || h->type != harvester_) continue;
         const auto sent = harvester_sent_.find(h->id);
-        // Idle: standing with nothing to carry, not mining or beside a field that is used up.
+        // Idle: standing still, not mining or beside a field that is used up, whatever it carries (one that
+        // stopped short of the command centre with its load stands there too).
         bool field_left = false;
         for (const Entity* f = mission.entity_list; f && !field_left && h->harvest_x != -1; f = f->next)
             field_left =
                 f->type == R0MINERAL && f->hit_points > 0 && f->x == h->harvest_x && f->y == h->harvest_y;
-        const bool idle = (!h->harvesting || !field_left) && (h->load <= 0 || h->harvest_x == -1) &&
-                          h->x == h->waypoint_x && h->y == h->waypoint_y;
+        const bool idle = (!h->harvesting || !field_left) && h->x == h->waypoint_x && h->y == h->waypoint_y;
         if (sent != harvester_sent_.end() &&
             (!idle || hands_.ticks_ - sent->second < HARVESTER_RETRY_S * TICKS_PER_SECOND))
             continue;

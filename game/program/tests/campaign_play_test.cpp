@@ -88,7 +88,7 @@ const MissionPlan TUNED_PLANS[] = {
         .Mix("TTK")
         .Minutes(25),
     MissionPlan::For(MISSION3)
-        .Harvesters(4)
+        .Harvesters(5)
         .Turrets(2)
         .Staging(330, 760)
         .AttackSize(30)

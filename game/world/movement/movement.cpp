@@ -49,16 +49,25 @@ bool HeadingsOpposed(const Entity* a, const Entity* b) {
     return ax * bx + ay * by < 0;
 }
 
+// A unit that walks round the mover through units, coming the other way, does not hold the mover up when it
+// is not slow (it is past in a moment; waiting for it would keep both side by side for as long as its way
+// round takes).
+bool GoesPast(const Entity* o, const Entity* mover) {
+    return o->ghost_move && o->speed > 1 && HeadingsOpposed(o, mover);
+}
+
 // The other units allow the step: a flyer among flyers, a ground unit off every other unit's box (or off the
-// one it stands on), a mover that passes units anywhere. A unit that walks round the mover through units,
-// coming the other way, does not hold the mover up when it is not slow (it is past in a moment; waiting for
-// it would keep both side by side for as long as its way round takes).
+// one it stands on), a mover that passes units anywhere.
 bool UnitsFree(const Entity* e, int x, int y) {
     if (PassesUnits(e)) return true;
     if (e->flying) return IsPathStepFree(x, y, e->id, true);
-    return GroundStepClearOfUnits(e, e->x, e->y, x, y, [e](const Entity* o) {
-        return o->ghost_move && o->speed > 1 && HeadingsOpposed(o, e);
-    });
+    return GroundStepClearOfUnits(e, e->x, e->y, x, y, [e](const Entity* o) { return GoesPast(o, e); });
+}
+
+// The unit that holds up the ground step of `e` to (x, y) as UnitsFree tests it (by the larger box of the
+// two: a trooper holds up a tank's step that lands outside its own, smaller box); null when none does.
+Entity* UnitInTheWay(const Entity* e, int x, int y) {
+    return GroundStepBlocker(e, e->x, e->y, x, y, [e](const Entity* o) { return GoesPast(o, e); });
 }
 
 bool StepFree(const Entity* e, int x, int y) {
@@ -278,12 +287,17 @@ bool StepAside(Entity* b, const Entity* mover) {
 // Step 6 with a unit of the mover's own side in the way that will not move off by itself: an idle one is
 // asked to step aside, unless it belongs to the mover's own order (it stands on its own spot); a player's
 // unit walks round one that cannot step aside, one of its own order, one at rest at its work (mining,
-// firing) and one coming head on. True when the blocker or the mover does something about it.
+// firing) and one coming head on. An enemy's mover takes for the unit in the way the one its step test
+// found (by the larger box of the two), so that a smaller unit holding up a larger one is asked aside too:
+// an enemy's unit never plans its leg again and has no other way past it. A player's mover looks only at a
+// unit that stands where it steps (in that unit's own box); past one that only its own larger box meets it
+// slides, or walks round once it has been held up long enough (step 7). True when the blocker or the mover
+// does something about it.
 bool MakeWay(Entity* e, int x, int y) {
     // Asked at the first blocked frame and every 16th after (a crowd may hold no spot to step aside to,
     // and looking for one each frame would cost a crowd's every blocked unit a search a frame).
     if (e->flying || PassesUnits(e) || e->stuck_frames % MAKE_WAY_EVERY != 0) return false;
-    Entity* b = PathStepBlocker(x, y, e->id);
+    Entity* b = IsEnemyId(e->id) ? UnitInTheWay(e, x, y) : PathStepBlocker(x, y, e->id);
     if (!b || IsEnemyId(b->id) != IsEnemyId(e->id)) return false;
     if (Idle(b)) {
         const bool mate = e->order_group != 0 && b->order_group == e->order_group;
@@ -506,28 +520,37 @@ void Advance(Entity* e, int dx, int dy, int len) {
 // Step 5 refused by the ground alone (rock, water or a building; no unit in the way): the unit goes along its
 // edge instead, with a step on one axis toward its waypoint (the longer first) that keeps out; a speed-1 unit
 // takes it on every other frame, as it moves. With `clear_of_units` the step must keep off every other unit
-// too (a leg through units goes round a unit where it can). False when neither axis is free.
+// too (a leg through units goes round a unit where it can). Where the ground refuses both whole steps, the
+// unit stands within a step of blocked ground on both axes: in a corner, or beside the point where two
+// blocked cells meet corner to corner (a diagonal leg of the fine search passes between them there, between
+// the blocks of two buildings side by side, say), where its step along the leg and its slides, each as long
+// as its speed, land in one of the two cells. It then takes a shorter step on one axis, down to a pixel, so
+// that it comes up to that point and its next step along the leg passes it. (Round units it takes whole
+// steps only.) False when no step on either axis is free.
 bool StepAlongEdge(Entity* e, int dx, int dy, int s, bool clear_of_units = false) {
     // No step past the waypoint's line on its axis: a step over it and one back would take turns for ever.
-    const int ax = dx > 0 ? std::min(s, dx) : dx < 0 ? -std::min(s, -dx) : 0;
-    const int ay = dy > 0 ? std::min(s, dy) : dy < 0 ? -std::min(s, -dy) : 0;
-    const int tries[2][2] = {{ax, 0}, {0, ay}};
+    const int reach[2] = {std::min(s, std::abs(dx)), std::min(s, std::abs(dy))};
+    const int sign[2] = {dx > 0 ? 1 : -1, dy > 0 ? 1 : -1};
     const int first = std::abs(dx) >= std::abs(dy) ? 0 : 1;
-    for (int k = 0; k < 2; ++k) {
-        const int* t = tries[(first + k) % 2];
-        const int x = e->x + t[0], y = e->y + t[1];
-        if ((t[0] == 0 && t[1] == 0) || !StepFree(e, x, y) ||
-            (clear_of_units && !GroundStepClearOfUnits(e, e->x, e->y, x, y)))
-            continue;
-        if (e->speed == 1 && !(e->half_step ^= 1)) {
-            e->prev_x -= 1;
-        } else {
-            e->x += t[0];
-            e->y += t[1];
-            IndexMoved(e);
+    // The whole step on either axis first, then each shorter length on either axis.
+    const int lengths = clear_of_units ? 1 : s;
+    for (int shorter = 0; shorter < lengths; ++shorter) {
+        for (int k = 0; k < 2; ++k) {
+            const int axis = (first + k) % 2, n = reach[axis] - shorter;
+            if (n <= 0) continue;
+            const int x = e->x + (axis == 0 ? sign[0] * n : 0), y = e->y + (axis == 1 ? sign[1] * n : 0);
+            if (!StepFree(e, x, y) || (clear_of_units && !GroundStepClearOfUnits(e, e->x, e->y, x, y)))
+                continue;
+            if (e->speed == 1 && !(e->half_step ^= 1)) {
+                e->prev_x -= 1;
+            } else {
+                e->x = x;
+                e->y = y;
+                IndexMoved(e);
+            }
+            e->stuck_frames = 0;
+            return true;
         }
-        e->stuck_frames = 0;
-        return true;
     }
     return false;
 }

@@ -33,6 +33,19 @@ bool BlocksGroundStep(const Entity* e, uint32_t id) {
            e->id != PROJECTILE_ID;
 }
 
+// Whether the unit `e` holds up the ground step of `mover` from (from_x, from_y) to (x, y), as
+// GroundStepClearOfUnits tests it.
+bool HoldsUpStep(const Entity* e, const Entity* mover, int from_x, int from_y, int x, int y,
+                 const std::function<bool(const Entity*)>& passing) {
+    const int half = std::max(mover->size + 5, e->size + 5);
+    if (!BlocksGroundStep(e, mover->id) || !InBox(x, y, e->x, e->y, half) || (passing && passing(e)))
+        return false;
+    if (!InBox(from_x, from_y, e->x, e->y, half)) return true;
+    // Already on it: a step that leads away from its centre is free.
+    const int64_t fx = from_x - e->x, fy = from_y - e->y, tx = x - e->x, ty = y - e->y;
+    return tx * tx + ty * ty <= fx * fx + fy * fy;
+}
+
 bool BlocksFlyingStep(const Entity* e, uint32_t id) {
     return e->flying && e->id != id && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID;
 }
@@ -253,25 +266,33 @@ bool GroundStepAllowed(int from_x, int from_y, int x, int y) {
 
 bool GroundStepClearOfUnits(const Entity* mover, int from_x, int from_y, int x, int y,
                             const std::function<bool(const Entity*)>& passing) {
-    const uint32_t id = mover->id;
-    if (id == PROJECTILE_ID) return true;
-    const int own_half = mover->size + 5;
-    auto blocks = [&](const Entity* e) {
-        const int half = std::max(own_half, e->size + 5);
-        if (!BlocksGroundStep(e, id) || !InBox(x, y, e->x, e->y, half) || (passing && passing(e)))
-            return false;
-        if (!InBox(from_x, from_y, e->x, e->y, half)) return true;
-        // Already on it: a step that leads away from its centre is free.
-        const int64_t fx = from_x - e->x, fy = from_y - e->y, tx = x - e->x, ty = y - e->y;
-        return tx * tx + ty * ty <= fx * fx + fy * fy;
-    };
+    if (mover->id == PROJECTILE_ID) return true;
+    auto blocks = [&](const Entity* e) { return HoldsUpStep(e, mover, from_x, from_y, x, y, passing); };
     if (IndexArmed()) {
-        const int64_t half = std::max<int64_t>(own_half, IndexMaxUnitHalf());
+        const int64_t half = std::max<int64_t>(mover->size + 5, IndexMaxUnitHalf());
         return !IndexVisit(SIDED_UNITS, x - half, y - half, x + half, y + half, blocks);
     }
     for (const Entity* e = mission.entity_list; e; e = e->next)
         if (blocks(e)) return false;
     return true;
+}
+
+Entity* GroundStepBlocker(const Entity* mover, int from_x, int from_y, int x, int y,
+                          const std::function<bool(const Entity*)>& passing) {
+    if (mover->id == PROJECTILE_ID) return nullptr;
+    auto blocks = [&](const Entity* e) { return HoldsUpStep(e, mover, from_x, from_y, x, y, passing); };
+    if (IndexArmed()) {
+        const int64_t half = std::max<int64_t>(mover->size + 5, IndexMaxUnitHalf());
+        Entity* first = nullptr;
+        IndexVisit(SIDED_UNITS, x - half, y - half, x + half, y + half, [&](Entity* e) {
+            if ((!first || IndexBefore(e, first)) && blocks(e)) first = e;
+            return false;
+        });
+        return first;
+    }
+    for (Entity* e = mission.entity_list; e; e = e->next)
+        if (blocks(e)) return e;
+    return nullptr;
 }
 
 bool LineOnFreeGround(int x0, int y0, int x1, int y1) {

@@ -35,6 +35,10 @@ bool GroundStepAllowed(int from_x, int from_y, int x, int y);
 // Units for which `passing` holds do not count.
 bool GroundStepClearOfUnits(const Entity* mover, int from_x, int from_y, int x, int y,
                             const std::function<bool(const Entity*)>& passing = nullptr);
+// The first unit in list order that holds up that step as GroundStepClearOfUnits tests it (the larger box of
+// the two), so that what a blocked mover asks to make way is what blocked it; null when the step is clear.
+Entity* GroundStepBlocker(const Entity* mover, int from_x, int from_y, int x, int y,
+                          const std::function<bool(const Entity*)>& passing = nullptr);
 // Every point of the straight line from (x0, y0) to (x1, y1), in steps of at most 4 pixels, lies on free
 // ground.
 bool LineOnFreeGround(int x0, int y0, int x1, int y1);

@@ -216,6 +216,60 @@ TEST_F(MovementSceneTest, ALegThroughACrowdGoesRoundTheRock) {
     ExpectOnTheirSpots("crowd by the rock", {trooper});
 }
 
+// Two buildings side by side whose blocks of cells meet corner to corner, as a base's factory and a turret
+// do: the fine search's diagonal step passes between them at that point. A unit of the enemy's (which never
+// plans its leg again when it is held up) stands where such a leg brought it, a pixel left of the point and
+// two above it, its waypoint across: its whole step and both steps along the edges land in one of the two
+// blocks. Each kind (a harvester, a trooper, a slow tank) comes up to the point and passes it, and ends on
+// its spot beyond (an enemy harvester stood so beside its base for the rest of a mission, never mining).
+TEST_F(MovementSceneTest, ThePointWhereTwoBuildingsBlocksMeet) {
+    const struct {
+        const char* name;
+        int type;
+    } kinds[] = {{"enemy harvester", GATHERER}, {"enemy trooper", UNIT}, {"enemy tank", SLOW}};
+    for (const auto& kind : kinds) {
+        ResetEntityStore();
+        units_.clear();
+        Draw({
+            "##############",
+            "#............#",
+            "#............#",
+            "#.....bbb....#",
+            "#.....bbb....#",
+            "#.....bbb....#",
+            "#..bbb.......#",
+            "#..bbb.......#",
+            "#..bbb....G..#",
+            "#............#",
+            "##############",
+        });
+        // The blocks meet at (96, 96): cell (5, 5) is free above it on the left, (6, 6) below it on the
+        // right.
+        Entity* e = PlaceAt(kind.name, kind.type, 95, 94, ENEMY);
+        e->waypoint_x = 105, e->waypoint_y = 104;
+        PushWaypoint(&e->coarse_path, MarkX('G'), MarkY('G'), -1);
+        e->dest_x = units_.back().spot_x = MarkX('G');
+        e->dest_y = units_.back().spot_y = MarkY('G');
+        Play(std::string("blocks' corner, ") + kind.name, 300);
+        ExpectOnTheirSpots(std::string("blocks' corner, ") + kind.name, {e});
+    }
+}
+
+// A tank of the enemy's on its way out of its base between two troopers of its garrison at rest, one 21
+// pixels to its right, one 21 below and 9 to its left: its step toward its goal (down and right) and both
+// slides come within the tank's box of one of them, outside the troopers' own smaller boxes. The trooper
+// that holds it up is asked aside (an enemy's unit never plans its leg again, so nothing else frees it) and
+// the tank goes on to its spot (a wave's tanks stood so in their base for the rest of a mission).
+TEST_F(MovementSceneTest, ATankBetweenTwoTroopersAtRest) {
+    Draw(std::vector<std::string>(20, std::string(20, '.')));
+    Entity* tank = PlaceAt("enemy tank", SLOW, 120, 100, ENEMY);
+    PlaceAt("enemy trooper at its right", UNIT, 141, 101, ENEMY + 1);
+    PlaceAt("enemy trooper below it", UNIT, 111, 121, ENEMY + 2);
+    Order({tank}, 225, 247);
+    Play("between two troopers", 900);
+    ExpectOnTheirSpots("between two troopers", {tank});
+}
+
 // Two troopers left standing on one another in the middle of a crowd of enemy troopers (which never step
 // aside), no free spot within reach round them: one walks out through the crowd to the nearest free spot
 // beyond it, on free ground, and the two stand apart within a second.

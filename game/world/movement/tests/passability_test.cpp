@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "game/world/movement/passability.h"
+#include "game/world/sim/entity_index.h"
 #include "game/world/tests/map_fixture.h"
 
 namespace {
@@ -57,6 +59,38 @@ TEST_F(PassabilityTest, WhatBlocksAStepOrAPlace) {
     EXPECT_EQ(PathStepBlocker(205, 200, 1), stands);
     EXPECT_EQ(PathStepBlocker(211, 200, 1), nullptr);
     EXPECT_FALSE(IsSpotFree(195, 195, 2, false)); // (its own id: only the cell counts)
+}
+
+// Two bodies keep apart by the larger of their boxes, and the unit a blocked step names is the one that
+// holds it up by that test: a tank (box 20) stepping to 16 to 20 pixels of a trooper (box 15) is held up by
+// the trooper, though the step lands outside the trooper's own box; a step off a unit it stands on is free.
+// The same with the entity index armed, as in the entity pass.
+TEST_F(PassabilityTest, AStepsBlockerIsTheUnitThatHoldsItUp) {
+    SetSpriteWidth(SLOW, 30);
+    SetSpriteWidth(UNIT, 20);
+    const struct {
+        int from_x, to_x; // the tank's step along y = 200; the trooper stands at (200, 200)
+        bool held_up;
+    } cases[] = {
+        {230, 228, false}, // 28 pixels off: clear of both boxes
+        {222, 220, true},  // 20 off: in the tank's box, outside the trooper's
+        {218, 216, true},  // 16 off
+        {214, 212, true},  // 12 off: in both
+        {212, 214, false}, // already within the box: a step away is free
+    };
+    for (const bool indexed : {false, true}) {
+        for (const auto& c : cases) {
+            ResetEntityStore();
+            Entity* trooper = Create(UNIT, 200, 200, 2);
+            const Entity* tank = Create(SLOW, c.from_x, 200, 1);
+            std::unique_ptr<IndexScope> index;
+            if (indexed) index = std::make_unique<IndexScope>();
+            const bool clear = GroundStepClearOfUnits(tank, c.from_x, 200, c.to_x, 200);
+            EXPECT_EQ(clear, !c.held_up) << c.from_x << " to " << c.to_x << (indexed ? ", indexed" : "");
+            EXPECT_EQ(GroundStepBlocker(tank, c.from_x, 200, c.to_x, 200), c.held_up ? trooper : nullptr)
+                << c.from_x << " to " << c.to_x << (indexed ? ", indexed" : "");
+        }
+    }
 }
 
 TEST_F(PassabilityTest, ABuildingsCellsAndBoxAreWhereNoUnitSteps) {
