@@ -1,6 +1,7 @@
 // The engine's one position: a framed 10x10 board of cell codes (square = 10 * row + column, a1 = 11,
-// h8 = 88) so every walk along a line stops at the frame without bounds checks, plus the per-ply arrays
-// indexed by placed_count and the move generator that walks each ply's move-order list.
+// h8 = 88) so every walk along a line stops at the frame without bounds checks, the same discs as two
+// 64-bit sets by colour for the move generator and the moves, the per-ply arrays indexed by placed_count,
+// and the move generator, which finds the moves on the sets and lists them in each ply's move order.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
-// Making and taking back moves on the global board. Every flipped cell is pushed on the undo stack, so
-// taking a move back only pops the cells and gives them back the opponent's colour; the hashed variant
-// folds each flipped square's code into the position hash as it flips.
+// Making and taking back moves on the global board. A move's discs are found on the colour sets by the
+// bitboard kernels and turned on the sets and the board at once; every flipped cell is still pushed on
+// the undo stack, so taking a move back pops the cells and gives them back the opponent's colour, and the
+// hash changes by the XOR of the turned squares' codes. The cell-by-cell captures below (CaptureDiscs,
+// CaptureDiscsHashed, RestoreFlips) walk the board's lines and keep the sets in step as they turn.
 #pragma once
 
 #include <cstdint>
