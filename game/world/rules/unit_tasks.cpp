@@ -121,6 +121,42 @@ void BackToWork(Entity* e) {
     if (in_reach || x != e->dest_x || y != e->dest_y) OrderMove(x, y, e);
 }
 
+// The refinery of the gatherer's side nearest to it; null when its side has none.
+const Entity* NearestRefinery(const Entity& e) {
+    const Entity* best = nullptr;
+    int best_distance = 0;
+    for (const Entity* n = mission.entity_list; n; n = n->next) {
+        if (!TypeFlag(n->type, &EntityType::canrefine) || !SameSide(*n, e)) continue;
+        const int d = Distance(n->x - e.x, n->y - e.y);
+        if (!best || d < best_distance) {
+            best = n;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+// A player's gatherer on its way to unload that stands idle out of its reach of the nearest refinery of its
+// side (its way there was planned again to a free spot farther out, round units that had come to stand on the
+// spot it was sent to, or it was asked aside on the way) goes on to deliver: to the nearest spot in sight of
+// it, within its reach of the refinery, that is free and that no other unit heads for, as soon as there is
+// one (until then it waits its turn where it stands). Once it has unloaded there it goes back to its field.
+constexpr int DELIVERY_RINGS = 10; // 100 pixels round the gatherer
+
+void OnToDeliver(Entity* e) {
+    if (!IsPlayerId(e->id) || e->harvesting || e->harvest_x == -1 || e->load <= 0 || e->deferred_x != -1 ||
+        e->coarse_path || e->fine_path || e->waypoint_x != e->x || e->waypoint_y != e->y)
+        return;
+    const Entity* r = NearestRefinery(*e);
+    if (!r || Within(*r, *e, e->range + REFINERY_REACH)) return;
+    const int reach = e->range + REFINERY_REACH - WAYPOINT_REACH;
+    int x = e->x, y = e->y;
+    if (FindUnclaimedSpot(&x, &y, e, DELIVERY_RINGS, [&](int px, int py) {
+            return std::abs(px - r->x) <= reach && std::abs(py - r->y) <= reach;
+        }))
+        OrderMove(x, y, e);
+}
+
 // Every point of the straight line from (x0, y0) to the refinery's position, 4 pixels apart, lies on free
 // ground or in the refinery's own box or block of cells.
 bool LineToRefinery(int x0, int y0, const Entity& r) {
@@ -417,16 +453,7 @@ bool NearestFreeField(Entity* e) {
 }
 
 bool SendToRefinery(Entity* e) {
-    const Entity* best = nullptr;
-    int best_distance = 0;
-    for (const Entity* n = mission.entity_list; n; n = n->next) {
-        if (!TypeFlag(n->type, &EntityType::canrefine) || !SameSide(*n, *e)) continue;
-        const int d = Distance(n->x - e->x, n->y - e->y);
-        if (!best || d < best_distance) {
-            best = n;
-            best_distance = d;
-        }
-    }
+    const Entity* best = NearestRefinery(*e);
     if (!best) return false;
     OrderMove(best->x, best->y, e);
     // The route's last leg turns to the refinery's own position, so that the gatherer comes as near as its
@@ -472,6 +499,7 @@ void UpdateEntityTasks(Entity* e) {
             e->harvesting = 1;
         }
         BackToWork(e);
+        OnToDeliver(e);
         return;
     }
     // 3. The production queue.

@@ -423,4 +423,76 @@ TEST_F(MovementSceneTest, CrowdedFieldWithFourGatherers) {
     EXPECT_GE(mission.player_account.amount, 4 * 4 * 250) << "the four brought in too little";
 }
 
+// A harvester with a full load standing idle short of its refinery, out of its reach: its way there was
+// planned again to a free spot farther out (the spot by the refinery that it was sent to was taken by then),
+// or it was asked aside on the way. The refinery's east and north sides are crowded with troopers at rest.
+// Whatever side it stands on, the game sends it on to deliver (to a spot of its own within reach, round the
+// crowd) and then back to its field: it never stands idle with its load for more than a second, it brings in
+// its load and it mines again.
+TEST_F(MovementSceneTest, ALoadedHarvesterShortOfACrowdedRefineryGoesOnToDeliver) {
+    const struct {
+        const char* where;
+        int dx, dy; // from the refinery's centre
+    } cases[] = {
+        {"80 pixels north of it, beyond the troopers", 0, -80},
+        {"80 pixels east of it, behind the troopers", 80, 10},
+        {"80 pixels west of it, where no unit stands", -80, 0},
+    };
+    for (const auto& c : cases) {
+        ResetEntityStore();
+        ResetMissionState();
+        units_.clear();
+        Draw({
+            "##########################",
+            "#........................#",
+            "#........................#",
+            "#........................#",
+            "#........................#",
+            "#........................#",
+            "#.......R.............F..#",
+            "#........................#",
+            "#........................#",
+            "#........................#",
+            "#........................#",
+            "#........................#",
+            "##########################",
+        });
+        const std::string scene = std::string("loaded short of the refinery, ") + c.where;
+        const Entity* refinery = Create(FACTORY, MarkX('R'), MarkY('R'), 50);
+        const Entity* field = Create(R0MINERAL, MarkX('F'), MarkY('F'), NEUTRAL_ID);
+        const int rx = refinery->x, ry = refinery->y;
+        int k = 0;
+        auto trooper = [&](int x, int y) {
+            ++k;
+            PlaceAt("trooper " + std::to_string(k), UNIT, x, y, 10 + k);
+        };
+        for (int d = -40; d <= 40; d += 20) {
+            trooper(rx + 40, ry + d);
+            if (d < 40) trooper(rx + d, ry - 40);
+        }
+        Entity* h = PlaceAt("harvester", GATHERER, rx + c.dx, ry + c.dy, 1);
+        h->harvest_x = field->x;
+        h->harvest_y = field->y;
+        h->load = GATHERER_FULL_LOAD;
+        int idle = 0, longest = 0;
+        bool mined_after = false;
+        std::string seen;
+        after_frame_ = [&](int frame) {
+            const bool resting = !h->coarse_path && !h->fine_path && h->x == h->waypoint_x &&
+                                 h->y == h->waypoint_y && h->deferred_x == -1;
+            idle = resting && !h->harvesting && h->load > 0 ? idle + 1 : 0;
+            mined_after = mined_after || (mission.player_account.amount > 0 && h->harvesting && h->load > 0);
+            if (idle <= longest) return;
+            longest = idle;
+            seen = "frame " + std::to_string(frame) + ": " + Describe(*Find(h));
+        };
+        Play(scene, 30 * A_SECOND);
+        EXPECT_LE(longest, A_SECOND) << "scene " << scene << ", " << seen << ", stood idle with its load";
+        EXPECT_GE(mission.player_account.amount, GATHERER_FULL_LOAD)
+            << "scene " << scene << ": " << Describe(*Find(h)) << " did not deliver its load";
+        EXPECT_TRUE(mined_after) << "scene " << scene << ": " << Describe(*Find(h))
+                                 << " did not mine again after it delivered";
+    }
+}
+
 } // namespace
