@@ -308,6 +308,30 @@ bool MakeWay(Entity* e, int x, int y) {
     return IsPlayerId(e->id) && ReplanOnce(e, false);
 }
 
+// An enemy's ground unit held up by a unit of its side, without moving, for ENEMY_JAM_FRAMES on end: the
+// units in its way wait for one another round a point they all head for, or one at rest in its way has no
+// room to step aside to, and an enemy's unit never plans its way again. It walks on to its waypoint through
+// the units in its way (a leg through units, on free ground, as a player's unit breaks a jam), so that a jam
+// of the enemy's clears by itself; at the end of its way, when another unit stands on its destination, it
+// makes for a free spot beside it. Units on their way past a point of their route that others crowd wait far
+// less than that: they move now and then.
+constexpr uint32_t ENEMY_JAM_FRAMES = 4 * REPLAN_AFTER_FRAMES;
+
+bool WalkThroughAJam(Entity* e, int x, int y) {
+    if (!IsEnemyId(e->id) || e->flying || e->stuck_frames < ENEMY_JAM_FRAMES) return false;
+    const Entity* b = UnitInTheWay(e, x, y);
+    if (!b || !IsEnemyId(b->id)) return false;
+    int wx = e->waypoint_x, wy = e->waypoint_y;
+    if (!e->coarse_path && !e->fine_path && !IsPathStepFree(wx, wy, e->id, false) &&
+        FindStandingSpot(&wx, &wy, e->id, LEG_END_RINGS, [](int, int) { return true; })) {
+        e->waypoint_x = e->dest_x = wx;
+        e->waypoint_y = e->dest_y = wy;
+    }
+    e->ghost_move = 1;
+    e->stuck_frames = 0;
+    return true;
+}
+
 // A player's ground unit at rest on another unit at rest (a leg through units that ended there, a unit put
 // there): of the two, the one that is not the player's stays, else the one with the smaller id, and the
 // other steps to the nearest free spot that no one heads for (a harvester to one within its field's reach
@@ -475,6 +499,8 @@ void Slide(Entity* e, int dx, int dy) {
 
 // Steps 6 and 7: the candidate step (x, y) is blocked, by a unit or by the ground.
 void StepBlocked(Entity* e, int dx, int dy, int x, int y, bool by_unit) {
+    // 6.0 An enemy's unit held up for long by its own walks on through them.
+    if (by_unit && WalkThroughAJam(e, x, y)) return;
     // 6.1 An idle unit of its own side makes way, or is walked round; the frame still counts as blocked.
     if (by_unit && MakeWay(e, x, y)) {
         CountBlockedFrame(e);
@@ -525,13 +551,26 @@ void Advance(Entity* e, int dx, int dy, int len) {
 // blocked cells meet corner to corner (a diagonal leg of the fine search passes between them there, between
 // the blocks of two buildings side by side, say), where its step along the leg and its slides, each as long
 // as its speed, land in one of the two cells. It then takes a shorter step on one axis, down to a pixel, so
-// that it comes up to that point and its next step along the leg passes it. (Round units it takes whole
-// steps only.) False when no step on either axis is free.
+// that it comes up to that point and its next step along the leg passes it. Standing on the point itself with
+// a leg that does not run diagonally there (its step rounds to one axis), it lands in one of the two cells
+// with every step on one axis down to a pixel: it then steps a pixel on both axes toward its waypoint, into
+// the free cell beyond the point. (Round units it takes whole steps only.) False when no such step is free.
 bool StepAlongEdge(Entity* e, int dx, int dy, int s, bool clear_of_units = false) {
     // No step past the waypoint's line on its axis: a step over it and one back would take turns for ever.
     const int reach[2] = {std::min(s, std::abs(dx)), std::min(s, std::abs(dy))};
     const int sign[2] = {dx > 0 ? 1 : -1, dy > 0 ? 1 : -1};
     const int first = std::abs(dx) >= std::abs(dy) ? 0 : 1;
+    auto step_to = [e](int x, int y) {
+        if (e->speed == 1 && !(e->half_step ^= 1)) {
+            e->prev_x -= 1;
+        } else {
+            e->x = x;
+            e->y = y;
+            IndexMoved(e);
+        }
+        e->stuck_frames = 0;
+        return true;
+    };
     // The whole step on either axis first, then each shorter length on either axis.
     const int lengths = clear_of_units ? 1 : s;
     for (int shorter = 0; shorter < lengths; ++shorter) {
@@ -541,18 +580,11 @@ bool StepAlongEdge(Entity* e, int dx, int dy, int s, bool clear_of_units = false
             const int x = e->x + (axis == 0 ? sign[0] * n : 0), y = e->y + (axis == 1 ? sign[1] * n : 0);
             if (!StepFree(e, x, y) || (clear_of_units && !GroundStepClearOfUnits(e, e->x, e->y, x, y)))
                 continue;
-            if (e->speed == 1 && !(e->half_step ^= 1)) {
-                e->prev_x -= 1;
-            } else {
-                e->x = x;
-                e->y = y;
-                IndexMoved(e);
-            }
-            e->stuck_frames = 0;
-            return true;
+            return step_to(x, y);
         }
     }
-    return false;
+    if (clear_of_units || dx == 0 || dy == 0 || !StepFree(e, e->x + sign[0], e->y + sign[1])) return false;
+    return step_to(e->x + sign[0], e->y + sign[1]);
 }
 
 // A player's unit at rest in the way of a leg through units steps aside (clear of the leg, within 40 pixels)

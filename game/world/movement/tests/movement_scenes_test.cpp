@@ -187,6 +187,28 @@ TEST_F(MovementSceneTest, OneCellCorridorWithABlocker) {
     ExpectOnTheirSpots("corridor", {trooper});
 }
 
+// A trooper of the enemy's sent through a one-cell corridor that another of the enemy's stands in at rest:
+// the one at rest has no room to step aside to, and an enemy's unit never plans its way again, so before
+// this nothing broke the jam (an enemy's wave stood so round one point of its route for the rest of a
+// mission). Held up by its own for long, it walks on through the one in its way, in the corridor's cells
+// only, and gets to its spot; the one at rest stays where it stands.
+TEST_F(MovementSceneTest, AnEnemysUnitHeldUpByItsOwnInACorridorWalksOnThroughIt) {
+    Draw({
+        "#########################",
+        "#.....#############.....#",
+        "#.A..........E........G.#",
+        "#.....#############.....#",
+        "#########################",
+    });
+    Entity* mover = Place("enemy trooper on its way", UNIT, 'A', ENEMY);
+    Entity* resting = Place("enemy trooper at rest", UNIT, 'E', ENEMY + 1);
+    Order({mover}, MarkX('G'), MarkY('G'));
+    Play("enemy's corridor", 900);
+    ExpectOnTheirSpots("enemy's corridor", {mover});
+    EXPECT_TRUE(resting->x == MarkX('E') && resting->y == MarkY('E'))
+        << "scene enemy's corridor: " << Describe(*Find(resting)) << " was moved";
+}
+
 // A trooper hemmed in by enemy troopers (which never step aside), its leg's end straight across a wall from
 // it (as when the corner of its route is taken and the leg is sent to a free spot beside it): the leg it
 // walks through the units to break the jam goes round the wall (the search round the units finds no way, so
@@ -218,41 +240,55 @@ TEST_F(MovementSceneTest, ALegThroughACrowdGoesRoundTheRock) {
 
 // Two buildings side by side whose blocks of cells meet corner to corner, as a base's factory and a turret
 // do: the fine search's diagonal step passes between them at that point. A unit of the enemy's (which never
-// plans its leg again when it is held up) stands where such a leg brought it, a pixel left of the point and
-// two above it, its waypoint across: its whole step and both steps along the edges land in one of the two
-// blocks. Each kind (a harvester, a trooper, a slow tank) comes up to the point and passes it, and ends on
-// its spot beyond (an enemy harvester stood so beside its base for the rest of a mission, never mining).
+// plans its leg again when it is held up) stands where such a leg brought it: a pixel left of the point and
+// two above it, its waypoint across, where its whole step and both steps along the edges land in one of the
+// two blocks; or on the point itself (the corner pixel of the free cell above it) with a leg on to its spot
+// at a shallow slope, where every step it rounds to, on one axis, lands in one of them (tanks of a wave
+// stood so in mission 3's base, by its power plant and a turret, for the rest of the game). Each kind (a
+// harvester, a trooper, a slow tank) comes up to the point and passes it, and ends on its spot beyond (an
+// enemy harvester stood so beside its base for the rest of a mission, never mining).
 TEST_F(MovementSceneTest, ThePointWhereTwoBuildingsBlocksMeet) {
     const struct {
         const char* name;
         int type;
     } kinds[] = {{"enemy harvester", GATHERER}, {"enemy trooper", UNIT}, {"enemy tank", SLOW}};
-    for (const auto& kind : kinds) {
-        ResetEntityStore();
-        units_.clear();
-        Draw({
-            "##############",
-            "#............#",
-            "#............#",
-            "#.....bbb....#",
-            "#.....bbb....#",
-            "#.....bbb....#",
-            "#..bbb.......#",
-            "#..bbb.......#",
-            "#..bbb....G..#",
-            "#............#",
-            "##############",
-        });
-        // The blocks meet at (96, 96): cell (5, 5) is free above it on the left, (6, 6) below it on the
-        // right.
-        Entity* e = PlaceAt(kind.name, kind.type, 95, 94, ENEMY);
-        e->waypoint_x = 105, e->waypoint_y = 104;
-        PushWaypoint(&e->coarse_path, MarkX('G'), MarkY('G'), -1);
-        e->dest_x = units_.back().spot_x = MarkX('G');
-        e->dest_y = units_.back().spot_y = MarkY('G');
-        Play(std::string("blocks' corner, ") + kind.name, 300);
-        ExpectOnTheirSpots(std::string("blocks' corner, ") + kind.name, {e});
-    }
+    const struct {
+        const char* name;
+        int x, y;
+        bool diagonal_leg; // to (105, 104) first, across the point; else straight to its spot
+    } starts[] = {{"beside the point", 95, 94, true}, {"on the point", 95, 95, false}};
+    for (const auto& kind : kinds)
+        for (const auto& start : starts) {
+            ResetEntityStore();
+            units_.clear();
+            Draw({
+                "##############",
+                "#............#",
+                "#............#",
+                "#.....bbb....#",
+                "#.....bbb....#",
+                "#.....bbb....#",
+                "#..bbb.......#",
+                "#..bbb.......#",
+                "#..bbb....G..#",
+                "#............#",
+                "##############",
+            });
+            // The blocks meet at (96, 96): cell (5, 5) is free above it on the left, (6, 6) below it on the
+            // right.
+            const std::string scene = std::string("blocks' corner, ") + kind.name + " " + start.name;
+            Entity* e = PlaceAt(kind.name, kind.type, start.x, start.y, ENEMY);
+            if (start.diagonal_leg) {
+                e->waypoint_x = 105, e->waypoint_y = 104;
+                PushWaypoint(&e->coarse_path, MarkX('G'), MarkY('G'), -1);
+            } else {
+                e->waypoint_x = MarkX('G'), e->waypoint_y = MarkY('G');
+            }
+            e->dest_x = units_.back().spot_x = MarkX('G');
+            e->dest_y = units_.back().spot_y = MarkY('G');
+            Play(scene, 300);
+            ExpectOnTheirSpots(scene, {e});
+        }
 }
 
 // A tank of the enemy's on its way out of its base between two troopers of its garrison at rest, one 21
