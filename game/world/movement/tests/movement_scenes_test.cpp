@@ -145,22 +145,20 @@ protected:
         }
     }
     void ExpectOnTheirSpots(const std::string& scene, const std::vector<Entity*>& members) {
-        for (Entity* e : members) {
-            const Named& n = *Find(e);
-            EXPECT_TRUE(std::abs(e->x - n.spot_x) <= ON_SPOT && std::abs(e->y - n.spot_y) <= ON_SPOT)
-                << "scene " << scene << ": " << Describe(n) << " is not on its spot";
-            EXPECT_TRUE(!e->coarse_path && !e->fine_path && e->x == e->waypoint_x && e->y == e->waypoint_y)
-                << "scene " << scene << ": " << Describe(n) << " still moves";
-        }
+        ExpectAtRestWithin(scene, members, ON_SPOT, "is not on its spot");
     }
-
     // Members that arrived may have stepped aside for later ones since (and stay where they stepped to):
     // each ends at rest within a lone unit's arrival tolerance of its own spot.
     void ExpectBesideTheirSpots(const std::string& scene, const std::vector<Entity*>& members) {
+        ExpectAtRestWithin(scene, members, BESIDE_SPOT, "stopped short of its spot");
+    }
+    // Each member at rest within `reach` pixels of its own spot on both axes.
+    void ExpectAtRestWithin(const std::string& scene, const std::vector<Entity*>& members, int reach,
+                            const char* short_of_it) {
         for (Entity* e : members) {
             const Named& n = *Find(e);
-            EXPECT_TRUE(std::abs(e->x - n.spot_x) <= BESIDE_SPOT && std::abs(e->y - n.spot_y) <= BESIDE_SPOT)
-                << "scene " << scene << ": " << Describe(n) << " stopped short of its spot";
+            EXPECT_TRUE(std::abs(e->x - n.spot_x) <= reach && std::abs(e->y - n.spot_y) <= reach)
+                << "scene " << scene << ": " << Describe(n) << " " << short_of_it;
             EXPECT_TRUE(!e->coarse_path && !e->fine_path && e->x == e->waypoint_x && e->y == e->waypoint_y)
                 << "scene " << scene << ": " << Describe(n) << " still moves";
         }
@@ -170,16 +168,16 @@ protected:
     std::function<void(int)> after_frame_;
 };
 
+// A one-cell corridor between two rooms: A is in the west room, E in the corridor, G in the east room.
+const std::vector<std::string> ONE_CELL_CORRIDOR = {
+    "#########################", "#.....#############.....#", "#.A..........E........G.#",
+    "#.....#############.....#", "#########################",
+};
+
 // A trooper sent through a one-cell corridor that an enemy trooper stands in: it passes the blocker (through
 // it, as nothing else breaks the jam) and never leaves the corridor's cells for the rock round it.
 TEST_F(MovementSceneTest, OneCellCorridorWithABlocker) {
-    Draw({
-        "#########################",
-        "#.....#############.....#",
-        "#.A..........E........G.#",
-        "#.....#############.....#",
-        "#########################",
-    });
+    Draw(ONE_CELL_CORRIDOR);
     Entity* trooper = Place("trooper", UNIT, 'A', 1);
     Place("enemy blocker", UNIT, 'E', ENEMY);
     Order({trooper}, MarkX('G'), MarkY('G'));
@@ -193,13 +191,7 @@ TEST_F(MovementSceneTest, OneCellCorridorWithABlocker) {
 // mission). Held up by its own for long, it walks on through the one in its way, in the corridor's cells
 // only, and gets to its spot; the one at rest stays where it stands.
 TEST_F(MovementSceneTest, AnEnemysUnitHeldUpByItsOwnInACorridorWalksOnThroughIt) {
-    Draw({
-        "#########################",
-        "#.....#############.....#",
-        "#.A..........E........G.#",
-        "#.....#############.....#",
-        "#########################",
-    });
+    Draw(ONE_CELL_CORRIDOR);
     Entity* mover = Place("enemy trooper on its way", UNIT, 'A', ENEMY);
     Entity* resting = Place("enemy trooper at rest", UNIT, 'E', ENEMY + 1);
     Order({mover}, MarkX('G'), MarkY('G'));
