@@ -74,11 +74,6 @@ bool StepFree(const Entity* e, int x, int y) {
     return GroundFree(e, x, y) && UnitsFree(e, x, y);
 }
 
-// At rest: no path, no waypoint ahead.
-bool AtRest(const Entity* e) {
-    return !e->coarse_path && !e->fine_path && e->waypoint_x == e->x && e->waypoint_y == e->y;
-}
-
 // speed * d / len in 64 bits, so a waypoint far outside the world cannot overflow it.
 int Scaled(int speed, int d, int len) {
     return static_cast<int>(static_cast<long long>(speed) * d / len);
@@ -117,6 +112,18 @@ constexpr uint8_t REPLANNED_THROUGH_UNITS = 1, REPLANNED_ROUND_WALLS = 2, REPLAN
 // on the waypoint.
 constexpr int LEG_END_RINGS = 3;
 
+// Moves the waypoint of a ground leg through units to the nearest free spot within LEG_END_RINGS when
+// another unit stands on it; true when it moved.
+bool EndLegBesideATakenWaypoint(Entity* e) {
+    int wx = e->waypoint_x, wy = e->waypoint_y;
+    if (e->flying || IsPathStepFree(wx, wy, e->id, false) ||
+        !FindStandingSpot(&wx, &wy, e->id, LEG_END_RINGS, [](int, int) { return true; }))
+        return false;
+    e->waypoint_x = wx;
+    e->waypoint_y = wy;
+    return true;
+}
+
 // A fine path to the current waypoint, round the other units and off rock, water and buildings, to the
 // waypoint itself (the search ends within 10 pixels of it). A leg that breaks a jam (`through_units`) is
 // walked through units, on free ground still, and ends on a free spot: beside the waypoint when another
@@ -124,12 +131,8 @@ constexpr int LEG_END_RINGS = 3;
 bool ReplanLeg(Entity* e, bool through_units) {
     // On a planned leg already: the new one runs to that leg's end (its last point), not to its next turn.
     for (const Waypoint* n = e->fine_path; n; n = n->next) e->waypoint_x = n->x, e->waypoint_y = n->y;
-    int wx = e->waypoint_x, wy = e->waypoint_y;
-    if (through_units && !e->flying && !IsPathStepFree(wx, wy, e->id, false) &&
-        FindStandingSpot(&wx, &wy, e->id, LEG_END_RINGS, [](int, int) { return true; })) {
-        e->waypoint_x = wx;
-        e->waypoint_y = wy;
-    }
+    if (through_units) EndLegBesideATakenWaypoint(e);
+    const int wx = e->waypoint_x, wy = e->waypoint_y;
     bool found = PlanFinePath(e);
     // A leg through units that finds no way round the units as they stand (a crowd) looks for one round
     // rock, water and buildings alone: it passes the units, and a straight leg would run into the rock.
@@ -216,8 +219,7 @@ void CountBlockedFrame(Entity* e) {
 // A unit that stands still of its own accord: no path, no waypoint ahead, no order waiting, not fighting,
 // not mining.
 bool Idle(const Entity* e) {
-    return e->speed > 0 && !e->flying && !e->coarse_path && !e->fine_path && e->waypoint_x == e->x &&
-           e->waypoint_y == e->y && e->deferred_x == -1 && e->target_id == 0 &&
+    return e->speed > 0 && !e->flying && AtRest(e) && e->deferred_x == -1 && e->target_id == 0 &&
            !(e->cangather && e->harvesting);
 }
 
@@ -321,11 +323,9 @@ bool WalkThroughAJam(Entity* e, int x, int y) {
     if (!IsEnemyId(e->id) || e->flying || e->stuck_frames < ENEMY_JAM_FRAMES) return false;
     const Entity* b = UnitInTheWay(e, x, y);
     if (!b || !IsEnemyId(b->id)) return false;
-    int wx = e->waypoint_x, wy = e->waypoint_y;
-    if (!e->coarse_path && !e->fine_path && !IsPathStepFree(wx, wy, e->id, false) &&
-        FindStandingSpot(&wx, &wy, e->id, LEG_END_RINGS, [](int, int) { return true; })) {
-        e->waypoint_x = e->dest_x = wx;
-        e->waypoint_y = e->dest_y = wy;
+    if (!e->coarse_path && !e->fine_path && EndLegBesideATakenWaypoint(e)) {
+        e->dest_x = e->waypoint_x;
+        e->dest_y = e->waypoint_y;
     }
     e->ghost_move = 1;
     e->stuck_frames = 0;

@@ -75,8 +75,7 @@ bool StepFree(int x, int y, uint32_t id, bool flying, bool claims, uint32_t own_
         // A member of the mover's own order on its way to its own spot holds its place for a moment only: in
         // the claims test only where it stands still.
         const bool mate = claims && own_group != 0 && e->order_group == own_group;
-        const bool passing =
-            mate && (e->coarse_path || e->fine_path || e->waypoint_x != e->x || e->waypoint_y != e->y);
+        const bool passing = mate && !AtRest(e);
         if (!passing && InBox(x, y, e->x, e->y, half)) return false;
         // A leg goal is claimed while its leg is walked (a planned leg, or one through units), not after.
         const bool on_leg = e->fine_path || e->ghost_move;

@@ -58,9 +58,9 @@ bool CoarseSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoi
 int LastCoarseSearchCells();
 // The same in 10-pixel steps (pixel points) onto the fine path, testing steps against other units (unless
 // `avoids` leaves them out) and, for a ground mover, against blocked cells and buildings' boxes (all but the
-// start), marking visited_grid; the
-// goal is reached within 10 pixels on both axes, on free ground. Every point of the route after the start is
-// pushed (smoothing then drops what a line of sight skips), and `first` is the start.
+// start), marking visited_grid; the goal is reached within 10 pixels on both axes, on free ground. Every
+// point of the route after the start is pushed (smoothing then drops what a line of sight skips), and
+// `first` is the start.
 bool FineSearch(PathPoint start, PathPoint goal, Entity* e, int depth, PathPoint* first,
                 FineAvoids avoids = FINE_ROUND_UNITS_AND_GROUND);
 

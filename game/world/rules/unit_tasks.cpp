@@ -110,8 +110,7 @@ bool HarvestFieldStands(const Entity& e) {
 // stays: the player sends it to another.
 void BackToWork(Entity* e) {
     if (!IsPlayerId(e->id) || !e->harvesting || e->harvest_x == -1 || e->load < 0 ||
-        e->load >= GATHERER_FULL_LOAD || e->deferred_x != -1 || e->coarse_path || e->fine_path ||
-        e->waypoint_x != e->x || e->waypoint_y != e->y)
+        e->load >= GATHERER_FULL_LOAD || e->deferred_x != -1 || !AtRest(e))
         return;
     if (FieldInReach(*e) || !HarvestFieldStands(*e)) return;
     int x = e->harvest_x, y = e->harvest_y;
@@ -145,7 +144,7 @@ constexpr int DELIVERY_RINGS = 10; // 100 pixels round the gatherer
 
 void OnToDeliver(Entity* e) {
     if (!IsPlayerId(e->id) || e->harvesting || e->harvest_x == -1 || e->load <= 0 || e->deferred_x != -1 ||
-        e->coarse_path || e->fine_path || e->waypoint_x != e->x || e->waypoint_y != e->y)
+        !AtRest(e))
         return;
     const Entity* r = NearestRefinery(*e);
     if (!r || Within(*r, *e, e->range + REFINERY_REACH)) return;
@@ -200,8 +199,7 @@ void WalkOutOf(const Entity& building) {
     for (Entity* o = mission.entity_list; o; o = o->next)
         if (!o->isbuilding && !o->flying && !o->isanim && o->speed > 0 && o->id != PROJECTILE_ID &&
             o->type != R0MINERAL && std::abs(o->x - building.x) <= reach &&
-            std::abs(o->y - building.y) <= reach && InBuilding(o->x, o->y) && !o->coarse_path &&
-            !o->fine_path && o->waypoint_x == o->x && o->waypoint_y == o->y)
+            std::abs(o->y - building.y) <= reach && InBuilding(o->x, o->y) && AtRest(o))
             OrderMove(o->x, o->y, o);
 }
 

@@ -114,6 +114,11 @@ struct Entity {
     Entity* index_prev;
 };
 
+// At rest: no path and no waypoint ahead, the unit stands where its way ends.
+inline bool AtRest(const Entity* e) {
+    return !e->coarse_path && !e->fine_path && e->waypoint_x == e->x && e->waypoint_y == e->y;
+}
+
 // The highest upgrade level of either side (and the highest purchase level of the panel): levels start at 1
 // and rise by one an upgrade up to here, so the hit points, damage and prices computed from them stay
 // within their arithmetic, however long a mission runs or however cheap an upgrade is.
