@@ -278,4 +278,15 @@ struct SquareBitTable {
 };
 inline constexpr SquareBitTable kSquareBits{};
 
+// A pair of tables by framed-board square re-indexed by bit, for the code that works on the sets.
+struct BitIndexedPair {
+    int by_bit[2][64];
+};
+constexpr BitIndexedPair ByBitIndex(const int (&by_square)[2][100]) {
+    BitIndexedPair pair{};
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 64; ++k) pair.by_bit[t][k] = by_square[t][SquareOfBit(k)];
+    return pair;
+}
+
 } // namespace bit_moves

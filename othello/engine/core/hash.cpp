@@ -105,7 +105,7 @@ void DrawHashCodes(int clear) {
     std::memset(hashing.white_key_hi, 0, sizeof hashing.white_key_hi);
     std::memset(hashing.white_key_lo, 0, sizeof hashing.white_key_lo);
     for (int k = 0; k < 64; ++k) {
-        int square = 10 * (k / 8 + 1) + k % 8 + 1;
+        const int square = bit_moves::SquareOfBit(k);
         hashing.black_key_hi[square] = key_hi[2 * k];
         hashing.black_key_lo[square] = key_lo[2 * k];
         hashing.white_key_hi[square] = key_hi[2 * k + 1];
@@ -130,7 +130,7 @@ void DrawHashCodes(int clear) {
     }
     const auto both = [](uint32_t hi, uint32_t lo) { return static_cast<uint64_t>(hi) << 32 | lo; };
     for (int k = 0; k < 64; ++k) {
-        const int square = 10 * (k / 8 + 1) + k % 8 + 1;
+        const int square = bit_moves::SquareOfBit(k);
         hashing.flip_code_bits[k] = both(hashing.flip_code_hi[square], hashing.flip_code_lo[square]);
         for (int side : {SQ_BLACK, SQ_WHITE})
             hashing.colour_code_bits[side][k] =

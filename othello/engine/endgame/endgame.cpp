@@ -91,15 +91,7 @@ constexpr std::array<DiscMask, 100> MakeNeighbourMasks() {
 }
 
 // fastest_first_weights by bit index.
-struct BitWeights {
-    int weight[2][64];
-    constexpr BitWeights() : weight{} {
-        for (int odd = 0; odd < 2; ++odd)
-            for (int k = 0; k < 64; ++k)
-                weight[odd][k] = fastest_first_weights[odd][bit_moves::SquareOfBit(k)];
-    }
-};
-constexpr BitWeights kOrderWeights{};
+constexpr bit_moves::BitIndexedPair kOrderWeights = bit_moves::ByBitIndex(fastest_first_weights);
 
 constexpr int kMaxMoves = 32; // more than any position has legal moves
 constexpr int kNoValue = -SCORE_SENTINEL;
@@ -274,7 +266,7 @@ inline int OrderFastestFirst(uint64_t own, uint64_t opp, const SolveSquares& lis
         CountNode();
         const uint64_t new_own = own | turned.discs | Bit(k);
         const uint64_t new_opp = opp & ~turned.discs;
-        int weight = kOrderWeights.weight[(odd >> i) & 1][k];
+        int weight = kOrderWeights.by_bit[(odd >> i) & 1][k];
         if (SquareOfBit(k) == hash_move) weight += 128;
         const int cut_off = count == 0 ? weight + SCORE_SENTINEL : weight - first_score;
         const int replies = CountWeightedRepliesBits(

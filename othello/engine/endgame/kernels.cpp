@@ -112,9 +112,9 @@ template <int K> inline int TurnedByLastSquare(uint32_t upper, uint32_t lower) {
     constexpr uint64_t anti_diagonal = Ray(K, 1, -1) | Ray(K, -1, 1);
     const uint64_t own = Join(upper, lower);
     const unsigned row_bits = static_cast<unsigned>(own >> (8 * row)) & 0xFF;
-    const unsigned column_bits = ColumnByte(own, column);
-    const unsigned diagonal_bits = LineByColumn(own, diagonal);
-    const unsigned anti_bits = LineByColumn(own, anti_diagonal);
+    const unsigned column_bits = bit_moves::ColumnByte(own, column);
+    const unsigned diagonal_bits = bit_moves::LineByColumn(own, diagonal);
+    const unsigned anti_bits = bit_moves::LineByColumn(own, anti_diagonal);
     return kLineTurns.turned[column][row_bits] + kLineTurns.turned[row][column_bits] +
            kLineTurns.turned[column][diagonal_bits] + kLineTurns.turned[column][anti_bits];
 }
@@ -154,11 +154,12 @@ template <int K> int MoveAt(uint32_t own_upper, uint32_t own_lower, uint32_t opp
     const uint64_t opp = Join(opp_upper, opp_lower);
     const unsigned row_turn = TurnOnLine(column, static_cast<unsigned>(opp >> (8 * row)) & 0xFF,
                                          static_cast<unsigned>(own >> (8 * row)) & 0xFF);
-    const unsigned column_turn = TurnOnLine(row, ColumnByte(opp, column), ColumnByte(own, column));
+    const unsigned column_turn =
+        TurnOnLine(row, bit_moves::ColumnByte(opp, column), bit_moves::ColumnByte(own, column));
     const unsigned diagonal_turn =
-        TurnOnLine(column, LineByColumn(opp, diagonal), LineByColumn(own, diagonal));
-    const unsigned anti_turn =
-        TurnOnLine(column, LineByColumn(opp, anti_diagonal), LineByColumn(own, anti_diagonal));
+        TurnOnLine(column, bit_moves::LineByColumn(opp, diagonal), bit_moves::LineByColumn(own, diagonal));
+    const unsigned anti_turn = TurnOnLine(column, bit_moves::LineByColumn(opp, anti_diagonal),
+                                          bit_moves::LineByColumn(own, anti_diagonal));
     const uint64_t turned = (static_cast<uint64_t>(row_turn & 0xFF) << (8 * row)) |
                             (column_of_byte.bits[column_turn & 0xFF] << column) |
                             (((diagonal_turn & 0xFF) * kByteSum) & diagonal) |

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/board.h"
 
 // Discs turned by the side whose discs are (upper, lower) when it fills the square, every other square
@@ -41,15 +42,8 @@ inline DiscMask BitsMask(uint64_t bits) {
     return DiscMask{static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)};
 }
 
-// Lines of a 64-bit set as bytes. A column: bit i is the column's square on row i + 1.
-constexpr uint64_t COLUMN_A_BITS = 0x0101010101010101ull;
-inline unsigned ColumnByte(uint64_t bits, int column) {
-    return static_cast<unsigned>((((bits >> column) & COLUMN_A_BITS) * 0x0102040810204080ull) >> 56);
-}
-// A line whose squares lie in distinct columns (a row, a diagonal): bit i is its square in column i.
-inline unsigned LineByColumn(uint64_t bits, uint64_t line) {
-    return static_cast<unsigned>(((bits & line) * COLUMN_A_BITS) >> 56);
-}
+// Lines of a 64-bit set as bytes: bit_moves::ColumnByte and bit_moves::LineByColumn.
+constexpr uint64_t COLUMN_A_BITS = bit_moves::kColumnA;
 // The reverse of ColumnByte for column a: bit i of b placed on row i + 1.
 struct ColumnSpreadTable {
     uint64_t bits[256];

@@ -136,13 +136,6 @@ uint64_t NumberSquares(const int* squares, int count, SolveSquares* list) {
     return count == 0 ? 0 : ~uint64_t{0} >> (64 - count);
 }
 
-int ParityOf(const SolveSquares& list, uint64_t present) {
-    int parity = 0;
-    for (uint64_t rest = present; rest != 0; rest &= rest - 1)
-        parity ^= QuadrantBit(list.square[__builtin_ctzll(rest)]);
-    return parity;
-}
-
 namespace {
 
 template <bool ALLOW_PASS>

@@ -42,14 +42,6 @@ struct SolveSquares {
 // Fills list from the squares (bit indices) in list order; returns the set of all their numbers.
 uint64_t NumberSquares(const int* squares, int count, SolveSquares* list);
 
-// The parity of a set of numbered squares: the XOR of their quadrant bits.
-int ParityOf(const SolveSquares& list, uint64_t present);
-
-// The first square still empty, and the set without it.
-inline int FirstSquare(const SolveSquares& list, uint64_t present) {
-    return list.square[__builtin_ctzll(present)];
-}
-
 int SolveTwo(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff, bool allow_pass);
 int SolveThree(uint64_t own, uint64_t opp, int k1, int k2, int k3, int alpha, int beta, int disc_diff,
                bool allow_pass);

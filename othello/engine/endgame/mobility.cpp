@@ -39,14 +39,7 @@ constexpr int reply_weights[2][100] = {
 namespace {
 
 // reply_weights by bit index.
-struct BitWeights {
-    int weight[2][64];
-    constexpr BitWeights() : weight{} {
-        for (int odd = 0; odd < 2; ++odd)
-            for (int k = 0; k < 64; ++k) weight[odd][k] = reply_weights[odd][10 * (k / 8 + 1) + k % 8 + 1];
-    }
-};
-constexpr BitWeights kBitWeights{};
+constexpr bit_moves::BitIndexedPair kBitWeights = bit_moves::ByBitIndex(reply_weights);
 
 constexpr uint64_t kNotColumnA = 0xFEFEFEFEFEFEFEFEull;
 constexpr uint64_t kNotColumnH = 0x7F7F7F7F7F7F7F7Full;
@@ -109,7 +102,7 @@ int CountWeightedRepliesBits(const last_empties::SolveSquares& list, uint64_t pr
         const int i = __builtin_ctzll(rest);
         const int k = list.square[i];
         if (!((legal >> k) & 1)) continue;
-        sum += kBitWeights.weight[(odd >> i) & 1][k];
+        sum += kBitWeights.by_bit[(odd >> i) & 1][k];
         if (sum > cut_off) return sum;
     }
     return sum;

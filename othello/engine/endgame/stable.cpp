@@ -56,8 +56,10 @@ void StoreEdgeIndices(uint64_t black, uint64_t white) {
         EdgeIndex(static_cast<unsigned>(black & 0xFF), static_cast<unsigned>(white & 0xFF));
     stability.last_edge_indices[1] =
         EdgeIndex(static_cast<unsigned>(black >> 56), static_cast<unsigned>(white >> 56));
-    stability.last_edge_indices[2] = EdgeIndex(ColumnByte(black, 0), ColumnByte(white, 0));
-    stability.last_edge_indices[3] = EdgeIndex(ColumnByte(black, 7), ColumnByte(white, 7));
+    stability.last_edge_indices[2] =
+        EdgeIndex(bit_moves::ColumnByte(black, 0), bit_moves::ColumnByte(white, 0));
+    stability.last_edge_indices[3] =
+        EdgeIndex(bit_moves::ColumnByte(black, 7), bit_moves::ColumnByte(white, 7));
 }
 
 // The stable edge discs (either colour) of the last stored indices, as squares.
@@ -280,8 +282,8 @@ bool StableCutBits(uint64_t own, uint64_t opp, int alpha, int* beta) {
     // same stable positions, and its black count is the original's white count).
     const int row1 = EdgeIndex(static_cast<unsigned>(opp & 0xFF), static_cast<unsigned>(own & 0xFF));
     const int row8 = EdgeIndex(static_cast<unsigned>(opp >> 56), static_cast<unsigned>(own >> 56));
-    const int column_a = EdgeIndex(ColumnByte(opp, 0), ColumnByte(own, 0));
-    const int column_h = EdgeIndex(ColumnByte(opp, 7), ColumnByte(own, 7));
+    const int column_a = EdgeIndex(bit_moves::ColumnByte(opp, 0), bit_moves::ColumnByte(own, 0));
+    const int column_h = EdgeIndex(bit_moves::ColumnByte(opp, 7), bit_moves::ColumnByte(own, 7));
     const int edge = (edge_stable_black[row1] + edge_stable_black[row8] + edge_stable_black[column_a] +
                       edge_stable_black[column_h]) /
                      2;

@@ -90,10 +90,6 @@ Inputs MakeInputs() {
     return in;
 }
 
-DiscMask MaskOf(uint64_t bits) {
-    return DiscMask{static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)};
-}
-
 #define BENCH_FUNCTION __attribute__((noinline))
 
 BENCH_FUNCTION uint64_t BenchEngineFlips(const std::vector<Move>& moves, int rounds) {
@@ -101,7 +97,7 @@ BENCH_FUNCTION uint64_t BenchEngineFlips(const std::vector<Move>& moves, int rou
     for (int r = 0; r < rounds; ++r)
         for (const Move& m : moves) {
             const int flips =
-                PlayOnMasks(bit_moves::SquareOfBit(m.k), MaskOf(m.sides.own), MaskOf(m.sides.opp));
+                PlayOnMasks(bit_moves::SquareOfBit(m.k), BitsMask(m.sides.own), BitsMask(m.sides.opp));
             sum += flips != 0 ? static_cast<uint64_t>(flips) *
                                     (solver.kernel_new_own.lower ^ solver.kernel_new_own.upper)
                               : 0;
@@ -160,7 +156,7 @@ BENCH_FUNCTION uint64_t BenchEngineLastFlips(const std::vector<Move>& moves, int
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
         for (const Move& m : moves) {
-            const DiscMask own = MaskOf(m.sides.own);
+            const DiscMask own = BitsMask(m.sides.own);
             sum += last_flip_counters[bit_moves::SquareOfBit(m.k)](own.upper, own.lower);
         }
     return sum;
