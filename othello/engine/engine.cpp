@@ -85,7 +85,7 @@ Engine::Engine(const char* data_folder)
     const std::string folder = data_folder != nullptr ? data_folder : "";
     AttachBookFile((folder + "book.bin").c_str(), BINARY_BOOK);
     SetUpEngineIn(folder, SEED_FROM_CLOCK, ENGINE_HASH_BITS);
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     PrepareOpeningTree();
     polling.abort_request_ptr = &abort_requested;
     polling.analysis_active = 0;
@@ -159,7 +159,7 @@ void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationC
 void Engine::NewGame() {
     int side = SQ_BLACK;
     NewGameState(nullptr, &side);
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     SetBookTolerance(0);
     ResetBookSlack();
     for (int i = 0; i < GAME_RECORD_SIZE; i++) {

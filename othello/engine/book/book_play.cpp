@@ -31,7 +31,7 @@ int LeavingMove(const BookPosition& position, int symmetry, int side, int* value
 
 // The book record of the position after side plays move (-1 when it is not in the book).
 int ChildPosition(int side, int move) {
-    ApplyMove(side, move, HASH_UPDATED);
+    ApplyMove(side, move, HashUpdate::HASH_UPDATED);
     int symmetry;
     const int child = LookUpBookPosition(&symmetry);
     RetractMove(side, move);
@@ -58,7 +58,7 @@ void RecordBookLine(int side, int first_move) {
     int line[64];
     int movers[64];
     int length = 0;
-    if (ApplyMove(side, first_move, HASH_UPDATED) == 0) {
+    if (ApplyMove(side, first_move, HashUpdate::HASH_UPDATED) == 0) {
         // A move that is no longer legal here is only reported, never played.
         SetPv(&first_move, 1);
         return;
@@ -95,7 +95,7 @@ void RecordBookLine(int side, int first_move) {
             }
         }
         if (best_move == -1) break;
-        ApplyMove(to_move, best_move, HASH_UPDATED);
+        ApplyMove(to_move, best_move, HashUpdate::HASH_UPDATED);
         line[length] = best_move;
         movers[length++] = to_move;
     }
@@ -155,7 +155,7 @@ int ScriptedMove(const char* line, int i) {
 void InitOpeningBook() {
     BuildSymmetryMaps();
     DrawBookCodes();
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     ClearBookPositions();
     ResetBookSlack();
     book_play.alt_search_depth = 2;
@@ -377,7 +377,7 @@ void SeedHashFromBook(int empties, int depth) {
     int best_move = -1;
     for (int i = 0; i < count; ++i) {
         const int move = moves[i];
-        ApplyMove(to_move, move, HASH_UPDATED);
+        ApplyMove(to_move, move, HashUpdate::HASH_UPDATED);
         int child_symmetry;
         const int child_number = LookUpBookPosition(&child_symmetry);
         if (child_number >= 0) {
@@ -409,7 +409,7 @@ void SeedHashFromBook(int empties, int depth) {
         flags = TT_EXACT;
     else
         flags = value < 0 ? TT_UPPER : TT_LOWER;
-    StoreTransposition(ENDGAME_SLOTS, value, best_move, flags | TT_ENDGAME, 60 - pos.placed_count,
+    StoreTransposition(TableSlots::ENDGAME_SLOTS, value, best_move, flags | TT_ENDGAME, 60 - pos.placed_count,
                        SELECTIVITY_EXACT);
 }
 

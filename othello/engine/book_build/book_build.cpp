@@ -123,7 +123,7 @@ void CheckGameMoves(int count, const int* moves) {
 }
 
 void PlaySigned(int move) {
-    ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, std::abs(move), HASH_UPDATED);
+    ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, std::abs(move), HashUpdate::HASH_UPDATED);
 }
 
 void RetractSigned(int move) {
@@ -214,7 +214,7 @@ int UnsolvedBookValue(int value) {
 
 void SetUpBookEngine(const char* data_folder, int hash_bits) {
     SetUpEngineIn(data_folder != nullptr ? data_folder : "", SEED_ONE, hash_bits);
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     ResetBookSlack();
     SetBookTolerance(0);
     SetDeviationBonus(16, 32, 0.0);
@@ -260,7 +260,7 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
     for (int d = depth % 2 == 0 ? 2 : 1; d <= depth; d += 2) {
         int best = -SCORE_SENTINEL, best_index = 0;
         for (int i = 0; i < count; ++i) {
-            ApplyMove(side, moves[i], HASH_UPDATED);
+            ApplyMove(side, moves[i], HashUpdate::HASH_UPDATED);
             int s;
             if (i == 0) {
                 s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE, selective,
@@ -278,7 +278,7 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
         std::rotate(moves, moves + best_index, moves + best_index + 1);
         score = best;
     }
-    ApplyMove(side, moves[0], HASH_UPDATED);
+    ApplyMove(side, moves[0], HashUpdate::HASH_UPDATED);
     const int deeper = -MidgameNodeSearch(1, depth + 1, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE,
                                           selective, PASS_ALLOWED);
     RetractMove(side, moves[0]);
@@ -527,7 +527,7 @@ int FollowBookLine(int side, int* line, int* length) {
         const int count = CollectLegalMoves(to_move, moves);
         int next = -1;
         for (int i = 0; i < count && next < 0; ++i) {
-            ApplyMove(to_move, moves[i], HASH_UPDATED);
+            ApplyMove(to_move, moves[i], HashUpdate::HASH_UPDATED);
             int symmetry;
             const int child = LookUpBookPosition(&symmetry);
             if (child >= 0 && book.book_positions[child].*field == v) {

@@ -140,7 +140,7 @@ inline void StoreResult(uint64_t hash, int value, int move, int alpha_at_entry, 
         flags = TT_ENDGAME | TT_LOWER;
     else if (value > alpha_at_entry)
         flags = TT_ENDGAME | TT_EXACT;
-    StoreTranspositionOf(ENDGAME_SLOTS, hash, value, move, flags, empties, SELECTIVITY_EXACT);
+    StoreTranspositionOf(TableSlots::ENDGAME_SLOTS, hash, value, move, flags, empties, SELECTIVITY_EXACT);
 }
 
 // The window of a search with its best value and move (a board square) so far.
@@ -182,7 +182,7 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
                 int beta, int empties, int disc_diff, bool allow_pass, uint64_t hash, int* best_move) {
     // The node counts; the table; the stability cut.
     CountNode();
-    const TranspositionSlot* slot = FindTransposition(ENDGAME_SLOTS, hash);
+    const TranspositionSlot* slot = FindTransposition(TableSlots::ENDGAME_SLOTS, hash);
     if (TableAnswers(slot, empties, own, opp, alpha, beta)) {
         *best_move = slot->moves[0];
         return slot->score;
@@ -298,7 +298,7 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
         *best_move = PASS_MOVE;
         return alpha;
     }
-    const TranspositionSlot* slot = FindTransposition(ENDGAME_SLOTS, hash);
+    const TranspositionSlot* slot = FindTransposition(TableSlots::ENDGAME_SLOTS, hash);
     if (TableAnswers(slot, empties, own, opp, alpha, beta)) {
         *best_move = slot->moves[0];
         return slot->score;
@@ -330,14 +330,14 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
     };
     SearchState search{alpha, beta, kNoValue, PASS_MOVE};
     uint64_t next_hash = child_hash(moves[0]);
-    PrefetchTransposition(ENDGAME_SLOTS, next_hash);
+    PrefetchTransposition(TableSlots::ENDGAME_SLOTS, next_hash);
     for (int searched = 0; searched < count; ++searched) {
         const FastestFirstMove& move = moves[searched];
         const int k = list.square[move.number];
         const uint64_t move_hash = next_hash;
         if (searched + 1 < count) {
             next_hash = child_hash(moves[searched + 1]);
-            PrefetchTransposition(ENDGAME_SLOTS, next_hash);
+            PrefetchTransposition(TableSlots::ENDGAME_SLOTS, next_hash);
         }
         int child_best;
         const int value = -SolveFastest(

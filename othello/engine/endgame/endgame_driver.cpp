@@ -229,7 +229,7 @@ void CompleteEndgamePv(int side, int selectivity) {
             // A stopped search or a line without a playable move ends the walk.
             if (AbortPending() || search_state.pv_length[length] <= length || !ValidateMove(move, side))
                 break;
-            ApplyMove(side, move, HASH_UPDATED);
+            ApplyMove(side, move, HashUpdate::HASH_UPDATED);
             moves[length] = move;
             movers[length++] = side;
             passes = 0;

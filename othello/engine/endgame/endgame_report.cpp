@@ -34,7 +34,7 @@ void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, c
         MoveText(GetHintMove(), hint);
         StatusPrintf("{%c%c} ", hint[0], hint[1]);
     }
-    ExtendPvFromTable(side, ENDGAME_SLOTS, pv_flags, selectivity);
+    ExtendPvFromTable(side, TableSlots::ENDGAME_SLOTS, pv_flags, selectivity);
     AppendPvText(search_state.pv[0], empties);
     const double elapsed = ElapsedMoveTime();
     AppendTimeText(elapsed);

@@ -89,16 +89,16 @@ int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, 
         int v = MidgameNodeSearch(depth, depth + d, side, high - 1, high, USE_TABLE, FULL_WIDTH, allow_pass);
         if (AbortPending()) return *value = ABORT_SCORE, 1;
         if (v >= high) {
-            StoreTransposition(ENDGAME_SLOTS, alpha, search_state.pv[depth][depth], TT_ENDGAME | TT_LOWER,
-                               empties, selectivity);
+            StoreTransposition(TableSlots::ENDGAME_SLOTS, alpha, search_state.pv[depth][depth],
+                               TT_ENDGAME | TT_LOWER, empties, selectivity);
             return *value = beta, 1;
         }
         const int low = SCORE_UNIT * alpha + bias - spread;
         v = MidgameNodeSearch(depth, depth + d, side, low, low + 1, USE_TABLE, FULL_WIDTH, allow_pass);
         if (AbortPending()) return *value = ABORT_SCORE, 1;
         if (v <= low) {
-            StoreTransposition(ENDGAME_SLOTS, beta, search_state.pv[depth][depth], TT_ENDGAME | TT_UPPER,
-                               empties, selectivity);
+            StoreTransposition(TableSlots::ENDGAME_SLOTS, beta, search_state.pv[depth][depth],
+                               TT_ENDGAME | TT_UPPER, empties, selectivity);
             return *value = alpha, 1;
         }
     }
@@ -127,9 +127,9 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
         const int square = order[i];
         if (pos.board[square] != SQ_EMPTY || std::find(list, list + list_count, square) != list + list_count)
             continue;
-        if (ApplyMove(side, square, HASH_UPDATED) == 0) continue;
+        if (ApplyMove(side, square, HashUpdate::HASH_UPDATED) == 0) continue;
         int score = 0;
-        const TableEntry child = ProbeTransposition(ENDGAME_SLOTS);
+        const TableEntry child = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
         if ((child.flags & TT_ENDGAME) != 0 && child.draft == empties - 1) {
             score = CHILD_KNOWN_SCORE;
             if (ChildRefutes(child, empties, selectivity, beta))
@@ -216,7 +216,7 @@ bool TableSettles(const TableEntry& entry, int empties, int selectivity, int sid
 // ordering of the generated moves).
 bool HashMoves(const TableEntry& entry, int depth, int hash_moves[4], int* midgame_move) {
     const int* moves = entry.draft != 0 ? entry.moves : nullptr;
-    const TableEntry midgame_entry = ProbeTransposition(MIDGAME_SLOTS);
+    const TableEntry midgame_entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     *midgame_move = midgame_entry.draft != 0 ? midgame_entry.moves[0] : NO_TABLE_MOVE;
     if (depth == 0 && entry.draft == 0 && midgame_entry.draft != 0 &&
         (midgame_entry.flags & TT_MIDGAME) != 0 && midgame_entry.score < DECIDED_EVALUATION)
@@ -238,8 +238,8 @@ int FirstMoves(const int* hash_moves, int side, int empties, int selectivity, in
         }
     }
     for (int k = 1; k < count; k++) {
-        ApplyMove(side, first[k], HASH_UPDATED);
-        const TableEntry child = ProbeTransposition(ENDGAME_SLOTS);
+        ApplyMove(side, first[k], HashUpdate::HASH_UPDATED);
+        const TableEntry child = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
         RetractMove(side, first[k]);
         if (ChildRefutes(child, empties, selectivity, beta)) std::rotate(first, first + k, first + k + 1);
     }
@@ -366,7 +366,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
     }
     // The node counts; the table.
     counters.node_count.units++;
-    const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
+    const TableEntry entry = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
     if (TableSettles(entry, empties, selectivity, side, alpha, beta)) {
         search_state.pv[depth][depth] = entry.moves[0];
         search_state.pv_length[depth] = depth + 1;
@@ -374,7 +374,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         return entry.score;
     }
     // The moves' slots, which the ordering and the moves' searches probe, are fetched meanwhile.
-    PrefetchChildSlots(ENDGAME_SLOTS, side);
+    PrefetchChildSlots(TableSlots::ENDGAME_SLOTS, side);
     // Hash moves: the endgame entry's, or at the root the midgame's when there is no endgame entry.
     int hash_moves[4];
     int midgame_move = NO_TABLE_MOVE;
@@ -411,7 +411,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
             AppendRootMove(move);
         }
         // The first move with the full window, the others with a null window and a re-search.
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         const int value = SearchEndgameMove(k, depth, end_depth, opponent, alpha, best, beta, selectivity);
         RetractMove(side, move);
         if (AbortPending()) return ABORT_SCORE;
@@ -426,8 +426,8 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         if (improved) {
             KeepImprovingMove(depth, move, best_list, &best_count);
             if (best >= beta) {
-                StoreTranspositionMoves(ENDGAME_SLOTS, best, best_list, TT_ENDGAME | TT_LOWER, empties,
-                                        selectivity);
+                StoreTranspositionMoves(TableSlots::ENDGAME_SLOTS, best, best_list, TT_ENDGAME | TT_LOWER,
+                                        empties, selectivity);
                 return best;
             }
         } else if (k >= first_count && best_count < 4) {
@@ -435,7 +435,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         }
     }
     // The node's value stored.
-    StoreTranspositionMoves(ENDGAME_SLOTS, best, best_list,
+    StoreTranspositionMoves(TableSlots::ENDGAME_SLOTS, best, best_list,
                             best > alpha_at_entry ? TT_ENDGAME | TT_EXACT : TT_ENDGAME | TT_UPPER, empties,
                             selectivity);
     return best;

@@ -258,7 +258,7 @@ void RunAnalysisPass(int side, const int* list, int list_count, int book_count, 
         while (t < book_count + list_count - 1 && polling.analysis_list[t].move != move) t++;
         SetHashModifiers(offsets[move].hi, offsets[move].lo);
         computation.analysed_move = move;
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         const Assessment result = ValueAfterMove(side, d.cur_depth == 1 ? EVALUATED_ONLY : SEARCHED, use_book,
                                                  d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
         if (polling.search_aborted) {
@@ -383,8 +383,8 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     ComputePositionHash(side, pos.board);
     ClearBigCount(&counters.node_count);
     // The hash move: the endgame's entry, else the midgame's.
-    TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
-    if (entry.draft == 0) entry = ProbeTransposition(MIDGAME_SLOTS);
+    TableEntry entry = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
+    if (entry.draft == 0) entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     const int hash_move = entry.draft != 0 ? entry.moves[0] : 0;
     // An ordering search.
     const int saved_print_progress = texts.print_progress;
@@ -411,7 +411,7 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
         const double started = SecondsSinceReset();
         SetHintMove(move);
         computation.analysed_move = move;
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         ChooseMove(opponent, LOOK_AHEAD, 0, 0, TIMED, NO_BOOK, depth, exact_empties, wld_empties, &scratch);
         RetractMove(side, move);
         ClearHintMove();
@@ -444,7 +444,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     PrefillEntry(&polling.analysis_list[0], side, move, NOT_FROM_BOOK);
     computation.analysed_move = move;
     SetAssessmentNegate(SWITCH_ON);
-    ApplyMove(side, move, HASH_UPDATED);
+    ApplyMove(side, move, HashUpdate::HASH_UPDATED);
     // The given move solved to the end.
     polling.analysis_list[0].assessment = ValueAfterMove(side, SEARCHED, use_book, 59, e - 1, 59);
     // A stop leaves the entry unvalued; else it takes the line found.

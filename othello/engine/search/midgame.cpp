@@ -160,16 +160,16 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v >= upper) {
                 if (store)
-                    StoreTransposition(MIDGAME_SLOTS, beta, search_state.pv[ply][ply], TT_MIDGAME | TT_LOWER,
-                                       remaining, SELECTIVE);
+                    StoreTransposition(TableSlots::MIDGAME_SLOTS, beta, search_state.pv[ply][ply],
+                                       TT_MIDGAME | TT_LOWER, remaining, SELECTIVE);
                 return *value = beta, CUT_RETURN;
             }
             v = MidgameNodeSearch(ply, ply + s, side, lower, lower + 1, use_table, FULL_WIDTH, pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v <= lower) {
                 if (store)
-                    StoreTransposition(MIDGAME_SLOTS, alpha, search_state.pv[ply][ply], TT_MIDGAME | TT_UPPER,
-                                       remaining, SELECTIVE);
+                    StoreTransposition(TableSlots::MIDGAME_SLOTS, alpha, search_state.pv[ply][ply],
+                                       TT_MIDGAME | TT_UPPER, remaining, SELECTIVE);
                 return *value = alpha, CUT_RETURN;
             }
             continue;
@@ -195,8 +195,8 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
                 best1 = v;
                 if (v >= upper) {
                     if (store)
-                        StoreTransposition(MIDGAME_SLOTS, beta, square, TT_MIDGAME | TT_LOWER, remaining,
-                                           SELECTIVE);
+                        StoreTransposition(TableSlots::MIDGAME_SLOTS, beta, square, TT_MIDGAME | TT_LOWER,
+                                           remaining, SELECTIVE);
                     SetOneMoveLine(ply, square);
                     return *value = beta, CUT_RETURN;
                 }
@@ -208,8 +208,8 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         pos.ply_move_count[placed] = count;
         if (best1 == lower && count > 0) {
             if (store)
-                StoreTransposition(MIDGAME_SLOTS, alpha, top_move, TT_MIDGAME | TT_UPPER, remaining,
-                                   SELECTIVE);
+                StoreTransposition(TableSlots::MIDGAME_SLOTS, alpha, top_move, TT_MIDGAME | TT_UPPER,
+                                   remaining, SELECTIVE);
             search_state.pv_length[ply] = ply;
             return *value = alpha, CUT_RETURN;
         }
@@ -254,7 +254,7 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
         if (pos.board[square] != SQ_EMPTY) continue;
         if (!ROOT) n--;
         if (InList(m.list, m.hash_count, square)) continue;
-        if (ApplyMove(side, square, HASH_UPDATED) == 0) continue;
+        if (ApplyMove(side, square, HashUpdate::HASH_UPDATED) == 0) continue;
         const int v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, NO_TABLE,
                                         FULL_WIDTH, PASS_ALLOWED);
         best_so_far = std::max(best_so_far, -v);
@@ -346,7 +346,7 @@ NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, in
 template <bool ROOT>
 bool ProbeNode(int ply, int remaining, int sel, int side, int alpha, int beta, TableEntry* entry,
                int* value) {
-    *entry = ProbeTransposition(MIDGAME_SLOTS);
+    *entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     const bool usable = !ROOT || (entry->flags & TT_EXACT) != 0;
     if (usable && TableAnswers(*entry, remaining, sel, side, alpha, beta)) {
         SetOneMoveLine(ply, entry->moves[0]);
@@ -425,7 +425,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         if (ProbeNode<ROOT>(ply, remaining, sel, side, alpha, beta, &entry, &value)) return value;
         hash_move = entry.draft == 0 ? NO_TABLE_MOVE : entry.moves[0];
         // The moves' searches probe the table too: their slots are fetched meanwhile.
-        PrefetchChildSlots(MIDGAME_SLOTS, side);
+        PrefetchChildSlots(TableSlots::MIDGAME_SLOTS, side);
     }
     // Cut plans (never at the root).
     int scored = 0;
@@ -449,7 +449,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         if (ROOT && search_state.hint_move == 0) AppendMoveText(move);
         // The first move with the full window, the others with a null window and a re-search.
         const int noise = ROOT ? midgame_state.evaluation_noise[move] : 0;
-        const int flips = ApplyMove(side, move, HASH_UPDATED);
+        const int flips = ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         assert(flips > 0);
         (void)flips;
         if (tried > 0) a = std::max(a, best);
@@ -479,12 +479,13 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         if (best >= beta) {
             PromoteMove(position);
             if (store)
-                StoreTranspositionMoves(MIDGAME_SLOTS, best, m.list, TT_MIDGAME | TT_LOWER, draft, sel);
+                StoreTranspositionMoves(TableSlots::MIDGAME_SLOTS, best, m.list, TT_MIDGAME | TT_LOWER, draft,
+                                        sel);
             return best;
         }
         // The start position's four moves are equivalent by symmetry: one is enough.
         if (ROOT && placed == 0) {
-            StoreTranspositionMoves(MIDGAME_SLOTS, best, m.list, TT_MIDGAME | TT_EXACT, 1, sel);
+            StoreTranspositionMoves(TableSlots::MIDGAME_SLOTS, best, m.list, TT_MIDGAME | TT_EXACT, 1, sel);
             return best;
         }
     }
@@ -492,7 +493,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     if (*m.count == 0) return PassOrEnd<ROOT>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
     PromoteMove(best_position);
     if (store)
-        StoreTranspositionMoves(MIDGAME_SLOTS, best, m.list,
+        StoreTranspositionMoves(TableSlots::MIDGAME_SLOTS, best, m.list,
                                 best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, draft, sel);
     return best;
 }
@@ -520,7 +521,8 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
         MoveText(search_state.hint_move, hint);
         StatusPrintf("{%c%c} ", hint[0], hint[1]);
     }
-    if (search_state.pv_length[0] > 0) ExtendPvFromTable(side, MIDGAME_SLOTS, TT_EXACT, INFINITE_SCORE);
+    if (search_state.pv_length[0] > 0)
+        ExtendPvFromTable(side, TableSlots::MIDGAME_SLOTS, TT_EXACT, INFINITE_SCORE);
     AppendPvText(search_state.pv[0], depth);
     const double elapsed = ElapsedMoveTime();
     AppendTimeText(elapsed);
@@ -595,7 +597,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     const int placed = pos.placed_count;
     // A full-width entry may answer the node.
     if (table && midgame_state.table_probe_on) {
-        const TableEntry entry = ProbeTransposition(MIDGAME_SLOTS);
+        const TableEntry entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
         if (entry.selectivity == SELECTIVITY_EXACT &&
             TableAnswers(entry, remaining, FULL_WIDTH, side, alpha, beta)) {
             midgame_state.shallow_best_move = entry.moves[0];
@@ -631,7 +633,9 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             }
             continue;
         }
-        if (ApplyMove(side, square, remaining >= 3 && table ? HASH_UPDATED : HASH_UNCHANGED) == 0) continue;
+        if (ApplyMove(side, square,
+                      remaining >= 3 && table ? HashUpdate::HASH_UPDATED : HashUpdate::HASH_UNCHANGED) == 0)
+            continue;
         int v;
         if (best_move < 0) {
             v = -ShallowSearch(ply + 1, depth, opponent, -beta, -alpha, use_table, PASS_ALLOWED);
@@ -654,8 +658,8 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             PromoteMove(best_position);
             midgame_state.shallow_best_move = best_move;
             if (table && midgame_state.table_store_on)
-                StoreTransposition(MIDGAME_SLOTS, best, best_move, TT_MIDGAME | TT_LOWER, remaining,
-                                   FULL_WIDTH);
+                StoreTransposition(TableSlots::MIDGAME_SLOTS, best, best_move, TT_MIDGAME | TT_LOWER,
+                                   remaining, FULL_WIDTH);
             return best;
         }
     }
@@ -674,7 +678,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     PromoteMove(best_position);
     midgame_state.shallow_best_move = best_move;
     if (table && midgame_state.table_store_on)
-        StoreTransposition(MIDGAME_SLOTS, best, best_move,
+        StoreTransposition(TableSlots::MIDGAME_SLOTS, best, best_move,
                            best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, remaining,
                            FULL_WIDTH);
     return best;
@@ -713,7 +717,7 @@ int DepthOneSearch(int side) {
     for (int k = 0; k < count; k++) {
         const int move = pos.ply_moves[placed][k];
         counters.node_count.units++;
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         counters.eval_count.units++;
         const int s = -EvaluateByCodes(opponent);
         const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, NO_TABLE, FULL_WIDTH,

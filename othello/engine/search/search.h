@@ -4,6 +4,8 @@
 // It lives in one structure, search_state: the engine searches one position at a time on one thread.
 #pragma once
 
+#include "othello/engine/core/hash.h"
+
 // What an Assessment's value means.
 enum : int {
     CAT_MIDGAME = 0,     // midgame search value
@@ -86,7 +88,7 @@ void ClearPv();
 // Row ply := move followed by the line of row ply + 1 (a node that found a new best move).
 void AdoptChildLine(int ply, int move);
 void FillPvToEnd(int side);
-void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity);
+void ExtendPvFromTable(int side, TableSlots reverse, int flag_mask, int max_selectivity);
 
 // Assessments.
 int TerminalScore(int side);

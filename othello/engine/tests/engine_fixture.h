@@ -110,7 +110,7 @@ inline int PlainExact(int side) {
     }
     int best = -100;
     for (int square = 11; square <= 88; square++) {
-        if (pos.board[square] != SQ_EMPTY || ApplyMove(side, square, HASH_UPDATED) == 0) continue;
+        if (pos.board[square] != SQ_EMPTY || ApplyMove(side, square, HashUpdate::HASH_UPDATED) == 0) continue;
         const int value = -PlainExact(OpponentOf(side));
         RetractMove(side, square);
         if (value > best) best = value;
@@ -138,7 +138,7 @@ inline int LoadRandomPosition(std::mt19937* rng, int empties) {
                 if (!HasMove(side)) break;
                 continue;
             }
-            ApplyMove(side, moves[(*rng)() % moves.size()], HASH_UPDATED);
+            ApplyMove(side, moves[(*rng)() % moves.size()], HashUpdate::HASH_UPDATED);
             side = OpponentOf(side);
         }
         if (EmptyCount() == empties && HasMove(side)) {

@@ -196,7 +196,7 @@ TEST_F(EngineTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove) {
             const MoveEvaluation& value = reported[move];
             EXPECT_EQ(value.kind, KIND_EXACT) << move;
             // Each move's value is its exact value.
-            ApplyMove(side, move, HASH_UPDATED);
+            ApplyMove(side, move, HashUpdate::HASH_UPDATED);
             EXPECT_EQ(value.disc_result, -engine_fixture::PlainExact(OpponentOf(side))) << move;
             RetractMove(side, move);
             best = std::max(best, value.disc_result);
@@ -331,7 +331,7 @@ TEST_F(EngineTest, TakingMovesBackAfterASolveStillSearches) {
         plies.push_back(Ply{std::vector<int8_t>(grid, grid + 64), side});
         ListLegalMoves(side);
         ApplyMove(side, pos.ply_moves[pos.placed_count][rng() % pos.ply_move_count[pos.placed_count]],
-                  HASH_UPDATED);
+                  HashUpdate::HASH_UPDATED);
         side = OpponentOf(side);
     }
     if (!engine_fixture::HasMove(side)) side = OpponentOf(side);
@@ -381,7 +381,7 @@ TEST_F(EngineTest, TheShippedFilesPlayALegalGameThatKeepsItsSolvedResult) {
         LoadBoard(grid);
         const int square = 10 * (move.row + 1) + move.col + 1;
         ASSERT_TRUE(MoveIsLegal(square, side)) << "move " << moves << " at " << square;
-        ApplyMove(side, square, HASH_UPDATED);
+        ApplyMove(side, square, HashUpdate::HASH_UPDATED);
         GridOfBoard(grid);
         side = OpponentOf(side);
         moves++;

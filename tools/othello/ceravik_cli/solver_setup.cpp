@@ -34,7 +34,7 @@ void SetUpSolver(int hash_bits) {
     if (hashing.transposition_table != nullptr) FreeTranspositionTable();
     AllocateTranspositionTable(hash_bits);
     SeedRandom(1);
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     ClearBestMoveCache();
 }
 

@@ -176,7 +176,7 @@ int LevelMove(Engine* engine, const Request& request) {
         int32_t answer = 0;
         if (request.kind == REQUEST_NEW_GAME) {
             SeedRandom(1);
-            DrawHashCodes(CLEAR_DRAFTS);
+            DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
             InitMoveOrder();
             ResetMidgameState();
         } else {

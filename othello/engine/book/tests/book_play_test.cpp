@@ -300,7 +300,7 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
 
     for (int n = 0; n <= 6; ++n) {
         const int side = GoTo(std::string(line, 2 * n).c_str());
-        const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
+        const TableEntry entry = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
         if (n > 4) {
             EXPECT_EQ(entry.draft, 0) << "ply " << n << " is beyond the depth limit";
             continue;
@@ -310,7 +310,8 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
         EXPECT_EQ(entry.score, side == SQ_BLACK ? 2 : -2);
         // At the start the four first moves all lead into the book; the last one counts.
         EXPECT_EQ(entry.moves[0], n == 0 ? Square("e6") : Square(line + 2 * n));
-        EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0) << "stored with the words exchanged";
+        EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0)
+            << "stored with the words exchanged";
     }
 
     // The empties bound stops the walk: with 58 empties only the root and its children are seeded.
@@ -318,9 +319,9 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
     GoTo("");
     SeedHashFromBook(58, 0);
     GoTo("f5");
-    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).draft, 59);
+    EXPECT_EQ(ProbeTransposition(TableSlots::ENDGAME_SLOTS).draft, 59);
     GoTo("f5f4");
-    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).draft, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::ENDGAME_SLOTS).draft, 0);
 
     // Win/loss/draw solved: a bound, not an exact value; a position outside the book stores nothing.
     ClearBookPositions();
@@ -330,13 +331,13 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
     Add("f5f4", BOOK_FLAG_WLD, -30003, -30003);
     GoTo("f5");
     SeedHashFromBook(0, 0);
-    TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
+    TableEntry entry = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
     EXPECT_EQ(entry.flags, TT_LOWER | TT_ENDGAME);
     EXPECT_EQ(entry.score, 1);
     EXPECT_EQ(entry.moves[0], Square("f4"));
     GoTo("f5d6");
     SeedHashFromBook(0, 0);
-    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).draft, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::ENDGAME_SLOTS).draft, 0);
     FreeTranspositionTable();
 }
 

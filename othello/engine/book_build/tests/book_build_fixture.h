@@ -44,7 +44,7 @@ inline std::vector<int> SignedMoves(const std::string& text) {
 inline int RecordAfter(const std::string& text) {
     PrepareBookWalk();
     for (int move : SignedMoves(text))
-        ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, move > 0 ? move : -move, HASH_UPDATED);
+        ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, move > 0 ? move : -move, HashUpdate::HASH_UPDATED);
     int symmetry;
     return LookUpBookPosition(&symmetry);
 }
@@ -85,7 +85,7 @@ protected:
     }
     void SetUp() override {
         InitOpeningBook(); // an empty book with the fixed codes
-        DrawHashCodes(CLEAR_DRAFTS);
+        DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
         SetDrawAvoidance(DRAW_NEUTRAL);
         SetKeepLearnedDraws(SWITCH_ON);
         SetDeviationBonus(16, 32, 0.0);

@@ -414,7 +414,7 @@ TEST_F(BookBuildAltMoveTest, SearchAgreesWithPlainNegamax) {
             int moves[64];
             const int count = CollectLegalMoves(side, moves);
             if (count == 0) break;
-            ApplyMove(side, moves[rng() % count], HASH_UPDATED);
+            ApplyMove(side, moves[rng() % count], HashUpdate::HASH_UPDATED);
             side = OpponentOf(side);
         }
         int moves[64];
@@ -458,7 +458,7 @@ TEST_F(BookBuildAltMoveTest, WholeBookRunSearchesEveryUnsolvedPositionOnceWithin
     const int move = book.inverse_maps[symmetry][p.alt_move];
     const int side = BookSideToMove(p);
     ASSERT_TRUE(ValidateMove(move, side));
-    ApplyMove(side, move, HASH_UPDATED);
+    ApplyMove(side, move, HashUpdate::HASH_UPDATED);
     EXPECT_LT(LookUpBookPosition(&symmetry), 0);
 }
 

@@ -38,7 +38,7 @@ Solved Solve(int side, int wld_only) {
 
 // The value for side of playing move, by the plain solver.
 int ValueOfMove(int side, int move) {
-    EXPECT_GT(ApplyMove(side, move, HASH_UPDATED), 0) << "illegal move " << move;
+    EXPECT_GT(ApplyMove(side, move, HashUpdate::HASH_UPDATED), 0) << "illegal move " << move;
     const int value = -engine_fixture::PlainExact(OpponentOf(side));
     RetractMove(side, move);
     return value;

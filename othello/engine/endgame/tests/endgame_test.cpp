@@ -16,7 +16,7 @@ protected:
     static void SetUpTestSuite() { SetUpSolverTables(); }
     void SetUp() override {
         SeedRandom(1);
-        DrawHashCodes(CLEAR_DRAFTS);
+        DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
         ClearBestMoveCache();
     }
 };
@@ -256,14 +256,14 @@ TEST_F(EndgameTest, TableEntriesWithSelectivityNeverAnswer) {
         const int move = SquareOfBit(__builtin_ctzll(moves));
         const int exact = Solve(p.own, p.opp);
         // A wrong "exact" result for this very position, stored as a selective search would.
-        StoreTransposition(ENDGAME_SLOTS, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 1);
+        StoreTransposition(TableSlots::ENDGAME_SLOTS, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 1);
         EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED), exact);
         // The same entry with selectivity 0 is trusted (so the entry above was found and refused).
-        StoreTransposition(ENDGAME_SLOTS, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 0);
+        StoreTransposition(TableSlots::ENDGAME_SLOTS, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 0);
         EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED),
                   exact + 10);
         EXPECT_EQ(solver.solver_best_move, move);
-        DrawHashCodes(CLEAR_DRAFTS);
+        DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
         ++used;
     }
     EXPECT_GT(used, 20);

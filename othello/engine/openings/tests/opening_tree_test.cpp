@@ -87,7 +87,8 @@ TEST_F(OpeningTreeTest, CompiledLinesKeepTheFactsOfTheData) {
         for (size_t m = 0; m < line.size(); m += 2) {
             const int square = Square(line.c_str() + m);
             ASSERT_EQ(pos.board[square], SQ_EMPTY) << "line " << i << " move " << m / 2;
-            ASSERT_GT(ApplyMove(side, square, HASH_UPDATED), 0) << "line " << i << " move " << m / 2;
+            ASSERT_GT(ApplyMove(side, square, HashUpdate::HASH_UPDATED), 0)
+                << "line " << i << " move " << m / 2;
             side = OpponentOf(side);
         }
         for (size_t j = 0; j < lines.size(); ++j)

@@ -23,7 +23,7 @@ TEST_F(AnalysisTest, AGivenMoveIsSolvedBesideTheEnginesChoice) {
     int worst = 0, worst_value = 100, best_value = -100;
     for (int i = 0; i < pos.ply_move_count[pos.placed_count]; i++) {
         const int move = pos.ply_moves[pos.placed_count][i];
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         const int value = -engine_fixture::PlainExact(OpponentOf(side));
         RetractMove(side, move);
         if (value < worst_value) worst_value = value, worst = move;

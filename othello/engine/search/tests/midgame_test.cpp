@@ -158,7 +158,7 @@ protected:
     // What a new game resets for the search, with the same hash keys every time.
     static void NewGame() {
         SeedRandom(11);
-        DrawHashCodes(CLEAR_DRAFTS);
+        DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
         InitMoveOrder();
         ResetMidgameState();
         ResetUndoStack();
@@ -202,7 +202,7 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
             } else {
                 ASSERT_TRUE(ValidateMove(move, side)) << position.text;
                 // The move played has the value found.
-                ApplyMove(side, move, HASH_UPDATED);
+                ApplyMove(side, move, HashUpdate::HASH_UPDATED);
                 EXPECT_EQ(-Negamax(depth - 1, OpponentOf(side), false), expected) << position.text;
                 RetractMove(side, move);
             }
@@ -346,7 +346,7 @@ TEST_F(MidgameTest, AStoppedCutProbeProvesNothingAndStoresNothing) {
     EXPECT_EQ(MidgameNodeSearch(6, 16, position.side, -200, 200, USE_TABLE, SELECTIVE, PASS_ALLOWED),
               ABORT_SCORE);
     polling.search_aborted = 0;
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0);
 }
 
 // The polls hand the stop request to another thread at the third poll and wait until it is written;
@@ -427,7 +427,7 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     const int planted = 20000; // far from any value of the position
     for (const Case& c : cases) {
         ClearDrafts();
-        StoreTransposition(MIDGAME_SLOTS, planted, move, c.flags, c.draft, c.selectivity);
+        StoreTransposition(TableSlots::MIDGAME_SLOTS, planted, move, c.flags, c.draft, c.selectivity);
         const int v = c.root ? MidgameRootPass(0, 4, side, -500, 500, USE_TABLE, c.selective, PASS_ALLOWED)
                              : MidgameNodeSearch(0, 4, side, -500, 500, USE_TABLE, c.selective, PASS_ALLOWED);
         if (c.answers) {
@@ -439,7 +439,7 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     }
     // A miss never answers, and an entry whose move is not playable neither.
     ClearDrafts();
-    StoreTransposition(MIDGAME_SLOTS, planted, NO_TABLE_MOVE, TT_MIDGAME | TT_EXACT, 10, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, planted, NO_TABLE_MOVE, TT_MIDGAME | TT_EXACT, 10, 0);
     EXPECT_EQ(
         std::clamp(MidgameNodeSearch(0, 4, side, -500, 500, USE_TABLE, FULL_WIDTH, PASS_ALLOWED), -500, 500),
         std::clamp(honest, -500, 500));
@@ -450,7 +450,7 @@ TEST_F(MidgameTest, TheStartPositionSearchesOneMoveAndStoresItExact) {
     Assessment out;
     const int move = RunMidgameSearch(SQ_BLACK, 4, LOOK_AHEAD, &out);
     EXPECT_TRUE(ValidateMove(move, SQ_BLACK));
-    const TableEntry entry = ProbeTransposition(MIDGAME_SLOTS);
+    const TableEntry entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     EXPECT_EQ(entry.draft, 1);
     EXPECT_EQ(entry.flags, TT_MIDGAME | TT_EXACT);
     EXPECT_EQ(entry.moves[0], move);
