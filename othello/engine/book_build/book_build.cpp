@@ -251,7 +251,7 @@ void SetFinalSolveEmpties(int empties) {
     final_solve_empties = std::max(0, std::min(60, empties));
 }
 
-int SearchAltMove(int depth, int selective, int side, int* moves, int count, int* value) {
+int SearchAltMove(int depth, Selection selective, int side, int* moves, int count, int* value) {
     assert(count > 0 && depth >= 1);
     const int opponent = OpponentOf(side);
     ClearDrafts();
@@ -263,13 +263,14 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
             ApplyMove(side, moves[i], HashUpdate::HASH_UPDATED);
             int s;
             if (i == 0) {
-                s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE, selective,
-                                       PASS_ALLOWED);
+                s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, TableUse::USE_TABLE,
+                                       selective, PASS_ALLOWED);
             } else {
-                s = -MidgameNodeSearch(1, d, opponent, -best - 1, -best, USE_TABLE, selective, PASS_ALLOWED);
+                s = -MidgameNodeSearch(1, d, opponent, -best - 1, -best, TableUse::USE_TABLE, selective,
+                                       PASS_ALLOWED);
                 if (s > best)
-                    s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE,
-                                           selective, PASS_ALLOWED);
+                    s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL,
+                                           TableUse::USE_TABLE, selective, PASS_ALLOWED);
             }
             RetractMove(side, moves[i]);
             if (s > best) best = s, best_index = i;
@@ -279,8 +280,8 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
         score = best;
     }
     ApplyMove(side, moves[0], HashUpdate::HASH_UPDATED);
-    const int deeper = -MidgameNodeSearch(1, depth + 1, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE,
-                                          selective, PASS_ALLOWED);
+    const int deeper = -MidgameNodeSearch(1, depth + 1, opponent, -SCORE_SENTINEL, SCORE_SENTINEL,
+                                          TableUse::USE_TABLE, selective, PASS_ALLOWED);
     RetractMove(side, moves[0]);
     *value = (score + deeper) / 2;
     return moves[0];
@@ -313,8 +314,10 @@ void EvaluateAltMove(int record, int side) {
         ++book_run.alt_none_found;
     } else {
         int value;
-        const int best = SearchAltMove(book_play.alt_search_depth, book_play.alt_search_depth > 8, side,
-                                       moves, count, &value);
+        const int best =
+            SearchAltMove(book_play.alt_search_depth,
+                          book_play.alt_search_depth > 8 ? Selection::SELECTIVE : Selection::FULL_WIDTH, side,
+                          moves, count, &value);
         // A search stopped from outside (the engine's stop request) gives no value to store.
         if (polling.search_aborted) return;
         position.alt_value = static_cast<int16_t>(UnsolvedBookValue(side == SQ_BLACK ? value : -value));

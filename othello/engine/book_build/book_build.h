@@ -13,6 +13,7 @@
 #pragma once
 
 #include "othello/engine/book/book.h"
+#include "othello/engine/search/midgame.h"
 
 // The counters of the last whole-book run. One object, `book_run`, all 0 at the start; each run sets them.
 struct BookRunCounters {
@@ -54,7 +55,7 @@ void SetFinalSolveEmpties(int empties);
 // The value of a position for the side to move, from depth-parity iterative deepening over moves,
 // averaged with one search a ply deeper; returns the best move and its value (side's point of view).
 // moves are reordered best first.
-int SearchAltMove(int depth, int selective, int side, int* moves, int count, int* value);
+int SearchAltMove(int depth, Selection selective, int side, int* moves, int count, int* value);
 // Searches the leaving move of record, whose position stands on the board with side to move.
 void EvaluateAltMove(int record, int side);
 // Minimax of record (on the board, side to move from its flags) over its book children and its leaving

@@ -21,7 +21,7 @@ BookProgressHook progress_hook = nullptr;
 void PrepareBookWalk() {
     int side = SQ_BLACK;
     NewGameState(nullptr, &side);
-    SetTableUse(PROBES, STORES);
+    SetTableUse(TableProbes::PROBES, TableStores::STORES);
     SetBudgetChecks(SWITCH_OFF);
     SetTimeChecks(SWITCH_OFF);
     // A stop left over from an earlier computation must not cut the book's searches short.

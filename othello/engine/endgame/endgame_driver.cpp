@@ -413,7 +413,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     const int empties = st.empties;
     SetHardLimit(0.45);
     ResetTimedOutput();
-    SetTableUse(PROBES, NO_STORES);
+    SetTableUse(TableProbes::PROBES, TableStores::NO_STORES);
     // Selective passes at falling risk.
     if (empties >= 19) RunSelectivePasses(&st, assessment);
     // Stopped or out of time.

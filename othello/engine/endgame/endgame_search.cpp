@@ -86,7 +86,8 @@ int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, 
         const int spread = static_cast<int>(std::ceil(
             SCORE_UNIT * static_cast<double>(endgame_stat_sigma[stage][d]) * CUT_SIGMA_FACTOR[selectivity]));
         const int high = SCORE_UNIT * beta + bias + spread;
-        int v = MidgameNodeSearch(depth, depth + d, side, high - 1, high, USE_TABLE, FULL_WIDTH, allow_pass);
+        int v = MidgameNodeSearch(depth, depth + d, side, high - 1, high, TableUse::USE_TABLE,
+                                  Selection::FULL_WIDTH, allow_pass);
         if (AbortPending()) return *value = ABORT_SCORE, 1;
         if (v >= high) {
             StoreTransposition(TableSlots::ENDGAME_SLOTS, alpha, search_state.pv[depth][depth],
@@ -94,7 +95,8 @@ int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, 
             return *value = beta, 1;
         }
         const int low = SCORE_UNIT * alpha + bias - spread;
-        v = MidgameNodeSearch(depth, depth + d, side, low, low + 1, USE_TABLE, FULL_WIDTH, allow_pass);
+        v = MidgameNodeSearch(depth, depth + d, side, low, low + 1, TableUse::USE_TABLE,
+                              Selection::FULL_WIDTH, allow_pass);
         if (AbortPending()) return *value = ABORT_SCORE, 1;
         if (v <= low) {
             StoreTransposition(TableSlots::ENDGAME_SLOTS, beta, search_state.pv[depth][depth],
@@ -139,9 +141,9 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
                 score -= CHILD_LOWER_PENALTY;
         }
         if (score != CUT_MOVE_SCORE) {
-            score -=
-                MidgameNodeSearch(depth + 1, depth + order_depth, opponent, -SCORE_SENTINEL,
-                                  ORDERING_MARGIN - SCORE_UNIT * alpha, USE_TABLE, SELECTIVE, PASS_ALLOWED);
+            score -= MidgameNodeSearch(depth + 1, depth + order_depth, opponent, -SCORE_SENTINEL,
+                                       ORDERING_MARGIN - SCORE_UNIT * alpha, TableUse::USE_TABLE,
+                                       Selection::SELECTIVE, PASS_ALLOWED);
             if (AbortPending()) {
                 RetractMove(side, square);
                 *stopped = true;

@@ -190,7 +190,7 @@ int RunIterations(int side, int update, int timed, const SearchSchedule& schedul
     ClearTimeAbort();
     ClearBudgetStop();
     SetBudgetChecks(update);
-    SetTableUse(PROBES, STORES);
+    SetTableUse(TableProbes::PROBES, TableStores::STORES);
     const int limit = timed ? TIMED_DEPTH_LIMIT : schedule.last_depth;
     int d = timed ? 2 : schedule.first_depth;
     int iteration_move = PASS_MOVE;

@@ -43,6 +43,7 @@ constexpr int NOTHING_FOUND = -SCORE_SENTINEL;
 constexpr int ORDER_SIZE = 60;
 constexpr int HASH_MOVE_BONUS = 10000;
 constexpr int SELECTIVE_FROM_DEPTH = 9;
+constexpr int SELECTIVITY_CUT = 1;  // a table entry's selectivity when its search allowed cut plans
 constexpr int CUT_MIN_PLY = 8;      // a cut plan needs ply + shallow depth >= 8
 constexpr int CUT_BOUND = 7680;     // cut-plan bounds are held within +-60 discs ...
 constexpr int DECIDED_LOW = -28999; // ... unless the window is already in decided-game territory
@@ -136,11 +137,11 @@ enum CutResult { CUT_NONE, CUT_SCORED, CUT_RETURN };
 
 // The cut plans of an interior node. Returns CUT_RETURN with *value set when the node is cut
 // (or the search stopped), CUT_SCORED when the depth-one pass left the moves scored for the move loop.
-CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int use_table, int pass_ok,
+CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, TableUse use_table, int pass_ok,
                       int hash_move, int* value) {
     const CutPlan& plan = cut_plans[remaining];
     const int placed = pos.placed_count;
-    const int store = use_table && midgame_state.table_store_on;
+    const int store = use_table == TableUse::USE_TABLE && midgame_state.table_store_on;
     CutResult result = CUT_NONE;
     for (int j = 0; j < plan.tries; j++) {
         const int s = plan.shallow_depth[j];
@@ -156,20 +157,22 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         if (s >= 2) {
             // Two null-window probes at the shallow depth; a stopped probe proves nothing.
             result = CUT_NONE; // the probes reuse this ply's lists
-            int v = MidgameNodeSearch(ply, ply + s, side, upper - 1, upper, use_table, FULL_WIDTH, pass_ok);
+            int v = MidgameNodeSearch(ply, ply + s, side, upper - 1, upper, use_table, Selection::FULL_WIDTH,
+                                      pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v >= upper) {
                 if (store)
                     StoreTransposition(TableSlots::MIDGAME_SLOTS, beta, search_state.pv[ply][ply],
-                                       TT_MIDGAME | TT_LOWER, remaining, SELECTIVE);
+                                       TT_MIDGAME | TT_LOWER, remaining, SELECTIVITY_CUT);
                 return *value = beta, CUT_RETURN;
             }
-            v = MidgameNodeSearch(ply, ply + s, side, lower, lower + 1, use_table, FULL_WIDTH, pass_ok);
+            v = MidgameNodeSearch(ply, ply + s, side, lower, lower + 1, use_table, Selection::FULL_WIDTH,
+                                  pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v <= lower) {
                 if (store)
                     StoreTransposition(TableSlots::MIDGAME_SLOTS, alpha, search_state.pv[ply][ply],
-                                       TT_MIDGAME | TT_UPPER, remaining, SELECTIVE);
+                                       TT_MIDGAME | TT_UPPER, remaining, SELECTIVITY_CUT);
                 return *value = alpha, CUT_RETURN;
             }
             continue;
@@ -196,7 +199,7 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
                 if (v >= upper) {
                     if (store)
                         StoreTransposition(TableSlots::MIDGAME_SLOTS, beta, square, TT_MIDGAME | TT_LOWER,
-                                           remaining, SELECTIVE);
+                                           remaining, SELECTIVITY_CUT);
                     SetOneMoveLine(ply, square);
                     return *value = beta, CUT_RETURN;
                 }
@@ -209,7 +212,7 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         if (best1 == lower && count > 0) {
             if (store)
                 StoreTransposition(TableSlots::MIDGAME_SLOTS, alpha, top_move, TT_MIDGAME | TT_UPPER,
-                                   remaining, SELECTIVE);
+                                   remaining, SELECTIVITY_CUT);
             search_state.pv_length[ply] = ply;
             return *value = alpha, CUT_RETURN;
         }
@@ -255,8 +258,8 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
         if (!ROOT) n--;
         if (InList(m.list, m.hash_count, square)) continue;
         if (ApplyMove(side, square, HashUpdate::HASH_UPDATED) == 0) continue;
-        const int v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, NO_TABLE,
-                                        FULL_WIDTH, PASS_ALLOWED);
+        const int v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far,
+                                        TableUse::NO_TABLE, Selection::FULL_WIDTH, PASS_ALLOWED);
         best_so_far = std::max(best_so_far, -v);
         RetractMove(side, square);
         m.scores[square] = -v;
@@ -295,7 +298,7 @@ NODE_STEP bool NextMove(int tried, int ply, int remaining, int side, NodeMoves& 
 // At the root every value carries the move's noise.
 template <bool ROOT>
 NODE_STEP int SearchMoveValue(int tried, int ply, int depth, int opponent, int noise, int a, int beta,
-                              int use_table, int selective, bool* researched) {
+                              TableUse use_table, Selection selective, bool* researched) {
     *researched = false;
     if (tried == 0) {
         const int v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, noise - a, use_table,
@@ -331,7 +334,8 @@ void ReportRootMove(int v, int alpha, int beta, bool became_best, int tried, int
 
 // A node's last two plies, searched without a line of their own; the node's line is the move
 // found, or empty where the game ended.
-NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
+                           int pass_ok) {
     const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
     if (midgame_state.shallow_best_move == PASS_MOVE)
         search_state.pv_length[ply] = ply;
@@ -380,11 +384,13 @@ NodeMoves StartNodeMoves(int placed, int scored, int probe, const TableEntry& en
 }
 
 template <bool ROOT>
-int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok);
+int SearchNode(int ply, int depth, int side, int alpha, int beta, TableUse use_table, Selection selective,
+               int pass_ok);
 
 // A node without a legal move: the game's end after a pass, else the opponent's search.
 template <bool ROOT>
-int PassOrEnd(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
+int PassOrEnd(int ply, int depth, int side, int alpha, int beta, TableUse use_table, Selection selective,
+              int pass_ok) {
     if (!pass_ok) {
         search_state.pv_length[ply] = ply;
         return TerminalScore(side);
@@ -399,7 +405,8 @@ int PassOrEnd(int ply, int depth, int side, int alpha, int beta, int use_table, 
 // An interior node (ROOT false) or the root of an iteration (ROOT true); the steps are those of an
 // interior node, the root's differences are marked.
 template <bool ROOT>
-int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
+int SearchNode(int ply, int depth, int side, int alpha, int beta, TableUse use_table, Selection selective,
+               int pass_ok) {
     // A leaf.
     if (ply >= depth) {
         counters.node_count.units++;
@@ -410,8 +417,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     if (remaining < 3) return LastTwoPlies(ply, depth, side, alpha, beta, use_table, pass_ok);
     // The node counts; what it may do with the table.
     counters.node_count.units++;
-    const int table = use_table;
-    const int sel = selective ? 1 : 0;
+    const int table = use_table == TableUse::USE_TABLE;
+    const int sel = selective == Selection::SELECTIVE ? SELECTIVITY_CUT : SELECTIVITY_EXACT;
     const int probe = table && midgame_state.table_probe_on;
     const int store = table && midgame_state.table_store_on;
     const int draft = ROOT ? 1 : remaining;
@@ -429,7 +436,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     }
     // Cut plans (never at the root).
     int scored = 0;
-    if (!ROOT && selective && remaining < CUT_PLAN_COUNT && cut_plans[remaining].tries > 0) {
+    if (!ROOT && selective == Selection::SELECTIVE && remaining < CUT_PLAN_COUNT &&
+        cut_plans[remaining].tries > 0) {
         int value = 0;
         CutResult cut = TryCutPlans(ply, remaining, side, alpha, beta, use_table, pass_ok, hash_move, &value);
         if (cut == CUT_RETURN) return value;
@@ -538,9 +546,9 @@ void ResetMidgameState() {
     DrawEvaluationNoise();
 }
 
-void SetTableUse(int probe, int store) {
-    midgame_state.table_probe_on = probe;
-    midgame_state.table_store_on = store;
+void SetTableUse(TableProbes probe, TableStores store) {
+    midgame_state.table_probe_on = probe == TableProbes::PROBES;
+    midgame_state.table_store_on = store == TableStores::STORES;
 }
 
 void SetBudgetChecks(int on) {
@@ -587,19 +595,19 @@ int LeafScore(int side) {
     return EvaluateByCodes(side);
 }
 
-int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+int ShallowSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table, int pass_ok) {
     // The node counts; a leaf.
     counters.node_count.units++;
     if (ply >= depth) return LeafScore(side);
     // The table only two plies from the end.
     const int remaining = depth - ply;
-    const int table = remaining >= 2 && use_table;
+    const int table = remaining >= 2 && use_table == TableUse::USE_TABLE;
     const int placed = pos.placed_count;
     // A full-width entry may answer the node.
     if (table && midgame_state.table_probe_on) {
         const TableEntry entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
         if (entry.selectivity == SELECTIVITY_EXACT &&
-            TableAnswers(entry, remaining, FULL_WIDTH, side, alpha, beta)) {
+            TableAnswers(entry, remaining, SELECTIVITY_EXACT, side, alpha, beta)) {
             midgame_state.shallow_best_move = entry.moves[0];
             return entry.score;
         }
@@ -659,7 +667,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             midgame_state.shallow_best_move = best_move;
             if (table && midgame_state.table_store_on)
                 StoreTransposition(TableSlots::MIDGAME_SLOTS, best, best_move, TT_MIDGAME | TT_LOWER,
-                                   remaining, FULL_WIDTH);
+                                   remaining, SELECTIVITY_EXACT);
             return best;
         }
     }
@@ -680,17 +688,17 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     if (table && midgame_state.table_store_on)
         StoreTransposition(TableSlots::MIDGAME_SLOTS, best, best_move,
                            best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, remaining,
-                           FULL_WIDTH);
+                           SELECTIVITY_EXACT);
     return best;
 }
 
-int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int selective,
-                      int pass_ok) {
+int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
+                      Selection selective, int pass_ok) {
     return SearchNode<false>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
 }
 
-int MidgameRootPass(int ply, int depth, int side, int alpha, int beta, int use_table, int selective,
-                    int pass_ok) {
+int MidgameRootPass(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
+                    Selection selective, int pass_ok) {
     return SearchNode<true>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
 }
 
@@ -710,7 +718,7 @@ int DepthOneSearch(int side) {
     if (count == 0) {
         // Not for a side without a move; answer with the position's value all the same.
         search_state.pv_length[0] = 0;
-        return ShallowSearch(0, 1, side, NOTHING_FOUND, INFINITE_SCORE, NO_TABLE, PASS_ALLOWED);
+        return ShallowSearch(0, 1, side, NOTHING_FOUND, INFINITE_SCORE, TableUse::NO_TABLE, PASS_ALLOWED);
     }
     int best = NOTHING_FOUND, best_move = PASS_MOVE;
     int best_safe = NOTHING_FOUND, best_safe_move = PASS_MOVE;
@@ -720,8 +728,8 @@ int DepthOneSearch(int side) {
         ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         counters.eval_count.units++;
         const int s = -EvaluateByCodes(opponent);
-        const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, NO_TABLE, FULL_WIDTH,
-                                         AFTER_PASS);
+        const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, TableUse::NO_TABLE,
+                                         Selection::FULL_WIDTH, AFTER_PASS);
         RetractMove(side, move);
         if (s > best) best = s, best_move = move;
         if (t >= DECIDED_LOW && s > best_safe) best_safe = s, best_safe_move = move;
@@ -752,10 +760,11 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     // One root pass, selective from depth 9 on. (Row 0 is rewritten by the search; nothing of an earlier one
     // may stand in for it.)
     search_state.pv_length[0] = 0;
-    int f = depth == 1
-                ? DepthOneSearch(side)
-                : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, USE_TABLE,
-                                  depth >= SELECTIVE_FROM_DEPTH ? SELECTIVE : FULL_WIDTH, PASS_ALLOWED);
+    int f = depth == 1 ? DepthOneSearch(side)
+                       : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, TableUse::USE_TABLE,
+                                         depth >= SELECTIVE_FROM_DEPTH ? Selection::SELECTIVE
+                                                                       : Selection::FULL_WIDTH,
+                                         PASS_ALLOWED);
     const bool stopped = StopRequested();
     int move;
     if (stopped) {

@@ -422,7 +422,7 @@ TEST_F(BookBuildAltMoveTest, SearchAgreesWithPlainNegamax) {
         if (count == 0) continue;
         const int depth = 2 + trial % 2;
         int value;
-        const int best = SearchAltMove(depth, FULL_WIDTH, side, moves, count, &value);
+        const int best = SearchAltMove(depth, Selection::FULL_WIDTH, side, moves, count, &value);
         int best_value = -SCORE_SENTINEL;
         for (int i = 0; i < count; ++i) best_value = std::max(best_value, ValueOfMove(side, moves[i], depth));
         EXPECT_EQ(ValueOfMove(side, best, depth), best_value) << "trial " << trial;

@@ -187,7 +187,8 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
             (CountMoves(OpponentOf(side), 0) == 0 ? finished : passes)++;
         const SearchState before = SearchState::Take();
         // Depth 1 as a node search; 2 .. 5 as the iterations of a move computation, table on.
-        EXPECT_EQ(MidgameNodeSearch(0, 1, side, -INF, INF, USE_TABLE, FULL_WIDTH, PASS_ALLOWED),
+        EXPECT_EQ(MidgameNodeSearch(0, 1, side, -INF, INF, TableUse::USE_TABLE, Selection::FULL_WIDTH,
+                                    PASS_ALLOWED),
                   Negamax(1, side, false))
             << position.text;
         for (int depth = 2; depth <= 5; depth++) {
@@ -234,12 +235,13 @@ TEST_F(MidgameTest, CutPlansNeedPlyPlusShallowDepthOfEight) {
     for (const Position& position : RandomGamePositions(2, 9, {20, 40})) {
         NewGame();
         Load(position);
-        const int full =
-            MidgameNodeSearch(0, 6, position.side, -INF, INF, USE_TABLE, FULL_WIDTH, PASS_ALLOWED);
+        const int full = MidgameNodeSearch(0, 6, position.side, -INF, INF, TableUse::USE_TABLE,
+                                           Selection::FULL_WIDTH, PASS_ALLOWED);
         const uint32_t full_nodes = counters.node_count.units;
         NewGame();
         Load(position);
-        EXPECT_EQ(MidgameNodeSearch(0, 6, position.side, -INF, INF, USE_TABLE, SELECTIVE, PASS_ALLOWED),
+        EXPECT_EQ(MidgameNodeSearch(0, 6, position.side, -INF, INF, TableUse::USE_TABLE, Selection::SELECTIVE,
+                                    PASS_ALLOWED),
                   full);
         EXPECT_EQ(counters.node_count.units, full_nodes);
     }
@@ -343,7 +345,8 @@ TEST_F(MidgameTest, AStoppedCutProbeProvesNothingAndStoresNothing) {
     Load(position);
     ASSERT_EQ(cut_plans[10].tries, 2);
     polling.search_aborted = 1;
-    EXPECT_EQ(MidgameNodeSearch(6, 16, position.side, -200, 200, USE_TABLE, SELECTIVE, PASS_ALLOWED),
+    EXPECT_EQ(MidgameNodeSearch(6, 16, position.side, -200, 200, TableUse::USE_TABLE, Selection::SELECTIVE,
+                                PASS_ALLOWED),
               ABORT_SCORE);
     polling.search_aborted = 0;
     EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0);
@@ -410,26 +413,29 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     struct Case {
         const char* name;
         bool root;
-        int flags, draft, selectivity, selective;
+        int flags, draft, selectivity;
+        Selection selective;
         bool answers;
     };
     const Case cases[] = {
-        {"exact, draft 4", false, TT_MIDGAME | TT_EXACT, 4, 0, 0, true},
-        {"exact, deeper draft", false, TT_MIDGAME | TT_EXACT, 6, 0, 0, true},
-        {"draft r - 1", false, TT_MIDGAME | TT_EXACT, 3, 0, 0, false},
-        {"selective entry, full-width node", false, TT_MIDGAME | TT_EXACT, 4, 1, 0, false},
-        {"selective entry, selective node", false, TT_MIDGAME | TT_EXACT, 4, 1, 1, true},
-        {"endgame entry", false, TT_ENDGAME | TT_EXACT, 4, 0, 0, false},
-        {"lower bound above beta", false, TT_MIDGAME | TT_LOWER, 4, 0, 0, true},
-        {"lower bound, root", true, TT_MIDGAME | TT_LOWER, 4, 0, 0, false},
-        {"exact, root", true, TT_MIDGAME | TT_EXACT, 4, 0, 0, true},
+        {"exact, draft 4", false, TT_MIDGAME | TT_EXACT, 4, 0, Selection::FULL_WIDTH, true},
+        {"exact, deeper draft", false, TT_MIDGAME | TT_EXACT, 6, 0, Selection::FULL_WIDTH, true},
+        {"draft r - 1", false, TT_MIDGAME | TT_EXACT, 3, 0, Selection::FULL_WIDTH, false},
+        {"selective entry, full-width node", false, TT_MIDGAME | TT_EXACT, 4, 1, Selection::FULL_WIDTH,
+         false},
+        {"selective entry, selective node", false, TT_MIDGAME | TT_EXACT, 4, 1, Selection::SELECTIVE, true},
+        {"endgame entry", false, TT_ENDGAME | TT_EXACT, 4, 0, Selection::FULL_WIDTH, false},
+        {"lower bound above beta", false, TT_MIDGAME | TT_LOWER, 4, 0, Selection::FULL_WIDTH, true},
+        {"lower bound, root", true, TT_MIDGAME | TT_LOWER, 4, 0, Selection::FULL_WIDTH, false},
+        {"exact, root", true, TT_MIDGAME | TT_EXACT, 4, 0, Selection::FULL_WIDTH, true},
     };
     const int planted = 20000; // far from any value of the position
     for (const Case& c : cases) {
         ClearDrafts();
         StoreTransposition(TableSlots::MIDGAME_SLOTS, planted, move, c.flags, c.draft, c.selectivity);
-        const int v = c.root ? MidgameRootPass(0, 4, side, -500, 500, USE_TABLE, c.selective, PASS_ALLOWED)
-                             : MidgameNodeSearch(0, 4, side, -500, 500, USE_TABLE, c.selective, PASS_ALLOWED);
+        const int v =
+            c.root ? MidgameRootPass(0, 4, side, -500, 500, TableUse::USE_TABLE, c.selective, PASS_ALLOWED)
+                   : MidgameNodeSearch(0, 4, side, -500, 500, TableUse::USE_TABLE, c.selective, PASS_ALLOWED);
         if (c.answers) {
             EXPECT_EQ(v, planted) << c.name;
             EXPECT_EQ(search_state.pv[0][0], move) << c.name;
@@ -440,9 +446,10 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     // A miss never answers, and an entry whose move is not playable neither.
     ClearDrafts();
     StoreTransposition(TableSlots::MIDGAME_SLOTS, planted, NO_TABLE_MOVE, TT_MIDGAME | TT_EXACT, 10, 0);
-    EXPECT_EQ(
-        std::clamp(MidgameNodeSearch(0, 4, side, -500, 500, USE_TABLE, FULL_WIDTH, PASS_ALLOWED), -500, 500),
-        std::clamp(honest, -500, 500));
+    EXPECT_EQ(std::clamp(MidgameNodeSearch(0, 4, side, -500, 500, TableUse::USE_TABLE, Selection::FULL_WIDTH,
+                                           PASS_ALLOWED),
+                         -500, 500),
+              std::clamp(honest, -500, 500));
 }
 
 TEST_F(MidgameTest, TheStartPositionSearchesOneMoveAndStoresItExact) {
