@@ -264,13 +264,13 @@ int SearchAltMove(int depth, Selection selective, int side, int* moves, int coun
             int s;
             if (i == 0) {
                 s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, TableUse::USE_TABLE,
-                                       selective, PASS_ALLOWED);
+                                       selective, PassRule::PASS_ALLOWED);
             } else {
                 s = -MidgameNodeSearch(1, d, opponent, -best - 1, -best, TableUse::USE_TABLE, selective,
-                                       PASS_ALLOWED);
+                                       PassRule::PASS_ALLOWED);
                 if (s > best)
                     s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL,
-                                           TableUse::USE_TABLE, selective, PASS_ALLOWED);
+                                           TableUse::USE_TABLE, selective, PassRule::PASS_ALLOWED);
             }
             RetractMove(side, moves[i]);
             if (s > best) best = s, best_index = i;
@@ -281,7 +281,7 @@ int SearchAltMove(int depth, Selection selective, int side, int* moves, int coun
     }
     ApplyMove(side, moves[0], HashUpdate::HASH_UPDATED);
     const int deeper = -MidgameNodeSearch(1, depth + 1, opponent, -SCORE_SENTINEL, SCORE_SENTINEL,
-                                          TableUse::USE_TABLE, selective, PASS_ALLOWED);
+                                          TableUse::USE_TABLE, selective, PassRule::PASS_ALLOWED);
     RetractMove(side, moves[0]);
     *value = (score + deeper) / 2;
     return moves[0];

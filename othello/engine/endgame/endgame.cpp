@@ -158,7 +158,7 @@ inline CacheKey CacheKeyOf(uint64_t occupied) {
 // The parity solver with the table and the best-move cache (8 empties); *best_move gets a board square
 // or PASS_MOVE.
 int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int parity, int alpha,
-                int beta, int empties, int disc_diff, bool allow_pass, uint64_t hash, int* best_move) {
+                int beta, int empties, int disc_diff, PassRule allow_pass, uint64_t hash, int* best_move) {
     // The node counts; the table; the stability cut.
     CountNode();
     const TranspositionSlot* slot = FindTransposition(TableSlots::ENDGAME_SLOTS, hash);
@@ -209,10 +209,10 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
     // No legal move: a pass, or the game's end; else the best value stored.
     if (search.best == kNoValue) {
         *best_move = PASS_MOVE;
-        if (!allow_pass) return FinalScore(disc_diff, empties);
+        if (allow_pass == PassRule::AFTER_PASS) return FinalScore(disc_diff, empties);
         int child_best;
-        return -SolveHashed(opp, own, list, present, parity, -beta, -alpha, empties, -disc_diff, false,
-                            hash ^ hashing.side_toggle_bits, &child_best);
+        return -SolveHashed(opp, own, list, present, parity, -beta, -alpha, empties, -disc_diff,
+                            PassRule::AFTER_PASS, hash ^ hashing.side_toggle_bits, &child_best);
     }
     *best_move = search.best_square;
     StoreResult(hash, search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
@@ -260,8 +260,8 @@ inline int OrderFastestFirst(uint64_t own, uint64_t opp, const SolveSquares& lis
 
 // The fastest-first solver (9 or more empties); *best_move gets a board square or PASS_MOVE.
 int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int parity,
-                 int alpha, int beta, int side, int empties, int disc_diff, bool allow_pass, uint64_t hash,
-                 int* best_move) {
+                 int alpha, int beta, int side, int empties, int disc_diff, PassRule allow_pass,
+                 uint64_t hash, int* best_move) {
     // Below 9 empties the parity solver with its cache.
     if (empties < 9)
         return SolveHashed(own, opp, list, present, parity, alpha, beta, empties, disc_diff, allow_pass, hash,
@@ -293,10 +293,10 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
     const int opponent = OpponentOf(side);
     if (count == 0) {
         *best_move = PASS_MOVE;
-        if (!allow_pass) return FinalScore(disc_diff, empties);
+        if (allow_pass == PassRule::AFTER_PASS) return FinalScore(disc_diff, empties);
         int child_best;
         return -SolveFastest(opp, own, list, present, parity, -beta, -alpha, opponent, empties, -disc_diff,
-                             false, hash ^ hashing.side_toggle_bits, &child_best);
+                             PassRule::AFTER_PASS, hash ^ hashing.side_toggle_bits, &child_best);
     }
     // In falling score order, each with the full window. The next move's table bucket is fetched while
     // the current one is searched.
@@ -320,7 +320,7 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
         const int value = -SolveFastest(
             opp & ~move.turned.discs, own | move.turned.discs | Bit(k), list, present & ~Bit(move.number),
             parity ^ last_empties::QuadrantBit(k), -search.beta, -search.alpha, opponent, empties - 1,
-            -(disc_diff + 2 * move.turned.count + 1), true, move_hash, &child_best);
+            -(disc_diff + 2 * move.turned.count + 1), PassRule::PASS_ALLOWED, move_hash, &child_best);
         if (polled && EndgameStopPending()) {
             *best_move = PASS_MOVE;
             return alpha;
@@ -348,12 +348,12 @@ uint64_t NumberListedSquares(SolveSquares* list) {
 }
 
 inline int ParitySolve(uint64_t own, uint64_t opp, int alpha, int beta, int empties, int disc_diff,
-                       int allow_pass) {
+                       PassRule allow_pass) {
     SolveSquares list;
     const uint64_t present = NumberListedSquares(&list);
     int best = -1;
     const int value = last_empties::SolveParity(own, opp, list, present, empties, empty_list.region_parity,
-                                                alpha, beta, disc_diff, allow_pass != 0, &best);
+                                                alpha, beta, disc_diff, allow_pass, &best);
     solver.solver_best_move = best >= 0 ? SquareOfBit(best) : PASS_MOVE;
     return value;
 }
@@ -384,48 +384,48 @@ void ClearBestMoveCache() {
 }
 
 int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
-                    int allow_pass) {
+                    PassRule allow_pass) {
     return last_empties::SolveTwo(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
-                                  bit_moves::BitOfSquare(square2), alpha, beta, disc_diff, allow_pass != 0);
+                                  bit_moves::BitOfSquare(square2), alpha, beta, disc_diff, allow_pass);
 }
 
 int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha, int beta,
-                      int disc_diff, int allow_pass) {
+                      int disc_diff, PassRule allow_pass) {
     return last_empties::SolveThree(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
                                     bit_moves::BitOfSquare(square2), bit_moves::BitOfSquare(square3), alpha,
-                                    beta, disc_diff, allow_pass != 0);
+                                    beta, disc_diff, allow_pass);
 }
 
 int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
-                     int alpha, int beta, int disc_diff, int allow_pass) {
+                     int alpha, int beta, int disc_diff, PassRule allow_pass) {
     return last_empties::SolveFour(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
                                    bit_moves::BitOfSquare(square2), bit_moves::BitOfSquare(square3),
-                                   bit_moves::BitOfSquare(square4), alpha, beta, disc_diff, allow_pass != 0);
+                                   bit_moves::BitOfSquare(square4), alpha, beta, disc_diff, allow_pass);
 }
 
 int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties, int disc_diff,
-                  int allow_pass) {
+                  PassRule allow_pass) {
     return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
 }
 
 int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties,
-                        int disc_diff, int allow_pass) {
+                        int disc_diff, PassRule allow_pass) {
     SolveSquares list;
     const uint64_t present = NumberListedSquares(&list);
     return SolveHashed(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
-                       empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
+                       empties, disc_diff, allow_pass, BoardHash(), &solver.solver_best_move);
 }
 
 int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                      int allow_pass) {
+                      PassRule allow_pass) {
     SolveSquares list;
     const uint64_t present = NumberListedSquares(&list);
     return SolveFastest(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
-                        side, empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
+                        side, empties, disc_diff, allow_pass, BoardHash(), &solver.solver_best_move);
 }
 
 int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
-                       int allow_pass) {
+                       PassRule allow_pass) {
     DiscMask own, opp;
     BoardToMasks(board_cells, side, &own, &opp);
     if (empties < 9)

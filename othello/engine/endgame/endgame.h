@@ -50,21 +50,21 @@ bool PollEndgameStop();
 bool StableDiscCut(DiscMask own, DiscMask opp, int side, int alpha, int* beta);
 
 int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
-                    int allow_pass);
+                    PassRule allow_pass);
 int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha, int beta,
-                      int disc_diff, int allow_pass);
+                      int disc_diff, PassRule allow_pass);
 int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
-                     int alpha, int beta, int disc_diff, int allow_pass);
+                     int alpha, int beta, int disc_diff, PassRule allow_pass);
 // These three take the empty squares from the empties list (BuildEmptiesList). SolveByParityHashed and
 // SolveFastestFirst also read and keep in step the global board and the position hash.
 int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                  int allow_pass);
+                  PassRule allow_pass);
 int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                        int allow_pass);
+                        PassRule allow_pass);
 int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                      int allow_pass);
+                      PassRule allow_pass);
 
 // Solves the global board (passed as board_cells) for side: the caller builds the empties list first,
 // keeps the position hash in step, and reads solver_best_move afterwards.
 int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
-                       int allow_pass);
+                       PassRule allow_pass);

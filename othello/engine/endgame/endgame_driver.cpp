@@ -101,7 +101,8 @@ void KeepRootBestMove(int side) {
 }
 
 int RootSearch(int empties, int side, int alpha, int beta, int selectivity) {
-    const int value = ClampedEndgameSearch(0, empties, side, alpha, beta, selectivity, PASS_ALLOWED);
+    const int value =
+        ClampedEndgameSearch(0, empties, side, alpha, beta, selectivity, PassRule::PASS_ALLOWED);
     NormaliseBigCount(&counters.node_count);
     return value;
 }
@@ -224,7 +225,8 @@ void CompleteEndgamePv(int side, int selectivity) {
             passes++;
         } else {
             const int empties = 60 - pos.placed_count;
-            ClampedEndgameSearch(length, length + empties, side, -64, 64, selectivity, PASS_ALLOWED);
+            ClampedEndgameSearch(length, length + empties, side, -64, 64, selectivity,
+                                 PassRule::PASS_ALLOWED);
             const int move = search_state.pv[length][length];
             // A stopped search or a line without a playable move ends the walk.
             if (AbortPending() || search_state.pv_length[length] <= length || !ValidateMove(move, side))

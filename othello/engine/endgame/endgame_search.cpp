@@ -76,8 +76,8 @@ inline bool ChildRefutes(const TableEntry& child, int empties, int selectivity, 
 
 // A node's selective cut-offs: shallow midgame searches that predict the endgame value with a margin. Returns
 // 1 with *value set when the node is settled (or the search stopped).
-int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, int allow_pass, int empties,
-                     int* value) {
+int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, PassRule allow_pass,
+                     int empties, int* value) {
     const int stage = pos.placed_count;
     for (int k = 0; k < endgame_cut_count[stage]; k++) {
         const int d = endgame_cut_depths[stage][k];
@@ -143,7 +143,7 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
         if (score != CUT_MOVE_SCORE) {
             score -= MidgameNodeSearch(depth + 1, depth + order_depth, opponent, -SCORE_SENTINEL,
                                        ORDERING_MARGIN - SCORE_UNIT * alpha, TableUse::USE_TABLE,
-                                       Selection::SELECTIVE, PASS_ALLOWED);
+                                       Selection::SELECTIVE, PassRule::PASS_ALLOWED);
             if (AbortPending()) {
                 RetractMove(side, square);
                 *stopped = true;
@@ -186,8 +186,8 @@ bool StableBoardCut(int side, int alpha, int* beta) {
 }
 
 // A node's hand-off: the bitboard solver takes the last empties. It names a move only when it tried one.
-int SolveLastEmpties(int depth, int side, int alpha, int beta, int empties, int disc_diff, int allow_pass,
-                     bool root_text) {
+int SolveLastEmpties(int depth, int side, int alpha, int beta, int empties, int disc_diff,
+                     PassRule allow_pass, bool root_text) {
     BuildEmptiesList(pos.board);
     const int value = SolveBoardPosition(pos.board, alpha, beta, side, empties, disc_diff, allow_pass);
     if (solver.solver_best_move != PASS_MOVE) {
@@ -264,22 +264,26 @@ int OrderingDepth(int empties, int depth) {
 int SearchEndgameMove(int k, int depth, int end_depth, int opponent, int alpha, int best, int beta,
                       int selectivity) {
     if (k == 0)
-        return -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity, PASS_ALLOWED);
+        return -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity,
+                                  PassRule::PASS_ALLOWED);
     const int a = std::max(alpha, best);
-    int value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, PASS_ALLOWED);
+    int value =
+        -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, PassRule::PASS_ALLOWED);
     if (value > a && value < beta && !AbortPending())
         value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta,
-                                   selectivity == 0 ? -value : SCORE_SENTINEL, selectivity, PASS_ALLOWED);
+                                   selectivity == 0 ? -value : SCORE_SENTINEL, selectivity,
+                                   PassRule::PASS_ALLOWED);
     return value;
 }
 
 // A node without a legal move passes, or, right after a pass, ends the game.
-int PassOrFinish(int depth, int end_depth, int side, int alpha, int beta, int selectivity, int allow_pass) {
+int PassOrFinish(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
+                 PassRule allow_pass) {
     const int opponent = OpponentOf(side);
-    if (allow_pass) {
+    if (allow_pass == PassRule::PASS_ALLOWED) {
         TogglePass();
         const int value =
-            -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, AFTER_PASS);
+            -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, PassRule::AFTER_PASS);
         TogglePass();
         return value;
     }
@@ -339,14 +343,14 @@ void PromoteBestMove(int list[4], int move, int position, int* count) {
 }
 
 int ClampedEndgameSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
-                         int allow_pass) {
+                         PassRule allow_pass) {
     if (alpha < -63) alpha = -64;
     if (beta > 64) beta = 64;
     return EndgameNodeSearch(depth, end_depth, side, alpha, beta, selectivity, allow_pass);
 }
 
 int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
-                      int allow_pass) {
+                      PassRule allow_pass) {
     assert(depth >= 0 && depth + 1 < PV_SIZE);
     const int opponent = OpponentOf(side);
     const int empties = end_depth - depth;

@@ -137,8 +137,8 @@ enum CutResult { CUT_NONE, CUT_SCORED, CUT_RETURN };
 
 // The cut plans of an interior node. Returns CUT_RETURN with *value set when the node is cut
 // (or the search stopped), CUT_SCORED when the depth-one pass left the moves scored for the move loop.
-CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, TableUse use_table, int pass_ok,
-                      int hash_move, int* value) {
+CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, TableUse use_table,
+                      PassRule pass_ok, int hash_move, int* value) {
     const CutPlan& plan = cut_plans[remaining];
     const int placed = pos.placed_count;
     const int store = use_table == TableUse::USE_TABLE && midgame_state.table_store_on;
@@ -259,7 +259,7 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
         if (InList(m.list, m.hash_count, square)) continue;
         if (ApplyMove(side, square, HashUpdate::HASH_UPDATED) == 0) continue;
         const int v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far,
-                                        TableUse::NO_TABLE, Selection::FULL_WIDTH, PASS_ALLOWED);
+                                        TableUse::NO_TABLE, Selection::FULL_WIDTH, PassRule::PASS_ALLOWED);
         best_so_far = std::max(best_so_far, -v);
         RetractMove(side, square);
         m.scores[square] = -v;
@@ -302,15 +302,15 @@ NODE_STEP int SearchMoveValue(int tried, int ply, int depth, int opponent, int n
     *researched = false;
     if (tried == 0) {
         const int v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, noise - a, use_table,
-                                         selective, PASS_ALLOWED);
+                                         selective, PassRule::PASS_ALLOWED);
         return ROOT ? AddNoise(v, noise) : v;
     }
     int v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - a - 1, noise - a, use_table, selective,
-                               PASS_ALLOWED);
+                               PassRule::PASS_ALLOWED);
     if (ROOT) v = AddNoise(v, noise);
     if (v > a && v < beta) {
         v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, INFINITE_SCORE, use_table, selective,
-                               PASS_ALLOWED);
+                               PassRule::PASS_ALLOWED);
         if (ROOT) v = AddNoise(v, noise);
         *researched = true;
     }
@@ -335,7 +335,7 @@ void ReportRootMove(int v, int alpha, int beta, bool became_best, int tried, int
 // A node's last two plies, searched without a line of their own; the node's line is the move
 // found, or empty where the game ended.
 NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
-                           int pass_ok) {
+                           PassRule pass_ok) {
     const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
     if (midgame_state.shallow_best_move == PASS_MOVE)
         search_state.pv_length[ply] = ply;
@@ -385,19 +385,19 @@ NodeMoves StartNodeMoves(int placed, int scored, int probe, const TableEntry& en
 
 template <bool ROOT>
 int SearchNode(int ply, int depth, int side, int alpha, int beta, TableUse use_table, Selection selective,
-               int pass_ok);
+               PassRule pass_ok);
 
 // A node without a legal move: the game's end after a pass, else the opponent's search.
 template <bool ROOT>
 int PassOrEnd(int ply, int depth, int side, int alpha, int beta, TableUse use_table, Selection selective,
-              int pass_ok) {
-    if (!pass_ok) {
+              PassRule pass_ok) {
+    if (pass_ok == PassRule::AFTER_PASS) {
         search_state.pv_length[ply] = ply;
         return TerminalScore(side);
     }
     TogglePass();
-    const int v =
-        SearchNode<ROOT>(ply, depth, OpponentOf(side), -beta, -alpha, use_table, selective, AFTER_PASS);
+    const int v = SearchNode<ROOT>(ply, depth, OpponentOf(side), -beta, -alpha, use_table, selective,
+                                   PassRule::AFTER_PASS);
     TogglePass();
     return -v;
 }
@@ -406,7 +406,7 @@ int PassOrEnd(int ply, int depth, int side, int alpha, int beta, TableUse use_ta
 // interior node, the root's differences are marked.
 template <bool ROOT>
 int SearchNode(int ply, int depth, int side, int alpha, int beta, TableUse use_table, Selection selective,
-               int pass_ok) {
+               PassRule pass_ok) {
     // A leaf.
     if (ply >= depth) {
         counters.node_count.units++;
@@ -595,7 +595,7 @@ int LeafScore(int side) {
     return EvaluateByCodes(side);
 }
 
-int ShallowSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table, int pass_ok) {
+int ShallowSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table, PassRule pass_ok) {
     // The node counts; a leaf.
     counters.node_count.units++;
     if (ply >= depth) return LeafScore(side);
@@ -646,15 +646,16 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, TableUse us
             continue;
         int v;
         if (best_move < 0) {
-            v = -ShallowSearch(ply + 1, depth, opponent, -beta, -alpha, use_table, PASS_ALLOWED);
+            v = -ShallowSearch(ply + 1, depth, opponent, -beta, -alpha, use_table, PassRule::PASS_ALLOWED);
             best = v;
             best_move = square;
             best_position = i;
         } else {
             const int a = std::max(alpha, best);
-            v = -ShallowSearch(ply + 1, depth, opponent, -a - 1, -a, use_table, PASS_ALLOWED);
+            v = -ShallowSearch(ply + 1, depth, opponent, -a - 1, -a, use_table, PassRule::PASS_ALLOWED);
             if (v > a && v < beta)
-                v = -ShallowSearch(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, PASS_ALLOWED);
+                v = -ShallowSearch(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table,
+                                   PassRule::PASS_ALLOWED);
             if (v > best) {
                 best = v;
                 best_move = square;
@@ -673,12 +674,12 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, TableUse us
     }
     // No legal move: a pass, or the end of the game.
     if (best_move < 0) {
-        if (!pass_ok) {
+        if (pass_ok == PassRule::AFTER_PASS) {
             midgame_state.shallow_best_move = PASS_MOVE;
             return TerminalScore(side);
         }
         TogglePass();
-        const int v = ShallowSearch(ply, depth, opponent, -beta, -alpha, use_table, AFTER_PASS);
+        const int v = ShallowSearch(ply, depth, opponent, -beta, -alpha, use_table, PassRule::AFTER_PASS);
         TogglePass();
         return -v;
     }
@@ -693,12 +694,12 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, TableUse us
 }
 
 int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
-                      Selection selective, int pass_ok) {
+                      Selection selective, PassRule pass_ok) {
     return SearchNode<false>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
 }
 
 int MidgameRootPass(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
-                    Selection selective, int pass_ok) {
+                    Selection selective, PassRule pass_ok) {
     return SearchNode<true>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
 }
 
@@ -718,7 +719,8 @@ int DepthOneSearch(int side) {
     if (count == 0) {
         // Not for a side without a move; answer with the position's value all the same.
         search_state.pv_length[0] = 0;
-        return ShallowSearch(0, 1, side, NOTHING_FOUND, INFINITE_SCORE, TableUse::NO_TABLE, PASS_ALLOWED);
+        return ShallowSearch(0, 1, side, NOTHING_FOUND, INFINITE_SCORE, TableUse::NO_TABLE,
+                             PassRule::PASS_ALLOWED);
     }
     int best = NOTHING_FOUND, best_move = PASS_MOVE;
     int best_safe = NOTHING_FOUND, best_safe_move = PASS_MOVE;
@@ -729,7 +731,7 @@ int DepthOneSearch(int side) {
         counters.eval_count.units++;
         const int s = -EvaluateByCodes(opponent);
         const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, TableUse::NO_TABLE,
-                                         Selection::FULL_WIDTH, AFTER_PASS);
+                                         Selection::FULL_WIDTH, PassRule::AFTER_PASS);
         RetractMove(side, move);
         if (s > best) best = s, best_move = move;
         if (t >= DECIDED_LOW && s > best_safe) best_safe = s, best_safe_move = move;
@@ -764,7 +766,7 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
                        : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, TableUse::USE_TABLE,
                                          depth >= SELECTIVE_FROM_DEPTH ? Selection::SELECTIVE
                                                                        : Selection::FULL_WIDTH,
-                                         PASS_ALLOWED);
+                                         PassRule::PASS_ALLOWED);
     const bool stopped = StopRequested();
     int move;
     if (stopped) {

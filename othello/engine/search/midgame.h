@@ -71,11 +71,11 @@ int LeafScore(int side);
 // ply: distance from the root; depth: the ply at which the search ends; alpha < beta: the window;
 // use_table: the node may use the transposition table (subject to the switches); selective: it may use
 // cut plans; pass_ok: 0 right after a pass, so that two passes in a row end the game.
-int ShallowSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table, int pass_ok);
+int ShallowSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table, PassRule pass_ok);
 int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
-                      Selection selective, int pass_ok);
+                      Selection selective, PassRule pass_ok);
 int MidgameRootPass(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
-                    Selection selective, int pass_ok);
+                    Selection selective, PassRule pass_ok);
 // Keeps a node's list of up to four best moves, most recent first.
 void PushBestMove(int list[4], int move, int tried, int hash_count);
 // The iteration of depth 1: the best static value, preferring moves after which the opponent cannot end

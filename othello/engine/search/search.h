@@ -33,7 +33,7 @@ struct Assessment {
 
 // The two-valued arguments the searches and the move computation share, by name:
 // whether a pass is allowed at a node (0 right after a pass, so that two passes in a row end the game);
-enum PassRule : int { AFTER_PASS = 0, PASS_ALLOWED = 1 };
+enum class PassRule { AFTER_PASS, PASS_ALLOWED };
 // whether a computation is a move of the game (it clears and sums the counters, charges the book
 // tolerance, records solved sides and iteration scores) or a look ahead (an analysis, a solve's book
 // check);

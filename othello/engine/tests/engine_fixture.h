@@ -106,7 +106,7 @@ inline int PlainExact(int side) {
     pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
     if (empties <= 12) {
         BuildEmptiesList(pos.board);
-        return SolveBoardPosition(pos.board, -64, 64, side, empties, own - opp, PASS_ALLOWED);
+        return SolveBoardPosition(pos.board, -64, 64, side, empties, own - opp, PassRule::PASS_ALLOWED);
     }
     int best = -100;
     for (int square = 11; square <= 88; square++) {

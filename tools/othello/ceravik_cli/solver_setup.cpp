@@ -127,8 +127,8 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
         score = midgame_state.last_search_score;
     } else {
         BuildEmptiesList(pos.board);
-        score =
-            SolveBoardPosition(pos.board, -64, 64, solving_side, outcome.empties, own - opp, PASS_ALLOWED);
+        score = SolveBoardPosition(pos.board, -64, 64, solving_side, outcome.empties, own - opp,
+                                   PassRule::PASS_ALLOWED);
         outcome.move = solver.solver_best_move;
     }
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -150,7 +150,8 @@ PositionMeasurement MeasurePosition(const SamplePosition& position, const Measur
         const int own = DiscsOfColour(position.side);
         const int opp = DiscsOfColour(OpponentOf(position.side));
         BuildEmptiesList(pos.board);
-        m.exact = SolveBoardPosition(pos.board, -64, 64, position.side, empties, own - opp, PASS_ALLOWED);
+        m.exact =
+            SolveBoardPosition(pos.board, -64, 64, position.side, empties, own - opp, PassRule::PASS_ALLOWED);
         m.has_exact = 1;
     }
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -119,8 +119,10 @@ TEST_F(EndgameDriverTest, ClampedSearchHoldsTheWindowInsideTheDiscRange) {
     std::mt19937 rng(5);
     const int side = engine_fixture::LoadRandomPosition(&rng, 10);
     const int expected = engine_fixture::PlainExact(side);
-    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -100, 100, SELECTIVITY_EXACT, PASS_ALLOWED), expected);
-    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -64, 64, SELECTIVITY_EXACT, PASS_ALLOWED), expected);
+    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -100, 100, SELECTIVITY_EXACT, PassRule::PASS_ALLOWED),
+              expected);
+    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -64, 64, SELECTIVITY_EXACT, PassRule::PASS_ALLOWED),
+              expected);
 }
 
 // The tick source fires the stop request once the win/loss/draw result has been published.

@@ -188,7 +188,7 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
         const SearchState before = SearchState::Take();
         // Depth 1 as a node search; 2 .. 5 as the iterations of a move computation, table on.
         EXPECT_EQ(MidgameNodeSearch(0, 1, side, -INF, INF, TableUse::USE_TABLE, Selection::FULL_WIDTH,
-                                    PASS_ALLOWED),
+                                    PassRule::PASS_ALLOWED),
                   Negamax(1, side, false))
             << position.text;
         for (int depth = 2; depth <= 5; depth++) {
@@ -236,12 +236,12 @@ TEST_F(MidgameTest, CutPlansNeedPlyPlusShallowDepthOfEight) {
         NewGame();
         Load(position);
         const int full = MidgameNodeSearch(0, 6, position.side, -INF, INF, TableUse::USE_TABLE,
-                                           Selection::FULL_WIDTH, PASS_ALLOWED);
+                                           Selection::FULL_WIDTH, PassRule::PASS_ALLOWED);
         const uint32_t full_nodes = counters.node_count.units;
         NewGame();
         Load(position);
         EXPECT_EQ(MidgameNodeSearch(0, 6, position.side, -INF, INF, TableUse::USE_TABLE, Selection::SELECTIVE,
-                                    PASS_ALLOWED),
+                                    PassRule::PASS_ALLOWED),
                   full);
         EXPECT_EQ(counters.node_count.units, full_nodes);
     }
@@ -346,7 +346,7 @@ TEST_F(MidgameTest, AStoppedCutProbeProvesNothingAndStoresNothing) {
     ASSERT_EQ(cut_plans[10].tries, 2);
     polling.search_aborted = 1;
     EXPECT_EQ(MidgameNodeSearch(6, 16, position.side, -200, 200, TableUse::USE_TABLE, Selection::SELECTIVE,
-                                PASS_ALLOWED),
+                                PassRule::PASS_ALLOWED),
               ABORT_SCORE);
     polling.search_aborted = 0;
     EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0);
@@ -433,9 +433,10 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     for (const Case& c : cases) {
         ClearDrafts();
         StoreTransposition(TableSlots::MIDGAME_SLOTS, planted, move, c.flags, c.draft, c.selectivity);
-        const int v =
-            c.root ? MidgameRootPass(0, 4, side, -500, 500, TableUse::USE_TABLE, c.selective, PASS_ALLOWED)
-                   : MidgameNodeSearch(0, 4, side, -500, 500, TableUse::USE_TABLE, c.selective, PASS_ALLOWED);
+        const int v = c.root ? MidgameRootPass(0, 4, side, -500, 500, TableUse::USE_TABLE, c.selective,
+                                               PassRule::PASS_ALLOWED)
+                             : MidgameNodeSearch(0, 4, side, -500, 500, TableUse::USE_TABLE, c.selective,
+                                                 PassRule::PASS_ALLOWED);
         if (c.answers) {
             EXPECT_EQ(v, planted) << c.name;
             EXPECT_EQ(search_state.pv[0][0], move) << c.name;
@@ -447,7 +448,7 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     ClearDrafts();
     StoreTransposition(TableSlots::MIDGAME_SLOTS, planted, NO_TABLE_MOVE, TT_MIDGAME | TT_EXACT, 10, 0);
     EXPECT_EQ(std::clamp(MidgameNodeSearch(0, 4, side, -500, 500, TableUse::USE_TABLE, Selection::FULL_WIDTH,
-                                           PASS_ALLOWED),
+                                           PassRule::PASS_ALLOWED),
                          -500, 500),
               std::clamp(honest, -500, 500));
 }
