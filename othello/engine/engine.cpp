@@ -119,7 +119,7 @@ BestMove Engine::ComputeBestMove(const BoardGrid grid, MoveEvaluation* evaluatio
     LoadBoard(grid);
     // No book tolerance, the opening tree asked, no stop yet.
     SetBookTolerance(0);
-    SetConsultOpeningTree(SWITCH_ON);
+    SetConsultOpeningTree(Switch::SWITCH_ON);
     polling.search_aborted = 0;
     // The move, untimed: the level's depths decide.
     StartMoveClock(UNTIMED_LIMIT);
@@ -144,7 +144,7 @@ void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationC
     polling.analysis_user_data = user_data;
     // No book tolerance, no opening tree, no stop yet.
     SetBookTolerance(0);
-    SetConsultOpeningTree(SWITCH_OFF);
+    SetConsultOpeningTree(Switch::SWITCH_OFF);
     polling.search_aborted = 0;
     // Nothing reported yet; an untimed clock.
     ResetReportCache();
@@ -168,7 +168,7 @@ void Engine::NewGame() {
     }
     SetDeviationBonus(16, 32, 0.0);
     SetDrawAvoidance(DRAW_NEUTRAL);
-    SetKeepLearnedDraws(SWITCH_ON);
+    SetKeepLearnedDraws(Switch::SWITCH_ON);
 }
 
 void Engine::RequestAbort() {

@@ -430,6 +430,6 @@ void SetBookTolerance(int tolerance) {
 void SetDrawAvoidance(int mode) {
     book_play.draw_avoidance = mode;
 }
-void SetKeepLearnedDraws(int flag) {
-    book_play.keep_learned_draws = flag;
+void SetKeepLearnedDraws(Switch flag) {
+    book_play.keep_learned_draws = flag == Switch::SWITCH_ON;
 }

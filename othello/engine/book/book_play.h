@@ -72,4 +72,4 @@ void SetDeviationBonus(int low, int high, double bonus);
 void ResetBookSlack();
 void SetBookTolerance(int tolerance);
 void SetDrawAvoidance(int mode);
-void SetKeepLearnedDraws(int flag);
+void SetKeepLearnedDraws(Switch flag);

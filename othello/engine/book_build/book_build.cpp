@@ -219,7 +219,7 @@ void SetUpBookEngine(const char* data_folder, int hash_bits) {
     SetBookTolerance(0);
     SetDeviationBonus(16, 32, 0.0);
     SetDrawAvoidance(DRAW_NEUTRAL);
-    SetKeepLearnedDraws(SWITCH_ON);
+    SetKeepLearnedDraws(Switch::SWITCH_ON);
     SetBookShard(0, 1);
 }
 

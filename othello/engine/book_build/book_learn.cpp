@@ -76,13 +76,13 @@ bool GameIsLearnable(int complete, int count) {
 void LearnGame(int count, int learned) {
     count = std::max(0, std::min(60, count));
     ClearTimeAbort();
-    SetTimeChecks(SWITCH_OFF);
+    SetTimeChecks(Switch::SWITCH_OFF);
     // The solver's records of the game just played: how far it solved exactly and for win/loss/draw.
     const int exact_empties = MaxExactSolvedEmpties();
     const int wld_empties = MaxWldSolvedEmpties();
     SetAltSearchDepth(learning.learn_alt_depth);
     LearnPreparedGame(count, learning.learn_cutoff, exact_empties, wld_empties, learned);
-    SetTimeChecks(SWITCH_ON);
+    SetTimeChecks(Switch::SWITCH_ON);
 }
 
 void AddGameToBookFile(int count, const int* moves, int cutoff, int alt_depth, int exact_empties,

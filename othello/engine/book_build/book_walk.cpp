@@ -22,8 +22,8 @@ void PrepareBookWalk() {
     int side = SQ_BLACK;
     NewGameState(nullptr, &side);
     SetTableUse(TableProbes::PROBES, TableStores::STORES);
-    SetBudgetChecks(SWITCH_OFF);
-    SetTimeChecks(SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
+    SetTimeChecks(Switch::SWITCH_OFF);
     // A stop left over from an earlier computation must not cut the book's searches short.
     polling.search_aborted = 0;
     ClearBudgetStop();

@@ -483,6 +483,6 @@ int MaxExactSolvedEmpties() {
     return endgame_state.max_exact_empties;
 }
 
-void SetEndgameReporting(int flag) {
-    endgame_state.endgame_reporting = flag;
+void SetEndgameReporting(Switch flag) {
+    endgame_state.endgame_reporting = flag == Switch::SWITCH_ON;
 }

@@ -49,4 +49,4 @@ void CompleteEndgamePv(int side, int selectivity);
 
 int MaxWldSolvedEmpties();
 int MaxExactSolvedEmpties();
-void SetEndgameReporting(int flag);
+void SetEndgameReporting(Switch flag);

@@ -101,9 +101,9 @@ Assessment ValueAfterMove(int side, Valuing valuing, int use_book, int depth, in
 
 // An analysis runs untimed, without budget or noise, from a freshly computed hash.
 void BeginAnalysis(int side) {
-    SetTimeChecks(SWITCH_OFF);
-    SetBudgetChecks(SWITCH_OFF);
-    SetNoiseEnabled(SWITCH_OFF);
+    SetTimeChecks(Switch::SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
+    SetNoiseEnabled(Switch::SWITCH_OFF);
     StartMoveClock(0.0);
     ClearTimeAccounts();
     ComputePositionHash(side, pos.board);
@@ -316,7 +316,7 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         best.move = polling.analysis_list[0].move;
     }
     // Every search below is the opponent's: its assessments are turned to the side's view.
-    SetAssessmentNegate(SWITCH_ON);
+    SetAssessmentNegate(Switch::SWITCH_ON);
     // The ordering depth: evaluation alone near the end, else 3 or 5 plies.
     const int deepest = std::max({depth, exact_empties, wld_empties});
     const int order_depth = empties < 12 ? 1 : deepest >= 16 ? 6 : 4;
@@ -361,13 +361,13 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         SetPvAfter(best.move, best.pv, best.pv_length);
     else
         ClearPv();
-    SetAssessmentNegate(SWITCH_OFF);
+    SetAssessmentNegate(Switch::SWITCH_OFF);
     if (legal_count > 0) SetCurrentAssessment(&polling.analysis_list[0].assessment);
     // The switches back, the depth counted.
     SetHashModifiers(0, 0);
-    SetTimeChecks(SWITCH_ON);
-    SetBudgetChecks(SWITCH_ON);
-    SetNoiseEnabled(SWITCH_ON);
+    SetTimeChecks(Switch::SWITCH_ON);
+    SetBudgetChecks(Switch::SWITCH_ON);
+    SetNoiseEnabled(Switch::SWITCH_ON);
     computation.search_depth += 1;
     computation.analysed_move = 0;
     return best.move;
@@ -376,8 +376,8 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
 void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     const int opponent = OpponentOf(side);
     // No checks; the clock, the accounts, the hash and the node count afresh.
-    SetTimeChecks(SWITCH_OFF);
-    SetBudgetChecks(SWITCH_OFF);
+    SetTimeChecks(Switch::SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
     StartMoveClock(0.0);
     ClearTimeAccounts();
     ComputePositionHash(side, pos.board);
@@ -430,8 +430,8 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
         SetPvAfter(first_move, kept_pv, kept_length);
     else
         ClearPv();
-    SetTimeChecks(SWITCH_ON);
-    SetBudgetChecks(SWITCH_ON);
+    SetTimeChecks(Switch::SWITCH_ON);
+    SetBudgetChecks(Switch::SWITCH_ON);
 }
 
 void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
@@ -443,7 +443,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     polling.analysis_count = 1;
     PrefillEntry(&polling.analysis_list[0], side, move, NOT_FROM_BOOK);
     computation.analysed_move = move;
-    SetAssessmentNegate(SWITCH_ON);
+    SetAssessmentNegate(Switch::SWITCH_ON);
     ApplyMove(side, move, HashUpdate::HASH_UPDATED);
     // The given move solved to the end.
     polling.analysis_list[0].assessment = ValueAfterMove(side, SEARCHED, use_book, 59, e - 1, 59);
@@ -455,7 +455,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
         TakeVariation(&polling.analysis_list[0], move);
     RetractMove(side, move);
     computation.analysed_move = 0;
-    SetAssessmentNegate(SWITCH_OFF);
+    SetAssessmentNegate(Switch::SWITCH_OFF);
     computation.search_depth += 1;
     // The engine's own choice, first when it differs from the given move.
     Assessment own{};
@@ -476,7 +476,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     // The first entry's line and assessment published; the switches back.
     SetPv(polling.analysis_list[0].variation, polling.analysis_list[0].variation_length);
     SetCurrentAssessment(&polling.analysis_list[0].assessment);
-    SetTimeChecks(SWITCH_ON);
-    SetBudgetChecks(SWITCH_ON);
-    SetNoiseEnabled(SWITCH_ON);
+    SetTimeChecks(Switch::SWITCH_ON);
+    SetBudgetChecks(Switch::SWITCH_ON);
+    SetNoiseEnabled(Switch::SWITCH_ON);
 }

@@ -189,7 +189,7 @@ int RunIterations(int side, int update, int timed, const SearchSchedule& schedul
                   Assessment* midgame, int* skip) {
     ClearTimeAbort();
     ClearBudgetStop();
-    SetBudgetChecks(update);
+    SetBudgetChecks(update ? Switch::SWITCH_ON : Switch::SWITCH_OFF);
     SetTableUse(TableProbes::PROBES, TableStores::STORES);
     const int limit = timed ? TIMED_DEPTH_LIMIT : schedule.last_depth;
     int d = timed ? 2 : schedule.first_depth;

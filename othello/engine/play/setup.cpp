@@ -147,16 +147,16 @@ void NewGameState(const char* path, int* side) {
     Reconstruct(computation);
 }
 
-void SetLogEnabled(int enabled) {
-    engine_settings.log_enabled = enabled;
+void SetLogEnabled(Switch enabled) {
+    engine_settings.log_enabled = enabled == Switch::SWITCH_ON;
 }
 
 void SetScoreHandicap(int handicap) {
     engine_settings.score_handicap = handicap;
 }
 
-void SetConsultOpeningTree(int consult) {
-    engine_settings.consult_opening_tree = consult;
+void SetConsultOpeningTree(Switch consult) {
+    engine_settings.consult_opening_tree = consult == Switch::SWITCH_ON;
 }
 
 void SetScriptedOpening(const char* line) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "othello/engine/search/search.h"
+
 constexpr int LOG_PATH_SIZE = 2048;
 // How the set-up seeds the random generator: from 1, or from the clock.
 enum RandomSeed : int { SEED_ONE = 0, SEED_FROM_CLOCK = 1 };
@@ -48,7 +50,7 @@ void LoadStartPosition(const char* path, int* side);
 // The trace file's path: folder joined with name, without a doubled separator.
 std::string JoinLogPath(const std::string& folder, const char* name);
 
-void SetLogEnabled(int enabled);
+void SetLogEnabled(Switch enabled);
 void SetScoreHandicap(int handicap);
-void SetConsultOpeningTree(int consult);
+void SetConsultOpeningTree(Switch consult);
 void SetScriptedOpening(const char* line);

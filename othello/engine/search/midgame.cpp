@@ -551,8 +551,8 @@ void SetTableUse(TableProbes probe, TableStores store) {
     midgame_state.table_store_on = store == TableStores::STORES;
 }
 
-void SetBudgetChecks(int on) {
-    switches.budget_checks_on = on;
+void SetBudgetChecks(Switch on) {
+    switches.budget_checks_on = on == Switch::SWITCH_ON;
 }
 
 void ClearBudgetStop() {
@@ -576,8 +576,8 @@ void DrawEvaluationNoise() {
     }
 }
 
-void SetNoiseEnabled(int on) {
-    switches.noise_enabled = on;
+void SetNoiseEnabled(Switch on) {
+    switches.noise_enabled = on == Switch::SWITCH_ON;
 }
 
 void SetNoiseAmplitude(int amplitude) {

@@ -55,13 +55,13 @@ extern MidgameState midgame_state;
 // Table switches on, no iteration recorded, noise redrawn. Called for every new game.
 void ResetMidgameState();
 void SetTableUse(TableProbes probe, TableStores store);
-void SetBudgetChecks(int on);
+void SetBudgetChecks(Switch on);
 void ClearBudgetStop();
 int BudgetStopped();
 void RaiseBudgetStop();
 
 void DrawEvaluationNoise();
-void SetNoiseEnabled(int on);
+void SetNoiseEnabled(Switch on);
 void SetNoiseAmplitude(int amplitude);
 int AddNoise(int score, int noise);
 

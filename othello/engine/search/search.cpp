@@ -286,8 +286,8 @@ void GetCurrentAssessment(Assessment* out) {
     *out = search_state.current_assessment;
 }
 
-void SetAssessmentNegate(int flag) {
-    search_state.assessment_negate = flag;
+void SetAssessmentNegate(Switch flag) {
+    search_state.assessment_negate = flag == Switch::SWITCH_ON;
 }
 
 double AssessmentValue(int category, int outcome, int score, double certainty) {

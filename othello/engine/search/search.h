@@ -43,7 +43,7 @@ enum BookUse : int { NO_BOOK = 0, USE_BOOK = 1 };
 // whether an assessment's value came from the opening book;
 enum BookBased : int { NOT_FROM_BOOK = 0, FROM_BOOK = 1 };
 // and a switch turned off or on by its setter (SetTimeChecks, SetBudgetChecks, SetNoiseEnabled, ...).
-enum Switch : int { SWITCH_OFF = 0, SWITCH_ON = 1 };
+enum class Switch { SWITCH_OFF, SWITCH_ON };
 
 constexpr int PV_SIZE = 64;
 // A completed line: every real move fills a square (at most 60) and at most one pass precedes each.
@@ -96,7 +96,7 @@ Assessment* MakeAssessment(Assessment* out, int category, int outcome, int score
                            int depth_reached, int book_based);
 void SetCurrentAssessment(const Assessment* assessment);
 void GetCurrentAssessment(Assessment* out);
-void SetAssessmentNegate(int flag);
+void SetAssessmentNegate(Switch flag);
 double AssessmentValue(int category, int outcome, int score, double certainty);
 
 // Hint move.

@@ -58,7 +58,7 @@ protected:
         e.NewGame();
         SetSolverHandoff(SOLVER_HANDOFF_EMPTIES);
         // The move computation's switches as a new process has them (the interface's calls set them).
-        SetConsultOpeningTree(SWITCH_ON);
+        SetConsultOpeningTree(Switch::SWITCH_ON);
         SetScoreHandicap(0);
         SetScriptedOpening(nullptr);
         polling.search_aborted = 0;

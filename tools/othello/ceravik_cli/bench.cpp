@@ -73,7 +73,7 @@ int RunBench(int argc, char** argv) {
         return 1;
     InitCutPlans();
     if (hashing.transposition_table == nullptr) AllocateTranspositionTable(15);
-    SetBudgetChecks(SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
     double total_nodes = 0.0, total_seconds = 0.0;
     for (const BenchPosition& position : BENCH_POSITIONS) {
         StartFreshSearch(position.squares, position.side);

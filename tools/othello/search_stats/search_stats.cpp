@@ -120,7 +120,7 @@ void SetUpMeasuring(const char* coeffs_path, int hash_bits) {
     InitCutPlans();
     if (hashing.transposition_table != nullptr) FreeTranspositionTable();
     AllocateTranspositionTable(hash_bits);
-    SetBudgetChecks(SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
 }
 
 PositionMeasurement MeasurePosition(const SamplePosition& position, const MeasureOptions& options) {

@@ -170,7 +170,7 @@ int LevelMove(Engine* engine, const Request& request) {
     LoadPatternWeightsFrom(spec.coeffs.c_str(), nullptr);
     InitCutPlans();
     AllocateTranspositionTable(PLAYER_HASH_BITS);
-    SetBudgetChecks(SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
     Request request;
     while (ReadAll(in, &request, sizeof request)) {
         int32_t answer = 0;

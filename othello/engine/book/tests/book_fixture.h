@@ -78,7 +78,7 @@ protected:
         SetBookTolerance(0);
         SetDeviationBonus(16, 32, 0.0);
         SetDrawAvoidance(DRAW_NEUTRAL);
-        SetKeepLearnedDraws(SWITCH_ON);
+        SetKeepLearnedDraws(Switch::SWITCH_ON);
         test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     }
     void TearDown() override { ClearBookPositions(); }

@@ -205,7 +205,7 @@ TEST_F(BookPlayTest, DrawsAreAvoidedOnlyFromOpenPositionsAndNotIntoLearnedDraws)
     };
     for (const Case& test : cases) {
         SetDrawAvoidance(test.mode);
-        SetKeepLearnedDraws(test.keep);
+        SetKeepLearnedDraws(test.keep ? Switch::SWITCH_ON : Switch::SWITCH_OFF);
         book.book_positions[f4].flags =
             static_cast<uint16_t>(B | BOOK_FLAG_WLD | (test.learned ? BOOK_FLAG_LEARNED : 0));
         bool listed = false;

@@ -87,7 +87,7 @@ protected:
         InitOpeningBook(); // an empty book with the fixed codes
         DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
         SetDrawAvoidance(DRAW_NEUTRAL);
-        SetKeepLearnedDraws(SWITCH_ON);
+        SetKeepLearnedDraws(Switch::SWITCH_ON);
         SetDeviationBonus(16, 32, 0.0);
         SetAltSearchDepth(2);
         SetAltValueWindow(0, 1000);

@@ -222,9 +222,9 @@ TEST(EndgameDriverPromoteBestMoveTest, KeepsTheBestMovesMostRecentFirst) {
 // The reporting switch the front end may set: the driver reads it before every status line.
 TEST(EndgameDriverReportingTest, SetEndgameReportingStoresTheFlag) {
     const int saved = endgame_state.endgame_reporting;
-    SetEndgameReporting(SWITCH_OFF);
+    SetEndgameReporting(Switch::SWITCH_OFF);
     EXPECT_EQ(endgame_state.endgame_reporting, 0);
-    SetEndgameReporting(SWITCH_ON);
+    SetEndgameReporting(Switch::SWITCH_ON);
     EXPECT_EQ(endgame_state.endgame_reporting, 1);
     endgame_state.endgame_reporting = saved;
 }

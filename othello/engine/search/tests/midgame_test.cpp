@@ -137,11 +137,11 @@ protected:
         }
         NewGame();
         QuietEngine();
-        SetBudgetChecks(SWITCH_OFF);
+        SetBudgetChecks(Switch::SWITCH_OFF);
     }
     void TearDown() override {
         QuietEngine();
-        SetBudgetChecks(SWITCH_ON);
+        SetBudgetChecks(Switch::SWITCH_ON);
         SetNaturalMoveOrder(); // the order other tests start from
     }
     // No stop request, no analysis, no texts.
@@ -533,16 +533,16 @@ TEST_F(MidgameTest, IterationScoresAreRecordedOnlyWithUpdate) {
 }
 
 TEST_F(MidgameTest, BudgetStopFollowsTheBudgetSwitch) {
-    for (int on : {0, 1}) {
+    for (Switch on : {Switch::SWITCH_OFF, Switch::SWITCH_ON}) {
         SetBudgetChecks(on);
         ClearBudgetStop();
         RaiseBudgetStop();
-        EXPECT_EQ(BudgetStopped(), on);
+        EXPECT_EQ(BudgetStopped(), on == Switch::SWITCH_ON);
     }
     // An iteration past its budget raises the stop when checks are on.
     StartMoveClock(100.0);
     timing.move_budget = -1.0;
-    SetBudgetChecks(SWITCH_ON);
+    SetBudgetChecks(Switch::SWITCH_ON);
     ClearBudgetStop();
     Load({test_support::START_POSITION, SQ_BLACK});
     Assessment out;
@@ -568,10 +568,10 @@ TEST_F(MidgameTest, NoiseLeavesDecidedScoresAlone) {
         nonzero += noise != 0;
     }
     EXPECT_GT(nonzero, 0);
-    SetNoiseEnabled(SWITCH_OFF);
+    SetNoiseEnabled(Switch::SWITCH_OFF);
     DrawEvaluationNoise();
     for (int noise : midgame_state.evaluation_noise) EXPECT_EQ(noise, 0);
-    SetNoiseEnabled(SWITCH_ON);
+    SetNoiseEnabled(Switch::SWITCH_ON);
     SetNoiseAmplitude(0);
     DrawEvaluationNoise();
 }

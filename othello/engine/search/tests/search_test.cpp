@@ -318,7 +318,7 @@ TEST_F(SearchTest, NegatedPublicationTurnsTheAssessmentAround) {
     for (const Case& c : cases) {
         Assessment a;
         MakeAssessment(&a, CAT_EXACT, c.outcome, c.score, 0.5, 9, FROM_BOOK);
-        SetAssessmentNegate(SWITCH_ON);
+        SetAssessmentNegate(Switch::SWITCH_ON);
         SetCurrentAssessment(&a);
         Assessment out;
         GetCurrentAssessment(&out);
@@ -328,7 +328,7 @@ TEST_F(SearchTest, NegatedPublicationTurnsTheAssessmentAround) {
         EXPECT_EQ(out.depth_reached, 9);
         EXPECT_EQ(out.certainty, 0.5);
         EXPECT_EQ(out.book_based, 1);
-        SetAssessmentNegate(SWITCH_OFF);
+        SetAssessmentNegate(Switch::SWITCH_OFF);
         SetCurrentAssessment(&a);
         GetCurrentAssessment(&out);
         EXPECT_EQ(out.outcome, c.outcome);
