@@ -23,7 +23,7 @@
 namespace {
 
 constexpr double UNTIMED_LIMIT = 100000000.0;
-constexpr int UNTIMED_SECONDS = 100000000;
+constexpr MoveClock UNTIMED_CLOCK{100000000, 0};
 constexpr int ENGINE_HASH_BITS = 15;
 
 [[noreturn]] void InternalError(const char* where) {
@@ -96,11 +96,11 @@ Engine::~Engine() {
     if (polling.abort_request_ptr == &abort_requested) polling.abort_request_ptr = nullptr;
 }
 
-int Engine::SetLevel(int depth, int exact, int wld, int book) {
+int Engine::SetLevel(int depth, int exact, int wld, BookUse book) {
     midgame_depth = depth;
     exact_empties = exact;
     wld_empties = wld;
-    use_book = static_cast<uint8_t>(book);
+    use_book = book == BookUse::USE_BOOK ? 1 : 0;
     return 1;
 }
 
@@ -124,8 +124,8 @@ BestMove Engine::ComputeBestMove(const BoardGrid grid, MoveEvaluation* evaluatio
     // The move, untimed: the level's depths decide.
     StartMoveClock(UNTIMED_LIMIT);
     Assessment assessment{};
-    const int move = ChooseMove(colour, GAME_MOVE, UNTIMED_SECONDS, 0, UNTIMED, use_book, midgame_depth,
-                                exact_empties, wld_empties, &assessment);
+    const int move = ChooseMove(colour, GameUpdate::GAME_MOVE, UNTIMED_CLOCK, Timing::UNTIMED,
+                                BookUseOf(use_book), midgame_depth, exact_empties, wld_empties, &assessment);
     // The evaluation and the square as the front end reads them.
     *evaluation = ConvertEvaluation(assessment);
     if (move == PASS_MOVE) return BestMove{-1, -1, 1};
@@ -150,7 +150,7 @@ void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationC
     ResetReportCache();
     StartMoveClock(UNTIMED_LIMIT);
     // Every move valued, the board filling in as the passes go.
-    AnalyseAllMoves(colour, use_book, midgame_depth, exact_empties, wld_empties);
+    AnalyseAllMoves(colour, BookUseOf(use_book), midgame_depth, exact_empties, wld_empties);
     // The last values reported.
     ReportAnalysisUpdates();
     polling.analysis_active = 0;

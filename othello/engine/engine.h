@@ -44,7 +44,7 @@ struct Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    int SetLevel(int depth, int exact, int wld, int book);
+    int SetLevel(int depth, int exact, int wld, BookUse book);
     void GetLevel(int* depth, int* exact, int* wld, int* book) const;
     // The move for side (CELL_BLACK or CELL_WHITE) in grid at the current level, with its evaluation.
     // A stopped computation still returns a legal move; its evaluation is then that of the last finished

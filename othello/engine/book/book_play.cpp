@@ -269,10 +269,11 @@ int SolvedBookScore(int value, int* outcome) {
     return score;
 }
 
-int PickBookMove(int side, int update, Assessment* assessment) {
+int PickBookMove(int side, GameUpdate update, Assessment* assessment) {
     // 1. The slack this side may still spend.
-    long long tolerance =
-        update ? static_cast<long long>(book_play.book_tolerance) - book_play.book_slack_used[side] : 0;
+    long long tolerance = update == GameUpdate::GAME_MOVE ? static_cast<long long>(book_play.book_tolerance) -
+                                                                book_play.book_slack_used[side]
+                                                          : 0;
     if (tolerance < 1) tolerance = 0;
     if (book_play.book_candidate_count == 0) return -1;
 
@@ -308,7 +309,7 @@ int PickBookMove(int side, int update, Assessment* assessment) {
     int score = book_play.book_candidates[chosen].score;
     const int flags = book_play.book_candidates[chosen].flags;
     const int move = book_play.book_candidates[chosen].move;
-    if (update) book_play.book_slack_used[side] += best - score;
+    if (update == GameUpdate::GAME_MOVE) book_play.book_slack_used[side] += best - score;
 
     // 6., 7. Solved values become engine scores; the assessment.
     int outcome = OUTCOME_OPEN;

@@ -61,7 +61,7 @@ void AttachBookFile(const char* path, int binary);
 void ListBookCandidates(int side, int mask);
 int BookCandidateCount();
 void GetBookCandidate(BookCandidate* out, int i);
-int PickBookMove(int side, int update, Assessment* assessment);
+int PickBookMove(int side, GameUpdate update, Assessment* assessment);
 // A solved book value (a candidate's score, the mover's point of view) as an engine score (1/128 disc)
 // and its outcome: a win or loss carries the book's base, and +-29999 is a draw that one side avoids.
 int SolvedBookScore(int value, int* outcome);

@@ -84,7 +84,7 @@ int FinalDifference() {
 void SolveIntoRecord(int record, int side, int wld_only) {
     ComputePositionHash(side, pos.board);
     Assessment assessment;
-    RunEndgameSolver(side, wld_only, NO_ECHO, USE_BOOK, 0, &assessment);
+    RunEndgameSolver(side, wld_only, NO_ECHO, BookUse::USE_BOOK, 0, &assessment);
     const bool exact = assessment.category == CAT_EXACT;
     if (!exact && assessment.category != CAT_WLD) return;
     const int discs = side == SQ_BLACK ? midgame_state.last_search_score : -midgame_state.last_search_score;

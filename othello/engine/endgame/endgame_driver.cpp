@@ -266,14 +266,14 @@ int SolveFromBook(int side, int wld_only, Assessment* assessment, int* book_move
                   Assessment* book_assessment) {
     Assessment found{};
     ListBookCandidates(side, BOOK_FLAG_EXACT);
-    int move = PickBookMove(side, LOOK_AHEAD, &found);
+    int move = PickBookMove(side, GameUpdate::LOOK_AHEAD, &found);
     if (move != -1) {
         *assessment = found;
         midgame_state.last_search_score = found.score / SCORE_UNIT;
         return move;
     }
     ListBookCandidates(side, BOOK_FLAG_WLD);
-    move = PickBookMove(side, LOOK_AHEAD, &found);
+    move = PickBookMove(side, GameUpdate::LOOK_AHEAD, &found);
     if (move != -1) {
         if (wld_only) {
             *assessment = found;
@@ -387,7 +387,7 @@ void ReportExactResult(const SolveState& st, Assessment* assessment) {
 
 } // namespace
 
-int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int score_handicap,
+int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, int score_handicap,
                      Assessment* assessment) {
     assert(side == SQ_BLACK || side == SQ_WHITE);
     // Nothing is known until a phase completes; no root move of an earlier solve counts.
@@ -403,7 +403,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     // The book.
     int book_move = PASS_MOVE;
     Assessment book_assessment{};
-    if (use_book) {
+    if (use_book == BookUse::USE_BOOK) {
         const int move = SolveFromBook(side, wld_only, assessment, &book_move, &book_assessment);
         if (move != -1) return move;
     }

@@ -40,7 +40,7 @@ void InitEndgameTables();
 // echo_status: flush the status line to the standard output; score_handicap: discs that Black must win
 // by for a draw. Fills assessment and last_search_score and returns the move. A stop before any phase
 // completed gives a CAT_INTERRUPTED assessment and last_search_score ABORT_SCORE, with a legal move.
-int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int score_handicap,
+int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, int score_handicap,
                      Assessment* assessment);
 
 // Plays the game out with full-window searches and leaves the whole line in row 0 of the principal

@@ -27,7 +27,7 @@
 namespace {
 
 // How ValueAfterMove values a move: by the searches, or (a pass of depth 1) by the static evaluation alone.
-enum Valuing : int { SEARCHED = 0, EVALUATED_ONLY = 1 };
+enum class Valuing { SEARCHED, EVALUATED_ONLY };
 
 struct KeyPair {
     uint32_t hi;
@@ -54,10 +54,10 @@ bool HasLegalMove(int side) {
 
 // The value for side of the position after one of its moves: the opponent's search negated, or, when
 // the opponent must pass, the side's own search; a game that has ended is scored exactly. With
-// EVALUATED_ONLY the searches are the static evaluation.
-Assessment ValueAfterMove(int side, Valuing valuing, int use_book, int depth, int exact_empties,
+// Valuing::EVALUATED_ONLY the searches are the static evaluation.
+Assessment ValueAfterMove(int side, Valuing valuing, BookUse use_book, int depth, int exact_empties,
                           int wld_empties) {
-    const bool evaluate_only = valuing == EVALUATED_ONLY;
+    const bool evaluate_only = valuing == Valuing::EVALUATED_ONLY;
     const int opponent = OpponentOf(side);
     Assessment result{};
     auto search = [&](int mover) {
@@ -66,8 +66,8 @@ Assessment ValueAfterMove(int side, Valuing valuing, int use_book, int depth, in
             MakeAssessment(&result, CAT_MIDGAME, OUTCOME_OPEN, EvaluatePosition(mover), 0.0, 0,
                            NOT_FROM_BOOK);
         } else {
-            ChooseMove(mover, LOOK_AHEAD, 0, 0, UNTIMED, use_book, depth, exact_empties, wld_empties,
-                       &result);
+            ChooseMove(mover, GameUpdate::LOOK_AHEAD, NO_CLOCK, Timing::UNTIMED, use_book, depth,
+                       exact_empties, wld_empties, &result);
         }
         return result;
     };
@@ -181,7 +181,7 @@ int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
 // search sets the hash for its own position, so the root's is put back after each), best first. Returns
 // their number.
 int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_count, int order_depth,
-                       int use_book, int list[64]) {
+                       BookUse use_book, int list[64]) {
     int list_count = 0;
     const uint32_t root_hash_hi = pos.hash_hi, root_hash_lo = pos.hash_lo;
     for (int i = 0; i < legal_count; i++) {
@@ -191,8 +191,9 @@ int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_cou
         if (in_book) continue;
         list[list_count++] = move;
         ApplyMoveUnhashed(side, move);
-        const Assessment value = ValueAfterMove(side, order_depth == 1 ? EVALUATED_ONLY : SEARCHED, use_book,
-                                                order_depth - 1, 0, 0);
+        const Assessment value =
+            ValueAfterMove(side, order_depth == 1 ? Valuing::EVALUATED_ONLY : Valuing::SEARCHED, use_book,
+                           order_depth - 1, 0, 0);
         RetractMoveUnhashed(side, move);
         pos.hash_hi = root_hash_hi;
         pos.hash_lo = root_hash_lo;
@@ -251,7 +252,7 @@ struct AnalysisBest {
 // One pass over the searched moves at the pass's depths, each with its key offsets; an entry takes
 // its new value, the list stays sorted. A stop leaves the move's entry as it was.
 void RunAnalysisPass(int side, const int* list, int list_count, int book_count, const KeyPair* offsets,
-                     int use_book, const AnalysisDepths& d, bool first_pass, AnalysisBest* best) {
+                     BookUse use_book, const AnalysisDepths& d, bool first_pass, AnalysisBest* best) {
     for (int k = 0; k < list_count && !polling.search_aborted; k++) {
         const int move = list[k];
         int t = 0;
@@ -259,8 +260,9 @@ void RunAnalysisPass(int side, const int* list, int list_count, int book_count, 
         SetHashModifiers(offsets[move].hi, offsets[move].lo);
         computation.analysed_move = move;
         ApplyMove(side, move, HashUpdate::HASH_UPDATED);
-        const Assessment result = ValueAfterMove(side, d.cur_depth == 1 ? EVALUATED_ONLY : SEARCHED, use_book,
-                                                 d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
+        const Assessment result =
+            ValueAfterMove(side, d.cur_depth == 1 ? Valuing::EVALUATED_ONLY : Valuing::SEARCHED, use_book,
+                           d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
         if (polling.search_aborted) {
             RetractMove(side, move);
             break; // the entry keeps what it had
@@ -295,7 +297,7 @@ void ReorderByValue(int* list, int list_count, int book_count) {
 
 } // namespace
 
-int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wld_empties) {
+int AnalyseAllMoves(int side, BookUse use_book, int depth, int exact_empties, int wld_empties) {
     const int empties = 60 - pos.placed_count;
     // No checks, no noise, the clock and the hash afresh; no entry yet.
     BeginAnalysis(side);
@@ -307,7 +309,8 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     const int legal_count = pos.ply_move_count[pos.placed_count];
     for (int i = 0; i < legal_count; i++) legal[i] = pos.ply_moves[pos.placed_count][i];
     // Book moves get their book values at once.
-    if (use_book) polling.analysis_count = EnterBookMoves(side, empties, exact_empties, wld_empties);
+    if (use_book == BookUse::USE_BOOK)
+        polling.analysis_count = EnterBookMoves(side, empties, exact_empties, wld_empties);
     const int book_count = polling.analysis_count;
     // The best so far: the best book move, else nothing.
     AnalysisBest best{-SCORE_SENTINEL, 0, {}, 0};
@@ -390,7 +393,8 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     const int saved_print_progress = texts.print_progress;
     texts.print_progress = 0;
     Assessment scratch{};
-    ChooseMove(side, LOOK_AHEAD, 0, 0, UNTIMED, NO_BOOK, std::min(depth, 8), 0, 0, &scratch);
+    ChooseMove(side, GameUpdate::LOOK_AHEAD, NO_CLOCK, Timing::UNTIMED, BookUse::NO_BOOK, std::min(depth, 8),
+               0, 0, &scratch);
     texts.print_progress = saved_print_progress;
     // The moves by their ordering scores, the hash move first. (The ordering search listed the moves of
     // this ply afresh.)
@@ -412,7 +416,8 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
         SetHintMove(move);
         computation.analysed_move = move;
         ApplyMove(side, move, HashUpdate::HASH_UPDATED);
-        ChooseMove(opponent, LOOK_AHEAD, 0, 0, TIMED, NO_BOOK, depth, exact_empties, wld_empties, &scratch);
+        ChooseMove(opponent, GameUpdate::LOOK_AHEAD, NO_CLOCK, Timing::TIMED, BookUse::NO_BOOK, depth,
+                   exact_empties, wld_empties, &scratch);
         RetractMove(side, move);
         ClearHintMove();
         AddMoveTime(move, SecondsSinceReset() - started);
@@ -434,8 +439,8 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     SetBudgetChecks(Switch::SWITCH_ON);
 }
 
-void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
-    const int e = solve_exact ? 60 : 0;
+void AnalyseGivenMove(int side, int move, BookUse use_book, GivenMoveSolve solve) {
+    const int e = solve == GivenMoveSolve::GIVEN_MOVE_EXACT ? 60 : 0;
     // No checks, no noise, the clock and the hash afresh.
     BeginAnalysis(side);
     ClearBigCount(&counters.node_count);
@@ -446,7 +451,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     SetAssessmentNegate(Switch::SWITCH_ON);
     ApplyMove(side, move, HashUpdate::HASH_UPDATED);
     // The given move solved to the end.
-    polling.analysis_list[0].assessment = ValueAfterMove(side, SEARCHED, use_book, 59, e - 1, 59);
+    polling.analysis_list[0].assessment = ValueAfterMove(side, Valuing::SEARCHED, use_book, 59, e - 1, 59);
     // A stop leaves the entry unvalued; else it takes the line found.
     if (polling.search_aborted)
         MakeAssessment(&polling.analysis_list[0].assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0,
@@ -459,7 +464,8 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     computation.search_depth += 1;
     // The engine's own choice, first when it differs from the given move.
     Assessment own{};
-    const int choice = ChooseMove(side, LOOK_AHEAD, 0, 0, UNTIMED, use_book, 60, e, 60, &own);
+    const int choice =
+        ChooseMove(side, GameUpdate::LOOK_AHEAD, NO_CLOCK, Timing::UNTIMED, use_book, 60, e, 60, &own);
     if (!polling.search_aborted && choice != move && choice != PASS_MOVE) {
         polling.analysis_count = 2;
         AnalysedMove& entry = polling.analysis_list[1];

@@ -88,7 +88,7 @@ namespace {
 // The start of a computation: the trace's board, the disc counts, the legal moves (in the trace too), the
 // position's hash and noise, the counters of a move of the game, the move scores, the depth, the texts and
 // the time plan. Returns the number of legal moves.
-int PrepareComputation(int side, int update, int time, int increment, FILE* trace) {
+int PrepareComputation(int side, GameUpdate update, MoveClock clock, FILE* trace) {
     // The trace's board.
     if (trace != nullptr) PrintBoard(trace, pos.board, side, PART_SHOWN, PART_HIDDEN, PART_HIDDEN);
     // The disc counts of the position.
@@ -108,7 +108,7 @@ int PrepareComputation(int side, int update, int time, int increment, FILE* trac
         std::fprintf(trace, "\n");
     }
     // A move of the game counts afresh.
-    if (update) {
+    if (update == GameUpdate::GAME_MOVE) {
         ClearBigCount(&counters.eval_count);
         ClearBigCount(&counters.node_count);
     }
@@ -118,7 +118,7 @@ int PrepareComputation(int side, int update, int time, int increment, FILE* trac
     computation.search_depth = 1;
     ResetTimedOutput();
     // The time plan; the stages behind the game given back.
-    PlanMoveTime(time, increment, pos.placed_count + 4);
+    PlanMoveTime(clock.time, clock.increment, pos.placed_count + 4);
     if (search_state.hint_move == 0) ClearTimeAccounts();
     ReleaseStagesBelow(pos.placed_count);
     return move_count;
@@ -145,7 +145,7 @@ int AnswerPass(Assessment* assessment, FILE* trace) {
 
 // A move taken without a search, from the scripted line, the opening tree or the book (near
 // the end only moves into positions solved as far as the level solves); -1 when none offers one.
-int FixedMove(int side, int update, int use_book, int empties, int exact_empties, int wld_empties,
+int FixedMove(int side, GameUpdate update, BookUse use_book, int empties, int exact_empties, int wld_empties,
               Assessment* fixed) {
     // A scripted line.
     if (engine_settings.scripted_opening != nullptr) {
@@ -156,7 +156,7 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
         }
     }
     // The opening tree.
-    if (engine_settings.consult_opening_tree && use_book) {
+    if (engine_settings.consult_opening_tree && use_book == BookUse::USE_BOOK) {
         const int mv = PickTreeOpening(pos.board, side, UNSORTED_CONTINUATIONS);
         if (mv != -1) {
             char status[64];
@@ -166,7 +166,7 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
         }
     }
     // The book.
-    if (use_book) {
+    if (use_book == BookUse::USE_BOOK) {
         int mask = EVERY_BOOK_MOVE;
         if (empties < BOOK_MASK_EMPTIES) {
             if (wld_empties >= empties) mask = BOOK_FLAG_WLD;
@@ -185,20 +185,21 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
 // The midgame iterations, from the schedule's first depth (2 when timed) until the limit, a stop,
 // or, timed, an iteration from which the endgame can be reached (*skip). Returns the last iteration's
 // move.
-int RunIterations(int side, int update, int timed, const SearchSchedule& schedule, int empties,
+int RunIterations(int side, GameUpdate update, Timing timed, const SearchSchedule& schedule, int empties,
                   Assessment* midgame, int* skip) {
     ClearTimeAbort();
     ClearBudgetStop();
-    SetBudgetChecks(update ? Switch::SWITCH_ON : Switch::SWITCH_OFF);
+    SetBudgetChecks(update == GameUpdate::GAME_MOVE ? Switch::SWITCH_ON : Switch::SWITCH_OFF);
     SetTableUse(TableProbes::PROBES, TableStores::STORES);
-    const int limit = timed ? TIMED_DEPTH_LIMIT : schedule.last_depth;
-    int d = timed ? 2 : schedule.first_depth;
+    const bool clocked = timed == Timing::TIMED;
+    const int limit = clocked ? TIMED_DEPTH_LIMIT : schedule.last_depth;
+    int d = clocked ? 2 : schedule.first_depth;
     int iteration_move = PASS_MOVE;
     for (;;) {
         computation.search_depth = d;
         iteration_move = RunMidgameSearch(side, d, update, midgame);
         SetCurrentAssessment(midgame);
-        if (timed && midgame->category != CAT_INTERRUPTED &&
+        if (clocked && midgame->category != CAT_INTERRUPTED &&
             EndgameReachable(side, d, empties, midgame->score))
             *skip = 1;
         d++;
@@ -211,11 +212,11 @@ int RunIterations(int side, int update, int timed, const SearchSchedule& schedul
 
 // The end of a computation: the time and counters of a move of the game, the trace's last lines, the
 // principal variation completed to the end, and the trace closed.
-void FinishComputation(int side, int update, int source, int move, const Assessment& assessment,
+void FinishComputation(int side, GameUpdate update, int source, int move, const Assessment& assessment,
                        FILE* trace) {
     // The time and the counters of a move of the game.
     computation.move_time_used = ElapsedMoveTime();
-    if (update) {
+    if (update == GameUpdate::GAME_MOVE) {
         computation.total_time_used += computation.move_time_used;
         AddBigCount(&computation.total_eval_count, &counters.eval_count);
         AddBigCount(&computation.total_node_count, &counters.node_count);
@@ -244,12 +245,12 @@ void FinishComputation(int side, int update, int source, int move, const Assessm
 
 } // namespace
 
-int ChooseMove(int side, int update, int time, int increment, int timed, int use_book, int depth,
+int ChooseMove(int side, GameUpdate update, MoveClock clock, Timing timed, BookUse use_book, int depth,
                int exact_empties, int wld_empties, Assessment* assessment) {
     const int empties = 60 - pos.placed_count;
     // The start: the trace, the legal moves, the counters, the time plan.
     FILE* trace = engine_settings.log_enabled ? std::fopen(engine_settings.log_path, "a") : nullptr;
-    const int move_count = PrepareComputation(side, update, time, increment, trace);
+    const int move_count = PrepareComputation(side, update, clock, trace);
     const int first = move_count > 0 ? pos.ply_moves[pos.placed_count][0] : PASS_MOVE;
     // No legal move: a pass.
     if (move_count == 0) return AnswerPass(assessment, trace);
@@ -276,8 +277,9 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
         }
     }
     // The endgame solve (untimed: whenever the level covers the empties, replacing a book move).
+    const bool clocked = timed == Timing::TIMED;
     if (!polling.search_aborted &&
-        ((timed && skip) || (timed && chosen && pos.placed_count >= 32) || (!timed && solving))) {
+        ((clocked && skip) || (clocked && chosen && pos.placed_count >= 32) || (!clocked && solving))) {
         computation.search_depth = empties;
         ClearTimeAbort();
         const int mv = RunEndgameSolver(side, exact_empties < empties ? WLD_ONLY : EXACT_SCORE, NO_ECHO,
@@ -287,7 +289,7 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
             SetCurrentAssessment(&endgame);
             source = SOURCE_ENDGAME;
             move = mv;
-            if (update) computation.side_solved[side] = 1;
+            if (update == GameUpdate::GAME_MOVE) computation.side_solved[side] = 1;
         }
     }
     // The result by its source.

@@ -745,7 +745,7 @@ int DepthOneSearch(int side) {
     return best;
 }
 
-int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
+int RunMidgameSearch(int side, int depth, GameUpdate update, Assessment* out) {
     if (depth < 1) depth = 1; // there is no iteration below depth 1
     // The polls start afresh; the disc counts of the root.
     midgame_state.nodes_at_last_poll = 0.0;
@@ -789,14 +789,14 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     } else {
         // Record the iteration's score by the ply where it ends (always the latest search's).
         const int end = t + depth;
-        if (update && IterationSlot(end)) {
+        if (update == GameUpdate::GAME_MOVE && IterationSlot(end)) {
             midgame_state.iteration_done[end] = 1;
             midgame_state.iteration_scores[end] = ForBlack(f, side);
         }
         // The reported value smooths the odd-even swing of successive depths.
         int h = f;
-        if (update && IterationSlot(end) && IterationSlot(end - 1) && midgame_state.iteration_done[end] &&
-            midgame_state.iteration_done[end - 1])
+        if (update == GameUpdate::GAME_MOVE && IterationSlot(end) && IterationSlot(end - 1) &&
+            midgame_state.iteration_done[end] && midgame_state.iteration_done[end - 1])
             h = ForBlack((midgame_state.iteration_scores[end] + midgame_state.iteration_scores[end - 1]) / 2,
                          side);
         // The assessment: a decided game as its margin, else the smoothed value.

@@ -88,4 +88,4 @@ int DepthOneSearch(int side);
 // last completed iteration of the same position at a lower depth, or, without one, PASS_MOVE with a
 // CAT_INTERRUPTED assessment (and last_search_score ABORT_SCORE). PASS_MOVE is also the answer when the
 // side has no legal move.
-int RunMidgameSearch(int side, int depth, int update, Assessment* assessment);
+int RunMidgameSearch(int side, int depth, GameUpdate update, Assessment* assessment);

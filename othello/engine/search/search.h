@@ -4,6 +4,7 @@
 // It lives in one structure, search_state: the engine searches one position at a time on one thread.
 #pragma once
 
+#include "othello/engine/core/exchange.h"
 #include "othello/engine/core/hash.h"
 
 // What an Assessment's value means.
@@ -37,9 +38,9 @@ enum class PassRule { AFTER_PASS, PASS_ALLOWED };
 // whether a computation is a move of the game (it clears and sums the counters, charges the book
 // tolerance, records solved sides and iteration scores) or a look ahead (an analysis, a solve's book
 // check);
-enum GameUpdate : int { LOOK_AHEAD = 0, GAME_MOVE = 1 };
-// whether the opening book and the opening tree are consulted;
-enum BookUse : int { NO_BOOK = 0, USE_BOOK = 1 };
+enum class GameUpdate { LOOK_AHEAD, GAME_MOVE };
+// whether the opening book and the opening tree are consulted (BookUse, core/exchange.h, as the level
+// gives it);
 // whether an assessment's value came from the opening book;
 enum BookBased : int { NOT_FROM_BOOK = 0, FROM_BOOK = 1 };
 // and a switch turned off or on by its setter (SetTimeChecks, SetBudgetChecks, SetNoiseEnabled, ...).

@@ -53,7 +53,7 @@ protected:
         CurrentEngine().reset();
         CurrentEngine().reset(new Engine(DataFolder().c_str()));
         Engine& e = engine();
-        e.SetLevel(4, 12, 12, NO_BOOK);
+        e.SetLevel(4, 12, 12, BookUse::NO_BOOK);
         SeedRandom(1);
         e.NewGame();
         SetSolverHandoff(SOLVER_HANDOFF_EMPTIES);

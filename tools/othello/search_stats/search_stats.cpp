@@ -141,7 +141,7 @@ PositionMeasurement MeasurePosition(const SamplePosition& position, const Measur
     }
     for (int d = 1; d <= m.depth; d++) {
         Assessment assessment;
-        RunMidgameSearch(position.side, d, LOOK_AHEAD, &assessment);
+        RunMidgameSearch(position.side, d, GameUpdate::LOOK_AHEAD, &assessment);
         m.values[d] = DiscScale(midgame_state.last_search_score);
     }
     for (int r = 0; r < CUT_PLAN_COUNT; r++) cut_plans[r].tries = tries[r];

@@ -31,7 +31,7 @@ struct Solved {
 
 Solved Solve(int side, int wld_only) {
     Solved result{};
-    result.move = RunEndgameSolver(side, wld_only, NO_ECHO, NO_BOOK, 0, &result.assessment);
+    result.move = RunEndgameSolver(side, wld_only, NO_ECHO, BookUse::NO_BOOK, 0, &result.assessment);
     result.score = midgame_state.last_search_score;
     return result;
 }

@@ -31,7 +31,7 @@ TEST_F(AnalysisTest, AGivenMoveIsSolvedBesideTheEnginesChoice) {
     }
     ASSERT_LT(worst_value, best_value) << "every move is as good";
     const EngineState before = EngineState::Take();
-    AnalyseGivenMove(side, worst, NO_BOOK, GIVEN_MOVE_EXACT);
+    AnalyseGivenMove(side, worst, BookUse::NO_BOOK, GivenMoveSolve::GIVEN_MOVE_EXACT);
     EXPECT_TRUE(EngineState::Take() == before);
     ASSERT_EQ(polling.analysis_count, 2);
     EXPECT_NE(polling.analysis_list[0].move, worst);

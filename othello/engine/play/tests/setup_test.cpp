@@ -78,7 +78,7 @@ TEST_F(SetupTest, ANewGameBuildsThePerGameStateAfresh) {
     const int side = engine_fixture::LoadRandomPosition(&rng, 12);
     BoardGrid grid;
     engine_fixture::GridOfBoard(grid);
-    engine().SetLevel(4, 12, 12, NO_BOOK);
+    engine().SetLevel(4, 12, 12, BookUse::NO_BOOK);
     MoveEvaluation evaluation{};
     engine().ComputeBestMove(grid, &evaluation, engine_fixture::CellOfSide(side));
     ASSERT_EQ(evaluation.kind, KIND_EXACT);

@@ -169,7 +169,7 @@ protected:
         test_support::SetUpPosition(position.text.c_str(), position.side);
     }
     // Iterations 2 .. depth as the move computation runs them; the value of the last.
-    static int Deepen(int side, int depth, Assessment* out, int update = LOOK_AHEAD) {
+    static int Deepen(int side, int depth, Assessment* out, GameUpdate update = GameUpdate::LOOK_AHEAD) {
         int move = PASS_MOVE;
         for (int d = 2; d <= depth; d++) move = RunMidgameSearch(side, d, update, out);
         return move;
@@ -193,7 +193,7 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
             << position.text;
         for (int depth = 2; depth <= 5; depth++) {
             Assessment out;
-            const int move = RunMidgameSearch(side, depth, LOOK_AHEAD, &out);
+            const int move = RunMidgameSearch(side, depth, GameUpdate::LOOK_AHEAD, &out);
             const int expected = Negamax(depth, side, false);
             ASSERT_EQ(midgame_state.last_search_score, expected) << position.text << " depth " << depth;
             ASSERT_TRUE(SearchState::Take() == before) << position.text << " depth " << depth;
@@ -265,7 +265,7 @@ TEST_F(MidgameSelectiveMidgameSearchTest, IterationsFromDepthNineCutAndLeaveTheB
         Load(position);
         const SearchState before = SearchState::Take();
         Assessment out;
-        const int move = Deepen(position.side, 10, &out, GAME_MOVE);
+        const int move = Deepen(position.side, 10, &out, GameUpdate::GAME_MOVE);
         EXPECT_TRUE(ValidateMove(move, position.side));
         EXPECT_EQ(out.category, CAT_MIDGAME);
         EXPECT_EQ(out.depth_reached, 10);
@@ -288,7 +288,7 @@ TEST_F(MidgameTest, NewGameLeavesNothingBehind) {
         NewGame();
         Load(position);
         Assessment out;
-        const int move = Deepen(position.side, 10, &out, GAME_MOVE);
+        const int move = Deepen(position.side, 10, &out, GameUpdate::GAME_MOVE);
         return std::vector<int>{static_cast<int>(NormaliseBigCount(&counters.node_count)),
                                 static_cast<int>(counters.eval_count.units), move, out.score};
     };
@@ -302,7 +302,7 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
     Load(position);
     const SearchState before = SearchState::Take();
     Assessment completed;
-    const int completed_move = Deepen(position.side, 5, &completed, GAME_MOVE);
+    const int completed_move = Deepen(position.side, 5, &completed, GameUpdate::GAME_MOVE);
     const int completed_score = midgame_state.last_search_score;
     const int recorded = midgame_state.iteration_scores[pos.placed_count + 5];
     struct Flag {
@@ -314,7 +314,8 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
         *stop.flag = 1;
         Assessment out;
         midgame_state.iteration_done[pos.placed_count + 6] = 0;
-        EXPECT_EQ(RunMidgameSearch(position.side, 6, GAME_MOVE, &out), completed_move) << stop.name;
+        EXPECT_EQ(RunMidgameSearch(position.side, 6, GameUpdate::GAME_MOVE, &out), completed_move)
+            << stop.name;
         EXPECT_EQ(out.category, completed.category);
         EXPECT_EQ(out.score, completed.score);
         EXPECT_EQ(out.depth_reached, 5);
@@ -331,7 +332,7 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
     Load(position);
     polling.search_aborted = 1;
     Assessment out;
-    EXPECT_EQ(RunMidgameSearch(position.side, 4, GAME_MOVE, &out), PASS_MOVE);
+    EXPECT_EQ(RunMidgameSearch(position.side, 4, GameUpdate::GAME_MOVE, &out), PASS_MOVE);
     EXPECT_EQ(out.category, CAT_INTERRUPTED);
     EXPECT_EQ(midgame_state.last_search_score, ABORT_SCORE);
     EXPECT_EQ(search_state.pv_length[0], 0);
@@ -391,7 +392,7 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
     Load(position);
     const SearchState before = SearchState::Take();
     Assessment out;
-    RunMidgameSearch(position.side, 14, GAME_MOVE, &out);
+    RunMidgameSearch(position.side, 14, GameUpdate::GAME_MOVE, &out);
     writer.join();
     EXPECT_EQ(polls, 3);
     EXPECT_EQ(polling.search_aborted, 1);
@@ -456,7 +457,7 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
 TEST_F(MidgameTest, TheStartPositionSearchesOneMoveAndStoresItExact) {
     Load({test_support::START_POSITION, SQ_BLACK});
     Assessment out;
-    const int move = RunMidgameSearch(SQ_BLACK, 4, LOOK_AHEAD, &out);
+    const int move = RunMidgameSearch(SQ_BLACK, 4, GameUpdate::LOOK_AHEAD, &out);
     EXPECT_TRUE(ValidateMove(move, SQ_BLACK));
     const TableEntry entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     EXPECT_EQ(entry.draft, 1);
@@ -503,7 +504,7 @@ TEST_F(MidgameTest, DepthOnePrefersMovesThatDoNotLoseAtOnce) {
         }
         const int expected_move = best_safe_move != 0 ? best_safe_move : best_move;
         Assessment out;
-        EXPECT_EQ(RunMidgameSearch(SQ_BLACK, 1, LOOK_AHEAD, &out), expected_move) << text;
+        EXPECT_EQ(RunMidgameSearch(SQ_BLACK, 1, GameUpdate::LOOK_AHEAD, &out), expected_move) << text;
         EXPECT_EQ(midgame_state.last_search_score, best_safe_move != 0 ? best_safe : best) << text;
         differing += expected_move != best_move;
     }
@@ -515,10 +516,10 @@ TEST_F(MidgameTest, IterationScoresAreRecordedOnlyWithUpdate) {
     Load(position);
     Assessment out;
     const int p = pos.placed_count;
-    Deepen(position.side, 4, &out, LOOK_AHEAD);
+    Deepen(position.side, 4, &out, GameUpdate::LOOK_AHEAD);
     for (int k = 0; k < ITERATION_SLOTS; k++) EXPECT_EQ(midgame_state.iteration_done[k], 0);
     EXPECT_EQ(out.score, midgame_state.last_search_score);
-    Deepen(position.side, 4, &out, GAME_MOVE);
+    Deepen(position.side, 4, &out, GameUpdate::GAME_MOVE);
     const int sign = position.side == SQ_BLACK ? 1 : -1;
     EXPECT_EQ(midgame_state.iteration_done[p + 3], 1);
     EXPECT_EQ(midgame_state.iteration_done[p + 4], 1);
@@ -528,7 +529,7 @@ TEST_F(MidgameTest, IterationScoresAreRecordedOnlyWithUpdate) {
               sign * ((midgame_state.iteration_scores[p + 4] + midgame_state.iteration_scores[p + 3]) / 2));
     // A later search of the same end ply replaces the record.
     midgame_state.iteration_scores[p + 4] = 12345;
-    RunMidgameSearch(position.side, 4, GAME_MOVE, &out);
+    RunMidgameSearch(position.side, 4, GameUpdate::GAME_MOVE, &out);
     EXPECT_EQ(midgame_state.iteration_scores[p + 4], sign * midgame_state.last_search_score);
 }
 
@@ -546,7 +547,7 @@ TEST_F(MidgameTest, BudgetStopFollowsTheBudgetSwitch) {
     ClearBudgetStop();
     Load({test_support::START_POSITION, SQ_BLACK});
     Assessment out;
-    RunMidgameSearch(SQ_BLACK, 2, GAME_MOVE, &out);
+    RunMidgameSearch(SQ_BLACK, 2, GameUpdate::GAME_MOVE, &out);
     EXPECT_EQ(BudgetStopped(), 1);
     timing.move_budget = 0.0;
 }
