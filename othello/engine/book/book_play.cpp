@@ -314,7 +314,7 @@ int PickBookMove(int side, GameUpdate update, Assessment* assessment) {
     // 6., 7. Solved values become engine scores; the assessment.
     int outcome = OUTCOME_OPEN;
     score = SolvedBookScore(score, &outcome);
-    MakeAssessment(assessment, CAT_FIXED, OUTCOME_OPEN, score, 0.0, 0, FROM_BOOK);
+    MakeAssessment(assessment, CAT_FIXED, OUTCOME_OPEN, score, 0.0, 0, BookBased::FROM_BOOK);
     if (flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
         assessment->category = (flags & BOOK_FLAG_EXACT) ? CAT_EXACT : CAT_WLD;
         assessment->outcome = outcome;

@@ -145,7 +145,7 @@ int DescendExact(int empties, int side, int result, Assessment* assessment) {
 // The selective estimate g of the margin, published as such before the exact search checks it.
 void PublishEstimate(int empties, int side, int g, int target, Assessment* assessment) {
     MakeAssessment(assessment, CAT_SELECTIVE, OutcomeOf(g, target), SCORE_UNIT * g,
-                   SELECTIVE_CONFIDENCE[ASPIRATION_SELECTIVITY], empties, NOT_FROM_BOOK);
+                   SELECTIVE_CONFIDENCE[ASPIRATION_SELECTIVITY], empties, BookBased::NOT_FROM_BOOK);
     if (endgame_state.endgame_reporting)
         ReportEndgameStatus(empties, side, ASPIRATION_SELECTIVITY, EXACT_FLAGS, assessment);
 }
@@ -298,7 +298,7 @@ void RunSelectivePasses(SolveState* st, Assessment* assessment) {
         st->fallback_score = midgame_state.last_search_score;
         GetPv(st->saved_pv, &st->saved_pv_length);
         MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
-                       st->empties, NOT_FROM_BOOK);
+                       st->empties, BookBased::NOT_FROM_BOOK);
         SetOutcome(assessment, midgame_state.last_search_score, st->target);
         if (endgame_state.endgame_reporting)
             ReportEndgameStatus(st->empties, st->side, selectivity,
@@ -391,7 +391,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, 
                      Assessment* assessment) {
     assert(side == SQ_BLACK || side == SQ_WHITE);
     // Nothing is known until a phase completes; no root move of an earlier solve counts.
-    MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
+    MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK);
     endgame_root.root_best_move = PASS_MOVE;
     SolveState st;
     st.side = side;
@@ -437,7 +437,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, 
     if (!aborted) st.fallback_score = wld_score;
     // The proven result published.
     if (!AbortPending()) {
-        MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, NOT_FROM_BOOK);
+        MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, BookBased::NOT_FROM_BOOK);
         SetOutcome(assessment, wld_score, target);
         if (endgame_state.endgame_reporting) {
             ReportEndgameStatus(empties, side, SELECTIVITY_EXACT,

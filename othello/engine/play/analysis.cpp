@@ -64,7 +64,7 @@ Assessment ValueAfterMove(int side, Valuing valuing, BookUse use_book, int depth
         if (evaluate_only) {
             counters.eval_count.units++;
             MakeAssessment(&result, CAT_MIDGAME, OUTCOME_OPEN, EvaluatePosition(mover), 0.0, 0,
-                           NOT_FROM_BOOK);
+                           BookBased::NOT_FROM_BOOK);
         } else {
             ChooseMove(mover, GameUpdate::LOOK_AHEAD, NO_CLOCK, Timing::UNTIMED, use_book, depth,
                        exact_empties, wld_empties, &result);
@@ -95,7 +95,7 @@ Assessment ValueAfterMove(int side, Valuing valuing, BookUse use_book, int depth
                    margin > 0   ? OUTCOME_WIN
                    : margin < 0 ? OUTCOME_LOSS
                                 : OUTCOME_DRAW,
-                   margin * SCORE_UNIT, 0.0, 60 - pos.placed_count, NOT_FROM_BOOK);
+                   margin * SCORE_UNIT, 0.0, 60 - pos.placed_count, BookBased::NOT_FROM_BOOK);
     return result;
 }
 
@@ -133,7 +133,7 @@ void SortAnalysisList(int count) {
     }
 }
 
-void PrefillEntry(AnalysedMove* entry, int side, int move, int book_based) {
+void PrefillEntry(AnalysedMove* entry, int side, int move, BookBased book_based) {
     entry->side = side;
     entry->move = move;
     entry->variation[0] = move;
@@ -165,7 +165,7 @@ int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
         BookCandidate candidate;
         GetBookCandidate(&candidate, j);
         AnalysedMove& entry = polling.analysis_list[j];
-        PrefillEntry(&entry, side, candidate.move, FROM_BOOK);
+        PrefillEntry(&entry, side, candidate.move, BookBased::FROM_BOOK);
         entry.assessment.score = candidate.score;
         if (candidate.flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
             entry.assessment.category = (candidate.flags & BOOK_FLAG_EXACT) ? CAT_EXACT : CAT_WLD;
@@ -331,7 +331,7 @@ int AnalyseAllMoves(int side, BookUse use_book, int depth, int exact_empties, in
     KeyPair offsets[100] = {};
     const bool solving = std::max(exact_empties, wld_empties) >= empties;
     for (int k = 0; k < list_count; k++) {
-        PrefillEntry(&polling.analysis_list[book_count + k], side, list[k], NOT_FROM_BOOK);
+        PrefillEntry(&polling.analysis_list[book_count + k], side, list[k], BookBased::NOT_FROM_BOOK);
         if (!solving) {
             offsets[list[k]].hi = static_cast<uint32_t>(std::abs(NextRandom()));
             offsets[list[k]].lo = static_cast<uint32_t>(std::abs(NextRandom()));
@@ -446,7 +446,7 @@ void AnalyseGivenMove(int side, int move, BookUse use_book, GivenMoveSolve solve
     ClearBigCount(&counters.node_count);
     // The given move's entry; the move played.
     polling.analysis_count = 1;
-    PrefillEntry(&polling.analysis_list[0], side, move, NOT_FROM_BOOK);
+    PrefillEntry(&polling.analysis_list[0], side, move, BookBased::NOT_FROM_BOOK);
     computation.analysed_move = move;
     SetAssessmentNegate(Switch::SWITCH_ON);
     ApplyMove(side, move, HashUpdate::HASH_UPDATED);
@@ -455,7 +455,7 @@ void AnalyseGivenMove(int side, int move, BookUse use_book, GivenMoveSolve solve
     // A stop leaves the entry unvalued; else it takes the line found.
     if (polling.search_aborted)
         MakeAssessment(&polling.analysis_list[0].assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0,
-                       NOT_FROM_BOOK);
+                       BookBased::NOT_FROM_BOOK);
     else
         TakeVariation(&polling.analysis_list[0], move);
     RetractMove(side, move);

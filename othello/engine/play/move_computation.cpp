@@ -37,7 +37,7 @@ void PrintMoveText(FILE* file, const char* format, int move) {
 
 // A move taken without a search (a scripted line, the opening tree), as the principal variation's only move.
 void TakeFixedMove(int move, const char* status, Assessment* fixed) {
-    MakeAssessment(fixed, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, FROM_BOOK);
+    MakeAssessment(fixed, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, BookBased::FROM_BOOK);
     if (texts.print_progress) {
         StatusPrintf("%s", status);
         if (search_state.hint_move != 0) {
@@ -126,7 +126,7 @@ int PrepareComputation(int side, GameUpdate update, MoveClock clock, FILE* trace
 
 // No legal move: a pass.
 int AnswerPass(Assessment* assessment, FILE* trace) {
-    MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
+    MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK);
     SetCurrentAssessment(assessment);
     if (texts.print_progress) {
         StatusPrintf("-->         ");
@@ -305,7 +305,7 @@ int ChooseMove(int side, GameUpdate update, MoveClock clock, Timing timed, BookU
         break;
     default:
         move = first;
-        MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
+        MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK);
         if (trace != nullptr) std::fprintf(trace, "<%s>\n", "Interrupted move");
         break;
     }

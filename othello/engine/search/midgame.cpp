@@ -756,7 +756,7 @@ int RunMidgameSearch(int side, int depth, GameUpdate update, Assessment* out) {
     const int t = pos.black_discs[placed] + pos.white_discs[placed] - 4;
     const uint32_t entry_hash_hi = pos.hash_hi, entry_hash_lo = pos.hash_lo;
     // Nothing found yet.
-    MakeAssessment(out, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
+    MakeAssessment(out, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK);
     // The deepest ply inherits the order learned two plies above it.
     PrepareMoveOrder(placed + depth);
     // One root pass, selective from depth 9 on. (Row 0 is rewritten by the search; nothing of an earlier one
@@ -781,7 +781,7 @@ int RunMidgameSearch(int side, int depth, GameUpdate update, Assessment* out) {
             search_state.pv[0][0] = move;
             search_state.pv_length[0] = 1;
         } else {
-            MakeAssessment(out, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
+            MakeAssessment(out, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK);
             f = ABORT_SCORE;
             move = PASS_MOVE;
             search_state.pv_length[0] = 0;
@@ -802,12 +802,12 @@ int RunMidgameSearch(int side, int depth, GameUpdate update, Assessment* out) {
         // The assessment: a decided game as its margin, else the smoothed value.
         if (f >= WIN_BASE)
             MakeAssessment(out, CAT_EXACT, OUTCOME_WIN, (f - WIN_BASE) * SCORE_UNIT, 0.0, depth,
-                           NOT_FROM_BOOK);
+                           BookBased::NOT_FROM_BOOK);
         else if (f <= -WIN_BASE)
             MakeAssessment(out, CAT_EXACT, OUTCOME_LOSS, (f + WIN_BASE) * SCORE_UNIT, 0.0, depth,
-                           NOT_FROM_BOOK);
+                           BookBased::NOT_FROM_BOOK);
         else
-            MakeAssessment(out, CAT_MIDGAME, OUTCOME_OPEN, h, 0.0, depth, NOT_FROM_BOOK);
+            MakeAssessment(out, CAT_MIDGAME, OUTCOME_OPEN, h, 0.0, depth, BookBased::NOT_FROM_BOOK);
         // The move to play; none for a side that had to pass.
         move = search_state.pv_length[0] > 0 && ValidateMove(search_state.pv[0][0], side)
                    ? search_state.pv[0][0]

@@ -262,13 +262,13 @@ int TerminalScore(int side) {
 }
 
 Assessment* MakeAssessment(Assessment* out, int category, int outcome, int score, double certainty,
-                           int depth_reached, int book_based) {
+                           int depth_reached, BookBased book_based) {
     out->category = category;
     out->outcome = outcome;
     out->score = score;
     out->certainty = certainty;
     out->depth_reached = depth_reached;
-    out->book_based = book_based;
+    out->book_based = book_based == BookBased::FROM_BOOK ? 1 : 0;
     return out;
 }
 

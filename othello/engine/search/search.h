@@ -42,7 +42,7 @@ enum class GameUpdate { LOOK_AHEAD, GAME_MOVE };
 // whether the opening book and the opening tree are consulted (BookUse, core/exchange.h, as the level
 // gives it);
 // whether an assessment's value came from the opening book;
-enum BookBased : int { NOT_FROM_BOOK = 0, FROM_BOOK = 1 };
+enum class BookBased { NOT_FROM_BOOK, FROM_BOOK };
 // and a switch turned off or on by its setter (SetTimeChecks, SetBudgetChecks, SetNoiseEnabled, ...).
 enum class Switch { SWITCH_OFF, SWITCH_ON };
 
@@ -94,7 +94,7 @@ void ExtendPvFromTable(int side, TableSlots reverse, int flag_mask, int max_sele
 // Assessments.
 int TerminalScore(int side);
 Assessment* MakeAssessment(Assessment* out, int category, int outcome, int score, double certainty,
-                           int depth_reached, int book_based);
+                           int depth_reached, BookBased book_based);
 void SetCurrentAssessment(const Assessment* assessment);
 void GetCurrentAssessment(Assessment* out);
 void SetAssessmentNegate(Switch flag);

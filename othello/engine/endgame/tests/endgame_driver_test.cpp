@@ -151,7 +151,8 @@ TEST_F(EndgameDriverTest, AStopDuringTheExactPhaseKeepsTheProvenOutcome) {
         ClearBestMoveCache();
         stops_fired.store(0);
         Assessment unset{};
-        SetCurrentAssessment(MakeAssessment(&unset, CAT_UNSET, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK));
+        SetCurrentAssessment(
+            MakeAssessment(&unset, CAT_UNSET, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK));
         stops_armed.store(1);
         SetTickSource(&StopAfterProof);
         const Solved solved = Solve(side, EXACT_SCORE);

@@ -376,7 +376,8 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
     polling.analysis_count = 1;
     polling.analysis_list[0] = AnalysedMove{};
     polling.analysis_list[0].move = 11;
-    MakeAssessment(&polling.analysis_list[0].assessment, CAT_MIDGAME, OUTCOME_OPEN, 0, 0.0, 1, NOT_FROM_BOOK);
+    MakeAssessment(&polling.analysis_list[0].assessment, CAT_MIDGAME, OUTCOME_OPEN, 0, 0.0, 1,
+                   BookBased::NOT_FROM_BOOK);
     ResetReportCache();
     polling.analysis_callback = [](int, int, int, MoveEvaluation) {
         polling.analysis_list[0].assessment.depth_reached++; // so that the next poll reports again

@@ -317,7 +317,7 @@ TEST_F(SearchTest, NegatedPublicationTurnsTheAssessmentAround) {
     };
     for (const Case& c : cases) {
         Assessment a;
-        MakeAssessment(&a, CAT_EXACT, c.outcome, c.score, 0.5, 9, FROM_BOOK);
+        MakeAssessment(&a, CAT_EXACT, c.outcome, c.score, 0.5, 9, BookBased::FROM_BOOK);
         SetAssessmentNegate(Switch::SWITCH_ON);
         SetCurrentAssessment(&a);
         Assessment out;

@@ -17,7 +17,8 @@ namespace {
 
 std::string Text(int category, int outcome, int score, double certainty, int book, int brief) {
     Assessment a;
-    MakeAssessment(&a, category, outcome, score, certainty, 0, book);
+    MakeAssessment(&a, category, outcome, score, certainty, 0,
+                   book ? BookBased::FROM_BOOK : BookBased::NOT_FROM_BOOK);
     char* text = AssessmentText(a, brief);
     std::string result = text;
     free(text);
