@@ -320,7 +320,7 @@ int AnswerStoppedSolve(const SolveState& st, int book_move, const Assessment& bo
     } else {
         midgame_state.last_search_score = ABORT_SCORE;
     }
-    if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
+    if (st.echo) FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
     if (book_move != PASS_MOVE &&
         (book_assessment.outcome == OUTCOME_WIN || book_assessment.outcome == OUTCOME_DRAW)) {
         *assessment = book_assessment;
@@ -349,7 +349,7 @@ int AnswerStoppedWld(const SolveState& st, Assessment* assessment) {
             ReportEndgameStatus(st.empties, st.side, SELECTIVITY_EXACT,
                                 midgame_state.last_search_score == st.target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
                                 assessment);
-        if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
+        if (st.echo) FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
         SetPv(st.saved_pv, st.saved_pv_length);
         midgame_state.last_search_score = st.fallback_score;
         ClearTimeAbort();
@@ -442,7 +442,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, 
         if (endgame_state.endgame_reporting) {
             ReportEndgameStatus(empties, side, SELECTIVITY_EXACT,
                                 wld_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
-            if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
+            if (st.echo) FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
         }
     }
     // The exact margin on the proven side, unless a draw (already exact) was found.
@@ -459,7 +459,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, 
     if (aborted) {
         if (texts.print_progress && endgame_state.endgame_reporting) {
             ReportEndgameStatus(empties, side, SELECTIVITY_EXACT, EXACT_FLAGS, assessment);
-            FlushStatusLine(stdout, FLUSH_IF_NEW);
+            FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
         }
         if (exact_phase) *assessment = remembered;
         KeepRootBestMove(side);
@@ -471,7 +471,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, 
     if (!aborted && polling.search_aborted == 0 && empties < FULL_PV_BELOW_EMPTIES)
         CompleteEndgamePv(side, SELECTIVITY_EXACT);
     if (!wld_only && !aborted) ReportExactResult(st, assessment);
-    if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
+    if (st.echo) FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
     return SoundRootMove(side);
 }
 

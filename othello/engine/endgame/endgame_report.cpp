@@ -24,7 +24,7 @@ void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, c
     SetCurrentAssessment(assessment);
     ClearStatusLine();
     StatusPrintf("-->  %2d  ", empties);
-    char* text = AssessmentText(*assessment, BRIEF_TEXT);
+    char* text = AssessmentText(*assessment, TextForm::BRIEF_TEXT);
     StatusPrintf("%-10s  ", text);
     std::free(text);
     const double nodes = BigCountValue(&counters.node_count);

@@ -90,7 +90,9 @@ namespace {
 // the time plan. Returns the number of legal moves.
 int PrepareComputation(int side, GameUpdate update, MoveClock clock, FILE* trace) {
     // The trace's board.
-    if (trace != nullptr) PrintBoard(trace, pos.board, side, PART_SHOWN, PART_HIDDEN, PART_HIDDEN);
+    if (trace != nullptr)
+        PrintBoard(trace, pos.board, side, PanelPart::PART_SHOWN, PanelPart::PART_HIDDEN,
+                   PanelPart::PART_HIDDEN);
     // The disc counts of the position.
     pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
     pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
@@ -130,7 +132,7 @@ int AnswerPass(Assessment* assessment, FILE* trace) {
     SetCurrentAssessment(assessment);
     if (texts.print_progress) {
         StatusPrintf("-->         ");
-        char* text = AssessmentText(*assessment, BRIEF_TEXT);
+        char* text = AssessmentText(*assessment, TextForm::BRIEF_TEXT);
         StatusPrintf("%-8s  ", text);
         std::free(text);
     }
@@ -225,13 +227,13 @@ void FinishComputation(int side, GameUpdate update, int source, int move, const 
     // The trace's last lines.
     if (trace != nullptr) {
         if (source == SOURCE_FIXED) {
-            char* text = AssessmentText(assessment, FULL_TEXT);
+            char* text = AssessmentText(assessment, TextForm::FULL_TEXT);
             char square[3];
             MoveText(move, square);
             std::fprintf(trace, "%s: %c%c  %s\n", "Move chosen", square[0], square[1], text);
             std::free(text);
         } else {
-            FlushStatusLine(trace, FLUSH_ALWAYS);
+            FlushStatusLine(trace, FlushRule::FLUSH_ALWAYS);
         }
     }
     // The principal variation completed to the end.

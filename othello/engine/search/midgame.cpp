@@ -520,7 +520,7 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
     StatusPrintf("--> ");
     StatusPrintf("%s", stopped ? "*" : " ");
     StatusPrintf("%2d  ", depth);
-    char* text = AssessmentText(out, BRIEF_TEXT);
+    char* text = AssessmentText(out, TextForm::BRIEF_TEXT);
     StatusPrintf("%-10s  ", text);
     std::free(text);
     AppendNodeCountText(BigCountValue(&counters.node_count));
