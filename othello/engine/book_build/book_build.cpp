@@ -81,10 +81,10 @@ int FinalDifference() {
 
 // Solves the board for side (which has a move) and stores the result in record: exactly, or for
 // win/loss/draw only. A solve that does not finish stores nothing.
-void SolveIntoRecord(int record, int side, int wld_only) {
+void SolveIntoRecord(int record, int side, SolveGoal goal) {
     ComputePositionHash(side, pos.board);
     Assessment assessment;
-    RunEndgameSolver(side, wld_only, NO_ECHO, BookUse::USE_BOOK, 0, &assessment);
+    RunEndgameSolver(side, goal, StatusEcho::NO_ECHO, BookUse::USE_BOOK, 0, &assessment);
     const bool exact = assessment.category == CAT_EXACT;
     if (!exact && assessment.category != CAT_WLD) return;
     const int discs = side == SQ_BLACK ? midgame_state.last_search_score : -midgame_state.last_search_score;
@@ -458,7 +458,7 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         book.book_positions[last].flags |= SOLVED_FLAGS;
     } else if (!(book.book_positions[last].flags & BOOK_FLAG_EXACT)) {
         if (60 - pos.placed_count <= std::min(cutoff, final_solve_empties))
-            SolveIntoRecord(last, side_to_move, EXACT_SCORE);
+            SolveIntoRecord(last, side_to_move, SolveGoal::EXACT_SCORE);
         last_valued = IsSolved(book.book_positions[last]);
     }
     if (update && !last_valued && 60 - pos.placed_count > wld_empties) EvaluateAndMinimax(last, side_to_move);
@@ -476,13 +476,14 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
             const int side = moves[i] > 0 ? SQ_BLACK : SQ_WHITE;
             const int placed = pos.placed_count;
             if (placed >= 60 - exact_empties) {
-                if (!(position.flags & BOOK_FLAG_EXACT)) SolveIntoRecord(record, side, EXACT_SCORE);
+                if (!(position.flags & BOOK_FLAG_EXACT))
+                    SolveIntoRecord(record, side, SolveGoal::EXACT_SCORE);
             } else if (placed < 60 - wld_empties) {
                 if (i >= first_new - 1 || std::abs(moves[i]) == LeavingMoveHere(position))
                     ClearBookDepth(record);
                 EvaluateAltMove(record, side);
             } else if (!(position.flags & BOOK_FLAG_WLD)) {
-                SolveIntoRecord(record, side, WLD_ONLY);
+                SolveIntoRecord(record, side, SolveGoal::WLD_ONLY);
             }
             book.book_positions[record].flags |= BOOK_FLAG_MARK;
             MinimaxBookNode(record);

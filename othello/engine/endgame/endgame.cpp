@@ -111,11 +111,12 @@ inline bool TableAnswers(const TranspositionSlot* slot, int empties, uint64_t ow
 }
 
 // Whether a solver's value is a cut-off (a lower bound) or the value of all its moves.
-enum ResultKind : int { ALL_MOVES = 0, CUT_OFF = 1 };
+enum class ResultKind { ALL_MOVES, CUT_OFF };
 
-inline void StoreResult(uint64_t hash, int value, int move, int alpha_at_entry, int cut_off, int empties) {
+inline void StoreResult(uint64_t hash, int value, int move, int alpha_at_entry, ResultKind kind,
+                        int empties) {
     int flags = TT_ENDGAME | TT_UPPER;
-    if (cut_off)
+    if (kind == ResultKind::CUT_OFF)
         flags = TT_ENDGAME | TT_LOWER;
     else if (value > alpha_at_entry)
         flags = TT_ENDGAME | TT_EXACT;
@@ -188,7 +189,7 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
                                                          search.alpha, search.beta, disc_diff);
         if (Improve(&search, value, cache_move)) {
             *best_move = cache_move;
-            StoreResult(hash, value, cache_move, alpha_at_entry, CUT_OFF, empties);
+            StoreResult(hash, value, cache_move, alpha_at_entry, ResultKind::CUT_OFF, empties);
             return value;
         }
         break;
@@ -202,7 +203,7 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
         });
     if (cut) {
         *best_move = search.best_square;
-        StoreResult(hash, search.best, search.best_square, alpha_at_entry, CUT_OFF, empties);
+        StoreResult(hash, search.best, search.best_square, alpha_at_entry, ResultKind::CUT_OFF, empties);
         move_cache.best_move_cache[key.index] = BestMoveCacheEntry{search.best_square, key.check};
         return search.best;
     }
@@ -215,7 +216,7 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
                             PassRule::AFTER_PASS, hash ^ hashing.side_toggle_bits, &child_best);
     }
     *best_move = search.best_square;
-    StoreResult(hash, search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
+    StoreResult(hash, search.best, search.best_square, alpha_at_entry, ResultKind::ALL_MOVES, empties);
     return search.best;
 }
 
@@ -327,13 +328,13 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
         }
         if (Improve(&search, value, SquareOfBit(k))) {
             *best_move = search.best_square;
-            StoreResult(hash, value, search.best_square, alpha_at_entry, CUT_OFF, empties);
+            StoreResult(hash, value, search.best_square, alpha_at_entry, ResultKind::CUT_OFF, empties);
             return value;
         }
     }
     // The best value stored.
     *best_move = search.best_square;
-    StoreResult(hash, search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
+    StoreResult(hash, search.best, search.best_square, alpha_at_entry, ResultKind::ALL_MOVES, empties);
     return search.best;
 }
 

@@ -262,7 +262,7 @@ struct SolveState {
 
 // The book: an exactly solved book move ends the solve, a win/loss/draw one does so when that suffices
 // (else it is kept in *book_move for a solve that is stopped). Returns the move, or -1.
-int SolveFromBook(int side, int wld_only, Assessment* assessment, int* book_move,
+int SolveFromBook(int side, SolveGoal goal, Assessment* assessment, int* book_move,
                   Assessment* book_assessment) {
     Assessment found{};
     ListBookCandidates(side, BOOK_FLAG_EXACT);
@@ -275,7 +275,7 @@ int SolveFromBook(int side, int wld_only, Assessment* assessment, int* book_move
     ListBookCandidates(side, BOOK_FLAG_WLD);
     move = PickBookMove(side, GameUpdate::LOOK_AHEAD, &found);
     if (move != -1) {
-        if (wld_only) {
+        if (goal == SolveGoal::WLD_ONLY) {
             *assessment = found;
             midgame_state.last_search_score = found.score / SCORE_UNIT;
             return move;
@@ -387,7 +387,7 @@ void ReportExactResult(const SolveState& st, Assessment* assessment) {
 
 } // namespace
 
-int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, int score_handicap,
+int RunEndgameSolver(int side, SolveGoal goal, StatusEcho echo_status, BookUse use_book, int score_handicap,
                      Assessment* assessment) {
     assert(side == SQ_BLACK || side == SQ_WHITE);
     // Nothing is known until a phase completes; no root move of an earlier solve counts.
@@ -395,7 +395,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, 
     endgame_root.root_best_move = PASS_MOVE;
     SolveState st;
     st.side = side;
-    st.echo = texts.print_progress != 0 || echo_status != 0;
+    st.echo = texts.print_progress != 0 || echo_status == StatusEcho::ECHO_STATUS;
     // The target: a result above it wins, below it loses.
     st.target = side == SQ_BLACK ? score_handicap : -score_handicap;
     const int target = st.target;
@@ -404,7 +404,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, 
     int book_move = PASS_MOVE;
     Assessment book_assessment{};
     if (use_book == BookUse::USE_BOOK) {
-        const int move = SolveFromBook(side, wld_only, assessment, &book_move, &book_assessment);
+        const int move = SolveFromBook(side, goal, assessment, &book_move, &book_assessment);
         if (move != -1) return move;
     }
     // The polls and the root's disc counts; a hard time limit, the texts, the table only probed.
@@ -448,7 +448,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, 
     // The exact margin on the proven side, unless a draw (already exact) was found.
     Assessment remembered = *assessment;
     bool exact_phase = false;
-    if (!wld_only && !AbortPending() && wld_score != target) {
+    if (goal == SolveGoal::EXACT_SCORE && !AbortPending() && wld_score != target) {
         exact_phase = true;
         int result = wld_score >= beta ? ExactMarginOfWin(empties, side, wld_score, target, assessment)
                                        : ExactMarginOfLoss(empties, side, wld_score, target, cap, assessment);
@@ -470,7 +470,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, BookUse use_book, 
         midgame_state.last_search_score += midgame_state.last_search_score > 0 ? 1 : -1;
     if (!aborted && polling.search_aborted == 0 && empties < FULL_PV_BELOW_EMPTIES)
         CompleteEndgamePv(side, SELECTIVITY_EXACT);
-    if (!wld_only && !aborted) ReportExactResult(st, assessment);
+    if (goal == SolveGoal::EXACT_SCORE && !aborted) ReportExactResult(st, assessment);
     if (st.echo) FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
     return SoundRootMove(side);
 }

@@ -284,8 +284,9 @@ int ChooseMove(int side, GameUpdate update, MoveClock clock, Timing timed, BookU
         ((clocked && skip) || (clocked && chosen && pos.placed_count >= 32) || (!clocked && solving))) {
         computation.search_depth = empties;
         ClearTimeAbort();
-        const int mv = RunEndgameSolver(side, exact_empties < empties ? WLD_ONLY : EXACT_SCORE, NO_ECHO,
-                                        use_book, engine_settings.score_handicap, &endgame);
+        const int mv =
+            RunEndgameSolver(side, exact_empties < empties ? SolveGoal::WLD_ONLY : SolveGoal::EXACT_SCORE,
+                             StatusEcho::NO_ECHO, use_book, engine_settings.score_handicap, &endgame);
         // A solve stopped before its first phase finished leaves the earlier result standing.
         if (endgame.category != CAT_INTERRUPTED && ValidateMove(mv, side)) {
             SetCurrentAssessment(&endgame);

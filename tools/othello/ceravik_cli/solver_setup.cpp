@@ -123,7 +123,8 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
         StartMoveClock(100000000.0);
         polling.search_aborted = 0;
         Assessment assessment{};
-        outcome.move = RunEndgameSolver(solving_side, EXACT_SCORE, NO_ECHO, BookUse::NO_BOOK, 0, &assessment);
+        outcome.move = RunEndgameSolver(solving_side, SolveGoal::EXACT_SCORE, StatusEcho::NO_ECHO,
+                                        BookUse::NO_BOOK, 0, &assessment);
         score = midgame_state.last_search_score;
     } else {
         BuildEmptiesList(pos.board);
