@@ -84,7 +84,7 @@ Engine::Engine(const char* data_folder)
     // only then does the set-up seed it from the clock.
     const std::string folder = data_folder != nullptr ? data_folder : "";
     AttachBookFile((folder + "book.bin").c_str(), BINARY_BOOK);
-    SetUpEngineIn(folder, SEED_FROM_CLOCK, ENGINE_HASH_BITS);
+    SetUpEngineIn(folder, RandomSeed::SEED_FROM_CLOCK, ENGINE_HASH_BITS);
     DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     PrepareOpeningTree();
     polling.abort_request_ptr = &abort_requested;

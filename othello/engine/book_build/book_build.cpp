@@ -213,7 +213,7 @@ int UnsolvedBookValue(int value) {
 }
 
 void SetUpBookEngine(const char* data_folder, int hash_bits) {
-    SetUpEngineIn(data_folder != nullptr ? data_folder : "", SEED_ONE, hash_bits);
+    SetUpEngineIn(data_folder != nullptr ? data_folder : "", RandomSeed::SEED_ONE, hash_bits);
     DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     ResetBookSlack();
     SetBookTolerance(0);
