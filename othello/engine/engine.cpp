@@ -74,7 +74,7 @@ void LoadBoard(const BoardGrid grid) {
     SyncDiscBits();
 }
 
-void BookGameAddedHook(int /*stage*/) {}
+void BookGameAddedHook(BookHookStage /*stage*/) {}
 
 Engine::Engine() : Engine(ProgramFolder().c_str()) {}
 
@@ -83,7 +83,7 @@ Engine::Engine(const char* data_folder)
     // The order matters: the book's codes come from the generator seeded with 0 inside AttachBookFile;
     // only then does the set-up seed it from the clock.
     const std::string folder = data_folder != nullptr ? data_folder : "";
-    AttachBookFile((folder + "book.bin").c_str(), BINARY_BOOK);
+    AttachBookFile((folder + "book.bin").c_str(), BookFormat::BINARY_BOOK);
     SetUpEngineIn(folder, RandomSeed::SEED_FROM_CLOCK, ENGINE_HASH_BITS);
     DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     PrepareOpeningTree();

@@ -170,8 +170,9 @@ void InitOpeningBook() {
     book_play.book_batch = 10000000;
 }
 
-void AttachBookFile(const char* path, int binary) {
+void AttachBookFile(const char* path, BookFormat format) {
     InitOpeningBook();
+    const bool binary = format == BookFormat::BINARY_BOOK;
     if (binary)
         ReadBookBinary(path);
     else

@@ -22,7 +22,7 @@ constexpr int CANDIDATE_LEAVES_BOOK = 64;
 // moves into positions solved so).
 constexpr int EVERY_BOOK_MOVE = 0;
 // The two formats AttachBookFile reads.
-enum BookFormat : int { TEXT_BOOK = 0, BINARY_BOOK = 1 };
+enum class BookFormat { TEXT_BOOK, BINARY_BOOK };
 
 enum : int { DRAW_NEUTRAL = 0, DRAW_WHITE_AVOIDS = 1, DRAW_BLACK_AVOIDS = 2, DRAW_BOTH_AVOID = 3 };
 
@@ -56,7 +56,7 @@ struct BookPlayState {
 extern BookPlayState book_play;
 
 void InitOpeningBook();
-void AttachBookFile(const char* path, int binary);
+void AttachBookFile(const char* path, BookFormat format);
 
 void ListBookCandidates(int side, int mask);
 int BookCandidateCount();

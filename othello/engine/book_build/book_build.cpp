@@ -118,7 +118,7 @@ bool HasValue(const BookValues& values) {
 // Fatal unless every signed move is legal for its side and made by the side to move.
 void CheckGameMoves(int count, const int* moves) {
     if (count < 0 || count > 60) FatalError("%s: %d\n", "Invalid number of moves", count);
-    const int good = SignGameMoves(moves, count, SIGNS_CHECKED, nullptr);
+    const int good = SignGameMoves(moves, count, SignCheck::SIGNS_CHECKED, nullptr);
     if (good < count) FatalError("%s: %d\n", "Invalid move generated", std::abs(moves[good]));
 }
 
@@ -170,10 +170,10 @@ bool NeedsAltSearch(int record, bool missing_only) {
 
 // Which positions an alternative-move walk values: every one due for a value (NeedsAltSearch), or only
 // those whose alternative move has none yet.
-enum AltWalkScope : int { DUE_ALT_VALUES = 0, MISSING_ALT_VALUES = 1 };
+enum class AltWalkScope { DUE_ALT_VALUES, MISSING_ALT_VALUES };
 
 void RunAltMoveWalk(AltWalkScope scope) {
-    const bool missing_only = scope == MISSING_ALT_VALUES;
+    const bool missing_only = scope == AltWalkScope::MISSING_ALT_VALUES;
     PrepareBookWalk();
     book_run.alt_evaluated = 0;
     book_run.alt_none_found = 0;
@@ -419,9 +419,9 @@ BookValues MinimaxBookNode(int record) {
     return {position.black_value, position.white_value};
 }
 
-void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, int wld_empties, int update,
-                   int learned) {
-    BookGameAddedHook(BEFORE_GAME_ADDED);
+void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, int wld_empties,
+                   GameValuing update, LearnedMark learned) {
+    BookGameAddedHook(BookHookStage::BEFORE_GAME_ADDED);
     // No progress text; the start position; the game's moves checked.
     const int saved_progress = texts.print_progress;
     texts.print_progress = 0;
@@ -439,7 +439,8 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         if (records[i] < 0) {
             int code1, code2;
             BookPositionCode(&code1, &code2, &symmetry);
-            const int flags = SideFlag(side_to_move) | (learned ? BOOK_FLAG_LEARNED : 0);
+            const int flags =
+                SideFlag(side_to_move) | (learned == LearnedMark::LEARNED ? BOOK_FLAG_LEARNED : 0);
             records[i] = AddBookPosition(code1, code2, flags);
             if (first_new > n) first_new = i;
         }
@@ -461,18 +462,19 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
             SolveIntoRecord(last, side_to_move, SolveGoal::EXACT_SCORE);
         last_valued = IsSolved(book.book_positions[last]);
     }
-    if (update && !last_valued && 60 - pos.placed_count > wld_empties) EvaluateAndMinimax(last, side_to_move);
+    if (update == GameValuing::VALUE_BACK && !last_valued && 60 - pos.placed_count > wld_empties)
+        EvaluateAndMinimax(last, side_to_move);
     for (int i = n - 1; i >= 0; --i) RetractSigned(moves[i]);
 
     // Back along the game.
-    if (update) {
+    if (update == GameValuing::VALUE_BACK) {
         PrepareBookWalk();
         for (int i = 0; i < n; ++i) PlaySigned(moves[i]);
         for (int i = n - 1; i >= 0; --i) {
             RetractSigned(moves[i]);
             const int record = records[i];
             BookPosition& position = book.book_positions[record];
-            if (!learned) ClearFlags(&position, BOOK_FLAG_LEARNED);
+            if (learned == LearnedMark::NOT_LEARNED) ClearFlags(&position, BOOK_FLAG_LEARNED);
             const int side = moves[i] > 0 ? SQ_BLACK : SQ_WHITE;
             const int placed = pos.placed_count;
             if (placed >= 60 - exact_empties) {
@@ -494,7 +496,7 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         }
     }
     texts.print_progress = saved_progress;
-    BookGameAddedHook(AFTER_GAME_ADDED);
+    BookGameAddedHook(BookHookStage::AFTER_GAME_ADDED);
 }
 
 void MinimaxBook() {
@@ -508,11 +510,11 @@ void MinimaxBook() {
 }
 
 void EvaluateAltMoves() {
-    RunAltMoveWalk(DUE_ALT_VALUES);
+    RunAltMoveWalk(AltWalkScope::DUE_ALT_VALUES);
 }
 
 int EvaluateMissingAltMoves() {
-    RunAltMoveWalk(MISSING_ALT_VALUES);
+    RunAltMoveWalk(AltWalkScope::MISSING_ALT_VALUES);
     return book_run.alt_evaluated;
 }
 

@@ -27,8 +27,8 @@ extern BookRunCounters book_run;
 
 // AddGameToBook's two switches: whether the game's positions are valued back along the game (solves and
 // leaving-move searches, then minimax) or only entered, and whether its new positions are marked learned.
-enum GameValuing : int { ENTER_ONLY = 0, VALUE_BACK = 1 };
-enum LearnedMark : int { NOT_LEARNED = 0, LEARNED = 1 };
+enum class GameValuing { ENTER_ONLY, VALUE_BACK };
+enum class LearnedMark { NOT_LEARNED, LEARNED };
 
 struct BookValues {
     int black; // the value when Black chooses, Black's point of view (BOOK_NO_VALUE: none)
@@ -68,8 +68,8 @@ BookValues MinimaxBookNode(int record);
 // the game (solves at exact_empties and wld_empties, leaving-move searches before) and minimaxed.
 // learned marks new positions as learned and, when 0, takes the mark off the game's old ones. A move
 // that is not legal for its side ends the program ("Invalid move generated").
-void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, int wld_empties, int update,
-                   int learned);
+void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, int wld_empties,
+                   GameValuing update, LearnedMark learned);
 
 void MinimaxBook();
 void EvaluateAltMoves();

@@ -159,7 +159,7 @@ int FixedMove(int side, GameUpdate update, BookUse use_book, int empties, int ex
     }
     // The opening tree.
     if (engine_settings.consult_opening_tree && use_book == BookUse::USE_BOOK) {
-        const int mv = PickTreeOpening(pos.board, side, UNSORTED_CONTINUATIONS);
+        const int mv = PickTreeOpening(pos.board, side, TreeOrder::UNSORTED_CONTINUATIONS);
         if (mv != -1) {
             char status[64];
             std::snprintf(status, sizeof status, "-->   %s        ", "Thor database");

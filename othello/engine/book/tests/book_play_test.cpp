@@ -344,14 +344,14 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
 TEST_F(BookPlayTest, AttachingWorksBeforeTheTranspositionTableExists) {
     // The engine attaches its book first, before the set-up allocates the table.
     FreeTranspositionTable();
-    AttachBookFile("book.bin", BINARY_BOOK);
+    AttachBookFile("book.bin", BookFormat::BINARY_BOOK);
     EXPECT_GT(book.book_position_count, 0);
     EXPECT_EQ(hashing.transposition_table, nullptr);
 }
 
 TEST_F(BookPlayTest, ShippedBookAnswersTheStartWithTheFourFirstMoves) {
     // The four first moves lead to one position up to symmetry, so they share its value.
-    AttachBookFile("book.bin", BINARY_BOOK);
+    AttachBookFile("book.bin", BookFormat::BINARY_BOOK);
     GoTo("");
     ListBookCandidates(SQ_BLACK, EVERY_BOOK_MOVE);
     ASSERT_EQ(book_play.book_candidate_count, 4);
@@ -382,7 +382,7 @@ TEST_F(BookPlayTest, AttachingSetsTheDefaultsAndAMissingBookIsFatal) {
     SetBookTolerance(5);
     SetDeviationBonus(1, 2, 3.0);
     book_play.book_slack_used[SQ_BLACK] = 9;
-    EXPECT_FATAL(AttachBookFile("no-such-book.bin", BINARY_BOOK),
+    EXPECT_FATAL(AttachBookFile("no-such-book.bin", BookFormat::BINARY_BOOK),
                  "Could not open database file 'no-such-book.bin'");
     EXPECT_EQ(book_play.book_tolerance, 0);
     EXPECT_EQ(book_play.book_slack_used[SQ_BLACK], 0);

@@ -34,7 +34,8 @@ inline std::vector<int> SignedMoves(const std::string& text) {
     PrepareBookWalk();
     const std::vector<int> squares = Squares(text);
     std::vector<int> moves(squares.size());
-    EXPECT_EQ(SignGameMoves(squares.data(), static_cast<int>(squares.size()), false, moves.data()),
+    EXPECT_EQ(SignGameMoves(squares.data(), static_cast<int>(squares.size()), SignCheck::SIGNS_IGNORED,
+                            moves.data()),
               static_cast<int>(squares.size()))
         << "illegal game " << text;
     return moves;
@@ -49,8 +50,8 @@ inline int RecordAfter(const std::string& text) {
     return LookUpBookPosition(&symmetry);
 }
 
-inline void AddGame(const std::string& text, int cutoff, int update, int exact = 0, int wld = 0,
-                    int learned = 0) {
+inline void AddGame(const std::string& text, int cutoff, GameValuing update, int exact = 0, int wld = 0,
+                    LearnedMark learned = LearnedMark::NOT_LEARNED) {
     const std::vector<int> moves = SignedMoves(text);
     AddGameToBook(static_cast<int>(moves.size()), moves.data(), cutoff, exact, wld, update, learned);
 }
