@@ -108,9 +108,10 @@ int RootSearch(int empties, int side, int alpha, int beta, int selectivity) {
 }
 
 // The exact search from an exact result known to lie above the first result: windows (lo, lo + 4) from
-// lo just below it, up to limit (64, or the proven bound of a loss), until the result falls inside.
-int ClimbExact(int empties, int side, int result, int limit, bool found_only_at_limit,
-               Assessment* assessment) {
+// lo just below it, up to limit (64, or the proven bound of a loss), until the result falls inside. The
+// root's exact score found on the way is reported always, or only from a window that reached limit.
+enum class ClimbReport { EVERY_FOUND_SCORE, FOUND_AT_LIMIT_ONLY };
+int ClimbExact(int empties, int side, int result, int limit, ClimbReport report, Assessment* assessment) {
     int lo = MakeOdd(result, STEP_DOWN);
     for (;;) {
         int hi = std::min({lo + 4, 64, limit});
@@ -119,7 +120,7 @@ int ClimbExact(int empties, int side, int result, int limit, bool found_only_at_
         result = RootSearch(empties, side, lo, hi, SELECTIVITY_EXACT);
         if (AbortPending()) return result;
         if (result == 64) hi = 65;
-        if (endgame_root.root_exact_found && (!found_only_at_limit || result == limit))
+        if (endgame_root.root_exact_found && (report == ClimbReport::EVERY_FOUND_SCORE || result == limit))
             assessment->score = SCORE_UNIT * endgame_root.root_exact_score;
         if (result < hi || result == limit) return result;
         assessment->score = SCORE_UNIT * (hi + 1);
@@ -173,7 +174,8 @@ int ExactMarginOfWin(int empties, int side, int wld_score, int target, Assessmen
     PublishEstimate(empties, side, g, target, assessment);
     result = RootSearch(empties, side, g - 1, g + 1, SELECTIVITY_EXACT);
     if (AbortPending()) return result;
-    if (result >= g + 1) return ClimbExact(empties, side, result, 64, false, assessment);
+    if (result >= g + 1)
+        return ClimbExact(empties, side, result, 64, ClimbReport::EVERY_FOUND_SCORE, assessment);
     if (result <= g - 1) return DescendExact(empties, side, result, assessment);
     return result;
 }
@@ -197,7 +199,8 @@ int ExactMarginOfLoss(int empties, int side, int wld_score, int target, int cap,
     PublishEstimate(empties, side, g, target, assessment);
     result = RootSearch(empties, side, g - 1, top, SELECTIVITY_EXACT);
     if (AbortPending()) return result;
-    if (result >= top && top != cap) return ClimbExact(empties, side, result, cap, true, assessment);
+    if (result >= top && top != cap)
+        return ClimbExact(empties, side, result, cap, ClimbReport::FOUND_AT_LIMIT_ONLY, assessment);
     if (result <= g - 1) return DescendExact(empties, side, result, assessment);
     return result;
 }
