@@ -808,8 +808,8 @@ bool HasArrived(const Entity* e) {
     return (!e->cangather && ax <= 60 && ay <= 60) || (ax <= 30 && ay <= 30);
 }
 
-void OrderMove(int x, int y, Entity* e) {
-    PlanRoute(x, y, e);
+bool OrderMove(int x, int y, Entity* e) {
+    return PlanRoute(x, y, e);
 }
 
 void StepEntity(Entity* e) {
