@@ -168,7 +168,7 @@ struct Member {
     int spot_x = 0, spot_y = 0; // its destination as first planned
     // Harvesters: what it was doing in the frame before, and how long it has stood idle.
     int last_x = 0, last_y = 0, last_timer = 0, last_load = 0;
-    int idle = 0;
+    int idle = 0, held = 0;
 };
 
 // The scene's map and units, before anything is ordered.
@@ -264,14 +264,16 @@ public:
                 e->x != e->prev_x || e->y != e->prev_y || e->x != e->waypoint_x || e->y != e->waypoint_y;
             still = still && !moving;
             if (spec_.kind == SCENE_HARVESTERS && frame > m.ordered_at) {
-                // Idle: at rest (no way ahead, no order waiting) and neither mining nor unloading. A
-                // harvester held up on its way is not idle (it shows in what the harvesters bring in).
+                // Idle: standing still and neither mining nor unloading, at rest (no way ahead, no order
+                // waiting) or held up on its way.
                 const bool at_rest = !e->coarse_path && !e->fine_path && e->x == e->waypoint_x &&
                                      e->y == e->waypoint_y && e->deferred_x == -1;
-                const bool working = !at_rest || e->x != m.last_x || e->y != m.last_y ||
+                const bool working = e->x != m.last_x || e->y != m.last_y ||
                                      e->weapon_timer != m.last_timer || e->load != m.last_load;
-                m.idle = working || !field_left ? 0 : m.idle + 1;
+                m.idle = working || !field_left || !at_rest ? 0 : m.idle + 1;
+                m.held = working || !field_left || at_rest ? 0 : m.held + 1;
                 scene_->idle_beside_field = std::max(scene_->idle_beside_field, m.idle);
+                scene_->held_beside_field = std::max(scene_->held_beside_field, m.held);
             }
             m.last_x = e->x, m.last_y = e->y, m.last_timer = e->weapon_timer, m.last_load = e->load;
         }
@@ -438,8 +440,8 @@ bool PlayOrderScene(const std::string& staged, const OrderSceneSpec& spec, Order
 std::string OrderSceneLine(const OrderScene& s) {
     char work[120];
     if (s.harvesting)
-        std::snprintf(work, sizeof work, "delivered %d Tessarin, idle beside crystals %d frames", s.delivered,
-                      s.idle_beside_field);
+        std::snprintf(work, sizeof work, "delivered %d Tessarin, idle beside crystals %d frames, held up %d",
+                      s.delivered, s.idle_beside_field, s.held_beside_field);
     else
         std::snprintf(work, sizeof work, "%d/%d on their spots", s.on_spot, s.members);
     char line[300];

@@ -40,9 +40,11 @@ struct OrderScene {
     // inside the other's body).
     int overlap_frames = 0;
     int delivered = 0; // Tessarin the harvesters brought in
-    // The longest run of frames a harvester stood idle (at rest, neither mining nor unloading) while its
-    // field held crystals.
+    // The longest run of frames a harvester stood idle (standing still, neither mining nor unloading) while
+    // its field held crystals: at rest, and held up on its way (which the movement rules end by planning
+    // its leg again after REPLAN_AFTER_FRAMES).
     int idle_beside_field = 0;
+    int held_beside_field = 0;
     // Each member's route as it was first planned: its waypoint, the coarse path's nodes and its
     // destination.
     std::vector<std::vector<std::pair<int, int>>> routes;
@@ -111,5 +113,6 @@ std::vector<std::string> OrderSceneNames();
 bool PlayOrderScene(const std::string& staged, const std::string& name, OrderScene* scene);
 bool PlayOrderScene(const std::string& staged, const OrderSceneSpec& spec, OrderScene* scene);
 // "scene NAME: waited N frames, K/M on their spots, B unit-frames in buildings or on rock, overlap P
-// frames"; a harvester scene says "delivered T Tessarin, idle beside crystals I frames" for the spots.
+// frames"; a harvester scene says "delivered T Tessarin, idle beside crystals I frames, held up H" for the
+// spots.
 std::string OrderSceneLine(const OrderScene& scene);

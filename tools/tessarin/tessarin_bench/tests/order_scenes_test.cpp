@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "game/world/movement/movement.h"
 #include "game/world/view/tests/staged_data.h"
 #include "tools/tessarin/tessarin_bench/order_scenes.h"
 
@@ -20,6 +21,9 @@ void ExpectSound(const OrderScene& scene) {
     EXPECT_LE(scene.overlap_frames, A_SECOND) << OrderSceneLine(scene);
     if (scene.harvesting) {
         EXPECT_LE(scene.idle_beside_field, A_SECOND) << OrderSceneLine(scene);
+        // Held up on its way, it stands no longer than the movement rules let it before it plans again.
+        EXPECT_LE(scene.held_beside_field, static_cast<int>(REPLAN_AFTER_FRAMES) + 2)
+            << OrderSceneLine(scene);
         return;
     }
     EXPECT_LE(scene.waited, FEW_FRAMES) << OrderSceneLine(scene);
