@@ -109,6 +109,12 @@ bool GroundUnit(const Entity* e) {
            e->hit_points > 0;
 }
 
+// A ground unit of either side: what every frame judges (the enemy's as the player's).
+bool JudgedUnit(const Entity* e) {
+    return e->id != NEUTRAL_ID && e->id != PROJECTILE_ID && !e->isbuilding && !e->flying && !e->isanim &&
+           e->speed > 0 && e->hit_points > 0;
+}
+
 bool Harvester(const Entity* e) {
     return GroundUnit(e) && e->cangather && e->type == FindEntityType("HARVESTER");
 }
@@ -229,7 +235,7 @@ class Judge {
 public:
     Judge(const OrderSceneSpec& spec, OrderScene* scene) : spec_(spec), scene_(scene) {
         for (const Entity* e = mission.entity_list; e; e = e->next)
-            if (GroundUnit(e) && Blocked(e)) {
+            if (JudgedUnit(e) && Blocked(e)) {
                 inside_.insert({e->id, true});
                 ++scene_->inside_at_start;
             }
@@ -279,7 +285,7 @@ public:
         }
         std::vector<const Entity*> units;
         for (const Entity* e = mission.entity_list; e; e = e->next) {
-            if (!GroundUnit(e)) continue;
+            if (!JudgedUnit(e)) continue;
             units.push_back(e);
             auto excused = inside_.find(e->id);
             if (Blocked(e)) {
@@ -291,7 +297,8 @@ public:
         std::map<std::pair<uint32_t, uint32_t>, int> runs;
         for (size_t i = 0; i < units.size(); ++i)
             for (size_t j = i + 1; j < units.size(); ++j) {
-                if (!OnOneAnother(units[i], units[j])) continue;
+                if (IsEnemyId(units[i]->id) != IsEnemyId(units[j]->id) || !OnOneAnother(units[i], units[j]))
+                    continue;
                 const auto key = std::minmax(units[i]->id, units[j]->id);
                 const auto before = overlap_runs_.find(key);
                 const int run = (before == overlap_runs_.end() ? 0 : before->second) + 1;

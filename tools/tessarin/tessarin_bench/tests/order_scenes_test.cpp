@@ -1,8 +1,8 @@
 // The order scenes held to the rules of orders: every member sets off within a few frames and ends on its own
-// spot, no unit of the player's steps onto rock or water or into a building, none stands on another for
-// longer than a second (mission 2's trooper that starts on its turret among them), the entity pass costing
-// what a slow machine's does changes no route, and harvesters keep working while their field holds
-// crystals. The scenes play on the data the build stages in build/tessarin-data.
+// spot, no ground unit of either side steps onto rock or water or into a building, none stands on another of
+// its side for longer than a second (mission 2's trooper that starts on its turret among them), the entity
+// pass costing what a slow machine's does changes no route, and harvesters keep working while their field
+// holds crystals. The scenes play on the data the build stages in build/tessarin-data.
 #include <gtest/gtest.h>
 
 #include <string>
