@@ -419,6 +419,8 @@ TEST_F(MovementSceneTest, CrowdedFieldWithFourGatherers) {
     });
     Create(FACTORY, MarkX('R'), MarkY('R'), 50);
     Entity* field = Create(R0MINERAL, MarkX('F'), MarkY('F'), NEUTRAL_ID);
+    // More than four can mine in the scene's time, so that what they bring in counts their work.
+    field->hit_points = field->max_hit_points = 4 * 8 * 250;
     std::vector<Entity*> gatherers;
     for (char mark : {'1', '2', '3', '4'})
         gatherers.push_back(Place(std::string("harvester ") + mark, GATHERER, mark, 1 + (mark - '1')));
@@ -452,7 +454,7 @@ TEST_F(MovementSceneTest, CrowdedFieldWithFourGatherers) {
     EXPECT_LE(longest_idle, A_SECOND)
         << "scene field, " << longest_idle_seen << ", stood idle beside the field";
     // A load of 250 takes 400 frames of mining, the way there and back some 200 more: five or six loads each.
-    EXPECT_GE(mission.player_account.amount, 4 * 4 * 250) << "the four brought in too little";
+    EXPECT_GE(mission.player_account.amount, 4 * 5 * 250) << "the four brought in too little";
 }
 
 // A harvester with a full load standing idle short of its refinery, out of its reach: its way there was
