@@ -182,7 +182,7 @@ void BuildingHit(const Entity& target, const Entity& shooter, bool alert) {
 // Case 1 of the visit: a projectile at its target hits it, else it homes on it.
 void ProjectileStep(Entity& e, Entity& n) {
     if (Within(n, e, e.range)) {
-        n.hit_points -= e.damage;
+        ChangeHitPoints(n, -static_cast<int64_t>(e.damage));
         e.hit_points = -1;
         BuildingHit(n, e, true);
     } else {
@@ -262,7 +262,7 @@ bool WorkStep(Entity& e, Entity& n) {
     // Mining: never more than the field holds.
     if (n.type == R0MINERAL && e.harvesting && Within(n, e, r) && e.harvest_x != -1) {
         const int before = e.weapon_timer++;
-        if (before == e.reloadtime) {
+        if (before >= e.reloadtime) {
             const int take = n.hit_points < e.damage ? (n.hit_points > 0 ? n.hit_points : 0) : e.damage;
             n.hit_points -= take;
             e.load += take;
@@ -385,7 +385,7 @@ void ApplyUpgrade(uint32_t id, int upgrade) {
             // A site's maximum is its completion value, not hit points.
             if (n->type == R0MUTATING) continue;
             const int now = EntityHitPoints(n->type, id);
-            n->hit_points += now - n->max_hit_points;
+            ChangeHitPoints(*n, static_cast<int64_t>(now) - n->max_hit_points);
             n->max_hit_points = now;
         } else if ((upgrade == UPGRADEAIR || upgrade == UPGRADEGROUND) && n->canattack) {
             n->damage = EntityDamage(n->type, id);
