@@ -532,29 +532,20 @@ TEST_F(BoardViewPlayTest, AStoredLevelInTheGapStartsAtTheDefault) {
 // The menu choices reach the registry once, when the view goes: on a first start none is stored while the
 // view runs, whatever is clicked, and all three are stored at its end.
 TEST_F(BoardViewPlayTest, MenuChoicesReachTheRegistryOnlyWhenTheViewGoes) {
-    auto stored = [](const wchar_t* name, DWORD* value) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-        DWORD type = 0, size = 4;
-        const LONG status =
-            RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-        RegCloseKey(key);
-        return status == ERROR_SUCCESS;
-    };
     OpenView();
     Command(40020);
     Command(40045);
     Command(COMMAND_PLAYS_WHITE);
     DWORD value = 0;
     for (const wchar_t* name : {L"defFunc", L"defLevel", L"x_marks"})
-        EXPECT_FALSE(stored(name, &value)) << "stored while the view runs";
+        EXPECT_FALSE(Stored(name, &value)) << "stored while the view runs";
     CloseView();
     const struct {
         const wchar_t* name;
         DWORD value;
     } after[] = {{L"defFunc", COMMAND_PLAYS_WHITE - 40014}, {L"defLevel", 1}, {L"x_marks", 0}};
     for (const auto& a : after) {
-        ASSERT_TRUE(stored(a.name, &value)) << "not stored at the end";
+        ASSERT_TRUE(Stored(a.name, &value)) << "not stored at the end";
         EXPECT_EQ(value, a.value);
     }
 }
