@@ -297,8 +297,11 @@ Entity* GroundStepBlocker(const Entity* mover, int from_x, int from_y, int x, in
 bool LineOnFreeGround(int x0, int y0, int x1, int y1) {
     const int len = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
     const int steps = std::max((len + 3) / 4, 1);
+    // Worked out wide: a far point's difference times the step count passes 32 bits.
     for (int k = 0; k <= steps; ++k)
-        if (!OnFreeGround(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps)) return false;
+        if (!OnFreeGround(x0 + static_cast<int>(static_cast<int64_t>(x1 - x0) * k / steps),
+                          y0 + static_cast<int>(static_cast<int64_t>(y1 - y0) * k / steps)))
+            return false;
     return true;
 }
 

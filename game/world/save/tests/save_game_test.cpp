@@ -43,6 +43,18 @@ namespace {
 
 const char MISSION[] = "\\main\\missions\\saved";
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SAVE_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(SAVE_TEST_SANITIZED)
+// Under the sanitizers a load takes ten times as long: the reloads try the entities' numbers only.
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
+
 const char DATA[] =
     "MISSIONBEGIN\n\tname(Save test)\n\tbriefing(Hold on.)\n\tmappos(100,300)\nMISSIONEND\n"
     "TECHLISTBEGIN\n\titem(TROOPER)\n\titem(UPGRADEHEALTH)\nTECHLISTEND\n"
@@ -748,7 +760,8 @@ TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
 
 // What the reader takes, the game keeps: a save with any one of its numbers at either end of the range it is
 // read in, loaded and played on for 30 frames (a second; the damaged building smokes by then), is saved
-// again as a file the reader takes. An entity's numbers go at once into a trooper on its way, the enemy's
+// again as a file the reader takes (under the sanitizers, which also catch any overflow on the way, for the
+// entities' numbers). An entity's numbers go at once into a trooper on its way, the enemy's
 // command centre (damaged, so it smokes), a harvester mining a field and an enemy tank shooting a selected
 // trooper dead.
 TEST_F(SaveGameTest, EveryLoadedSaveIsSavedAgainAsOneTheReaderTakes) {
@@ -803,6 +816,7 @@ TEST_F(SaveGameTest, EveryLoadedSaveIsSavedAgainAsOneTheReaderTakes) {
     std::vector<uint8_t> again;
     for (const RangeField& f : RangeFields(l, unit, tank))
         for (const int64_t v : {f.low, f.high}) {
+            if (SANITIZED_BUILD && !f.record) continue;
             // An entity's number goes into all four records at once.
             std::vector<uint8_t> b = good;
             PutField(&b, f, v);
