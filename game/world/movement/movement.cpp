@@ -8,9 +8,11 @@
 // through other units.
 #include "game/world/movement/movement.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "game/runtime/helpers.h"
 #include "game/world/movement/passability.h"
@@ -205,11 +207,20 @@ bool ReplanRoundWalls(Entity* e) {
 // Step 7 of a blocked step: a frame without movement counts. After REPLAN_AFTER_FRAMES of them a player's
 // unit re-plans its leg with the fine search and walks it through the units in the way (a gatherer every
 // time, any other unit as ReplanOnce allows); a unit that may not re-plan stops there, so it never waits for
-// ever for a unit that does not move.
-void CountBlockedFrame(Entity* e) {
+// ever for a unit that does not move. An enemy's unit held up by units has ways of its own (MakeWay,
+// WalkThroughAJam); one held by the ground alone (`by_unit` false: rock, water or a building, no unit in
+// its way) re-plans its leg as a player's gatherer does, a fine leg round the ground or else its whole way
+// from where it stands, each time it has been held that long, while the frame's planning budget lasts (at
+// a later frame otherwise), so that no unit of the enemy's stands at a wall until its next order.
+void CountBlockedFrame(Entity* e, bool by_unit) {
     if (e->x != e->prev_x || e->y != e->prev_y || e->flying) return;
     const uint32_t before = e->stuck_frames++;
-    if (before < REPLAN_AFTER_FRAMES || !IsPlayerId(e->id)) return;
+    if (before < REPLAN_AFTER_FRAMES) return;
+    if (IsEnemyId(e->id)) {
+        if (!by_unit && PathBudgetLeft()) ReplanLeg(e, true);
+        return;
+    }
+    if (!IsPlayerId(e->id)) return;
     if (e->cangather)
         ReplanLeg(e, true);
     else if (!ReplanOnce(e, true))
@@ -505,14 +516,14 @@ void StepBlocked(Entity* e, int dx, int dy, int x, int y, bool by_unit) {
     if (by_unit && WalkThroughAJam(e, x, y)) return;
     // 6.1 An idle unit of its own side makes way, or is walked round; the frame still counts as blocked.
     if (by_unit && MakeWay(e, x, y)) {
-        CountBlockedFrame(e);
+        CountBlockedFrame(e, by_unit);
         return;
     }
     // 6.2 Held up by a unit near the destination no slide is tried, but the frame still counts as blocked
     //     (step 7), so a unit held up there by a standing unit re-plans or stops instead of waiting for
     //     ever. Rock or a building in the way is no arrival: the unit slides along it.
     if (by_unit && HasArrived(e)) {
-        CountBlockedFrame(e);
+        CountBlockedFrame(e, by_unit);
         return;
     }
     // 6.3 The slides.
@@ -520,7 +531,7 @@ void StepBlocked(Entity* e, int dx, int dy, int x, int y, bool by_unit) {
     // 7.
     IndexMoved(e);
     FaceWaypoint(e);
-    CountBlockedFrame(e);
+    CountBlockedFrame(e, by_unit);
 }
 
 // Step 8: the move, y before x; a speed-1 unit moves 2 pixels every other frame, but every frame while it
@@ -654,6 +665,48 @@ void EndAtDestination(Entity* e) {
     }
 }
 
+// A pocket: a few free cells that rock, water and buildings shut in on every side (a building that came by
+// the bank, a map's stray free cell in a river). No route leaves it, so a unit standing in one would stay
+// there whatever it is ordered.
+constexpr int POCKET_CELLS = 8;
+// The rings of 10 pixels searched for ground outside the pocket.
+constexpr int POCKET_EXIT_RINGS = 8;
+
+// Whether the free cells reached from (cx, cy) by the coarse search's eight steps are a pocket that does not
+// hold the goal cell (gx, gy); `cells` gets them.
+bool InPocket(int cx, int cy, int gx, int gy, std::vector<std::pair<int, int>>* cells) {
+    cells->assign(1, {cx, cy});
+    for (size_t k = 0; k < cells->size(); ++k) {
+        const auto [x, y] = (*cells)[k];
+        if (x == gx && y == gy) return false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const std::pair<int, int> n{x + dx, y + dy};
+                if (OccupancyAt(n.first, n.second) != CELL_FREE ||
+                    std::find(cells->begin(), cells->end(), n) != cells->end())
+                    continue;
+                if (static_cast<int>(cells->size()) == POCKET_CELLS) return false;
+                cells->push_back(n);
+            }
+    }
+    return true;
+}
+
+// A ground unit in a pocket is put on the nearest free spot outside it (over the water or rock between, as
+// UnstickEntity puts a unit that stands where it may not), so that its route can start.
+void LeavePocket(Entity* e, int goal_x, int goal_y) {
+    std::vector<std::pair<int, int>> pocket;
+    if (!InPocket(e->x >> 4, e->y >> 4, goal_x >> 4, goal_y >> 4, &pocket)) return;
+    int x = e->x, y = e->y;
+    const auto outside = [&pocket](int px, int py) {
+        return std::find(pocket.begin(), pocket.end(), std::make_pair(px >> 4, py >> 4)) == pocket.end();
+    };
+    if (!FindStandingSpot(&x, &y, e->id, POCKET_EXIT_RINGS, outside)) return;
+    e->x = x;
+    e->y = y;
+    IndexMoved(e);
+}
+
 // OrderMove's steps; true when a flyer was sent or a ground route found.
 bool PlanRoute(int x, int y, Entity* e) {
     // 1. Forget the old paths.
@@ -670,7 +723,8 @@ bool PlanRoute(int x, int y, Entity* e) {
         e->dest_x = x;
         e->dest_y = y - GroundHeight(x, y) / 4 + 64;
     } else {
-        // 3. A free goal; a unit standing on a blocked cell walks out to a free spot first.
+        // 3. A free goal; a unit standing on a blocked cell walks out to a free spot first, one shut in a
+        //    pocket of free cells is put outside it.
         FindFreeSpot(&x, &y, e->id);
         if (!inert) {
             if (IsPathStepFree(e->x, e->y, e->id, false) && OccupancyAt(e->x >> 4, e->y >> 4) != CELL_FREE) {
@@ -680,6 +734,7 @@ bool PlanRoute(int x, int y, Entity* e) {
             } else if (!IsSpotFree(e->x, e->y, e->id, false)) {
                 UnstickEntity(e);
             }
+            LeavePocket(e, x, y);
         }
         // 4. The coarse plan from the entity's cell to the goal's, charged to the frame's budget.
         std::memcpy(path_grid, terrain.occupancy_grid, sizeof path_grid);
@@ -810,8 +865,8 @@ bool HasArrived(const Entity* e) {
     return (!e->cangather && ax <= 60 && ay <= 60) || (ax <= 30 && ay <= 30);
 }
 
-void OrderMove(int x, int y, Entity* e) {
-    PlanRoute(x, y, e);
+bool OrderMove(int x, int y, Entity* e) {
+    return PlanRoute(x, y, e);
 }
 
 void StepEntity(Entity* e) {
