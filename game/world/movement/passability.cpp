@@ -297,8 +297,11 @@ Entity* GroundStepBlocker(const Entity* mover, int from_x, int from_y, int x, in
 bool LineOnFreeGround(int x0, int y0, int x1, int y1) {
     const int len = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
     const int steps = std::max((len + 3) / 4, 1);
+    // Worked out wide: a far point's difference times the step count passes 32 bits.
     for (int k = 0; k <= steps; ++k)
-        if (!OnFreeGround(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps)) return false;
+        if (!OnFreeGround(x0 + static_cast<int>(static_cast<int64_t>(x1 - x0) * k / steps),
+                          y0 + static_cast<int>(static_cast<int64_t>(y1 - y0) * k / steps)))
+            return false;
     return true;
 }
 
@@ -454,15 +457,20 @@ void HarvestSpot(const Entity* g, int* x, int* y) {
     // The four corners of the reach first (they leave room for the most gatherers), the one farthest from
     // the gatherer first (so those that come later find the near corners free and none has to pass between
     // two that mine); then squares of points 4 pixels apart from the outermost in, the point nearest the
-    // gatherer first.
+    // gatherer first. Each square's lattice runs from -ring in steps of 4, so its far side is on it only when
+    // 2 ring is a multiple of 4; only the border points are visited, in row order, so a square costs its
+    // perimeter and the whole reach (at most the type file's range) its area once.
     for (int ring = reach, corners = 1; ring >= 0; corners ? corners = 0 : ring -= HARVEST_LATTICE) {
         bool found = false;
         int64_t best = 0;
-        for (int dy = -ring; dy <= ring; dy += HARVEST_LATTICE)
-            for (int dx = -ring; dx <= ring; dx += HARVEST_LATTICE) {
-                if ((std::abs(dx) != ring && std::abs(dy) != ring) ||
-                    (corners && (std::abs(dx) != ring || std::abs(dy) != ring)))
-                    continue;
+        const int last = -ring + (2 * ring / HARVEST_LATTICE) * HARVEST_LATTICE;
+        const int inner_step = last == ring && ring > 0 ? 2 * ring : 2 * ring + 1;
+        for (int dy = -ring; dy <= ring; dy += HARVEST_LATTICE) {
+            const bool edge_row = std::abs(dy) == ring;
+            if ((corners && !edge_row) || !InWorld(WORLD_SIZE / 2, fy + dy)) continue; // a row off the world
+            const int step = edge_row && !corners ? HARVEST_LATTICE : inner_step;
+            for (int dx = -ring; dx <= ring; dx += step) {
+                if (corners && std::abs(dx) != ring) continue;
                 const int px = fx + dx, py = fy + dy;
                 const int64_t gx = px - g->x, gy = py - g->y, d = gx * gx + gy * gy;
                 // The cheap tests first; all must pass.
@@ -475,6 +483,7 @@ void HarvestSpot(const Entity* g, int* x, int* y) {
                 *x = px;
                 *y = py;
             }
+        }
         if (found) return;
     }
     FindUnclaimedSpot(x, y, g, HARVEST_WAIT_RINGS);
