@@ -3,7 +3,9 @@
 // same conditions on the same fields, so they agree. The free-spot scans try the same points in the same
 // order as a plain scan would, but end once a ring lies wholly outside the world, and the unstick scan never
 // tests a point twice, so a full map costs a bounded scan. A group's spots walk the same rings once for the
-// whole group.
+// whole group. The scans a crowd runs every frame (a unit at rest stepping off another) and the line test
+// gather what they test once, the units' boxes stamped on the rings' points and the buildings near the scan
+// or the line listed, and test each point against that, with the same answer as the point tests.
 #include "game/world/movement/passability.h"
 
 #include <algorithm>
@@ -153,44 +155,58 @@ bool ClearOfBuildingsBy(int x, int y, int margin) {
     return true;
 }
 
-// The boxes of the buildings that meet a rectangle, as few as a line's neighbourhood holds; `complete` is
-// false when there were more than it keeps (the caller then tests each point as it stands).
-struct Boxes {
-    static constexpr int KEPT = 16;
-    struct Box {
-        int x, y, half;
-    } boxes[KEPT];
+// The buildings whose boxes, widened by `margin`, meet a rectangle, as few as the neighbourhood of a line or
+// of a scan holds; `complete` is false when there were more than it keeps (the caller then tests each point
+// as it stands). Through the index while it is armed, as the point tests look.
+struct NearBuildings {
+    static constexpr int KEPT = 32;
+    const Entity* found[KEPT];
     int count = 0;
     bool complete = true;
-
-    bool Hold(int x, int y) const {
-        for (int k = 0; k < count; ++k)
-            if (InBox(x, y, boxes[k].x, boxes[k].y, boxes[k].half)) return true;
-        return false;
-    }
 };
 
-Boxes BuildingsMeeting(int left, int top, int right, int bottom) {
-    Boxes near;
+NearBuildings BuildingsMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom, int margin) {
+    NearBuildings near;
     auto gather = [&](const Entity* e) {
-        if (!e->isbuilding || e->x + e->size < left || e->x - e->size > right || e->y + e->size < top ||
-            e->y - e->size > bottom)
+        const int64_t h = static_cast<int64_t>(e->size) + margin;
+        if (!e->isbuilding || e->x + h < left || e->x - h > right || e->y + h < top || e->y - h > bottom)
             return false;
-        if (near.count == Boxes::KEPT) {
+        if (near.count == NearBuildings::KEPT) {
             near.complete = false;
             return true;
         }
-        near.boxes[near.count++] = {e->x, e->y, e->size};
+        near.found[near.count++] = e;
         return false;
     };
     if (IndexArmed()) {
-        const int64_t h = IndexMaxBuildingHalf();
+        const int64_t h = static_cast<int64_t>(IndexMaxBuildingHalf()) + margin;
         IndexVisit(ALL_BUILDINGS, left - h, top - h, right + h, bottom + h, gather);
     } else {
         for (const Entity* e = mission.entity_list; e; e = e->next)
             if (gather(e)) break;
     }
     return near;
+}
+
+// IsSpotFree's tests of one entity: a building by the point's cell corner, another unit by the point
+// (the entities neither side holds never reach this through the index, and the list walk leaves them out).
+bool BuildingBlocksSpot(const Entity* b, int corner_x, int corner_y, uint32_t id) {
+    return b->isbuilding && !b->flying && !b->isanim && b->type != R0MINERAL && b->id != id &&
+           InBox(corner_x, corner_y, b->x, b->y, b->size + 5);
+}
+bool UnitCountsForSpot(const Entity* u, uint32_t id) {
+    return !u->isbuilding && !u->flying && !u->isanim && u->type != R0MINERAL && u->id != id;
+}
+
+// NearBuilding's test of the building cells round the point.
+bool NearBuildingCells(int x, int y) {
+    // A box meets the square when the box widened by the square's half holds its centre; cells are wider
+    // than the square, so a corner lies in any building cell the square meets.
+    const int m = WAYPOINT_REACH;
+    for (int cy : {y - m, y + m})
+        for (int cx : {x - m, x + m})
+            if (OccupancyAt(cx >> 4, cy >> 4) == CELL_BUILDING) return true;
+    return false;
 }
 
 // Rings k = 0 to 100 of 10-pixel spacing around (x, y); in each ring the sides are tried in the order top,
@@ -255,7 +271,8 @@ public:
           taken_(static_cast<size_t>(side_) * side_, 0) {
         const int64_t r = 10 * static_cast<int64_t>(rings);
         MarkUnits(x0 - r, y0 - r, x0 + r, y0 + r);
-        GatherBuildings(x0 - r - 15, y0 - r - 15, x0 + r, y0 + r);
+        // The points and their cell corners, up to 15 pixels up and left of them.
+        buildings_ = BuildingsMeeting(x0 - r - 15, y0 - r - 15, x0 + r, y0 + r, MARGIN);
     }
 
     // IsSpotFree(x, y, id, false) for a point of the rings on a free cell.
@@ -263,22 +280,20 @@ public:
         const int i = (x - x0_) / 10 + rings_, j = (y - y0_) / 10 + rings_;
         assert(i >= 0 && i < side_ && j >= 0 && j < side_ && (x - x0_) % 10 == 0 && (y - y0_) % 10 == 0);
         if (taken_[static_cast<size_t>(j) * side_ + i]) return false;
-        const int corner_x = x & ~15, corner_y = y & ~15;
-        for (const Entity* b : buildings_)
-            if (!b->flying && !b->isanim && b->type != R0MINERAL && b->id != id_ &&
-                InBox(corner_x, corner_y, b->x, b->y, b->size + 5))
-                return false;
+        if (!buildings_.complete) return IsSpotFree(x, y, id_, false);
+        for (int k = 0; k < buildings_.count; ++k)
+            if (BuildingBlocksSpot(buildings_.found[k], x & ~15, y & ~15, id_)) return false;
         return true;
     }
 
     // NearBuilding(x, y) for a point of the rings.
     bool NearBuilding(int x, int y) const {
-        const int m = WAYPOINT_REACH;
-        for (int cy : {y - m, y + m})
-            for (int cx : {x - m, x + m})
-                if (OccupancyAt(cx >> 4, cy >> 4) == CELL_BUILDING) return true;
-        for (const Entity* b : buildings_)
-            if (InBox(x, y, b->x, b->y, b->size + m)) return true;
+        if (!buildings_.complete) return ::NearBuilding(x, y);
+        if (NearBuildingCells(x, y)) return true;
+        for (int k = 0; k < buildings_.count; ++k) {
+            const Entity* b = buildings_.found[k];
+            if (InBox(x, y, b->x, b->y, b->size + WAYPOINT_REACH)) return true;
+        }
         return false;
     }
 
@@ -301,43 +316,22 @@ private:
 
     // The units IsSpotFree counts, as its indexed and its listed tests find them.
     void MarkUnits(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-        auto counts = [&](const Entity* u) {
-            return !u->isbuilding && !u->flying && !u->isanim && u->type != R0MINERAL && u->id != id_;
-        };
         if (IndexArmed()) {
             const int64_t u = IndexMaxUnitHalf();
             IndexVisit(SIDED_UNITS, left - u, top - u, right + u, bottom + u, [&](const Entity* e) {
-                if (counts(e)) Mark(e);
+                if (UnitCountsForSpot(e, id_)) Mark(e);
                 return false;
             });
             return;
         }
         for (const Entity* e = mission.entity_list; e; e = e->next)
-            if (counts(e) && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID) Mark(e);
-    }
-
-    void GatherBuildings(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-        auto meets = [&](const Entity* b) {
-            const int64_t h = static_cast<int64_t>(b->size) + MARGIN;
-            return b->isbuilding && b->x + h >= left && b->x - h <= right && b->y + h >= top &&
-                   b->y - h <= bottom;
-        };
-        if (IndexArmed()) {
-            const int64_t h = static_cast<int64_t>(IndexMaxBuildingHalf()) + MARGIN;
-            IndexVisit(ALL_BUILDINGS, left - h, top - h, right + h, bottom + h, [&](const Entity* e) {
-                if (meets(e)) buildings_.push_back(e);
-                return false;
-            });
-            return;
-        }
-        for (const Entity* e = mission.entity_list; e; e = e->next)
-            if (meets(e)) buildings_.push_back(e);
+            if (UnitCountsForSpot(e, id_) && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID) Mark(e);
     }
 
     int x0_, y0_, rings_, side_;
     uint32_t id_;
     std::vector<uint8_t> taken_;
-    std::vector<const Entity*> buildings_;
+    NearBuildings buildings_;
 };
 
 } // namespace
@@ -445,32 +439,25 @@ bool LineOnFreeGround(int x0, int y0, int x1, int y1) {
         point(k, &x, &y);
         if (OccupancyAt(x >> 4, y >> 4) != CELL_FREE) return false;
     }
-    const Boxes near =
-        BuildingsMeeting(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
-    if (!near.complete) {
-        for (int k = 0; k <= steps; ++k) {
-            int x, y;
-            point(k, &x, &y);
-            if (!IsClearOfBuildings(x, y)) return false;
-        }
-        return true;
-    }
+    const NearBuildings near =
+        BuildingsMeeting(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), 0);
     for (int k = 0; k <= steps && near.count > 0; ++k) {
         int x, y;
         point(k, &x, &y);
-        if (near.Hold(x, y)) return false;
+        if (!near.complete) {
+            if (!IsClearOfBuildings(x, y)) return false;
+            continue;
+        }
+        for (int b = 0; b < near.count; ++b) {
+            const Entity* e = near.found[b];
+            if (InBox(x, y, e->x, e->y, e->size)) return false;
+        }
     }
     return true;
 }
 
 bool NearBuilding(int x, int y) {
-    // A box meets the square when the box widened by the square's half holds its centre; cells are wider
-    // than the square, so a corner lies in any building cell the square meets.
-    const int m = WAYPOINT_REACH;
-    for (int cy : {y - m, y + m})
-        for (int cx : {x - m, x + m})
-            if (OccupancyAt(cx >> 4, cy >> 4) == CELL_BUILDING) return true;
-    return !ClearOfBuildingsBy(x, y, m);
+    return NearBuildingCells(x, y) || !ClearOfBuildingsBy(x, y, WAYPOINT_REACH);
 }
 
 bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
@@ -483,14 +470,10 @@ bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
         // Buildings of any side by the cell corner, other units by the point.
         const int64_t h = IndexMaxBuildingHalf(), u = IndexMaxUnitHalf();
         if (IndexVisit(ALL_BUILDINGS, corner_x - h, corner_y - h, corner_x + h, corner_y + h,
-                       [&](const Entity* e) {
-                           return e->isbuilding && !e->flying && !e->isanim && e->type != R0MINERAL &&
-                                  e->id != id && InBox(corner_x, corner_y, e->x, e->y, e->size + 5);
-                       }))
+                       [&](const Entity* e) { return BuildingBlocksSpot(e, corner_x, corner_y, id); }))
             return false;
         return !IndexVisit(SIDED_UNITS, x - u, y - u, x + u, y + u, [&](const Entity* e) {
-            return !e->isbuilding && !e->flying && !e->isanim && e->type != R0MINERAL && e->id != id &&
-                   InBox(x, y, e->x, e->y, e->size + 5);
+            return UnitCountsForSpot(e, id) && InBox(x, y, e->x, e->y, e->size + 5);
         });
     }
     for (const Entity* e = mission.entity_list; e; e = e->next) {

@@ -1,5 +1,7 @@
 // Fog of war. The tile frames come from two tables of neighbour combinations, written out below as the
 // combinations themselves (easier to check by eye than 256 numbers) and expanded once into lookup tables.
+// The reveal runs every drawn frame over every unit of the player's, so it sets each row of a circle as one
+// span and reveals a centre cell's circle once, at its largest sight.
 #include "game/world/rules/fog.h"
 
 #include <algorithm>

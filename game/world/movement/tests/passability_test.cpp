@@ -267,7 +267,7 @@ TEST_F(PassabilityTest, UnstickScansSquaresRowByRowAndEndsOnAFullMap) {
 // The ring and line scans gather what their points test once per scan; here they are held, point by point,
 // to those tests themselves (IsSpotFree, NearBuilding, the line of sight, OnFreeGround) on a crowd of
 // troopers and tanks round two factories (one of them without its cells, so that its box alone counts), a
-// field, a flyer and a block of twenty radars, with and without the entity index, from centres in the
+// field, a flyer and a block of 49 radars, with and without the entity index, from centres in the
 // crowd, on a factory, among the radars and in a corner of the world.
 TEST_F(PassabilityTest, TheSpotAndLineScansAnswerAsTheirPointTestsDo) {
     SetSpriteWidth(SLOW, 30);
@@ -285,8 +285,8 @@ TEST_F(PassabilityTest, TheSpotAndLineScansAnswerAsTheirPointTestsDo) {
         FreeBuildingCells(boxed->x, boxed->y);
         Create(R0MINERAL, 330, 362, NEUTRAL_ID);
         Create(FLYER, 322, 322, 3001);
-        for (int k = 0; k < 20; ++k) {
-            Entity* radar = Create(RADAR, 600 + 40 * (k % 5), 600 + 40 * (k / 5), 3100 + k);
+        for (int k = 0; k < 49; ++k) {
+            Entity* radar = Create(RADAR, 600 + 50 * (k % 7), 600 + 50 * (k / 7), 3100 + k);
             FreeBuildingCells(radar->x, radar->y);
         }
         // Its box (half 21) holds the cell corner (496, 496) of (511, 500), not the point.
@@ -325,14 +325,14 @@ TEST_F(PassabilityTest, TheSpotAndLineScansAnswerAsTheirPointTestsDo) {
     const struct {
         int x, y, rings;
     } centres[] = {{339, 333, 4},  {339, 333, 10}, {326, 311, 4}, {360, 240, 4}, {262, 338, 6},
-                   {681, 655, 10}, {5, 7, 10},     {1019, 3, 4},  {511, 500, 0}};
+                   {681, 655, 10}, {5, 7, 10},     {1019, 3, 4},  {511, 500, 0}, {725, 705, 30}};
     // Lines along and just off the box edges of the factory without cells (x 246 to 278, y 322 to 354), and
     // through the radars.
     const struct {
         int x0, y0, x1, y1;
     } lines[] = {{278, 300, 278, 380}, {279, 300, 279, 380}, {278, 338, 320, 338}, {200, 322, 300, 322},
-                 {200, 321, 300, 321}, {580, 640, 790, 640}, {580, 660, 790, 660}, {620, 580, 620, 790},
-                 {580, 580, 790, 790}, {790, 580, 580, 790}};
+                 {200, 321, 300, 321}, {580, 650, 920, 650}, {580, 675, 920, 675}, {625, 580, 625, 920},
+                 {580, 580, 920, 920}, {920, 580, 580, 920}};
     const std::function<bool(int, int)> every_other = [](int px, int py) { return (px + py) / 10 % 2 == 0; };
     for (const bool indexed : {false, true}) {
         populate();
