@@ -154,7 +154,8 @@ const KernelSet kBitExtractKernels = KernelSetOf<BitExtractMembers>(std::make_in
 bool HasBitExtract() {
     // The processor's features may not be read yet this early in the start-up.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+           __builtin_cpu_supports("bmi");
 }
 
 #else

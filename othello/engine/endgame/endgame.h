@@ -116,9 +116,9 @@ struct SolverEntries {
                           int allow_pass);
 };
 
-SOLVER_BUILD_BEGIN
+SOLVER_BUILD_NAMESPACE_BEGIN
 extern const SolverEntries solver_entries;
-SOLVER_BUILD_END
+SOLVER_BUILD_NAMESPACE_END
 
 // The portable build's entries, the bit-extract build's (the portable ones where it is not built), and the
 // processor's own: the bit-extract build where bit_moves::HasBitExtract, chosen at the first call.

@@ -12,21 +12,27 @@
 // portable build.
 #pragma once
 
+// SOLVER_BUILD_NAMESPACE_BEGIN and _END: the build's namespace alone, for a region of declarations that
+// are no functions. (A _Pragma takes one string literal, which the formatter would split.)
+// clang-format off
 #if defined(SOLVER_BIT_EXTRACT_BUILD) && defined(__clang__)
-#define SOLVER_BUILD_BEGIN                                                                                   \
-    _Pragma("clang attribute push(__attribute__((target(\"bmi,bmi2,popcnt\"))), apply_to = "                 \
-            "function)") inline namespace bit_extract_build {
-#define SOLVER_BUILD_END                                                                                     \
-    }                                                                                                        \
-    _Pragma("clang attribute pop")
+#define SOLVER_BUILD_BEGIN \
+    _Pragma("clang attribute push(__attribute__((target(\"bmi,bmi2,popcnt\"))), apply_to = function)") \
+    inline namespace bit_extract_build {
+#define SOLVER_BUILD_END } _Pragma("clang attribute pop")
 #elif defined(SOLVER_BIT_EXTRACT_BUILD)
-#define SOLVER_BUILD_BEGIN                                                                                   \
-    _Pragma("GCC push_options")                                                                              \
-        _Pragma("GCC target(\"bmi,bmi2,popcnt\")") inline namespace bit_extract_build {
-#define SOLVER_BUILD_END                                                                                     \
-    }                                                                                                        \
-    _Pragma("GCC pop_options")
+#define SOLVER_BUILD_BEGIN \
+    _Pragma("GCC push_options") _Pragma("GCC target(\"bmi,bmi2,popcnt\")") \
+    inline namespace bit_extract_build {
+#define SOLVER_BUILD_END } _Pragma("GCC pop_options")
 #else
 #define SOLVER_BUILD_BEGIN inline namespace portable_build {
 #define SOLVER_BUILD_END }
 #endif
+#if defined(SOLVER_BIT_EXTRACT_BUILD)
+#define SOLVER_BUILD_NAMESPACE_BEGIN inline namespace bit_extract_build {
+#else
+#define SOLVER_BUILD_NAMESPACE_BEGIN inline namespace portable_build {
+#endif
+#define SOLVER_BUILD_NAMESPACE_END }
+// clang-format on
