@@ -23,7 +23,8 @@ struct SquareAmounts {
     uint16_t amount[64][CODE_WORDS];
     uint16_t twice[64][CODE_WORDS];
     uint16_t empty_codes[CODE_WORDS]; // every digit empty (1)
-    constexpr SquareAmounts() : amount{}, twice{}, empty_codes{} {
+    uint16_t last_codes[CODE_WORDS];  // every digit white (2): the instance's last code, 3^n - 1
+    constexpr SquareAmounts() : amount{}, twice{}, empty_codes{}, last_codes{} {
         for (int i = 0; i < PATTERN_INSTANCE_COUNT; ++i) {
             int power = 1;
             for (int d = 0; d < PATTERN_INSTANCES[i].length; ++d) {
@@ -33,6 +34,7 @@ struct SquareAmounts {
                 empty_codes[i] = static_cast<uint16_t>(empty_codes[i] + power);
                 power *= 3;
             }
+            last_codes[i] = static_cast<uint16_t>(2 * empty_codes[i]);
         }
     }
 };
@@ -157,6 +159,28 @@ int Evaluate(const StageWeights& weights, const Codes& codes, int side, int plac
         sum += Sum<false>(weights, codes.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
     else
         sum += Sum<true>(weights, codes.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
+    return static_cast<int16_t>(sum);
+}
+
+Codes ReadingPlaces(const Codes& codes, int side) {
+    if (side == SQ_BLACK) return codes;
+    Codes places;
+    for (int i = 0; i < CODE_WORDS; ++i)
+        places.code[i] = static_cast<uint16_t>(kAmounts.last_codes[i] - codes.code[i]);
+    return places;
+}
+
+void AdvanceReadingPlaces(Codes* places, int k, uint64_t flipped) {
+    Add(places->code, kAmounts.amount[k]);
+    for (; flipped != 0; flipped &= flipped - 1) Add(places->code, kAmounts.twice[__builtin_ctzll(flipped)]);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+int EvaluateAtPlaces(const StageWeights& weights, const Codes& places, int placed_count) {
+    int sum = (placed_count & 1) ? weights.base_odd : weights.base_even;
+    sum += Sum<false>(weights, places.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
     return static_cast<int16_t>(sum);
 }
 

@@ -13,6 +13,7 @@
 
 #include "common/reconstruct.h"
 
+#include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/counters.h"
 #include "othello/engine/core/flip.h"
@@ -20,6 +21,7 @@
 #include "othello/engine/core/random.h"
 #include "othello/engine/core/score.h"
 #include "othello/engine/eval/eval.h"
+#include "othello/engine/eval/reply_leaves.h"
 #include "othello/engine/search/abort.h"
 #include "othello/engine/search/cut_plan.h"
 #include "othello/engine/search/text.h"
@@ -63,6 +65,29 @@ CompletedIteration last_completed;
 
 inline bool StopRequested() {
     return timing.time_abort != 0 || polling.search_aborted != 0;
+}
+
+// The leaves one move from a node, which the node does not make on the board: LeafScore of the position
+// after side's move at the square (bit k, turning turned), the leaves' start taken at the first of them.
+struct NodeLeaves {
+    ReplyLeaves leaves;
+    bool started = false;
+};
+
+inline int ReplyLeafScore(NodeLeaves& node, int side, int k, const bit_moves::Flipped& turned) {
+    if (!node.started) {
+        StartReplyLeaves(&node.leaves, side);
+        node.started = true;
+    }
+    const ReplyLeaves& leaves = node.leaves;
+    if (leaves.placed_after == 60)
+        return TerminalScoreOf(leaves.replier_discs - turned.count, leaves.mover_discs + turned.count + 1);
+    counters.eval_count.units++;
+    return EvaluateReply(leaves, k, turned.discs, turned.count);
+}
+
+inline int BitOfEmptySquare(int square) {
+    return __builtin_ctzll(bit_moves::kSquareBits.bit_of_square[square]);
 }
 
 // Before each move of an interior node: look at the node count every 64 moves, poll for an abort every
@@ -182,14 +207,17 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         int best1 = lower;
         int top_move = 0, top_value = NOTHING_FOUND;
         pos.ply_move_count[placed] = 0;
+        const uint64_t own = pos.disc_bits[side], opp = pos.disc_bits[opponent];
+        NodeLeaves leaves;
         int n = 60 - placed;
         for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
             const int square = order[i];
             if (pos.board[square] != SQ_EMPTY) continue;
             n--;
-            if (ApplyMoveUnhashed(side, square) == 0) continue;
-            const int v = -LeafScore(opponent);
-            RetractMoveUnhashed(side, square);
+            const int k = BitOfEmptySquare(square);
+            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            if (turned.count == 0) continue;
+            const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
             if (v > best1) {
                 best1 = v;
@@ -247,6 +275,8 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
     const int placed = pos.placed_count;
     const int opponent = OpponentOf(side);
     const int ext = remaining < 10 ? 1 : 2;
+    const uint64_t own = pos.disc_bits[side], opp = pos.disc_bits[opponent];
+    NodeLeaves leaves;
     int best_so_far = NOTHING_FOUND;
     int n = ROOT ? ORDER_SIZE : 60 - placed;
     for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
@@ -254,11 +284,21 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
         if (pos.board[square] != SQ_EMPTY) continue;
         if (!ROOT) n--;
         if (InList(m.list, m.hash_count, square)) continue;
-        if (ApplyMove(side, square, HASH_UPDATED) == 0) continue;
-        const int v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, NO_TABLE,
-                                        FULL_WIDTH, PASS_ALLOWED);
+        int v;
+        if (ext == 1) {
+            // One ply deep the move's search is its leaf.
+            const int k = BitOfEmptySquare(square);
+            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            if (turned.count == 0) continue;
+            counters.node_count.units++;
+            v = ReplyLeafScore(leaves, side, k, turned);
+        } else {
+            if (ApplyMove(side, square, HASH_UPDATED) == 0) continue;
+            v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, NO_TABLE,
+                                  FULL_WIDTH, PASS_ALLOWED);
+            RetractMove(side, square);
+        }
         best_so_far = std::max(best_so_far, -v);
-        RetractMove(side, square);
         m.scores[square] = -v;
         assert(*m.count < CANDIDATES_PER_PLY);
         m.candidates[(*m.count)++] = i;
@@ -606,6 +646,8 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     if (counters.node_count.units % COMPACT_EVERY == 0) CompactMoveOrder(placed);
     const int opponent = OpponentOf(side);
     const int* order = pos.move_order[placed];
+    const uint64_t own = pos.disc_bits[side], opp = pos.disc_bits[opponent];
+    NodeLeaves leaves;
     int best = NOTHING_FOUND, best_move = -1, best_position = -1;
     int n = 60 - placed;
     // The moves in the learned order, until every empty square was seen: the last ply by static values,
@@ -615,9 +657,10 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
         if (pos.board[square] != SQ_EMPTY) continue;
         n--;
         if (remaining == 1) {
-            if (ApplyMoveUnhashed(side, square) == 0) continue;
-            const int v = -LeafScore(opponent);
-            RetractMoveUnhashed(side, square);
+            const int k = BitOfEmptySquare(square);
+            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            if (turned.count == 0) continue;
+            const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
             if (v > best) {
                 best = v;

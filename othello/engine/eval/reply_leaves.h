@@ -1,0 +1,25 @@
+// The leaves of a search are the positions one move from a node, evaluated for the side to reply. Made
+// and taken back on the board, each would write the board, the undo stack and the disc counts, and move
+// the board's pattern codes on from the node's: here the node's codes are read once as the replying side
+// reads them, and each move only moves those reading places on, with nothing on the board changed.
+#pragma once
+
+#include <cstdint>
+
+#include "othello/engine/eval/pattern_codes.h"
+
+// The board's reading places for the side replying to mover, and what the stage and the wiped-out test
+// of a position after one move need.
+struct ReplyLeaves {
+    pattern_codes::Codes places;
+    int placed_after; // placed_count after a move
+    int mover_discs;  // the disc counts before a move
+    int replier_discs;
+};
+
+// The reply leaves of the board for mover's moves; the board's disc sets must be in step with it (as for
+// EvaluateByCodes).
+void StartReplyLeaves(ReplyLeaves* leaves, int mover);
+// What EvaluateByCodes (replying side) gives on the position after mover's move at bit k, which turns the
+// count discs flipped: a legal move after which the game is not yet full (placed_after below 60).
+int EvaluateReply(const ReplyLeaves& leaves, int k, uint64_t flipped, int count);
