@@ -19,7 +19,7 @@ constexpr int BitOf(int square) {
 
 // amount[k][i]: 3^d when square k is digit d of instance i, else 0; twice[k][i] is twice that (a turned
 // disc's digit moves by two).
-struct SquareAmounts {
+struct alignas(16) SquareAmounts {
     uint16_t amount[64][CODE_WORDS];
     uint16_t twice[64][CODE_WORDS];
     uint16_t empty_codes[CODE_WORDS]; // every digit empty (1)
@@ -170,17 +170,28 @@ Codes ReadingPlaces(const Codes& codes, int side) {
     return places;
 }
 
-void AdvanceReadingPlaces(Codes* places, int k, uint64_t flipped) {
-    Add(places->code, kAmounts.amount[k]);
-    for (; flipped != 0; flipped &= flipped - 1) Add(places->code, kAmounts.twice[__builtin_ctzll(flipped)]);
-}
-
+// The places are moved on in vector registers, six of eight words, and stored once for the look-ups.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-vectorize")))
 #endif
-int EvaluateAtPlaces(const StageWeights& weights, const Codes& places, int placed_count) {
+int EvaluateAfterMove(const StageWeights& weights, const Codes& places, int k, uint64_t flipped,
+                      int placed_count) {
+    typedef uint16_t Words __attribute__((vector_size(16)));
+    constexpr int VECTORS = CODE_WORDS / 8;
+    static_assert(sizeof(Codes) == VECTORS * sizeof(Words), "the codes are whole vectors");
+    Words at[VECTORS];
+    __builtin_memcpy(at, places.code, sizeof at);
+    const auto add = [&at](const uint16_t* amount) {
+        Words step[VECTORS];
+        __builtin_memcpy(step, amount, sizeof step);
+        for (int v = 0; v < VECTORS; ++v) at[v] += step[v];
+    };
+    add(kAmounts.amount[k]);
+    for (; flipped != 0; flipped &= flipped - 1) add(kAmounts.twice[__builtin_ctzll(flipped)]);
+    Codes moved;
+    __builtin_memcpy(moved.code, at, sizeof at);
     int sum = (placed_count & 1) ? weights.base_odd : weights.base_even;
-    sum += Sum<false>(weights, places.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
+    sum += Sum<false>(weights, moved.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
     return static_cast<int16_t>(sum);
 }
 

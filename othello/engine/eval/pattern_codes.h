@@ -35,11 +35,11 @@ int Evaluate(const StageWeights& weights, const Codes& codes, int side, int plac
 // The places where side's evaluation reads each table: the codes themselves for Black; for White each
 // code's mirror, 3^n - 1 - code, where White's backward reading lands.
 Codes ReadingPlaces(const Codes& codes, int side);
-// The reading places of the side that did not move, moved on by the other side's move at k turning the
-// discs flipped: a step that is the same for both colours (White's codes go up by it, Black's mirrors too).
-void AdvanceReadingPlaces(Codes* places, int k, uint64_t flipped);
-// Evaluate from reading places (Black's tables read at them), for any side.
-int EvaluateAtPlaces(const StageWeights& weights, const Codes& places, int placed_count);
+// Evaluate for the side that did not move, from its reading places moved on by the other side's move at
+// k turning the discs flipped (a step that is the same for both colours: White's codes go up by it, and so
+// do Black's mirrors), and placed_count after the move.
+int EvaluateAfterMove(const StageWeights& weights, const Codes& places, int k, uint64_t flipped,
+                      int placed_count);
 
 // The codes of the positions last asked for at each ply (by placed_count), each with the discs it belongs
 // to: an entry answers only for exactly its own discs, so nothing in it can go stale, and the empty

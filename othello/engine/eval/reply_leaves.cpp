@@ -23,7 +23,5 @@ int EvaluateReply(const ReplyLeaves& leaves, int k, uint64_t flipped, int count)
     const int stage = pattern_weights.stage_map[leaves.placed_after];
     StageWeights& weights = pattern_weights.stage_weights[stage];
     if (!weights.ready) PrepareStage(stage);
-    pattern_codes::Codes places = leaves.places;
-    pattern_codes::AdvanceReadingPlaces(&places, k, flipped);
-    return pattern_codes::EvaluateAtPlaces(weights, places, leaves.placed_after);
+    return pattern_codes::EvaluateAfterMove(weights, leaves.places, k, flipped, leaves.placed_after);
 }

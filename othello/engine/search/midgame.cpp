@@ -90,6 +90,13 @@ inline int BitOfEmptySquare(int square) {
     return __builtin_ctzll(bit_moves::kSquareBits.bit_of_square[square]);
 }
 
+// The discs a move at bit k turns; a square with no opponent disc beside it turns none, which is told
+// without the kernel.
+inline bit_moves::Flipped FlipsOfLeafMove(int k, uint64_t own, uint64_t opp) {
+    if ((bit_moves::kNeighbours[k] & opp) == 0) return bit_moves::Flipped{0, 0};
+    return bit_moves::FlipsAt(k, own, opp);
+}
+
 // Before each move of an interior node: look at the node count every 64 moves, poll for an abort every
 // 10,000 nodes. True when the search is to stop.
 bool PollForStop() {
@@ -215,7 +222,7 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
             if (pos.board[square] != SQ_EMPTY) continue;
             n--;
             const int k = BitOfEmptySquare(square);
-            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            const bit_moves::Flipped turned = FlipsOfLeafMove(k, own, opp);
             if (turned.count == 0) continue;
             const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
@@ -288,7 +295,7 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
         if (ext == 1) {
             // One ply deep the move's search is its leaf.
             const int k = BitOfEmptySquare(square);
-            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            const bit_moves::Flipped turned = FlipsOfLeafMove(k, own, opp);
             if (turned.count == 0) continue;
             counters.node_count.units++;
             v = ReplyLeafScore(leaves, side, k, turned);
@@ -658,7 +665,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
         n--;
         if (remaining == 1) {
             const int k = BitOfEmptySquare(square);
-            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            const bit_moves::Flipped turned = FlipsOfLeafMove(k, own, opp);
             if (turned.count == 0) continue;
             const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
