@@ -176,20 +176,27 @@ __attribute__((optimize("no-tree-vectorize")))
 #endif
 int EvaluateAfterMove(const StageWeights& weights, const Codes& places, int k, uint64_t flipped,
                       int placed_count) {
-    typedef uint16_t Words __attribute__((vector_size(16)));
+    // Eight words of the codes or of an amount row, read in place (both lie on 16-byte boundaries).
+    typedef uint16_t Words __attribute__((vector_size(16), __may_alias__));
     constexpr int VECTORS = CODE_WORDS / 8;
-    static_assert(sizeof(Codes) == VECTORS * sizeof(Words), "the codes are whole vectors");
+    static_assert(sizeof(Codes) == VECTORS * sizeof(Words) && alignof(Codes) == alignof(Words) &&
+                      alignof(SquareAmounts) == alignof(Words) &&
+                      sizeof(kAmounts.amount[0]) % sizeof(Words) == 0,
+                  "the codes and the amount rows are whole, aligned vectors");
     Words at[VECTORS];
-    __builtin_memcpy(at, places.code, sizeof at);
+    for (int v = 0; v < VECTORS; ++v) at[v] = reinterpret_cast<const Words*>(places.code)[v];
     const auto add = [&at](const uint16_t* amount) {
-        Words step[VECTORS];
-        __builtin_memcpy(step, amount, sizeof step);
-        for (int v = 0; v < VECTORS; ++v) at[v] += step[v];
+        for (int v = 0; v < VECTORS; ++v) at[v] += reinterpret_cast<const Words*>(amount)[v];
     };
+    // A legal move turns at least one disc.
+    assert(flipped != 0);
     add(kAmounts.amount[k]);
-    for (; flipped != 0; flipped &= flipped - 1) add(kAmounts.twice[__builtin_ctzll(flipped)]);
+    do {
+        add(kAmounts.twice[__builtin_ctzll(flipped)]);
+        flipped &= flipped - 1;
+    } while (flipped != 0);
     Codes moved;
-    __builtin_memcpy(moved.code, at, sizeof at);
+    for (int v = 0; v < VECTORS; ++v) reinterpret_cast<Words*>(moved.code)[v] = at[v];
     int sum = (placed_count & 1) ? weights.base_odd : weights.base_even;
     sum += Sum<false>(weights, moved.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
     return static_cast<int16_t>(sum);

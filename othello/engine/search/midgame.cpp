@@ -97,6 +97,11 @@ inline bit_moves::Flipped FlipsOfLeafMove(int k, uint64_t own, uint64_t opp) {
     return bit_moves::FlipsAt(k, own, opp);
 }
 
+// Whether a move at the empty square can turn anything at all: false tells it is illegal without trying it.
+inline bool MayTurn(int square, uint64_t opp) {
+    return (bit_moves::kNeighbours[BitOfEmptySquare(square)] & opp) != 0;
+}
+
 // Before each move of an interior node: look at the node count every 64 moves, poll for an abort every
 // 10,000 nodes. True when the search is to stop.
 bool PollForStop() {
@@ -300,7 +305,7 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
             counters.node_count.units++;
             v = ReplyLeafScore(leaves, side, k, turned);
         } else {
-            if (ApplyMove(side, square, HASH_UPDATED) == 0) continue;
+            if (!MayTurn(square, opp) || ApplyMove(side, square, HASH_UPDATED) == 0) continue;
             v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, NO_TABLE,
                                   FULL_WIDTH, PASS_ALLOWED);
             RetractMove(side, square);
@@ -681,7 +686,9 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             }
             continue;
         }
-        if (ApplyMove(side, square, remaining >= 3 && table ? HASH_UPDATED : HASH_UNCHANGED) == 0) continue;
+        if (!MayTurn(square, opp) ||
+            ApplyMove(side, square, remaining >= 3 && table ? HASH_UPDATED : HASH_UNCHANGED) == 0)
+            continue;
         int v;
         if (best_move < 0) {
             v = -ShallowSearch(ply + 1, depth, opponent, -beta, -alpha, use_table, PASS_ALLOWED);
