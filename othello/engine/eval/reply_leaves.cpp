@@ -2,8 +2,6 @@
 // for White are the mirrored codes that its backward reading would land on.
 #include "othello/engine/eval/reply_leaves.h"
 
-#include <cassert>
-
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/score.h"
 #include "othello/engine/eval/coeffs.h"
@@ -14,14 +12,12 @@ void StartReplyLeaves(ReplyLeaves* leaves, int mover) {
     leaves->placed_after = placed + 1;
     leaves->mover_discs = mover == SQ_BLACK ? pos.black_discs[placed] : pos.white_discs[placed];
     leaves->replier_discs = mover == SQ_BLACK ? pos.white_discs[placed] : pos.black_discs[placed];
-}
-
-int EvaluateReply(const ReplyLeaves& leaves, int k, uint64_t flipped, int count) {
-    assert(count > 0 && leaves.placed_after < FINAL_STAGE);
-    // The replying side lost its last disc (the mover always has one).
-    if (leaves.replier_discs == count) return -WIPEOUT_SCORE;
-    const int stage = pattern_weights.stage_map[leaves.placed_after];
-    StageWeights& weights = pattern_weights.stage_weights[stage];
-    if (!weights.ready) PrepareStage(stage);
-    return pattern_codes::EvaluateAfterMove(weights, leaves.places, k, flipped, leaves.placed_after);
+    // The leaves' stage, prepared now unless the moves fill the board (a full board is not evaluated).
+    leaves->weights = nullptr;
+    if (leaves->placed_after < FINAL_STAGE) {
+        const int stage = pattern_weights.stage_map[leaves->placed_after];
+        StageWeights& weights = pattern_weights.stage_weights[stage];
+        if (!weights.ready) PrepareStage(stage);
+        leaves->weights = &weights;
+    }
 }
