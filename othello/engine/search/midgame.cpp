@@ -86,20 +86,23 @@ inline int ReplyLeafScore(NodeLeaves& node, int side, int k, const bit_moves::Fl
     return EvaluateReply(leaves, k, turned.discs, turned.count);
 }
 
-inline int BitOfEmptySquare(int square) {
-    return __builtin_ctzll(bit_moves::kSquareBits.bit_of_square[square]);
-}
-
-// The discs a move at bit k turns; a square with no opponent disc beside it turns none, which is told
-// without the kernel.
-inline bit_moves::Flipped FlipsOfLeafMove(int k, uint64_t own, uint64_t opp) {
-    if ((bit_moves::kNeighbours[k] & opp) == 0) return bit_moves::Flipped{0, 0};
-    return bit_moves::FlipsAt(k, own, opp);
-}
+// By framed-board square: its bit index, and the squares beside it along which a move there can turn
+// discs (bit_moves::kNeighbours): a move turns nothing unless the opponent holds one of them.
+struct LeafSquares {
+    int bit[100];
+    uint64_t neighbours[100];
+    constexpr LeafSquares() : bit{}, neighbours{} {
+        for (int k = 0; k < 64; k++) {
+            bit[bit_moves::SquareOfBit(k)] = k;
+            neighbours[bit_moves::SquareOfBit(k)] = bit_moves::kNeighbours[k];
+        }
+    }
+};
+constexpr LeafSquares kLeafSquares{};
 
 // Whether a move at the empty square can turn anything at all: false tells it is illegal without trying it.
 inline bool MayTurn(int square, uint64_t opp) {
-    return (bit_moves::kNeighbours[BitOfEmptySquare(square)] & opp) != 0;
+    return (kLeafSquares.neighbours[square] & opp) != 0;
 }
 
 // Before each move of an interior node: look at the node count every 64 moves, poll for an abort every
@@ -226,8 +229,9 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
             const int square = order[i];
             if (pos.board[square] != SQ_EMPTY) continue;
             n--;
-            const int k = BitOfEmptySquare(square);
-            const bit_moves::Flipped turned = FlipsOfLeafMove(k, own, opp);
+            if (!MayTurn(square, opp)) continue;
+            const int k = kLeafSquares.bit[square];
+            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
             if (turned.count == 0) continue;
             const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
@@ -299,8 +303,9 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
         int v;
         if (ext == 1) {
             // One ply deep the move's search is its leaf.
-            const int k = BitOfEmptySquare(square);
-            const bit_moves::Flipped turned = FlipsOfLeafMove(k, own, opp);
+            if (!MayTurn(square, opp)) continue;
+            const int k = kLeafSquares.bit[square];
+            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
             if (turned.count == 0) continue;
             counters.node_count.units++;
             v = ReplyLeafScore(leaves, side, k, turned);
@@ -669,8 +674,9 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
         if (pos.board[square] != SQ_EMPTY) continue;
         n--;
         if (remaining == 1) {
-            const int k = BitOfEmptySquare(square);
-            const bit_moves::Flipped turned = FlipsOfLeafMove(k, own, opp);
+            if (!MayTurn(square, opp)) continue;
+            const int k = kLeafSquares.bit[square];
+            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
             if (turned.count == 0) continue;
             const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
