@@ -27,6 +27,7 @@
 #include "othello/engine/endgame/kernels.h"
 #include "othello/engine/endgame/last_empties.h"
 #include "othello/engine/endgame/mobility.h"
+#include "othello/engine/endgame/move_weights.h"
 #include "othello/engine/endgame/stable.h"
 #include "othello/engine/search/abort.h"
 #include "othello/engine/search/midgame.h"
@@ -34,35 +35,6 @@
 #include "othello/engine/search/time_control.h"
 
 BestMoveCache move_cache;
-
-// clang-format off
-constexpr int fastest_first_weights[2][100] = {
-    {   // even quadrant
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-        0,  24,  1,   0,  25,  25,   0,  1,  24, 0,
-        0,   1,  0,   0,   0,   0,   0,  0,   1, 0,
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-        0,  25,  0,   0,   0,   0,   0,  0,  25, 0,
-        0,  25,  0,   0,   0,   0,   0,  0,  25, 0,
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-        0,   1,  0,   0,   0,   0,   0,  0,   1, 0,
-        0,  24,  1,   0,  25,  25,   0,  1,  24, 0,
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-    },
-    {   // odd quadrant
-        0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
-        0, 128,  86, 122, 125, 125, 122,  86, 128, 0,
-        0,  86, 117, 128, 128, 128, 128, 117,  86, 0,
-        0, 122, 128, 128, 128, 128, 128, 128, 122, 0,
-        0, 125, 128, 128, 128, 128, 128, 128, 125, 0,
-        0, 125, 128, 128, 128, 128, 128, 128, 125, 0,
-        0, 122, 128, 128, 128, 128, 128, 128, 122, 0,
-        0,  86, 117, 128, 128, 128, 128, 117,  86, 0,
-        0, 128,  86, 122, 125, 125, 122,  86, 128, 0,
-        0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
-    },
-};
-// clang-format on
 
 namespace {
 

@@ -32,8 +32,6 @@ struct BestMoveCache {
 };
 
 extern BestMoveCache move_cache;
-// fastest_first_weights[odd][square]: odd is 1 when the square's quadrant holds an odd number of empties.
-extern const int fastest_first_weights[2][100];
 
 // Clears every check of the best-move cache (done at each new game).
 void ClearBestMoveCache();

@@ -8,9 +8,7 @@
 
 #include "othello/engine/endgame/empties.h"
 #include "othello/engine/endgame/last_empties.h"
-
-// reply_weights[odd][square]: odd is 1 when the square's quadrant holds an odd number of empties.
-extern const int reply_weights[2][100];
+#include "othello/engine/endgame/move_weights.h"
 
 // The squares a side with discs own can play against discs opp (bit k = square k, a1 = bit 0).
 uint64_t LegalMoveBits(uint64_t own, uint64_t opp);
