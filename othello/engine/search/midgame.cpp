@@ -231,7 +231,7 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
             n--;
             if (!MayTurn(square, opp)) continue;
             const int k = kLeafSquares.bit[square];
-            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            const bit_moves::Flipped turned = move_kernels[k](own, opp);
             if (turned.count == 0) continue;
             const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
@@ -305,7 +305,7 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
             // One ply deep the move's search is its leaf.
             if (!MayTurn(square, opp)) continue;
             const int k = kLeafSquares.bit[square];
-            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            const bit_moves::Flipped turned = move_kernels[k](own, opp);
             if (turned.count == 0) continue;
             counters.node_count.units++;
             v = ReplyLeafScore(leaves, side, k, turned);
@@ -676,7 +676,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
         if (remaining == 1) {
             if (!MayTurn(square, opp)) continue;
             const int k = kLeafSquares.bit[square];
-            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+            const bit_moves::Flipped turned = move_kernels[k](own, opp);
             if (turned.count == 0) continue;
             const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;

@@ -38,7 +38,7 @@ int CompareEveryMove(int side, const std::string& where) {
     int compared = 0;
     for (uint64_t moves = bit_moves::LegalMoves(own, opp); moves != 0; moves &= moves - 1) {
         const int k = __builtin_ctzll(moves);
-        const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+        const bit_moves::Flipped turned = move_kernels[k](own, opp);
         const int square = bit_moves::SquareOfBit(k);
         const int reply = EvaluateReply(leaves, k, turned.discs, turned.count);
         ApplyMove(side, square, HASH_UNCHANGED);
