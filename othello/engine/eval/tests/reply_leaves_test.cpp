@@ -12,22 +12,12 @@
 #include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/flip.h"
 #include "othello/engine/core/pattern.h"
+#include "othello/engine/eval/tests/random_stages_fixture.h"
 #include "othello/engine/tests/test_support.h"
-#include "tests/made_once.h"
-#include "tools/othello/coeffs/test_stages.h"
 
 namespace {
 
-class ReplyLeavesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        BuildLineTables();
-        const std::string path = made_once::File("evaluation-coeffs-8-13-41-seed77.bin", [] {
-            return test_stages::FileBytes(test_stages::RandomStages({8, 13, 41}, 77));
-        });
-        LoadPatternWeightsFrom(path.c_str(), nullptr);
-    }
-};
+class ReplyLeavesTest : public RandomStagesTest {};
 
 // Every legal move of side on the board below a full board, each with its leaf value both ways; the number
 // of moves compared.
