@@ -1,5 +1,7 @@
 // The amounts by square are built at compile time from the instance list; the additions over the 48
-// words of a row are plain loops that the compiler turns into vector additions.
+// words of a row are plain loops that the compiler turns into vector additions. A leaf's evaluation holds
+// its places in six vector registers itself (the compilers' vector extension), so that the amounts of a
+// move are added up without a store between them.
 #include "othello/engine/eval/pattern_codes.h"
 
 #include <cassert>
