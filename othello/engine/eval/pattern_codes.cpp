@@ -172,19 +172,36 @@ Codes ReadingPlaces(const Codes& codes, int side) {
     return places;
 }
 
+namespace {
+
+// Eight words of the codes or of an amount row, read in place (both lie on 16-byte boundaries).
+typedef uint16_t Words __attribute__((vector_size(16), __may_alias__));
+constexpr int VECTORS = CODE_WORDS / 8;
+static_assert(sizeof(Codes) == VECTORS * sizeof(Words) && alignof(Codes) == alignof(Words) &&
+                  alignof(SquareAmounts) == alignof(Words) && sizeof(kAmounts.amount[0]) % sizeof(Words) == 0,
+              "the codes and the amount rows are whole, aligned vectors");
+
+} // namespace
+
+Codes PlacesAfterOwnMove(const Codes& places, int k, uint64_t flipped) {
+    Words at[VECTORS];
+    for (int v = 0; v < VECTORS; ++v) at[v] = reinterpret_cast<const Words*>(places.code)[v];
+    const auto subtract = [&at](const uint16_t* amount) {
+        for (int v = 0; v < VECTORS; ++v) at[v] -= reinterpret_cast<const Words*>(amount)[v];
+    };
+    subtract(kAmounts.amount[k]);
+    for (; flipped != 0; flipped &= flipped - 1) subtract(kAmounts.twice[__builtin_ctzll(flipped)]);
+    Codes moved;
+    for (int v = 0; v < VECTORS; ++v) reinterpret_cast<Words*>(moved.code)[v] = at[v];
+    return moved;
+}
+
 // The places are moved on in vector registers, six of eight words, and stored once for the look-ups.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-vectorize")))
 #endif
 int EvaluateAfterMove(const StageWeights& weights, const Codes& places, int k, uint64_t flipped,
                       int placed_count) {
-    // Eight words of the codes or of an amount row, read in place (both lie on 16-byte boundaries).
-    typedef uint16_t Words __attribute__((vector_size(16), __may_alias__));
-    constexpr int VECTORS = CODE_WORDS / 8;
-    static_assert(sizeof(Codes) == VECTORS * sizeof(Words) && alignof(Codes) == alignof(Words) &&
-                      alignof(SquareAmounts) == alignof(Words) &&
-                      sizeof(kAmounts.amount[0]) % sizeof(Words) == 0,
-                  "the codes and the amount rows are whole, aligned vectors");
     Words at[VECTORS];
     for (int v = 0; v < VECTORS; ++v) at[v] = reinterpret_cast<const Words*>(places.code)[v];
     const auto add = [&at](const uint16_t* amount) {

@@ -35,6 +35,9 @@ int Evaluate(const StageWeights& weights, const Codes& codes, int side, int plac
 // The places where side's evaluation reads each table: the codes themselves for Black; for White each
 // code's mirror, 3^n - 1 - code, where White's backward reading lands.
 Codes ReadingPlaces(const Codes& codes, int side);
+// The reading places of a side moved on by its own move at k turning the discs flipped: they go down by
+// the step by which the other side's move takes them up (Black's codes go down, White's mirrors too).
+Codes PlacesAfterOwnMove(const Codes& places, int k, uint64_t flipped);
 // Evaluate for the side that did not move, from its reading places moved on by the other side's move at
 // k turning the discs flipped (a step that is the same for both colours: White's codes go up by it, and so
 // do Black's mirrors), and placed_count after the move.

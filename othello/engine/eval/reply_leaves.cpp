@@ -7,8 +7,13 @@
 #include "othello/engine/eval/coeffs.h"
 
 void StartReplyLeaves(ReplyLeaves* leaves, int mover) {
+    StartReplyLeavesAt(leaves, mover,
+                       pattern_codes::ReadingPlaces(pattern_codes::BoardCodes(), OpponentOf(mover)));
+}
+
+void StartReplyLeavesAt(ReplyLeaves* leaves, int mover, const pattern_codes::Codes& places) {
     const int placed = pos.placed_count;
-    leaves->places = pattern_codes::ReadingPlaces(pattern_codes::BoardCodes(), OpponentOf(mover));
+    leaves->places = places;
     leaves->placed_after = placed + 1;
     leaves->mover_discs = mover == SQ_BLACK ? pos.black_discs[placed] : pos.white_discs[placed];
     leaves->replier_discs = mover == SQ_BLACK ? pos.white_discs[placed] : pos.black_discs[placed];

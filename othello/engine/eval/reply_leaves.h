@@ -24,6 +24,9 @@ struct ReplyLeaves {
 // The reply leaves of the board for mover's moves; the board's disc sets must be in step with it (as for
 // EvaluateByCodes).
 void StartReplyLeaves(ReplyLeaves* leaves, int mover);
+// The same with the board's reading places for the replying side given (as ReadingPlaces would make
+// them from the board's codes), for a node whose parent has them at hand.
+void StartReplyLeavesAt(ReplyLeaves* leaves, int mover, const pattern_codes::Codes& places);
 // What EvaluateByCodes (replying side) gives on the position after mover's move at bit k, which turns the
 // count discs flipped: a legal move after which the game is not yet full (placed_after below 60).
 inline int EvaluateReply(const ReplyLeaves& leaves, int k, uint64_t flipped, int count) {

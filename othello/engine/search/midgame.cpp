@@ -69,14 +69,19 @@ inline bool StopRequested() {
 
 // The leaves one move from a node, which the node does not make on the board: LeafScore of the position
 // after side's move at the square (bit k, turning turned), the leaves' start taken at the first of them.
+// A node whose parent passes down the reading places of its replying side starts from them.
 struct NodeLeaves {
     ReplyLeaves leaves;
+    const pattern_codes::Codes* given_places = nullptr;
     bool started = false;
 };
 
 inline int ReplyLeafScore(NodeLeaves& node, int side, int k, const bit_moves::Flipped& turned) {
     if (!node.started) {
-        StartReplyLeaves(&node.leaves, side);
+        if (node.given_places != nullptr)
+            StartReplyLeavesAt(&node.leaves, side, *node.given_places);
+        else
+            StartReplyLeaves(&node.leaves, side);
         node.started = true;
     }
     const ReplyLeaves& leaves = node.leaves;
@@ -642,7 +647,12 @@ int LeafScore(int side) {
     return EvaluateByCodes(side);
 }
 
-int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+namespace {
+
+// ShallowSearch, with the reading places of the replying side at hand for a node one ply from the end
+// (given_places, or null).
+int ShallowNode(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok,
+                const pattern_codes::Codes* given_places) {
     // The node counts; a leaf.
     counters.node_count.units++;
     if (ply >= depth) return LeafScore(side);
@@ -665,6 +675,10 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     const int* order = pos.move_order[placed];
     const uint64_t own = pos.disc_bits[side], opp = pos.disc_bits[opponent];
     NodeLeaves leaves;
+    leaves.given_places = given_places;
+    // Two plies from the end, this node's own reading places, moved on by each move for its child.
+    pattern_codes::Codes own_places, child_places;
+    bool own_places_taken = false;
     int best = NOTHING_FOUND, best_move = -1, best_position = -1;
     int n = 60 - placed;
     // The moves in the learned order, until every empty square was seen: the last ply by static values,
@@ -692,20 +706,30 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             }
             continue;
         }
-        if (!MayTurn(square, opp) ||
-            ApplyMove(side, square, remaining >= 3 && table ? HASH_UPDATED : HASH_UNCHANGED) == 0)
-            continue;
+        if (!MayTurn(square, opp)) continue;
+        if (remaining == 2 && !own_places_taken) {
+            own_places = pattern_codes::ReadingPlaces(pattern_codes::BoardCodes(), side);
+            own_places_taken = true;
+        }
+        if (ApplyMove(side, square, remaining >= 3 && table ? HASH_UPDATED : HASH_UNCHANGED) == 0) continue;
+        const pattern_codes::Codes* places = nullptr;
+        if (remaining == 2) {
+            child_places = pattern_codes::PlacesAfterOwnMove(own_places, kLeafSquares.bit[square],
+                                                             pos.turned_at_ply[placed]);
+            places = &child_places;
+        }
         int v;
         if (best_move < 0) {
-            v = -ShallowSearch(ply + 1, depth, opponent, -beta, -alpha, use_table, PASS_ALLOWED);
+            v = -ShallowNode(ply + 1, depth, opponent, -beta, -alpha, use_table, PASS_ALLOWED, places);
             best = v;
             best_move = square;
             best_position = i;
         } else {
             const int a = std::max(alpha, best);
-            v = -ShallowSearch(ply + 1, depth, opponent, -a - 1, -a, use_table, PASS_ALLOWED);
+            v = -ShallowNode(ply + 1, depth, opponent, -a - 1, -a, use_table, PASS_ALLOWED, places);
             if (v > a && v < beta)
-                v = -ShallowSearch(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, PASS_ALLOWED);
+                v = -ShallowNode(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, PASS_ALLOWED,
+                                 places);
             if (v > best) {
                 best = v;
                 best_move = square;
@@ -729,7 +753,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             return TerminalScore(side);
         }
         TogglePass();
-        const int v = ShallowSearch(ply, depth, opponent, -beta, -alpha, use_table, AFTER_PASS);
+        const int v = ShallowNode(ply, depth, opponent, -beta, -alpha, use_table, AFTER_PASS, nullptr);
         TogglePass();
         return -v;
     }
@@ -741,6 +765,12 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
                            best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, remaining,
                            FULL_WIDTH);
     return best;
+}
+
+} // namespace
+
+int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+    return ShallowNode(ply, depth, side, alpha, beta, use_table, pass_ok, nullptr);
 }
 
 int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int selective,

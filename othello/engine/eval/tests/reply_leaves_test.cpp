@@ -1,7 +1,8 @@
 // The reply leaves against the move made on the board: for every legal move of both colours along random
 // games, and for moves that take the opponent's last disc, EvaluateReply gives what EvaluateByCodes gives
-// for the replying side once the move stands on the board, under a file of random tables with listed,
-// blended and shared stages.
+// for the replying side once the move stands on the board, and the mover's own reading places moved on by
+// its move are those of the board after it, under a file of random tables with listed, blended and shared
+// stages.
 #include "othello/engine/eval/reply_leaves.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,15 @@ int CompareEveryMove(int side, const std::string& where) {
         const bit_moves::Flipped turned = move_kernels[k](own, opp);
         const int square = bit_moves::SquareOfBit(k);
         const int reply = EvaluateReply(leaves, k, turned.discs, turned.count);
+        const pattern_codes::Codes mover_places = pattern_codes::PlacesAfterOwnMove(
+            pattern_codes::ReadingPlaces(pattern_codes::BoardCodes(), side), k, turned.discs);
         ApplyMove(side, square, HASH_UNCHANGED);
+        const pattern_codes::Codes made_places =
+            pattern_codes::ReadingPlaces(pattern_codes::BoardCodes(), side);
+        int differing = -1; // the first instance whose places differ
+        for (int i = PATTERN_INSTANCE_COUNT - 1; i >= 0; --i)
+            if (mover_places.code[i] != made_places.code[i]) differing = i;
+        EXPECT_EQ(differing, -1) << where << ", side " << side << " at bit " << k;
         const int made = EvaluateByCodes(OpponentOf(side));
         RetractMove(side, square);
         EXPECT_EQ(reply, made) << where << ", side " << side << " at bit " << k;
