@@ -27,6 +27,7 @@
 #include "othello/engine/endgame/kernels.h"
 #include "othello/engine/endgame/last_empties.h"
 #include "othello/engine/endgame/mobility.h"
+#include "othello/engine/endgame/move_weights.h"
 #include "othello/engine/endgame/solver_build.h"
 #include "othello/engine/endgame/stable.h"
 #include "othello/engine/search/abort.h"

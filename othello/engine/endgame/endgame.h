@@ -31,35 +31,6 @@ struct BestMoveCache {
 };
 
 extern BestMoveCache move_cache;
-// fastest_first_weights[odd][square]: odd is 1 when the square's quadrant holds an odd number of empties.
-// clang-format off
-inline constexpr int fastest_first_weights[2][100] = {
-    {   // even quadrant
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-        0,  24,  1,   0,  25,  25,   0,  1,  24, 0,
-        0,   1,  0,   0,   0,   0,   0,  0,   1, 0,
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-        0,  25,  0,   0,   0,   0,   0,  0,  25, 0,
-        0,  25,  0,   0,   0,   0,   0,  0,  25, 0,
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-        0,   1,  0,   0,   0,   0,   0,  0,   1, 0,
-        0,  24,  1,   0,  25,  25,   0,  1,  24, 0,
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-    },
-    {   // odd quadrant
-        0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
-        0, 128,  86, 122, 125, 125, 122,  86, 128, 0,
-        0,  86, 117, 128, 128, 128, 128, 117,  86, 0,
-        0, 122, 128, 128, 128, 128, 128, 128, 122, 0,
-        0, 125, 128, 128, 128, 128, 128, 128, 125, 0,
-        0, 125, 128, 128, 128, 128, 128, 128, 125, 0,
-        0, 122, 128, 128, 128, 128, 128, 128, 122, 0,
-        0,  86, 117, 128, 128, 128, 128, 117,  86, 0,
-        0, 128,  86, 122, 125, 125, 122,  86, 128, 0,
-        0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
-    },
-};
-// clang-format on
 
 // Clears every check of the best-move cache (done at each new game).
 void ClearBestMoveCache();
