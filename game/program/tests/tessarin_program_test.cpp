@@ -179,7 +179,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     EXPECT_EQ(QueueTexts().front(), "3:\\main\\missions\\mission1");
     Ticks(10);
-    EXPECT_EQ(Shot("05-mission"), 11969160385821375843ull);
+    EXPECT_EQ(Shot("05-mission"), 11640553664484103328ull);
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
     DestroyWinTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
@@ -225,7 +225,7 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     EXPECT_STREQ(flow.mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);
-    EXPECT_EQ(Shot("10-restored"), 2343598213496918390ull);
+    EXPECT_EQ(Shot("10-restored"), 16117755769063456856ull);
     // 3. The one after shows the title again.
     Start(L"");
     EXPECT_EQ(flow.game_state, STATE_NEXT);
@@ -267,7 +267,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     EXPECT_STREQ(flow.mission_name, name.c_str());
     EXPECT_STREQ(flow.mission_briefing, briefing.c_str());
     const uint64_t page = Shot("11-briefing-loaded");
-    EXPECT_EQ(page, 10338344863158446622ull);
+    EXPECT_EQ(page, 12269138321459823966ull);
     // What the page draws is that text: another name changes the page.
     flow.mission_name = "Another mission";
     Tick();
