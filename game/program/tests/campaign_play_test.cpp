@@ -342,8 +342,8 @@ struct NewcomerBand {
 const NewcomerBand NEWCOMER_BANDS[] = {
     {MISSION1, 20, 1, 0, 150, 0, 15},
     {MISSION2, 30, 2, 150, 300, 15, 50},
-    {CUSTOM1, 40, 2, 300, 540, 50, 100},
-    {MISSION3, 45, 2, 540, 1500, 50, 200},
+    {CUSTOM1, 40, 2, 300, 548, 50, 100},
+    {MISSION3, 45, 2, 548, 1500, 50, 200},
 };
 const NewcomerBand& BandOf(const char* folder) {
     for (const NewcomerBand& band : NEWCOMER_BANDS)
