@@ -457,6 +457,36 @@ TEST_F(MovementSceneTest, GroupsSentOneAfterAnotherToOneStagingPoint) {
     for (const std::vector<Entity*>& g : groups) ExpectBesideTheirSpots("staging point", g);
 }
 
+// A tank stands on its own spot, on the straight way of a trooper of another order that is sent past it: the
+// tank steps aside for it and, once the trooper is past, goes back onto its spot (it does not stay where it
+// stepped to, nor step back into the trooper's way while that one is still by).
+TEST_F(MovementSceneTest, AUnitThatStepsAsideForAnotherOrderGoesBackToItsSpot) {
+    Draw({
+        "..............................",
+        "..............................",
+        "..............................",
+        "..............................",
+        "..A......T..................G.",
+        "..............................",
+        "..............................",
+        "..............................",
+    });
+    Entity* tank = Place("tank", SLOW, 'T', 1);
+    Order({tank}, MarkX('T'), MarkY('T'));
+    Play("tank on its spot", A_SECOND);
+    Entity* trooper = Place("trooper", UNIT, 'A', 2);
+    Order({trooper}, MarkX('G'), MarkY('G'));
+    bool stepped_aside = false;
+    after_frame_ = [&](int) {
+        stepped_aside = stepped_aside || std::abs(tank->x - MarkX('T')) > ON_SPOT ||
+                        std::abs(tank->y - MarkY('T')) > ON_SPOT;
+    };
+    Play("trooper past the tank", 30 * A_SECOND);
+    EXPECT_TRUE(stepped_aside) << "scene trooper past the tank: " << Describe(*Find(tank))
+                               << " never made way (the scene shows nothing)";
+    ExpectOnTheirSpots("trooper past the tank", {tank, trooper});
+}
+
 // Four gatherers sent one by one, a second apart, to one field beside a refinery, played for two minutes:
 // each mines from a spot of its own within reach, unloads and comes back, none stands idle while the field
 // holds crystals for more than a second, and together they bring in what four working harvesters do.
