@@ -1,16 +1,19 @@
 // Loading and staging of the pattern coefficients. The file is untrusted: its stage list is checked
-// (count, range, order) before any record is indexed by it, and a stream that ends early, goes on past its
-// last stage or has lost its gzip trailer is refused instead of being read as garbage. Everything else
+// (count, range, order) before any record is indexed by it, and a stream that ends early or has lost or
+// spoilt its gzip trailer is refused instead of being read as garbage (what follows the last stage is not
+// used, but the stream is read to its end, where zlib checks the trailer). Everything else
 // follows the file's own layout: per stage two constants and the canonical entries of the 11 tables, the
 // mirrored entries filled in from the symmetry maps.
 #include "othello/engine/eval/coeffs.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "othello/engine/core/fatal.h"
@@ -43,27 +46,44 @@ int16_t SaturatedEntry(double value) {
 
 } // namespace
 
-int SymmetricIndex(int table, int index) {
-    const int n = PATTERN_TABLE_DIGITS[table];
-    int d[MAX_PATTERN_SQUARES], e[MAX_PATTERN_SQUARES];
-    IndexDigits(index, n, d);
-    switch (PATTERN_TABLE_SYMMETRY[table]) {
-    case SYMMETRY_REVERSAL:
-        for (int k = 0; k < n; k++) e[k] = d[n - 1 - k];
-        break;
-    case SYMMETRY_EDGE_MIRROR:
-        for (int k = 0; k < 8; k++) e[k] = d[7 - k];
-        e[8] = d[9];
-        e[9] = d[8];
-        break;
-    case SYMMETRY_CORNER_FLIP:
-        for (int r = 0; r < 3; r++)
-            for (int c = 0; c < 3; c++) e[3 * r + c] = d[3 * c + r];
-        break;
-    default:
+namespace {
+
+// One table's symmetry with its digit count and kind known when compiling, so that the digit loops run
+// straight: the writers, the loader and the trainer ask for every entry of every table.
+template <int TABLE> int SymmetricIndexIn(int index) {
+    constexpr int n = PATTERN_TABLE_DIGITS[TABLE];
+    constexpr int symmetry = PATTERN_TABLE_SYMMETRY[TABLE];
+    if constexpr (symmetry != SYMMETRY_REVERSAL && symmetry != SYMMETRY_EDGE_MIRROR &&
+                  symmetry != SYMMETRY_CORNER_FLIP) {
         return index;
+    } else {
+        int d[n], e[n];
+        IndexDigits(index, n, d);
+        if constexpr (symmetry == SYMMETRY_REVERSAL) {
+            for (int k = 0; k < n; k++) e[k] = d[n - 1 - k];
+        } else if constexpr (symmetry == SYMMETRY_EDGE_MIRROR) {
+            static_assert(n == 10, "an edge with its two X-squares");
+            for (int k = 0; k < 8; k++) e[k] = d[7 - k];
+            e[8] = d[9];
+            e[9] = d[8];
+        } else {
+            static_assert(n == 9, "a 3x3 corner");
+            for (int r = 0; r < 3; r++)
+                for (int c = 0; c < 3; c++) e[3 * r + c] = d[3 * c + r];
+        }
+        return DigitsIndex(e, n);
     }
-    return DigitsIndex(e, n);
+}
+
+template <std::size_t... T> constexpr auto SymmetryFunctions(std::index_sequence<T...>) {
+    return std::array<int (*)(int), sizeof...(T)>{&SymmetricIndexIn<static_cast<int>(T)>...};
+}
+constexpr auto kSymmetryFunctions = SymmetryFunctions(std::make_index_sequence<PATTERN_TABLE_COUNT>());
+
+} // namespace
+
+int SymmetricIndex(int table, int index) {
+    return kSymmetryFunctions[table](index);
 }
 
 void BuildCanonicalMap(int table, int* map) {
@@ -296,13 +316,16 @@ const char* ReadStageList(gzFile file) {
     return nullptr;
 }
 
-// After the last stage block the stream must end there, with its gzip trailer whole: zlib checks the
-// trailer's length and checksum only when a read reaches the end, so the reader asks for one byte more.
+// Nothing after the last stage block is used, but the stream is read on to its end, since zlib checks the
+// gzip trailer's length and checksum only when a read reaches it: a stream cut short or spoilt is refused.
 const char* CheckCoefficientEnd(gzFile file) {
-    if (gzgetc(file) != -1) return "Coefficient file holds data after its last stage";
+    char rest[4096];
+    int read = 0;
+    while ((read = gzread(file, rest, sizeof rest)) > 0) {
+    }
     int status = Z_OK;
     gzerror(file, &status);
-    return status == Z_OK ? nullptr : "Coefficient file ends early or is damaged";
+    return read == 0 && status == Z_OK ? nullptr : "Coefficient file ends early or is damaged";
 }
 
 void BuildStageMap() {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "game/runtime/library_writer.h"
+#include "game/world/mission/campaign_lists.h"
 #include "game/world/movement/movement.h"
 #include "game/world/rules/enemy_ai.h"
 #include "game/world/rules/enemy_ai_tick.h"
@@ -25,6 +27,7 @@
 #include "game/world/state/game_clock.h"
 #include "game/world/state/game_random.h"
 #include "game/world/state/mission_state.h"
+#include "game/world/state/run_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
 #include "game/world/tests/map_pictures.h"
@@ -39,6 +42,18 @@
 namespace {
 
 const char MISSION[] = "\\main\\missions\\saved";
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SAVE_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(SAVE_TEST_SANITIZED)
+// Under the sanitizers a load takes ten times as long: the reloads try the entities' numbers only.
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
 
 const char DATA[] =
     "MISSIONBEGIN\n\tname(Save test)\n\tbriefing(Hold on.)\n\tmappos(100,300)\nMISSIONEND\n"
@@ -128,6 +143,104 @@ Layout Walk(const std::vector<uint8_t>& b) {
     }
     l.fog = at;
     return l;
+}
+
+// A number of the file: where it lies, whether it is a byte, and the range the reader takes it in (past it,
+// within 32 bits or a byte, it is refused); `record` is where the entity record holding it begins (0 for a
+// number outside the entities).
+struct RangeField {
+    std::string what;
+    size_t offset;
+    bool byte;
+    int64_t low, high;
+    size_t record = 0;
+};
+
+void PutField(std::vector<uint8_t>* b, const RangeField& f, int64_t v) {
+    if (f.byte)
+        (*b)[f.offset] = static_cast<uint8_t>(v);
+    else
+        SetWord(b, f.offset, static_cast<uint32_t>(v));
+}
+
+// Every number the reader checks, in a save of the busy mission laid out as `l`: the entity's numbers in the
+// record at `unit`, its hit points and most hit points in the record at `tank`.
+std::vector<RangeField> RangeFields(const Layout& l, size_t unit, size_t tank) {
+    const int64_t MIN = INT32_MIN, MAX = INT32_MAX, UMAX = UINT32_MAX, C = 1 << 24, V = (1 << 30) - 1;
+    std::vector<RangeField> fields = {
+        {"AI unit type", SAVE_AI_OFFSET, false, MIN, MAX},
+        {"AI force", SAVE_AI_OFFSET + 40, false, 0, MAX},
+        {"AI gatherers wanted", SAVE_AI_OFFSET + 52, false, MIN, MAX},
+        {"AI gatherer type", SAVE_AI_OFFSET + 56, false, MIN, MAX},
+        {"AI gatherer count", SAVE_AI_OFFSET + 60, false, MIN, MAX},
+        {"AI command type", SAVE_AI_OFFSET + 64, false, MIN, MAX},
+        {"AI build period", SAVE_AI_OFFSET + 68, false, MIN, MAX},
+        {"rebuild type", l.rebuild[0], false, MIN, MAX},
+        {"rebuild attempts", l.rebuild[0] + 20, false, MIN, MAX},
+        {"camera x", l.values, false, 0, CAMERA_MAX_X},
+        {"camera y", l.values + 4, false, 0, CAMERA_MAX_Y},
+        {"next enemy id", l.values + 8, false, 0, UMAX},
+        {"next friendly id", l.values + 12, false, 0, UMAX},
+        {"selected count", l.values + 16, false, -V, V},
+        {"elapsed time", l.values + 20, false, 0, UMAX},
+        {"group member", l.values + 72, false, 0, UMAX},
+        {"enemy Tessarin", l.accounts, false, -V, V},
+        {"enemy power", l.accounts + 4, false, -V, V},
+        {"player Tessarin", l.accounts + 12, false, -V, V},
+        {"player power", l.accounts + 16, false, -V, V},
+        {"player radar", l.accounts + 20, true, 0, 255},
+        {"radar always on", l.accounts + 24, true, 0, 255},
+        {"tank hit points", tank + 116, false, -V, V},
+        {"tank most hit points", tank + 124, false, -V, V},
+        {"production progress", l.queues[0], false, MIN, MAX},
+        {"production time", l.queues[0] + 4, false, MIN, MAX},
+        {"production slot type", l.queues[0] + 8, false, MIN, MAX},
+        {"production slot price", l.queues[0] + 12, false, -V, V},
+        {"path node x", l.paths[0], false, -C, C},
+        {"path node y", l.paths[0] + 4, false, -C, C},
+        {"path node z", l.paths[0] + 8, false, MIN, MAX},
+        {"wreck x", l.wrecks[0], false, -C, C},
+        {"wreck y", l.wrecks[0] + 4, false, -C, C},
+        {"wreck type", l.wrecks[0] + 8, false, MIN, MAX},
+        {"queue entry kind", l.entries.back(), false, MIN, MAX},
+        {"countdown end", l.headers[2] + 4, false, MIN, MAX},
+        {"countdown result", l.headers[2] + 8, false, MIN, MAX},
+        {"fog", l.fog, true, 0, 255},
+    };
+    for (size_t offset : {44, 48, 72, 76})
+        fields.push_back({"AI point", SAVE_AI_OFFSET + offset, false, -C, C});
+    for (size_t offset : {4, 8}) fields.push_back({"rebuild place", l.rebuild[0] + offset, false, -C, C});
+    for (int i = 0; i < 6; ++i) {
+        const size_t at = l.values + 24 + 4 * static_cast<size_t>(i);
+        fields.push_back({"level " + std::to_string(i), at, false, 1, UPGRADE_LEVEL_MAX});
+        fields.push_back({"reserved " + std::to_string(i), at + 24, false, MIN, MAX});
+    }
+    for (size_t offset :
+         {0, 4, 8, 12, 16, 20, 32, 36, 48, 52, 64, 68, 80, 84, 96, 100, 136, 140, 168, 172, 200})
+        fields.push_back({"entity at " + std::to_string(offset), unit + offset, false, -C, C});
+    for (size_t offset : {120, 128})
+        fields.push_back({"entity value at " + std::to_string(offset), unit + offset, false, -V, V});
+    fields.push_back({"damage", unit + 208, false, 0, DAMAGE_MAX});
+    fields.push_back({"reload time", unit + 268, false, 0, V});
+    fields.push_back({"reload counter", unit + 272, false, 0, V});
+    for (size_t offset : {160, 232, 236, 244, 248, 300})
+        fields.push_back({"entity index at " + std::to_string(offset), unit + offset, false, MIN, MAX});
+    for (size_t offset : {164, 196, 224})
+        fields.push_back({"entity word at " + std::to_string(offset), unit + offset, false, 0, UMAX});
+    for (size_t offset : {152, 153, 154, 155, 156, 185, 186, 204, 220, 221, 228, 240, 276, 304})
+        fields.push_back({"entity byte at " + std::to_string(offset), unit + offset, true, 0, 255});
+    fields.push_back({"facing", unit + 188, false, 0, 7});
+    fields.push_back({"speed", unit + 192, false, -(1 << 20), 1 << 20});
+    fields.push_back({"range", unit + 212, false, 0, TYPE_RANGE_MAX});
+    fields.push_back({"sight", unit + 216, false, MIN, 2 * WORLD_SIZE});
+    fields.push_back({"muzzle x", unit + 252, false, -WORLD_SIZE, WORLD_SIZE});
+    fields.push_back({"muzzle y", unit + 256, false, -WORLD_SIZE, WORLD_SIZE});
+    for (size_t offset : {4, 8, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56})
+        fields.push_back({"condition at " + std::to_string(offset), l.nodes[0] + offset, false, MIN, MAX});
+    fields.push_back({"condition fired", l.nodes[0] + 64, true, 0, 255});
+    for (RangeField& f : fields)
+        if (f.offset >= unit && f.offset < unit + SAVE_ENTITY_BYTES) f.record = unit;
+    return fields;
 }
 
 // The counters of the entity pass and the AI's tick that live outside the file, so both runs start alike.
@@ -608,99 +721,21 @@ TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
         if (good[e + 184] == TANK && Word(good, e + 196) > PROJECTILE_ID) tank = e;
     }
     ASSERT_TRUE(unit && tank);
-    struct Field {
-        std::string what;
-        size_t offset;
-        bool byte;
-        int64_t low, high; // the range read; past it (within 32 bits or a byte) refused
-    };
-    const int64_t MIN = INT32_MIN, MAX = INT32_MAX, UMAX = UINT32_MAX, C = 1 << 24, V = (1 << 30) - 1;
-    std::vector<Field> fields = {
-        {"AI unit type", SAVE_AI_OFFSET, false, MIN, MAX},
-        {"AI force", SAVE_AI_OFFSET + 40, false, 0, MAX},
-        {"AI gatherers wanted", SAVE_AI_OFFSET + 52, false, MIN, MAX},
-        {"AI gatherer type", SAVE_AI_OFFSET + 56, false, MIN, MAX},
-        {"AI gatherer count", SAVE_AI_OFFSET + 60, false, MIN, MAX},
-        {"AI command type", SAVE_AI_OFFSET + 64, false, MIN, MAX},
-        {"AI build period", SAVE_AI_OFFSET + 68, false, MIN, MAX},
-        {"rebuild type", l.rebuild[0], false, MIN, MAX},
-        {"rebuild attempts", l.rebuild[0] + 20, false, MIN, MAX},
-        {"camera x", l.values, false, 0, CAMERA_MAX_X},
-        {"camera y", l.values + 4, false, 0, CAMERA_MAX_Y},
-        {"next enemy id", l.values + 8, false, 0, UMAX},
-        {"next friendly id", l.values + 12, false, 0, UMAX},
-        {"selected count", l.values + 16, false, -V, V},
-        {"elapsed time", l.values + 20, false, 0, UMAX},
-        {"group member", l.values + 72, false, 0, UMAX},
-        {"enemy Tessarin", l.accounts, false, -V, V},
-        {"enemy power", l.accounts + 4, false, -V, V},
-        {"player Tessarin", l.accounts + 12, false, -V, V},
-        {"player power", l.accounts + 16, false, -V, V},
-        {"player radar", l.accounts + 20, true, 0, 255},
-        {"radar always on", l.accounts + 24, true, 0, 255},
-        {"tank hit points", tank + 116, false, -V, V},
-        {"tank most hit points", tank + 124, false, -V, V},
-        {"production progress", l.queues[0], false, MIN, MAX},
-        {"production time", l.queues[0] + 4, false, MIN, MAX},
-        {"production slot type", l.queues[0] + 8, false, MIN, MAX},
-        {"production slot price", l.queues[0] + 12, false, -V, V},
-        {"path node x", l.paths[0], false, -C, C},
-        {"path node y", l.paths[0] + 4, false, -C, C},
-        {"path node z", l.paths[0] + 8, false, MIN, MAX},
-        {"wreck x", l.wrecks[0], false, -C, C},
-        {"wreck y", l.wrecks[0] + 4, false, -C, C},
-        {"wreck type", l.wrecks[0] + 8, false, MIN, MAX},
-        {"queue entry kind", l.entries.back(), false, MIN, MAX},
-        {"countdown end", l.headers[2] + 4, false, MIN, MAX},
-        {"countdown result", l.headers[2] + 8, false, MIN, MAX},
-        {"fog", l.fog, true, 0, 255},
-    };
-    for (size_t offset : {44, 48, 72, 76})
-        fields.push_back({"AI point", SAVE_AI_OFFSET + offset, false, -C, C});
-    for (size_t offset : {4, 8}) fields.push_back({"rebuild place", l.rebuild[0] + offset, false, -C, C});
-    for (int i = 0; i < 6; ++i) {
-        const size_t at = l.values + 24 + 4 * static_cast<size_t>(i);
-        fields.push_back({"level " + std::to_string(i), at, false, 1, UPGRADE_LEVEL_MAX});
-        fields.push_back({"reserved " + std::to_string(i), at + 24, false, MIN, MAX});
-    }
-    for (size_t offset :
-         {0, 4, 8, 12, 16, 20, 32, 36, 48, 52, 64, 68, 80, 84, 96, 100, 136, 140, 168, 172, 200, 212})
-        fields.push_back({"entity at " + std::to_string(offset), unit + offset, false, -C, C});
-    for (size_t offset : {120, 128, 208, 268, 272})
-        fields.push_back({"entity value at " + std::to_string(offset), unit + offset, false, -V, V});
-    for (size_t offset : {160, 232, 236, 244, 248, 300})
-        fields.push_back({"entity index at " + std::to_string(offset), unit + offset, false, MIN, MAX});
-    for (size_t offset : {164, 196, 224})
-        fields.push_back({"entity word at " + std::to_string(offset), unit + offset, false, 0, UMAX});
-    for (size_t offset : {152, 153, 154, 155, 156, 185, 186, 204, 220, 221, 228, 240, 276, 304})
-        fields.push_back({"entity byte at " + std::to_string(offset), unit + offset, true, 0, 255});
-    fields.push_back({"facing", unit + 188, false, 0, 7});
-    fields.push_back({"speed", unit + 192, false, -(1 << 20), 1 << 20});
-    fields.push_back({"sight", unit + 216, false, MIN, 2 * WORLD_SIZE});
-    fields.push_back({"muzzle x", unit + 252, false, -WORLD_SIZE, WORLD_SIZE});
-    fields.push_back({"muzzle y", unit + 256, false, -WORLD_SIZE, WORLD_SIZE});
-    for (size_t offset : {4, 8, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56})
-        fields.push_back({"condition at " + std::to_string(offset), l.nodes[0] + offset, false, MIN, MAX});
-    fields.push_back({"condition fired", l.nodes[0] + 64, true, 0, 255});
-    auto put = [](std::vector<uint8_t>* b, const Field& f, int64_t v) {
-        if (f.byte)
-            (*b)[f.offset] = static_cast<uint8_t>(v);
-        else
-            SetWord(b, f.offset, static_cast<uint32_t>(v));
-    };
+    const std::vector<RangeField> fields = RangeFields(l, unit, tank);
+    const int64_t MIN = INT32_MIN, MAX = INT32_MAX;
     SaveContents c;
     char error[300];
-    for (const Field& f : fields) {
+    for (const RangeField& f : fields) {
         const bool word =
             !f.byte && f.high <= MAX; // a signed word: past its ends is refused where there is room
         for (const int64_t v : {f.low, f.high}) {
             std::vector<uint8_t> b = good;
-            put(&b, f, v);
+            PutField(&b, f, v);
             EXPECT_TRUE(ParseSaveFile(b.data(), b.size(), &c, error, sizeof error)) << f.what << " " << v;
             const int64_t past = v == f.low ? v - 1 : v + 1;
             const bool room = f.byte ? past >= 0 && past <= 255 : word && past >= MIN && past <= MAX;
             if (!room) continue;
-            put(&b, f, past);
+            PutField(&b, f, past);
             EXPECT_FALSE(ParseSaveFile(b.data(), b.size(), &c, error, sizeof error)) << f.what << " " << past;
         }
     }
@@ -708,7 +743,7 @@ TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
     // byte at its highest, is also a building as large as the map).
     for (const bool high : {false, true}) {
         std::vector<uint8_t> b = good;
-        for (const Field& f : fields) put(&b, f, high ? f.high : f.low);
+        for (const RangeField& f : fields) PutField(&b, f, high ? f.high : f.low);
         WriteSlot(2, b);
         ASSERT_TRUE(ReadSaveFile(2)) << (high ? "high" : "low");
         flow.game_state = STATE_PLAYING;
@@ -721,6 +756,87 @@ TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
         }
         EXPECT_NE(mission.entity_list, nullptr);
     }
+}
+
+// What the reader takes, the game keeps: a save with any one of its numbers at either end of the range it is
+// read in, loaded and played on for 30 frames (a second; the damaged building smokes by then), is saved
+// again as a file the reader takes (under the sanitizers, which also catch any overflow on the way, for the
+// entities' numbers). An entity's numbers go at once into a trooper on its way, the enemy's
+// command centre (damaged, so it smokes), a harvester mining a field and an enemy tank shooting a selected
+// trooper dead.
+TEST_F(SaveGameTest, EveryLoadedSaveIsSavedAgainAsOneTheReaderTakes) {
+    types_[COMMAND].cansmoke = 1;
+    types_[HARVESTER].cangather = 1;
+    types_[HARVESTER].weapontarget = TARGETALL;
+    types_[HARVESTER].range = 40;
+    types_[HARVESTER].damage = 5;
+    types_[HARVESTER].reloadtime = 3;
+    types_[TANK].weapontarget = TARGETALL;
+    types_[TANK].weapontype = WEAPONMACHINEGUN;
+    types_[TANK].range = types_[TANK].firerange = 120;
+    types_[TANK].damage = 1;
+    types_[TANK].reloadtime = 4;
+    run.settings.smoke = run.settings.auto_frameskip = 1;
+    BusyMission();
+    Entity* field = CreateEntity(&mission.entity_list, R0MINERAL, 420, 520, NEUTRAL_ID, 0);
+    Entity* harvester = CreateEntity(&mission.entity_list, HARVESTER, 400, 560, TakeFriendlyId(), 0);
+    Entity* shooter = CreateEntity(&mission.entity_list, TANK, 560, 700, TakeEnemyId(), 0);
+    Entity* target = CreateEntity(&mission.entity_list, TROOPER, 600, 700, TakeFriendlyId(), 0);
+    Entity* enemy_command = Find(COMMAND, PROJECTILE_ID + 1);
+    ASSERT_TRUE(field && harvester && shooter && target && enemy_command);
+    harvester->harvest_x = field->x;
+    harvester->harvest_y = field->y;
+    harvester->harvesting = 1;
+    harvester->load = -1;
+    target->hit_points = target->max_hit_points = 1000000;
+    enemy_command->hit_points = enemy_command->max_hit_points / 3;
+    WorldFrames(40);
+    // Each is at work: the field is mined, the trooper hit.
+    ASSERT_LT(field->hit_points, field->max_hit_points);
+    ASSERT_LT(target->hit_points, target->max_hit_points);
+    // The trooper, selected now, falls soon after the load.
+    target->hit_points = 3;
+    target->selected = 1;
+    ++view.selected_count;
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
+    const std::vector<uint8_t> good = SlotFile(1);
+    const Layout l = Walk(good);
+    size_t unit = 0, tank = 0, command = 0, gatherer = 0, fighter = 0;
+    for (size_t e : l.entities) {
+        const bool enemy = Word(good, e + 196) > PROJECTILE_ID;
+        if (good[e + 184] == TROOPER && good[e + 185] && Word(good, e + 280)) unit = e;
+        if (good[e + 184] == TANK && enemy) tank = e;
+        if (good[e + 184] == COMMAND && enemy) command = e;
+        if (good[e + 184] == HARVESTER) gatherer = e;
+        if (good[e + 184] == TANK && Word(good, e + 196) == shooter->id) fighter = e;
+    }
+    ASSERT_TRUE(unit && tank && command && gatherer && fighter);
+    SaveContents c;
+    char error[300];
+    std::vector<uint8_t> again;
+    for (const RangeField& f : RangeFields(l, unit, tank))
+        for (const int64_t v : {f.low, f.high}) {
+            if (SANITIZED_BUILD && !f.record) continue;
+            // An entity's number goes into all four records at once.
+            std::vector<uint8_t> b = good;
+            PutField(&b, f, v);
+            for (size_t other : {command, gatherer, fighter}) {
+                if (!f.record) break;
+                RangeField g = f;
+                g.offset = f.offset - f.record + other;
+                PutField(&b, g, v);
+            }
+            WriteSlot(2, b);
+            ASSERT_TRUE(ReadSaveFile(2)) << f.what << " " << v;
+            flow.game_state = STATE_PLAYING;
+            for (int i = 0; i < 30 && flow.game_state == STATE_PLAYING; ++i) {
+                RunGameFrame();
+                PlatformAdvanceClock(30);
+            }
+            EncodeSaveFile(menu_thumbnail, flow.mission_folder, &again);
+            EXPECT_TRUE(ParseSaveFile(again.data(), again.size(), &c, error, sizeof error))
+                << f.what << " at " << v << ", saved again: " << error;
+        }
 }
 
 // Lists of hundreds of thousands of records (a queue, wrecks, entities) load in one pass over the file:
@@ -818,6 +934,60 @@ TEST_F(SaveGameTest, NoSaveIsWrittenThatTheReaderWouldRefuseForItsSize) {
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
     EXPECT_EQ(PlatformMessageBoxes()[0].text, LOAD_FAILED_TEXT);
     EXPECT_EQ(WorldHash(), before);
+}
+
+// A save whose mission lies in an episode library that does not open, missing or damaged, names that library
+// and changes nothing; with the library there, the load opens it and the save loads.
+TEST_F(SaveGameTest, ASaveWhoseEpisodeLibraryDoesNotOpenNamesTheLibrary) {
+    struct RunKept {
+        RunState kept = run;
+        ~RunKept() { run = kept; }
+    } run_kept;
+    const char FOLDER[] = "\\episode1\\saved";
+    std::vector<LibraryInput> members;
+    for (const char* file : {"heightmap.tga", "texture.tga", "occupancy.tga", "data.txt"}) {
+        FILE* f = std::fopen(HostPath(std::string(MISSION) + "\\" + file).c_str(), "rb");
+        ASSERT_NE(f, nullptr) << file;
+        std::vector<uint8_t> bytes;
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+        members.push_back({std::string(FOLDER) + "\\" + file, bytes});
+    }
+    std::vector<uint8_t> library;
+    std::string error;
+    ASSERT_TRUE(PackLibrary(members, PACK_AUTO, PACK_AUTO, &library, &error)) << error;
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, FOLDER));
+    run.episode_count = 1;
+    run.episodes[0] = Episode{};
+    std::strcpy(run.episodes[0].library, "\\episode1.blb");
+    char missing_text[LIBRARY_MESSAGE_SIZE];
+    FormatLibraryMessage("\\episode1.blb", false, missing_text, sizeof missing_text);
+    const std::vector<uint8_t> damaged(library.begin(), library.begin() + 30);
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        std::string box;
+    } cases[] = {
+        {"missing", nullptr, std::string("Library not found|") + missing_text},
+        {"damaged", &damaged, "File damaged|Could not read the library\n'\\episode1.blb'"},
+    };
+    for (const auto& c : cases) {
+        std::remove(HostPath("\\episode1.blb").c_str());
+        if (c.bytes) WriteFile("\\episode1.blb", *c.bytes);
+        const uint64_t before = WorldHash();
+        PlatformClearMessageBoxes();
+        EXPECT_FALSE(ReadSaveFile(1)) << c.what;
+        const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].caption + "|" + boxes[0].text, c.box) << c.what;
+        EXPECT_EQ(WorldHash(), before) << c.what;
+    }
+    WriteFile("\\episode1.blb", library);
+    PlatformClearMessageBoxes();
+    ASSERT_TRUE(ReadSaveFile(1));
+    EXPECT_TRUE(PlatformMessageBoxes().empty());
+    EXPECT_EQ(run.episodes[0].present, 1);
+    EXPECT_STREQ(flow.mission_folder, FOLDER);
 }
 
 // The AUTO slot holds the game in progress from a save into it until a saved game is loaded.
