@@ -325,7 +325,7 @@ bool MakeWay(Entity* e, int x, int y) {
         Entity* mate = UnitInTheWay(e, x, y);
         if (mate && IsPlayerId(mate->id) && e->order_group != 0 && mate->order_group == e->order_group &&
             Idle(mate))
-            return ReplanOnce(e, false);
+            return ReplanOnce(e, Waiting::NONE);
     }
     if (!b || IsEnemyId(b->id) != IsEnemyId(e->id)) return false;
     if (Idle(b)) {
@@ -467,7 +467,7 @@ void GoBackToOwnSpot(Entity* e) {
         return;
     }
     if (!GroundStepClearOfUnits(e, e->dest_x, e->dest_y, e->dest_x, e->dest_y) ||
-        !IsPathStepUnclaimed(e->dest_x, e->dest_y, e->id, false, e->order_group) ||
+        !IsPathStepUnclaimed(e->dest_x, e->dest_y, e->id, Mover::GROUND, e->order_group) ||
         !LineOnFreeGround(e->x, e->y, e->dest_x, e->dest_y) || MoverNear(e, e->x, e->y, BACK_CLEAR) ||
         MoverNear(e, e->dest_x, e->dest_y, BACK_CLEAR))
         return;
