@@ -23,7 +23,7 @@
 namespace {
 
 constexpr double UNTIMED_LIMIT = 100000000.0;
-constexpr int UNTIMED_SECONDS = 100000000;
+constexpr MoveClock UNTIMED_CLOCK{100000000, 0};
 constexpr int ENGINE_HASH_BITS = 15;
 
 [[noreturn]] void InternalError(const char* where) {
@@ -74,7 +74,7 @@ void LoadBoard(const BoardGrid grid) {
     SyncDiscBits();
 }
 
-void BookGameAddedHook(int /*stage*/) {}
+void BookGameAddedHook(BookHookStage /*stage*/) {}
 
 Engine::Engine() : Engine(ProgramFolder().c_str()) {}
 
@@ -83,9 +83,9 @@ Engine::Engine(const char* data_folder)
     // The order matters: the book's codes come from the generator seeded with 0 inside AttachBookFile;
     // only then does the set-up seed it from the clock.
     const std::string folder = data_folder != nullptr ? data_folder : "";
-    AttachBookFile((folder + "book.bin").c_str(), BINARY_BOOK);
-    SetUpEngineIn(folder, SEED_FROM_CLOCK, ENGINE_HASH_BITS);
-    DrawHashCodes(CLEAR_DRAFTS);
+    AttachBookFile((folder + "book.bin").c_str(), BookFormat::BINARY_BOOK);
+    SetUpEngineIn(folder, RandomSeed::SEED_FROM_CLOCK, ENGINE_HASH_BITS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     PrepareOpeningTree();
     polling.abort_request_ptr = &abort_requested;
     polling.analysis_active = 0;
@@ -96,11 +96,11 @@ Engine::~Engine() {
     if (polling.abort_request_ptr == &abort_requested) polling.abort_request_ptr = nullptr;
 }
 
-int Engine::SetLevel(int depth, int exact, int wld, int book) {
+int Engine::SetLevel(int depth, int exact, int wld, BookUse book) {
     midgame_depth = depth;
     exact_empties = exact;
     wld_empties = wld;
-    use_book = static_cast<uint8_t>(book);
+    use_book = book == BookUse::USE_BOOK ? 1 : 0;
     return 1;
 }
 
@@ -119,13 +119,13 @@ BestMove Engine::ComputeBestMove(const BoardGrid grid, MoveEvaluation* evaluatio
     LoadBoard(grid);
     // No book tolerance, the opening tree asked, no stop yet.
     SetBookTolerance(0);
-    SetConsultOpeningTree(SWITCH_ON);
+    SetConsultOpeningTree(Switch::SWITCH_ON);
     polling.search_aborted = 0;
     // The move, untimed: the level's depths decide.
     StartMoveClock(UNTIMED_LIMIT);
     Assessment assessment{};
-    const int move = ChooseMove(colour, GAME_MOVE, UNTIMED_SECONDS, 0, UNTIMED, use_book, midgame_depth,
-                                exact_empties, wld_empties, &assessment);
+    const int move = ChooseMove(colour, GameUpdate::GAME_MOVE, UNTIMED_CLOCK, Timing::UNTIMED,
+                                BookUseOf(use_book), midgame_depth, exact_empties, wld_empties, &assessment);
     // The evaluation and the square as the front end reads them.
     *evaluation = ConvertEvaluation(assessment);
     if (move == PASS_MOVE) return BestMove{-1, -1, 1};
@@ -144,13 +144,13 @@ void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationC
     polling.analysis_user_data = user_data;
     // No book tolerance, no opening tree, no stop yet.
     SetBookTolerance(0);
-    SetConsultOpeningTree(SWITCH_OFF);
+    SetConsultOpeningTree(Switch::SWITCH_OFF);
     polling.search_aborted = 0;
     // Nothing reported yet; an untimed clock.
     ResetReportCache();
     StartMoveClock(UNTIMED_LIMIT);
     // Every move valued, the board filling in as the passes go.
-    AnalyseAllMoves(colour, use_book, midgame_depth, exact_empties, wld_empties);
+    AnalyseAllMoves(colour, BookUseOf(use_book), midgame_depth, exact_empties, wld_empties);
     // The last values reported.
     ReportAnalysisUpdates();
     polling.analysis_active = 0;
@@ -159,7 +159,7 @@ void Engine::EvaluateAllMoves(const BoardGrid grid, int8_t side, MoveEvaluationC
 void Engine::NewGame() {
     int side = SQ_BLACK;
     NewGameState(nullptr, &side);
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     SetBookTolerance(0);
     ResetBookSlack();
     for (int i = 0; i < GAME_RECORD_SIZE; i++) {
@@ -168,7 +168,7 @@ void Engine::NewGame() {
     }
     SetDeviationBonus(16, 32, 0.0);
     SetDrawAvoidance(DRAW_NEUTRAL);
-    SetKeepLearnedDraws(SWITCH_ON);
+    SetKeepLearnedDraws(Switch::SWITCH_ON);
 }
 
 void Engine::RequestAbort() {

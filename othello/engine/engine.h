@@ -44,7 +44,7 @@ struct Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    int SetLevel(int depth, int exact, int wld, int book);
+    int SetLevel(int depth, int exact, int wld, BookUse book);
     void GetLevel(int* depth, int* exact, int* wld, int* book) const;
     // The move for side (CELL_BLACK or CELL_WHITE) in grid at the current level, with its evaluation.
     // A stopped computation still returns a legal move; its evaluation is then that of the last finished
@@ -65,5 +65,5 @@ int TranslateColor(int8_t code);
 // than the three cell codes, or fewer than four discs is an internal error that ends the program.
 void LoadBoard(const BoardGrid grid);
 // Called by the book builder before and after it adds a game; does nothing.
-enum BookHookStage : int { BEFORE_GAME_ADDED = 0, AFTER_GAME_ADDED = 1 };
-void BookGameAddedHook(int stage);
+enum class BookHookStage { BEFORE_GAME_ADDED, AFTER_GAME_ADDED };
+void BookGameAddedHook(BookHookStage stage);

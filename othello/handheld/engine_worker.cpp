@@ -259,7 +259,7 @@ void EngineWorker::RunBestMove(const EngineRequest& request, int16_t guard) {
     if (Superseded(guard)) return;
     const DWORD t0 = GetTickCount();
     engine->SetLevel(request.level.midgame_depth, request.level.exact_empties, request.level.wld_empties,
-                     request.level.use_book);
+                     BookUseOf(request.level.use_book));
     run_counts[REQUEST_BEST_MOVE].fetch_add(1);
     BeginRun(guard);
     MoveEvaluation evaluation{};
@@ -287,7 +287,7 @@ void EngineWorker::RunEvaluateAll(const EngineRequest& request, int16_t guard) {
     analysis_request_id = request.id;
     analysis_guard_id = guard;
     engine->SetLevel(request.level.midgame_depth, request.level.exact_empties, request.level.wld_empties,
-                     request.level.use_book);
+                     BookUseOf(request.level.use_book));
     run_counts[REQUEST_EVALUATE_ALL].fetch_add(1);
     BeginRun(guard);
     engine->EvaluateAllMoves(request.grid, static_cast<int8_t>(request.side), &EngineWorker::OnMoveEvaluated,

@@ -62,7 +62,7 @@ bool GoesPast(const Entity* o, const Entity* mover) {
 // one it stands on), a mover that passes units anywhere.
 bool UnitsFree(const Entity* e, int x, int y) {
     if (PassesUnits(e)) return true;
-    if (e->flying) return IsPathStepFree(x, y, e->id, true);
+    if (e->flying) return IsPathStepFree(x, y, e->id, Mover::FLYING);
     return GroundStepClearOfUnits(e, e->x, e->y, x, y, [e](const Entity* o) { return GoesPast(o, e); });
 }
 
@@ -119,7 +119,7 @@ constexpr int LEG_END_RINGS = 3;
 // another unit stands on it; true when it moved.
 bool EndLegBesideATakenWaypoint(Entity* e) {
     int wx = e->waypoint_x, wy = e->waypoint_y;
-    if (e->flying || IsPathStepFree(wx, wy, e->id, false) ||
+    if (e->flying || IsPathStepFree(wx, wy, e->id, Mover::GROUND) ||
         !FindStandingSpot(&wx, &wy, e->id, LEG_END_RINGS, [](int, int) { return true; }))
         return false;
     e->waypoint_x = wx;
@@ -131,7 +131,9 @@ bool EndLegBesideATakenWaypoint(Entity* e) {
 // waypoint itself (the search ends within 10 pixels of it). A leg that breaks a jam (`through_units`) is
 // walked through units, on free ground still, and ends on a free spot: beside the waypoint when another
 // unit stands on it. False when the search found no way (the leg runs straight to the waypoint).
-bool ReplanLeg(Entity* e, bool through_units) {
+enum class LegUnits { ROUND, THROUGH };
+bool ReplanLeg(Entity* e, LegUnits units) {
+    const bool through_units = units == LegUnits::THROUGH;
     // On a planned leg already: the new one runs to that leg's end (its last point), not to its next turn.
     for (const Waypoint* n = e->fine_path; n; n = n->next) e->waypoint_x = n->x, e->waypoint_y = n->y;
     if (through_units) EndLegBesideATakenWaypoint(e);
@@ -161,26 +163,28 @@ bool ReplanLeg(Entity* e, bool through_units) {
 // that no other unit stands on or heads for (the members of its own order do not count: they head for spots
 // of their own). A waypoint that another unit stands on, or off free ground, is passed over for the next one
 // of the route where the way to that one runs on free ground.
-// With `may_wait`, the first refusal of a leg lets the unit wait as long again (units passing by its
+// With Waiting::ONCE, the first refusal of a leg lets the unit wait as long again (units passing by its
 // waypoint are gone by then); a destination still taken after that (another unit stopped on it) gives way
 // to the nearest free spot beside it that no one heads for, within SPOT_BESIDE_RINGS, and the leg runs
 // there, so the unit ends beside its spot instead of where it was held up. True when the unit re-planned or
 // waits on.
 constexpr int SPOT_BESIDE_RINGS = 4;
 
-bool ReplanOnce(Entity* e, bool may_wait) {
+enum class Waiting { NONE, ONCE };
+bool ReplanOnce(Entity* e, Waiting waiting) {
     if (e->replanned & REPLANNED_THROUGH_UNITS) return false;
     // (Only where the straight way to the next node runs on free ground: the route turned there round a
     // wall or a river.)
     while (e->coarse_path &&
-           (!IsPathStepFree(e->waypoint_x, e->waypoint_y, e->id, false) ||
+           (!IsPathStepFree(e->waypoint_x, e->waypoint_y, e->id, Mover::GROUND) ||
             !OnFreeGround(e->waypoint_x, e->waypoint_y)) &&
            LineOnFreeGround(e->x, e->y, e->coarse_path->x, e->coarse_path->y))
         PopWaypoint(&e->coarse_path, &e->waypoint_x, &e->waypoint_y);
     // The claims count at the route's end, where the unit will stand; a corner of the route that others
     // stand on is walked past (the leg ends on a free spot beside it).
-    if (!e->coarse_path && !IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, false, e->order_group)) {
-        if (may_wait && !(e->replanned & REPLAN_REFUSED)) {
+    if (!e->coarse_path &&
+        !IsPathStepUnclaimed(e->waypoint_x, e->waypoint_y, e->id, Mover::GROUND, e->order_group)) {
+        if (waiting == Waiting::ONCE && !(e->replanned & REPLAN_REFUSED)) {
             e->replanned |= REPLAN_REFUSED;
             e->stuck_frames = 0;
             return true;
@@ -191,7 +195,7 @@ bool ReplanOnce(Entity* e, bool may_wait) {
         e->waypoint_x = e->dest_x = x;
         e->waypoint_y = e->dest_y = y;
     }
-    ReplanLeg(e, true);
+    ReplanLeg(e, LegUnits::THROUGH);
     e->replanned |= REPLANNED_THROUGH_UNITS;
     return true;
 }
@@ -202,7 +206,7 @@ bool ReplanOnce(Entity* e, bool may_wait) {
 bool ReplanRoundWalls(Entity* e) {
     if (e->flying || (e->replanned & REPLANNED_ROUND_WALLS) || e->fine_path) return false;
     e->replanned |= REPLANNED_ROUND_WALLS;
-    return ReplanLeg(e, false);
+    return ReplanLeg(e, LegUnits::ROUND);
 }
 
 // Step 7 of a blocked step: a frame without movement counts. After REPLAN_AFTER_FRAMES of them a player's
@@ -218,13 +222,13 @@ void CountBlockedFrame(Entity* e, bool by_unit) {
     const uint32_t before = e->stuck_frames++;
     if (before < REPLAN_AFTER_FRAMES) return;
     if (IsEnemyId(e->id)) {
-        if (!by_unit && PathBudgetLeft()) ReplanLeg(e, true);
+        if (!by_unit && PathBudgetLeft()) ReplanLeg(e, LegUnits::THROUGH);
         return;
     }
     if (!IsPlayerId(e->id)) return;
     if (e->cangather)
-        ReplanLeg(e, true);
-    else if (!ReplanOnce(e, true))
+        ReplanLeg(e, LegUnits::THROUGH);
+    else if (!ReplanOnce(e, Waiting::ONCE))
         StopWhereItStands(e);
 }
 
@@ -321,7 +325,7 @@ bool MakeWay(Entity* e, int x, int y) {
         Entity* mate = UnitInTheWay(e, x, y);
         if (mate && IsPlayerId(mate->id) && e->order_group != 0 && mate->order_group == e->order_group &&
             Idle(mate))
-            return ReplanOnce(e, false);
+            return ReplanOnce(e, Waiting::NONE);
     }
     if (!b || IsEnemyId(b->id) != IsEnemyId(e->id)) return false;
     if (Idle(b)) {
@@ -330,7 +334,7 @@ bool MakeWay(Entity* e, int x, int y) {
     } else if (!AtRest(b) && !ComingHeadOn(b, e)) {
         return false;
     }
-    return IsPlayerId(e->id) && ReplanOnce(e, false);
+    return IsPlayerId(e->id) && ReplanOnce(e, Waiting::NONE);
 }
 
 // An enemy's ground unit held up by a unit of its side, without moving, for ENEMY_JAM_FRAMES on end: the
@@ -463,7 +467,7 @@ void GoBackToOwnSpot(Entity* e) {
         return;
     }
     if (!GroundStepClearOfUnits(e, e->dest_x, e->dest_y, e->dest_x, e->dest_y) ||
-        !IsPathStepUnclaimed(e->dest_x, e->dest_y, e->id, false, e->order_group) ||
+        !IsPathStepUnclaimed(e->dest_x, e->dest_y, e->id, Mover::GROUND, e->order_group) ||
         !LineOnFreeGround(e->x, e->y, e->dest_x, e->dest_y) || MoverNear(e, e->x, e->y, BACK_CLEAR) ||
         MoverNear(e, e->dest_x, e->dest_y, BACK_CLEAR))
         return;
@@ -621,7 +625,9 @@ void Advance(Entity* e, int dx, int dy, int len) {
 // a leg that does not run diagonally there (its step rounds to one axis), it lands in one of the two cells
 // with every step on one axis down to a pixel: it then steps a pixel on both axes toward its waypoint, into
 // the free cell beyond the point. (Round units it takes whole steps only.) False when no such step is free.
-bool StepAlongEdge(Entity* e, int dx, int dy, int s, bool clear_of_units = false) {
+enum class EdgeUnits { IGNORED, CLEAR };
+bool StepAlongEdge(Entity* e, int dx, int dy, int s, EdgeUnits units = EdgeUnits::IGNORED) {
+    const bool clear_of_units = units == EdgeUnits::CLEAR;
     // No step past the waypoint's line on its axis: a step over it and one back would take turns for ever.
     const int reach[2] = {std::min(s, std::abs(dx)), std::min(s, std::abs(dy))};
     const int sign[2] = {dx > 0 ? 1 : -1, dy > 0 ? 1 : -1};
@@ -663,7 +669,7 @@ bool StepAlongEdge(Entity* e, int dx, int dy, int s, bool clear_of_units = false
 // keep moving in its way without leaving it: one that steps aside from it and back again and again) waits
 // no more on this leg.
 bool MeetUnitOnLeg(Entity* e, int dx, int dy, int s, int cx, int cy) {
-    if (StepAlongEdge(e, dx, dy, s, true)) return true;
+    if (StepAlongEdge(e, dx, dy, s, EdgeUnits::CLEAR)) return true;
     Entity* b = PathStepBlocker(cx, cy, e->id);
     if (!b) return false;
     const bool moving = b->x != b->prev_x || b->y != b->prev_y;
@@ -677,7 +683,7 @@ bool MeetUnitOnLeg(Entity* e, int dx, int dy, int s, int cx, int cy) {
     if (!IsPlayerId(b->id) || !AtRest(b) || b->speed <= 0 || b->flying) return false;
     if (!(e->replanned & REPLANNED_ROUND_STANDING)) {
         e->replanned |= REPLANNED_ROUND_STANDING;
-        ReplanLeg(e, true);
+        ReplanLeg(e, LegUnits::THROUGH);
         return true;
     }
     if (e->replanned & ASKED_ASIDE) return false;
@@ -760,7 +766,7 @@ bool PlanRoute(int x, int y, Entity* e) {
     int stood_x = 0, stood_y = 0, stood_z = 0, stood_lift = 0;
     if (e->flying) {
         // 2. Flyers go straight; the destination is on the ground under the point.
-        if (!inert && !IsSpotFree(e->x, e->y, e->id, true)) UnstickEntity(e);
+        if (!inert && !IsSpotFree(e->x, e->y, e->id, Mover::FLYING)) UnstickEntity(e);
         e->waypoint_x = x;
         e->waypoint_y = y;
         e->dest_x = x;
@@ -770,11 +776,12 @@ bool PlanRoute(int x, int y, Entity* e) {
         //    pocket of free cells is put outside it.
         FindFreeSpot(&x, &y, e->id);
         if (!inert) {
-            if (IsPathStepFree(e->x, e->y, e->id, false) && OccupancyAt(e->x >> 4, e->y >> 4) != CELL_FREE) {
+            if (IsPathStepFree(e->x, e->y, e->id, Mover::GROUND) &&
+                OccupancyAt(e->x >> 4, e->y >> 4) != CELL_FREE) {
                 walk_out = true;
                 stood_x = e->x, stood_y = e->y, stood_z = e->z, stood_lift = e->lift;
                 UnstickEntity(e);
-            } else if (!IsSpotFree(e->x, e->y, e->id, false)) {
+            } else if (!IsSpotFree(e->x, e->y, e->id, Mover::GROUND)) {
                 UnstickEntity(e);
             }
             LeavePocket(e, x, y);
@@ -890,7 +897,8 @@ void PlanDeferredOrder(PlannedLeader* last, Entity* e, bool oldest) {
     }
 }
 
-Entity* OldestDeferredOrder(bool enemy) {
+Entity* OldestDeferredOrder(OrderSide side) {
+    const bool enemy = side == OrderSide::ENEMY;
     Entity* oldest = nullptr;
     for (Entity* e = mission.entity_list; e; e = e->next)
         if (e->deferred_x != -1 && IsEnemyId(e->id) == enemy &&
@@ -952,7 +960,7 @@ void StepEntity(Entity* e) {
 }
 
 void SharePath(Entity* e, const Entity* other) {
-    if (!e->flying && !IsPathStepFree(e->x, e->y, e->id, false)) UnstickEntity(e);
+    if (!e->flying && !IsPathStepFree(e->x, e->y, e->id, Mover::GROUND)) UnstickEntity(e);
     ClearWaypoints(&e->coarse_path);
     // Copy in the same order: append at the tail.
     Waypoint** tail = &e->coarse_path;

@@ -72,4 +72,5 @@ void PlanDeferredOrder(PlannedLeader* last, Entity* e, bool oldest);
 // The entity of one side (the enemy's, or the player's) whose deferred order is the oldest (the smallest
 // order number, the first in list order among equals); null when none waits. Each side's oldest is planned
 // every frame, so a large wave of the enemy's never holds up an order of the player's.
-Entity* OldestDeferredOrder(bool enemy);
+enum class OrderSide { PLAYER, ENEMY };
+Entity* OldestDeferredOrder(OrderSide side);

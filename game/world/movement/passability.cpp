@@ -64,7 +64,11 @@ bool IndexedStepFree(int x, int y, uint32_t id, bool flying) {
                        });
 }
 
-bool StepFree(int x, int y, uint32_t id, bool flying, bool claims, uint32_t own_group) {
+// Whether a step test counts the places other units have claimed (their destinations, their legs' goals).
+enum class ClaimTest { IGNORED, COUNTED };
+
+bool StepFree(int x, int y, uint32_t id, bool flying, ClaimTest claim_test, uint32_t own_group) {
+    const bool claims = claim_test == ClaimTest::COUNTED;
     if (id == PROJECTILE_ID) return true;
     // Claimed goals are not positions: that test (once per stuck unit and order) walks the list.
     if (!claims && IndexArmed()) return IndexedStepFree(x, y, id, flying);
@@ -275,12 +279,12 @@ public:
         buildings_ = BuildingsMeeting(x0 - r - 15, y0 - r - 15, x0 + r, y0 + r, MARGIN);
     }
 
-    // IsSpotFree(x, y, id, false) for a point of the rings on a free cell.
+    // IsSpotFree(x, y, id, Mover::GROUND) for a point of the rings on a free cell.
     bool Free(int x, int y) const {
         const int i = (x - x0_) / 10 + rings_, j = (y - y0_) / 10 + rings_;
         assert(i >= 0 && i < side_ && j >= 0 && j < side_ && (x - x0_) % 10 == 0 && (y - y0_) % 10 == 0);
         if (taken_[static_cast<size_t>(j) * side_ + i]) return false;
-        if (!buildings_.complete) return IsSpotFree(x, y, id_, false);
+        if (!buildings_.complete) return IsSpotFree(x, y, id_, Mover::GROUND);
         for (int k = 0; k < buildings_.count; ++k)
             if (BuildingBlocksSpot(buildings_.found[k], x & ~15, y & ~15, id_)) return false;
         return true;
@@ -336,12 +340,12 @@ private:
 
 } // namespace
 
-bool IsPathStepFree(int x, int y, uint32_t id, bool flying) {
-    return StepFree(x, y, id, flying, false, 0);
+bool IsPathStepFree(int x, int y, uint32_t id, Mover mover) {
+    return StepFree(x, y, id, mover == Mover::FLYING, ClaimTest::IGNORED, 0);
 }
 
-bool IsPathStepUnclaimed(int x, int y, uint32_t id, bool flying, uint32_t own_group) {
-    return StepFree(x, y, id, flying, true, own_group);
+bool IsPathStepUnclaimed(int x, int y, uint32_t id, Mover mover, uint32_t own_group) {
+    return StepFree(x, y, id, mover == Mover::FLYING, ClaimTest::COUNTED, own_group);
 }
 
 Entity* PathStepBlocker(int x, int y, uint32_t id) {
@@ -461,9 +465,9 @@ bool NearBuilding(int x, int y) {
     return NearBuildingCells(x, y) || !ClearOfBuildingsBy(x, y, WAYPOINT_REACH);
 }
 
-bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
+bool IsSpotFree(int x, int y, uint32_t id, Mover mover) {
     if (id == PROJECTILE_ID) return true;
-    if (flying) return IsPathStepFree(x, y, id, true);
+    if (mover == Mover::FLYING) return IsPathStepFree(x, y, id, Mover::FLYING);
     // Terrain first: it is the cheapest test and the result does not depend on the order.
     if (OccupancyAt(x >> 4, y >> 4) != CELL_FREE) return false;
     const int corner_x = x & ~15, corner_y = y & ~15;
@@ -536,7 +540,7 @@ void FindFreeSpot(int* x, int* y, uint32_t id) {
         m.top = std::min(m.top, cy & ~15);
         m.right = std::max(m.right, cx);
         m.bottom = std::max(m.bottom, cy);
-        return IsSpotFree(cx, cy, id, false);
+        return IsSpotFree(cx, cy, id, Mover::GROUND);
     };
     auto answer = [&]() {
         *x = m.x;
@@ -559,7 +563,7 @@ bool FindStandingSpot(int* x, int* y, uint32_t id, int rings, const std::functio
                 RingPoint(x0, y0, k, side, j, &cx, &cy);
                 // The cheap tests first; all must pass.
                 if (InWorld(cx, cy) && OccupancyAt(cx >> 4, cy >> 4) == CELL_FREE && accept(cx, cy) &&
-                    !NearBuilding(cx, cy) && IsSpotFree(cx, cy, id, false)) {
+                    !NearBuilding(cx, cy) && IsSpotFree(cx, cy, id, Mover::GROUND)) {
                     *x = cx;
                     *y = cy;
                     return true;
@@ -619,7 +623,7 @@ void HarvestSpot(const Entity* g, int* x, int* y) {
                 // The cheap tests first; all must pass.
                 if ((found && (corners ? d <= best : d >= best)) || !InWorld(px, py) ||
                     !OnFreeGround(px, py) || NearBuilding(px, py) || claims.Hold(px, py) ||
-                    !IsSpotFree(px, py, g->id, false))
+                    !IsSpotFree(px, py, g->id, Mover::GROUND))
                     continue;
                 found = true;
                 best = d;
@@ -638,7 +642,7 @@ bool FindBuildingSpot(int* x, int* y, int half) {
 
 void UnstickEntity(Entity* e) {
     if (e->isbuilding) return;
-    const bool flying = e->flying != 0;
+    const Mover mover = MoverOf(e->flying != 0);
     // Square m holds the points of square m - 6, which all failed already, so past the first square (which
     // includes the entity's own position) only the border is new; the border is tried in the square's
     // row-major order, which keeps the first hit of a full scan.
@@ -648,7 +652,7 @@ void UnstickEntity(Entity* e) {
             const bool whole_row = m == 6 || dy == -m || dy == m;
             for (int dx = -m; dx <= m; dx += whole_row ? 6 : 2 * m) {
                 const int px = e->x + dx, py = e->y + dy;
-                if (InWorld(px, py) && IsSpotFree(px, py, e->id, flying) && IsClearOfBuildings(px, py)) {
+                if (InWorld(px, py) && IsSpotFree(px, py, e->id, mover) && IsClearOfBuildings(px, py)) {
                     e->x = px;
                     e->y = py;
                     IndexMoved(e);
@@ -715,7 +719,7 @@ bool SpotSpread::Fits(const Entity* member, int x, int y, int half) const {
             for (const Claim& c : claims_[by * CLAIM_BUCKETS + bx])
                 if (InBox(x, y, c.x, c.y, std::max(half, c.half))) return false;
     return GridLineClear(terrain.occupancy_grid, anchor_x_, anchor_y_, x, y) && !NearBuilding(x, y) &&
-           IsSpotFree(x, y, member->id, false);
+           IsSpotFree(x, y, member->id, Mover::GROUND);
 }
 
 int SpotSpread::ClaimBucket(int v) {

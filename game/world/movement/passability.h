@@ -9,13 +9,19 @@
 
 struct Entity;
 
+// What a step or place test is for: a ground mover or a flying one.
+enum class Mover { GROUND, FLYING };
+inline Mover MoverOf(bool flying) {
+    return flying ? Mover::FLYING : Mover::GROUND;
+}
+
 // Step test against other units only (terrain and buildings are not tested); always true for projectiles.
 // A unit blocks wherever it stands, on a blocked or a building's cell too.
-bool IsPathStepFree(int x, int y, uint32_t id, bool flying);
+bool IsPathStepFree(int x, int y, uint32_t id, Mover mover);
 // As IsPathStepFree, and for ground movers also against other units' destinations and the goals of the legs
 // they walk, except those of the members of the group order `own_group` (0: every unit's count), whose
 // positions count only where they stand still.
-bool IsPathStepUnclaimed(int x, int y, uint32_t id, bool flying, uint32_t own_group = 0);
+bool IsPathStepUnclaimed(int x, int y, uint32_t id, Mover mover, uint32_t own_group = 0);
 // The first unit in list order that blocks a ground step of `id` to (x, y) (as IsPathStepFree tests it);
 // null when the step is free.
 Entity* PathStepBlocker(int x, int y, uint32_t id);
@@ -48,7 +54,7 @@ constexpr int WAYPOINT_REACH = 4;
 // stand in the building.
 bool NearBuilding(int x, int y);
 // Place test: units, buildings (by the cell corner of the point) and terrain.
-bool IsSpotFree(int x, int y, uint32_t id, bool flying);
+bool IsSpotFree(int x, int y, uint32_t id, Mover mover);
 // The point lies outside every building's box (no margin).
 bool IsClearOfBuildings(int x, int y);
 // Where a produced building of half extent `half` may come into the world: its square x ± half, y ± half

@@ -67,7 +67,7 @@ constexpr int BESIDE_RINGS = 8;
 
 void BesideMaker(int x, int y, uint32_t id, int* px, int* py) {
     if (*px > 0 && *py > 0 && *px < WORLD_SIZE && *py < WORLD_SIZE && OnFreeGround(*px, *py) &&
-        !NearBuilding(*px, *py) && IsSpotFree(*px, *py, id, false))
+        !NearBuilding(*px, *py) && IsSpotFree(*px, *py, id, Mover::GROUND))
         return;
     int sx = x, sy = y;
     if (FindStandingSpot(&sx, &sy, id, BESIDE_RINGS, [](int, int) { return true; })) *px = sx, *py = sy;

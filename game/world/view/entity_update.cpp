@@ -152,8 +152,8 @@ void UpdateEntities() {
     const IndexScope indexed;
     PlannedLeader ordered;
     // Each side's oldest deferred order is planned whatever the budget, so every order is planned in time.
-    const Entity* oldest_player = OldestDeferredOrder(false);
-    const Entity* oldest_enemy = OldestDeferredOrder(true);
+    const Entity* oldest_player = OldestDeferredOrder(OrderSide::PLAYER);
+    const Entity* oldest_enemy = OldestDeferredOrder(OrderSide::ENEMY);
     Entity* e = mission.entity_list;
     while (e) {
         if (pass_hook) pass_hook(e);

@@ -31,7 +31,7 @@ int LeavingMove(const BookPosition& position, int symmetry, int side, int* value
 
 // The book record of the position after side plays move (-1 when it is not in the book).
 int ChildPosition(int side, int move) {
-    ApplyMove(side, move, HASH_UPDATED);
+    ApplyMove(side, move, HashUpdate::HASH_UPDATED);
     int symmetry;
     const int child = LookUpBookPosition(&symmetry);
     RetractMove(side, move);
@@ -58,7 +58,7 @@ void RecordBookLine(int side, int first_move) {
     int line[64];
     int movers[64];
     int length = 0;
-    if (ApplyMove(side, first_move, HASH_UPDATED) == 0) {
+    if (ApplyMove(side, first_move, HashUpdate::HASH_UPDATED) == 0) {
         // A move that is no longer legal here is only reported, never played.
         SetPv(&first_move, 1);
         return;
@@ -95,7 +95,7 @@ void RecordBookLine(int side, int first_move) {
             }
         }
         if (best_move == -1) break;
-        ApplyMove(to_move, best_move, HASH_UPDATED);
+        ApplyMove(to_move, best_move, HashUpdate::HASH_UPDATED);
         line[length] = best_move;
         movers[length++] = to_move;
     }
@@ -155,7 +155,7 @@ int ScriptedMove(const char* line, int i) {
 void InitOpeningBook() {
     BuildSymmetryMaps();
     DrawBookCodes();
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     ClearBookPositions();
     ResetBookSlack();
     book_play.alt_search_depth = 2;
@@ -170,8 +170,9 @@ void InitOpeningBook() {
     book_play.book_batch = 10000000;
 }
 
-void AttachBookFile(const char* path, int binary) {
+void AttachBookFile(const char* path, BookFormat format) {
     InitOpeningBook();
+    const bool binary = format == BookFormat::BINARY_BOOK;
     if (binary)
         ReadBookBinary(path);
     else
@@ -269,10 +270,11 @@ int SolvedBookScore(int value, int* outcome) {
     return score;
 }
 
-int PickBookMove(int side, int update, Assessment* assessment) {
+int PickBookMove(int side, GameUpdate update, Assessment* assessment) {
     // 1. The slack this side may still spend.
-    long long tolerance =
-        update ? static_cast<long long>(book_play.book_tolerance) - book_play.book_slack_used[side] : 0;
+    long long tolerance = update == GameUpdate::GAME_MOVE ? static_cast<long long>(book_play.book_tolerance) -
+                                                                book_play.book_slack_used[side]
+                                                          : 0;
     if (tolerance < 1) tolerance = 0;
     if (book_play.book_candidate_count == 0) return -1;
 
@@ -308,12 +310,12 @@ int PickBookMove(int side, int update, Assessment* assessment) {
     int score = book_play.book_candidates[chosen].score;
     const int flags = book_play.book_candidates[chosen].flags;
     const int move = book_play.book_candidates[chosen].move;
-    if (update) book_play.book_slack_used[side] += best - score;
+    if (update == GameUpdate::GAME_MOVE) book_play.book_slack_used[side] += best - score;
 
     // 6., 7. Solved values become engine scores; the assessment.
     int outcome = OUTCOME_OPEN;
     score = SolvedBookScore(score, &outcome);
-    MakeAssessment(assessment, CAT_FIXED, OUTCOME_OPEN, score, 0.0, 0, FROM_BOOK);
+    MakeAssessment(assessment, CAT_FIXED, OUTCOME_OPEN, score, 0.0, 0, BookBased::FROM_BOOK);
     if (flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
         assessment->category = (flags & BOOK_FLAG_EXACT) ? CAT_EXACT : CAT_WLD;
         assessment->outcome = outcome;
@@ -377,7 +379,7 @@ void SeedHashFromBook(int empties, int depth) {
     int best_move = -1;
     for (int i = 0; i < count; ++i) {
         const int move = moves[i];
-        ApplyMove(to_move, move, HASH_UPDATED);
+        ApplyMove(to_move, move, HashUpdate::HASH_UPDATED);
         int child_symmetry;
         const int child_number = LookUpBookPosition(&child_symmetry);
         if (child_number >= 0) {
@@ -409,7 +411,7 @@ void SeedHashFromBook(int empties, int depth) {
         flags = TT_EXACT;
     else
         flags = value < 0 ? TT_UPPER : TT_LOWER;
-    StoreTransposition(ENDGAME_SLOTS, value, best_move, flags | TT_ENDGAME, 60 - pos.placed_count,
+    StoreTransposition(TableSlots::ENDGAME_SLOTS, value, best_move, flags | TT_ENDGAME, 60 - pos.placed_count,
                        SELECTIVITY_EXACT);
 }
 
@@ -430,6 +432,6 @@ void SetBookTolerance(int tolerance) {
 void SetDrawAvoidance(int mode) {
     book_play.draw_avoidance = mode;
 }
-void SetKeepLearnedDraws(int flag) {
-    book_play.keep_learned_draws = flag;
+void SetKeepLearnedDraws(Switch flag) {
+    book_play.keep_learned_draws = flag == Switch::SWITCH_ON;
 }

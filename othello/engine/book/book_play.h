@@ -22,7 +22,7 @@ constexpr int CANDIDATE_LEAVES_BOOK = 64;
 // moves into positions solved so).
 constexpr int EVERY_BOOK_MOVE = 0;
 // The two formats AttachBookFile reads.
-enum BookFormat : int { TEXT_BOOK = 0, BINARY_BOOK = 1 };
+enum class BookFormat { TEXT_BOOK, BINARY_BOOK };
 
 enum : int { DRAW_NEUTRAL = 0, DRAW_WHITE_AVOIDS = 1, DRAW_BLACK_AVOIDS = 2, DRAW_BOTH_AVOID = 3 };
 
@@ -56,12 +56,12 @@ struct BookPlayState {
 extern BookPlayState book_play;
 
 void InitOpeningBook();
-void AttachBookFile(const char* path, int binary);
+void AttachBookFile(const char* path, BookFormat format);
 
 void ListBookCandidates(int side, int mask);
 int BookCandidateCount();
 void GetBookCandidate(BookCandidate* out, int i);
-int PickBookMove(int side, int update, Assessment* assessment);
+int PickBookMove(int side, GameUpdate update, Assessment* assessment);
 // A solved book value (a candidate's score, the mover's point of view) as an engine score (1/128 disc)
 // and its outcome: a win or loss carries the book's base, and +-29999 is a draw that one side avoids.
 int SolvedBookScore(int value, int* outcome);
@@ -72,4 +72,4 @@ void SetDeviationBonus(int low, int high, double bonus);
 void ResetBookSlack();
 void SetBookTolerance(int tolerance);
 void SetDrawAvoidance(int mode);
-void SetKeepLearnedDraws(int flag);
+void SetKeepLearnedDraws(Switch flag);

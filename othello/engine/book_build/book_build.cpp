@@ -81,10 +81,10 @@ int FinalDifference() {
 
 // Solves the board for side (which has a move) and stores the result in record: exactly, or for
 // win/loss/draw only. A solve that does not finish stores nothing.
-void SolveIntoRecord(int record, int side, int wld_only) {
+void SolveIntoRecord(int record, int side, SolveGoal goal) {
     ComputePositionHash(side, pos.board);
     Assessment assessment;
-    RunEndgameSolver(side, wld_only, NO_ECHO, USE_BOOK, 0, &assessment);
+    RunEndgameSolver(side, goal, StatusEcho::NO_ECHO, BookUse::USE_BOOK, 0, &assessment);
     const bool exact = assessment.category == CAT_EXACT;
     if (!exact && assessment.category != CAT_WLD) return;
     const int discs = side == SQ_BLACK ? midgame_state.last_search_score : -midgame_state.last_search_score;
@@ -118,12 +118,12 @@ bool HasValue(const BookValues& values) {
 // Fatal unless every signed move is legal for its side and made by the side to move.
 void CheckGameMoves(int count, const int* moves) {
     if (count < 0 || count > 60) FatalError("%s: %d\n", "Invalid number of moves", count);
-    const int good = SignGameMoves(moves, count, SIGNS_CHECKED, nullptr);
+    const int good = SignGameMoves(moves, count, SignCheck::SIGNS_CHECKED, nullptr);
     if (good < count) FatalError("%s: %d\n", "Invalid move generated", std::abs(moves[good]));
 }
 
 void PlaySigned(int move) {
-    ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, std::abs(move), HASH_UPDATED);
+    ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, std::abs(move), HashUpdate::HASH_UPDATED);
 }
 
 void RetractSigned(int move) {
@@ -170,10 +170,10 @@ bool NeedsAltSearch(int record, bool missing_only) {
 
 // Which positions an alternative-move walk values: every one due for a value (NeedsAltSearch), or only
 // those whose alternative move has none yet.
-enum AltWalkScope : int { DUE_ALT_VALUES = 0, MISSING_ALT_VALUES = 1 };
+enum class AltWalkScope { DUE_ALT_VALUES, MISSING_ALT_VALUES };
 
 void RunAltMoveWalk(AltWalkScope scope) {
-    const bool missing_only = scope == MISSING_ALT_VALUES;
+    const bool missing_only = scope == AltWalkScope::MISSING_ALT_VALUES;
     PrepareBookWalk();
     book_run.alt_evaluated = 0;
     book_run.alt_none_found = 0;
@@ -213,13 +213,13 @@ int UnsolvedBookValue(int value) {
 }
 
 void SetUpBookEngine(const char* data_folder, int hash_bits) {
-    SetUpEngineIn(data_folder != nullptr ? data_folder : "", SEED_ONE, hash_bits);
-    DrawHashCodes(CLEAR_DRAFTS);
+    SetUpEngineIn(data_folder != nullptr ? data_folder : "", RandomSeed::SEED_ONE, hash_bits);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     ResetBookSlack();
     SetBookTolerance(0);
     SetDeviationBonus(16, 32, 0.0);
     SetDrawAvoidance(DRAW_NEUTRAL);
-    SetKeepLearnedDraws(SWITCH_ON);
+    SetKeepLearnedDraws(Switch::SWITCH_ON);
     SetBookShard(0, 1);
 }
 
@@ -251,7 +251,7 @@ void SetFinalSolveEmpties(int empties) {
     final_solve_empties = std::max(0, std::min(60, empties));
 }
 
-int SearchAltMove(int depth, int selective, int side, int* moves, int count, int* value) {
+int SearchAltMove(int depth, Selection selective, int side, int* moves, int count, int* value) {
     assert(count > 0 && depth >= 1);
     const int opponent = OpponentOf(side);
     ClearDrafts();
@@ -260,16 +260,17 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
     for (int d = depth % 2 == 0 ? 2 : 1; d <= depth; d += 2) {
         int best = -SCORE_SENTINEL, best_index = 0;
         for (int i = 0; i < count; ++i) {
-            ApplyMove(side, moves[i], HASH_UPDATED);
+            ApplyMove(side, moves[i], HashUpdate::HASH_UPDATED);
             int s;
             if (i == 0) {
-                s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE, selective,
-                                       PASS_ALLOWED);
+                s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, TableUse::USE_TABLE,
+                                       selective, PassRule::PASS_ALLOWED);
             } else {
-                s = -MidgameNodeSearch(1, d, opponent, -best - 1, -best, USE_TABLE, selective, PASS_ALLOWED);
+                s = -MidgameNodeSearch(1, d, opponent, -best - 1, -best, TableUse::USE_TABLE, selective,
+                                       PassRule::PASS_ALLOWED);
                 if (s > best)
-                    s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE,
-                                           selective, PASS_ALLOWED);
+                    s = -MidgameNodeSearch(1, d, opponent, -SCORE_SENTINEL, SCORE_SENTINEL,
+                                           TableUse::USE_TABLE, selective, PassRule::PASS_ALLOWED);
             }
             RetractMove(side, moves[i]);
             if (s > best) best = s, best_index = i;
@@ -278,9 +279,9 @@ int SearchAltMove(int depth, int selective, int side, int* moves, int count, int
         std::rotate(moves, moves + best_index, moves + best_index + 1);
         score = best;
     }
-    ApplyMove(side, moves[0], HASH_UPDATED);
-    const int deeper = -MidgameNodeSearch(1, depth + 1, opponent, -SCORE_SENTINEL, SCORE_SENTINEL, USE_TABLE,
-                                          selective, PASS_ALLOWED);
+    ApplyMove(side, moves[0], HashUpdate::HASH_UPDATED);
+    const int deeper = -MidgameNodeSearch(1, depth + 1, opponent, -SCORE_SENTINEL, SCORE_SENTINEL,
+                                          TableUse::USE_TABLE, selective, PassRule::PASS_ALLOWED);
     RetractMove(side, moves[0]);
     *value = (score + deeper) / 2;
     return moves[0];
@@ -313,8 +314,10 @@ void EvaluateAltMove(int record, int side) {
         ++book_run.alt_none_found;
     } else {
         int value;
-        const int best = SearchAltMove(book_play.alt_search_depth, book_play.alt_search_depth > 8, side,
-                                       moves, count, &value);
+        const int best =
+            SearchAltMove(book_play.alt_search_depth,
+                          book_play.alt_search_depth > 8 ? Selection::SELECTIVE : Selection::FULL_WIDTH, side,
+                          moves, count, &value);
         // A search stopped from outside (the engine's stop request) gives no value to store.
         if (polling.search_aborted) return;
         position.alt_value = static_cast<int16_t>(UnsolvedBookValue(side == SQ_BLACK ? value : -value));
@@ -416,9 +419,9 @@ BookValues MinimaxBookNode(int record) {
     return {position.black_value, position.white_value};
 }
 
-void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, int wld_empties, int update,
-                   int learned) {
-    BookGameAddedHook(BEFORE_GAME_ADDED);
+void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, int wld_empties,
+                   GameValuing update, LearnedMark learned) {
+    BookGameAddedHook(BookHookStage::BEFORE_GAME_ADDED);
     // No progress text; the start position; the game's moves checked.
     const int saved_progress = texts.print_progress;
     texts.print_progress = 0;
@@ -436,7 +439,8 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         if (records[i] < 0) {
             int code1, code2;
             BookPositionCode(&code1, &code2, &symmetry);
-            const int flags = SideFlag(side_to_move) | (learned ? BOOK_FLAG_LEARNED : 0);
+            const int flags =
+                SideFlag(side_to_move) | (learned == LearnedMark::LEARNED ? BOOK_FLAG_LEARNED : 0);
             records[i] = AddBookPosition(code1, code2, flags);
             if (first_new > n) first_new = i;
         }
@@ -455,31 +459,33 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         book.book_positions[last].flags |= SOLVED_FLAGS;
     } else if (!(book.book_positions[last].flags & BOOK_FLAG_EXACT)) {
         if (60 - pos.placed_count <= std::min(cutoff, final_solve_empties))
-            SolveIntoRecord(last, side_to_move, EXACT_SCORE);
+            SolveIntoRecord(last, side_to_move, SolveGoal::EXACT_SCORE);
         last_valued = IsSolved(book.book_positions[last]);
     }
-    if (update && !last_valued && 60 - pos.placed_count > wld_empties) EvaluateAndMinimax(last, side_to_move);
+    if (update == GameValuing::VALUE_BACK && !last_valued && 60 - pos.placed_count > wld_empties)
+        EvaluateAndMinimax(last, side_to_move);
     for (int i = n - 1; i >= 0; --i) RetractSigned(moves[i]);
 
     // Back along the game.
-    if (update) {
+    if (update == GameValuing::VALUE_BACK) {
         PrepareBookWalk();
         for (int i = 0; i < n; ++i) PlaySigned(moves[i]);
         for (int i = n - 1; i >= 0; --i) {
             RetractSigned(moves[i]);
             const int record = records[i];
             BookPosition& position = book.book_positions[record];
-            if (!learned) ClearFlags(&position, BOOK_FLAG_LEARNED);
+            if (learned == LearnedMark::NOT_LEARNED) ClearFlags(&position, BOOK_FLAG_LEARNED);
             const int side = moves[i] > 0 ? SQ_BLACK : SQ_WHITE;
             const int placed = pos.placed_count;
             if (placed >= 60 - exact_empties) {
-                if (!(position.flags & BOOK_FLAG_EXACT)) SolveIntoRecord(record, side, EXACT_SCORE);
+                if (!(position.flags & BOOK_FLAG_EXACT))
+                    SolveIntoRecord(record, side, SolveGoal::EXACT_SCORE);
             } else if (placed < 60 - wld_empties) {
                 if (i >= first_new - 1 || std::abs(moves[i]) == LeavingMoveHere(position))
                     ClearBookDepth(record);
                 EvaluateAltMove(record, side);
             } else if (!(position.flags & BOOK_FLAG_WLD)) {
-                SolveIntoRecord(record, side, WLD_ONLY);
+                SolveIntoRecord(record, side, SolveGoal::WLD_ONLY);
             }
             book.book_positions[record].flags |= BOOK_FLAG_MARK;
             MinimaxBookNode(record);
@@ -490,7 +496,7 @@ void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, i
         }
     }
     texts.print_progress = saved_progress;
-    BookGameAddedHook(AFTER_GAME_ADDED);
+    BookGameAddedHook(BookHookStage::AFTER_GAME_ADDED);
 }
 
 void MinimaxBook() {
@@ -504,11 +510,11 @@ void MinimaxBook() {
 }
 
 void EvaluateAltMoves() {
-    RunAltMoveWalk(DUE_ALT_VALUES);
+    RunAltMoveWalk(AltWalkScope::DUE_ALT_VALUES);
 }
 
 int EvaluateMissingAltMoves() {
-    RunAltMoveWalk(MISSING_ALT_VALUES);
+    RunAltMoveWalk(AltWalkScope::MISSING_ALT_VALUES);
     return book_run.alt_evaluated;
 }
 
@@ -527,7 +533,7 @@ int FollowBookLine(int side, int* line, int* length) {
         const int count = CollectLegalMoves(to_move, moves);
         int next = -1;
         for (int i = 0; i < count && next < 0; ++i) {
-            ApplyMove(to_move, moves[i], HASH_UPDATED);
+            ApplyMove(to_move, moves[i], HashUpdate::HASH_UPDATED);
             int symmetry;
             const int child = LookUpBookPosition(&symmetry);
             if (child >= 0 && book.book_positions[child].*field == v) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "othello/engine/book/book.h"
+#include "othello/engine/search/midgame.h"
 
 // The counters of the last whole-book run. One object, `book_run`, all 0 at the start; each run sets them.
 struct BookRunCounters {
@@ -26,8 +27,8 @@ extern BookRunCounters book_run;
 
 // AddGameToBook's two switches: whether the game's positions are valued back along the game (solves and
 // leaving-move searches, then minimax) or only entered, and whether its new positions are marked learned.
-enum GameValuing : int { ENTER_ONLY = 0, VALUE_BACK = 1 };
-enum LearnedMark : int { NOT_LEARNED = 0, LEARNED = 1 };
+enum class GameValuing { ENTER_ONLY, VALUE_BACK };
+enum class LearnedMark { NOT_LEARNED, LEARNED };
 
 struct BookValues {
     int black; // the value when Black chooses, Black's point of view (BOOK_NO_VALUE: none)
@@ -54,7 +55,7 @@ void SetFinalSolveEmpties(int empties);
 // The value of a position for the side to move, from depth-parity iterative deepening over moves,
 // averaged with one search a ply deeper; returns the best move and its value (side's point of view).
 // moves are reordered best first.
-int SearchAltMove(int depth, int selective, int side, int* moves, int count, int* value);
+int SearchAltMove(int depth, Selection selective, int side, int* moves, int count, int* value);
 // Searches the leaving move of record, whose position stands on the board with side to move.
 void EvaluateAltMove(int record, int side);
 // Minimax of record (on the board, side to move from its flags) over its book children and its leaving
@@ -67,8 +68,8 @@ BookValues MinimaxBookNode(int record);
 // the game (solves at exact_empties and wld_empties, leaving-move searches before) and minimaxed.
 // learned marks new positions as learned and, when 0, takes the mark off the game's old ones. A move
 // that is not legal for its side ends the program ("Invalid move generated").
-void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, int wld_empties, int update,
-                   int learned);
+void AddGameToBook(int count, const int* moves, int cutoff, int exact_empties, int wld_empties,
+                   GameValuing update, LearnedMark learned);
 
 void MinimaxBook();
 void EvaluateAltMoves();

@@ -30,7 +30,7 @@ void SignLearnMoves(int count) {
     NewGameState(nullptr, &side);
     int moves[LEARN_MOVE_SLOTS], signed_moves[LEARN_MOVE_SLOTS];
     for (int i = 0; i < count; ++i) moves[i] = learning.learn_moves[i];
-    const int good = SignGameMoves(moves, count, SIGNS_IGNORED, signed_moves);
+    const int good = SignGameMoves(moves, count, SignCheck::SIGNS_IGNORED, signed_moves);
     if (good < count) FatalError("%s: %d\n", "Invalid move generated", std::abs(moves[good]));
     for (int i = 0; i < count; ++i) learning.learn_moves[i] = static_cast<short>(signed_moves[i]);
 }
@@ -42,11 +42,11 @@ void WriteAttachedBook() {
         WriteBookText(book_play.book_path.c_str());
 }
 
-void LearnPreparedGame(int count, int cutoff, int exact_empties, int wld_empties, int learned) {
+void LearnPreparedGame(int count, int cutoff, int exact_empties, int wld_empties, LearnedMark learned) {
     SignLearnMoves(count);
     int moves[LEARN_MOVE_SLOTS];
     for (int i = 0; i < count; ++i) moves[i] = learning.learn_moves[i];
-    AddGameToBook(count, moves, cutoff, exact_empties, wld_empties, VALUE_BACK, learned);
+    AddGameToBook(count, moves, cutoff, exact_empties, wld_empties, GameValuing::VALUE_BACK, learned);
     WriteAttachedBook();
 }
 
@@ -66,23 +66,23 @@ void SetLearnParameters(int alt_depth, int cutoff) {
     learning.learn_cutoff = std::max(0, std::min(60, cutoff));
 }
 
-bool GameIsLearnable(int complete, int count) {
+bool GameIsLearnable(GameEnd complete, int count) {
     const int needed = 60 - learning.learn_cutoff;
     for (int i = 0; i < count && i < needed && i < LEARN_MOVE_SLOTS; ++i)
         if (learning.learn_moves[i] == -1) return false;
-    return complete != 0 || count >= needed;
+    return complete == GameEnd::GAME_COMPLETE || count >= needed;
 }
 
-void LearnGame(int count, int learned) {
+void LearnGame(int count, LearnedMark learned) {
     count = std::max(0, std::min(60, count));
     ClearTimeAbort();
-    SetTimeChecks(SWITCH_OFF);
+    SetTimeChecks(Switch::SWITCH_OFF);
     // The solver's records of the game just played: how far it solved exactly and for win/loss/draw.
     const int exact_empties = MaxExactSolvedEmpties();
     const int wld_empties = MaxWldSolvedEmpties();
     SetAltSearchDepth(learning.learn_alt_depth);
     LearnPreparedGame(count, learning.learn_cutoff, exact_empties, wld_empties, learned);
-    SetTimeChecks(SWITCH_ON);
+    SetTimeChecks(Switch::SWITCH_ON);
 }
 
 void AddGameToBookFile(int count, const int* moves, int cutoff, int alt_depth, int exact_empties,
@@ -90,5 +90,5 @@ void AddGameToBookFile(int count, const int* moves, int cutoff, int alt_depth, i
     count = std::max(0, std::min(60, count));
     for (int i = 0; i < count; ++i) learning.learn_moves[i] = static_cast<short>(std::abs(moves[i]));
     SetAltSearchDepth(alt_depth);
-    LearnPreparedGame(count, cutoff, exact_empties, wld_empties, NOT_LEARNED);
+    LearnPreparedGame(count, cutoff, exact_empties, wld_empties, LearnedMark::NOT_LEARNED);
 }

@@ -18,17 +18,17 @@ struct LearnState {
 extern LearnState learning;
 
 // Whether the game to learn was played to its end.
-enum GameEnd : int { GAME_UNFINISHED = 0, GAME_COMPLETE = 1 };
+enum class GameEnd { GAME_UNFINISHED, GAME_COMPLETE };
 
 int ClearLearnMoves(); // every slot to -1; returns -1
 void SetLearnMove(int i, int square);
 void SetLearnParameters(int alt_depth, int cutoff);
 // True when the first count moves (those before the cutoff at least) are known and the game is
 // complete or reaches the cutoff.
-bool GameIsLearnable(int complete, int count);
+bool GameIsLearnable(GameEnd complete, int count);
 // Adds the first count learn_moves to the book (solving where the endgame solver of the game just
 // played did) and writes the book to book_path.
-void LearnGame(int count, int learned);
+void LearnGame(int count, LearnedMark learned);
 // The same for a caller's list of squares (either sign), with its own cutoff, leaving-move depth and
 // solve limits; learned 0.
 void AddGameToBookFile(int count, const int* moves, int cutoff, int alt_depth, int exact_empties,

@@ -21,9 +21,9 @@ BookProgressHook progress_hook = nullptr;
 void PrepareBookWalk() {
     int side = SQ_BLACK;
     NewGameState(nullptr, &side);
-    SetTableUse(PROBES, STORES);
-    SetBudgetChecks(SWITCH_OFF);
-    SetTimeChecks(SWITCH_OFF);
+    SetTableUse(TableProbes::PROBES, TableStores::STORES);
+    SetBudgetChecks(Switch::SWITCH_OFF);
+    SetTimeChecks(Switch::SWITCH_OFF);
     // A stop left over from an earlier computation must not cut the book's searches short.
     polling.search_aborted = 0;
     ClearBudgetStop();
@@ -64,7 +64,7 @@ int SideFlag(int side) {
     return 0;
 }
 
-int SignGameMoves(const int* moves, int count, bool check_signs, int* signed_moves) {
+int SignGameMoves(const int* moves, int count, SignCheck check_signs, int* signed_moves) {
     int played_moves[60];
     int side_to_move = SideHasMove(SQ_BLACK) ? SQ_BLACK : SideHasMove(SQ_WHITE) ? SQ_WHITE : -1;
     int played = 0;
@@ -72,7 +72,7 @@ int SignGameMoves(const int* moves, int count, bool check_signs, int* signed_mov
         const int square = std::abs(moves[played]);
         const int side = side_to_move;
         if (side < 0 || !ValidateMove(square, side)) break;
-        if (check_signs && (moves[played] > 0) != (side == SQ_BLACK)) break;
+        if (check_signs == SignCheck::SIGNS_CHECKED && (moves[played] > 0) != (side == SQ_BLACK)) break;
         ApplyMoveUnhashed(side, square);
         played_moves[played] = side == SQ_BLACK ? square : -square;
         if (signed_moves != nullptr) signed_moves[played] = played_moves[played];

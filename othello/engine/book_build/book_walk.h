@@ -27,13 +27,13 @@ int SideToMoveAfter(int mover);
 int SideFlag(int side);
 
 // Whether SignGameMoves holds each move's sign to the side to move.
-enum SignCheck : int { SIGNS_IGNORED = 0, SIGNS_CHECKED = 1 };
+enum class SignCheck { SIGNS_IGNORED, SIGNS_CHECKED };
 
-// Replays a game from the board's position: moves are squares (either sign); with SIGNS_CHECKED each
-// sign must also name the side to move (Black positive). Writes the signed moves (signed_moves may be
+// Replays a game from the board's position: moves are squares (either sign); with SignCheck::SIGNS_CHECKED
+// each sign must also name the side to move (Black positive). Writes the signed moves (signed_moves may be
 // null) and returns how many moves were legal: count when the whole game is. The board, placed_count
 // and the undo stack are left as they were.
-int SignGameMoves(const int* moves, int count, bool check_signs, int* signed_moves);
+int SignGameMoves(const int* moves, int count, SignCheck check_signs, int* signed_moves);
 
 void MarkAllBookPositions();
 // Runs that stop early, or cannot reach every record from the start position, leave no walk flag behind.

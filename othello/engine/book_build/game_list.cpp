@@ -95,7 +95,8 @@ std::vector<GameListEntry> ReadGameList(const char* path, int max_lines) {
         entry.line = line;
         const char* problem = ParseGameLine(text, &entry);
         if (problem != nullptr) BadLine(path, line, problem);
-        if (SignGameMoves(entry.moves, entry.move_count, SIGNS_CHECKED, nullptr) < entry.move_count)
+        if (SignGameMoves(entry.moves, entry.move_count, SignCheck::SIGNS_CHECKED, nullptr) <
+            entry.move_count)
             BadLine(path, line, "a move that is not legal for its side");
         games.push_back(entry);
     }
@@ -187,7 +188,7 @@ void AddGameListToBook(const char* path, int lines, int max_difference, int cuto
         const GameListEntry& game = games[g];
         if (std::abs(game.difference) <= max_difference) {
             const int count = lengths.empty() ? game.move_count : lengths[g];
-            AddGameToBook(count, game.moves, cutoff, 0, 0, ENTER_ONLY, NOT_LEARNED);
+            AddGameToBook(count, game.moves, cutoff, 0, 0, GameValuing::ENTER_ONLY, LearnedMark::NOT_LEARNED);
         }
         ReportBookProgress("import", ++done, static_cast<long long>(games.size()));
     }

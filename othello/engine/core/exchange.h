@@ -26,5 +26,12 @@ struct MoveEvaluation {
 // Called on the analysing thread with the user data, the column x and row y (0-7) and the evaluation.
 using MoveEvaluationCallback = void (*)(int user_data, int x, int y, MoveEvaluation evaluation);
 
+// Whether the engine consults the opening book and the opening tree, and the level's book setting (0 or 1)
+// as that choice.
+enum class BookUse { NO_BOOK, USE_BOOK };
+inline BookUse BookUseOf(int use_book) {
+    return use_book != 0 ? BookUse::USE_BOOK : BookUse::NO_BOOK;
+}
+
 // The stop request another thread may write: the live engine object's byte flag.
 using AbortRequestFlag = std::atomic<uint8_t>;

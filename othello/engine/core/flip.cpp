@@ -200,7 +200,7 @@ inline void UnmakeMove(int side, int square) {
 
 } // namespace
 
-int ApplyMove(int side, int square, int hashed) {
+int ApplyMove(int side, int square, HashUpdate hashed) {
     const int p = pos.placed_count;
     const uint32_t hash_hi = pos.hash_hi;
     const uint32_t hash_lo = pos.hash_lo;
@@ -208,7 +208,7 @@ int ApplyMove(int side, int square, int hashed) {
     if (turned.count == 0) return 0;
     saved_hash_hi[p] = hash_hi;
     saved_hash_lo[p] = hash_lo;
-    if (hashed) {
+    if (hashed == HashUpdate::HASH_UPDATED) {
         const uint64_t flips = bit_hash::XorOfCodes(turned.discs, hashing.flip_code_bits);
         const uint64_t change = flips ^ hashing.colour_code_bits[side][bit_moves::BitOfSquare(square)];
         pos.pending_flip_hi = static_cast<uint32_t>(flips >> 32);

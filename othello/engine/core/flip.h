@@ -13,13 +13,13 @@
 
 // Whether ApplyMove keeps the position hash in step (the children of a move search the table) or only
 // saves it for RetractMove (their children do not read it).
-enum HashUpdate : int { HASH_UNCHANGED = 0, HASH_UPDATED = 1 };
+enum class HashUpdate { HASH_UNCHANGED, HASH_UPDATED };
 
 int CaptureDiscs(int square, int side);
 int CaptureDiscsHashed(int square, int side, int opponent);
 void FlipDirection(int* cell, int step, int side, int opponent);
 void RestoreFlips(int count, int colour);
-int ApplyMove(int side, int square, int hashed);
+int ApplyMove(int side, int square, HashUpdate hashed);
 int ApplyMoveUnhashed(int side, int square);
 void RetractMove(int side, int square);
 void RetractMoveUnhashed(int side, int square);

@@ -22,7 +22,7 @@ uint32_t DrawKeyWord() {
     return r * 8u + (r2 >> 2);
 }
 
-void StoreSlot(int reverse, uint64_t hash, int score, const int moves[4], int flags, int draft,
+void StoreSlot(TableSlots reverse, uint64_t hash, int score, const int moves[4], int flags, int draft,
                int selectivity) {
     uint32_t word, lock;
     TableAddress(reverse, hash, &word, &lock);
@@ -82,8 +82,8 @@ void ClearDrafts() {
     for (uint32_t i = 0; i < count; ++i) table[i].info &= ~0xFFu;
 }
 
-void DrawHashCodes(int clear) {
-    if (clear) ClearDrafts();
+void DrawHashCodes(DraftClearing clear) {
+    if (clear == DraftClearing::CLEAR_DRAFTS) ClearDrafts();
     uint32_t key_hi[KEY_COUNT], key_lo[KEY_COUNT];
     int accepted = 0;
     while (accepted < KEY_COUNT) {
@@ -142,7 +142,7 @@ void DrawHashCodes(int clear) {
 void ResizeTranspositionTable(int bits) {
     FreeTranspositionTable();
     AllocateTranspositionTable(bits);
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
 }
 
 void FreeTranspositionTable() {
@@ -175,23 +175,23 @@ void SetHashModifiers(uint32_t hi, uint32_t lo) {
     hashing.hash_modifier_lo = lo;
 }
 
-void StoreTransposition(int reverse, int score, int move, int flags, int draft, int selectivity) {
+void StoreTransposition(TableSlots reverse, int score, int move, int flags, int draft, int selectivity) {
     const int moves[4] = {move, 0, 0, 0};
     StoreSlot(reverse, BoardHash(), score, moves, flags, draft, selectivity);
 }
 
-void StoreTranspositionOf(int reverse, uint64_t hash, int score, int move, int flags, int draft,
+void StoreTranspositionOf(TableSlots reverse, uint64_t hash, int score, int move, int flags, int draft,
                           int selectivity) {
     const int moves[4] = {move, 0, 0, 0};
     StoreSlot(reverse, hash, score, moves, flags, draft, selectivity);
 }
 
-void StoreTranspositionMoves(int reverse, int score, const int moves[4], int flags, int draft,
+void StoreTranspositionMoves(TableSlots reverse, int score, const int moves[4], int flags, int draft,
                              int selectivity) {
     StoreSlot(reverse, BoardHash(), score, moves, flags, draft, selectivity);
 }
 
-TableEntry ProbeTransposition(int reverse) {
+TableEntry ProbeTransposition(TableSlots reverse) {
     const TranspositionSlot* slot = FindTransposition(reverse, BoardHash());
     if (slot == nullptr) {
         TableEntry miss{};
@@ -215,7 +215,7 @@ TableEntry ProbeTransposition(int reverse) {
     return entry;
 }
 
-void PrefetchChildSlots(int reverse, int side) {
+void PrefetchChildSlots(TableSlots reverse, int side) {
     if (hashing.transposition_table == nullptr) return;
     const uint64_t own = pos.disc_bits[side];
     const uint64_t opp = pos.disc_bits[OpponentOf(side)];

@@ -15,12 +15,12 @@ constexpr int32_t SCORE_SENTINEL = 12345678;
 // Which hash word addresses a position's slots (the reverse switch): the midgame search's entries are
 // addressed by hash_hi and locked by hash_lo; the endgame's and the book's the other way round, so that
 // they land in other slots than the midgame's entries of the same position.
-enum TableSlots : int { MIDGAME_SLOTS = 0, ENDGAME_SLOTS = 1 };
+enum class TableSlots { MIDGAME_SLOTS, ENDGAME_SLOTS };
 // An entry's selectivity 0: the search behind it was exact (no selective cut-off; the midgame stores 1 for
 // searches that allowed cut plans, the endgame its selectivity level).
 constexpr int SELECTIVITY_EXACT = 0;
 // Whether DrawHashCodes first clears every slot's draft, so that no earlier result answers a search.
-enum DraftClearing : int { KEEP_DRAFTS = 0, CLEAR_DRAFTS = 1 };
+enum class DraftClearing { KEEP_DRAFTS, CLEAR_DRAFTS };
 
 enum : int { TT_LOWER = 1, TT_UPPER = 2, TT_EXACT = 4, TT_MIDGAME = 8, TT_ENDGAME = 16 };
 
@@ -70,30 +70,30 @@ struct HashState {
 extern HashState hashing;
 
 void AllocateTranspositionTable(int bits);
-void DrawHashCodes(int clear);
+void DrawHashCodes(DraftClearing clear);
 void ClearDrafts();
 void ResizeTranspositionTable(int bits);
 void FreeTranspositionTable();
 void ComputePositionHash(int side, const int* board);
 void SetHashModifiers(uint32_t hi, uint32_t lo);
-void StoreTransposition(int reverse, int score, int move, int flags, int draft, int selectivity);
-void StoreTranspositionMoves(int reverse, int score, const int moves[4], int flags, int draft,
+void StoreTransposition(TableSlots reverse, int score, int move, int flags, int draft, int selectivity);
+void StoreTranspositionMoves(TableSlots reverse, int score, const int moves[4], int flags, int draft,
                              int selectivity);
-TableEntry ProbeTransposition(int reverse);
+TableEntry ProbeTransposition(TableSlots reverse);
 // The same for a position whose hash words are given (hash = hi << 32 | lo) rather than the board's.
-void StoreTranspositionOf(int reverse, uint64_t hash, int score, int move, int flags, int draft,
+void StoreTranspositionOf(TableSlots reverse, uint64_t hash, int score, int move, int flags, int draft,
                           int selectivity);
 
 // A position's addressing word and lock for the reverse switch.
-inline void TableAddress(int reverse, uint64_t hash, uint32_t* word, uint32_t* lock) {
+inline void TableAddress(TableSlots reverse, uint64_t hash, uint32_t* word, uint32_t* lock) {
     const uint32_t hi = static_cast<uint32_t>(hash >> 32) ^ hashing.hash_modifier_hi;
     const uint32_t lo = static_cast<uint32_t>(hash) ^ hashing.hash_modifier_lo;
-    *word = reverse ? lo : hi;
-    *lock = reverse ? hi : lo;
+    *word = reverse == TableSlots::ENDGAME_SLOTS ? lo : hi;
+    *lock = reverse == TableSlots::ENDGAME_SLOTS ? hi : lo;
 }
 
 // The slot that holds the position of the given hash, or null (ProbeTransposition's miss).
-inline const TranspositionSlot* FindTransposition(int reverse, uint64_t hash) {
+inline const TranspositionSlot* FindTransposition(TableSlots reverse, uint64_t hash) {
     uint32_t word, lock;
     TableAddress(reverse, hash, &word, &lock);
     const uint32_t index = word & hashing.table_mask;
@@ -106,7 +106,7 @@ inline const TranspositionSlot* FindTransposition(int reverse, uint64_t hash) {
 }
 
 // Asks the processor to fetch the position's bucket ahead of its probe.
-inline void PrefetchTransposition(int reverse, uint64_t hash) {
+inline void PrefetchTransposition(TableSlots reverse, uint64_t hash) {
     uint32_t word, lock;
     TableAddress(reverse, hash, &word, &lock);
     __builtin_prefetch(&hashing.transposition_table[(word & hashing.table_mask) & ~1u]);
@@ -119,7 +119,7 @@ inline uint64_t BoardHash() {
 // Asks for the buckets of every position side can reach by one move from the board (ApplyMove's hashes
 // of them), so that the searches of a node's moves find their slots fetched: worth its cost where the
 // node searches its moves with the table.
-void PrefetchChildSlots(int reverse, int side);
+void PrefetchChildSlots(TableSlots reverse, int side);
 // The parts of a slot that a probe reports (ProbeTransposition's TableEntry fields).
 inline int SlotDraft(const TranspositionSlot& slot) {
     return static_cast<int>(slot.info & 0xFF);

@@ -31,7 +31,7 @@ template <bool HASHED> uint64_t PerftNode(int depth, int side) {
     uint64_t leaves = 0;
     for (const int* move = pos.ply_moves[p]; *move != -1; ++move) {
         if (HASHED) {
-            ApplyMove(side, *move, HASH_UPDATED);
+            ApplyMove(side, *move, HashUpdate::HASH_UPDATED);
             leaves += PerftNode<HASHED>(depth - 1, opponent);
             RetractMove(side, *move);
         } else {
@@ -45,7 +45,7 @@ template <bool HASHED> uint64_t PerftNode(int depth, int side) {
 
 } // namespace
 
-uint64_t Perft(int depth, int side, bool hashed) {
+uint64_t Perft(int depth, int side, PerftMoves moves) {
     if (depth <= 0) return 1;
-    return hashed ? PerftNode<true>(depth, side) : PerftNode<false>(depth, side);
+    return moves == PerftMoves::HASHED ? PerftNode<true>(depth, side) : PerftNode<false>(depth, side);
 }

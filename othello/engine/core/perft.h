@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
-// side is the side to move; hashed chooses ApplyMove (side, square, 1) / RetractMove over
-// ApplyMoveUnhashed / RetractMoveUnhashed. The position hash must be that of the position when hashed
+// How Perft makes its moves: ApplyMove (side, square, HASH_UPDATED) / RetractMove, or ApplyMoveUnhashed /
+// RetractMoveUnhashed.
+enum class PerftMoves { UNHASHED, HASHED };
+
+// side is the side to move. The position hash must be that of the position when the moves are HASHED
 // (a pass XORs side_toggle_hi / side_toggle_lo in and out).
-uint64_t Perft(int depth, int side, bool hashed);
+uint64_t Perft(int depth, int side, PerftMoves moves);

@@ -89,15 +89,16 @@ inline bool TableAnswers(const TranspositionSlot* slot, int empties, uint64_t ow
 }
 
 // Whether a solver's value is a cut-off (a lower bound) or the value of all its moves.
-enum ResultKind : int { ALL_MOVES = 0, CUT_OFF = 1 };
+enum class ResultKind { ALL_MOVES, CUT_OFF };
 
-inline void StoreResult(uint64_t hash, int value, int move, int alpha_at_entry, int cut_off, int empties) {
+inline void StoreResult(uint64_t hash, int value, int move, int alpha_at_entry, ResultKind kind,
+                        int empties) {
     int flags = TT_ENDGAME | TT_UPPER;
-    if (cut_off)
+    if (kind == ResultKind::CUT_OFF)
         flags = TT_ENDGAME | TT_LOWER;
     else if (value > alpha_at_entry)
         flags = TT_ENDGAME | TT_EXACT;
-    StoreTranspositionOf(ENDGAME_SLOTS, hash, value, move, flags, empties, SELECTIVITY_EXACT);
+    StoreTranspositionOf(TableSlots::ENDGAME_SLOTS, hash, value, move, flags, empties, SELECTIVITY_EXACT);
 }
 
 // The window of a search with its best value and move (a board square) so far.
@@ -136,10 +137,10 @@ inline CacheKey CacheKeyOf(uint64_t occupied) {
 // The parity solver with the table and the best-move cache (8 empties); *best_move gets a board square
 // or PASS_MOVE.
 int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int parity, int alpha,
-                int beta, int empties, int disc_diff, bool allow_pass, uint64_t hash, int* best_move) {
+                int beta, int empties, int disc_diff, PassRule allow_pass, uint64_t hash, int* best_move) {
     // The node counts; the table; the stability cut.
     CountNode();
-    const TranspositionSlot* slot = FindTransposition(ENDGAME_SLOTS, hash);
+    const TranspositionSlot* slot = FindTransposition(TableSlots::ENDGAME_SLOTS, hash);
     if (TableAnswers(slot, empties, own, opp, alpha, beta)) {
         *best_move = slot->moves[0];
         return slot->score;
@@ -166,7 +167,7 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
                                                          search.alpha, search.beta, disc_diff);
         if (Improve(&search, value, cache_move)) {
             *best_move = cache_move;
-            StoreResult(hash, value, cache_move, alpha_at_entry, CUT_OFF, empties);
+            StoreResult(hash, value, cache_move, alpha_at_entry, ResultKind::CUT_OFF, empties);
             return value;
         }
         break;
@@ -180,20 +181,20 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
         });
     if (cut) {
         *best_move = search.best_square;
-        StoreResult(hash, search.best, search.best_square, alpha_at_entry, CUT_OFF, empties);
+        StoreResult(hash, search.best, search.best_square, alpha_at_entry, ResultKind::CUT_OFF, empties);
         move_cache.best_move_cache[key.index] = BestMoveCacheEntry{search.best_square, key.check};
         return search.best;
     }
     // No legal move: a pass, or the game's end; else the best value stored.
     if (search.best == kNoValue) {
         *best_move = PASS_MOVE;
-        if (!allow_pass) return FinalScore(disc_diff, empties);
+        if (allow_pass == PassRule::AFTER_PASS) return FinalScore(disc_diff, empties);
         int child_best;
-        return -SolveHashed(opp, own, list, present, parity, -beta, -alpha, empties, -disc_diff, false,
-                            hash ^ hashing.side_toggle_bits, &child_best);
+        return -SolveHashed(opp, own, list, present, parity, -beta, -alpha, empties, -disc_diff,
+                            PassRule::AFTER_PASS, hash ^ hashing.side_toggle_bits, &child_best);
     }
     *best_move = search.best_square;
-    StoreResult(hash, search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
+    StoreResult(hash, search.best, search.best_square, alpha_at_entry, ResultKind::ALL_MOVES, empties);
     return search.best;
 }
 
@@ -238,8 +239,8 @@ inline int OrderFastestFirst(uint64_t own, uint64_t opp, const SolveSquares& lis
 
 // The fastest-first solver (9 or more empties); *best_move gets a board square or PASS_MOVE.
 int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int parity,
-                 int alpha, int beta, int side, int empties, int disc_diff, bool allow_pass, uint64_t hash,
-                 int* best_move) {
+                 int alpha, int beta, int side, int empties, int disc_diff, PassRule allow_pass,
+                 uint64_t hash, int* best_move) {
     // Below 9 empties the parity solver with its cache.
     if (empties < 9)
         return SolveHashed(own, opp, list, present, parity, alpha, beta, empties, disc_diff, allow_pass, hash,
@@ -253,7 +254,7 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
         *best_move = PASS_MOVE;
         return alpha;
     }
-    const TranspositionSlot* slot = FindTransposition(ENDGAME_SLOTS, hash);
+    const TranspositionSlot* slot = FindTransposition(TableSlots::ENDGAME_SLOTS, hash);
     if (TableAnswers(slot, empties, own, opp, alpha, beta)) {
         *best_move = slot->moves[0];
         return slot->score;
@@ -271,10 +272,10 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
     const int opponent = OpponentOf(side);
     if (count == 0) {
         *best_move = PASS_MOVE;
-        if (!allow_pass) return FinalScore(disc_diff, empties);
+        if (allow_pass == PassRule::AFTER_PASS) return FinalScore(disc_diff, empties);
         int child_best;
         return -SolveFastest(opp, own, list, present, parity, -beta, -alpha, opponent, empties, -disc_diff,
-                             false, hash ^ hashing.side_toggle_bits, &child_best);
+                             PassRule::AFTER_PASS, hash ^ hashing.side_toggle_bits, &child_best);
     }
     // In falling score order, each with the full window. The next move's table bucket is fetched while
     // the current one is searched.
@@ -285,33 +286,33 @@ int SolveFastest(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t 
     };
     SearchState search{alpha, beta, kNoValue, PASS_MOVE};
     uint64_t next_hash = child_hash(moves[0]);
-    PrefetchTransposition(ENDGAME_SLOTS, next_hash);
+    PrefetchTransposition(TableSlots::ENDGAME_SLOTS, next_hash);
     for (int searched = 0; searched < count; ++searched) {
         const FastestFirstMove& move = moves[searched];
         const int k = list.square[move.number];
         const uint64_t move_hash = next_hash;
         if (searched + 1 < count) {
             next_hash = child_hash(moves[searched + 1]);
-            PrefetchTransposition(ENDGAME_SLOTS, next_hash);
+            PrefetchTransposition(TableSlots::ENDGAME_SLOTS, next_hash);
         }
         int child_best;
         const int value = -SolveFastest(
             opp & ~move.turned.discs, own | move.turned.discs | Bit(k), list, present & ~Bit(move.number),
             parity ^ last_empties::QuadrantBit(k), -search.beta, -search.alpha, opponent, empties - 1,
-            -(disc_diff + 2 * move.turned.count + 1), true, move_hash, &child_best);
+            -(disc_diff + 2 * move.turned.count + 1), PassRule::PASS_ALLOWED, move_hash, &child_best);
         if (polled && EndgameStopPending()) {
             *best_move = PASS_MOVE;
             return alpha;
         }
         if (Improve(&search, value, SquareOfBit(k))) {
             *best_move = search.best_square;
-            StoreResult(hash, value, search.best_square, alpha_at_entry, CUT_OFF, empties);
+            StoreResult(hash, value, search.best_square, alpha_at_entry, ResultKind::CUT_OFF, empties);
             return value;
         }
     }
     // The best value stored.
     *best_move = search.best_square;
-    StoreResult(hash, search.best, search.best_square, alpha_at_entry, ALL_MOVES, empties);
+    StoreResult(hash, search.best, search.best_square, alpha_at_entry, ResultKind::ALL_MOVES, empties);
     return search.best;
 }
 
@@ -326,59 +327,59 @@ uint64_t NumberListedSquares(SolveSquares* list) {
 }
 
 inline int ParitySolve(uint64_t own, uint64_t opp, int alpha, int beta, int empties, int disc_diff,
-                       int allow_pass) {
+                       PassRule allow_pass) {
     SolveSquares list;
     const uint64_t present = NumberListedSquares(&list);
     int best = -1;
     const int value = last_empties::SolveParity(own, opp, list, present, empties, empty_list.region_parity,
-                                                alpha, beta, disc_diff, allow_pass != 0, &best);
+                                                alpha, beta, disc_diff, allow_pass, &best);
     solver.solver_best_move = best >= 0 ? SquareOfBit(best) : PASS_MOVE;
     return value;
 }
 
 int SolveTwoEmptiesHere(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta,
-                        int disc_diff, int allow_pass) {
+                        int disc_diff, PassRule allow_pass) {
     return last_empties::SolveTwo(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
-                                  bit_moves::BitOfSquare(square2), alpha, beta, disc_diff, allow_pass != 0);
+                                  bit_moves::BitOfSquare(square2), alpha, beta, disc_diff, allow_pass);
 }
 
 int SolveThreeEmptiesHere(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha,
-                          int beta, int disc_diff, int allow_pass) {
+                          int beta, int disc_diff, PassRule allow_pass) {
     return last_empties::SolveThree(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
                                     bit_moves::BitOfSquare(square2), bit_moves::BitOfSquare(square3), alpha,
-                                    beta, disc_diff, allow_pass != 0);
+                                    beta, disc_diff, allow_pass);
 }
 
 int SolveFourEmptiesHere(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
-                         int alpha, int beta, int disc_diff, int allow_pass) {
+                         int alpha, int beta, int disc_diff, PassRule allow_pass) {
     return last_empties::SolveFour(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
                                    bit_moves::BitOfSquare(square2), bit_moves::BitOfSquare(square3),
-                                   bit_moves::BitOfSquare(square4), alpha, beta, disc_diff, allow_pass != 0);
+                                   bit_moves::BitOfSquare(square4), alpha, beta, disc_diff, allow_pass);
 }
 
 int SolveByParityHere(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties,
-                      int disc_diff, int allow_pass) {
+                      int disc_diff, PassRule allow_pass) {
     return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
 }
 
 int SolveByParityHashedHere(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties,
-                            int disc_diff, int allow_pass) {
+                            int disc_diff, PassRule allow_pass) {
     SolveSquares list;
     const uint64_t present = NumberListedSquares(&list);
     return SolveHashed(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
-                       empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
+                       empties, disc_diff, allow_pass, BoardHash(), &solver.solver_best_move);
 }
 
 int SolveFastestFirstHere(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties,
-                          int disc_diff, int allow_pass) {
+                          int disc_diff, PassRule allow_pass) {
     SolveSquares list;
     const uint64_t present = NumberListedSquares(&list);
     return SolveFastest(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
-                        side, empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
+                        side, empties, disc_diff, allow_pass, BoardHash(), &solver.solver_best_move);
 }
 
 int SolveBoardPositionHere(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
-                           int allow_pass) {
+                           PassRule allow_pass) {
     DiscMask own, opp;
     BoardToMasks(board_cells, side, &own, &opp);
     if (empties < 9)
@@ -444,39 +445,39 @@ const SolverEntries& ChosenSolver() {
 }
 
 int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
-                    int allow_pass) {
+                    PassRule allow_pass) {
     return ChosenSolver().two_empties(own, opp, square1, square2, alpha, beta, disc_diff, allow_pass);
 }
 
 int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha, int beta,
-                      int disc_diff, int allow_pass) {
+                      int disc_diff, PassRule allow_pass) {
     return ChosenSolver().three_empties(own, opp, square1, square2, square3, alpha, beta, disc_diff,
                                         allow_pass);
 }
 
 int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
-                     int alpha, int beta, int disc_diff, int allow_pass) {
+                     int alpha, int beta, int disc_diff, PassRule allow_pass) {
     return ChosenSolver().four_empties(own, opp, square1, square2, square3, square4, alpha, beta, disc_diff,
                                        allow_pass);
 }
 
 int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                  int allow_pass) {
+                  PassRule allow_pass) {
     return ChosenSolver().by_parity(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
 }
 
 int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                        int allow_pass) {
+                        PassRule allow_pass) {
     return ChosenSolver().by_parity_hashed(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
 }
 
 int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                      int allow_pass) {
+                      PassRule allow_pass) {
     return ChosenSolver().fastest_first(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
 }
 
 int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
-                       int allow_pass) {
+                       PassRule allow_pass) {
     return ChosenSolver().board_position(board_cells, alpha, beta, side, empties, disc_diff, allow_pass);
 }
 

@@ -49,42 +49,42 @@ bool PollEndgameStop();
 bool StableDiscCut(DiscMask own, DiscMask opp, int side, int alpha, int* beta);
 
 int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
-                    int allow_pass);
+                    PassRule allow_pass);
 int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha, int beta,
-                      int disc_diff, int allow_pass);
+                      int disc_diff, PassRule allow_pass);
 int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
-                     int alpha, int beta, int disc_diff, int allow_pass);
+                     int alpha, int beta, int disc_diff, PassRule allow_pass);
 // These three take the empty squares from the empties list (BuildEmptiesList). SolveByParityHashed and
 // SolveFastestFirst also read and keep in step the global board and the position hash.
 int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                  int allow_pass);
+                  PassRule allow_pass);
 int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                        int allow_pass);
+                        PassRule allow_pass);
 int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                      int allow_pass);
+                      PassRule allow_pass);
 
 // Solves the global board (passed as board_cells) for side: the caller builds the empties list first,
 // keeps the position hash in step, and reads solver_best_move afterwards.
 int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
-                       int allow_pass);
+                       PassRule allow_pass);
 
 // The entry points above as one build of the solver has them (solver_build.h); the functions above call
 // the processor's own build.
 struct SolverEntries {
     int (*two_empties)(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta,
-                       int disc_diff, int allow_pass);
+                       int disc_diff, PassRule allow_pass);
     int (*three_empties)(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha,
-                         int beta, int disc_diff, int allow_pass);
+                         int beta, int disc_diff, PassRule allow_pass);
     int (*four_empties)(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
-                        int alpha, int beta, int disc_diff, int allow_pass);
+                        int alpha, int beta, int disc_diff, PassRule allow_pass);
     int (*by_parity)(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
-                     int allow_pass);
+                     PassRule allow_pass);
     int (*by_parity_hashed)(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties,
-                            int disc_diff, int allow_pass);
+                            int disc_diff, PassRule allow_pass);
     int (*fastest_first)(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties,
-                         int disc_diff, int allow_pass);
+                         int disc_diff, PassRule allow_pass);
     int (*board_position)(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
-                          int allow_pass);
+                          PassRule allow_pass);
 };
 
 SOLVER_BUILD_NAMESPACE_BEGIN

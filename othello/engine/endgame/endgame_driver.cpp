@@ -101,15 +101,17 @@ void KeepRootBestMove(int side) {
 }
 
 int RootSearch(int empties, int side, int alpha, int beta, int selectivity) {
-    const int value = ClampedEndgameSearch(0, empties, side, alpha, beta, selectivity, PASS_ALLOWED);
+    const int value =
+        ClampedEndgameSearch(0, empties, side, alpha, beta, selectivity, PassRule::PASS_ALLOWED);
     NormaliseBigCount(&counters.node_count);
     return value;
 }
 
 // The exact search from an exact result known to lie above the first result: windows (lo, lo + 4) from
-// lo just below it, up to limit (64, or the proven bound of a loss), until the result falls inside.
-int ClimbExact(int empties, int side, int result, int limit, bool found_only_at_limit,
-               Assessment* assessment) {
+// lo just below it, up to limit (64, or the proven bound of a loss), until the result falls inside. The
+// root's exact score found on the way is reported always, or only from a window that reached limit.
+enum class ClimbReport { EVERY_FOUND_SCORE, FOUND_AT_LIMIT_ONLY };
+int ClimbExact(int empties, int side, int result, int limit, ClimbReport report, Assessment* assessment) {
     int lo = MakeOdd(result, STEP_DOWN);
     for (;;) {
         int hi = std::min({lo + 4, 64, limit});
@@ -118,7 +120,7 @@ int ClimbExact(int empties, int side, int result, int limit, bool found_only_at_
         result = RootSearch(empties, side, lo, hi, SELECTIVITY_EXACT);
         if (AbortPending()) return result;
         if (result == 64) hi = 65;
-        if (endgame_root.root_exact_found && (!found_only_at_limit || result == limit))
+        if (endgame_root.root_exact_found && (report == ClimbReport::EVERY_FOUND_SCORE || result == limit))
             assessment->score = SCORE_UNIT * endgame_root.root_exact_score;
         if (result < hi || result == limit) return result;
         assessment->score = SCORE_UNIT * (hi + 1);
@@ -144,7 +146,7 @@ int DescendExact(int empties, int side, int result, Assessment* assessment) {
 // The selective estimate g of the margin, published as such before the exact search checks it.
 void PublishEstimate(int empties, int side, int g, int target, Assessment* assessment) {
     MakeAssessment(assessment, CAT_SELECTIVE, OutcomeOf(g, target), SCORE_UNIT * g,
-                   SELECTIVE_CONFIDENCE[ASPIRATION_SELECTIVITY], empties, NOT_FROM_BOOK);
+                   SELECTIVE_CONFIDENCE[ASPIRATION_SELECTIVITY], empties, BookBased::NOT_FROM_BOOK);
     if (endgame_state.endgame_reporting)
         ReportEndgameStatus(empties, side, ASPIRATION_SELECTIVITY, EXACT_FLAGS, assessment);
 }
@@ -172,7 +174,8 @@ int ExactMarginOfWin(int empties, int side, int wld_score, int target, Assessmen
     PublishEstimate(empties, side, g, target, assessment);
     result = RootSearch(empties, side, g - 1, g + 1, SELECTIVITY_EXACT);
     if (AbortPending()) return result;
-    if (result >= g + 1) return ClimbExact(empties, side, result, 64, false, assessment);
+    if (result >= g + 1)
+        return ClimbExact(empties, side, result, 64, ClimbReport::EVERY_FOUND_SCORE, assessment);
     if (result <= g - 1) return DescendExact(empties, side, result, assessment);
     return result;
 }
@@ -196,7 +199,8 @@ int ExactMarginOfLoss(int empties, int side, int wld_score, int target, int cap,
     PublishEstimate(empties, side, g, target, assessment);
     result = RootSearch(empties, side, g - 1, top, SELECTIVITY_EXACT);
     if (AbortPending()) return result;
-    if (result >= top && top != cap) return ClimbExact(empties, side, result, cap, true, assessment);
+    if (result >= top && top != cap)
+        return ClimbExact(empties, side, result, cap, ClimbReport::FOUND_AT_LIMIT_ONLY, assessment);
     if (result <= g - 1) return DescendExact(empties, side, result, assessment);
     return result;
 }
@@ -224,12 +228,13 @@ void CompleteEndgamePv(int side, int selectivity) {
             passes++;
         } else {
             const int empties = 60 - pos.placed_count;
-            ClampedEndgameSearch(length, length + empties, side, -64, 64, selectivity, PASS_ALLOWED);
+            ClampedEndgameSearch(length, length + empties, side, -64, 64, selectivity,
+                                 PassRule::PASS_ALLOWED);
             const int move = search_state.pv[length][length];
             // A stopped search or a line without a playable move ends the walk.
             if (AbortPending() || search_state.pv_length[length] <= length || !ValidateMove(move, side))
                 break;
-            ApplyMove(side, move, HASH_UPDATED);
+            ApplyMove(side, move, HashUpdate::HASH_UPDATED);
             moves[length] = move;
             movers[length++] = side;
             passes = 0;
@@ -260,20 +265,20 @@ struct SolveState {
 
 // The book: an exactly solved book move ends the solve, a win/loss/draw one does so when that suffices
 // (else it is kept in *book_move for a solve that is stopped). Returns the move, or -1.
-int SolveFromBook(int side, int wld_only, Assessment* assessment, int* book_move,
+int SolveFromBook(int side, SolveGoal goal, Assessment* assessment, int* book_move,
                   Assessment* book_assessment) {
     Assessment found{};
     ListBookCandidates(side, BOOK_FLAG_EXACT);
-    int move = PickBookMove(side, LOOK_AHEAD, &found);
+    int move = PickBookMove(side, GameUpdate::LOOK_AHEAD, &found);
     if (move != -1) {
         *assessment = found;
         midgame_state.last_search_score = found.score / SCORE_UNIT;
         return move;
     }
     ListBookCandidates(side, BOOK_FLAG_WLD);
-    move = PickBookMove(side, LOOK_AHEAD, &found);
+    move = PickBookMove(side, GameUpdate::LOOK_AHEAD, &found);
     if (move != -1) {
-        if (wld_only) {
+        if (goal == SolveGoal::WLD_ONLY) {
             *assessment = found;
             midgame_state.last_search_score = found.score / SCORE_UNIT;
             return move;
@@ -296,7 +301,7 @@ void RunSelectivePasses(SolveState* st, Assessment* assessment) {
         st->fallback_score = midgame_state.last_search_score;
         GetPv(st->saved_pv, &st->saved_pv_length);
         MakeAssessment(assessment, CAT_SELECTIVE, OUTCOME_OPEN, 0, SELECTIVE_CONFIDENCE[selectivity],
-                       st->empties, NOT_FROM_BOOK);
+                       st->empties, BookBased::NOT_FROM_BOOK);
         SetOutcome(assessment, midgame_state.last_search_score, st->target);
         if (endgame_state.endgame_reporting)
             ReportEndgameStatus(st->empties, st->side, selectivity,
@@ -318,7 +323,7 @@ int AnswerStoppedSolve(const SolveState& st, int book_move, const Assessment& bo
     } else {
         midgame_state.last_search_score = ABORT_SCORE;
     }
-    if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
+    if (st.echo) FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
     if (book_move != PASS_MOVE &&
         (book_assessment.outcome == OUTCOME_WIN || book_assessment.outcome == OUTCOME_DRAW)) {
         *assessment = book_assessment;
@@ -347,7 +352,7 @@ int AnswerStoppedWld(const SolveState& st, Assessment* assessment) {
             ReportEndgameStatus(st.empties, st.side, SELECTIVITY_EXACT,
                                 midgame_state.last_search_score == st.target ? EXACT_FLAGS : ALL_BOUND_FLAGS,
                                 assessment);
-        if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
+        if (st.echo) FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
         SetPv(st.saved_pv, st.saved_pv_length);
         midgame_state.last_search_score = st.fallback_score;
         ClearTimeAbort();
@@ -385,15 +390,15 @@ void ReportExactResult(const SolveState& st, Assessment* assessment) {
 
 } // namespace
 
-int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int score_handicap,
+int RunEndgameSolver(int side, SolveGoal goal, StatusEcho echo_status, BookUse use_book, int score_handicap,
                      Assessment* assessment) {
     assert(side == SQ_BLACK || side == SQ_WHITE);
     // Nothing is known until a phase completes; no root move of an earlier solve counts.
-    MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
+    MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK);
     endgame_root.root_best_move = PASS_MOVE;
     SolveState st;
     st.side = side;
-    st.echo = texts.print_progress != 0 || echo_status != 0;
+    st.echo = texts.print_progress != 0 || echo_status == StatusEcho::ECHO_STATUS;
     // The target: a result above it wins, below it loses.
     st.target = side == SQ_BLACK ? score_handicap : -score_handicap;
     const int target = st.target;
@@ -401,8 +406,8 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     // The book.
     int book_move = PASS_MOVE;
     Assessment book_assessment{};
-    if (use_book) {
-        const int move = SolveFromBook(side, wld_only, assessment, &book_move, &book_assessment);
+    if (use_book == BookUse::USE_BOOK) {
+        const int move = SolveFromBook(side, goal, assessment, &book_move, &book_assessment);
         if (move != -1) return move;
     }
     // The polls and the root's disc counts; a hard time limit, the texts, the table only probed.
@@ -413,7 +418,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     const int empties = st.empties;
     SetHardLimit(0.45);
     ResetTimedOutput();
-    SetTableUse(PROBES, NO_STORES);
+    SetTableUse(TableProbes::PROBES, TableStores::NO_STORES);
     // Selective passes at falling risk.
     if (empties >= 19) RunSelectivePasses(&st, assessment);
     // Stopped or out of time.
@@ -435,18 +440,18 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     if (!aborted) st.fallback_score = wld_score;
     // The proven result published.
     if (!AbortPending()) {
-        MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, NOT_FROM_BOOK);
+        MakeAssessment(assessment, CAT_WLD, OUTCOME_OPEN, 0, 0.0, empties, BookBased::NOT_FROM_BOOK);
         SetOutcome(assessment, wld_score, target);
         if (endgame_state.endgame_reporting) {
             ReportEndgameStatus(empties, side, SELECTIVITY_EXACT,
                                 wld_score == target ? EXACT_FLAGS : ALL_BOUND_FLAGS, assessment);
-            if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
+            if (st.echo) FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
         }
     }
     // The exact margin on the proven side, unless a draw (already exact) was found.
     Assessment remembered = *assessment;
     bool exact_phase = false;
-    if (!wld_only && !AbortPending() && wld_score != target) {
+    if (goal == SolveGoal::EXACT_SCORE && !AbortPending() && wld_score != target) {
         exact_phase = true;
         int result = wld_score >= beta ? ExactMarginOfWin(empties, side, wld_score, target, assessment)
                                        : ExactMarginOfLoss(empties, side, wld_score, target, cap, assessment);
@@ -457,7 +462,7 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
     if (aborted) {
         if (texts.print_progress && endgame_state.endgame_reporting) {
             ReportEndgameStatus(empties, side, SELECTIVITY_EXACT, EXACT_FLAGS, assessment);
-            FlushStatusLine(stdout, FLUSH_IF_NEW);
+            FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
         }
         if (exact_phase) *assessment = remembered;
         KeepRootBestMove(side);
@@ -468,8 +473,8 @@ int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int 
         midgame_state.last_search_score += midgame_state.last_search_score > 0 ? 1 : -1;
     if (!aborted && polling.search_aborted == 0 && empties < FULL_PV_BELOW_EMPTIES)
         CompleteEndgamePv(side, SELECTIVITY_EXACT);
-    if (!wld_only && !aborted) ReportExactResult(st, assessment);
-    if (st.echo) FlushStatusLine(stdout, FLUSH_IF_NEW);
+    if (goal == SolveGoal::EXACT_SCORE && !aborted) ReportExactResult(st, assessment);
+    if (st.echo) FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
     return SoundRootMove(side);
 }
 
@@ -481,6 +486,6 @@ int MaxExactSolvedEmpties() {
     return endgame_state.max_exact_empties;
 }
 
-void SetEndgameReporting(int flag) {
-    endgame_state.endgame_reporting = flag;
+void SetEndgameReporting(Switch flag) {
+    endgame_state.endgame_reporting = flag == Switch::SWITCH_ON;
 }

@@ -14,8 +14,8 @@
 
 // What a solve proves (the exact margin, or win, loss or draw alone), and whether its status lines go to
 // the standard output too.
-enum SolveGoal : int { EXACT_SCORE = 0, WLD_ONLY = 1 };
-enum StatusEcho : int { NO_ECHO = 0, ECHO_STATUS = 1 };
+enum class SolveGoal { EXACT_SCORE, WLD_ONLY };
+enum class StatusEcho { NO_ECHO, ECHO_STATUS };
 
 // By selectivity 0 (exact) .. 6: the probability that a normally distributed error stays within the
 // number of standard deviations the selective cut-offs clear (CUT_SIGMA_FACTOR).
@@ -36,11 +36,11 @@ extern EndgameDriverState endgame_state;
 // and the ordering tables; called at every new game.
 void InitEndgameTables();
 
-// Solves the board for side, which must have a legal move. wld_only: prove win/loss/draw only;
+// Solves the board for side, which must have a legal move. goal: the exact margin or win/loss/draw only;
 // echo_status: flush the status line to the standard output; score_handicap: discs that Black must win
 // by for a draw. Fills assessment and last_search_score and returns the move. A stop before any phase
 // completed gives a CAT_INTERRUPTED assessment and last_search_score ABORT_SCORE, with a legal move.
-int RunEndgameSolver(int side, int wld_only, int echo_status, int use_book, int score_handicap,
+int RunEndgameSolver(int side, SolveGoal goal, StatusEcho echo_status, BookUse use_book, int score_handicap,
                      Assessment* assessment);
 
 // Plays the game out with full-window searches and leaves the whole line in row 0 of the principal
@@ -49,4 +49,4 @@ void CompleteEndgamePv(int side, int selectivity);
 
 int MaxWldSolvedEmpties();
 int MaxExactSolvedEmpties();
-void SetEndgameReporting(int flag);
+void SetEndgameReporting(Switch flag);

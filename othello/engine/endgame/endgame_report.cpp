@@ -24,7 +24,7 @@ void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, c
     SetCurrentAssessment(assessment);
     ClearStatusLine();
     StatusPrintf("-->  %2d  ", empties);
-    char* text = AssessmentText(*assessment, BRIEF_TEXT);
+    char* text = AssessmentText(*assessment, TextForm::BRIEF_TEXT);
     StatusPrintf("%-10s  ", text);
     std::free(text);
     const double nodes = BigCountValue(&counters.node_count);
@@ -34,7 +34,7 @@ void ReportEndgameStatus(int empties, int side, int selectivity, int pv_flags, c
         MoveText(GetHintMove(), hint);
         StatusPrintf("{%c%c} ", hint[0], hint[1]);
     }
-    ExtendPvFromTable(side, ENDGAME_SLOTS, pv_flags, selectivity);
+    ExtendPvFromTable(side, TableSlots::ENDGAME_SLOTS, pv_flags, selectivity);
     AppendPvText(search_state.pv[0], empties);
     const double elapsed = ElapsedMoveTime();
     AppendTimeText(elapsed);

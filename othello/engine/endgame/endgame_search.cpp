@@ -75,8 +75,8 @@ inline bool ChildRefutes(const TableEntry& child, int empties, int selectivity, 
 
 // A node's selective cut-offs: shallow midgame searches that predict the endgame value with a margin. Returns
 // 1 with *value set when the node is settled (or the search stopped).
-int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, int allow_pass, int empties,
-                     int* value) {
+int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, PassRule allow_pass,
+                     int empties, int* value) {
     const int stage = pos.placed_count;
     for (int k = 0; k < endgame_cut_count[stage]; k++) {
         const int d = endgame_cut_depths[stage][k];
@@ -85,19 +85,21 @@ int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, 
         const int spread = static_cast<int>(std::ceil(
             SCORE_UNIT * static_cast<double>(endgame_stat_sigma[stage][d]) * CUT_SIGMA_FACTOR[selectivity]));
         const int high = SCORE_UNIT * beta + bias + spread;
-        int v = MidgameNodeSearch(depth, depth + d, side, high - 1, high, USE_TABLE, FULL_WIDTH, allow_pass);
+        int v = MidgameNodeSearch(depth, depth + d, side, high - 1, high, TableUse::USE_TABLE,
+                                  Selection::FULL_WIDTH, allow_pass);
         if (AbortPending()) return *value = ABORT_SCORE, 1;
         if (v >= high) {
-            StoreTransposition(ENDGAME_SLOTS, alpha, search_state.pv[depth][depth], TT_ENDGAME | TT_LOWER,
-                               empties, selectivity);
+            StoreTransposition(TableSlots::ENDGAME_SLOTS, alpha, search_state.pv[depth][depth],
+                               TT_ENDGAME | TT_LOWER, empties, selectivity);
             return *value = beta, 1;
         }
         const int low = SCORE_UNIT * alpha + bias - spread;
-        v = MidgameNodeSearch(depth, depth + d, side, low, low + 1, USE_TABLE, FULL_WIDTH, allow_pass);
+        v = MidgameNodeSearch(depth, depth + d, side, low, low + 1, TableUse::USE_TABLE,
+                              Selection::FULL_WIDTH, allow_pass);
         if (AbortPending()) return *value = ABORT_SCORE, 1;
         if (v <= low) {
-            StoreTransposition(ENDGAME_SLOTS, beta, search_state.pv[depth][depth], TT_ENDGAME | TT_UPPER,
-                               empties, selectivity);
+            StoreTransposition(TableSlots::ENDGAME_SLOTS, beta, search_state.pv[depth][depth],
+                               TT_ENDGAME | TT_UPPER, empties, selectivity);
             return *value = alpha, 1;
         }
     }
@@ -127,9 +129,9 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
         const int square = order[i];
         if (pos.board[square] != SQ_EMPTY || std::find(list, list + list_count, square) != list + list_count)
             continue;
-        if (ApplyMove(side, square, HASH_UPDATED) == 0) continue;
+        if (ApplyMove(side, square, HashUpdate::HASH_UPDATED) == 0) continue;
         int score = 0;
-        const TableEntry child = ProbeTransposition(ENDGAME_SLOTS);
+        const TableEntry child = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
         if ((child.flags & TT_ENDGAME) != 0 && child.draft == empties - 1) {
             score = CHILD_KNOWN_SCORE;
             if (ChildRefutes(child, empties, selectivity, beta))
@@ -139,9 +141,9 @@ int ScoreGeneratedMoves(int depth, int side, int alpha, int beta, int selectivit
                 score -= CHILD_LOWER_PENALTY;
         }
         if (score != CUT_MOVE_SCORE) {
-            score -=
-                MidgameNodeSearch(depth + 1, depth + order_depth, opponent, -SCORE_SENTINEL,
-                                  ORDERING_MARGIN - SCORE_UNIT * alpha, USE_TABLE, SELECTIVE, PASS_ALLOWED);
+            score -= MidgameNodeSearch(depth + 1, depth + order_depth, opponent, -SCORE_SENTINEL,
+                                       ORDERING_MARGIN - SCORE_UNIT * alpha, TableUse::USE_TABLE,
+                                       Selection::SELECTIVE, PassRule::PASS_ALLOWED);
             if (AbortPending()) {
                 RetractMove(side, square);
                 *stopped = true;
@@ -184,8 +186,8 @@ bool StableBoardCut(int side, int alpha, int* beta) {
 }
 
 // A node's hand-off: the bitboard solver takes the last empties. It names a move only when it tried one.
-int SolveLastEmpties(int depth, int side, int alpha, int beta, int empties, int disc_diff, int allow_pass,
-                     bool root_text) {
+int SolveLastEmpties(int depth, int side, int alpha, int beta, int empties, int disc_diff,
+                     PassRule allow_pass, bool root_text) {
     BuildEmptiesList(pos.board);
     const int value = SolveBoardPosition(pos.board, alpha, beta, side, empties, disc_diff, allow_pass);
     if (solver.solver_best_move != PASS_MOVE) {
@@ -216,7 +218,7 @@ bool TableSettles(const TableEntry& entry, int empties, int selectivity, int sid
 // ordering of the generated moves).
 bool HashMoves(const TableEntry& entry, int depth, int hash_moves[4], int* midgame_move) {
     const int* moves = entry.draft != 0 ? entry.moves : nullptr;
-    const TableEntry midgame_entry = ProbeTransposition(MIDGAME_SLOTS);
+    const TableEntry midgame_entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     *midgame_move = midgame_entry.draft != 0 ? midgame_entry.moves[0] : NO_TABLE_MOVE;
     if (depth == 0 && entry.draft == 0 && midgame_entry.draft != 0 &&
         (midgame_entry.flags & TT_MIDGAME) != 0 && midgame_entry.score < DECIDED_EVALUATION)
@@ -238,8 +240,8 @@ int FirstMoves(const int* hash_moves, int side, int empties, int selectivity, in
         }
     }
     for (int k = 1; k < count; k++) {
-        ApplyMove(side, first[k], HASH_UPDATED);
-        const TableEntry child = ProbeTransposition(ENDGAME_SLOTS);
+        ApplyMove(side, first[k], HashUpdate::HASH_UPDATED);
+        const TableEntry child = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
         RetractMove(side, first[k]);
         if (ChildRefutes(child, empties, selectivity, beta)) std::rotate(first, first + k, first + k + 1);
     }
@@ -262,22 +264,26 @@ int OrderingDepth(int empties, int depth) {
 int SearchEndgameMove(int k, int depth, int end_depth, int opponent, int alpha, int best, int beta,
                       int selectivity) {
     if (k == 0)
-        return -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity, PASS_ALLOWED);
+        return -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta, -alpha, selectivity,
+                                  PassRule::PASS_ALLOWED);
     const int a = std::max(alpha, best);
-    int value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, PASS_ALLOWED);
+    int value =
+        -EndgameNodeSearch(depth + 1, end_depth, opponent, -a - 1, -a, selectivity, PassRule::PASS_ALLOWED);
     if (value > a && value < beta && !AbortPending())
         value = -EndgameNodeSearch(depth + 1, end_depth, opponent, -beta,
-                                   selectivity == 0 ? -value : SCORE_SENTINEL, selectivity, PASS_ALLOWED);
+                                   selectivity == 0 ? -value : SCORE_SENTINEL, selectivity,
+                                   PassRule::PASS_ALLOWED);
     return value;
 }
 
 // A node without a legal move passes, or, right after a pass, ends the game.
-int PassOrFinish(int depth, int end_depth, int side, int alpha, int beta, int selectivity, int allow_pass) {
+int PassOrFinish(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
+                 PassRule allow_pass) {
     const int opponent = OpponentOf(side);
-    if (allow_pass) {
+    if (allow_pass == PassRule::PASS_ALLOWED) {
         TogglePass();
         const int value =
-            -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, AFTER_PASS);
+            -EndgameNodeSearch(depth, end_depth, opponent, -beta, -alpha, selectivity, PassRule::AFTER_PASS);
         TogglePass();
         return value;
     }
@@ -337,14 +343,14 @@ void PromoteBestMove(int list[4], int move, int position, int* count) {
 }
 
 int ClampedEndgameSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
-                         int allow_pass) {
+                         PassRule allow_pass) {
     if (alpha < -63) alpha = -64;
     if (beta > 64) beta = 64;
     return EndgameNodeSearch(depth, end_depth, side, alpha, beta, selectivity, allow_pass);
 }
 
 int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
-                      int allow_pass) {
+                      PassRule allow_pass) {
     assert(depth >= 0 && depth + 1 < PV_SIZE);
     const int opponent = OpponentOf(side);
     const int empties = end_depth - depth;
@@ -366,7 +372,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
     }
     // The node counts; the table.
     counters.node_count.units++;
-    const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
+    const TableEntry entry = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
     if (TableSettles(entry, empties, selectivity, side, alpha, beta)) {
         search_state.pv[depth][depth] = entry.moves[0];
         search_state.pv_length[depth] = depth + 1;
@@ -374,7 +380,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         return entry.score;
     }
     // The moves' slots, which the ordering and the moves' searches probe, are fetched meanwhile.
-    PrefetchChildSlots(ENDGAME_SLOTS, side);
+    PrefetchChildSlots(TableSlots::ENDGAME_SLOTS, side);
     // Hash moves: the endgame entry's, or at the root the midgame's when there is no endgame entry.
     int hash_moves[4];
     int midgame_move = NO_TABLE_MOVE;
@@ -411,7 +417,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
             AppendRootMove(move);
         }
         // The first move with the full window, the others with a null window and a re-search.
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         const int value = SearchEndgameMove(k, depth, end_depth, opponent, alpha, best, beta, selectivity);
         RetractMove(side, move);
         if (AbortPending()) return ABORT_SCORE;
@@ -426,8 +432,8 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         if (improved) {
             KeepImprovingMove(depth, move, best_list, &best_count);
             if (best >= beta) {
-                StoreTranspositionMoves(ENDGAME_SLOTS, best, best_list, TT_ENDGAME | TT_LOWER, empties,
-                                        selectivity);
+                StoreTranspositionMoves(TableSlots::ENDGAME_SLOTS, best, best_list, TT_ENDGAME | TT_LOWER,
+                                        empties, selectivity);
                 return best;
             }
         } else if (k >= first_count && best_count < 4) {
@@ -435,7 +441,7 @@ int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, i
         }
     }
     // The node's value stored.
-    StoreTranspositionMoves(ENDGAME_SLOTS, best, best_list,
+    StoreTranspositionMoves(TableSlots::ENDGAME_SLOTS, best, best_list,
                             best > alpha_at_entry ? TT_ENDGAME | TT_EXACT : TT_ENDGAME | TT_UPPER, empties,
                             selectivity);
     return best;

@@ -43,10 +43,10 @@ void BuildEndgameOrderTables();
 // depth: ply from the root; end_depth: depth plus the empties at the root, so end_depth - depth is the
 // number of empties at every node; alpha, beta in discs; allow_pass 0 right after a pass.
 int EndgameNodeSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
-                      int allow_pass);
+                      PassRule allow_pass);
 // EndgameNodeSearch with the window held within (-64, 64). Every root search goes through it.
 int ClampedEndgameSearch(int depth, int end_depth, int side, int alpha, int beta, int selectivity,
-                         int allow_pass);
+                         PassRule allow_pass);
 
 // Moves move to the front of a node's best-move list (at most four, best first). position is its index in
 // the list, or -1 when it is not there; then the list grows by one, dropping its fourth entry.

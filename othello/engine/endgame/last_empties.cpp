@@ -199,21 +199,23 @@ int FourOf(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha
 } // namespace
 
 int SolveTwo(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff,
-             bool allow_pass) {
-    return allow_pass ? TwoOf<true>(own, opp, k1, k2, alpha, beta, disc_diff)
-                      : TwoOf<false>(own, opp, k1, k2, alpha, beta, disc_diff);
+             PassRule allow_pass) {
+    return allow_pass == PassRule::PASS_ALLOWED ? TwoOf<true>(own, opp, k1, k2, alpha, beta, disc_diff)
+                                                : TwoOf<false>(own, opp, k1, k2, alpha, beta, disc_diff);
 }
 
 int SolveThree(uint64_t own, uint64_t opp, int k1, int k2, int k3, int alpha, int beta, int disc_diff,
-               bool allow_pass) {
-    return allow_pass ? ThreeOf<true>(own, opp, k1, k2, k3, alpha, beta, disc_diff)
-                      : ThreeOf<false>(own, opp, k1, k2, k3, alpha, beta, disc_diff);
+               PassRule allow_pass) {
+    return allow_pass == PassRule::PASS_ALLOWED
+               ? ThreeOf<true>(own, opp, k1, k2, k3, alpha, beta, disc_diff)
+               : ThreeOf<false>(own, opp, k1, k2, k3, alpha, beta, disc_diff);
 }
 
 int SolveFour(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha, int beta, int disc_diff,
-              bool allow_pass) {
-    return allow_pass ? FourOf<true>(own, opp, k1, k2, k3, k4, alpha, beta, disc_diff)
-                      : FourOf<false>(own, opp, k1, k2, k3, k4, alpha, beta, disc_diff);
+              PassRule allow_pass) {
+    return allow_pass == PassRule::PASS_ALLOWED
+               ? FourOf<true>(own, opp, k1, k2, k3, k4, alpha, beta, disc_diff)
+               : FourOf<false>(own, opp, k1, k2, k3, k4, alpha, beta, disc_diff);
 }
 
 int SearchParityMove(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int n,
@@ -238,11 +240,11 @@ int SearchParityMove(uint64_t own, uint64_t opp, const SolveSquares& list, uint6
     }
     int child_best;
     return -SolveParity(new_opp, new_own, list, rest, n - 1, parity ^ QuadrantBit(k), -beta, -alpha,
-                        child_diff, true, &child_best);
+                        child_diff, PassRule::PASS_ALLOWED, &child_best);
 }
 
 int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int n, int parity,
-                int alpha, int beta, int disc_diff, bool allow_pass, int* best_move) {
+                int alpha, int beta, int disc_diff, PassRule allow_pass, int* best_move) {
     // The node counts; the stability bound.
     CountNode();
     *best_move = -1;
@@ -273,10 +275,10 @@ int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
     }
     // No legal move: a pass, or the game's end.
     if (best == kNoValue) {
-        if (!allow_pass) return FinalScore(disc_diff, n);
+        if (allow_pass == PassRule::AFTER_PASS) return FinalScore(disc_diff, n);
         int child_best;
-        return -SolveParity(opp, own, list, present, n, parity, -beta, -alpha, -disc_diff, false,
-                            &child_best);
+        return -SolveParity(opp, own, list, present, n, parity, -beta, -alpha, -disc_diff,
+                            PassRule::AFTER_PASS, &child_best);
     }
     *best_move = best_square;
     return best;

@@ -17,6 +17,7 @@
 #include "othello/engine/core/bit_moves.h"
 #include "othello/engine/endgame/kernels.h"
 #include "othello/engine/endgame/solver_build.h"
+#include "othello/engine/search/search.h"
 
 // The stability bound applies from this alpha on, by the number of empties (0 to 12): no score
 // exceeds 64, so with 4 or fewer empties it never runs.
@@ -46,11 +47,12 @@ SOLVER_BUILD_BEGIN
 // Fills list from the squares (bit indices) in list order; returns the set of all their numbers.
 uint64_t NumberSquares(const int* squares, int count, SolveSquares* list);
 
-int SolveTwo(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff, bool allow_pass);
+int SolveTwo(uint64_t own, uint64_t opp, int k1, int k2, int alpha, int beta, int disc_diff,
+             PassRule allow_pass);
 int SolveThree(uint64_t own, uint64_t opp, int k1, int k2, int k3, int alpha, int beta, int disc_diff,
-               bool allow_pass);
+               PassRule allow_pass);
 int SolveFour(uint64_t own, uint64_t opp, int k1, int k2, int k3, int k4, int alpha, int beta, int disc_diff,
-              bool allow_pass);
+              PassRule allow_pass);
 
 // Calls visit(i, k, turned) for each move of the parity order on (own, opp): the squares of present in
 // quadrants of odd parity first, then the others, each group in list order (i the square's number, k
@@ -78,7 +80,7 @@ inline bool ForEachParityMove(uint64_t own, uint64_t opp, const SolveSquares& li
 // group in list order; with five empties each child is SolveFour on the four left in list order.
 // *best_move gets the best square (a bit index), or -1 when no move was tried.
 int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int n, int parity,
-                int alpha, int beta, int disc_diff, bool allow_pass, int* best_move);
+                int alpha, int beta, int disc_diff, PassRule allow_pass, int* best_move);
 
 // The parity search's children: the move at number i (square k, whose flips are given) searched
 // with the squares left; the caller has counted nothing for it.

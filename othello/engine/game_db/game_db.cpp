@@ -519,13 +519,13 @@ void ListGameFiles(std::vector<YearCount>* out) {
                      [](const YearCount& a, const YearCount& b) { return a.year < b.year; });
 }
 
-void PrintGame(FILE* stream, const GameRecord& game, bool with_moves) {
+void PrintGame(FILE* stream, const GameRecord& game, GameMoves with_moves) {
     std::fprintf(stream, "%s  %d\n", TournamentName(game.tournament),
                  game.file ? game.file->header.games_year : 0);
     std::fprintf(stream, "%s %s %s\n", PlayerName(game.black_player), "vs", PlayerName(game.white_player));
     std::fprintf(stream, "%d - %d   ", game.black_discs, 64 - game.black_discs);
     std::fprintf(stream, "[ %d - %d %s ]\n", game.theoretical_discs, 64 - game.theoretical_discs, "perfect");
-    if (with_moves) {
+    if (with_moves == GameMoves::WITH_MOVES) {
         for (int i = 0; i < GAME_MOVE_BYTES; ++i) {
             std::fprintf(stream, " %d", std::abs(static_cast<int>(game.moves[i])));
             if ((i + 1) % 20 == 0) std::fprintf(stream, "\n");

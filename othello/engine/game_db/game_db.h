@@ -229,8 +229,8 @@ struct YearCount {
 void ListGameFiles(std::vector<YearCount>* out);
 
 // Whether a printed game has its moves after its header line.
-enum GameMoves : int { WITHOUT_MOVES = 0, WITH_MOVES = 1 };
-void PrintGame(FILE* stream, const GameRecord& game, bool with_moves);
+enum class GameMoves { WITHOUT_MOVES, WITH_MOVES };
+void PrintGame(FILE* stream, const GameRecord& game, GameMoves with_moves);
 
 // Replays the first plies moves of game on the opening tree's board; false at a move that flips for
 // neither side. tree_side ends as the side to move.

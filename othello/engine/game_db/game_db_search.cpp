@@ -98,11 +98,11 @@ uint32_t HalfBit(int square) {
 }
 
 // The two halves of a game's occupancy: rows 1-4 (squares up to 48) and rows 5-8.
-enum MaskHalf : int { UPPER_HALF = 0, LOWER_HALF = 1 };
+enum class MaskHalf { UPPER_HALF, LOWER_HALF };
 
 // Moves one of the game's occupancy masks, the half named, to ply.
 uint32_t MaskAtPly(GameRecord* game, int ply, MaskHalf half) {
-    const bool lower = half == LOWER_HALF;
+    const bool lower = half == MaskHalf::LOWER_HALF;
     uint32_t& mask = lower ? game->lower_mask : game->upper_mask;
     int16_t& at = lower ? game->lower_mask_ply : game->upper_mask_ply;
     for (; at < ply; ++at) {
@@ -166,8 +166,8 @@ int GameMatches(GameRecord* game, const SearchedBoard& searched) {
         if (node.match_state == TREE_UNMATCHED) return -1;
     }
 
-    if (!InWords(MaskAtPly(game, ply, LOWER_HALF), searched.lower)) return -1;
-    if (!InWords(MaskAtPly(game, ply, UPPER_HALF), searched.upper)) return -1;
+    if (!InWords(MaskAtPly(game, ply, MaskHalf::LOWER_HALF), searched.lower)) return -1;
+    if (!InWords(MaskAtPly(game, ply, MaskHalf::UPPER_HALF), searched.upper)) return -1;
     if ((searched.corners & ~game->corner_history) != 0) return -1;
 
     if (!ReplayGame(*game, ply)) return -1;
@@ -500,7 +500,7 @@ int PrintMatches(FILE* stream, int max) {
     const int shown = std::max(0, std::min(match_count, max));
     if (shown == 0) return 0;
     std::fprintf(stream, "\n");
-    for (int i = 0; i < shown; ++i) PrintGame(stream, *matches[i], WITHOUT_MOVES);
+    for (int i = 0; i < shown; ++i) PrintGame(stream, *matches[i], GameMoves::WITHOUT_MOVES);
     return shown;
 }
 

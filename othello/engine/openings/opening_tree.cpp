@@ -299,7 +299,7 @@ int TreeMoveWeights(const int* board, const int* perm, int* weights) {
     return total;
 }
 
-int PickTreeOpening(const int* board, int side, int /*sort_flag*/) {
+int PickTreeOpening(const int* board, int side, TreeOrder /*order*/) {
     // 1. The lines hold no passes, so the disc count fixes who is to move.
     const int n = DiscCount(board);
     if ((side == SQ_BLACK && n % 2 == 1) || (side == SQ_WHITE && n % 2 == 0)) return -1;

@@ -34,7 +34,7 @@ struct OpeningTreeNode {
 
 constexpr int TREE_ROW_PATTERNS = 6561; // 3^8
 // PickTreeOpening's sort flag (it sorts a private list and chooses the same move either way).
-enum TreeOrder : int { UNSORTED_CONTINUATIONS = 0, SORTED_CONTINUATIONS = 1 };
+enum class TreeOrder { UNSORTED_CONTINUATIONS, SORTED_CONTINUATIONS };
 
 // The tree and what it works with. One object, `opening_tree`, which lives with the process: the root
 // (the start position; the nodes live as long as the process), the tree's own board (the engine's cell
@@ -60,9 +60,9 @@ extern OpeningTreeState opening_tree;
 // The tree alone (new codes, new nodes), leaving the game database as it is (PrepareOpeningTree in
 // setup.h clears it first).
 void BuildOpeningTree();
-// A continuation of the lines for side to move on board, or -1. sort_flag asks for the continuations
-// in order of weight, which does not change the choice; it is accepted and has no effect.
-int PickTreeOpening(const int* board, int side, int sort_flag);
+// A continuation of the lines for side to move on board, or -1. SORTED_CONTINUATIONS asks for the
+// continuations in order of weight, which does not change the choice; it is accepted and has no effect.
+int PickTreeOpening(const int* board, int side, TreeOrder order);
 
 void BuildTreeSymmetryMaps();
 void DrawTreeCodes();

@@ -27,7 +27,7 @@
 namespace {
 
 // How ValueAfterMove values a move: by the searches, or (a pass of depth 1) by the static evaluation alone.
-enum Valuing : int { SEARCHED = 0, EVALUATED_ONLY = 1 };
+enum class Valuing { SEARCHED, EVALUATED_ONLY };
 
 struct KeyPair {
     uint32_t hi;
@@ -54,20 +54,20 @@ bool HasLegalMove(int side) {
 
 // The value for side of the position after one of its moves: the opponent's search negated, or, when
 // the opponent must pass, the side's own search; a game that has ended is scored exactly. With
-// EVALUATED_ONLY the searches are the static evaluation.
-Assessment ValueAfterMove(int side, Valuing valuing, int use_book, int depth, int exact_empties,
+// Valuing::EVALUATED_ONLY the searches are the static evaluation.
+Assessment ValueAfterMove(int side, Valuing valuing, BookUse use_book, int depth, int exact_empties,
                           int wld_empties) {
-    const bool evaluate_only = valuing == EVALUATED_ONLY;
+    const bool evaluate_only = valuing == Valuing::EVALUATED_ONLY;
     const int opponent = OpponentOf(side);
     Assessment result{};
     auto search = [&](int mover) {
         if (evaluate_only) {
             counters.eval_count.units++;
             MakeAssessment(&result, CAT_MIDGAME, OUTCOME_OPEN, EvaluatePosition(mover), 0.0, 0,
-                           NOT_FROM_BOOK);
+                           BookBased::NOT_FROM_BOOK);
         } else {
-            ChooseMove(mover, LOOK_AHEAD, 0, 0, UNTIMED, use_book, depth, exact_empties, wld_empties,
-                       &result);
+            ChooseMove(mover, GameUpdate::LOOK_AHEAD, NO_CLOCK, Timing::UNTIMED, use_book, depth,
+                       exact_empties, wld_empties, &result);
         }
         return result;
     };
@@ -95,15 +95,15 @@ Assessment ValueAfterMove(int side, Valuing valuing, int use_book, int depth, in
                    margin > 0   ? OUTCOME_WIN
                    : margin < 0 ? OUTCOME_LOSS
                                 : OUTCOME_DRAW,
-                   margin * SCORE_UNIT, 0.0, 60 - pos.placed_count, NOT_FROM_BOOK);
+                   margin * SCORE_UNIT, 0.0, 60 - pos.placed_count, BookBased::NOT_FROM_BOOK);
     return result;
 }
 
 // An analysis runs untimed, without budget or noise, from a freshly computed hash.
 void BeginAnalysis(int side) {
-    SetTimeChecks(SWITCH_OFF);
-    SetBudgetChecks(SWITCH_OFF);
-    SetNoiseEnabled(SWITCH_OFF);
+    SetTimeChecks(Switch::SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
+    SetNoiseEnabled(Switch::SWITCH_OFF);
     StartMoveClock(0.0);
     ClearTimeAccounts();
     ComputePositionHash(side, pos.board);
@@ -133,7 +133,7 @@ void SortAnalysisList(int count) {
     }
 }
 
-void PrefillEntry(AnalysedMove* entry, int side, int move, int book_based) {
+void PrefillEntry(AnalysedMove* entry, int side, int move, BookBased book_based) {
     entry->side = side;
     entry->move = move;
     entry->variation[0] = move;
@@ -165,7 +165,7 @@ int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
         BookCandidate candidate;
         GetBookCandidate(&candidate, j);
         AnalysedMove& entry = polling.analysis_list[j];
-        PrefillEntry(&entry, side, candidate.move, FROM_BOOK);
+        PrefillEntry(&entry, side, candidate.move, BookBased::FROM_BOOK);
         entry.assessment.score = candidate.score;
         if (candidate.flags & (BOOK_FLAG_EXACT | BOOK_FLAG_WLD)) {
             entry.assessment.category = (candidate.flags & BOOK_FLAG_EXACT) ? CAT_EXACT : CAT_WLD;
@@ -181,7 +181,7 @@ int EnterBookMoves(int side, int empties, int exact_empties, int wld_empties) {
 // search sets the hash for its own position, so the root's is put back after each), best first. Returns
 // their number.
 int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_count, int order_depth,
-                       int use_book, int list[64]) {
+                       BookUse use_book, int list[64]) {
     int list_count = 0;
     const uint32_t root_hash_hi = pos.hash_hi, root_hash_lo = pos.hash_lo;
     for (int i = 0; i < legal_count; i++) {
@@ -191,8 +191,9 @@ int OrderSearchedMoves(int side, const int* legal, int legal_count, int book_cou
         if (in_book) continue;
         list[list_count++] = move;
         ApplyMoveUnhashed(side, move);
-        const Assessment value = ValueAfterMove(side, order_depth == 1 ? EVALUATED_ONLY : SEARCHED, use_book,
-                                                order_depth - 1, 0, 0);
+        const Assessment value =
+            ValueAfterMove(side, order_depth == 1 ? Valuing::EVALUATED_ONLY : Valuing::SEARCHED, use_book,
+                           order_depth - 1, 0, 0);
         RetractMoveUnhashed(side, move);
         pos.hash_hi = root_hash_hi;
         pos.hash_lo = root_hash_lo;
@@ -251,16 +252,17 @@ struct AnalysisBest {
 // One pass over the searched moves at the pass's depths, each with its key offsets; an entry takes
 // its new value, the list stays sorted. A stop leaves the move's entry as it was.
 void RunAnalysisPass(int side, const int* list, int list_count, int book_count, const KeyPair* offsets,
-                     int use_book, const AnalysisDepths& d, bool first_pass, AnalysisBest* best) {
+                     BookUse use_book, const AnalysisDepths& d, bool first_pass, AnalysisBest* best) {
     for (int k = 0; k < list_count && !polling.search_aborted; k++) {
         const int move = list[k];
         int t = 0;
         while (t < book_count + list_count - 1 && polling.analysis_list[t].move != move) t++;
         SetHashModifiers(offsets[move].hi, offsets[move].lo);
         computation.analysed_move = move;
-        ApplyMove(side, move, HASH_UPDATED);
-        const Assessment result = ValueAfterMove(side, d.cur_depth == 1 ? EVALUATED_ONLY : SEARCHED, use_book,
-                                                 d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
+        const Assessment result =
+            ValueAfterMove(side, d.cur_depth == 1 ? Valuing::EVALUATED_ONLY : Valuing::SEARCHED, use_book,
+                           d.cur_depth - 1, d.cur_exact - 1, d.cur_wld - 1);
         if (polling.search_aborted) {
             RetractMove(side, move);
             break; // the entry keeps what it had
@@ -295,7 +297,7 @@ void ReorderByValue(int* list, int list_count, int book_count) {
 
 } // namespace
 
-int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wld_empties) {
+int AnalyseAllMoves(int side, BookUse use_book, int depth, int exact_empties, int wld_empties) {
     const int empties = 60 - pos.placed_count;
     // No checks, no noise, the clock and the hash afresh; no entry yet.
     BeginAnalysis(side);
@@ -307,7 +309,8 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     const int legal_count = pos.ply_move_count[pos.placed_count];
     for (int i = 0; i < legal_count; i++) legal[i] = pos.ply_moves[pos.placed_count][i];
     // Book moves get their book values at once.
-    if (use_book) polling.analysis_count = EnterBookMoves(side, empties, exact_empties, wld_empties);
+    if (use_book == BookUse::USE_BOOK)
+        polling.analysis_count = EnterBookMoves(side, empties, exact_empties, wld_empties);
     const int book_count = polling.analysis_count;
     // The best so far: the best book move, else nothing.
     AnalysisBest best{-SCORE_SENTINEL, 0, {}, 0};
@@ -316,7 +319,7 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         best.move = polling.analysis_list[0].move;
     }
     // Every search below is the opponent's: its assessments are turned to the side's view.
-    SetAssessmentNegate(SWITCH_ON);
+    SetAssessmentNegate(Switch::SWITCH_ON);
     // The ordering depth: evaluation alone near the end, else 3 or 5 plies.
     const int deepest = std::max({depth, exact_empties, wld_empties});
     const int order_depth = empties < 12 ? 1 : deepest >= 16 ? 6 : 4;
@@ -328,7 +331,7 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
     KeyPair offsets[100] = {};
     const bool solving = std::max(exact_empties, wld_empties) >= empties;
     for (int k = 0; k < list_count; k++) {
-        PrefillEntry(&polling.analysis_list[book_count + k], side, list[k], NOT_FROM_BOOK);
+        PrefillEntry(&polling.analysis_list[book_count + k], side, list[k], BookBased::NOT_FROM_BOOK);
         if (!solving) {
             offsets[list[k]].hi = static_cast<uint32_t>(std::abs(NextRandom()));
             offsets[list[k]].lo = static_cast<uint32_t>(std::abs(NextRandom()));
@@ -361,13 +364,13 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
         SetPvAfter(best.move, best.pv, best.pv_length);
     else
         ClearPv();
-    SetAssessmentNegate(SWITCH_OFF);
+    SetAssessmentNegate(Switch::SWITCH_OFF);
     if (legal_count > 0) SetCurrentAssessment(&polling.analysis_list[0].assessment);
     // The switches back, the depth counted.
     SetHashModifiers(0, 0);
-    SetTimeChecks(SWITCH_ON);
-    SetBudgetChecks(SWITCH_ON);
-    SetNoiseEnabled(SWITCH_ON);
+    SetTimeChecks(Switch::SWITCH_ON);
+    SetBudgetChecks(Switch::SWITCH_ON);
+    SetNoiseEnabled(Switch::SWITCH_ON);
     computation.search_depth += 1;
     computation.analysed_move = 0;
     return best.move;
@@ -376,21 +379,22 @@ int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wl
 void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
     const int opponent = OpponentOf(side);
     // No checks; the clock, the accounts, the hash and the node count afresh.
-    SetTimeChecks(SWITCH_OFF);
-    SetBudgetChecks(SWITCH_OFF);
+    SetTimeChecks(Switch::SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
     StartMoveClock(0.0);
     ClearTimeAccounts();
     ComputePositionHash(side, pos.board);
     ClearBigCount(&counters.node_count);
     // The hash move: the endgame's entry, else the midgame's.
-    TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
-    if (entry.draft == 0) entry = ProbeTransposition(MIDGAME_SLOTS);
+    TableEntry entry = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
+    if (entry.draft == 0) entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     const int hash_move = entry.draft != 0 ? entry.moves[0] : 0;
     // An ordering search.
     const int saved_print_progress = texts.print_progress;
     texts.print_progress = 0;
     Assessment scratch{};
-    ChooseMove(side, LOOK_AHEAD, 0, 0, UNTIMED, NO_BOOK, std::min(depth, 8), 0, 0, &scratch);
+    ChooseMove(side, GameUpdate::LOOK_AHEAD, NO_CLOCK, Timing::UNTIMED, BookUse::NO_BOOK, std::min(depth, 8),
+               0, 0, &scratch);
     texts.print_progress = saved_print_progress;
     // The moves by their ordering scores, the hash move first. (The ordering search listed the moves of
     // this ply afresh.)
@@ -411,8 +415,9 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
         const double started = SecondsSinceReset();
         SetHintMove(move);
         computation.analysed_move = move;
-        ApplyMove(side, move, HASH_UPDATED);
-        ChooseMove(opponent, LOOK_AHEAD, 0, 0, TIMED, NO_BOOK, depth, exact_empties, wld_empties, &scratch);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
+        ChooseMove(opponent, GameUpdate::LOOK_AHEAD, NO_CLOCK, Timing::TIMED, BookUse::NO_BOOK, depth,
+                   exact_empties, wld_empties, &scratch);
         RetractMove(side, move);
         ClearHintMove();
         AddMoveTime(move, SecondsSinceReset() - started);
@@ -430,36 +435,37 @@ void PonderReplies(int side, int depth, int exact_empties, int wld_empties) {
         SetPvAfter(first_move, kept_pv, kept_length);
     else
         ClearPv();
-    SetTimeChecks(SWITCH_ON);
-    SetBudgetChecks(SWITCH_ON);
+    SetTimeChecks(Switch::SWITCH_ON);
+    SetBudgetChecks(Switch::SWITCH_ON);
 }
 
-void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
-    const int e = solve_exact ? 60 : 0;
+void AnalyseGivenMove(int side, int move, BookUse use_book, GivenMoveSolve solve) {
+    const int e = solve == GivenMoveSolve::GIVEN_MOVE_EXACT ? 60 : 0;
     // No checks, no noise, the clock and the hash afresh.
     BeginAnalysis(side);
     ClearBigCount(&counters.node_count);
     // The given move's entry; the move played.
     polling.analysis_count = 1;
-    PrefillEntry(&polling.analysis_list[0], side, move, NOT_FROM_BOOK);
+    PrefillEntry(&polling.analysis_list[0], side, move, BookBased::NOT_FROM_BOOK);
     computation.analysed_move = move;
-    SetAssessmentNegate(SWITCH_ON);
-    ApplyMove(side, move, HASH_UPDATED);
+    SetAssessmentNegate(Switch::SWITCH_ON);
+    ApplyMove(side, move, HashUpdate::HASH_UPDATED);
     // The given move solved to the end.
-    polling.analysis_list[0].assessment = ValueAfterMove(side, SEARCHED, use_book, 59, e - 1, 59);
+    polling.analysis_list[0].assessment = ValueAfterMove(side, Valuing::SEARCHED, use_book, 59, e - 1, 59);
     // A stop leaves the entry unvalued; else it takes the line found.
     if (polling.search_aborted)
         MakeAssessment(&polling.analysis_list[0].assessment, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0,
-                       NOT_FROM_BOOK);
+                       BookBased::NOT_FROM_BOOK);
     else
         TakeVariation(&polling.analysis_list[0], move);
     RetractMove(side, move);
     computation.analysed_move = 0;
-    SetAssessmentNegate(SWITCH_OFF);
+    SetAssessmentNegate(Switch::SWITCH_OFF);
     computation.search_depth += 1;
     // The engine's own choice, first when it differs from the given move.
     Assessment own{};
-    const int choice = ChooseMove(side, LOOK_AHEAD, 0, 0, UNTIMED, use_book, 60, e, 60, &own);
+    const int choice =
+        ChooseMove(side, GameUpdate::LOOK_AHEAD, NO_CLOCK, Timing::UNTIMED, use_book, 60, e, 60, &own);
     if (!polling.search_aborted && choice != move && choice != PASS_MOVE) {
         polling.analysis_count = 2;
         AnalysedMove& entry = polling.analysis_list[1];
@@ -476,7 +482,7 @@ void AnalyseGivenMove(int side, int move, int use_book, int solve_exact) {
     // The first entry's line and assessment published; the switches back.
     SetPv(polling.analysis_list[0].variation, polling.analysis_list[0].variation_length);
     SetCurrentAssessment(&polling.analysis_list[0].assessment);
-    SetTimeChecks(SWITCH_ON);
-    SetBudgetChecks(SWITCH_ON);
-    SetNoiseEnabled(SWITCH_ON);
+    SetTimeChecks(Switch::SWITCH_ON);
+    SetBudgetChecks(Switch::SWITCH_ON);
+    SetNoiseEnabled(Switch::SWITCH_ON);
 }

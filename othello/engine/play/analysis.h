@@ -6,11 +6,13 @@
 // program and are kept for the engine's tools.
 #pragma once
 
+#include "othello/engine/search/search.h"
+
 // Fills analysis_list for side at the given level; returns the best move (0 when side cannot move).
-int AnalyseAllMoves(int side, int use_book, int depth, int exact_empties, int wld_empties);
+int AnalyseAllMoves(int side, BookUse use_book, int depth, int exact_empties, int wld_empties);
 // The side to move is the engine's opponent: searches the engine's answer to each of its moves.
 void PonderReplies(int side, int depth, int exact_empties, int wld_empties);
 // Solves move and the engine's own choice to the end (for win, loss or draw, or for the exact margin);
 // entry 0 ends up the engine's choice.
-enum GivenMoveSolve : int { GIVEN_MOVE_WLD = 0, GIVEN_MOVE_EXACT = 1 };
-void AnalyseGivenMove(int side, int move, int use_book, int solve_exact);
+enum class GivenMoveSolve { GIVEN_MOVE_WLD, GIVEN_MOVE_EXACT };
+void AnalyseGivenMove(int side, int move, BookUse use_book, GivenMoveSolve solve);

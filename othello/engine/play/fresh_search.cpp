@@ -13,7 +13,7 @@
 int StartFreshSearch(const char* squares, int side) {
     if (!LoadBoardText(squares)) return 0;
     SeedRandom(1);
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     ComputePositionHash(side, pos.board);
     ResetUndoStack();
     InitMoveOrder();

@@ -37,7 +37,7 @@ void PrintMoveText(FILE* file, const char* format, int move) {
 
 // A move taken without a search (a scripted line, the opening tree), as the principal variation's only move.
 void TakeFixedMove(int move, const char* status, Assessment* fixed) {
-    MakeAssessment(fixed, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, FROM_BOOK);
+    MakeAssessment(fixed, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, BookBased::FROM_BOOK);
     if (texts.print_progress) {
         StatusPrintf("%s", status);
         if (search_state.hint_move != 0) {
@@ -88,9 +88,11 @@ namespace {
 // The start of a computation: the trace's board, the disc counts, the legal moves (in the trace too), the
 // position's hash and noise, the counters of a move of the game, the move scores, the depth, the texts and
 // the time plan. Returns the number of legal moves.
-int PrepareComputation(int side, int update, int time, int increment, FILE* trace) {
+int PrepareComputation(int side, GameUpdate update, MoveClock clock, FILE* trace) {
     // The trace's board.
-    if (trace != nullptr) PrintBoard(trace, pos.board, side, PART_SHOWN, PART_HIDDEN, PART_HIDDEN);
+    if (trace != nullptr)
+        PrintBoard(trace, pos.board, side, PanelPart::PART_SHOWN, PanelPart::PART_HIDDEN,
+                   PanelPart::PART_HIDDEN);
     // The disc counts of the position.
     pos.black_discs[pos.placed_count] = DiscsOfColour(SQ_BLACK);
     pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
@@ -108,7 +110,7 @@ int PrepareComputation(int side, int update, int time, int increment, FILE* trac
         std::fprintf(trace, "\n");
     }
     // A move of the game counts afresh.
-    if (update) {
+    if (update == GameUpdate::GAME_MOVE) {
         ClearBigCount(&counters.eval_count);
         ClearBigCount(&counters.node_count);
     }
@@ -118,7 +120,7 @@ int PrepareComputation(int side, int update, int time, int increment, FILE* trac
     computation.search_depth = 1;
     ResetTimedOutput();
     // The time plan; the stages behind the game given back.
-    PlanMoveTime(time, increment, pos.placed_count + 4);
+    PlanMoveTime(clock.time, clock.increment, pos.placed_count + 4);
     if (search_state.hint_move == 0) ClearTimeAccounts();
     ReleaseStagesBelow(pos.placed_count);
     return move_count;
@@ -126,11 +128,11 @@ int PrepareComputation(int side, int update, int time, int increment, FILE* trac
 
 // No legal move: a pass.
 int AnswerPass(Assessment* assessment, FILE* trace) {
-    MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
+    MakeAssessment(assessment, CAT_PASS, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK);
     SetCurrentAssessment(assessment);
     if (texts.print_progress) {
         StatusPrintf("-->         ");
-        char* text = AssessmentText(*assessment, BRIEF_TEXT);
+        char* text = AssessmentText(*assessment, TextForm::BRIEF_TEXT);
         StatusPrintf("%-8s  ", text);
         std::free(text);
     }
@@ -145,7 +147,7 @@ int AnswerPass(Assessment* assessment, FILE* trace) {
 
 // A move taken without a search, from the scripted line, the opening tree or the book (near
 // the end only moves into positions solved as far as the level solves); -1 when none offers one.
-int FixedMove(int side, int update, int use_book, int empties, int exact_empties, int wld_empties,
+int FixedMove(int side, GameUpdate update, BookUse use_book, int empties, int exact_empties, int wld_empties,
               Assessment* fixed) {
     // A scripted line.
     if (engine_settings.scripted_opening != nullptr) {
@@ -156,8 +158,8 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
         }
     }
     // The opening tree.
-    if (engine_settings.consult_opening_tree && use_book) {
-        const int mv = PickTreeOpening(pos.board, side, UNSORTED_CONTINUATIONS);
+    if (engine_settings.consult_opening_tree && use_book == BookUse::USE_BOOK) {
+        const int mv = PickTreeOpening(pos.board, side, TreeOrder::UNSORTED_CONTINUATIONS);
         if (mv != -1) {
             char status[64];
             std::snprintf(status, sizeof status, "-->   %s        ", "Thor database");
@@ -166,7 +168,7 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
         }
     }
     // The book.
-    if (use_book) {
+    if (use_book == BookUse::USE_BOOK) {
         int mask = EVERY_BOOK_MOVE;
         if (empties < BOOK_MASK_EMPTIES) {
             if (wld_empties >= empties) mask = BOOK_FLAG_WLD;
@@ -185,20 +187,21 @@ int FixedMove(int side, int update, int use_book, int empties, int exact_empties
 // The midgame iterations, from the schedule's first depth (2 when timed) until the limit, a stop,
 // or, timed, an iteration from which the endgame can be reached (*skip). Returns the last iteration's
 // move.
-int RunIterations(int side, int update, int timed, const SearchSchedule& schedule, int empties,
+int RunIterations(int side, GameUpdate update, Timing timed, const SearchSchedule& schedule, int empties,
                   Assessment* midgame, int* skip) {
     ClearTimeAbort();
     ClearBudgetStop();
-    SetBudgetChecks(update);
-    SetTableUse(PROBES, STORES);
-    const int limit = timed ? TIMED_DEPTH_LIMIT : schedule.last_depth;
-    int d = timed ? 2 : schedule.first_depth;
+    SetBudgetChecks(update == GameUpdate::GAME_MOVE ? Switch::SWITCH_ON : Switch::SWITCH_OFF);
+    SetTableUse(TableProbes::PROBES, TableStores::STORES);
+    const bool clocked = timed == Timing::TIMED;
+    const int limit = clocked ? TIMED_DEPTH_LIMIT : schedule.last_depth;
+    int d = clocked ? 2 : schedule.first_depth;
     int iteration_move = PASS_MOVE;
     for (;;) {
         computation.search_depth = d;
         iteration_move = RunMidgameSearch(side, d, update, midgame);
         SetCurrentAssessment(midgame);
-        if (timed && midgame->category != CAT_INTERRUPTED &&
+        if (clocked && midgame->category != CAT_INTERRUPTED &&
             EndgameReachable(side, d, empties, midgame->score))
             *skip = 1;
         d++;
@@ -211,11 +214,11 @@ int RunIterations(int side, int update, int timed, const SearchSchedule& schedul
 
 // The end of a computation: the time and counters of a move of the game, the trace's last lines, the
 // principal variation completed to the end, and the trace closed.
-void FinishComputation(int side, int update, int source, int move, const Assessment& assessment,
+void FinishComputation(int side, GameUpdate update, int source, int move, const Assessment& assessment,
                        FILE* trace) {
     // The time and the counters of a move of the game.
     computation.move_time_used = ElapsedMoveTime();
-    if (update) {
+    if (update == GameUpdate::GAME_MOVE) {
         computation.total_time_used += computation.move_time_used;
         AddBigCount(&computation.total_eval_count, &counters.eval_count);
         AddBigCount(&computation.total_node_count, &counters.node_count);
@@ -224,13 +227,13 @@ void FinishComputation(int side, int update, int source, int move, const Assessm
     // The trace's last lines.
     if (trace != nullptr) {
         if (source == SOURCE_FIXED) {
-            char* text = AssessmentText(assessment, FULL_TEXT);
+            char* text = AssessmentText(assessment, TextForm::FULL_TEXT);
             char square[3];
             MoveText(move, square);
             std::fprintf(trace, "%s: %c%c  %s\n", "Move chosen", square[0], square[1], text);
             std::free(text);
         } else {
-            FlushStatusLine(trace, FLUSH_ALWAYS);
+            FlushStatusLine(trace, FlushRule::FLUSH_ALWAYS);
         }
     }
     // The principal variation completed to the end.
@@ -244,12 +247,12 @@ void FinishComputation(int side, int update, int source, int move, const Assessm
 
 } // namespace
 
-int ChooseMove(int side, int update, int time, int increment, int timed, int use_book, int depth,
+int ChooseMove(int side, GameUpdate update, MoveClock clock, Timing timed, BookUse use_book, int depth,
                int exact_empties, int wld_empties, Assessment* assessment) {
     const int empties = 60 - pos.placed_count;
     // The start: the trace, the legal moves, the counters, the time plan.
     FILE* trace = engine_settings.log_enabled ? std::fopen(engine_settings.log_path, "a") : nullptr;
-    const int move_count = PrepareComputation(side, update, time, increment, trace);
+    const int move_count = PrepareComputation(side, update, clock, trace);
     const int first = move_count > 0 ? pos.ply_moves[pos.placed_count][0] : PASS_MOVE;
     // No legal move: a pass.
     if (move_count == 0) return AnswerPass(assessment, trace);
@@ -276,18 +279,20 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
         }
     }
     // The endgame solve (untimed: whenever the level covers the empties, replacing a book move).
+    const bool clocked = timed == Timing::TIMED;
     if (!polling.search_aborted &&
-        ((timed && skip) || (timed && chosen && pos.placed_count >= 32) || (!timed && solving))) {
+        ((clocked && skip) || (clocked && chosen && pos.placed_count >= 32) || (!clocked && solving))) {
         computation.search_depth = empties;
         ClearTimeAbort();
-        const int mv = RunEndgameSolver(side, exact_empties < empties ? WLD_ONLY : EXACT_SCORE, NO_ECHO,
-                                        use_book, engine_settings.score_handicap, &endgame);
+        const int mv =
+            RunEndgameSolver(side, exact_empties < empties ? SolveGoal::WLD_ONLY : SolveGoal::EXACT_SCORE,
+                             StatusEcho::NO_ECHO, use_book, engine_settings.score_handicap, &endgame);
         // A solve stopped before its first phase finished leaves the earlier result standing.
         if (endgame.category != CAT_INTERRUPTED && ValidateMove(mv, side)) {
             SetCurrentAssessment(&endgame);
             source = SOURCE_ENDGAME;
             move = mv;
-            if (update) computation.side_solved[side] = 1;
+            if (update == GameUpdate::GAME_MOVE) computation.side_solved[side] = 1;
         }
     }
     // The result by its source.
@@ -303,7 +308,7 @@ int ChooseMove(int side, int update, int time, int increment, int timed, int use
         break;
     default:
         move = first;
-        MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
+        MakeAssessment(assessment, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK);
         if (trace != nullptr) std::fprintf(trace, "<%s>\n", "Interrupted move");
         break;
     }

@@ -9,7 +9,16 @@
 #include "othello/engine/search/search.h"
 
 // Whether the clock's budget decides the depths (the book tools) or the level alone (the interface).
-enum Timing : int { UNTIMED = 0, TIMED = 1 };
+enum class Timing { UNTIMED, TIMED };
+
+// The clock a computation plans its time by (whole seconds): the time left and the time added per move.
+struct MoveClock {
+    int time;
+    int increment;
+};
+// No time left and none added: the clock of the analyses, whose searches the level's depths or the
+// analysis's own accounts bound.
+constexpr MoveClock NO_CLOCK{0, 0};
 
 enum MoveSource : int { SOURCE_NONE = 0, SOURCE_FIXED = 1, SOURCE_MIDGAME = 2, SOURCE_ENDGAME = 3 };
 
@@ -40,9 +49,9 @@ struct ComputationState {
 extern ComputationState computation;
 
 // side: SQ_BLACK or SQ_WHITE; update: this is a move of the game (counters, book tolerance, solved
-// sides); time, increment (seconds) and timed for the time control; use_book; depth (midgame plies);
-// exact_empties, wld_empties as in the level. Returns the square, or PASS_MOVE when side cannot move.
-int ChooseMove(int side, int update, int time, int increment, int timed, int use_book, int depth,
+// sides); clock and timed for the time control; use_book; depth (midgame plies); exact_empties,
+// wld_empties as in the level. Returns the square, or PASS_MOVE when side cannot move.
+int ChooseMove(int side, GameUpdate update, MoveClock clock, Timing timed, BookUse use_book, int depth,
                int exact_empties, int wld_empties, Assessment* assessment);
 
 SearchSchedule UntimedSchedule(int depth, int exact_empties, int wld_empties, int empties);

@@ -50,11 +50,11 @@ std::string JoinLogPath(const std::string& folder, const char* name) {
     return folder + "/" + name;
 }
 
-void SetUpEngine(int seed_from_clock, int hash_bits) {
-    SetUpEngineIn(ProgramFolder(), seed_from_clock, hash_bits);
+void SetUpEngine(RandomSeed seed, int hash_bits) {
+    SetUpEngineIn(ProgramFolder(), seed, hash_bits);
 }
 
-void SetUpEngineIn(const std::string& data_folder, int seed_from_clock, int hash_bits) {
+void SetUpEngineIn(const std::string& data_folder, RandomSeed seed, int hash_bits) {
     // The trace file's path (cut to its buffer like every engine text).
     std::snprintf(engine_settings.log_path, sizeof engine_settings.log_path, "%s",
                   JoinLogPath(data_folder, "ravik.log").c_str());
@@ -62,7 +62,7 @@ void SetUpEngineIn(const std::string& data_folder, int seed_from_clock, int hash
     if (engine_settings.log_enabled) WriteLogHeader();
     // The random generator from the clock, or from 1.
     unsigned int seconds = 1;
-    if (seed_from_clock) SecondsSinceStart(&seconds);
+    if (seed == RandomSeed::SEED_FROM_CLOCK) SecondsSinceStart(&seconds);
     SeedRandom(seconds);
     // The transposition table. A second set-up (a tool or a test making a new engine) gives the old table
     // back first.
@@ -147,16 +147,16 @@ void NewGameState(const char* path, int* side) {
     Reconstruct(computation);
 }
 
-void SetLogEnabled(int enabled) {
-    engine_settings.log_enabled = enabled;
+void SetLogEnabled(Switch enabled) {
+    engine_settings.log_enabled = enabled == Switch::SWITCH_ON;
 }
 
 void SetScoreHandicap(int handicap) {
     engine_settings.score_handicap = handicap;
 }
 
-void SetConsultOpeningTree(int consult) {
-    engine_settings.consult_opening_tree = consult;
+void SetConsultOpeningTree(Switch consult) {
+    engine_settings.consult_opening_tree = consult == Switch::SWITCH_ON;
 }
 
 void SetScriptedOpening(const char* line) {

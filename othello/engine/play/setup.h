@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "othello/engine/search/search.h"
+
 constexpr int LOG_PATH_SIZE = 2048;
 // How the set-up seeds the random generator: from 1, or from the clock.
-enum RandomSeed : int { SEED_ONE = 0, SEED_FROM_CLOCK = 1 };
+enum class RandomSeed { SEED_ONE, SEED_FROM_CLOCK };
 
 // The engine's settings. One object, `engine_settings`, which lives with the process (a new game leaves
 // it as it is): a line of moves the move computation follows while the game does (null in this program),
@@ -25,13 +27,13 @@ struct EngineSettings {
 
 extern EngineSettings engine_settings;
 
-// One-time set-up from the program's folder: the random generator (from the clock when seed_from_clock
-// is nonzero, else from 1), a transposition table of 2^hash_bits slots, the pattern weights from
+// One-time set-up from the program's folder: the random generator (from the clock or from 1, as seed
+// says), a transposition table of 2^hash_bits slots, the pattern weights from
 // "coeffs2.bin" and every engine table.
-void SetUpEngine(int seed_from_clock, int hash_bits);
+void SetUpEngine(RandomSeed seed, int hash_bits);
 // The same with the data files (and the trace file) in data_folder, which ends with its separator or is
 // empty for the working folder.
-void SetUpEngineIn(const std::string& data_folder, int seed_from_clock, int hash_bits);
+void SetUpEngineIn(const std::string& data_folder, RandomSeed seed, int hash_bits);
 void ReleaseEngine();
 // The engine's opening tree at construction: an empty game database (whose games the tree indexes), then
 // the tree built from the compiled-in lines.
@@ -48,7 +50,7 @@ void LoadStartPosition(const char* path, int* side);
 // The trace file's path: folder joined with name, without a doubled separator.
 std::string JoinLogPath(const std::string& folder, const char* name);
 
-void SetLogEnabled(int enabled);
+void SetLogEnabled(Switch enabled);
 void SetScoreHandicap(int handicap);
-void SetConsultOpeningTree(int consult);
+void SetConsultOpeningTree(Switch consult);
 void SetScriptedOpening(const char* line);

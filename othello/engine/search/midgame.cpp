@@ -45,6 +45,7 @@ constexpr int NOTHING_FOUND = -SCORE_SENTINEL;
 constexpr int ORDER_SIZE = 60;
 constexpr int HASH_MOVE_BONUS = 10000;
 constexpr int SELECTIVE_FROM_DEPTH = 9;
+constexpr int SELECTIVITY_CUT = 1;  // a table entry's selectivity when its search allowed cut plans
 constexpr int CUT_MIN_PLY = 8;      // a cut plan needs ply + shallow depth >= 8
 constexpr int CUT_BOUND = 7680;     // cut-plan bounds are held within +-60 discs ...
 constexpr int DECIDED_LOW = -28999; // ... unless the window is already in decided-game territory
@@ -181,11 +182,11 @@ enum CutResult { CUT_NONE, CUT_SCORED, CUT_RETURN };
 
 // The cut plans of an interior node. Returns CUT_RETURN with *value set when the node is cut
 // (or the search stopped), CUT_SCORED when the depth-one pass left the moves scored for the move loop.
-CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int use_table, int pass_ok,
-                      int hash_move, int* value) {
+CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, TableUse use_table,
+                      PassRule pass_ok, int hash_move, int* value) {
     const CutPlan& plan = cut_plans[remaining];
     const int placed = pos.placed_count;
-    const int store = use_table && midgame_state.table_store_on;
+    const int store = use_table == TableUse::USE_TABLE && midgame_state.table_store_on;
     CutResult result = CUT_NONE;
     for (int j = 0; j < plan.tries; j++) {
         const int s = plan.shallow_depth[j];
@@ -201,20 +202,22 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         if (s >= 2) {
             // Two null-window probes at the shallow depth; a stopped probe proves nothing.
             result = CUT_NONE; // the probes reuse this ply's lists
-            int v = MidgameNodeSearch(ply, ply + s, side, upper - 1, upper, use_table, FULL_WIDTH, pass_ok);
+            int v = MidgameNodeSearch(ply, ply + s, side, upper - 1, upper, use_table, Selection::FULL_WIDTH,
+                                      pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v >= upper) {
                 if (store)
-                    StoreTransposition(MIDGAME_SLOTS, beta, search_state.pv[ply][ply], TT_MIDGAME | TT_LOWER,
-                                       remaining, SELECTIVE);
+                    StoreTransposition(TableSlots::MIDGAME_SLOTS, beta, search_state.pv[ply][ply],
+                                       TT_MIDGAME | TT_LOWER, remaining, SELECTIVITY_CUT);
                 return *value = beta, CUT_RETURN;
             }
-            v = MidgameNodeSearch(ply, ply + s, side, lower, lower + 1, use_table, FULL_WIDTH, pass_ok);
+            v = MidgameNodeSearch(ply, ply + s, side, lower, lower + 1, use_table, Selection::FULL_WIDTH,
+                                  pass_ok);
             if (StopRequested()) return *value = ABORT_SCORE, CUT_RETURN;
             if (v <= lower) {
                 if (store)
-                    StoreTransposition(MIDGAME_SLOTS, alpha, search_state.pv[ply][ply], TT_MIDGAME | TT_UPPER,
-                                       remaining, SELECTIVE);
+                    StoreTransposition(TableSlots::MIDGAME_SLOTS, alpha, search_state.pv[ply][ply],
+                                       TT_MIDGAME | TT_UPPER, remaining, SELECTIVITY_CUT);
                 return *value = alpha, CUT_RETURN;
             }
             continue;
@@ -244,8 +247,8 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
                 best1 = v;
                 if (v >= upper) {
                     if (store)
-                        StoreTransposition(MIDGAME_SLOTS, beta, square, TT_MIDGAME | TT_LOWER, remaining,
-                                           SELECTIVE);
+                        StoreTransposition(TableSlots::MIDGAME_SLOTS, beta, square, TT_MIDGAME | TT_LOWER,
+                                           remaining, SELECTIVITY_CUT);
                     SetOneMoveLine(ply, square);
                     return *value = beta, CUT_RETURN;
                 }
@@ -257,8 +260,8 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         pos.ply_move_count[placed] = count;
         if (best1 == lower && count > 0) {
             if (store)
-                StoreTransposition(MIDGAME_SLOTS, alpha, top_move, TT_MIDGAME | TT_UPPER, remaining,
-                                   SELECTIVE);
+                StoreTransposition(TableSlots::MIDGAME_SLOTS, alpha, top_move, TT_MIDGAME | TT_UPPER,
+                                   remaining, SELECTIVITY_CUT);
             search_state.pv_length[ply] = ply;
             return *value = alpha, CUT_RETURN;
         }
@@ -315,9 +318,9 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
             counters.node_count.units++;
             v = ReplyLeafScore(leaves, side, k, turned);
         } else {
-            if (!MayTurn(square, opp) || ApplyMove(side, square, HASH_UPDATED) == 0) continue;
-            v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, NO_TABLE,
-                                  FULL_WIDTH, PASS_ALLOWED);
+            if (!MayTurn(square, opp) || ApplyMove(side, square, HashUpdate::HASH_UPDATED) == 0) continue;
+            v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far,
+                                  TableUse::NO_TABLE, Selection::FULL_WIDTH, PassRule::PASS_ALLOWED);
             RetractMove(side, square);
         }
         best_so_far = std::max(best_so_far, -v);
@@ -357,19 +360,19 @@ NODE_STEP bool NextMove(int tried, int ply, int remaining, int side, NodeMoves& 
 // At the root every value carries the move's noise.
 template <bool ROOT>
 NODE_STEP int SearchMoveValue(int tried, int ply, int depth, int opponent, int noise, int a, int beta,
-                              int use_table, int selective, bool* researched) {
+                              TableUse use_table, Selection selective, bool* researched) {
     *researched = false;
     if (tried == 0) {
         const int v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, noise - a, use_table,
-                                         selective, PASS_ALLOWED);
+                                         selective, PassRule::PASS_ALLOWED);
         return ROOT ? AddNoise(v, noise) : v;
     }
     int v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - a - 1, noise - a, use_table, selective,
-                               PASS_ALLOWED);
+                               PassRule::PASS_ALLOWED);
     if (ROOT) v = AddNoise(v, noise);
     if (v > a && v < beta) {
         v = -MidgameNodeSearch(ply + 1, depth, opponent, noise - beta, INFINITE_SCORE, use_table, selective,
-                               PASS_ALLOWED);
+                               PassRule::PASS_ALLOWED);
         if (ROOT) v = AddNoise(v, noise);
         *researched = true;
     }
@@ -393,7 +396,8 @@ void ReportRootMove(int v, int alpha, int beta, bool became_best, int tried, int
 
 // A node's last two plies, searched without a line of their own; the node's line is the move
 // found, or empty where the game ended.
-NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
+                           PassRule pass_ok) {
     const int v = ShallowSearch(ply, depth, side, alpha, beta, use_table, pass_ok);
     if (midgame_state.shallow_best_move == PASS_MOVE)
         search_state.pv_length[ply] = ply;
@@ -408,7 +412,7 @@ NODE_STEP int LastTwoPlies(int ply, int depth, int side, int alpha, int beta, in
 template <bool ROOT>
 bool ProbeNode(int ply, int remaining, int sel, int side, int alpha, int beta, TableEntry* entry,
                int* value) {
-    *entry = ProbeTransposition(MIDGAME_SLOTS);
+    *entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     const bool usable = !ROOT || (entry->flags & TT_EXACT) != 0;
     if (usable && TableAnswers(*entry, remaining, sel, side, alpha, beta)) {
         SetOneMoveLine(ply, entry->moves[0]);
@@ -442,18 +446,20 @@ NodeMoves StartNodeMoves(int placed, int scored, int probe, const TableEntry& en
 }
 
 template <bool ROOT>
-int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok);
+int SearchNode(int ply, int depth, int side, int alpha, int beta, TableUse use_table, Selection selective,
+               PassRule pass_ok);
 
 // A node without a legal move: the game's end after a pass, else the opponent's search.
 template <bool ROOT>
-int PassOrEnd(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
-    if (!pass_ok) {
+int PassOrEnd(int ply, int depth, int side, int alpha, int beta, TableUse use_table, Selection selective,
+              PassRule pass_ok) {
+    if (pass_ok == PassRule::AFTER_PASS) {
         search_state.pv_length[ply] = ply;
         return TerminalScore(side);
     }
     TogglePass();
-    const int v =
-        SearchNode<ROOT>(ply, depth, OpponentOf(side), -beta, -alpha, use_table, selective, AFTER_PASS);
+    const int v = SearchNode<ROOT>(ply, depth, OpponentOf(side), -beta, -alpha, use_table, selective,
+                                   PassRule::AFTER_PASS);
     TogglePass();
     return -v;
 }
@@ -461,7 +467,8 @@ int PassOrEnd(int ply, int depth, int side, int alpha, int beta, int use_table, 
 // An interior node (ROOT false) or the root of an iteration (ROOT true); the steps are those of an
 // interior node, the root's differences are marked.
 template <bool ROOT>
-int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table, int selective, int pass_ok) {
+int SearchNode(int ply, int depth, int side, int alpha, int beta, TableUse use_table, Selection selective,
+               PassRule pass_ok) {
     // A leaf.
     if (ply >= depth) {
         counters.node_count.units++;
@@ -472,8 +479,8 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     if (remaining < 3) return LastTwoPlies(ply, depth, side, alpha, beta, use_table, pass_ok);
     // The node counts; what it may do with the table.
     counters.node_count.units++;
-    const int table = use_table;
-    const int sel = selective ? 1 : 0;
+    const int table = use_table == TableUse::USE_TABLE;
+    const int sel = selective == Selection::SELECTIVE ? SELECTIVITY_CUT : SELECTIVITY_EXACT;
     const int probe = table && midgame_state.table_probe_on;
     const int store = table && midgame_state.table_store_on;
     const int draft = ROOT ? 1 : remaining;
@@ -487,11 +494,12 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         if (ProbeNode<ROOT>(ply, remaining, sel, side, alpha, beta, &entry, &value)) return value;
         hash_move = entry.draft == 0 ? NO_TABLE_MOVE : entry.moves[0];
         // The moves' searches probe the table too: their slots are fetched meanwhile.
-        PrefetchChildSlots(MIDGAME_SLOTS, side);
+        PrefetchChildSlots(TableSlots::MIDGAME_SLOTS, side);
     }
     // Cut plans (never at the root).
     int scored = 0;
-    if (!ROOT && selective && remaining < CUT_PLAN_COUNT && cut_plans[remaining].tries > 0) {
+    if (!ROOT && selective == Selection::SELECTIVE && remaining < CUT_PLAN_COUNT &&
+        cut_plans[remaining].tries > 0) {
         int value = 0;
         CutResult cut = TryCutPlans(ply, remaining, side, alpha, beta, use_table, pass_ok, hash_move, &value);
         if (cut == CUT_RETURN) return value;
@@ -511,7 +519,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         if (ROOT && search_state.hint_move == 0) AppendMoveText(move);
         // The first move with the full window, the others with a null window and a re-search.
         const int noise = ROOT ? midgame_state.evaluation_noise[move] : 0;
-        const int flips = ApplyMove(side, move, HASH_UPDATED);
+        const int flips = ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         assert(flips > 0);
         (void)flips;
         if (tried > 0) a = std::max(a, best);
@@ -541,12 +549,13 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
         if (best >= beta) {
             PromoteMove(position);
             if (store)
-                StoreTranspositionMoves(MIDGAME_SLOTS, best, m.list, TT_MIDGAME | TT_LOWER, draft, sel);
+                StoreTranspositionMoves(TableSlots::MIDGAME_SLOTS, best, m.list, TT_MIDGAME | TT_LOWER, draft,
+                                        sel);
             return best;
         }
         // The start position's four moves are equivalent by symmetry: one is enough.
         if (ROOT && placed == 0) {
-            StoreTranspositionMoves(MIDGAME_SLOTS, best, m.list, TT_MIDGAME | TT_EXACT, 1, sel);
+            StoreTranspositionMoves(TableSlots::MIDGAME_SLOTS, best, m.list, TT_MIDGAME | TT_EXACT, 1, sel);
             return best;
         }
     }
@@ -554,7 +563,7 @@ int SearchNode(int ply, int depth, int side, int alpha, int beta, int use_table,
     if (*m.count == 0) return PassOrEnd<ROOT>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
     PromoteMove(best_position);
     if (store)
-        StoreTranspositionMoves(MIDGAME_SLOTS, best, m.list,
+        StoreTranspositionMoves(TableSlots::MIDGAME_SLOTS, best, m.list,
                                 best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, draft, sel);
     return best;
 }
@@ -573,7 +582,7 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
     StatusPrintf("--> ");
     StatusPrintf("%s", stopped ? "*" : " ");
     StatusPrintf("%2d  ", depth);
-    char* text = AssessmentText(out, BRIEF_TEXT);
+    char* text = AssessmentText(out, TextForm::BRIEF_TEXT);
     StatusPrintf("%-10s  ", text);
     std::free(text);
     AppendNodeCountText(BigCountValue(&counters.node_count));
@@ -582,7 +591,8 @@ void WriteStatusLine(int side, int depth, bool stopped, const Assessment& out) {
         MoveText(search_state.hint_move, hint);
         StatusPrintf("{%c%c} ", hint[0], hint[1]);
     }
-    if (search_state.pv_length[0] > 0) ExtendPvFromTable(side, MIDGAME_SLOTS, TT_EXACT, INFINITE_SCORE);
+    if (search_state.pv_length[0] > 0)
+        ExtendPvFromTable(side, TableSlots::MIDGAME_SLOTS, TT_EXACT, INFINITE_SCORE);
     AppendPvText(search_state.pv[0], depth);
     const double elapsed = ElapsedMoveTime();
     AppendTimeText(elapsed);
@@ -598,13 +608,13 @@ void ResetMidgameState() {
     DrawEvaluationNoise();
 }
 
-void SetTableUse(int probe, int store) {
-    midgame_state.table_probe_on = probe;
-    midgame_state.table_store_on = store;
+void SetTableUse(TableProbes probe, TableStores store) {
+    midgame_state.table_probe_on = probe == TableProbes::PROBES;
+    midgame_state.table_store_on = store == TableStores::STORES;
 }
 
-void SetBudgetChecks(int on) {
-    switches.budget_checks_on = on;
+void SetBudgetChecks(Switch on) {
+    switches.budget_checks_on = on == Switch::SWITCH_ON;
 }
 
 void ClearBudgetStop() {
@@ -628,8 +638,8 @@ void DrawEvaluationNoise() {
     }
 }
 
-void SetNoiseEnabled(int on) {
-    switches.noise_enabled = on;
+void SetNoiseEnabled(Switch on) {
+    switches.noise_enabled = on == Switch::SWITCH_ON;
 }
 
 void SetNoiseAmplitude(int amplitude) {
@@ -651,20 +661,20 @@ namespace {
 
 // ShallowSearch, with the reading places of the replying side at hand for a node one ply from the end
 // (given_places, or null).
-int ShallowNode(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok,
+int ShallowNode(int ply, int depth, int side, int alpha, int beta, TableUse use_table, PassRule pass_ok,
                 const pattern_codes::Codes* given_places) {
     // The node counts; a leaf.
     counters.node_count.units++;
     if (ply >= depth) return LeafScore(side);
     // The table only two plies from the end.
     const int remaining = depth - ply;
-    const int table = remaining >= 2 && use_table;
+    const int table = remaining >= 2 && use_table == TableUse::USE_TABLE;
     const int placed = pos.placed_count;
     // A full-width entry may answer the node.
     if (table && midgame_state.table_probe_on) {
-        const TableEntry entry = ProbeTransposition(MIDGAME_SLOTS);
+        const TableEntry entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
         if (entry.selectivity == SELECTIVITY_EXACT &&
-            TableAnswers(entry, remaining, FULL_WIDTH, side, alpha, beta)) {
+            TableAnswers(entry, remaining, SELECTIVITY_EXACT, side, alpha, beta)) {
             midgame_state.shallow_best_move = entry.moves[0];
             return entry.score;
         }
@@ -711,7 +721,9 @@ int ShallowNode(int ply, int depth, int side, int alpha, int beta, int use_table
             own_places = pattern_codes::ReadingPlaces(pattern_codes::BoardCodes(), side);
             own_places_taken = true;
         }
-        if (ApplyMove(side, square, remaining >= 3 && table ? HASH_UPDATED : HASH_UNCHANGED) == 0) continue;
+        if (ApplyMove(side, square,
+                      remaining >= 3 && table ? HashUpdate::HASH_UPDATED : HashUpdate::HASH_UNCHANGED) == 0)
+            continue;
         const pattern_codes::Codes* places = nullptr;
         if (remaining == 2) {
             child_places = pattern_codes::PlacesAfterOwnMove(own_places, kLeafSquares.bit[square],
@@ -720,16 +732,17 @@ int ShallowNode(int ply, int depth, int side, int alpha, int beta, int use_table
         }
         int v;
         if (best_move < 0) {
-            v = -ShallowNode(ply + 1, depth, opponent, -beta, -alpha, use_table, PASS_ALLOWED, places);
+            v = -ShallowNode(ply + 1, depth, opponent, -beta, -alpha, use_table, PassRule::PASS_ALLOWED,
+                             places);
             best = v;
             best_move = square;
             best_position = i;
         } else {
             const int a = std::max(alpha, best);
-            v = -ShallowNode(ply + 1, depth, opponent, -a - 1, -a, use_table, PASS_ALLOWED, places);
+            v = -ShallowNode(ply + 1, depth, opponent, -a - 1, -a, use_table, PassRule::PASS_ALLOWED, places);
             if (v > a && v < beta)
-                v = -ShallowNode(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, PASS_ALLOWED,
-                                 places);
+                v = -ShallowNode(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table,
+                                 PassRule::PASS_ALLOWED, places);
             if (v > best) {
                 best = v;
                 best_move = square;
@@ -741,19 +754,20 @@ int ShallowNode(int ply, int depth, int side, int alpha, int beta, int use_table
             PromoteMove(best_position);
             midgame_state.shallow_best_move = best_move;
             if (table && midgame_state.table_store_on)
-                StoreTransposition(MIDGAME_SLOTS, best, best_move, TT_MIDGAME | TT_LOWER, remaining,
-                                   FULL_WIDTH);
+                StoreTransposition(TableSlots::MIDGAME_SLOTS, best, best_move, TT_MIDGAME | TT_LOWER,
+                                   remaining, SELECTIVITY_EXACT);
             return best;
         }
     }
     // No legal move: a pass, or the end of the game.
     if (best_move < 0) {
-        if (!pass_ok) {
+        if (pass_ok == PassRule::AFTER_PASS) {
             midgame_state.shallow_best_move = PASS_MOVE;
             return TerminalScore(side);
         }
         TogglePass();
-        const int v = ShallowNode(ply, depth, opponent, -beta, -alpha, use_table, AFTER_PASS, nullptr);
+        const int v =
+            ShallowNode(ply, depth, opponent, -beta, -alpha, use_table, PassRule::AFTER_PASS, nullptr);
         TogglePass();
         return -v;
     }
@@ -761,25 +775,25 @@ int ShallowNode(int ply, int depth, int side, int alpha, int beta, int use_table
     PromoteMove(best_position);
     midgame_state.shallow_best_move = best_move;
     if (table && midgame_state.table_store_on)
-        StoreTransposition(MIDGAME_SLOTS, best, best_move,
+        StoreTransposition(TableSlots::MIDGAME_SLOTS, best, best_move,
                            best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, remaining,
-                           FULL_WIDTH);
+                           SELECTIVITY_EXACT);
     return best;
 }
 
 } // namespace
 
-int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+int ShallowSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table, PassRule pass_ok) {
     return ShallowNode(ply, depth, side, alpha, beta, use_table, pass_ok, nullptr);
 }
 
-int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int selective,
-                      int pass_ok) {
+int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
+                      Selection selective, PassRule pass_ok) {
     return SearchNode<false>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
 }
 
-int MidgameRootPass(int ply, int depth, int side, int alpha, int beta, int use_table, int selective,
-                    int pass_ok) {
+int MidgameRootPass(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
+                    Selection selective, PassRule pass_ok) {
     return SearchNode<true>(ply, depth, side, alpha, beta, use_table, selective, pass_ok);
 }
 
@@ -799,18 +813,19 @@ int DepthOneSearch(int side) {
     if (count == 0) {
         // Not for a side without a move; answer with the position's value all the same.
         search_state.pv_length[0] = 0;
-        return ShallowSearch(0, 1, side, NOTHING_FOUND, INFINITE_SCORE, NO_TABLE, PASS_ALLOWED);
+        return ShallowSearch(0, 1, side, NOTHING_FOUND, INFINITE_SCORE, TableUse::NO_TABLE,
+                             PassRule::PASS_ALLOWED);
     }
     int best = NOTHING_FOUND, best_move = PASS_MOVE;
     int best_safe = NOTHING_FOUND, best_safe_move = PASS_MOVE;
     for (int k = 0; k < count; k++) {
         const int move = pos.ply_moves[placed][k];
         counters.node_count.units++;
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         counters.eval_count.units++;
         const int s = -EvaluateByCodes(opponent);
-        const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, NO_TABLE, FULL_WIDTH,
-                                         AFTER_PASS);
+        const int t = -MidgameNodeSearch(1, 2, opponent, NOTHING_FOUND, INFINITE_SCORE, TableUse::NO_TABLE,
+                                         Selection::FULL_WIDTH, PassRule::AFTER_PASS);
         RetractMove(side, move);
         if (s > best) best = s, best_move = move;
         if (t >= DECIDED_LOW && s > best_safe) best_safe = s, best_safe_move = move;
@@ -824,7 +839,7 @@ int DepthOneSearch(int side) {
     return best;
 }
 
-int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
+int RunMidgameSearch(int side, int depth, GameUpdate update, Assessment* out) {
     if (depth < 1) depth = 1; // there is no iteration below depth 1
     // The polls start afresh; the disc counts of the root.
     midgame_state.nodes_at_last_poll = 0.0;
@@ -835,16 +850,17 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     const int t = pos.black_discs[placed] + pos.white_discs[placed] - 4;
     const uint32_t entry_hash_hi = pos.hash_hi, entry_hash_lo = pos.hash_lo;
     // Nothing found yet.
-    MakeAssessment(out, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
+    MakeAssessment(out, CAT_FIXED, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK);
     // The deepest ply inherits the order learned two plies above it.
     PrepareMoveOrder(placed + depth);
     // One root pass, selective from depth 9 on. (Row 0 is rewritten by the search; nothing of an earlier one
     // may stand in for it.)
     search_state.pv_length[0] = 0;
-    int f = depth == 1
-                ? DepthOneSearch(side)
-                : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, USE_TABLE,
-                                  depth >= SELECTIVE_FROM_DEPTH ? SELECTIVE : FULL_WIDTH, PASS_ALLOWED);
+    int f = depth == 1 ? DepthOneSearch(side)
+                       : MidgameRootPass(0, depth, side, NOTHING_FOUND, INFINITE_SCORE, TableUse::USE_TABLE,
+                                         depth >= SELECTIVE_FROM_DEPTH ? Selection::SELECTIVE
+                                                                       : Selection::FULL_WIDTH,
+                                         PassRule::PASS_ALLOWED);
     const bool stopped = StopRequested();
     int move;
     if (stopped) {
@@ -859,7 +875,7 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
             search_state.pv[0][0] = move;
             search_state.pv_length[0] = 1;
         } else {
-            MakeAssessment(out, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK);
+            MakeAssessment(out, CAT_INTERRUPTED, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK);
             f = ABORT_SCORE;
             move = PASS_MOVE;
             search_state.pv_length[0] = 0;
@@ -867,25 +883,25 @@ int RunMidgameSearch(int side, int depth, int update, Assessment* out) {
     } else {
         // Record the iteration's score by the ply where it ends (always the latest search's).
         const int end = t + depth;
-        if (update && IterationSlot(end)) {
+        if (update == GameUpdate::GAME_MOVE && IterationSlot(end)) {
             midgame_state.iteration_done[end] = 1;
             midgame_state.iteration_scores[end] = ForBlack(f, side);
         }
         // The reported value smooths the odd-even swing of successive depths.
         int h = f;
-        if (update && IterationSlot(end) && IterationSlot(end - 1) && midgame_state.iteration_done[end] &&
-            midgame_state.iteration_done[end - 1])
+        if (update == GameUpdate::GAME_MOVE && IterationSlot(end) && IterationSlot(end - 1) &&
+            midgame_state.iteration_done[end] && midgame_state.iteration_done[end - 1])
             h = ForBlack((midgame_state.iteration_scores[end] + midgame_state.iteration_scores[end - 1]) / 2,
                          side);
         // The assessment: a decided game as its margin, else the smoothed value.
         if (f >= WIN_BASE)
             MakeAssessment(out, CAT_EXACT, OUTCOME_WIN, (f - WIN_BASE) * SCORE_UNIT, 0.0, depth,
-                           NOT_FROM_BOOK);
+                           BookBased::NOT_FROM_BOOK);
         else if (f <= -WIN_BASE)
             MakeAssessment(out, CAT_EXACT, OUTCOME_LOSS, (f + WIN_BASE) * SCORE_UNIT, 0.0, depth,
-                           NOT_FROM_BOOK);
+                           BookBased::NOT_FROM_BOOK);
         else
-            MakeAssessment(out, CAT_MIDGAME, OUTCOME_OPEN, h, 0.0, depth, NOT_FROM_BOOK);
+            MakeAssessment(out, CAT_MIDGAME, OUTCOME_OPEN, h, 0.0, depth, BookBased::NOT_FROM_BOOK);
         // The move to play; none for a side that had to pass.
         move = search_state.pv_length[0] > 0 && ValidateMove(search_state.pv[0][0], side)
                    ? search_state.pv[0][0]

@@ -20,10 +20,10 @@ constexpr int CANDIDATES_PER_PLY = 64;
 
 // Whether a node may use the transposition table (subject to the two switches of SetTableUse), whether it
 // may cut by the cut plans, and the switches themselves.
-enum TableUse : int { NO_TABLE = 0, USE_TABLE = 1 };
-enum Selection : int { FULL_WIDTH = 0, SELECTIVE = 1 };
-enum TableProbes : int { NO_PROBES = 0, PROBES = 1 };
-enum TableStores : int { NO_STORES = 0, STORES = 1 };
+enum class TableUse { NO_TABLE, USE_TABLE };
+enum class Selection { FULL_WIDTH, SELECTIVE };
+enum class TableProbes { NO_PROBES, PROBES };
+enum class TableStores { NO_STORES, STORES };
 
 // The midgame search's state. One object, `midgame_state`; every member starts at its default initialiser,
 // and every new game builds it afresh (ResetMidgameState), which turns both table switches on, forgets
@@ -54,14 +54,14 @@ extern MidgameState midgame_state;
 
 // Table switches on, no iteration recorded, noise redrawn. Called for every new game.
 void ResetMidgameState();
-void SetTableUse(int probe, int store);
-void SetBudgetChecks(int on);
+void SetTableUse(TableProbes probe, TableStores store);
+void SetBudgetChecks(Switch on);
 void ClearBudgetStop();
 int BudgetStopped();
 void RaiseBudgetStop();
 
 void DrawEvaluationNoise();
-void SetNoiseEnabled(int on);
+void SetNoiseEnabled(Switch on);
 void SetNoiseAmplitude(int amplitude);
 int AddNoise(int score, int noise);
 
@@ -71,11 +71,11 @@ int LeafScore(int side);
 // ply: distance from the root; depth: the ply at which the search ends; alpha < beta: the window;
 // use_table: the node may use the transposition table (subject to the switches); selective: it may use
 // cut plans; pass_ok: 0 right after a pass, so that two passes in a row end the game.
-int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok);
-int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int selective,
-                      int pass_ok);
-int MidgameRootPass(int ply, int depth, int side, int alpha, int beta, int use_table, int selective,
-                    int pass_ok);
+int ShallowSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table, PassRule pass_ok);
+int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
+                      Selection selective, PassRule pass_ok);
+int MidgameRootPass(int ply, int depth, int side, int alpha, int beta, TableUse use_table,
+                    Selection selective, PassRule pass_ok);
 // Keeps a node's list of up to four best moves, most recent first.
 void PushBestMove(int list[4], int move, int tried, int hash_count);
 // The iteration of depth 1: the best static value, preferring moves after which the opponent cannot end
@@ -88,4 +88,4 @@ int DepthOneSearch(int side);
 // last completed iteration of the same position at a lower depth, or, without one, PASS_MOVE with a
 // CAT_INTERRUPTED assessment (and last_search_score ABORT_SCORE). PASS_MOVE is also the answer when the
 // side has no legal move.
-int RunMidgameSearch(int side, int depth, int update, Assessment* assessment);
+int RunMidgameSearch(int side, int depth, GameUpdate update, Assessment* assessment);

@@ -195,7 +195,7 @@ void FillPvToEnd(int side) {
             if (!ValidateMove(move, side)) break;
             search_state.completed_pv[search_state.completed_pv_length++] = PASS_MOVE;
         }
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         search_state.completed_pv[search_state.completed_pv_length++] = move;
         played[played_count] = move;
         movers[played_count++] = side;
@@ -205,7 +205,7 @@ void FillPvToEnd(int side) {
     RetractLine(played, movers, played_count);
 }
 
-void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity) {
+void ExtendPvFromTable(int side, TableSlots reverse, int flag_mask, int max_selectivity) {
     const uint32_t entry_hash_hi = pos.hash_hi;
     const uint32_t entry_hash_lo = pos.hash_lo;
     int line[PV_SIZE];
@@ -224,7 +224,8 @@ void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity
             if (entry.draft != 0 && (entry.flags & flag_mask) != 0 && entry.selectivity <= max_selectivity)
                 candidate = entry.moves[0];
         }
-        if (candidate != 0 && ValidateMove(candidate, side) && ApplyMove(side, candidate, HASH_UPDATED) > 0) {
+        if (candidate != 0 && ValidateMove(candidate, side) &&
+            ApplyMove(side, candidate, HashUpdate::HASH_UPDATED) > 0) {
             line[length] = candidate;
             movers[length++] = side;
             passes = 0;
@@ -263,13 +264,13 @@ int TerminalScoreOf(int own, int opp) {
 }
 
 Assessment* MakeAssessment(Assessment* out, int category, int outcome, int score, double certainty,
-                           int depth_reached, int book_based) {
+                           int depth_reached, BookBased book_based) {
     out->category = category;
     out->outcome = outcome;
     out->score = score;
     out->certainty = certainty;
     out->depth_reached = depth_reached;
-    out->book_based = book_based;
+    out->book_based = book_based == BookBased::FROM_BOOK ? 1 : 0;
     return out;
 }
 
@@ -287,8 +288,8 @@ void GetCurrentAssessment(Assessment* out) {
     *out = search_state.current_assessment;
 }
 
-void SetAssessmentNegate(int flag) {
-    search_state.assessment_negate = flag;
+void SetAssessmentNegate(Switch flag) {
+    search_state.assessment_negate = flag == Switch::SWITCH_ON;
 }
 
 double AssessmentValue(int category, int outcome, int score, double certainty) {

@@ -4,6 +4,9 @@
 // It lives in one structure, search_state: the engine searches one position at a time on one thread.
 #pragma once
 
+#include "othello/engine/core/exchange.h"
+#include "othello/engine/core/hash.h"
+
 // What an Assessment's value means.
 enum : int {
     CAT_MIDGAME = 0,     // midgame search value
@@ -31,17 +34,17 @@ struct Assessment {
 
 // The two-valued arguments the searches and the move computation share, by name:
 // whether a pass is allowed at a node (0 right after a pass, so that two passes in a row end the game);
-enum PassRule : int { AFTER_PASS = 0, PASS_ALLOWED = 1 };
+enum class PassRule { AFTER_PASS, PASS_ALLOWED };
 // whether a computation is a move of the game (it clears and sums the counters, charges the book
 // tolerance, records solved sides and iteration scores) or a look ahead (an analysis, a solve's book
 // check);
-enum GameUpdate : int { LOOK_AHEAD = 0, GAME_MOVE = 1 };
-// whether the opening book and the opening tree are consulted;
-enum BookUse : int { NO_BOOK = 0, USE_BOOK = 1 };
+enum class GameUpdate { LOOK_AHEAD, GAME_MOVE };
+// whether the opening book and the opening tree are consulted (BookUse, core/exchange.h, as the level
+// gives it);
 // whether an assessment's value came from the opening book;
-enum BookBased : int { NOT_FROM_BOOK = 0, FROM_BOOK = 1 };
+enum class BookBased { NOT_FROM_BOOK, FROM_BOOK };
 // and a switch turned off or on by its setter (SetTimeChecks, SetBudgetChecks, SetNoiseEnabled, ...).
-enum Switch : int { SWITCH_OFF = 0, SWITCH_ON = 1 };
+enum class Switch { SWITCH_OFF, SWITCH_ON };
 
 constexpr int PV_SIZE = 64;
 // A completed line: every real move fills a square (at most 60) and at most one pass precedes each.
@@ -86,17 +89,17 @@ void ClearPv();
 // Row ply := move followed by the line of row ply + 1 (a node that found a new best move).
 void AdoptChildLine(int ply, int move);
 void FillPvToEnd(int side);
-void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity);
+void ExtendPvFromTable(int side, TableSlots reverse, int flag_mask, int max_selectivity);
 
 // Assessments.
 int TerminalScore(int side);
 // TerminalScore of a finished game in which the side to move has own discs and the other side opp.
 int TerminalScoreOf(int own, int opp);
 Assessment* MakeAssessment(Assessment* out, int category, int outcome, int score, double certainty,
-                           int depth_reached, int book_based);
+                           int depth_reached, BookBased book_based);
 void SetCurrentAssessment(const Assessment* assessment);
 void GetCurrentAssessment(Assessment* out);
-void SetAssessmentNegate(int flag);
+void SetAssessmentNegate(Switch flag);
 double AssessmentValue(int category, int outcome, int score, double certainty);
 
 // Hint move.

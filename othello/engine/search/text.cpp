@@ -77,13 +77,13 @@ int CertaintyPercent(double certainty) {
 }
 
 // Whose side panel a board row shows.
-enum PanelColour : int { WHITE_PANEL = 0, BLACK_PANEL = 1 };
+enum class PanelColour { WHITE_PANEL, BLACK_PANEL };
 
 // The side panel of one board row for one colour: name (row 1), clock (row 2), marker or evaluation and
 // disc count (row 3).
 void AppendPanel(char* line, size_t capacity, int panel_row, PanelColour colour, bool to_move,
-                 int show_clocks, int show_evaluations, int discs) {
-    const bool is_black = colour == BLACK_PANEL;
+                 PanelPart show_clocks, PanelPart show_evaluations, int discs) {
+    const bool is_black = colour == PanelColour::BLACK_PANEL;
     const char* name = is_black ? texts.black_name : texts.white_name;
     const int clock = is_black ? texts.black_clock : texts.white_clock;
     const double evaluation = is_black ? texts.black_evaluation : texts.white_evaluation;
@@ -91,11 +91,12 @@ void AppendPanel(char* line, size_t capacity, int panel_row, PanelColour colour,
         Append(line, capacity, "%-9s", is_black ? "Black" : "White");
         if (name != nullptr) Append(line, capacity, "%s", name);
     } else if (panel_row == 2) {
-        if (show_clocks) Append(line, capacity, "         %02d:%02d", clock / 60, clock % 60);
+        if (show_clocks == PanelPart::PART_SHOWN)
+            Append(line, capacity, "         %02d:%02d", clock / 60, clock % 60);
     } else if (panel_row == 3) {
         if (to_move)
             Append(line, capacity, "%s", is_black ? " (*)  " : " (O)  ");
-        else if (show_evaluations && evaluation != 0.0)
+        else if (show_evaluations == PanelPart::PART_SHOWN && evaluation != 0.0)
             Append(line, capacity, evaluation >= 0.0 && evaluation <= 1.0 ? "%-6.2f" : "%+-6.2f", evaluation);
         else
             Append(line, capacity, "      ");
@@ -127,8 +128,8 @@ void ClearStatusLine() {
     ClearLine(texts.status_line, &texts.status_length, &texts.status_pending);
 }
 
-void FlushStatusLine(FILE* file, int force) {
-    if ((texts.status_length != 0 || force) && texts.status_line[0] != '\0') {
+void FlushStatusLine(FILE* file, FlushRule force) {
+    if ((texts.status_length != 0 || force == FlushRule::FLUSH_ALWAYS) && texts.status_line[0] != '\0') {
         if (!IsConsole(file)) fprintf(file, "%s\n", texts.status_line);
         memcpy(texts.last_status_line, texts.status_line, LINE_SIZE);
     }
@@ -168,7 +169,7 @@ void ResetTimedOutput() {
 void FlushTimedOutput() {
     const double now = SecondsSinceReset();
     if (now - texts.last_flush_time < texts.flush_interval) return;
-    FlushStatusLine(stdout, FLUSH_IF_NEW);
+    FlushStatusLine(stdout, FlushRule::FLUSH_IF_NEW);
     texts.status_pending = 0;
     if (texts.progress_pending) FlushProgressLine(stdout);
     texts.last_flush_time = now;
@@ -213,7 +214,8 @@ void AppendPvText(const int* moves, int count) {
     StatusPrintf(" ");
 }
 
-char* AssessmentText(Assessment assessment, int brief) {
+char* AssessmentText(Assessment assessment, TextForm form) {
+    const bool brief = form == TextForm::BRIEF_TEXT;
     char* text = static_cast<char*>(CheckedAlloc(ASSESSMENT_TEXT_SIZE));
     text[0] = '\0';
     const size_t size = ASSESSMENT_TEXT_SIZE;
@@ -341,8 +343,8 @@ void PrintPV(FILE* file) {
     fputs("\n", file);
 }
 
-void PrintBoard(FILE* file, const int* board_cells, int side_to_move, int show_record, int show_clocks,
-                int show_evaluations) {
+void PrintBoard(FILE* file, const int* board_cells, int side_to_move, PanelPart show_record,
+                PanelPart show_clocks, PanelPart show_evaluations) {
     if (IsConsole(file)) return;
     int black_count = 0;
     int white_count = 0;
@@ -371,12 +373,12 @@ void PrintBoard(FILE* file, const int* board_cells, int side_to_move, int show_r
         Append(line, sizeof line, "%s%d  %s      ", "      ", row, cells);
         const size_t panel_start = strlen(line);
         if (row >= 1 && row <= 3)
-            AppendPanel(line, sizeof line, row, BLACK_PANEL, black_to_move, show_clocks, show_evaluations,
-                        black_count);
+            AppendPanel(line, sizeof line, row, PanelColour::BLACK_PANEL, black_to_move, show_clocks,
+                        show_evaluations, black_count);
         else if (row >= 5 && row <= 7)
-            AppendPanel(line, sizeof line, row - 4, WHITE_PANEL, !black_to_move, show_clocks,
+            AppendPanel(line, sizeof line, row - 4, PanelColour::WHITE_PANEL, !black_to_move, show_clocks,
                         show_evaluations, white_count);
-        if (show_record) {
+        if (show_record == PanelPart::PART_SHOWN) {
             const int panel = static_cast<int>(strlen(line) - panel_start);
             if (panel < 22) Append(line, sizeof line, "%*s", 22 - panel, "");
             const int k = first + row;

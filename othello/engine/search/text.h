@@ -15,9 +15,9 @@ constexpr int GAME_RECORD_SIZE = 60;
 
 // AssessmentText's two forms; FlushStatusLine's rule (write only what was appended since the last flush,
 // or the line in any case); the parts of PrintBoard's panel.
-enum TextForm : int { FULL_TEXT = 0, BRIEF_TEXT = 1 };
-enum FlushRule : int { FLUSH_IF_NEW = 0, FLUSH_ALWAYS = 1 };
-enum PanelPart : int { PART_HIDDEN = 0, PART_SHOWN = 1 };
+enum class TextForm { FULL_TEXT, BRIEF_TEXT };
+enum class FlushRule { FLUSH_IF_NEW, FLUSH_ALWAYS };
+enum class PanelPart { PART_HIDDEN, PART_SHOWN };
 
 // The texts' state. One object, `texts`, which lives with the process: print_progress (while set the
 // move computation and the searches write status and progress text; 0 in this program), the status and
@@ -64,7 +64,7 @@ int StatusPrintf(const char* format, ...)
 #endif
     ;
 void ClearStatusLine();
-void FlushStatusLine(FILE* file, int force);
+void FlushStatusLine(FILE* file, FlushRule force);
 const char* LastStatusLine();
 int ProgressPrintf(const char* format, ...)
 #if defined(__GNUC__)
@@ -82,7 +82,7 @@ void AppendNodeCountText(double count);
 void AppendPvText(const int* moves, int count);
 
 // A new ASSESSMENT_TEXT_SIZE-byte text from CheckedAlloc; the caller frees it.
-char* AssessmentText(Assessment assessment, int brief);
+char* AssessmentText(Assessment assessment, TextForm form);
 
 // The two-character text of a move ("c4"; "--" for a pass or anything that is not a playing square).
 void MoveText(int move, char out[3]);
@@ -90,8 +90,8 @@ void MoveText(int move, char out[3]);
 // Trace output.
 void PrintMove(FILE* file, int move);
 void PrintPV(FILE* file);
-void PrintBoard(FILE* file, const int* board, int side_to_move, int show_record, int show_clocks,
-                int show_evaluations);
+void PrintBoard(FILE* file, const int* board, int side_to_move, PanelPart show_record, PanelPart show_clocks,
+                PanelPart show_evaluations);
 void SetPlayerNames(const char* black, const char* white);
 void SetClocks(int black_seconds, int white_seconds);
 void SetEvaluations(double black, double white);

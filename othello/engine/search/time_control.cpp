@@ -94,8 +94,8 @@ bool HardLimitReached(double factor) {
     return ElapsedMoveTime() >= timing.hard_limit * factor * timing.time_scale;
 }
 
-void SetTimeChecks(int enabled) {
-    timing.time_checks_enabled = enabled;
+void SetTimeChecks(Switch enabled) {
+    timing.time_checks_enabled = enabled == Switch::SWITCH_ON;
 }
 
 void ClearTimeAbort() {

@@ -53,7 +53,7 @@ double ElapsedMoveTime();
 void PlanMoveTime(double time_left, double increment, int discs);
 void SetHardLimit(double fraction);
 bool HardLimitReached(double factor);
-void SetTimeChecks(int enabled);
+void SetTimeChecks(Switch enabled);
 void ClearTimeAbort();
 int TimeAbortRequested();
 bool OverBudget();

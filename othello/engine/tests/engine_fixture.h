@@ -53,12 +53,12 @@ protected:
         CurrentEngine().reset();
         CurrentEngine().reset(new Engine(DataFolder().c_str()));
         Engine& e = engine();
-        e.SetLevel(4, 12, 12, NO_BOOK);
+        e.SetLevel(4, 12, 12, BookUse::NO_BOOK);
         SeedRandom(1);
         e.NewGame();
         SetSolverHandoff(SOLVER_HANDOFF_EMPTIES);
         // The move computation's switches as a new process has them (the interface's calls set them).
-        SetConsultOpeningTree(SWITCH_ON);
+        SetConsultOpeningTree(Switch::SWITCH_ON);
         SetScoreHandicap(0);
         SetScriptedOpening(nullptr);
         polling.search_aborted = 0;
@@ -106,11 +106,11 @@ inline int PlainExact(int side) {
     pos.white_discs[pos.placed_count] = DiscsOfColour(SQ_WHITE);
     if (empties <= 12) {
         BuildEmptiesList(pos.board);
-        return SolveBoardPosition(pos.board, -64, 64, side, empties, own - opp, PASS_ALLOWED);
+        return SolveBoardPosition(pos.board, -64, 64, side, empties, own - opp, PassRule::PASS_ALLOWED);
     }
     int best = -100;
     for (int square = 11; square <= 88; square++) {
-        if (pos.board[square] != SQ_EMPTY || ApplyMove(side, square, HASH_UPDATED) == 0) continue;
+        if (pos.board[square] != SQ_EMPTY || ApplyMove(side, square, HashUpdate::HASH_UPDATED) == 0) continue;
         const int value = -PlainExact(OpponentOf(side));
         RetractMove(side, square);
         if (value > best) best = value;
@@ -138,7 +138,7 @@ inline int LoadRandomPosition(std::mt19937* rng, int empties) {
                 if (!HasMove(side)) break;
                 continue;
             }
-            ApplyMove(side, moves[(*rng)() % moves.size()], HASH_UPDATED);
+            ApplyMove(side, moves[(*rng)() % moves.size()], HashUpdate::HASH_UPDATED);
             side = OpponentOf(side);
         }
         if (EmptyCount() == empties && HasMove(side)) {

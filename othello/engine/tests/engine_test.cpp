@@ -90,7 +90,7 @@ TEST_F(EngineTest, ConstructionAndLevel) {
     EXPECT_EQ(wld, 0);
     EXPECT_EQ(book, 0);
     EXPECT_EQ(polling.abort_request_ptr, &fresh.abort_requested);
-    EXPECT_EQ(fresh.SetLevel(8, 16, 18, USE_BOOK), 1);
+    EXPECT_EQ(fresh.SetLevel(8, 16, 18, BookUse::USE_BOOK), 1);
     fresh.GetLevel(&depth, &exact, &wld, &book);
     EXPECT_EQ(depth, 8);
     EXPECT_EQ(exact, 16);
@@ -114,7 +114,7 @@ TEST_F(EngineTest, APassIsReportedAsSuch) {
 TEST_F(EngineTest, MidgameValuesStayInsideTheDiscRange) {
     BoardGrid grid;
     GridOfText("OOOOOOOOOOOXOOOOOXOOOOOO-XOOOOOOXXXXOOOOXX---OOOX--XXXXX---O-OO-", grid);
-    engine().SetLevel(1, 1, 1, NO_BOOK);
+    engine().SetLevel(1, 1, 1, BookUse::NO_BOOK);
     MoveEvaluation evaluation{};
     const BestMove move = engine().ComputeBestMove(grid, &evaluation, CELL_WHITE);
     EXPECT_EQ(10 * (move.row + 1) + move.col + 1, 88); // h8, the solver's move too
@@ -136,7 +136,7 @@ TEST_F(EngineTest, MidgameValuesStayInsideTheDiscRange) {
 TEST_F(EngineTest, TheShippedBookValuesTheFourFirstMovesAlike) {
     BoardGrid grid;
     GridOfText(test_support::START_POSITION, grid);
-    engine().SetLevel(2, 0, 0, USE_BOOK);
+    engine().SetLevel(2, 0, 0, BookUse::USE_BOOK);
     reported.clear();
     engine().EvaluateAllMoves(grid, CELL_BLACK, Record, 77);
     ASSERT_EQ(reported.size(), 4u);
@@ -157,7 +157,7 @@ TEST_F(EngineTest, TheMoveAndItsEvaluationAtSolvingAndMidgameLevels) {
     BoardGrid grid;
     GridOfBoard(grid);
     const EngineState loaded = EngineState::Take();
-    engine().SetLevel(4, 12, 12, USE_BOOK);
+    engine().SetLevel(4, 12, 12, BookUse::USE_BOOK);
     MoveEvaluation evaluation{};
     const BestMove move = engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
     EXPECT_EQ(evaluation.kind, KIND_EXACT);
@@ -183,7 +183,7 @@ TEST_F(EngineTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove) {
         BoardGrid grid;
         GridOfBoard(grid);
         const EngineState loaded = EngineState::Take();
-        engine().SetLevel(4, empties, empties, NO_BOOK);
+        engine().SetLevel(4, empties, empties, BookUse::NO_BOOK);
         reported.clear();
         report_calls = 0;
         engine().EvaluateAllMoves(grid, CellOfSide(side), Record, 77);
@@ -196,7 +196,7 @@ TEST_F(EngineTest, EvaluateAllReportsEveryMoveAndAgreesWithTheBestMove) {
             const MoveEvaluation& value = reported[move];
             EXPECT_EQ(value.kind, KIND_EXACT) << move;
             // Each move's value is its exact value.
-            ApplyMove(side, move, HASH_UPDATED);
+            ApplyMove(side, move, HashUpdate::HASH_UPDATED);
             EXPECT_EQ(value.disc_result, -engine_fixture::PlainExact(OpponentOf(side))) << move;
             RetractMove(side, move);
             best = std::max(best, value.disc_result);
@@ -217,7 +217,7 @@ TEST_F(EngineTest, EvaluateAllAtAMidgameLevelValuesEveryMove) {
     BoardGrid grid;
     GridOfBoard(grid);
     const EngineState loaded = EngineState::Take();
-    engine().SetLevel(4, 12, 12, USE_BOOK);
+    engine().SetLevel(4, 12, 12, BookUse::USE_BOOK);
     reported.clear();
     engine().EvaluateAllMoves(grid, CellOfSide(side), Record, 77);
     EXPECT_EQ(reported.size(), count);
@@ -243,7 +243,7 @@ TEST_F(EngineTest, SolvedBookValuesAndTheHashInTheAnalysis) {
     BoardGrid grid;
     GridOfBoard(grid);
     const EngineState loaded = EngineState::Take();
-    engine().SetLevel(2, 0, 0, USE_BOOK);
+    engine().SetLevel(2, 0, 0, BookUse::USE_BOOK);
     reported.clear();
     engine().EvaluateAllMoves(grid, CELL_WHITE, Record, 77);
     EXPECT_TRUE(EngineState::Take() == loaded) << "the ordering searches moved the hash";
@@ -293,7 +293,7 @@ TEST_F(EngineTest, RequestAbortFromAnotherThreadEndsASolve) {
     BoardGrid grid;
     GridOfBoard(grid);
     const EngineState loaded = EngineState::Take();
-    engine().SetLevel(4, 26, 28, NO_BOOK);
+    engine().SetLevel(4, 26, 28, BookUse::NO_BOOK);
     MoveEvaluation evaluation{};
     BestMove move{};
     auto result = std::async(std::launch::async,
@@ -331,7 +331,7 @@ TEST_F(EngineTest, TakingMovesBackAfterASolveStillSearches) {
         plies.push_back(Ply{std::vector<int8_t>(grid, grid + 64), side});
         ListLegalMoves(side);
         ApplyMove(side, pos.ply_moves[pos.placed_count][rng() % pos.ply_move_count[pos.placed_count]],
-                  HASH_UPDATED);
+                  HashUpdate::HASH_UPDATED);
         side = OpponentOf(side);
     }
     if (!engine_fixture::HasMove(side)) side = OpponentOf(side);
@@ -341,10 +341,10 @@ TEST_F(EngineTest, TakingMovesBackAfterASolveStillSearches) {
     test_support::ScopedThrowingFatalHandler fatal_throws; // "Error in PV completion" would throw
     MoveEvaluation evaluation{};
     // Solve, lower the level, take two moves back, ask again; then practice mode at that level.
-    engine().SetLevel(8, 60, 0, USE_BOOK);
+    engine().SetLevel(8, 60, 0, BookUse::USE_BOOK);
     engine().ComputeBestMove(grid, &evaluation, CellOfSide(side));
     EXPECT_EQ(evaluation.kind, KIND_EXACT);
-    engine().SetLevel(4, 12, 12, USE_BOOK);
+    engine().SetLevel(4, 12, 12, BookUse::USE_BOOK);
     const Ply& earlier = plies[plies.size() - 2];
     ASSERT_EQ(earlier.side, side);
     const BestMove move =
@@ -365,7 +365,7 @@ TEST_F(EngineTest, TheShippedFilesPlayALegalGameThatKeepsItsSolvedResult) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     BoardGrid grid;
     GridOfBoard(grid);
-    engine().SetLevel(4, 12, 12, USE_BOOK);
+    engine().SetLevel(4, 12, 12, BookUse::USE_BOOK);
     int side = SQ_BLACK, solved_side = 0, solved_margin = 0, moves = 0;
     for (;;) {
         LoadBoard(grid);
@@ -381,7 +381,7 @@ TEST_F(EngineTest, TheShippedFilesPlayALegalGameThatKeepsItsSolvedResult) {
         LoadBoard(grid);
         const int square = 10 * (move.row + 1) + move.col + 1;
         ASSERT_TRUE(MoveIsLegal(square, side)) << "move " << moves << " at " << square;
-        ApplyMove(side, square, HASH_UPDATED);
+        ApplyMove(side, square, HashUpdate::HASH_UPDATED);
         GridOfBoard(grid);
         side = OpponentOf(side);
         moves++;
@@ -413,7 +413,7 @@ bool GridHasMove(const BoardGrid grid, int8_t side) {
 // cut plans prune) and with the book and the opening tree: every move legal, a pass exactly when there
 // is no move, the last 12 plies solved exactly.
 TEST_F(EngineTest, SelfPlayGameIsLegalToTheEnd) {
-    engine().SetLevel(9, 12, 12, USE_BOOK);
+    engine().SetLevel(9, 12, 12, BookUse::USE_BOOK);
     BoardGrid grid = {};
     grid[8 * 3 + 3] = grid[8 * 4 + 4] = CELL_WHITE;
     grid[8 * 3 + 4] = grid[8 * 4 + 3] = CELL_BLACK;
@@ -454,7 +454,7 @@ TEST_F(EngineTest, NewGameResetsTheGame) {
     const int side = engine_fixture::LoadRandomPosition(&rng, 30);
     BoardGrid grid;
     engine_fixture::GridOfBoard(grid);
-    engine().SetLevel(4, 0, 0, NO_BOOK);
+    engine().SetLevel(4, 0, 0, BookUse::NO_BOOK);
     MoveEvaluation evaluation{};
     engine().ComputeBestMove(grid, &evaluation, engine_fixture::CellOfSide(side));
     ASSERT_GT(stored_slots(), 0u);

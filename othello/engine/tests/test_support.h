@@ -97,7 +97,7 @@ inline ::testing::AssertionResult FatalRaised(const std::function<void()>& body,
 // Draws hash keys from a fixed seed, so tests that need the position hash are reproducible.
 inline void DrawTestKeys(uint32_t seed = 1) {
     SeedRandom(seed);
-    DrawHashCodes(KEEP_DRAFTS);
+    DrawHashCodes(DraftClearing::KEEP_DRAFTS);
 }
 
 // Loads a 64-character position (see above) with side to move; fails the test for a bad text.

@@ -218,7 +218,7 @@ void SetUp(const Options& options, const std::string& book_file) {
         book_play.book_path = book_file;
         book_play.book_is_binary = 1;
     } else {
-        AttachBookFile(book_file.c_str(), BINARY_BOOK);
+        AttachBookFile(book_file.c_str(), BookFormat::BINARY_BOOK);
     }
     std::string folder = options.data_given ? options.data_folder : ProgramFolder();
     if (!folder.empty() && folder.back() != '/') folder += '/';

@@ -73,7 +73,7 @@ int RunBench(int argc, char** argv) {
         return 1;
     InitCutPlans();
     if (hashing.transposition_table == nullptr) AllocateTranspositionTable(15);
-    SetBudgetChecks(SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
     double total_nodes = 0.0, total_seconds = 0.0;
     for (const BenchPosition& position : BENCH_POSITIONS) {
         StartFreshSearch(position.squares, position.side);
@@ -81,7 +81,7 @@ int RunBench(int argc, char** argv) {
         int move = PASS_MOVE;
         const auto start = std::chrono::steady_clock::now();
         for (int depth = 2; depth <= position.depth; depth++)
-            move = RunMidgameSearch(position.side, depth, GAME_MOVE, &assessment);
+            move = RunMidgameSearch(position.side, depth, GameUpdate::GAME_MOVE, &assessment);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double nodes = BigCountValue(&counters.node_count);

@@ -49,7 +49,7 @@ std::vector<Position> RandomGames(int games) {
             if (FindBookPosition(code1, code2) < 0)
                 AddBookPosition(code1, code2,
                                 side == SQ_BLACK ? BOOK_FLAG_BLACK_MOVES : BOOK_FLAG_WHITE_MOVES);
-            ApplyMove(side, pos.ply_moves[pos.placed_count][NextRandom() % count], HASH_UPDATED);
+            ApplyMove(side, pos.ply_moves[pos.placed_count][NextRandom() % count], HashUpdate::HASH_UPDATED);
             side = OpponentOf(side);
         }
     }

@@ -307,7 +307,7 @@ int RunKernelBench(int argc, char** argv) {
     // Perft 8 from the start position, the engine's own and on the sets.
     SetUpStartPosition();
     same &= ComparePair(
-        "perft 8 leaves", 390216, 1, [] { return Perft(8, SQ_BLACK, true); },
+        "perft 8 leaves", 390216, 1, [] { return Perft(8, SQ_BLACK, PerftMoves::HASHED); },
         [] { return BitPerft(Bit(28) | Bit(35), Bit(27) | Bit(36), 8); });
     std::printf("%s\n", same ? "every pair agrees" : "a pair disagrees");
     return same ? 0 : 1;

@@ -44,7 +44,7 @@ const std::vector<Command>& RegisteredCommands() {
 void SetUpStartPosition() {
     LoadBoardText("---------------------------OX------XO---------------------------");
     SeedRandom(1);
-    DrawHashCodes(KEEP_DRAFTS);
+    DrawHashCodes(DraftClearing::KEEP_DRAFTS);
     ComputePositionHash(SQ_BLACK, pos.board);
     ResetUndoStack();
 }

@@ -13,12 +13,12 @@ namespace {
 
 int RunPerft(int argc, char** argv) {
     long depth = -1;
-    bool hashed = true;
+    PerftMoves moves = PerftMoves::HASHED;
     bool usage_error = false;
     for (int i = 1; i < argc; ++i) {
         long value = 0;
         if (std::strcmp(argv[i], "--unhashed") == 0)
-            hashed = false;
+            moves = PerftMoves::UNHASHED;
         else if (depth < 0 && ParseIntArgument(argv[i], 0, 60, &value))
             depth = value;
         else
@@ -30,10 +30,11 @@ int RunPerft(int argc, char** argv) {
     }
     SetUpStartPosition();
     auto start = std::chrono::steady_clock::now();
-    uint64_t leaves = Perft(static_cast<int>(depth), SQ_BLACK, hashed);
+    uint64_t leaves = Perft(static_cast<int>(depth), SQ_BLACK, moves);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "perft %ld (%s): %.3f s, %.0f leaves/s\n", depth, hashed ? "hashed" : "unhashed",
-                 seconds, seconds > 0 ? static_cast<double>(leaves) / seconds : 0.0);
+    std::fprintf(stderr, "perft %ld (%s): %.3f s, %.0f leaves/s\n", depth,
+                 moves == PerftMoves::HASHED ? "hashed" : "unhashed", seconds,
+                 seconds > 0 ? static_cast<double>(leaves) / seconds : 0.0);
     std::printf("%" PRIu64 "\n", leaves);
     return 0;
 }

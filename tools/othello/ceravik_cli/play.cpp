@@ -116,7 +116,7 @@ int RunWithEngine(const char* command, int argc, char** argv, bool analyse) {
     SeedRandom(1); // every run searches alike
     engine.NewGame();
     engine.SetLevel(static_cast<int>(level.depth), static_cast<int>(level.exact), static_cast<int>(level.wld),
-                    static_cast<int>(level.book));
+                    BookUseOf(static_cast<int>(level.book)));
     BoardGrid grid;
     int8_t side_code;
     ToGrid(cells, side, grid, &side_code);

@@ -35,7 +35,7 @@ int RunPollBench(int argc, char** argv) {
     for (int square : squares) {
         AnalysedMove& entry = polling.analysis_list[polling.analysis_count++];
         entry = AnalysedMove{};
-        MakeAssessment(&entry.assessment, CAT_MIDGAME, OUTCOME_OPEN, 100, 0.0, 8, NOT_FROM_BOOK);
+        MakeAssessment(&entry.assessment, CAT_MIDGAME, OUTCOME_OPEN, 100, 0.0, 8, BookBased::NOT_FROM_BOOK);
         entry.move = square;
     }
     AbortRequestFlag request{0};

@@ -34,7 +34,7 @@ void SetUpSolver(int hash_bits) {
     if (hashing.transposition_table != nullptr) FreeTranspositionTable();
     AllocateTranspositionTable(hash_bits);
     SeedRandom(1);
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     ClearBestMoveCache();
 }
 
@@ -123,12 +123,13 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
         StartMoveClock(100000000.0);
         polling.search_aborted = 0;
         Assessment assessment{};
-        outcome.move = RunEndgameSolver(solving_side, EXACT_SCORE, NO_ECHO, NO_BOOK, 0, &assessment);
+        outcome.move = RunEndgameSolver(solving_side, SolveGoal::EXACT_SCORE, StatusEcho::NO_ECHO,
+                                        BookUse::NO_BOOK, 0, &assessment);
         score = midgame_state.last_search_score;
     } else {
         BuildEmptiesList(pos.board);
-        score =
-            SolveBoardPosition(pos.board, -64, 64, solving_side, outcome.empties, own - opp, PASS_ALLOWED);
+        score = SolveBoardPosition(pos.board, -64, 64, solving_side, outcome.empties, own - opp,
+                                   PassRule::PASS_ALLOWED);
         outcome.move = solver.solver_best_move;
     }
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -380,7 +380,8 @@ int RunPrint(int argc, char** argv, FILE* out, FILE* err) {
     const std::vector<const GameRecord*> games = SortedGames(options);
     const size_t shown =
         options.max < 0 ? games.size() : std::min(games.size(), static_cast<size_t>(options.max));
-    for (size_t i = 0; i < shown; ++i) PrintGame(out, *games[i], options.with_moves);
+    for (size_t i = 0; i < shown; ++i)
+        PrintGame(out, *games[i], options.with_moves ? GameMoves::WITH_MOVES : GameMoves::WITHOUT_MOVES);
     std::fprintf(out, "%zu of %zu games\n", shown, games.size());
     return 0;
 }

@@ -120,7 +120,7 @@ void SetUpMeasuring(const char* coeffs_path, int hash_bits) {
     InitCutPlans();
     if (hashing.transposition_table != nullptr) FreeTranspositionTable();
     AllocateTranspositionTable(hash_bits);
-    SetBudgetChecks(SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
 }
 
 PositionMeasurement MeasurePosition(const SamplePosition& position, const MeasureOptions& options) {
@@ -141,7 +141,7 @@ PositionMeasurement MeasurePosition(const SamplePosition& position, const Measur
     }
     for (int d = 1; d <= m.depth; d++) {
         Assessment assessment;
-        RunMidgameSearch(position.side, d, LOOK_AHEAD, &assessment);
+        RunMidgameSearch(position.side, d, GameUpdate::LOOK_AHEAD, &assessment);
         m.values[d] = DiscScale(midgame_state.last_search_score);
     }
     for (int r = 0; r < CUT_PLAN_COUNT; r++) cut_plans[r].tries = tries[r];
@@ -150,7 +150,8 @@ PositionMeasurement MeasurePosition(const SamplePosition& position, const Measur
         const int own = DiscsOfColour(position.side);
         const int opp = DiscsOfColour(OpponentOf(position.side));
         BuildEmptiesList(pos.board);
-        m.exact = SolveBoardPosition(pos.board, -64, 64, position.side, empties, own - opp, PASS_ALLOWED);
+        m.exact =
+            SolveBoardPosition(pos.board, -64, 64, position.side, empties, own - opp, PassRule::PASS_ALLOWED);
         m.has_exact = 1;
     }
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

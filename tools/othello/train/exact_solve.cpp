@@ -33,7 +33,8 @@ int SolveOnBoard(BitPosition position, int alpha, int beta, int empties, double*
     ResetUndoStack();
     BuildEmptiesList(pos.board);
     ClearBigCount(&counters.node_count);
-    const int value = SolveBoardPosition(pos.board, alpha, beta, SQ_BLACK, empties, own - opp, PASS_ALLOWED);
+    const int value =
+        SolveBoardPosition(pos.board, alpha, beta, SQ_BLACK, empties, own - opp, PassRule::PASS_ALLOWED);
     if (nodes != nullptr) *nodes += BigCountValue(&counters.node_count);
     return value;
 }

@@ -123,7 +123,7 @@ int SearchMove(const PlayerSpec& spec, const Request& request) {
     Assessment assessment;
     int move = PASS_MOVE;
     for (int depth = std::min(2, spec.depth); depth <= spec.depth; depth++)
-        move = RunMidgameSearch(request.side, depth, GAME_MOVE, &assessment);
+        move = RunMidgameSearch(request.side, depth, GameUpdate::GAME_MOVE, &assessment);
     return move;
 }
 
@@ -148,7 +148,8 @@ int LevelMove(Engine* engine, const Request& request) {
     LoadPatternWeightsFrom(spec.coeffs.c_str(), nullptr);
     SearchLevel setting{};
     LevelSetting(spec.level, &setting);
-    engine->SetLevel(setting.midgame_depth, setting.exact_empties, setting.wld_empties, setting.use_book);
+    engine->SetLevel(setting.midgame_depth, setting.exact_empties, setting.wld_empties,
+                     BookUseOf(setting.use_book));
     Request request;
     while (ReadAll(in, &request, sizeof request)) {
         int32_t answer = 0;
@@ -170,13 +171,13 @@ int LevelMove(Engine* engine, const Request& request) {
     LoadPatternWeightsFrom(spec.coeffs.c_str(), nullptr);
     InitCutPlans();
     AllocateTranspositionTable(PLAYER_HASH_BITS);
-    SetBudgetChecks(SWITCH_OFF);
+    SetBudgetChecks(Switch::SWITCH_OFF);
     Request request;
     while (ReadAll(in, &request, sizeof request)) {
         int32_t answer = 0;
         if (request.kind == REQUEST_NEW_GAME) {
             SeedRandom(1);
-            DrawHashCodes(CLEAR_DRAFTS);
+            DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
             InitMoveOrder();
             ResetMidgameState();
         } else {

@@ -131,7 +131,8 @@ bool StartDemoMission(const char* folder, int entities) {
         bool placed = false;
         while (!placed && cursor < spots[side].size()) {
             const Spot p = spots[side][cursor++];
-            if (!IsSpotFree(p.x, p.y, 0, t->flying != 0) || (!t->flying && !IsClearOfBuildings(p.x, p.y)))
+            if (!IsSpotFree(p.x, p.y, 0, MoverOf(t->flying != 0)) ||
+                (!t->flying && !IsClearOfBuildings(p.x, p.y)))
                 continue;
             const uint32_t id = army.enemy ? TakeEnemyId() : TakeFriendlyId();
             if (id == 0) break;

@@ -109,7 +109,7 @@ TEST_F(GroupOrderTest, TheOldestWaitingOrderIsPlannedEveryFrame) {
         }
     }
     for (int frame = 0; frame < 10; ++frame) {
-        const Entity* oldest = OldestDeferredOrder(false);
+        const Entity* oldest = OldestDeferredOrder(OrderSide::PLAYER);
         ASSERT_NE(oldest, nullptr);
         EXPECT_EQ(oldest->order_group, waiting[frame < 5 ? 0 : 5]->order_group) << frame;
         StartPathBudget();
@@ -120,7 +120,7 @@ TEST_F(GroupOrderTest, TheOldestWaitingOrderIsPlannedEveryFrame) {
         for (const Entity* e : waiting) planned += e->deferred_x == -1;
         EXPECT_EQ(planned, frame + 1);
     }
-    EXPECT_EQ(OldestDeferredOrder(false), nullptr);
+    EXPECT_EQ(OldestDeferredOrder(OrderSide::PLAYER), nullptr);
 }
 
 // Each side's oldest waiting order is planned every frame: a player's order given after a wave of the
@@ -140,8 +140,8 @@ TEST_F(GroupOrderTest, APlayersOrderDoesNotWaitBehindTheEnemysWave) {
     Entity* own = Create(UNIT, 100, 300, 1);
     OrderGroupMember(&mine, own, 200, 600, 40);
     ASSERT_NE(own->deferred_x, -1);
-    EXPECT_EQ(OldestDeferredOrder(false), own);
-    EXPECT_EQ(OldestDeferredOrder(true), wave[0]);
+    EXPECT_EQ(OldestDeferredOrder(OrderSide::PLAYER), own);
+    EXPECT_EQ(OldestDeferredOrder(OrderSide::ENEMY), wave[0]);
     StartPathBudget();
     SpendBudget(spender);
     UpdateEntities();
@@ -166,7 +166,7 @@ TEST_F(GroupOrderTest, AWaitingMemberSharesOnlyWithinItsOwnOrder) {
     OrderGroupMember(&other, stranger, 100, 600, 10);
     // The oldest order's member first in the list is planned; the other member of that order shares its
     // plan (within 40 pixels in the pass); the stranger waits.
-    Entity* oldest = OldestDeferredOrder(false);
+    Entity* oldest = OldestDeferredOrder(OrderSide::PLAYER);
     ASSERT_TRUE(oldest == first || oldest == mate);
     Entity* sharer = oldest == first ? mate : first;
     StartPathBudget();

@@ -36,10 +36,11 @@ TEST_F(PassabilityTest, WhatBlocksAStepOrAPlace) {
         ResetEntityStore();
         std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
         Create(c.type, 200, 200, c.id);
-        EXPECT_EQ(IsPathStepFree(c.probe_x, 200, 1, false), c.step_free) << c.type << " " << c.probe_x;
-        EXPECT_EQ(IsSpotFree(c.probe_x, 200, 1, false), c.spot_free) << c.type << " " << c.probe_x;
-        EXPECT_TRUE(IsPathStepFree(c.probe_x, 200, PROJECTILE_ID, false));
-        EXPECT_TRUE(IsSpotFree(c.probe_x, 200, PROJECTILE_ID, false));
+        EXPECT_EQ(IsPathStepFree(c.probe_x, 200, 1, Mover::GROUND), c.step_free)
+            << c.type << " " << c.probe_x;
+        EXPECT_EQ(IsSpotFree(c.probe_x, 200, 1, Mover::GROUND), c.spot_free) << c.type << " " << c.probe_x;
+        EXPECT_TRUE(IsPathStepFree(c.probe_x, 200, PROJECTILE_ID, Mover::GROUND));
+        EXPECT_TRUE(IsSpotFree(c.probe_x, 200, PROJECTILE_ID, Mover::GROUND));
     }
     // The building's box against the probe's cell corner, its cells freed to leave the terrain test aside:
     // (223, 200) has the corner (208, 192), 8 pixels off; (224, 200) has (224, 192), 24 off.
@@ -47,18 +48,18 @@ TEST_F(PassabilityTest, WhatBlocksAStepOrAPlace) {
     std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
     Entity* b = Create(FACTORY, 200, 200, 2);
     FreeBuildingCells(b->x, b->y);
-    EXPECT_FALSE(IsSpotFree(223, 200, 1, false));
-    EXPECT_TRUE(IsSpotFree(224, 200, 1, false));
-    EXPECT_TRUE(IsSpotFree(210, 200, 2, false)); // not blocked by itself
+    EXPECT_FALSE(IsSpotFree(223, 200, 1, Mover::GROUND));
+    EXPECT_TRUE(IsSpotFree(224, 200, 1, Mover::GROUND));
+    EXPECT_TRUE(IsSpotFree(210, 200, 2, Mover::GROUND)); // not blocked by itself
     // A unit standing on a building cell still blocks steps, so that no other unit walks onto it; a cell
     // that is not free fails the place test.
     ResetEntityStore();
     Entity* stands = Create(UNIT, 200, 200, 2);
     terrain.occupancy_grid[200 / 16][200 / 16] = CELL_BUILDING;
-    EXPECT_FALSE(IsPathStepFree(205, 200, 1, false));
+    EXPECT_FALSE(IsPathStepFree(205, 200, 1, Mover::GROUND));
     EXPECT_EQ(PathStepBlocker(205, 200, 1), stands);
     EXPECT_EQ(PathStepBlocker(211, 200, 1), nullptr);
-    EXPECT_FALSE(IsSpotFree(195, 195, 2, false)); // (its own id: only the cell counts)
+    EXPECT_FALSE(IsSpotFree(195, 195, 2, Mover::GROUND)); // (its own id: only the cell counts)
 }
 
 // Two bodies keep apart by the larger of their boxes, and the unit a blocked step names is the one that
@@ -112,39 +113,39 @@ TEST_F(PassabilityTest, FlyersAreBlockedOnlyByFlyers) {
     Create(UNIT, 200, 200, 2);
     Create(FACTORY, 300, 300, 3);
     terrain.occupancy_grid[5][5] = CELL_BLOCKED;
-    EXPECT_TRUE(IsPathStepFree(200, 200, 1, true));
-    EXPECT_TRUE(IsSpotFree(300, 300, 1, true));
-    EXPECT_TRUE(IsSpotFree(88, 88, 1, true));
+    EXPECT_TRUE(IsPathStepFree(200, 200, 1, Mover::FLYING));
+    EXPECT_TRUE(IsSpotFree(300, 300, 1, Mover::FLYING));
+    EXPECT_TRUE(IsSpotFree(88, 88, 1, Mover::FLYING));
     Create(FLYER, 400, 400, 4);
     Create(FLYER, 500, 500, NEUTRAL_ID);
-    EXPECT_FALSE(IsPathStepFree(409, 400, 1, true));
-    EXPECT_TRUE(IsPathStepFree(409, 400, 4, true));
-    EXPECT_TRUE(IsPathStepFree(500, 500, 1, true));
-    EXPECT_TRUE(IsPathStepFree(409, 400, 1, false)); // not for a ground mover
+    EXPECT_FALSE(IsPathStepFree(409, 400, 1, Mover::FLYING));
+    EXPECT_TRUE(IsPathStepFree(409, 400, 4, Mover::FLYING));
+    EXPECT_TRUE(IsPathStepFree(500, 500, 1, Mover::FLYING));
+    EXPECT_TRUE(IsPathStepFree(409, 400, 1, Mover::GROUND)); // not for a ground mover
 }
 
 TEST_F(PassabilityTest, ClaimedGoalsBlockTheUnclaimedTest) {
     Entity* o = Create(UNIT, 100, 100, 2);
     o->dest_x = 300, o->dest_y = 300;
     o->leg_goal_x = 500, o->leg_goal_y = 500;
-    EXPECT_TRUE(IsPathStepFree(305, 300, 1, false));
-    EXPECT_FALSE(IsPathStepUnclaimed(305, 300, 1, false));
-    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false));
+    EXPECT_TRUE(IsPathStepFree(305, 300, 1, Mover::GROUND));
+    EXPECT_FALSE(IsPathStepUnclaimed(305, 300, 1, Mover::GROUND));
+    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, Mover::GROUND));
     // A leg goal is claimed while its leg is walked, not after.
-    EXPECT_TRUE(IsPathStepUnclaimed(500, 510, 1, false));
+    EXPECT_TRUE(IsPathStepUnclaimed(500, 510, 1, Mover::GROUND));
     o->ghost_move = 1;
-    EXPECT_FALSE(IsPathStepUnclaimed(500, 510, 1, false));
-    EXPECT_TRUE(IsPathStepUnclaimed(500, 511, 1, false));
+    EXPECT_FALSE(IsPathStepUnclaimed(500, 510, 1, Mover::GROUND));
+    EXPECT_TRUE(IsPathStepUnclaimed(500, 511, 1, Mover::GROUND));
     // The claims of the mover's own order do not count; its position does where it stands still.
     o->order_group = 7;
-    EXPECT_TRUE(IsPathStepUnclaimed(305, 300, 1, false, 7));
-    EXPECT_TRUE(IsPathStepUnclaimed(500, 510, 1, false, 7));
-    EXPECT_FALSE(IsPathStepUnclaimed(305, 300, 1, false, 8));
+    EXPECT_TRUE(IsPathStepUnclaimed(305, 300, 1, Mover::GROUND, 7));
+    EXPECT_TRUE(IsPathStepUnclaimed(500, 510, 1, Mover::GROUND, 7));
+    EXPECT_FALSE(IsPathStepUnclaimed(305, 300, 1, Mover::GROUND, 8));
     o->waypoint_x = o->x, o->waypoint_y = o->y;
-    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false, 7));
+    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, Mover::GROUND, 7));
     o->waypoint_x = 300; // on its way: passing by
-    EXPECT_TRUE(IsPathStepUnclaimed(105, 100, 1, false, 7));
-    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, false, 8));
+    EXPECT_TRUE(IsPathStepUnclaimed(105, 100, 1, Mover::GROUND, 7));
+    EXPECT_FALSE(IsPathStepUnclaimed(105, 100, 1, Mover::GROUND, 8));
 }
 
 TEST_F(PassabilityTest, AConstructionSiteCountsAsTheBuildingItBecomes) {
@@ -155,12 +156,12 @@ TEST_F(PassabilityTest, AConstructionSiteCountsAsTheBuildingItBecomes) {
     // The box is the builder sprite's size 5, without margin for IsClearOfBuildings, with 5 for places.
     EXPECT_FALSE(IsClearOfBuildings(197, 197));
     EXPECT_TRUE(IsClearOfBuildings(198, 192));
-    EXPECT_FALSE(IsSpotFree(200, 200, 1, false));
-    EXPECT_TRUE(IsPathStepFree(195, 192, 1, false)); // steps ignore buildings
+    EXPECT_FALSE(IsSpotFree(200, 200, 1, Mover::GROUND));
+    EXPECT_TRUE(IsPathStepFree(195, 192, 1, Mover::GROUND)); // steps ignore buildings
     Entity* u = Create(UNIT, 195, 195, 1);
     UnstickEntity(u);
     EXPECT_TRUE(IsClearOfBuildings(u->x, u->y));
-    EXPECT_TRUE(IsSpotFree(u->x, u->y, u->id, false));
+    EXPECT_TRUE(IsSpotFree(u->x, u->y, u->id, Mover::GROUND));
     // The coarse search goes round cell (12, 12), whose corner is the site's centre.
     std::memcpy(path_grid, terrain.occupancy_grid, sizeof path_grid);
     PathPoint first;
@@ -306,7 +307,7 @@ TEST_F(PassabilityTest, TheSpotAndLineScansAnswerAsTheirPointTestsDo) {
                     const int px = side % 2 == 0 ? x0 + 10 * j : side == 1 ? x0 + 10 * k : x0 - 10 * k;
                     const int py = side % 2 == 1 ? y0 + 10 * j : side == 0 ? y0 - 10 * k : y0 + 10 * k;
                     if (px > 0 && px < WORLD_SIZE && py > 0 && py < WORLD_SIZE &&
-                        OccupancyAt(px >> 4, py >> 4) == CELL_FREE && IsSpotFree(px, py, id, false) &&
+                        OccupancyAt(px >> 4, py >> 4) == CELL_FREE && IsSpotFree(px, py, id, Mover::GROUND) &&
                         !NearBuilding(px, py) &&
                         (!sighted || GridLineClear(terrain.occupancy_grid, x0, y0, px, py)) &&
                         (!accept || accept(px, py))) {

@@ -149,7 +149,7 @@ bool ReferenceFine(PathPoint p, PathPoint g, Entity* e, int depth, PathPoint* r)
         *r = p;
         return true;
     }
-    if (p.x < 0 || p.x > 1023 || p.y < 0 || p.y > 1023 || !IsPathStepFree(p.x, p.y, e->id, false) ||
+    if (p.x < 0 || p.x > 1023 || p.y < 0 || p.y > 1023 || !IsPathStepFree(p.x, p.y, e->id, Mover::GROUND) ||
         !OnGroundFor(e, p) || depth <= 0)
         return false;
     uint8_t& cell = visited_grid[(p.y >> 3) * 128 + (p.x >> 3)];

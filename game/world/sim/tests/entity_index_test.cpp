@@ -115,11 +115,11 @@ TEST_F(EntityIndexTest, StepAndPlaceTestsAndFreeSpotsAnswerAsTheListWalk) {
                 int* r = armed ? indexed : plain;
                 std::unique_ptr<IndexScope> scope(armed ? new IndexScope : nullptr);
                 ASSERT_EQ(IndexArmed(), armed == 1);
-                r[0] = IsPathStepFree(x, y, id, flying);
-                r[1] = IsPathStepUnclaimed(x, y, id, flying);
-                r[2] = IsSpotFree(x, y, id, flying);
+                r[0] = IsPathStepFree(x, y, id, MoverOf(flying));
+                r[1] = IsPathStepUnclaimed(x, y, id, MoverOf(flying));
+                r[2] = IsSpotFree(x, y, id, MoverOf(flying));
                 r[3] = IsClearOfBuildings(x, y);
-                r[4] = IsSpotFree(x & ~15, y & ~15, id, false);
+                r[4] = IsSpotFree(x & ~15, y & ~15, id, Mover::GROUND);
                 // The nearest free spot for one id, then for another from the same point (which the index
                 // may answer from the first scan).
                 int fx = x, fy = y, gx = x, gy = y;

@@ -118,7 +118,7 @@ bool SameRecords(const std::vector<BookPosition>& a, const std::vector<BookPosit
 
 TEST_F(BookFileTest, ShippedBookLoadsAndOurWriterGivesItBackByteForByte) {
     // Tests run beside the programs, where "book.bin" is copied.
-    AttachBookFile("book.bin", BINARY_BOOK);
+    AttachBookFile("book.bin", BookFormat::BINARY_BOOK);
     EXPECT_GT(book.book_position_count, 10000);
     EXPECT_EQ(book.book_position_capacity, book.book_position_count + 1000);
     EXPECT_EQ(book_play.book_path, "book.bin");

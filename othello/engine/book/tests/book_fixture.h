@@ -27,7 +27,7 @@ inline int GoTo(const char* moves) {
     int side = SQ_BLACK;
     for (size_t i = 0; moves[i] != '\0' && moves[i + 1] != '\0'; i += 2) {
         const int square = Square(moves + i);
-        EXPECT_GT(ApplyMove(side, square, HASH_UPDATED), 0)
+        EXPECT_GT(ApplyMove(side, square, HashUpdate::HASH_UPDATED), 0)
             << "illegal move " << std::string(moves + i, 2) << " in " << moves;
         side = OpponentOf(side);
     }
@@ -46,7 +46,7 @@ template <typename Random> int RandomPosition(Random* random, int plies) {
             if (pos.ply_move_count[pos.placed_count] == 0) break;
         }
         const int move = pos.ply_moves[pos.placed_count][(*random)() % pos.ply_move_count[pos.placed_count]];
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         side = OpponentOf(side);
     }
     return side;
@@ -78,7 +78,7 @@ protected:
         SetBookTolerance(0);
         SetDeviationBonus(16, 32, 0.0);
         SetDrawAvoidance(DRAW_NEUTRAL);
-        SetKeepLearnedDraws(SWITCH_ON);
+        SetKeepLearnedDraws(Switch::SWITCH_ON);
         test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     }
     void TearDown() override { ClearBookPositions(); }

@@ -72,7 +72,7 @@ TEST_F(BookPlayTest, StartPositionListsTheFourFirstMovesAndNeverPicksTheLastOfEq
         SeedRandom(seed);
         Assessment a;
         const Snapshot before = Snapshot::Take();
-        picked.insert(PickBookMove(SQ_BLACK, GAME_MOVE, &a));
+        picked.insert(PickBookMove(SQ_BLACK, GameUpdate::GAME_MOVE, &a));
         EXPECT_TRUE(Snapshot::Take() == before);
         EXPECT_EQ(a.category, CAT_MIDGAME);
         EXPECT_EQ(a.outcome, OUTCOME_OPEN);
@@ -96,13 +96,13 @@ TEST_F(BookPlayTest, CandidatesAreSortedStablyAndTwoEqualBestMovesAlwaysGiveTheF
     for (uint32_t seed = 0; seed < 50; ++seed) {
         SeedRandom(seed);
         Assessment a;
-        EXPECT_EQ(PickBookMove(SQ_WHITE, GAME_MOVE, &a), Square("f4"));
+        EXPECT_EQ(PickBookMove(SQ_WHITE, GameUpdate::GAME_MOVE, &a), Square("f4"));
     }
     // A position the book does not hold lists nothing and picks nothing.
     GoTo("f5f4");
     EXPECT_TRUE(Candidates(SQ_BLACK, 0).empty());
     Assessment untouched{7, 7, 7, 7.0, 7, 7};
-    EXPECT_EQ(PickBookMove(SQ_BLACK, GAME_MOVE, &untouched), -1);
+    EXPECT_EQ(PickBookMove(SQ_BLACK, GameUpdate::GAME_MOVE, &untouched), -1);
     EXPECT_EQ(untouched.category, 7);
 }
 
@@ -116,7 +116,7 @@ TEST_F(BookPlayTest, ToleranceIsSpentAndThenLimitsTheChoice) {
     for (uint32_t seed = 0; seed < 300; ++seed) {
         SeedRandom(seed);
         Assessment a;
-        const int move = PickBookMove(SQ_WHITE, GAME_MOVE, &a);
+        const int move = PickBookMove(SQ_WHITE, GameUpdate::GAME_MOVE, &a);
         if (move == Square("f6")) {
             EXPECT_FALSE(took_f6) << "f6 costs 80 of a tolerance of 100: only once";
             took_f6 = true;
@@ -130,7 +130,7 @@ TEST_F(BookPlayTest, ToleranceIsSpentAndThenLimitsTheChoice) {
     for (uint32_t seed = 0; seed < 50; ++seed) {
         SeedRandom(seed);
         Assessment a;
-        EXPECT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("f4"));
+        EXPECT_EQ(PickBookMove(SQ_WHITE, GameUpdate::LOOK_AHEAD, &a), Square("f4"));
     }
     EXPECT_EQ(book_play.book_slack_used[SQ_WHITE], spent);
     ResetBookSlack();
@@ -145,7 +145,7 @@ TEST_F(BookPlayTest, SolvedWinIgnoresToleranceAndChargesNothing) {
     for (uint32_t seed = 0; seed < 50; ++seed) {
         SeedRandom(seed);
         Assessment a;
-        EXPECT_EQ(PickBookMove(SQ_WHITE, GAME_MOVE, &a), Square("f4"));
+        EXPECT_EQ(PickBookMove(SQ_WHITE, GameUpdate::GAME_MOVE, &a), Square("f4"));
         EXPECT_EQ(a.category, CAT_WLD);
         EXPECT_EQ(a.outcome, OUTCOME_WIN);
         EXPECT_EQ(a.score, 4 * 128);
@@ -164,7 +164,7 @@ TEST_F(BookPlayTest, SolvedPositionsKeepOnlyMovesThatHoldTheResult) {
                                        {Square("f6"), -30002, B}};
     EXPECT_EQ(Candidates(SQ_WHITE, 0), exact);
     Assessment a;
-    EXPECT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("f4"));
+    EXPECT_EQ(PickBookMove(SQ_WHITE, GameUpdate::LOOK_AHEAD, &a), Square("f4"));
     EXPECT_EQ(a.category, CAT_EXACT);
     EXPECT_EQ(a.outcome, OUTCOME_LOSS);
     EXPECT_EQ(a.score, -2 * 128);
@@ -183,7 +183,7 @@ TEST_F(BookPlayTest, SolvedPositionsKeepOnlyMovesThatHoldTheResult) {
     const std::vector<Listed> wld = {{Square("d6"), 30010, B | BOOK_FLAG_WLD},
                                      {Square("f4"), 30002, B | BOOK_FLAG_WLD}};
     EXPECT_EQ(Candidates(SQ_WHITE, 0), wld);
-    EXPECT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("d6"));
+    EXPECT_EQ(PickBookMove(SQ_WHITE, GameUpdate::LOOK_AHEAD, &a), Square("d6"));
     EXPECT_EQ(a.score, 10 * 128);
 
     // A mask that the position's own flags lack lists nothing, however its children are solved.
@@ -205,7 +205,7 @@ TEST_F(BookPlayTest, DrawsAreAvoidedOnlyFromOpenPositionsAndNotIntoLearnedDraws)
     };
     for (const Case& test : cases) {
         SetDrawAvoidance(test.mode);
-        SetKeepLearnedDraws(test.keep);
+        SetKeepLearnedDraws(test.keep ? Switch::SWITCH_ON : Switch::SWITCH_OFF);
         book.book_positions[f4].flags =
             static_cast<uint16_t>(B | BOOK_FLAG_WLD | (test.learned ? BOOK_FLAG_LEARNED : 0));
         bool listed = false;
@@ -227,7 +227,7 @@ TEST_F(BookPlayTest, TheMoveOutOfTheBookIsListedOnlyWithoutMaskAndEndsTheLine) {
     const std::vector<Listed> listed = {{Square("f6"), 40, CANDIDATE_LEAVES_BOOK}, {Square("f4"), 0, B | 4}};
     EXPECT_EQ(Candidates(SQ_WHITE, 0), listed);
     Assessment a;
-    EXPECT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("f6"));
+    EXPECT_EQ(PickBookMove(SQ_WHITE, GameUpdate::LOOK_AHEAD, &a), Square("f6"));
     EXPECT_EQ(a.category, CAT_MIDGAME);
     EXPECT_EQ(search_state.pv_length[0], 1);
     EXPECT_EQ(search_state.pv[0][0], Square("f6"));
@@ -256,7 +256,7 @@ TEST_F(BookPlayTest, TheChosenMoveIsFollowedByTheLineTheBookExpects) {
     ListBookCandidates(SQ_WHITE, EVERY_BOOK_MOVE);
     const Snapshot before = Snapshot::Take();
     Assessment a;
-    ASSERT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("f4"));
+    ASSERT_EQ(PickBookMove(SQ_WHITE, GameUpdate::LOOK_AHEAD, &a), Square("f4"));
     EXPECT_TRUE(Snapshot::Take() == before);
     // Along the line the choosing side's field (White's) decides for both sides.
     ASSERT_EQ(search_state.pv_length[0], 3);
@@ -300,7 +300,7 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
 
     for (int n = 0; n <= 6; ++n) {
         const int side = GoTo(std::string(line, 2 * n).c_str());
-        const TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
+        const TableEntry entry = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
         if (n > 4) {
             EXPECT_EQ(entry.draft, 0) << "ply " << n << " is beyond the depth limit";
             continue;
@@ -310,7 +310,8 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
         EXPECT_EQ(entry.score, side == SQ_BLACK ? 2 : -2);
         // At the start the four first moves all lead into the book; the last one counts.
         EXPECT_EQ(entry.moves[0], n == 0 ? Square("e6") : Square(line + 2 * n));
-        EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0) << "stored with the words exchanged";
+        EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0)
+            << "stored with the words exchanged";
     }
 
     // The empties bound stops the walk: with 58 empties only the root and its children are seeded.
@@ -318,9 +319,9 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
     GoTo("");
     SeedHashFromBook(58, 0);
     GoTo("f5");
-    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).draft, 59);
+    EXPECT_EQ(ProbeTransposition(TableSlots::ENDGAME_SLOTS).draft, 59);
     GoTo("f5f4");
-    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).draft, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::ENDGAME_SLOTS).draft, 0);
 
     // Win/loss/draw solved: a bound, not an exact value; a position outside the book stores nothing.
     ClearBookPositions();
@@ -330,27 +331,27 @@ TEST_F(BookPlayTest, SolvedResultsAreStoredForTheSolverFiveFlatPliesDeep) {
     Add("f5f4", BOOK_FLAG_WLD, -30003, -30003);
     GoTo("f5");
     SeedHashFromBook(0, 0);
-    TableEntry entry = ProbeTransposition(ENDGAME_SLOTS);
+    TableEntry entry = ProbeTransposition(TableSlots::ENDGAME_SLOTS);
     EXPECT_EQ(entry.flags, TT_LOWER | TT_ENDGAME);
     EXPECT_EQ(entry.score, 1);
     EXPECT_EQ(entry.moves[0], Square("f4"));
     GoTo("f5d6");
     SeedHashFromBook(0, 0);
-    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).draft, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::ENDGAME_SLOTS).draft, 0);
     FreeTranspositionTable();
 }
 
 TEST_F(BookPlayTest, AttachingWorksBeforeTheTranspositionTableExists) {
     // The engine attaches its book first, before the set-up allocates the table.
     FreeTranspositionTable();
-    AttachBookFile("book.bin", BINARY_BOOK);
+    AttachBookFile("book.bin", BookFormat::BINARY_BOOK);
     EXPECT_GT(book.book_position_count, 0);
     EXPECT_EQ(hashing.transposition_table, nullptr);
 }
 
 TEST_F(BookPlayTest, ShippedBookAnswersTheStartWithTheFourFirstMoves) {
     // The four first moves lead to one position up to symmetry, so they share its value.
-    AttachBookFile("book.bin", BINARY_BOOK);
+    AttachBookFile("book.bin", BookFormat::BINARY_BOOK);
     GoTo("");
     ListBookCandidates(SQ_BLACK, EVERY_BOOK_MOVE);
     ASSERT_EQ(book_play.book_candidate_count, 4);
@@ -366,7 +367,7 @@ TEST_F(BookPlayTest, ShippedBookAnswersTheStartWithTheFourFirstMoves) {
     // An even start, as far as the book can tell: well inside a couple of discs.
     EXPECT_LT(std::abs(book_play.book_candidates[0].score), 2 * SCORE_UNIT);
     Assessment assessment{};
-    const int picked = PickBookMove(SQ_BLACK, LOOK_AHEAD, &assessment);
+    const int picked = PickBookMove(SQ_BLACK, GameUpdate::LOOK_AHEAD, &assessment);
     EXPECT_TRUE(std::binary_search(moves.begin(), moves.end(), picked)) << picked;
     EXPECT_NE(picked, last); // of equal moves the last is never drawn
     EXPECT_EQ(assessment.book_based, 1);
@@ -381,7 +382,7 @@ TEST_F(BookPlayTest, AttachingSetsTheDefaultsAndAMissingBookIsFatal) {
     SetBookTolerance(5);
     SetDeviationBonus(1, 2, 3.0);
     book_play.book_slack_used[SQ_BLACK] = 9;
-    EXPECT_FATAL(AttachBookFile("no-such-book.bin", BINARY_BOOK),
+    EXPECT_FATAL(AttachBookFile("no-such-book.bin", BookFormat::BINARY_BOOK),
                  "Could not open database file 'no-such-book.bin'");
     EXPECT_EQ(book_play.book_tolerance, 0);
     EXPECT_EQ(book_play.book_slack_used[SQ_BLACK], 0);
@@ -413,7 +414,7 @@ TEST_F(BookPlayTest, TheChoiceIsWrittenToTheStatusLine) {
         search_state.hint_move = test.hint;
         ClearStatusLine();
         Assessment a;
-        EXPECT_EQ(PickBookMove(SQ_WHITE, LOOK_AHEAD, &a), Square("f4"));
+        EXPECT_EQ(PickBookMove(SQ_WHITE, GameUpdate::LOOK_AHEAD, &a), Square("f4"));
         texts.print_progress = 0;
         search_state.hint_move = 0;
         EXPECT_STREQ(texts.status_line, test.text);

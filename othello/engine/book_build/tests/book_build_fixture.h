@@ -34,7 +34,8 @@ inline std::vector<int> SignedMoves(const std::string& text) {
     PrepareBookWalk();
     const std::vector<int> squares = Squares(text);
     std::vector<int> moves(squares.size());
-    EXPECT_EQ(SignGameMoves(squares.data(), static_cast<int>(squares.size()), false, moves.data()),
+    EXPECT_EQ(SignGameMoves(squares.data(), static_cast<int>(squares.size()), SignCheck::SIGNS_IGNORED,
+                            moves.data()),
               static_cast<int>(squares.size()))
         << "illegal game " << text;
     return moves;
@@ -44,13 +45,13 @@ inline std::vector<int> SignedMoves(const std::string& text) {
 inline int RecordAfter(const std::string& text) {
     PrepareBookWalk();
     for (int move : SignedMoves(text))
-        ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, move > 0 ? move : -move, HASH_UPDATED);
+        ApplyMove(move > 0 ? SQ_BLACK : SQ_WHITE, move > 0 ? move : -move, HashUpdate::HASH_UPDATED);
     int symmetry;
     return LookUpBookPosition(&symmetry);
 }
 
-inline void AddGame(const std::string& text, int cutoff, int update, int exact = 0, int wld = 0,
-                    int learned = 0) {
+inline void AddGame(const std::string& text, int cutoff, GameValuing update, int exact = 0, int wld = 0,
+                    LearnedMark learned = LearnedMark::NOT_LEARNED) {
     const std::vector<int> moves = SignedMoves(text);
     AddGameToBook(static_cast<int>(moves.size()), moves.data(), cutoff, exact, wld, update, learned);
 }
@@ -85,9 +86,9 @@ protected:
     }
     void SetUp() override {
         InitOpeningBook(); // an empty book with the fixed codes
-        DrawHashCodes(CLEAR_DRAFTS);
+        DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
         SetDrawAvoidance(DRAW_NEUTRAL);
-        SetKeepLearnedDraws(SWITCH_ON);
+        SetKeepLearnedDraws(Switch::SWITCH_ON);
         SetDeviationBonus(16, 32, 0.0);
         SetAltSearchDepth(2);
         SetAltValueWindow(0, 1000);

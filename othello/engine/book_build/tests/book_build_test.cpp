@@ -263,7 +263,7 @@ TEST_F(BookBuildMinimaxTest, WholeBookRunWalksThroughSolvedPositionsAndLeavesNoF
 }
 
 TEST_F(BookBuildAddGameTest, FinishedGameIsExactAndGameStoppedEarlyIsNot) {
-    AddGame(WIPEOUT_GAME, 0, 0);
+    AddGame(WIPEOUT_GAME, 0, GameValuing::ENTER_ONLY);
     ASSERT_EQ(book.book_position_count, 10);
     const int last = RecordAfter(WIPEOUT_GAME);
     EXPECT_EQ(book.book_positions[last].black_value, 30064);
@@ -273,7 +273,7 @@ TEST_F(BookBuildAddGameTest, FinishedGameIsExactAndGameStoppedEarlyIsNot) {
 
     // Six moves of a game that went on: the last position has 54 empties and no value.
     SetFinalSolveEmpties(20);
-    AddGame("f5d6c3d3c4f4", 0, 0);
+    AddGame("f5d6c3d3c4f4", 0, GameValuing::ENTER_ONLY);
     const int stopped = RecordAfter("f5d6c3d3c4f4");
     EXPECT_EQ(book.book_positions[stopped].flags & EXACT, 0);
     EXPECT_EQ(book.book_positions[stopped].black_value, BOOK_NO_VALUE);
@@ -281,7 +281,7 @@ TEST_F(BookBuildAddGameTest, FinishedGameIsExactAndGameStoppedEarlyIsNot) {
 }
 
 TEST_F(BookBuildAddGameTest, CutoffPositionIsSolvedExactly) {
-    AddGame(TOURNAMENT_GAME, 10, 0);
+    AddGame(TOURNAMENT_GAME, 10, GameValuing::ENTER_ONLY);
     EXPECT_EQ(book.book_position_count, 51);
     const std::string prefix(TOURNAMENT_GAME, 100);
     const int last = RecordAfter(prefix);
@@ -335,7 +335,7 @@ TEST_F(BookBuildAddGameTest, LearningValuesTheGameBackAndAddsNothingTheSecondTim
 }
 
 TEST_F(BookBuildAddGameTest, BadMoveListsAreRefusedBeforeTheBookChanges) {
-    AddGame("f5", 0, 0);
+    AddGame("f5", 0, GameValuing::ENTER_ONLY);
     struct Case {
         const char* name;
         std::vector<int> moves;
@@ -350,14 +350,15 @@ TEST_F(BookBuildAddGameTest, BadMoveListsAreRefusedBeforeTheBookChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FATAL(
-            AddGameToBook(static_cast<int>(c.moves.size()), c.moves.data(), 0, 0, 0, ENTER_ONLY, NOT_LEARNED),
-            c.message);
+        EXPECT_FATAL(AddGameToBook(static_cast<int>(c.moves.size()), c.moves.data(), 0, 0, 0,
+                                   GameValuing::ENTER_ONLY, LearnedMark::NOT_LEARNED),
+                     c.message);
         EXPECT_EQ(book.book_position_count, 2);
     }
     std::vector<int> long_list(61, 56);
-    EXPECT_FATAL(AddGameToBook(61, long_list.data(), 0, 0, 0, ENTER_ONLY, NOT_LEARNED),
-                 "Invalid number of moves");
+    EXPECT_FATAL(
+        AddGameToBook(61, long_list.data(), 0, 0, 0, GameValuing::ENTER_ONLY, LearnedMark::NOT_LEARNED),
+        "Invalid number of moves");
 }
 
 TEST_F(BookBuildAddGameTest, LearnedGameIsMarkedAndWrittenToTheAttachedBook) {
@@ -367,9 +368,9 @@ TEST_F(BookBuildAddGameTest, LearnedGameIsMarkedAndWrittenToTheAttachedBook) {
     const std::vector<int> squares = Squares("f5d6c3d3c4f4");
     for (size_t i = 0; i < squares.size(); ++i) SetLearnMove(static_cast<int>(i), squares[i]);
     SetLearnParameters(2, 30);
-    ASSERT_FALSE(GameIsLearnable(GAME_UNFINISHED, 6));
-    ASSERT_TRUE(GameIsLearnable(GAME_COMPLETE, 6));
-    LearnGame(6, LEARNED);
+    ASSERT_FALSE(GameIsLearnable(GameEnd::GAME_UNFINISHED, 6));
+    ASSERT_TRUE(GameIsLearnable(GameEnd::GAME_COMPLETE, 6));
+    LearnGame(6, LearnedMark::LEARNED);
     EXPECT_EQ(learning.learn_moves[1], -Square("d6")); // White's moves signed
     ASSERT_EQ(book.book_position_count, 7);
     for (int i = 0; i < book.book_position_count; ++i) {
@@ -382,7 +383,7 @@ TEST_F(BookBuildAddGameTest, LearnedGameIsMarkedAndWrittenToTheAttachedBook) {
     std::remove(book_play.book_path.c_str());
     // A square that is no move of the side to move ends the program.
     SetLearnMove(2, Square("a1"));
-    EXPECT_FATAL(LearnGame(6, LEARNED), "Invalid move generated: 11");
+    EXPECT_FATAL(LearnGame(6, LearnedMark::LEARNED), "Invalid move generated: 11");
 }
 
 TEST(BookBuildLearnableTest, KnownMovesUpToTheCutoff) {
@@ -398,7 +399,8 @@ TEST(BookBuildLearnableTest, KnownMovesUpToTheCutoff) {
         ClearLearnMoves();
         SetLearnParameters(4, c.cutoff);
         for (int i = 0; i < c.known; ++i) SetLearnMove(i, 11 + i);
-        EXPECT_EQ(GameIsLearnable(c.complete, c.count), c.learnable)
+        EXPECT_EQ(GameIsLearnable(c.complete ? GameEnd::GAME_COMPLETE : GameEnd::GAME_UNFINISHED, c.count),
+                  c.learnable)
             << c.cutoff << " " << c.complete << " " << c.count << " " << c.known;
     }
 }
@@ -414,7 +416,7 @@ TEST_F(BookBuildAltMoveTest, SearchAgreesWithPlainNegamax) {
             int moves[64];
             const int count = CollectLegalMoves(side, moves);
             if (count == 0) break;
-            ApplyMove(side, moves[rng() % count], HASH_UPDATED);
+            ApplyMove(side, moves[rng() % count], HashUpdate::HASH_UPDATED);
             side = OpponentOf(side);
         }
         int moves[64];
@@ -422,7 +424,7 @@ TEST_F(BookBuildAltMoveTest, SearchAgreesWithPlainNegamax) {
         if (count == 0) continue;
         const int depth = 2 + trial % 2;
         int value;
-        const int best = SearchAltMove(depth, FULL_WIDTH, side, moves, count, &value);
+        const int best = SearchAltMove(depth, Selection::FULL_WIDTH, side, moves, count, &value);
         int best_value = -SCORE_SENTINEL;
         for (int i = 0; i < count; ++i) best_value = std::max(best_value, ValueOfMove(side, moves[i], depth));
         EXPECT_EQ(ValueOfMove(side, best, depth), best_value) << "trial " << trial;
@@ -433,7 +435,8 @@ TEST_F(BookBuildAltMoveTest, SearchAgreesWithPlainNegamax) {
 
 TEST_F(BookBuildAltMoveTest, WholeBookRunSearchesEveryUnsolvedPositionOnceWithinTheBatch) {
     SetFinalSolveEmpties(0);
-    for (const char* game : {"f5d6c3d3c4", "f5f6e6f4", "f5f4e3f6d3", WIPEOUT_GAME}) AddGame(game, 0, 0);
+    for (const char* game : {"f5d6c3d3c4", "f5f6e6f4", "f5f4e3f6d3", WIPEOUT_GAME})
+        AddGame(game, 0, GameValuing::ENTER_ONLY);
     SetBookBatch(3);
     EvaluateAltMoves();
     EXPECT_EQ(book_run.alt_evaluated, 3);
@@ -458,13 +461,14 @@ TEST_F(BookBuildAltMoveTest, WholeBookRunSearchesEveryUnsolvedPositionOnceWithin
     const int move = book.inverse_maps[symmetry][p.alt_move];
     const int side = BookSideToMove(p);
     ASSERT_TRUE(ValidateMove(move, side));
-    ApplyMove(side, move, HASH_UPDATED);
+    ApplyMove(side, move, HashUpdate::HASH_UPDATED);
     EXPECT_LT(LookUpBookPosition(&symmetry), 0);
 }
 
 TEST_F(BookBuildAltMoveTest, ShardsSearchTheirOwnRecordsAndTogetherMatchOneRun) {
     SetFinalSolveEmpties(0);
-    for (const char* game : {"f5d6c3d3c4", "f5f6e6f4", "f5f4e3f6d3", "e6f6f5f4e3"}) AddGame(game, 0, 0);
+    for (const char* game : {"f5d6c3d3c4", "f5f6e6f4", "f5f4e3f6d3", "e6f6f5f4e3"})
+        AddGame(game, 0, GameValuing::ENTER_ONLY);
     const std::vector<BookPosition> imported(book.book_positions,
                                              book.book_positions + book.book_position_count);
     auto run = [&](int index, int count) {

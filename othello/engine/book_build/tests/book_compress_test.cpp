@@ -62,7 +62,7 @@ TEST_F(BookCompressTest, WriteThenExpandGivesEveryRecordBackInWalkOrder) {
     SetFinalSolveEmpties(0);
     for (const char* game : {"f5d6c3d3c4f4c5b3c2", "f5d6c4d3c3f4", "d3c5f6f5e6e3", "c4e3f6e6f5g6",
                              "e6f4e3f6d3", "f5f6e6f4e3", WIPEOUT_GAME})
-        AddGame(game, 48, 0);
+        AddGame(game, 48, GameValuing::ENTER_ONLY);
     // Give every field something to carry, flags and depth bits included.
     std::mt19937 rng(7);
     for (int i = 0; i < book.book_position_count; ++i) {
@@ -98,7 +98,7 @@ TEST_F(BookCompressTest, WriteThenExpandGivesEveryRecordBackInWalkOrder) {
 
 TEST_F(BookCompressTest, MirrorImageMovesAndUnreachableRecordsAreWrittenOnceOrNotAtAll) {
     SetFinalSolveEmpties(0);
-    for (const char* game : {"f5", "d3", "c4", "e6"}) AddGame(game, 0, 0);
+    for (const char* game : {"f5", "d3", "c4", "e6"}) AddGame(game, 0, GameValuing::ENTER_ONLY);
     ASSERT_EQ(book.book_position_count, 2);
     book_fixture::Add("f5d6c3", 0, 1, 2); // no path to it through the book
     const std::string path = TemporaryPath("mirror.cmp");
@@ -123,7 +123,7 @@ TEST_F(BookCompressTest, MirrorImageMovesAndUnreachableRecordsAreWrittenOnceOrNo
 
 TEST_F(BookCompressTest, DamagedFilesAreRefusedBeforeAnyBookIsWritten) {
     SetFinalSolveEmpties(0);
-    AddGame("f5d6", 0, 0); // start, f5, f5d6: counts 1 1 0, moves f5 d6
+    AddGame("f5d6", 0, GameValuing::ENTER_ONLY); // start, f5, f5d6: counts 1 1 0, moves f5 d6
     const std::string good_path = TemporaryPath("good.cmp");
     WriteCompressedBook(good_path.c_str());
     const std::string good = ReadText(good_path);

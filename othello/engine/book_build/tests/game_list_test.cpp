@@ -116,7 +116,7 @@ TEST_F(GameListTest, CommonPrefixesCountEveryImageOfAPositionOncePerGame) {
         {20, 60, 4, {0, 0, 0, 0}}, {64, 2, 1, {2, 2, 2, 2}}, // at most max_moves
     };
     PrepareBookWalk();
-    ApplyMove(SQ_BLACK, book_fixture::Square("f5"), HASH_UPDATED);
+    ApplyMove(SQ_BLACK, book_fixture::Square("f5"), HashUpdate::HASH_UPDATED);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.max_difference << " " << c.max_moves << " " << c.min_games);
         EXPECT_EQ(CommonPrefixLengths(games, c.max_difference, c.max_moves, c.min_games), c.lengths);

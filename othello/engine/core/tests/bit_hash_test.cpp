@@ -29,7 +29,7 @@ uint64_t DiscsOf(int colour) {
 
 TEST(BitHashTest, TurnedDiscsChangeTheHashAsTheHashedMovesDo) {
     SeedRandom(7);
-    DrawHashCodes(KEEP_DRAFTS);
+    DrawHashCodes(DraftClearing::KEEP_DRAFTS);
     uint64_t flip_codes[64];
     for (int k = 0; k < 64; ++k) {
         const int square = bit_moves::SquareOfBit(k);
@@ -56,7 +56,7 @@ TEST(BitHashTest, TurnedDiscsChangeTheHashAsTheHashedMovesDo) {
                 const int k = __builtin_ctzll(moves);
                 const int square = bit_moves::SquareOfBit(k);
                 const uint64_t before = Joined(pos.hash_hi, pos.hash_lo);
-                ASSERT_GT(ApplyMove(side, square, HASH_UPDATED), 0);
+                ASSERT_GT(ApplyMove(side, square, HashUpdate::HASH_UPDATED), 0);
                 const uint64_t turned = DiscsOf(side) & opp;
                 const uint64_t expected =
                     Joined(hashing.colour_code_hi[side][square], hashing.colour_code_lo[side][square]) ^

@@ -76,7 +76,7 @@ TEST_F(FlipTest, AMoveThatCapturesNothingChangesNothing) {
     EXPECT_EQ(pos.pending_flip_hi, 0u);
     EXPECT_EQ(pos.pending_flip_lo, 0u);
     EXPECT_TRUE(before.Matches());
-    for (int hashed : {0, 1}) {
+    for (HashUpdate hashed : {HashUpdate::HASH_UNCHANGED, HashUpdate::HASH_UPDATED}) {
         EXPECT_EQ(ApplyMove(SQ_BLACK, 35, hashed), 0); // e3 is White's move, not Black's
         EXPECT_TRUE(before.Matches());
     }
@@ -111,7 +111,7 @@ TEST_F(FlipTest, CornerMoveFlipsInThreeDirections) {
     // And as a whole move: counts and hash.
     test_support::SetUpPosition(CORNER_POSITION, SQ_BLACK);
     int p = pos.placed_count;
-    EXPECT_EQ(ApplyMove(SQ_BLACK, 11, HASH_UPDATED), 7);
+    EXPECT_EQ(ApplyMove(SQ_BLACK, 11, HashUpdate::HASH_UPDATED), 7);
     EXPECT_EQ(pos.placed_count, p + 1);
     EXPECT_EQ(pos.board[11], SQ_BLACK);
     EXPECT_EQ(pos.black_discs[p + 1], pos.black_discs[p] + 8);
@@ -230,7 +230,7 @@ TEST_F(FlipTest, RandomPlayoutsRestoreEverything) {
             std::vector<int> moves(pos.ply_moves[p], pos.ply_moves[p] + count);
             Snapshot here = Snapshot::Take();
             for (int move : moves) {
-                int flips = ApplyMove(side, move, HASH_UPDATED);
+                int flips = ApplyMove(side, move, HashUpdate::HASH_UPDATED);
                 ASSERT_GT(flips, 0);
                 ASSERT_EQ(pos.placed_count, p + 1);
                 ASSERT_EQ(pos.black_discs[p + 1], DiscsOfColour(SQ_BLACK));
@@ -245,7 +245,7 @@ TEST_F(FlipTest, RandomPlayoutsRestoreEverything) {
                 RetractMove(side, move);
                 ASSERT_TRUE(here.Matches());
 
-                ASSERT_EQ(ApplyMove(side, move, HASH_UNCHANGED), flips);
+                ASSERT_EQ(ApplyMove(side, move, HashUpdate::HASH_UNCHANGED), flips);
                 ASSERT_EQ(pos.hash_hi, here.hi); // unhashed ApplyMove leaves the hash alone
                 RetractMove(side, move);
                 ASSERT_TRUE(here.Matches());
@@ -258,7 +258,7 @@ TEST_F(FlipTest, RandomPlayoutsRestoreEverything) {
             int move = moves[NextRandom() % count];
             bool hashed = (NextRandom() & 1) != 0;
             if (hashed)
-                ASSERT_GT(ApplyMove(side, move, HASH_UPDATED), 0);
+                ASSERT_GT(ApplyMove(side, move, HashUpdate::HASH_UPDATED), 0);
             else
                 ASSERT_GT(ApplyMoveUnhashed(side, move), 0);
             if (!hashed) ComputePositionHash(OpponentOf(side), pos.board); // keep the line's hash meaningful
@@ -286,7 +286,7 @@ TEST_F(FlipTest, RandomPlayoutsRestoreEverything) {
 
 TEST_F(FlipTest, ResetUndoStackEmptiesIt) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
-    ApplyMove(SQ_BLACK, 34, HASH_UPDATED);
+    ApplyMove(SQ_BLACK, 34, HashUpdate::HASH_UPDATED);
     EXPECT_NE(pos.undo_top, pos.undo_stack);
     ResetUndoStack();
     EXPECT_EQ(pos.undo_top, pos.undo_stack);

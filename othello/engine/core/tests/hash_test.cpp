@@ -51,7 +51,7 @@ TEST(HashKeysTest, FirstKeyComesFromTheFirstFourDraws) {
     for (uint32_t& x : r) x = static_cast<uint32_t>(NextRandom());
     uint32_t hi = KeyWord(r[0], r[1]), lo = KeyWord(r[2], r[3]);
     SeedRandom(0);
-    DrawHashCodes(KEEP_DRAFTS);
+    DrawHashCodes(DraftClearing::KEEP_DRAFTS);
     if (KeyImbalance(hi, lo, 0, 0) <= 9) {
         EXPECT_EQ(hashing.black_key_hi[11], hi);
         EXPECT_EQ(hashing.black_key_lo[11], lo);
@@ -63,7 +63,7 @@ TEST(HashKeysTest, FirstKeyComesFromTheFirstFourDraws) {
 TEST(HashKeysTest, BitBalanceLimitsHoldForEverySeed) {
     for (uint32_t seed : {0u, 1u, 2u, 3u, 1000u, 0xCAFEBABEu}) {
         SeedRandom(seed);
-        DrawHashCodes(KEEP_DRAFTS);
+        DrawHashCodes(DraftClearing::KEEP_DRAFTS);
         std::vector<Key> keys = AllKeys();
         ASSERT_EQ(keys.size(), 130u);
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -106,7 +106,7 @@ TEST(HashKeysTest, DerivedCodes) {
 TEST(HashKeysTest, SameSeedSameKeysNewDrawsNewKeys) {
     test_support::DrawTestKeys(11);
     uint32_t a = hashing.black_key_hi[55];
-    DrawHashCodes(KEEP_DRAFTS); // the generator has moved on
+    DrawHashCodes(DraftClearing::KEEP_DRAFTS); // the generator has moved on
     uint32_t b = hashing.black_key_hi[55];
     test_support::DrawTestKeys(11);
     EXPECT_EQ(hashing.black_key_hi[55], a);
@@ -142,7 +142,7 @@ TEST(HashPositionHashTest, IncrementalEqualsFromScratchAlongALine) {
         int count = pos.ply_move_count[pos.placed_count];
         if (count == 0) break; // stop at the first pass: this test is about hashed moves
         int move = pos.ply_moves[pos.placed_count][NextRandom() % count];
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         made.push_back({side, move});
         uint32_t hi = pos.hash_hi, lo = pos.hash_lo;
         ComputePositionHash(OpponentOf(side), pos.board);
@@ -185,7 +185,7 @@ TEST_F(HashTest, AllocationSetsTheSizes) {
 
 TEST_F(HashTest, MissReportsTheSentinel) {
     At(0x12345678u, 0x9ABCDEF0u);
-    TableEntry miss = ProbeTransposition(MIDGAME_SLOTS);
+    TableEntry miss = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     EXPECT_EQ(miss.draft, 0);
     EXPECT_EQ(miss.flags, 2);
     EXPECT_EQ(miss.selectivity, 0);
@@ -199,11 +199,11 @@ TEST_F(HashTest, MissReportsTheSentinel) {
 
 TEST_F(HashTest, StoreThenProbeUnpacksTheSlot) {
     At(0xAB000003u, 0x11111111u);
-    StoreTransposition(MIDGAME_SLOTS, -640, 37, TT_LOWER | TT_MIDGAME, 9, 1);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, -640, 37, TT_LOWER | TT_MIDGAME, 9, 1);
     const TranspositionSlot& slot = hashing.transposition_table[3];
     EXPECT_EQ(slot.lock, 0x11111111u);
     EXPECT_EQ(slot.info, 9u | (9u << 8) | (1u << 16) | 0xAB000000u);
-    TableEntry entry = ProbeTransposition(MIDGAME_SLOTS);
+    TableEntry entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     EXPECT_EQ(entry.check, 0xAB000000u);
     EXPECT_EQ(entry.lock, 0x11111111u);
     EXPECT_EQ(entry.score, -640);
@@ -214,8 +214,8 @@ TEST_F(HashTest, StoreThenProbeUnpacksTheSlot) {
     EXPECT_EQ(entry.selectivity, 1);
 
     const int moves[4] = {11, 88, 18, 81};
-    StoreTranspositionMoves(MIDGAME_SLOTS, 29010, moves, TT_EXACT | TT_ENDGAME, 12, 0);
-    entry = ProbeTransposition(MIDGAME_SLOTS);
+    StoreTranspositionMoves(TableSlots::MIDGAME_SLOTS, 29010, moves, TT_EXACT | TT_ENDGAME, 12, 0);
+    entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     EXPECT_EQ(entry.score, 29010);
     EXPECT_EQ(entry.moves[0], 11);
     EXPECT_EQ(entry.moves[1], 88);
@@ -226,118 +226,118 @@ TEST_F(HashTest, StoreThenProbeUnpacksTheSlot) {
 
 TEST_F(HashTest, TheCheckByteMustMatchToo) {
     At(0xAB000003u, 0x11111111u);
-    StoreTransposition(MIDGAME_SLOTS, 5, 37, TT_EXACT, 4, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 5, 37, TT_EXACT, 4, 0);
     At(0xCD000003u, 0x11111111u); // same slot, same lock, other top byte
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0);
 }
 
 TEST_F(HashTest, SecondSlotOfTheBucketIsFound) {
     At(0x00000006u, 0xAAAAAAAAu);
-    StoreTransposition(MIDGAME_SLOTS, 1, 33, TT_EXACT, 10, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 1, 33, TT_EXACT, 10, 0);
     At(0x00000007u, 0xBBBBBBBBu); // bucket {7, 6}: slot 7 differs, 6 is taken with a deep draft
-    StoreTransposition(MIDGAME_SLOTS, 2, 34, TT_EXACT, 3, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 2, 34, TT_EXACT, 3, 0);
     EXPECT_EQ(hashing.transposition_table[7].lock, 0xBBBBBBBBu);
     At(0x00000006u, 0xBBBBBBBBu); // address 6 with 7's lock and check byte: found in slot 7
-    TableEntry entry = ProbeTransposition(MIDGAME_SLOTS);
+    TableEntry entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     EXPECT_EQ(entry.moves[0], 34);
 }
 
 TEST_F(HashTest, SamePositionReplacementByDraft) {
     At(0x00000002u, 0x5555u);
-    StoreTransposition(MIDGAME_SLOTS, 10, 33, TT_LOWER, 6, 0);
-    StoreTransposition(MIDGAME_SLOTS, 20, 34, TT_LOWER, 3, 0); // 3 + 2 < 6: refused
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).score, 10);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 10, 33, TT_LOWER, 6, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 20, 34, TT_LOWER, 3, 0); // 3 + 2 < 6: refused
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).score, 10);
     hashing.transposition_table[2].info = (hashing.transposition_table[2].info & ~0xFFu) | 5;
-    StoreTransposition(MIDGAME_SLOTS, 30, 35, TT_LOWER, 3, 0); // 3 + 2 < 5 fails: accepted
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).score, 30);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 3);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 30, 35, TT_LOWER, 3, 0); // 3 + 2 < 5 fails: accepted
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).score, 30);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 3);
 
     // With TT_EXACT a draft 3 store is refused only above draft 7.
     hashing.transposition_table[2].info = (hashing.transposition_table[2].info & ~0xFFu) | 8;
-    StoreTransposition(MIDGAME_SLOTS, 40, 36, TT_EXACT, 3, 0);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).score, 30);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 40, 36, TT_EXACT, 3, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).score, 30);
     hashing.transposition_table[2].info = (hashing.transposition_table[2].info & ~0xFFu) | 7;
-    StoreTransposition(MIDGAME_SLOTS, 50, 36, TT_EXACT, 3, 0);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).score, 50);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 50, 36, TT_EXACT, 3, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).score, 50);
 }
 
 TEST_F(HashTest, NewPositionReplacesTheShallowerSlotFirstOnATie) {
     At(0x00000004u, 0x1u);
-    StoreTransposition(MIDGAME_SLOTS, 1, 33, TT_UPPER, 5, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 1, 33, TT_UPPER, 5, 0);
     At(0x00000005u, 0x2u);
-    StoreTransposition(MIDGAME_SLOTS, 2, 34, TT_UPPER, 2, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 2, 34, TT_UPPER, 2, 0);
     // A third position in bucket {4, 5}: slot 5 has the smaller draft.
     At(0x00000004u, 0x3u);
-    StoreTransposition(MIDGAME_SLOTS, 3, 35, TT_UPPER, 1, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 3, 35, TT_UPPER, 1, 0);
     EXPECT_EQ(hashing.transposition_table[5].lock, 0x3u);
     EXPECT_EQ(hashing.transposition_table[4].lock, 0x1u);
     // Equal drafts: the first slot i (here i = 5 from address 5).
     hashing.transposition_table[4].info = (hashing.transposition_table[4].info & ~0xFFu) | 1;
     At(0x00000005u, 0x4u);
-    StoreTransposition(MIDGAME_SLOTS, 4, 36, TT_UPPER, 1, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 4, 36, TT_UPPER, 1, 0);
     EXPECT_EQ(hashing.transposition_table[5].lock, 0x4u);
     EXPECT_EQ(hashing.transposition_table[4].lock, 0x1u);
 }
 
 TEST_F(HashTest, NewPositionRefusedOverDeepOtherPositions) {
     At(0x00000008u, 0x1u);
-    StoreTransposition(MIDGAME_SLOTS, 1, 33, TT_UPPER, 20, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 1, 33, TT_UPPER, 20, 0);
     At(0x00000009u, 0x2u);
-    StoreTransposition(MIDGAME_SLOTS, 2, 34, TT_UPPER, 10, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 2, 34, TT_UPPER, 10, 0);
     // Chosen slot is 9 (draft 10). draft 5: 5 + 4 < 10, refused; draft 6: accepted.
     At(0x00000008u, 0x3u);
-    StoreTransposition(MIDGAME_SLOTS, 3, 35, TT_UPPER, 5, 0);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0);
-    StoreTransposition(MIDGAME_SLOTS, 3, 35, TT_UPPER, 6, 0);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 6);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 3, 35, TT_UPPER, 5, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 3, 35, TT_UPPER, 6, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 6);
     EXPECT_EQ(hashing.transposition_table[9].lock, 0x3u);
     // Exact adds two. Slot 9 (now the chosen slot of bucket {9, 8}) is given draft 10.
     hashing.transposition_table[9].info = (hashing.transposition_table[9].info & ~0xFFu) | 10;
     At(0x00000009u, 0x4u);
-    StoreTransposition(MIDGAME_SLOTS, 4, 36, TT_UPPER, 5, 0); // 5 + 4 < 10: refused
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0);
-    StoreTransposition(MIDGAME_SLOTS, 4, 36, TT_EXACT, 3, 0); // d = 5: 5 + 4 < 10, refused
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0);
-    StoreTransposition(MIDGAME_SLOTS, 4, 36, TT_EXACT, 4, 0); // d = 6: accepted
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).moves[0], 36);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 4);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 4, 36, TT_UPPER, 5, 0); // 5 + 4 < 10: refused
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 4, 36, TT_EXACT, 3, 0); // d = 5: 5 + 4 < 10, refused
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 4, 36, TT_EXACT, 4, 0); // d = 6: accepted
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).moves[0], 36);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 4);
 }
 
 TEST_F(HashTest, ReverseAddressesByTheOtherWord) {
     At(0x01000002u, 0x02000005u);
-    StoreTransposition(MIDGAME_SLOTS, 7, 33, TT_EXACT, 4, 0);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 4);
-    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).draft, 0);
-    StoreTransposition(ENDGAME_SLOTS, 8, 34, TT_EXACT | TT_ENDGAME, 6, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 7, 33, TT_EXACT, 4, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 4);
+    EXPECT_EQ(ProbeTransposition(TableSlots::ENDGAME_SLOTS).draft, 0);
+    StoreTransposition(TableSlots::ENDGAME_SLOTS, 8, 34, TT_EXACT | TT_ENDGAME, 6, 0);
     EXPECT_EQ(hashing.transposition_table[5].lock, 0x01000002u);
     EXPECT_EQ(hashing.transposition_table[5].info >> 24, 0x02u);
-    EXPECT_EQ(ProbeTransposition(ENDGAME_SLOTS).score, 8);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).score, 7);
+    EXPECT_EQ(ProbeTransposition(TableSlots::ENDGAME_SLOTS).score, 8);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).score, 7);
 }
 
 TEST_F(HashTest, ModifiersAreXoredIntoStoreAndProbe) {
     At(0x00000001u, 0x77u);
-    StoreTransposition(MIDGAME_SLOTS, 7, 33, TT_EXACT, 4, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 7, 33, TT_EXACT, 4, 0);
     SetHashModifiers(0x00000002u, 0x100u);
     EXPECT_EQ(hashing.hash_modifier_hi, 2u);
     EXPECT_EQ(hashing.hash_modifier_lo, 0x100u);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0);
-    StoreTransposition(MIDGAME_SLOTS, 9, 34, TT_EXACT, 4, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 9, 34, TT_EXACT, 4, 0);
     EXPECT_EQ(hashing.transposition_table[3].lock, 0x177u);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).score, 9);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).score, 9);
     SetHashModifiers(0, 0);
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).score, 7);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).score, 7);
 }
 
 TEST_F(HashTest, ClearingDraftsHidesEverything) {
     At(0x00000001u, 0x77u);
-    StoreTransposition(MIDGAME_SLOTS, 7, 33, TT_EXACT, 4, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 7, 33, TT_EXACT, 4, 0);
     ClearDrafts();
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0);
     EXPECT_EQ(hashing.transposition_table[1].lock, 0x77u);
-    StoreTransposition(MIDGAME_SLOTS, 7, 33, TT_EXACT, 4, 0);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 7, 33, TT_EXACT, 4, 0);
     test_support::DrawTestKeys();
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     for (uint32_t i = 0; i < hashing.table_slot_count; ++i)
         EXPECT_EQ(hashing.transposition_table[i].info & 0xFF, 0u);
 }

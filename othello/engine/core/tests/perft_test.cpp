@@ -40,7 +40,7 @@ TEST_F(PerftTest, PublishedCountsToDepth8Hashed) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     Saved before = Save();
     for (int depth = 0; depth <= 8; ++depth)
-        EXPECT_EQ(Perft(depth, SQ_BLACK, true), PUBLISHED[depth]) << depth;
+        EXPECT_EQ(Perft(depth, SQ_BLACK, PerftMoves::HASHED), PUBLISHED[depth]) << depth;
     ExpectUnchanged(before);
 }
 
@@ -48,7 +48,7 @@ TEST_F(PerftTest, PublishedCountsToDepth8Unhashed) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     Saved before = Save();
     for (int depth = 0; depth <= 8; ++depth)
-        EXPECT_EQ(Perft(depth, SQ_BLACK, false), PUBLISHED[depth]) << depth;
+        EXPECT_EQ(Perft(depth, SQ_BLACK, PerftMoves::UNHASHED), PUBLISHED[depth]) << depth;
     ExpectUnchanged(before);
 }
 
@@ -63,10 +63,11 @@ TEST_F(PerftTest, APassIsOnePly) {
                                 "------O-"
                                 "-------O",
                                 SQ_BLACK);
-    for (int depth = 1; depth <= 5; ++depth) EXPECT_EQ(Perft(depth, SQ_BLACK, true), 1u) << depth;
+    for (int depth = 1; depth <= 5; ++depth)
+        EXPECT_EQ(Perft(depth, SQ_BLACK, PerftMoves::HASHED), 1u) << depth;
     // From White's side: depth 1 is a1 alone.
     ComputePositionHash(SQ_WHITE, pos.board);
-    EXPECT_EQ(Perft(1, SQ_WHITE, true), 1u);
+    EXPECT_EQ(Perft(1, SQ_WHITE, PerftMoves::HASHED), 1u);
 }
 
 TEST_F(PerftTest, PassThenSeveralReplies) {
@@ -86,7 +87,8 @@ TEST_F(PerftTest, PassThenSeveralReplies) {
     reference::Position ref = reference::FromEngineBoard();
     EXPECT_EQ(black_moves, reference::CountLegal(ref, SQ_BLACK));
     for (int depth = 1; depth <= 5; ++depth)
-        EXPECT_EQ(Perft(depth, SQ_BLACK, true), reference::Perft(ref, SQ_BLACK, depth)) << depth;
+        EXPECT_EQ(Perft(depth, SQ_BLACK, PerftMoves::HASHED), reference::Perft(ref, SQ_BLACK, depth))
+            << depth;
 }
 
 TEST_F(PerftTest, FinishedGamesAreOneLeaf) {
@@ -99,7 +101,7 @@ TEST_F(PerftTest, FinishedGamesAreOneLeaf) {
                                 "XOOOOOOX"
                                 "XXXXXXXX",
                                 SQ_BLACK);
-    for (int depth = 0; depth <= 4; ++depth) EXPECT_EQ(Perft(depth, SQ_BLACK, true), 1u);
+    for (int depth = 0; depth <= 4; ++depth) EXPECT_EQ(Perft(depth, SQ_BLACK, PerftMoves::HASHED), 1u);
     // One empty square left, h8; g8 White and f8 Black: Black fills it, then the board is full.
     test_support::SetUpPosition("XXXXXXXX"
                                 "XOOOOOOX"
@@ -110,13 +112,13 @@ TEST_F(PerftTest, FinishedGamesAreOneLeaf) {
                                 "XOOOOOOX"
                                 "XXXXXXO-",
                                 SQ_BLACK);
-    EXPECT_EQ(Perft(1, SQ_BLACK, true), 1u);
-    EXPECT_EQ(Perft(2, SQ_BLACK, true), 1u);
+    EXPECT_EQ(Perft(1, SQ_BLACK, PerftMoves::HASHED), 1u);
+    EXPECT_EQ(Perft(2, SQ_BLACK, PerftMoves::HASHED), 1u);
     // White to move there has no move (h8 would need Black runs closed by White): White passes, Black
     // plays h8: still one leaf at every depth.
     ComputePositionHash(SQ_WHITE, pos.board);
-    EXPECT_EQ(Perft(1, SQ_WHITE, true), 1u);
-    EXPECT_EQ(Perft(3, SQ_WHITE, true), 1u);
+    EXPECT_EQ(Perft(1, SQ_WHITE, PerftMoves::HASHED), 1u);
+    EXPECT_EQ(Perft(3, SQ_WHITE, PerftMoves::HASHED), 1u);
     // A game that ends early (all White discs taken) below the root: after Black's only move, White has
     // no disc left.
     test_support::SetUpPosition("--------"
@@ -130,7 +132,8 @@ TEST_F(PerftTest, FinishedGamesAreOneLeaf) {
                                 SQ_WHITE);
     reference::Position ref = reference::FromEngineBoard();
     for (int depth = 1; depth <= 6; ++depth)
-        EXPECT_EQ(Perft(depth, SQ_WHITE, true), reference::Perft(ref, SQ_WHITE, depth)) << depth;
+        EXPECT_EQ(Perft(depth, SQ_WHITE, PerftMoves::HASHED), reference::Perft(ref, SQ_WHITE, depth))
+            << depth;
 }
 
 TEST_F(PerftTest, CornerMoveInSeveralDirections) {
@@ -145,7 +148,8 @@ TEST_F(PerftTest, CornerMoveInSeveralDirections) {
                                 SQ_BLACK);
     reference::Position ref = reference::FromEngineBoard();
     for (int depth = 1; depth <= 4; ++depth)
-        EXPECT_EQ(Perft(depth, SQ_BLACK, true), reference::Perft(ref, SQ_BLACK, depth)) << depth;
+        EXPECT_EQ(Perft(depth, SQ_BLACK, PerftMoves::HASHED), reference::Perft(ref, SQ_BLACK, depth))
+            << depth;
 }
 
 TEST_F(PerftTest, RandomGamePositionsAgreeWithTheReference) {
@@ -163,14 +167,15 @@ TEST_F(PerftTest, RandomGamePositionsAgreeWithTheReference) {
                 count = pos.ply_move_count[pos.placed_count];
                 if (count == 0) break;
             }
-            ApplyMove(side, pos.ply_moves[pos.placed_count][NextRandom() % count], HASH_UPDATED);
+            ApplyMove(side, pos.ply_moves[pos.placed_count][NextRandom() % count], HashUpdate::HASH_UPDATED);
             side = OpponentOf(side);
         }
         ComputePositionHash(side, pos.board);
         Saved before = Save();
         reference::Position ref = reference::FromEngineBoard();
         for (int depth = 1; depth <= 3; ++depth)
-            ASSERT_EQ(Perft(depth, side, game % 2 == 0), reference::Perft(ref, side, depth))
+            ASSERT_EQ(Perft(depth, side, game % 2 == 0 ? PerftMoves::HASHED : PerftMoves::UNHASHED),
+                      reference::Perft(ref, side, depth))
                 << game << " " << depth;
         ExpectUnchanged(before);
     }

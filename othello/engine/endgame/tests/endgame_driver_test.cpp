@@ -29,16 +29,16 @@ struct Solved {
     Assessment assessment;
 };
 
-Solved Solve(int side, int wld_only) {
+Solved Solve(int side, SolveGoal goal) {
     Solved result{};
-    result.move = RunEndgameSolver(side, wld_only, NO_ECHO, NO_BOOK, 0, &result.assessment);
+    result.move = RunEndgameSolver(side, goal, StatusEcho::NO_ECHO, BookUse::NO_BOOK, 0, &result.assessment);
     result.score = midgame_state.last_search_score;
     return result;
 }
 
 // The value for side of playing move, by the plain solver.
 int ValueOfMove(int side, int move) {
-    EXPECT_GT(ApplyMove(side, move, HASH_UPDATED), 0) << "illegal move " << move;
+    EXPECT_GT(ApplyMove(side, move, HashUpdate::HASH_UPDATED), 0) << "illegal move " << move;
     const int value = -engine_fixture::PlainExact(OpponentOf(side));
     RetractMove(side, move);
     return value;
@@ -56,7 +56,7 @@ int OutcomeSign(int outcome) {
 void CheckPosition(int side, int expected, const char* what) {
     SCOPED_TRACE(what);
     const EngineState before = EngineState::Take();
-    const Solved exact = Solve(side, EXACT_SCORE);
+    const Solved exact = Solve(side, SolveGoal::EXACT_SCORE);
     EXPECT_EQ(exact.score, expected);
     EXPECT_EQ(exact.assessment.category, CAT_EXACT);
     EXPECT_EQ(exact.assessment.score, expected * SCORE_UNIT);
@@ -66,7 +66,7 @@ void CheckPosition(int side, int expected, const char* what) {
     EXPECT_EQ(ValueOfMove(side, exact.move), expected) << "the move does not reach the value";
     EXPECT_TRUE(EngineState::Take() == before);
 
-    const Solved wld = Solve(side, WLD_ONLY);
+    const Solved wld = Solve(side, SolveGoal::WLD_ONLY);
     EXPECT_EQ(wld.assessment.category, CAT_WLD);
     EXPECT_EQ(OutcomeSign(wld.assessment.outcome), Sign(expected));
     EXPECT_EQ(Sign(wld.score), Sign(expected));
@@ -108,7 +108,7 @@ TEST_F(EndgameDriverTest, AWipeOutEndsTheClimb) {
     // Black takes e5 with any of its three moves and White has no disc left: +64 for Black.
     test_support::SetUpPosition("---------------------------XX------XO---------------------------", SQ_BLACK);
     SetSolverHandoff(5);
-    const Solved exact = Solve(SQ_BLACK, EXACT_SCORE);
+    const Solved exact = Solve(SQ_BLACK, SolveGoal::EXACT_SCORE);
     EXPECT_EQ(exact.score, 64);
     EXPECT_EQ(exact.assessment.category, CAT_EXACT);
     EXPECT_EQ(exact.assessment.score, 64 * SCORE_UNIT);
@@ -119,8 +119,10 @@ TEST_F(EndgameDriverTest, ClampedSearchHoldsTheWindowInsideTheDiscRange) {
     std::mt19937 rng(5);
     const int side = engine_fixture::LoadRandomPosition(&rng, 10);
     const int expected = engine_fixture::PlainExact(side);
-    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -100, 100, SELECTIVITY_EXACT, PASS_ALLOWED), expected);
-    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -64, 64, SELECTIVITY_EXACT, PASS_ALLOWED), expected);
+    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -100, 100, SELECTIVITY_EXACT, PassRule::PASS_ALLOWED),
+              expected);
+    EXPECT_EQ(ClampedEndgameSearch(0, 10, side, -64, 64, SELECTIVITY_EXACT, PassRule::PASS_ALLOWED),
+              expected);
 }
 
 // The tick source fires the stop request once the win/loss/draw result has been published.
@@ -143,16 +145,18 @@ TEST_F(EndgameDriverTest, AStopDuringTheExactPhaseKeepsTheProvenOutcome) {
         engine().abort_requested.store(0);
         polling.search_aborted = 0;
         const int side = engine_fixture::LoadRandomPosition(&rng, 16);
-        const int expected = Solve(side, EXACT_SCORE).score; // the driver's exact result, checked above
-        if (expected == 0) continue;                         // a draw has no exact phase
+        const int expected =
+            Solve(side, SolveGoal::EXACT_SCORE).score; // the driver's exact result, checked above
+        if (expected == 0) continue;                   // a draw has no exact phase
         ClearDrafts(); // a solve from a full table would be over before any poll
         ClearBestMoveCache();
         stops_fired.store(0);
         Assessment unset{};
-        SetCurrentAssessment(MakeAssessment(&unset, CAT_UNSET, OUTCOME_OPEN, 0, 0.0, 0, NOT_FROM_BOOK));
+        SetCurrentAssessment(
+            MakeAssessment(&unset, CAT_UNSET, OUTCOME_OPEN, 0, 0.0, 0, BookBased::NOT_FROM_BOOK));
         stops_armed.store(1);
         SetTickSource(&StopAfterProof);
-        const Solved solved = Solve(side, EXACT_SCORE);
+        const Solved solved = Solve(side, SolveGoal::EXACT_SCORE);
         SetTickSource(nullptr);
         stops_armed.store(0);
         // The request is seen at the next poll; an exact phase that ends before it is not stopped.
@@ -172,7 +176,7 @@ TEST_F(EndgameDriverTest, AStopBeforeAnyPhaseFinishedSaysSoAndStillGivesALegalMo
     std::mt19937 rng(8);
     const int side = engine_fixture::LoadRandomPosition(&rng, 14);
     polling.search_aborted = 1;
-    const Solved solved = Solve(side, EXACT_SCORE);
+    const Solved solved = Solve(side, SolveGoal::EXACT_SCORE);
     EXPECT_EQ(solved.assessment.category, CAT_INTERRUPTED);
     EXPECT_EQ(solved.score, ABORT_SCORE);
     EXPECT_TRUE(ValidateMove(solved.move, side));
@@ -221,9 +225,9 @@ TEST(EndgameDriverPromoteBestMoveTest, KeepsTheBestMovesMostRecentFirst) {
 // The reporting switch the front end may set: the driver reads it before every status line.
 TEST(EndgameDriverReportingTest, SetEndgameReportingStoresTheFlag) {
     const int saved = endgame_state.endgame_reporting;
-    SetEndgameReporting(SWITCH_OFF);
+    SetEndgameReporting(Switch::SWITCH_OFF);
     EXPECT_EQ(endgame_state.endgame_reporting, 0);
-    SetEndgameReporting(SWITCH_ON);
+    SetEndgameReporting(Switch::SWITCH_ON);
     EXPECT_EQ(endgame_state.endgame_reporting, 1);
     endgame_state.endgame_reporting = saved;
 }

@@ -160,7 +160,7 @@ inline void SetUpSolverTables() {
     if (hashing.transposition_table) FreeTranspositionTable();
     AllocateTranspositionTable(16);
     SeedRandom(1);
-    DrawHashCodes(CLEAR_DRAFTS);
+    DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
     ClearBestMoveCache();
     ResetUndoStack();
 }

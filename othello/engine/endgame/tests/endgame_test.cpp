@@ -16,7 +16,7 @@ protected:
     static void SetUpTestSuite() { SetUpSolverTables(); }
     void SetUp() override {
         SeedRandom(1);
-        DrawHashCodes(CLEAR_DRAFTS);
+        DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
         ClearBestMoveCache();
     }
 };
@@ -96,7 +96,8 @@ TEST_F(EndgameTest, ExactScoresAndBestMovesEqualBruteForce) {
         const Snapshot before = TakeSnapshot();
         const int expected = Solve(p.own, p.opp);
         solver.solver_best_move = 12345;
-        const int score = SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED);
+        const int score =
+            SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PassRule::PASS_ALLOWED);
         ASSERT_EQ(score, expected) << "position " << i << " empties " << empties;
         ExpectUnchanged(before);
         const uint64_t moves = Legal(p.own, p.opp);
@@ -131,7 +132,7 @@ TEST_F(EndgameTest, NarrowWindowsGiveFailSoftBounds) {
         const int alpha = exact - 8 + static_cast<int>(rng() % 17);
         const int beta = alpha + 1 + static_cast<int>(rng() % 4) * static_cast<int>(rng() % 4);
         const int value =
-            SolveBoardPosition(pos.board, alpha, beta, p.side, empties, DiscDiff(p), PASS_ALLOWED);
+            SolveBoardPosition(pos.board, alpha, beta, p.side, empties, DiscDiff(p), PassRule::PASS_ALLOWED);
         ExpectFailSoft(exact, value, alpha, beta, i);
     }
 }
@@ -153,8 +154,8 @@ TEST_F(EndgameTest, WindowsNearLopsidedScoresExerciseTheStabilityCut) {
             for (const auto& window : windows) {
                 const int alpha = window[0], beta = window[1];
                 if (alpha >= beta) continue;
-                const int value =
-                    SolveBoardPosition(pos.board, alpha, beta, p.side, empties, DiscDiff(p), PASS_ALLOWED);
+                const int value = SolveBoardPosition(pos.board, alpha, beta, p.side, empties, DiscDiff(p),
+                                                     PassRule::PASS_ALLOWED);
                 ExpectFailSoft(exact, value, alpha, beta, i);
             }
         }
@@ -192,7 +193,7 @@ TEST_F(EndgameTest, ResultsOnTheStabilityBoundStayExact) {
         for (const auto& window : windows) {
             const int empties = PrepareSolve(p);
             const int value = SolveBoardPosition(pos.board, window[0], window[1], p.side, empties,
-                                                 DiscDiff(p), PASS_ALLOWED);
+                                                 DiscDiff(p), PassRule::PASS_ALLOWED);
             EXPECT_GE(value, window[1] < 64 ? window[1] : c.exact) << c.squares << " window " << window[0];
             EXPECT_LE(value, c.exact) << c.squares << " window " << window[0];
         }
@@ -211,13 +212,14 @@ TEST_F(EndgameTest, SmallSolversCalledDirectly) {
         const int expected = Solve(p.own, p.opp);
         int value = 0;
         if (empties == 2)
-            value = SolveTwoEmpties(own, opp, squares[0], squares[1], -64, 64, DiscDiff(p), PASS_ALLOWED);
+            value = SolveTwoEmpties(own, opp, squares[0], squares[1], -64, 64, DiscDiff(p),
+                                    PassRule::PASS_ALLOWED);
         else if (empties == 3)
             value = SolveThreeEmpties(own, opp, squares[0], squares[1], squares[2], -64, 64, DiscDiff(p),
-                                      PASS_ALLOWED);
+                                      PassRule::PASS_ALLOWED);
         else if (empties == 4)
             value = SolveFourEmpties(own, opp, squares[0], squares[1], squares[2], squares[3], -64, 64,
-                                     DiscDiff(p), PASS_ALLOWED);
+                                     DiscDiff(p), PassRule::PASS_ALLOWED);
         else
             continue; // the game ended earlier
         ASSERT_EQ(value, expected) << i << " empties " << empties;
@@ -232,18 +234,20 @@ TEST_F(EndgameTest, TwoEmptiesWithPassesAndAFinishedGame) {
     ASSERT_EQ(Legal(black, white), 0u);
     EXPECT_EQ(Solve(black, white), -64);
     EXPECT_EQ(SolveTwoEmpties(BitsMask(black), BitsMask(white), 11, 12, -64, 64, Count(black) - Count(white),
-                              PASS_ALLOWED),
+                              PassRule::PASS_ALLOWED),
               -64);
     EXPECT_EQ(SolveTwoEmpties(BitsMask(white), BitsMask(black), 11, 12, -64, 64, Count(white) - Count(black),
-                              PASS_ALLOWED),
+                              PassRule::PASS_ALLOWED),
               64);
     // a1 and h8 empty and only c5 white: no line from either empty square starts with an opponent disc
     // for one side or ends at an own disc for the other, so the game is over: 61 - 1 plus the 2 empties.
     white = Bit(34);
     black = ~(Bit(0) | Bit(63) | white);
     ASSERT_EQ(Legal(black, white) | Legal(white, black), 0u);
-    EXPECT_EQ(SolveTwoEmpties(BitsMask(black), BitsMask(white), 11, 88, -64, 64, 60, PASS_ALLOWED), 62);
-    EXPECT_EQ(SolveTwoEmpties(BitsMask(white), BitsMask(black), 11, 88, -64, 64, -60, PASS_ALLOWED), -62);
+    EXPECT_EQ(SolveTwoEmpties(BitsMask(black), BitsMask(white), 11, 88, -64, 64, 60, PassRule::PASS_ALLOWED),
+              62);
+    EXPECT_EQ(SolveTwoEmpties(BitsMask(white), BitsMask(black), 11, 88, -64, 64, -60, PassRule::PASS_ALLOWED),
+              -62);
 }
 
 TEST_F(EndgameTest, TableEntriesWithSelectivityNeverAnswer) {
@@ -256,14 +260,17 @@ TEST_F(EndgameTest, TableEntriesWithSelectivityNeverAnswer) {
         const int move = SquareOfBit(__builtin_ctzll(moves));
         const int exact = Solve(p.own, p.opp);
         // A wrong "exact" result for this very position, stored as a selective search would.
-        StoreTransposition(ENDGAME_SLOTS, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 1);
-        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED), exact);
+        StoreTransposition(TableSlots::ENDGAME_SLOTS, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 1);
+        EXPECT_EQ(
+            SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PassRule::PASS_ALLOWED),
+            exact);
         // The same entry with selectivity 0 is trusted (so the entry above was found and refused).
-        StoreTransposition(ENDGAME_SLOTS, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 0);
-        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED),
-                  exact + 10);
+        StoreTransposition(TableSlots::ENDGAME_SLOTS, exact + 10, move, TT_ENDGAME | TT_EXACT, empties, 0);
+        EXPECT_EQ(
+            SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PassRule::PASS_ALLOWED),
+            exact + 10);
         EXPECT_EQ(solver.solver_best_move, move);
-        DrawHashCodes(CLEAR_DRAFTS);
+        DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
         ++used;
     }
     EXPECT_GT(used, 20);
@@ -284,8 +291,9 @@ TEST_F(EndgameTest, CacheMovesThatAreNotEmptySquaresAreIgnored) {
                                (l >> 3) ^ (l >> 5) ^ (l >> 11) ^ (l >> 16);
             move_cache.best_move_cache[h & 0xFFFF] = BestMoveCacheEntry{(k & 1) ? 44 : 0, h ^ u};
         }
-        EXPECT_EQ(SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED),
-                  Solve(p.own, p.opp));
+        EXPECT_EQ(
+            SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PassRule::PASS_ALLOWED),
+            Solve(p.own, p.opp));
     }
 }
 
@@ -293,7 +301,7 @@ TEST_F(EndgameTest, CountsNodes) {
     const Position p = Positions(97, 1, 10, 10)[0];
     const int empties = PrepareSolve(p);
     ClearBigCount(&counters.node_count);
-    SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PASS_ALLOWED);
+    SolveBoardPosition(pos.board, -64, 64, p.side, empties, DiscDiff(p), PassRule::PASS_ALLOWED);
     EXPECT_GT(BigCountValue(&counters.node_count), 100.0);
 }
 
@@ -321,8 +329,8 @@ TEST_F(EndgameTest, TheTwoBuildsSearchTheSameTrees) {
             ClearDrafts();
             ClearBestMoveCache();
             ClearBigCount(&counters.node_count);
-            const int value =
-                builds[b]->board_position(pos.board, alpha, beta, p.side, empties, DiscDiff(p), PASS_ALLOWED);
+            const int value = builds[b]->board_position(pos.board, alpha, beta, p.side, empties, DiscDiff(p),
+                                                        PassRule::PASS_ALLOWED);
             outcomes[b] = Outcome{value, solver.solver_best_move, BigCountValue(&counters.node_count)};
         }
         EXPECT_TRUE(outcomes[0] == outcomes[1])

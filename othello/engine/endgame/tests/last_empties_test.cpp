@@ -98,7 +98,8 @@ uint64_t CheckFixedOrderSolves(int empties, uint32_t seed, int count) {
         const DiscMask own = BitsMask(p.own), opp = BitsMask(p.opp);
         do {
             for (const auto& [alpha, beta] : Windows(exact[1])) {
-                for (int allow_pass = 0; allow_pass <= 1; ++allow_pass) {
+                for (PassRule allow_pass : {PassRule::AFTER_PASS, PassRule::PASS_ALLOWED}) {
+                    const int allowed = allow_pass == PassRule::PASS_ALLOWED;
                     ClearBigCount(&counters.node_count);
                     const int* o = order.data();
                     const int value = empties == 2   ? SolveTwoEmpties(own, opp, o[0], o[1], alpha, beta,
@@ -107,7 +108,7 @@ uint64_t CheckFixedOrderSolves(int empties, uint32_t seed, int count) {
                                                                          beta, disc_diff, allow_pass)
                                                      : SolveFourEmpties(own, opp, o[0], o[1], o[2], o[3],
                                                                         alpha, beta, disc_diff, allow_pass);
-                    EXPECT_TRUE(Bounds(value, exact[allow_pass], alpha, beta)) << "pass " << allow_pass;
+                    EXPECT_TRUE(Bounds(value, exact[allowed], alpha, beta)) << "pass " << allowed;
                     digest.Add(value);
                     digest.Add(counters.node_count.units);
                 }
@@ -151,9 +152,10 @@ TEST(LastEmptiesTest, ParitySolversBoundTheExactScoreAndSearchTheSameTrees) {
                     ASSERT_EQ(PrepareSolve(p), empties);
                     ClearBigCount(&counters.node_count);
                     const DiscMask own = BitsMask(p.own), opp = BitsMask(p.opp);
-                    const int value =
-                        hashed ? SolveByParityHashed(own, opp, alpha, beta, p.side, empties, disc_diff, 1)
-                               : SolveByParity(own, opp, alpha, beta, p.side, empties, disc_diff, 1);
+                    const int value = hashed ? SolveByParityHashed(own, opp, alpha, beta, p.side, empties,
+                                                                   disc_diff, PassRule::PASS_ALLOWED)
+                                             : SolveByParity(own, opp, alpha, beta, p.side, empties,
+                                                             disc_diff, PassRule::PASS_ALLOWED);
                     const int move = solver.solver_best_move;
                     const uint32_t nodes = counters.node_count.units;
                     ASSERT_TRUE(Bounds(value, exact, alpha, beta)) << "hashed " << hashed;

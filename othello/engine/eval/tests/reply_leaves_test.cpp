@@ -34,7 +34,7 @@ int CompareEveryMove(int side, const std::string& where) {
         const int reply = EvaluateReply(leaves, k, turned.discs, turned.count);
         const pattern_codes::Codes mover_places = pattern_codes::PlacesAfterOwnMove(
             pattern_codes::ReadingPlaces(pattern_codes::BoardCodes(), side), k, turned.discs);
-        ApplyMove(side, square, HASH_UNCHANGED);
+        ApplyMove(side, square, HashUpdate::HASH_UNCHANGED);
         const pattern_codes::Codes made_places =
             pattern_codes::ReadingPlaces(pattern_codes::BoardCodes(), side);
         int differing = -1; // the first instance whose places differ
@@ -66,7 +66,7 @@ TEST_F(ReplyLeavesTest, EveryMoveOfRandomGamesMatchesTheMoveMade) {
                 passes = 0;
                 for (int pick = static_cast<int>(rng() % bit_moves::CountBits(moves)); pick > 0; --pick)
                     moves &= moves - 1;
-                ApplyMove(side, bit_moves::SquareOfBit(__builtin_ctzll(moves)), HASH_UNCHANGED);
+                ApplyMove(side, bit_moves::SquareOfBit(__builtin_ctzll(moves)), HashUpdate::HASH_UNCHANGED);
             }
             side = OpponentOf(side);
         }

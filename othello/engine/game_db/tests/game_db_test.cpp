@@ -36,7 +36,7 @@ StoredGame GameWithPass(std::mt19937* random) {
     }
 }
 
-std::string PrintedGame(const GameRecord& game, bool with_moves) {
+std::string PrintedGame(const GameRecord& game, GameMoves with_moves) {
     FILE* file = std::tmpfile();
     PrintGame(file, game, with_moves);
     return gamedb_fixture::StreamText(file);
@@ -480,7 +480,7 @@ TEST_F(GameDbTest, PrintedGameNamesPlayersScoresAndMoves) {
     ASSERT_TRUE(ReadPlayerFile(jou.c_str()));
     ASSERT_TRUE(ReadGameFile(wtb.c_str()));
     const GameFile& file = *LoadedGameFiles()[0];
-    EXPECT_EQ(PrintedGame(file.games[0], false),
+    EXPECT_EQ(PrintedGame(file.games[0], GameMoves::WITHOUT_MOVES),
               "Open de Paris  1998\nAlpha vs Beta (prog)\n40 - 24   [ 40 - 24 perfect ]\n\n");
     std::string moves = " 56 64 33";
     for (int i = 3; i < 20; ++i) moves += " 0";
@@ -489,8 +489,8 @@ TEST_F(GameDbTest, PrintedGameNamesPlayersScoresAndMoves) {
         for (int i = 0; i < 20; ++i) moves += " 0";
         moves += "\n";
     }
-    EXPECT_EQ(PrintedGame(file.games[0], true),
+    EXPECT_EQ(PrintedGame(file.games[0], GameMoves::WITH_MOVES),
               "Open de Paris  1998\nAlpha vs Beta (prog)\n40 - 24   [ 40 - 24 perfect ]\n" + moves + "\n");
-    EXPECT_EQ(PrintedGame(file.games[1], false),
+    EXPECT_EQ(PrintedGame(file.games[1], GameMoves::WITHOUT_MOVES),
               "<Not available>  1998\nBeta (prog) vs < Not available >\n64 - 0   [ 64 - 0 perfect ]\n\n");
 }

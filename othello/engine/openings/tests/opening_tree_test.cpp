@@ -87,7 +87,8 @@ TEST_F(OpeningTreeTest, CompiledLinesKeepTheFactsOfTheData) {
         for (size_t m = 0; m < line.size(); m += 2) {
             const int square = Square(line.c_str() + m);
             ASSERT_EQ(pos.board[square], SQ_EMPTY) << "line " << i << " move " << m / 2;
-            ASSERT_GT(ApplyMove(side, square, HASH_UPDATED), 0) << "line " << i << " move " << m / 2;
+            ASSERT_GT(ApplyMove(side, square, HashUpdate::HASH_UPDATED), 0)
+                << "line " << i << " move " << m / 2;
             side = OpponentOf(side);
         }
         for (size_t j = 0; j < lines.size(); ++j)
@@ -178,7 +179,9 @@ TEST_F(OpeningTreeTest, StartPositionGoesThroughTheFirstSymmetryThatKeepsIt) {
     std::set<int> picked;
     for (uint32_t seed = 0; seed < 64; ++seed) {
         SeedRandom(seed);
-        const int move = PickTreeOpening(pos.board, SQ_BLACK, seed % 2);
+        const int move =
+            PickTreeOpening(pos.board, SQ_BLACK,
+                            seed % 2 ? TreeOrder::SORTED_CONTINUATIONS : TreeOrder::UNSORTED_CONTINUATIONS);
         EXPECT_TRUE(move == Square("d3") || move == Square("c4") || move == Square("f5") ||
                     move == Square("e6") || move == -1)
             << move;
@@ -207,7 +210,7 @@ TEST_F(OpeningTreeTest, RepliesAreWeighedOnEveryImageOfThePosition) {
         EXPECT_EQ(Weights(kIdentity), expected) << "image " << k;
         for (uint32_t seed = 0; seed < 8; ++seed) {
             SeedRandom(seed);
-            const int move = PickTreeOpening(pos.board, SQ_WHITE, UNSORTED_CONTINUATIONS);
+            const int move = PickTreeOpening(pos.board, SQ_WHITE, TreeOrder::UNSORTED_CONTINUATIONS);
             if (move != -1) {
                 EXPECT_GT(expected[move], 0) << "image " << k;
             }
@@ -231,12 +234,13 @@ TEST_F(OpeningTreeTest, OffTheTreeOrOffParityGivesNoMove) {
         GoTo(test.moves);
         for (uint32_t seed = 0; seed < 4; ++seed) {
             SeedRandom(seed);
-            EXPECT_EQ(PickTreeOpening(pos.board, test.side, UNSORTED_CONTINUATIONS), -1) << test.moves;
+            EXPECT_EQ(PickTreeOpening(pos.board, test.side, TreeOrder::UNSORTED_CONTINUATIONS), -1)
+                << test.moves;
         }
     }
     GoTo("f5");
     SeedRandom(1);
-    EXPECT_EQ(PickTreeOpening(pos.board, SQ_WHITE, UNSORTED_CONTINUATIONS), Square("f4"));
+    EXPECT_EQ(PickTreeOpening(pos.board, SQ_WHITE, TreeOrder::UNSORTED_CONTINUATIONS), Square("f4"));
 }
 
 TEST_F(OpeningTreeTest, BadTablesEndTheProgramAtStart) {

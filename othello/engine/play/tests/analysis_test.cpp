@@ -23,7 +23,7 @@ TEST_F(AnalysisTest, AGivenMoveIsSolvedBesideTheEnginesChoice) {
     int worst = 0, worst_value = 100, best_value = -100;
     for (int i = 0; i < pos.ply_move_count[pos.placed_count]; i++) {
         const int move = pos.ply_moves[pos.placed_count][i];
-        ApplyMove(side, move, HASH_UPDATED);
+        ApplyMove(side, move, HashUpdate::HASH_UPDATED);
         const int value = -engine_fixture::PlainExact(OpponentOf(side));
         RetractMove(side, move);
         if (value < worst_value) worst_value = value, worst = move;
@@ -31,7 +31,7 @@ TEST_F(AnalysisTest, AGivenMoveIsSolvedBesideTheEnginesChoice) {
     }
     ASSERT_LT(worst_value, best_value) << "every move is as good";
     const EngineState before = EngineState::Take();
-    AnalyseGivenMove(side, worst, NO_BOOK, GIVEN_MOVE_EXACT);
+    AnalyseGivenMove(side, worst, BookUse::NO_BOOK, GivenMoveSolve::GIVEN_MOVE_EXACT);
     EXPECT_TRUE(EngineState::Take() == before);
     ASSERT_EQ(polling.analysis_count, 2);
     EXPECT_NE(polling.analysis_list[0].move, worst);

@@ -63,8 +63,8 @@ TEST_F(MoveComputationTest, TheScheduleIsWhatTheComputationDoes) {
         const EngineState before = EngineState::Take();
         computation.side_solved[SQ_BLACK] = computation.side_solved[SQ_WHITE] = 0;
         Assessment assessment{};
-        const int move = ChooseMove(side, GAME_MOVE, 100000000, 0, UNTIMED, NO_BOOK, row.depth, row.exact,
-                                    row.wld, &assessment);
+        const int move = ChooseMove(side, GameUpdate::GAME_MOVE, MoveClock{100000000, 0}, Timing::UNTIMED,
+                                    BookUse::NO_BOOK, row.depth, row.exact, row.wld, &assessment);
         EXPECT_TRUE(ValidateMove(move, side));
         // A drawn solve is exact whichever way it was asked for.
         if (!(row.category == CAT_WLD && assessment.category == CAT_EXACT && assessment.score == 0)) {
@@ -79,7 +79,8 @@ TEST_F(MoveComputationTest, TheScheduleIsWhatTheComputationDoes) {
 TEST_F(MoveComputationTest, ASideWithoutAMovePasses) {
     test_support::SetUpPosition("--XOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOO", SQ_BLACK);
     Assessment assessment{};
-    EXPECT_EQ(ChooseMove(SQ_BLACK, GAME_MOVE, 100000000, 0, UNTIMED, USE_BOOK, 4, 12, 12, &assessment),
+    EXPECT_EQ(ChooseMove(SQ_BLACK, GameUpdate::GAME_MOVE, MoveClock{100000000, 0}, Timing::UNTIMED,
+                         BookUse::USE_BOOK, 4, 12, 12, &assessment),
               PASS_MOVE);
     EXPECT_EQ(assessment.category, CAT_PASS);
     EXPECT_EQ(computation.move_time_used, 0.0);
@@ -89,12 +90,13 @@ TEST_F(MoveComputationTest, ASideWithoutAMovePasses) {
 TEST_F(MoveComputationTest, TheBookSwitchGatesTheOpeningTree) {
     test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
     Assessment assessment{};
-    const int tree_move =
-        ChooseMove(SQ_BLACK, GAME_MOVE, 100000000, 0, UNTIMED, USE_BOOK, 4, 0, 0, &assessment);
+    const int tree_move = ChooseMove(SQ_BLACK, GameUpdate::GAME_MOVE, MoveClock{100000000, 0},
+                                     Timing::UNTIMED, BookUse::USE_BOOK, 4, 0, 0, &assessment);
     EXPECT_EQ(assessment.category, CAT_FIXED);
     EXPECT_EQ(assessment.book_based, 1);
     EXPECT_TRUE(tree_move == 34 || tree_move == 43 || tree_move == 56 || tree_move == 65) << tree_move;
-    ChooseMove(SQ_BLACK, GAME_MOVE, 100000000, 0, UNTIMED, NO_BOOK, 4, 0, 0, &assessment);
+    ChooseMove(SQ_BLACK, GameUpdate::GAME_MOVE, MoveClock{100000000, 0}, Timing::UNTIMED, BookUse::NO_BOOK, 4,
+               0, 0, &assessment);
     EXPECT_EQ(assessment.category, CAT_MIDGAME);
     EXPECT_EQ(assessment.book_based, 0);
 }
@@ -106,7 +108,8 @@ TEST_F(MoveComputationTest, AComputationStoppedBeforeAnyResultSaysSo) {
     const int first = pos.ply_moves[pos.placed_count][0];
     polling.search_aborted = 1;
     Assessment assessment{};
-    const int move = ChooseMove(side, GAME_MOVE, 100000000, 0, UNTIMED, NO_BOOK, 6, 14, 14, &assessment);
+    const int move = ChooseMove(side, GameUpdate::GAME_MOVE, MoveClock{100000000, 0}, Timing::UNTIMED,
+                                BookUse::NO_BOOK, 6, 14, 14, &assessment);
     EXPECT_EQ(assessment.category, CAT_INTERRUPTED);
     EXPECT_EQ(move, first);
     EXPECT_EQ(computation.side_solved[side], 0);
@@ -119,7 +122,8 @@ TEST_F(MoveComputationTest, StatisticsAndPrincipalVariationFollowTheLastSearch) 
     std::mt19937 rng(9);
     const int side = engine_fixture::LoadRandomPosition(&rng, 30);
     Assessment assessment{};
-    const int move = ChooseMove(side, GAME_MOVE, 100000000, 0, UNTIMED, NO_BOOK, 4, 0, 0, &assessment);
+    const int move = ChooseMove(side, GameUpdate::GAME_MOVE, MoveClock{100000000, 0}, Timing::UNTIMED,
+                                BookUse::NO_BOOK, 4, 0, 0, &assessment);
     ASSERT_EQ(assessment.category, CAT_MIDGAME);
     int depth = 0;
     double nodes = 0;

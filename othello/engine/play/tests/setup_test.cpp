@@ -78,7 +78,7 @@ TEST_F(SetupTest, ANewGameBuildsThePerGameStateAfresh) {
     const int side = engine_fixture::LoadRandomPosition(&rng, 12);
     BoardGrid grid;
     engine_fixture::GridOfBoard(grid);
-    engine().SetLevel(4, 12, 12, NO_BOOK);
+    engine().SetLevel(4, 12, 12, BookUse::NO_BOOK);
     MoveEvaluation evaluation{};
     engine().ComputeBestMove(grid, &evaluation, engine_fixture::CellOfSide(side));
     ASSERT_EQ(evaluation.kind, KIND_EXACT);
@@ -169,9 +169,9 @@ TEST(SetupLogPathTest, JoinsWithoutADoubledSeparator) {
 TEST_F(SetupTest, SettersStoreTheirArgumentAndReleaseEngineFreesTheTable) {
     const int saved_log = engine_settings.log_enabled, saved_handicap = engine_settings.score_handicap;
     const char* const saved_line = engine_settings.scripted_opening;
-    SetLogEnabled(SWITCH_ON);
+    SetLogEnabled(Switch::SWITCH_ON);
     EXPECT_EQ(engine_settings.log_enabled, 1);
-    SetLogEnabled(SWITCH_OFF);
+    SetLogEnabled(Switch::SWITCH_OFF);
     EXPECT_EQ(engine_settings.log_enabled, 0);
     SetScoreHandicap(-3);
     EXPECT_EQ(engine_settings.score_handicap, -3);

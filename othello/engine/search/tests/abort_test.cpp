@@ -22,7 +22,7 @@ void Record(int user_data, int x, int y, MoveEvaluation evaluation) {
 void SetEntry(int i, int move, int category, int score, int depth) {
     AnalysedMove& entry = polling.analysis_list[i];
     entry = AnalysedMove{};
-    MakeAssessment(&entry.assessment, category, OUTCOME_OPEN, score, 0.0, depth, NOT_FROM_BOOK);
+    MakeAssessment(&entry.assessment, category, OUTCOME_OPEN, score, 0.0, depth, BookBased::NOT_FROM_BOOK);
     entry.side = 0;
     entry.move = move;
     entry.variation_length = 1;
@@ -80,7 +80,8 @@ TEST(AbortConvertEvaluationTest, Table) {
     };
     for (const Case& c : cases) {
         Assessment a;
-        MakeAssessment(&a, c.category, OUTCOME_OPEN, c.score, 0.0, 3, c.book);
+        MakeAssessment(&a, c.category, OUTCOME_OPEN, c.score, 0.0, 3, BookBased::NOT_FROM_BOOK);
+        a.book_based = c.book; // any value but 0 reads as a book value
         MoveEvaluation e = ConvertEvaluation(a);
         EXPECT_EQ(e.kind, c.kind) << "category " << c.category;
         if (c.kind == KIND_MIDGAME) {

@@ -137,11 +137,11 @@ protected:
         }
         NewGame();
         QuietEngine();
-        SetBudgetChecks(SWITCH_OFF);
+        SetBudgetChecks(Switch::SWITCH_OFF);
     }
     void TearDown() override {
         QuietEngine();
-        SetBudgetChecks(SWITCH_ON);
+        SetBudgetChecks(Switch::SWITCH_ON);
         SetNaturalMoveOrder(); // the order other tests start from
     }
     // No stop request, no analysis, no texts.
@@ -158,7 +158,7 @@ protected:
     // What a new game resets for the search, with the same hash keys every time.
     static void NewGame() {
         SeedRandom(11);
-        DrawHashCodes(CLEAR_DRAFTS);
+        DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
         InitMoveOrder();
         ResetMidgameState();
         ResetUndoStack();
@@ -169,7 +169,7 @@ protected:
         test_support::SetUpPosition(position.text.c_str(), position.side);
     }
     // Iterations 2 .. depth as the move computation runs them; the value of the last.
-    static int Deepen(int side, int depth, Assessment* out, int update = LOOK_AHEAD) {
+    static int Deepen(int side, int depth, Assessment* out, GameUpdate update = GameUpdate::LOOK_AHEAD) {
         int move = PASS_MOVE;
         for (int d = 2; d <= depth; d++) move = RunMidgameSearch(side, d, update, out);
         return move;
@@ -187,12 +187,13 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
             (CountMoves(OpponentOf(side), 0) == 0 ? finished : passes)++;
         const SearchState before = SearchState::Take();
         // Depth 1 as a node search; 2 .. 5 as the iterations of a move computation, table on.
-        EXPECT_EQ(MidgameNodeSearch(0, 1, side, -INF, INF, USE_TABLE, FULL_WIDTH, PASS_ALLOWED),
+        EXPECT_EQ(MidgameNodeSearch(0, 1, side, -INF, INF, TableUse::USE_TABLE, Selection::FULL_WIDTH,
+                                    PassRule::PASS_ALLOWED),
                   Negamax(1, side, false))
             << position.text;
         for (int depth = 2; depth <= 5; depth++) {
             Assessment out;
-            const int move = RunMidgameSearch(side, depth, LOOK_AHEAD, &out);
+            const int move = RunMidgameSearch(side, depth, GameUpdate::LOOK_AHEAD, &out);
             const int expected = Negamax(depth, side, false);
             ASSERT_EQ(midgame_state.last_search_score, expected) << position.text << " depth " << depth;
             ASSERT_TRUE(SearchState::Take() == before) << position.text << " depth " << depth;
@@ -202,7 +203,7 @@ TEST_F(MidgameTest, AgreesWithPlainNegamaxWithoutCuts) {
             } else {
                 ASSERT_TRUE(ValidateMove(move, side)) << position.text;
                 // The move played has the value found.
-                ApplyMove(side, move, HASH_UPDATED);
+                ApplyMove(side, move, HashUpdate::HASH_UPDATED);
                 EXPECT_EQ(-Negamax(depth - 1, OpponentOf(side), false), expected) << position.text;
                 RetractMove(side, move);
             }
@@ -234,12 +235,13 @@ TEST_F(MidgameTest, CutPlansNeedPlyPlusShallowDepthOfEight) {
     for (const Position& position : RandomGamePositions(2, 9, {20, 40})) {
         NewGame();
         Load(position);
-        const int full =
-            MidgameNodeSearch(0, 6, position.side, -INF, INF, USE_TABLE, FULL_WIDTH, PASS_ALLOWED);
+        const int full = MidgameNodeSearch(0, 6, position.side, -INF, INF, TableUse::USE_TABLE,
+                                           Selection::FULL_WIDTH, PassRule::PASS_ALLOWED);
         const uint32_t full_nodes = counters.node_count.units;
         NewGame();
         Load(position);
-        EXPECT_EQ(MidgameNodeSearch(0, 6, position.side, -INF, INF, USE_TABLE, SELECTIVE, PASS_ALLOWED),
+        EXPECT_EQ(MidgameNodeSearch(0, 6, position.side, -INF, INF, TableUse::USE_TABLE, Selection::SELECTIVE,
+                                    PassRule::PASS_ALLOWED),
                   full);
         EXPECT_EQ(counters.node_count.units, full_nodes);
     }
@@ -263,7 +265,7 @@ TEST_F(MidgameSelectiveMidgameSearchTest, IterationsFromDepthNineCutAndLeaveTheB
         Load(position);
         const SearchState before = SearchState::Take();
         Assessment out;
-        const int move = Deepen(position.side, 10, &out, GAME_MOVE);
+        const int move = Deepen(position.side, 10, &out, GameUpdate::GAME_MOVE);
         EXPECT_TRUE(ValidateMove(move, position.side));
         EXPECT_EQ(out.category, CAT_MIDGAME);
         EXPECT_EQ(out.depth_reached, 10);
@@ -286,7 +288,7 @@ TEST_F(MidgameTest, NewGameLeavesNothingBehind) {
         NewGame();
         Load(position);
         Assessment out;
-        const int move = Deepen(position.side, 10, &out, GAME_MOVE);
+        const int move = Deepen(position.side, 10, &out, GameUpdate::GAME_MOVE);
         return std::vector<int>{static_cast<int>(NormaliseBigCount(&counters.node_count)),
                                 static_cast<int>(counters.eval_count.units), move, out.score};
     };
@@ -300,7 +302,7 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
     Load(position);
     const SearchState before = SearchState::Take();
     Assessment completed;
-    const int completed_move = Deepen(position.side, 5, &completed, GAME_MOVE);
+    const int completed_move = Deepen(position.side, 5, &completed, GameUpdate::GAME_MOVE);
     const int completed_score = midgame_state.last_search_score;
     const int recorded = midgame_state.iteration_scores[pos.placed_count + 5];
     struct Flag {
@@ -312,7 +314,8 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
         *stop.flag = 1;
         Assessment out;
         midgame_state.iteration_done[pos.placed_count + 6] = 0;
-        EXPECT_EQ(RunMidgameSearch(position.side, 6, GAME_MOVE, &out), completed_move) << stop.name;
+        EXPECT_EQ(RunMidgameSearch(position.side, 6, GameUpdate::GAME_MOVE, &out), completed_move)
+            << stop.name;
         EXPECT_EQ(out.category, completed.category);
         EXPECT_EQ(out.score, completed.score);
         EXPECT_EQ(out.depth_reached, 5);
@@ -329,7 +332,7 @@ TEST_F(MidgameTest, AStoppedIterationAnswersWithTheLastCompletedOne) {
     Load(position);
     polling.search_aborted = 1;
     Assessment out;
-    EXPECT_EQ(RunMidgameSearch(position.side, 4, GAME_MOVE, &out), PASS_MOVE);
+    EXPECT_EQ(RunMidgameSearch(position.side, 4, GameUpdate::GAME_MOVE, &out), PASS_MOVE);
     EXPECT_EQ(out.category, CAT_INTERRUPTED);
     EXPECT_EQ(midgame_state.last_search_score, ABORT_SCORE);
     EXPECT_EQ(search_state.pv_length[0], 0);
@@ -343,10 +346,11 @@ TEST_F(MidgameTest, AStoppedCutProbeProvesNothingAndStoresNothing) {
     Load(position);
     ASSERT_EQ(cut_plans[10].tries, 2);
     polling.search_aborted = 1;
-    EXPECT_EQ(MidgameNodeSearch(6, 16, position.side, -200, 200, USE_TABLE, SELECTIVE, PASS_ALLOWED),
+    EXPECT_EQ(MidgameNodeSearch(6, 16, position.side, -200, 200, TableUse::USE_TABLE, Selection::SELECTIVE,
+                                PassRule::PASS_ALLOWED),
               ABORT_SCORE);
     polling.search_aborted = 0;
-    EXPECT_EQ(ProbeTransposition(MIDGAME_SLOTS).draft, 0);
+    EXPECT_EQ(ProbeTransposition(TableSlots::MIDGAME_SLOTS).draft, 0);
 }
 
 // The polls hand the stop request to another thread at the third poll and wait until it is written;
@@ -372,7 +376,8 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
     polling.analysis_count = 1;
     polling.analysis_list[0] = AnalysedMove{};
     polling.analysis_list[0].move = 11;
-    MakeAssessment(&polling.analysis_list[0].assessment, CAT_MIDGAME, OUTCOME_OPEN, 0, 0.0, 1, NOT_FROM_BOOK);
+    MakeAssessment(&polling.analysis_list[0].assessment, CAT_MIDGAME, OUTCOME_OPEN, 0, 0.0, 1,
+                   BookBased::NOT_FROM_BOOK);
     ResetReportCache();
     polling.analysis_callback = [](int, int, int, MoveEvaluation) {
         polling.analysis_list[0].assessment.depth_reached++; // so that the next poll reports again
@@ -388,7 +393,7 @@ TEST_F(MidgameTest, AStopRequestFromAnotherThreadEndsTheSearchAtTheNextPoll) {
     Load(position);
     const SearchState before = SearchState::Take();
     Assessment out;
-    RunMidgameSearch(position.side, 14, GAME_MOVE, &out);
+    RunMidgameSearch(position.side, 14, GameUpdate::GAME_MOVE, &out);
     writer.join();
     EXPECT_EQ(polls, 3);
     EXPECT_EQ(polling.search_aborted, 1);
@@ -410,26 +415,30 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     struct Case {
         const char* name;
         bool root;
-        int flags, draft, selectivity, selective;
+        int flags, draft, selectivity;
+        Selection selective;
         bool answers;
     };
     const Case cases[] = {
-        {"exact, draft 4", false, TT_MIDGAME | TT_EXACT, 4, 0, 0, true},
-        {"exact, deeper draft", false, TT_MIDGAME | TT_EXACT, 6, 0, 0, true},
-        {"draft r - 1", false, TT_MIDGAME | TT_EXACT, 3, 0, 0, false},
-        {"selective entry, full-width node", false, TT_MIDGAME | TT_EXACT, 4, 1, 0, false},
-        {"selective entry, selective node", false, TT_MIDGAME | TT_EXACT, 4, 1, 1, true},
-        {"endgame entry", false, TT_ENDGAME | TT_EXACT, 4, 0, 0, false},
-        {"lower bound above beta", false, TT_MIDGAME | TT_LOWER, 4, 0, 0, true},
-        {"lower bound, root", true, TT_MIDGAME | TT_LOWER, 4, 0, 0, false},
-        {"exact, root", true, TT_MIDGAME | TT_EXACT, 4, 0, 0, true},
+        {"exact, draft 4", false, TT_MIDGAME | TT_EXACT, 4, 0, Selection::FULL_WIDTH, true},
+        {"exact, deeper draft", false, TT_MIDGAME | TT_EXACT, 6, 0, Selection::FULL_WIDTH, true},
+        {"draft r - 1", false, TT_MIDGAME | TT_EXACT, 3, 0, Selection::FULL_WIDTH, false},
+        {"selective entry, full-width node", false, TT_MIDGAME | TT_EXACT, 4, 1, Selection::FULL_WIDTH,
+         false},
+        {"selective entry, selective node", false, TT_MIDGAME | TT_EXACT, 4, 1, Selection::SELECTIVE, true},
+        {"endgame entry", false, TT_ENDGAME | TT_EXACT, 4, 0, Selection::FULL_WIDTH, false},
+        {"lower bound above beta", false, TT_MIDGAME | TT_LOWER, 4, 0, Selection::FULL_WIDTH, true},
+        {"lower bound, root", true, TT_MIDGAME | TT_LOWER, 4, 0, Selection::FULL_WIDTH, false},
+        {"exact, root", true, TT_MIDGAME | TT_EXACT, 4, 0, Selection::FULL_WIDTH, true},
     };
     const int planted = 20000; // far from any value of the position
     for (const Case& c : cases) {
         ClearDrafts();
-        StoreTransposition(MIDGAME_SLOTS, planted, move, c.flags, c.draft, c.selectivity);
-        const int v = c.root ? MidgameRootPass(0, 4, side, -500, 500, USE_TABLE, c.selective, PASS_ALLOWED)
-                             : MidgameNodeSearch(0, 4, side, -500, 500, USE_TABLE, c.selective, PASS_ALLOWED);
+        StoreTransposition(TableSlots::MIDGAME_SLOTS, planted, move, c.flags, c.draft, c.selectivity);
+        const int v = c.root ? MidgameRootPass(0, 4, side, -500, 500, TableUse::USE_TABLE, c.selective,
+                                               PassRule::PASS_ALLOWED)
+                             : MidgameNodeSearch(0, 4, side, -500, 500, TableUse::USE_TABLE, c.selective,
+                                                 PassRule::PASS_ALLOWED);
         if (c.answers) {
             EXPECT_EQ(v, planted) << c.name;
             EXPECT_EQ(search_state.pv[0][0], move) << c.name;
@@ -439,18 +448,19 @@ TEST_F(MidgameTest, TableEntriesAnswerOnlyWhenDeepEnoughAndOfTheRightKind) {
     }
     // A miss never answers, and an entry whose move is not playable neither.
     ClearDrafts();
-    StoreTransposition(MIDGAME_SLOTS, planted, NO_TABLE_MOVE, TT_MIDGAME | TT_EXACT, 10, 0);
-    EXPECT_EQ(
-        std::clamp(MidgameNodeSearch(0, 4, side, -500, 500, USE_TABLE, FULL_WIDTH, PASS_ALLOWED), -500, 500),
-        std::clamp(honest, -500, 500));
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, planted, NO_TABLE_MOVE, TT_MIDGAME | TT_EXACT, 10, 0);
+    EXPECT_EQ(std::clamp(MidgameNodeSearch(0, 4, side, -500, 500, TableUse::USE_TABLE, Selection::FULL_WIDTH,
+                                           PassRule::PASS_ALLOWED),
+                         -500, 500),
+              std::clamp(honest, -500, 500));
 }
 
 TEST_F(MidgameTest, TheStartPositionSearchesOneMoveAndStoresItExact) {
     Load({test_support::START_POSITION, SQ_BLACK});
     Assessment out;
-    const int move = RunMidgameSearch(SQ_BLACK, 4, LOOK_AHEAD, &out);
+    const int move = RunMidgameSearch(SQ_BLACK, 4, GameUpdate::LOOK_AHEAD, &out);
     EXPECT_TRUE(ValidateMove(move, SQ_BLACK));
-    const TableEntry entry = ProbeTransposition(MIDGAME_SLOTS);
+    const TableEntry entry = ProbeTransposition(TableSlots::MIDGAME_SLOTS);
     EXPECT_EQ(entry.draft, 1);
     EXPECT_EQ(entry.flags, TT_MIDGAME | TT_EXACT);
     EXPECT_EQ(entry.moves[0], move);
@@ -495,7 +505,7 @@ TEST_F(MidgameTest, DepthOnePrefersMovesThatDoNotLoseAtOnce) {
         }
         const int expected_move = best_safe_move != 0 ? best_safe_move : best_move;
         Assessment out;
-        EXPECT_EQ(RunMidgameSearch(SQ_BLACK, 1, LOOK_AHEAD, &out), expected_move) << text;
+        EXPECT_EQ(RunMidgameSearch(SQ_BLACK, 1, GameUpdate::LOOK_AHEAD, &out), expected_move) << text;
         EXPECT_EQ(midgame_state.last_search_score, best_safe_move != 0 ? best_safe : best) << text;
         differing += expected_move != best_move;
     }
@@ -507,10 +517,10 @@ TEST_F(MidgameTest, IterationScoresAreRecordedOnlyWithUpdate) {
     Load(position);
     Assessment out;
     const int p = pos.placed_count;
-    Deepen(position.side, 4, &out, LOOK_AHEAD);
+    Deepen(position.side, 4, &out, GameUpdate::LOOK_AHEAD);
     for (int k = 0; k < ITERATION_SLOTS; k++) EXPECT_EQ(midgame_state.iteration_done[k], 0);
     EXPECT_EQ(out.score, midgame_state.last_search_score);
-    Deepen(position.side, 4, &out, GAME_MOVE);
+    Deepen(position.side, 4, &out, GameUpdate::GAME_MOVE);
     const int sign = position.side == SQ_BLACK ? 1 : -1;
     EXPECT_EQ(midgame_state.iteration_done[p + 3], 1);
     EXPECT_EQ(midgame_state.iteration_done[p + 4], 1);
@@ -520,25 +530,25 @@ TEST_F(MidgameTest, IterationScoresAreRecordedOnlyWithUpdate) {
               sign * ((midgame_state.iteration_scores[p + 4] + midgame_state.iteration_scores[p + 3]) / 2));
     // A later search of the same end ply replaces the record.
     midgame_state.iteration_scores[p + 4] = 12345;
-    RunMidgameSearch(position.side, 4, GAME_MOVE, &out);
+    RunMidgameSearch(position.side, 4, GameUpdate::GAME_MOVE, &out);
     EXPECT_EQ(midgame_state.iteration_scores[p + 4], sign * midgame_state.last_search_score);
 }
 
 TEST_F(MidgameTest, BudgetStopFollowsTheBudgetSwitch) {
-    for (int on : {0, 1}) {
+    for (Switch on : {Switch::SWITCH_OFF, Switch::SWITCH_ON}) {
         SetBudgetChecks(on);
         ClearBudgetStop();
         RaiseBudgetStop();
-        EXPECT_EQ(BudgetStopped(), on);
+        EXPECT_EQ(BudgetStopped(), on == Switch::SWITCH_ON);
     }
     // An iteration past its budget raises the stop when checks are on.
     StartMoveClock(100.0);
     timing.move_budget = -1.0;
-    SetBudgetChecks(SWITCH_ON);
+    SetBudgetChecks(Switch::SWITCH_ON);
     ClearBudgetStop();
     Load({test_support::START_POSITION, SQ_BLACK});
     Assessment out;
-    RunMidgameSearch(SQ_BLACK, 2, GAME_MOVE, &out);
+    RunMidgameSearch(SQ_BLACK, 2, GameUpdate::GAME_MOVE, &out);
     EXPECT_EQ(BudgetStopped(), 1);
     timing.move_budget = 0.0;
 }
@@ -560,10 +570,10 @@ TEST_F(MidgameTest, NoiseLeavesDecidedScoresAlone) {
         nonzero += noise != 0;
     }
     EXPECT_GT(nonzero, 0);
-    SetNoiseEnabled(SWITCH_OFF);
+    SetNoiseEnabled(Switch::SWITCH_OFF);
     DrawEvaluationNoise();
     for (int noise : midgame_state.evaluation_noise) EXPECT_EQ(noise, 0);
-    SetNoiseEnabled(SWITCH_ON);
+    SetNoiseEnabled(Switch::SWITCH_ON);
     SetNoiseAmplitude(0);
     DrawEvaluationNoise();
 }

@@ -64,7 +64,7 @@ protected:
     }
     void SetUp() override {
         SeedRandom(1);
-        DrawHashCodes(CLEAR_DRAFTS);
+        DrawHashCodes(DraftClearing::CLEAR_DRAFTS);
         ResetUndoStack();
         ResetMoveOrder();
         std::memset(search_state.move_scores, 0, sizeof search_state.move_scores);
@@ -239,10 +239,10 @@ TEST_F(SearchTest, ExtendPvFollowsUsableTableEntries) {
     // The table: after f5 White's best is d6 (exact, draft 3); after f5 d6 Black's best is c3 but only as a
     // lower bound from a selective search.
     SetUpPosition(START_POSITION, SQ_BLACK);
-    ApplyMove(SQ_BLACK, 56, HASH_UPDATED);
-    StoreTransposition(MIDGAME_SLOTS, 0, 64, TT_MIDGAME | TT_EXACT, 3, 0);
-    ApplyMove(SQ_WHITE, 64, HASH_UPDATED);
-    StoreTransposition(MIDGAME_SLOTS, 0, 33, TT_MIDGAME | TT_LOWER, 3, 1);
+    ApplyMove(SQ_BLACK, 56, HashUpdate::HASH_UPDATED);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 0, 64, TT_MIDGAME | TT_EXACT, 3, 0);
+    ApplyMove(SQ_WHITE, 64, HashUpdate::HASH_UPDATED);
+    StoreTransposition(TableSlots::MIDGAME_SLOTS, 0, 33, TT_MIDGAME | TT_LOWER, 3, 1);
     RetractMove(SQ_WHITE, 64);
     RetractMove(SQ_BLACK, 56);
 
@@ -260,24 +260,24 @@ TEST_F(SearchTest, ExtendPvFollowsUsableTableEntries) {
         const BoardSnapshot before = BoardSnapshot::Take();
         const int first[] = {56, 34};
         SetPv(first, 2);
-        ExtendPvFromTable(SQ_BLACK, MIDGAME_SLOTS, c.flag_mask, c.max_selectivity);
+        ExtendPvFromTable(SQ_BLACK, TableSlots::MIDGAME_SLOTS, c.flag_mask, c.max_selectivity);
         EXPECT_EQ(Row0(), c.expected);
         EXPECT_TRUE(BoardSnapshot::Take() == before);
     }
     // Entries stored in midgame mode are not seen in endgame mode.
     const int first[] = {56};
     SetPv(first, 1);
-    ExtendPvFromTable(SQ_BLACK, ENDGAME_SLOTS, TT_EXACT, 12345678);
+    ExtendPvFromTable(SQ_BLACK, TableSlots::ENDGAME_SLOTS, TT_EXACT, 12345678);
     EXPECT_EQ(Row0(), (std::vector<int>{56}));
 }
 
 TEST_F(SearchTest, ExtendPvWithAnEmptyTableKeepsTheFirstMoveOnly) {
     const int first[] = {56, 64, 33};
     SetPv(first, 3);
-    ExtendPvFromTable(SQ_BLACK, MIDGAME_SLOTS, TT_EXACT, 12345678);
+    ExtendPvFromTable(SQ_BLACK, TableSlots::MIDGAME_SLOTS, TT_EXACT, 12345678);
     EXPECT_EQ(Row0(), (std::vector<int>{56}));
     ClearPv();
-    ExtendPvFromTable(SQ_BLACK, MIDGAME_SLOTS, TT_EXACT, 12345678);
+    ExtendPvFromTable(SQ_BLACK, TableSlots::MIDGAME_SLOTS, TT_EXACT, 12345678);
     EXPECT_EQ(Row0(), std::vector<int>{});
 }
 
@@ -288,7 +288,7 @@ TEST_F(SearchTest, ExtendPvAfterALeadingPassLeavesTheHashAsItWas) {
     const BoardSnapshot before = BoardSnapshot::Take();
     const int first[] = {11};
     SetPv(first, 1);
-    ExtendPvFromTable(SQ_WHITE, MIDGAME_SLOTS, TT_EXACT, 12345678);
+    ExtendPvFromTable(SQ_WHITE, TableSlots::MIDGAME_SLOTS, TT_EXACT, 12345678);
     EXPECT_EQ(Row0(), (std::vector<int>{11}));
     EXPECT_TRUE(BoardSnapshot::Take() == before);
 }
@@ -317,8 +317,8 @@ TEST_F(SearchTest, NegatedPublicationTurnsTheAssessmentAround) {
     };
     for (const Case& c : cases) {
         Assessment a;
-        MakeAssessment(&a, CAT_EXACT, c.outcome, c.score, 0.5, 9, FROM_BOOK);
-        SetAssessmentNegate(SWITCH_ON);
+        MakeAssessment(&a, CAT_EXACT, c.outcome, c.score, 0.5, 9, BookBased::FROM_BOOK);
+        SetAssessmentNegate(Switch::SWITCH_ON);
         SetCurrentAssessment(&a);
         Assessment out;
         GetCurrentAssessment(&out);
@@ -328,7 +328,7 @@ TEST_F(SearchTest, NegatedPublicationTurnsTheAssessmentAround) {
         EXPECT_EQ(out.depth_reached, 9);
         EXPECT_EQ(out.certainty, 0.5);
         EXPECT_EQ(out.book_based, 1);
-        SetAssessmentNegate(SWITCH_OFF);
+        SetAssessmentNegate(Switch::SWITCH_OFF);
         SetCurrentAssessment(&a);
         GetCurrentAssessment(&out);
         EXPECT_EQ(out.outcome, c.outcome);

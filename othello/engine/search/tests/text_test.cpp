@@ -15,10 +15,12 @@
 
 namespace {
 
+// book and brief as the cases give them, 0 or 1.
 std::string Text(int category, int outcome, int score, double certainty, int book, int brief) {
     Assessment a;
-    MakeAssessment(&a, category, outcome, score, certainty, 0, book);
-    char* text = AssessmentText(a, brief);
+    MakeAssessment(&a, category, outcome, score, certainty, 0,
+                   book ? BookBased::FROM_BOOK : BookBased::NOT_FROM_BOOK);
+    char* text = AssessmentText(a, brief ? TextForm::BRIEF_TEXT : TextForm::FULL_TEXT);
     std::string result = text;
     free(text);
     return result;
@@ -177,14 +179,14 @@ TEST_F(TextStatusLineTest, FlushWritesPendingTextToFilesButNeverToTheConsole) {
     FILE* file = tmpfile();
     ASSERT_NE(file, nullptr);
     StatusPrintf("%s", "first");
-    FlushStatusLine(file, FLUSH_IF_NEW);
+    FlushStatusLine(file, FlushRule::FLUSH_IF_NEW);
     EXPECT_STREQ(LastStatusLine(), "first");
     EXPECT_EQ(texts.status_length, 0);
-    EXPECT_STREQ(texts.status_line, "first"); // the text stays until the next clear
-    FlushStatusLine(file, FLUSH_IF_NEW);      // nothing new: nothing written
-    FlushStatusLine(file, FLUSH_ALWAYS);      // forced: written again
+    EXPECT_STREQ(texts.status_line, "first");       // the text stays until the next clear
+    FlushStatusLine(file, FlushRule::FLUSH_IF_NEW); // nothing new: nothing written
+    FlushStatusLine(file, FlushRule::FLUSH_ALWAYS); // forced: written again
     ClearStatusLine();
-    FlushStatusLine(file, FLUSH_ALWAYS); // an empty line is never written
+    FlushStatusLine(file, FlushRule::FLUSH_ALWAYS); // an empty line is never written
     ProgressPrintf("[%d,%d]:", -2, 3);
     FlushProgressLine(file);
     EXPECT_EQ(texts.progress_pending, 0);
@@ -193,13 +195,14 @@ TEST_F(TextStatusLineTest, FlushWritesPendingTextToFilesButNeverToTheConsole) {
 
     testing::internal::CaptureStdout();
     StatusPrintf("%s", "second");
-    FlushStatusLine(stdout, FLUSH_ALWAYS);
+    FlushStatusLine(stdout, FlushRule::FLUSH_ALWAYS);
     FlushProgressLine(stdout);
     PrintMove(stdout, 34);
     search_state.completed_pv[0] = 34;
     search_state.completed_pv_length = 1;
     PrintPV(stdout);
-    PrintBoard(stdout, pos.board, SQ_BLACK, PART_SHOWN, PART_SHOWN, PART_SHOWN);
+    PrintBoard(stdout, pos.board, SQ_BLACK, PanelPart::PART_SHOWN, PanelPart::PART_SHOWN,
+               PanelPart::PART_SHOWN);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_STREQ(LastStatusLine(), "second"); // a console flush still keeps the line
 }
@@ -283,7 +286,7 @@ std::string Panel(const std::string& panel) {
 }
 
 TEST_F(TextTest, PlainBoard) {
-    PrintBoard(file, cells, SQ_BLACK, PART_HIDDEN, PART_HIDDEN, PART_HIDDEN);
+    PrintBoard(file, cells, SQ_BLACK, PanelPart::PART_HIDDEN, PanelPart::PART_HIDDEN, PanelPart::PART_HIDDEN);
     const std::vector<std::string> expected = {
         "",     "         a b c d e f g h",  "",           Row(1) + "Black    ",
         Row(2), Row(3) + " (*)     2 discs", Row(4, ROW4), Row(5, ROW5) + "White    ",
@@ -302,7 +305,7 @@ TEST_F(TextTest, BoardWithPanelAndRecord) {
     game_record.game_record_black[1] = 33;
     game_record.game_record_white[1] = -1;
     game_record.game_record_black[2] = 34;
-    PrintBoard(file, cells, SQ_WHITE, PART_SHOWN, PART_SHOWN, PART_SHOWN);
+    PrintBoard(file, cells, SQ_WHITE, PanelPart::PART_SHOWN, PanelPart::PART_SHOWN, PanelPart::PART_SHOWN);
     const std::vector<std::string> expected = {
         "",
         "         a b c d e f g h",
@@ -322,7 +325,7 @@ TEST_F(TextTest, BoardWithPanelAndRecord) {
     fclose(file);
     file = tmpfile();
     SetGameRecordLength(0);
-    PrintBoard(file, cells, SQ_BLACK, PART_HIDDEN, PART_HIDDEN, PART_SHOWN);
+    PrintBoard(file, cells, SQ_BLACK, PanelPart::PART_HIDDEN, PanelPart::PART_HIDDEN, PanelPart::PART_SHOWN);
     EXPECT_EQ(Lines()[9], Row(7) + "-2.25    2 discs");
     // A record length out of range is held to the record's size.
     SetGameRecordLength(1000);
@@ -333,8 +336,8 @@ TEST_F(TextTest, BoardWithPanelAndRecord) {
 
 TEST_F(TextTest, RecordAtTheLastPairStaysInsideTheRecord) {
     SetGameRecordLength(GAME_RECORD_SIZE);
-    PrintBoard(file, cells, SQ_WHITE, PART_SHOWN, PART_HIDDEN,
-               PART_HIDDEN); // asks for pair 61 on the last row
+    PrintBoard(file, cells, SQ_WHITE, PanelPart::PART_SHOWN, PanelPart::PART_HIDDEN,
+               PanelPart::PART_HIDDEN); // asks for pair 61 on the last row
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_NE(lines[3].find("54. "), std::string::npos);

@@ -10,7 +10,7 @@ namespace {
 class TimeControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetTimeChecks(SWITCH_ON);
+        SetTimeChecks(Switch::SWITCH_ON);
         ClearTimeAccounts();
         ResetClock();
     }
@@ -68,11 +68,11 @@ TEST_F(TimeControlTest, HardLimitTurnsAtSixteenSeventhsOfTheBudget) {
     EXPECT_TRUE(HardLimitReached(0.9));
     clock.Advance(2);
     EXPECT_TRUE(HardLimitReached(1.0));
-    SetTimeChecks(SWITCH_OFF);
+    SetTimeChecks(Switch::SWITCH_OFF);
     clock.Advance(1000000);
     EXPECT_FALSE(HardLimitReached(1.0));
     EXPECT_FALSE(HardLimitReached(0.0));
-    SetTimeChecks(SWITCH_ON);
+    SetTimeChecks(Switch::SWITCH_ON);
     SetHardLimit(0.45);
     EXPECT_TRUE(HardLimitReached(0.4));
 }
