@@ -6,6 +6,7 @@
 // no clean-up. Values already set are kept.
 #include <csignal>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
