@@ -363,7 +363,7 @@ TEST_F(DataCheckTest, EveryFileTheTypesNameThatTheFolderLacksIsListedWithItsLine
 // moved, with the reason; the check does not fail for it.
 TEST_F(DataCheckTest, ATypeListDepartingFromTheSavedOrderIsWarnedOfWhereItFirstDeparts) {
     const std::vector<std::string> saved = SavedTypeOrder();
-    ASSERT_EQ(saved.size(), 33u);
+    ASSERT_GE(saved.size(), 33u); // the fixed types, the demo's and the enemy's; new ones may follow
     EXPECT_EQ(saved[0], "R0MISSILE");
     EXPECT_EQ(saved[23], "WRECK");
     EXPECT_EQ(ParseTypeOrder("# a comment\r\nA\r\n\nB \n"), (std::vector<std::string>{"A", "B"}));
@@ -379,21 +379,24 @@ TEST_F(DataCheckTest, ATypeListDepartingFromTheSavedOrderIsWarnedOfWhereItFirstD
     const auto replace = [](std::string& text, const std::string& from, const std::string& to) {
         text.replace(text.find(from), from.size(), to);
     };
-    // A new type listed at `at` (before or after the named entry) with a block of its own.
-    const auto add_scout = [&](std::string& text, const std::string& before, const std::string& after) {
-        replace(text, before + after, before + "\titem(SCOUT)\r\n" + after);
+    // A new type listed between the two lines given, with a block of its own.
+    const auto add_type = [&](std::string& text, const std::string& before, const std::string& after) {
+        replace(text, before + after, before + "\titem(ADDED)\r\n" + after);
         text.insert(text.rfind("\nEND") + 1,
-                    "ENTITYBEGIN\r\n\ttype(SCOUT)\r\n\tname(Scout)\r\nENTITYEND\r\n");
+                    "ENTITYBEGIN\r\n\ttype(ADDED)\r\n\tname(Added)\r\nENTITYEND\r\n");
     };
+    const std::string last = "\titem(" + saved.back() + ")\r\n";
+    const size_t end = saved.size() - 1;
     const std::vector<OrderCase> cases = {
         {"as shipped", [](std::string&) {}, "", ""},
-        {"a type appended", [&](std::string& t) { add_scout(t, "\titem(EGUNSHIP)\r\n", "ENTITYLISTEND"); },
-         "", ""},
+        {"a type appended", [&](std::string& t) { add_type(t, last, "ENTITYLISTEND"); }, "", ""},
         {"a type put before WRECK",
-         [&](std::string& t) { add_scout(t, "\titem(GUNSHIP)\r\n", "\titem(WRECK)"); }, "item(SCOUT)",
-         "slot 23 holds SCOUT where the saves made so far hold WRECK"},
-        {"the last type taken out", [&](std::string& t) { replace(t, "\titem(EGUNSHIP)\r\n", ""); },
-         "item(ETANK)", "the type list ends before slot 32, which holds EGUNSHIP in the saves made so far"},
+         [&](std::string& t) { add_type(t, "\titem(GUNSHIP)\r\n", "\titem(WRECK)"); }, "item(ADDED)",
+         "slot 23 holds ADDED where the saves made so far hold WRECK"},
+        {"the last type taken out", [&](std::string& t) { replace(t, last, ""); },
+         "item(" + saved[end - 1] + ")",
+         "the type list ends before slot " + std::to_string(end) + ", which holds " + saved.back() +
+             " in the saves made so far"},
         {"two types swapped",
          [&](std::string& t) {
              replace(t, "item(TANK)\r\n\titem(GUNSHIP)", "item(GUNSHIP)\r\n\titem(TANK)");
