@@ -135,8 +135,8 @@ const EntityByte ENTITY_BYTES[] = {
     {276, &Entity::smoke_timer}};
 // The signed bytes: the type, which must be listed (an entity is only ever made of a listed type), and the
 // enemy builder's order (looked up through TypeAt; 0 none).
-constexpr size_t ENTITY_TYPE_OFFSET = 184;
-constexpr size_t ENTITY_BUILD_OFFSET = 304;
+constexpr size_t ENTITY_TYPE_OFFSET = SAVE_ENTITY_TYPE;
+constexpr size_t ENTITY_BUILD_OFFSET = SAVE_ENTITY_BUILD_ORDER;
 
 bool In(int32_t v, Range r) {
     return v >= r.low && v <= r.high;
@@ -183,9 +183,10 @@ void PutEntity(const Entity& e, bool has_next, uint8_t* r) {
     r[ENTITY_TYPE_OFFSET] = static_cast<uint8_t>(e.type);
     r[ENTITY_BUILD_OFFSET] = static_cast<uint8_t>(e.pending_build);
     // The pointer words.
-    const int32_t pointers[][2] = {{132, e.name ? 1 : 0},      {280, e.coarse_path ? 1 : 0},
-                                   {284, e.fine_path ? 1 : 0}, {288, e.production ? 1 : 0},
-                                   {292, has_next ? 1 : 0},    {296, e.anim ? 1 : 0}};
+    const int32_t pointers[][2] = {
+        {SAVE_ENTITY_NAME_WORD, e.name ? 1 : 0},           {SAVE_ENTITY_PATH_WORD, e.coarse_path ? 1 : 0},
+        {SAVE_ENTITY_FINE_PATH_WORD, e.fine_path ? 1 : 0}, {SAVE_ENTITY_QUEUE_WORD, e.production ? 1 : 0},
+        {SAVE_ENTITY_NEXT_WORD, has_next ? 1 : 0},         {SAVE_ENTITY_ANIM_WORD, e.anim ? 1 : 0}};
     for (const auto& f : pointers) Put(r, static_cast<size_t>(f[0]), f[1]);
 }
 
@@ -396,10 +397,10 @@ bool ReadEntity(Reader& r, SaveContents* out, bool first, bool* more) {
     for (const EntityByte& f : ENTITY_BYTES) e.*f.member = p[f.offset];
     e.type = static_cast<int8_t>(p[ENTITY_TYPE_OFFSET]);
     e.pending_build = static_cast<int8_t>(p[ENTITY_BUILD_OFFSET]);
-    s.has_name = Field(p, 132) != 0;
-    const bool has_path = Field(p, 280) != 0;
-    s.has_queue = Field(p, 288) != 0;
-    *more = Field(p, 292) != 0;
+    s.has_name = Field(p, SAVE_ENTITY_NAME_WORD) != 0;
+    const bool has_path = Field(p, SAVE_ENTITY_PATH_WORD) != 0;
+    s.has_queue = Field(p, SAVE_ENTITY_QUEUE_WORD) != 0;
+    *more = Field(p, SAVE_ENTITY_NEXT_WORD) != 0;
     // 1. The marker of an empty list: the only record, with nothing attached.
     if (e.type == SAVE_NO_ENTITY_TYPE && first && !*more && !has_path && !s.has_queue && !s.has_name)
         return true;
@@ -587,7 +588,7 @@ void WriteEntities(Writer& w) {
     while (kept && kept->retired) kept = kept->next;
     if (!kept) {
         uint8_t r[SAVE_ENTITY_BYTES] = {};
-        r[184] = static_cast<uint8_t>(SAVE_NO_ENTITY_TYPE);
+        r[SAVE_ENTITY_TYPE] = static_cast<uint8_t>(SAVE_NO_ENTITY_TYPE);
         w.Bytes(r, sizeof r);
     }
     for (const Entity* e = kept; e;) {
