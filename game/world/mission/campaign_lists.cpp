@@ -126,8 +126,8 @@ int StartEpisode(int n) {
         run.current_episode = 0;
         ReloadFirstSequence();
         QueueClear(queue);
-        QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-        QueuePush(queue, QUEUE_MENU, nullptr, false);
+        QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, QueueEnd::BACK);
+        QueuePush(queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
         return EPISODE_CAMPAIGN_OVER;
     }
     run.current_episode = n;
@@ -151,24 +151,24 @@ int StartEpisode(int n) {
     // 4. The whole episode: out of the main menu, each entry, then the next episode and the way back.
     LoadSequence(e.sequence);
     QueueClear(queue);
-    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
+    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, QueueEnd::BACK);
     for (int i = 0; i < run.sequence_count; ++i) {
         const char* name = run.sequence_entries[i].name;
         if (!run.sequence_entries[i].is_map) {
-            QueuePush(queue, QUEUE_SCRIPT, name, false);
+            QueuePush(queue, QUEUE_SCRIPT, name, QueueEnd::BACK);
             continue;
         }
-        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, false);
-        QueuePush(queue, QUEUE_BRIEFING, name, false);
-        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_OUT_SCRIPT, false);
-        QueuePush(queue, QUEUE_MISSION, name, false);
-        QueuePush(queue, QUEUE_END_MISSION, name, false);
+        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, QueueEnd::BACK);
+        QueuePush(queue, QUEUE_BRIEFING, name, QueueEnd::BACK);
+        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_OUT_SCRIPT, QueueEnd::BACK);
+        QueuePush(queue, QUEUE_MISSION, name, QueueEnd::BACK);
+        QueuePush(queue, QUEUE_END_MISSION, name, QueueEnd::BACK);
     }
     assert(n + 1 <= MAX_EPISODES);
     std::snprintf(run.episode_number_text, sizeof run.episode_number_text, "%u",
                   static_cast<unsigned short>(n + 1));
-    QueuePush(queue, QUEUE_EPISODE, run.episode_number_text, false);
-    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-    QueuePush(queue, QUEUE_MENU, nullptr, false);
+    QueuePush(queue, QUEUE_EPISODE, run.episode_number_text, QueueEnd::BACK);
+    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, QueueEnd::BACK);
+    QueuePush(queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
     return EPISODE_STARTED;
 }

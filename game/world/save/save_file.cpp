@@ -142,6 +142,9 @@ bool In(int32_t v, Range r) {
     return v >= r.low && v <= r.high;
 }
 
+// Whether a condition list's nodes carry message texts (only the events' do).
+enum class ConditionTexts { NONE, MESSAGES };
+
 // Texts of the last applied save (entity names, event messages, queue texts): the world refers to them and
 // does not own them.
 std::deque<std::string> loaded_texts;
@@ -190,13 +193,13 @@ void PutEntity(const Entity& e, bool has_next, uint8_t* r) {
     for (const auto& f : pointers) Put(r, static_cast<size_t>(f[0]), f[1]);
 }
 
-void WriteConditions(Writer& w, const ConditionList& list, bool messages) {
+void WriteConditions(Writer& w, const ConditionList& list, ConditionTexts messages) {
     w.Pointer(list.head);
     w.Word(static_cast<uint32_t>(list.countdown_end));
     w.Word(static_cast<uint32_t>(list.countdown_result));
     for (const ConditionNode* n = list.head; n; n = n->next) {
         uint8_t r[SAVE_CONDITION_BYTES] = {};
-        const bool text = messages && n->message;
+        const bool text = messages == ConditionTexts::MESSAGES && n->message;
         const int32_t fields[][2] = {
             {0, text ? 1 : 0}, {4, n->x},        {8, n->y},       {20, n->threshold},   {24, n->count},
             {28, n->subject},  {32, n->trigger}, {36, n->action}, {40, n->p1},          {44, n->p2},
@@ -467,7 +470,7 @@ bool ReadQueue(Reader& r, SaveContents* out) {
 // The rules' values are only compared (the triggers, the countdown in mission seconds), looked up (a
 // spawn's type) or handed to CreateEntity, which clamps the position, so they are read as they stand. Win
 // and lose nodes carry no message: no text follows them.
-bool ReadConditions(Reader& r, SavedConditionList* list, bool messages, const char* what) {
+bool ReadConditions(Reader& r, SavedConditionList* list, ConditionTexts messages, const char* what) {
     const uint8_t* h = r.Take(SAVE_LIST_HEADER_BYTES, what);
     if (!h) return false;
     list->countdown_end = Field(h, 4);
@@ -478,7 +481,7 @@ bool ReadConditions(Reader& r, SavedConditionList* list, bool messages, const ch
         SavedCondition c;
         ConditionNode& n = c.node;
         n = ConditionNode{};
-        c.has_message = messages && Field(p, 0) != 0;
+        c.has_message = messages == ConditionTexts::MESSAGES && Field(p, 0) != 0;
         n.x = Field(p, 4);
         n.y = Field(p, 8);
         n.threshold = Field(p, 20);
@@ -657,9 +660,9 @@ void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
     // 6. The script queue.
     WriteQueue(w);
     // 7. The rules; only events carry messages.
-    WriteConditions(w, mission.win_conditions, false);
-    WriteConditions(w, mission.lose_conditions, false);
-    WriteConditions(w, mission.mission_events, true);
+    WriteConditions(w, mission.win_conditions, ConditionTexts::NONE);
+    WriteConditions(w, mission.lose_conditions, ConditionTexts::NONE);
+    WriteConditions(w, mission.mission_events, ConditionTexts::MESSAGES);
     // 8. Fog.
     w.Bytes(mission.fog_grid, SAVE_FOG_BYTES);
 }
@@ -703,9 +706,9 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* er
         more = Field(p, 12) != 0;
     }
     // 6.-7. The script queue and the rules.
-    if (!ReadQueue(r, out) || !ReadConditions(r, &out->win, false, "the win conditions") ||
-        !ReadConditions(r, &out->lose, false, "the lose conditions") ||
-        !ReadConditions(r, &out->events, true, "the events"))
+    if (!ReadQueue(r, out) || !ReadConditions(r, &out->win, ConditionTexts::NONE, "the win conditions") ||
+        !ReadConditions(r, &out->lose, ConditionTexts::NONE, "the lose conditions") ||
+        !ReadConditions(r, &out->events, ConditionTexts::MESSAGES, "the events"))
         return false;
     // 8. Fog (each cell only compared with the three values); then nothing more.
     const uint8_t* g = r.Take(SAVE_FOG_BYTES, "the fog");
@@ -830,7 +833,8 @@ bool RestoreQueue(const SaveContents& c, std::deque<std::string>* texts) {
     if (flow.script_queue) {
         QueueClear(flow.script_queue);
         for (const SavedQueueEntry& q : c.queue)
-            if (!QueuePush(flow.script_queue, q.kind, q.has_text ? KeepText(q.text, texts) : nullptr, false))
+            if (!QueuePush(flow.script_queue, q.kind, q.has_text ? KeepText(q.text, texts) : nullptr,
+                           QueueEnd::BACK))
                 return false;
     }
     return true;

@@ -243,7 +243,7 @@ TEST_F(MissionFileTest, TheBriefingPartIsAllASavedGameReads) {
              "FRIENDLYRESOURCE 500\nEVENTSBEGIN\nevent 1 1 TANK TIME WIN w 5\nEVENTSEND\n");
     char error[MISSION_ERROR_SIZE];
     ASSERT_TRUE(ParseMissionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "m\\data.txt",
-                                 &plan, error, sizeof error, true))
+                                 &plan, error, sizeof error, MissionRead::BRIEFING_ONLY))
         << error;
     EXPECT_STREQ(plan.name, "First light");
     EXPECT_STREQ(plan.briefing, "Go.\\nNow*"); // edited in place when applied

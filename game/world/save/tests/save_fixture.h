@@ -166,7 +166,7 @@ protected:
         WriteFile(m + "\\occupancy.tga", MapTga(64, 64, occupancy, GreyColour));
         WriteFile(m + "\\data.txt", Bytes(DATA));
         GameSeedRandom(5);
-        ASSERT_TRUE(LoadMission(MISSION, true));
+        ASSERT_TRUE(LoadMission(MISSION, MissionRead::WHOLE));
         std::strcpy(flow.mission_folder, MISSION);
         flow.game_state = STATE_PLAYING;
         for (uint16_t& p : menu_thumbnail) p = 0x1234;

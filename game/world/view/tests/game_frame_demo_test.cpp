@@ -82,7 +82,7 @@ protected:
             if (bytes.empty()) GTEST_SKIP() << "the build has not made mission 2's maps yet: " << file;
             WriteFile(std::string("\\main\\missions\\mission2\\") + file, bytes);
         }
-        ASSERT_TRUE(LoadMission("\\main\\missions\\mission2", true));
+        ASSERT_TRUE(LoadMission("\\main\\missions\\mission2", MissionRead::WHOLE));
         flow.game_state = STATE_PLAYING;
     }
     void TearDown() override {

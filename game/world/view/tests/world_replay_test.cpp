@@ -111,7 +111,7 @@ protected:
         view.rally_cross = {-1, -1};
         run.settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
         GameSeedRandom(33);
-        ASSERT_TRUE(LoadMission(MISSION, true));
+        ASSERT_TRUE(LoadMission(MISSION, MissionRead::WHOLE));
         // The player's army south of the middle ford, the enemy's reserve by its base (it waits there in
         // the defending mode until the AI sends it as a wave).
         static const char* const player_types[] = {"TROOPER", "TROOPER", "TANK", "TROOPER", "GUNSHIP"};
