@@ -543,14 +543,14 @@ TEST_F(TessarinProgramTest, FocusLossStopsTheFlowAndTheMissionClock) {
     const uint64_t picture = HashBackBuffer(*main_screen);
     const int frames = PlatformDisplayState().frames_shown;
     // 1. Away for a minute: nothing runs, the display is suspended.
-    PlatformInjectFocus(false);
+    PlatformInjectFocus(Focus::LOST);
     Ticks(2000);
     EXPECT_TRUE(PlatformDisplayState().suspended);
     EXPECT_EQ(PlatformDisplayState().frames_shown, frames);
     EXPECT_EQ(HashBackBuffer(*main_screen), picture);
     EXPECT_EQ(flow.game_state, STATE_PLAYING);
     // 2. Back: play goes on, and the mission clock has not counted the time away.
-    PlatformInjectFocus(true);
+    PlatformInjectFocus(Focus::GAINED);
     Ticks(2);
     EXPECT_FALSE(PlatformDisplayState().suspended);
     EXPECT_GT(PlatformDisplayState().frames_shown, frames);
