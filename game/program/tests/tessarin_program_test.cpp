@@ -171,7 +171,7 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
                                 "3:\\main\\missions\\mission1", std::string("0:") + CREDITS_SCRIPT, "8:1",
                                 std::string("0:") + MAIN_MENU_IN_SCRIPT, "4:-"}));
     Ticks(2);
-    EXPECT_EQ(Shot("04-briefing"), 2735599466950927692ull);
+    EXPECT_EQ(Shot("04-briefing"), 17064052993244883338ull);
     // 5. The mission: the entry stays at the head through loading and goes when play starts.
     Tap(120, 300);
     ASSERT_TRUE(RunUntilState(STATE_LOADING));
@@ -179,13 +179,13 @@ TEST_F(TessarinProgramTest, PlaysFromTheTitleThroughAWonEpisodeBackToTheTitleAnd
     ASSERT_TRUE(RunUntilState(STATE_PLAYING));
     EXPECT_EQ(QueueTexts().front(), "3:\\main\\missions\\mission1");
     Ticks(10);
-    EXPECT_EQ(Shot("05-mission"), 11969160385821375843ull);
+    EXPECT_EQ(Shot("05-mission"), 16754964870841147676ull);
     // 6. Won by destroying the targets: the message first, then the next entry of the sequence.
     DestroyWinTargets();
     ASSERT_TRUE(RunUntilState(STATE_DIALOG, 1000));
     EXPECT_STREQ(menus.dialog_text, FRAME_WON_TEXT);
     Tick();
-    EXPECT_EQ(Shot("06-won"), 7248341502703323184ull);
+    EXPECT_EQ(Shot("06-won"), 10313236482979773849ull);
     Tap(DIALOG_OK_X, DIALOG_OK_Y);
     ASSERT_TRUE(RunUntil(
         [] { return flow.game_state == STATE_SCRIPT && !std::strcmp(flow.queue_text, CREDITS_SCRIPT); }));
@@ -225,7 +225,7 @@ TEST_F(TessarinProgramTest, HibernatesInPlayAndResumesThereOnceAtTheNextStart) {
     EXPECT_STREQ(flow.mission_folder, "\\custom\\custom1");
     EXPECT_EQ(StoredOption("hibernate"), 0);
     Ticks(3);
-    EXPECT_EQ(Shot("10-restored"), 2343598213496918390ull);
+    EXPECT_EQ(Shot("10-restored"), 14069371557627023752ull);
     // 3. The one after shows the title again.
     Start(L"");
     EXPECT_EQ(flow.game_state, STATE_NEXT);
@@ -267,7 +267,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     EXPECT_STREQ(flow.mission_name, name.c_str());
     EXPECT_STREQ(flow.mission_briefing, briefing.c_str());
     const uint64_t page = Shot("11-briefing-loaded");
-    EXPECT_EQ(page, 10338344863158446622ull);
+    EXPECT_EQ(page, 11512561338066119642ull);
     // What the page draws is that text: another name changes the page.
     flow.mission_name = "Another mission";
     Tick();
@@ -285,7 +285,7 @@ TEST_F(TessarinProgramTest, TheInGameBriefingShowsTheMissionOfALoadedOrRestoredG
     Tick();
     EXPECT_STREQ(flow.mission_name, name.c_str());
     EXPECT_STREQ(flow.mission_briefing, briefing.c_str());
-    EXPECT_EQ(Shot("12-briefing-restored"), 5579862154602338324ull);
+    EXPECT_EQ(Shot("12-briefing-restored"), 640996810370394775ull);
 }
 
 TEST_F(TessarinProgramTest, HibernationWithoutItsSaveFallsBackToTheTitle) {

@@ -8,9 +8,11 @@
 // through other units.
 #include "game/world/movement/movement.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "game/runtime/helpers.h"
 #include "game/world/movement/passability.h"
@@ -652,6 +654,48 @@ void EndAtDestination(Entity* e) {
     }
 }
 
+// A pocket: a few free cells that rock, water and buildings shut in on every side (a building that came by
+// the bank, a map's stray free cell in a river). No route leaves it, so a unit standing in one would stay
+// there whatever it is ordered.
+constexpr int POCKET_CELLS = 8;
+// The rings of 10 pixels searched for ground outside the pocket.
+constexpr int POCKET_EXIT_RINGS = 8;
+
+// Whether the free cells reached from (cx, cy) by the coarse search's eight steps are a pocket that does not
+// hold the goal cell (gx, gy); `cells` gets them.
+bool InPocket(int cx, int cy, int gx, int gy, std::vector<std::pair<int, int>>* cells) {
+    cells->assign(1, {cx, cy});
+    for (size_t k = 0; k < cells->size(); ++k) {
+        const auto [x, y] = (*cells)[k];
+        if (x == gx && y == gy) return false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const std::pair<int, int> n{x + dx, y + dy};
+                if (OccupancyAt(n.first, n.second) != CELL_FREE ||
+                    std::find(cells->begin(), cells->end(), n) != cells->end())
+                    continue;
+                if (static_cast<int>(cells->size()) == POCKET_CELLS) return false;
+                cells->push_back(n);
+            }
+    }
+    return true;
+}
+
+// A ground unit in a pocket is put on the nearest free spot outside it (over the water or rock between, as
+// UnstickEntity puts a unit that stands where it may not), so that its route can start.
+void LeavePocket(Entity* e, int goal_x, int goal_y) {
+    std::vector<std::pair<int, int>> pocket;
+    if (!InPocket(e->x >> 4, e->y >> 4, goal_x >> 4, goal_y >> 4, &pocket)) return;
+    int x = e->x, y = e->y;
+    const auto outside = [&pocket](int px, int py) {
+        return std::find(pocket.begin(), pocket.end(), std::make_pair(px >> 4, py >> 4)) == pocket.end();
+    };
+    if (!FindStandingSpot(&x, &y, e->id, POCKET_EXIT_RINGS, outside)) return;
+    e->x = x;
+    e->y = y;
+    IndexMoved(e);
+}
+
 // OrderMove's steps; true when a flyer was sent or a ground route found.
 bool PlanRoute(int x, int y, Entity* e) {
     // 1. Forget the old paths.
@@ -668,7 +712,8 @@ bool PlanRoute(int x, int y, Entity* e) {
         e->dest_x = x;
         e->dest_y = y - GroundHeight(x, y) / 4 + 64;
     } else {
-        // 3. A free goal; a unit standing on a blocked cell walks out to a free spot first.
+        // 3. A free goal; a unit standing on a blocked cell walks out to a free spot first, one shut in a
+        //    pocket of free cells is put outside it.
         FindFreeSpot(&x, &y, e->id);
         if (!inert) {
             if (IsPathStepFree(e->x, e->y, e->id, false) && OccupancyAt(e->x >> 4, e->y >> 4) != CELL_FREE) {
@@ -678,6 +723,7 @@ bool PlanRoute(int x, int y, Entity* e) {
             } else if (!IsSpotFree(e->x, e->y, e->id, false)) {
                 UnstickEntity(e);
             }
+            LeavePocket(e, x, y);
         }
         // 4. The coarse plan from the entity's cell to the goal's, charged to the frame's budget.
         std::memcpy(path_grid, terrain.occupancy_grid, sizeof path_grid);

@@ -47,13 +47,29 @@ template <int K> Flipped FlipsOfSquare(uint64_t own, uint64_t opp) {
 template <int K> int LastFlipCountOfSquare(uint64_t own) {
     return LastFlipCountOf<K>(own);
 }
-template <int... K> constexpr FlipKernels PortableKernels(std::integer_sequence<int, K...>) {
-    return {{&FlipsOfSquare<K>...}, {&LastFlipCountOfSquare<K>...}};
+template <int K> int LastCaptureOfSquare(uint64_t own) {
+    return LastFlipCountOf<K>(own) != 0;
 }
+
+// A set's three families from the members of each bit index.
+template <template <int> class Members, int... K>
+constexpr KernelSet KernelSetOf(std::integer_sequence<int, K...>) {
+    KernelSet set{};
+    ((set.move_kernels[K] = Members<K>::kMove), ...);
+    ((set.last_flip_counters[K] = Members<K>::kLastFlips), ...);
+    ((set.last_capture_tests[K] = Members<K>::kLastCaptures), ...);
+    return set;
+}
+
+template <int K> struct PortableMembers {
+    static constexpr MoveKernel kMove = &FlipsOfSquare<K>;
+    static constexpr LastFlipCounter kLastFlips = &LastFlipCountOfSquare<K>;
+    static constexpr LastCaptureTest kLastCaptures = &LastCaptureOfSquare<K>;
+};
 
 } // namespace
 
-const FlipKernels kPortableKernels = PortableKernels(std::make_integer_sequence<int, 64>{});
+const KernelSet kPortableKernels = KernelSetOf<PortableMembers>(std::make_integer_sequence<int, 64>{});
 
 #if defined(__x86_64__) && defined(__GNUC__)
 
@@ -110,13 +126,19 @@ template <int K> __attribute__((target("bmi2"))) int LastFlipCountOfSquareBmi2(u
     return count;
 }
 
-template <int... K> constexpr FlipKernels BitExtractKernels(std::integer_sequence<int, K...>) {
-    return {{&FlipsOfSquareBmi2<K>...}, {&LastFlipCountOfSquareBmi2<K>...}};
+template <int K> __attribute__((target("bmi2"))) int LastCaptureOfSquareBmi2(uint64_t own) {
+    return LastFlipCountOfSquareBmi2<K>(own) != 0;
 }
+
+template <int K> struct BitExtractMembers {
+    static constexpr MoveKernel kMove = &FlipsOfSquareBmi2<K>;
+    static constexpr LastFlipCounter kLastFlips = &LastFlipCountOfSquareBmi2<K>;
+    static constexpr LastCaptureTest kLastCaptures = &LastCaptureOfSquareBmi2<K>;
+};
 
 } // namespace
 
-const FlipKernels kBitExtractKernels = BitExtractKernels(std::make_integer_sequence<int, 64>{});
+const KernelSet kBitExtractKernels = KernelSetOf<BitExtractMembers>(std::make_integer_sequence<int, 64>{});
 
 bool HasBitExtract() {
     // The processor's features may not be read yet this early in the start-up.
@@ -124,24 +146,40 @@ bool HasBitExtract() {
     return __builtin_cpu_supports("bmi2");
 }
 
-KernelChoice::KernelChoice() : kernels(HasBitExtract() ? &kBitExtractKernels : &kPortableKernels) {}
-
-// Before every other start-up code, which may play moves.
-__attribute__((init_priority(101))) const KernelChoice flip_kernels;
-
 #else
 
-const FlipKernels kBitExtractKernels = kPortableKernels;
+const KernelSet kBitExtractKernels = kPortableKernels;
 
 bool HasBitExtract() {
     return false;
 }
 
-KernelChoice::KernelChoice() : kernels(&kPortableKernels) {}
-
-const KernelChoice flip_kernels;
-
 #endif
+
+namespace {
+
+const KernelSet& ChosenKernels() {
+    return HasBitExtract() ? kBitExtractKernels : kPortableKernels;
+}
+
+} // namespace
+
+} // namespace bit_moves
+
+// Before every other start-up code, which may play moves.
+#if defined(__GNUC__)
+#define KERNELS_FIRST __attribute__((init_priority(101)))
+#else
+#define KERNELS_FIRST
+#endif
+KERNELS_FIRST const bit_moves::ChosenTable<bit_moves::MoveKernel>
+    move_kernels(bit_moves::ChosenKernels().move_kernels);
+KERNELS_FIRST const bit_moves::ChosenTable<bit_moves::LastFlipCounter>
+    last_flip_counters(bit_moves::ChosenKernels().last_flip_counters);
+KERNELS_FIRST const bit_moves::ChosenTable<bit_moves::LastCaptureTest>
+    last_capture_tests(bit_moves::ChosenKernels().last_capture_tests);
+
+namespace bit_moves {
 
 #if defined(__SSE2__)
 

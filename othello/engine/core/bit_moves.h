@@ -8,8 +8,9 @@
 // column); a table gives, from the opponent's inner discs, where the opponent runs next to the square
 // would have to be closed, the mover's byte keeps the closers that hold its discs, and a second table
 // gives the run between them and its size. FlipsOf<K> is that for a square known when compiling: every
-// mask is a constant and lines too short to hold a capture cost nothing. FlipsAt reaches the 64 of them
-// through a table of functions, the two sets passed and the result returned in registers.
+// mask is a constant and lines too short to hold a capture cost nothing. The per-square families at the
+// end (move_kernels and the last square's) reach the 64 of them through tables of functions indexed by
+// bit, the sets passed and the result returned in registers.
 #pragma once
 
 #include <array>
@@ -222,34 +223,32 @@ template <int K> BIT_MOVES_INLINE int LastFlipCountOf(uint64_t own) {
     return count;
 }
 
-// The flips of a move at k (0..63, empty), and the last square's count, for a square known only at run
-// time: a call through a table of the 64 squares' expanded code, the sets passed in registers. There are
-// two sets of tables with the same results: the lines gathered by multiplies as above (kPortableKernels),
-// and by the bit-extract and bit-deposit instructions of BMI2 (kBitExtractKernels, the portable ones
-// again in a build for another processor family). The searches use the processor's own
-// (flip_kernels), chosen once at start-up before any other start-up code runs.
-using FlipFunction = Flipped (*)(uint64_t own, uint64_t opp);
-using LastFlipFunction = int (*)(uint64_t own);
-struct FlipKernels {
-    std::array<FlipFunction, 64> flips;
-    std::array<LastFlipFunction, 64> last_flips;
+// The flips of a move, the last square's count and its capture test for a square known only at run
+// time come from the three per-square families below (move_kernels, last_flip_counters,
+// last_capture_tests, indexed by bit). Each family is built twice with the same results: the
+// lines gathered by multiplies as above (kPortableKernels), and by the bit-extract and bit-deposit
+// instructions of BMI2 (kBitExtractKernels, the portable ones again in a build for another processor
+// family). The families are the processor's own set, chosen once at start-up before any other start-up
+// code runs.
+using MoveKernel = Flipped (*)(uint64_t own, uint64_t opp);
+using LastFlipCounter = int (*)(uint64_t own);
+using LastCaptureTest = int (*)(uint64_t own);
+struct KernelSet {
+    std::array<MoveKernel, 64> move_kernels;
+    std::array<LastFlipCounter, 64> last_flip_counters;
+    std::array<LastCaptureTest, 64> last_capture_tests;
 };
-extern const FlipKernels kPortableKernels;
-extern const FlipKernels kBitExtractKernels;
-struct KernelChoice {
-    const FlipKernels* kernels;
-    KernelChoice();
-};
-extern const KernelChoice flip_kernels;
+extern const KernelSet kPortableKernels;
+extern const KernelSet kBitExtractKernels;
 // Whether the processor has BMI2 (and the build the kernels for it).
 bool HasBitExtract();
-
-inline Flipped FlipsAt(int k, uint64_t own, uint64_t opp) {
-    return flip_kernels.kernels->flips[k](own, opp);
-}
-inline int LastFlipCountAt(int k, uint64_t own) {
-    return flip_kernels.kernels->last_flips[k](own);
-}
+// One family of the set chosen at start-up. The searches reach it through the pointer, read at each call:
+// a table's own address kept in a register across the calls costs them spills.
+template <typename Member> struct ChosenTable {
+    const std::array<Member, 64>* members;
+    explicit ChosenTable(const std::array<Member, 64>& chosen) : members(&chosen) {}
+    Member operator[](int k) const { return (*members)[k]; }
+};
 
 // The squares where own can move against opp.
 uint64_t LegalMoves(uint64_t own, uint64_t opp);
@@ -290,3 +289,15 @@ constexpr BitIndexedPair ByBitIndex(const int (&by_square)[2][100]) {
 }
 
 } // namespace bit_moves
+
+// The per-square families, member k for the square of bit k (a1 = 0, h1 = 7, h8 = 63). They are indexed
+// by bit rather than by board square (10 * row + column) because the searches that call them hold their
+// squares as bits: a board square would cost the solver a conversion, or a table, on every move. A move
+// kernel takes the mover's and the opponent's sets of a position with its square empty and gives the discs
+// the move turns and their number (none for an illegal move): the mover's set after it is own | discs |
+// the square, the opponent's opp without discs. A last-square counter takes the set of the side that fills
+// its square when every other square is occupied (the opponent holds all that the set does not) and gives
+// the discs that side turns; the capture test gives 1 when it turns any, else 0.
+extern const bit_moves::ChosenTable<bit_moves::MoveKernel> move_kernels;
+extern const bit_moves::ChosenTable<bit_moves::LastFlipCounter> last_flip_counters;
+extern const bit_moves::ChosenTable<bit_moves::LastCaptureTest> last_capture_tests;

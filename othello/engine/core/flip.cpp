@@ -157,7 +157,7 @@ inline bit_moves::Flipped MakeMove(int side, int square) {
     const int k = bit_moves::BitOfSquare(square);
     const uint64_t own = pos.disc_bits[side];
     const uint64_t opp = pos.disc_bits[opponent];
-    const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+    const bit_moves::Flipped turned = move_kernels[k](own, opp);
     if (turned.count == 0) return turned;
     int** top = pos.undo_top;
     for (uint64_t rest = turned.discs; rest != 0; rest &= rest - 1) {

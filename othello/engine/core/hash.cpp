@@ -222,7 +222,7 @@ void PrefetchChildSlots(int reverse, int side) {
     const uint64_t hash = BoardHash();
     for (uint64_t moves = bit_moves::LegalMoves(own, opp); moves != 0; moves &= moves - 1) {
         const int k = __builtin_ctzll(moves);
-        const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
+        const bit_moves::Flipped turned = move_kernels[k](own, opp);
         PrefetchTransposition(reverse, hash ^ hashing.colour_code_bits[side][k] ^
                                            bit_hash::XorOfCodes(turned.discs, hashing.flip_code_bits));
     }

@@ -68,28 +68,6 @@ namespace {
 
 using last_empties::SolveSquares;
 
-// The adjacent square in each direction along which at least two squares of the board lie.
-constexpr std::array<DiscMask, 100> MakeNeighbourMasks() {
-    std::array<DiscMask, 100> masks{};
-    for (int row = 1; row <= 8; ++row) {
-        for (int column = 1; column <= 8; ++column) {
-            uint64_t bits = 0;
-            for (int dr = -1; dr <= 1; ++dr) {
-                for (int dc = -1; dc <= 1; ++dc) {
-                    if (dr == 0 && dc == 0) continue;
-                    const int far_row = row + 2 * dr;
-                    const int far_column = column + 2 * dc;
-                    if (far_row < 1 || far_row > 8 || far_column < 1 || far_column > 8) continue;
-                    bits |= uint64_t{1} << (8 * (row + dr - 1) + column + dc - 1);
-                }
-            }
-            masks[10 * row + column] =
-                DiscMask{static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)};
-        }
-    }
-    return masks;
-}
-
 // fastest_first_weights by bit index.
 constexpr bit_moves::BitIndexedPair kOrderWeights = bit_moves::ByBitIndex(fastest_first_weights);
 
@@ -114,8 +92,9 @@ inline int FinalScore(int disc_diff, int empties) {
 inline bool LegalOnSets(int square, uint64_t own, uint64_t opp) {
     if (square < 11 || square > 88 || square % 10 == 0 || square % 10 == 9) return false;
     const int k = bit_moves::BitOfSquare(square);
-    if (((own | opp) & Bit(k)) != 0 || (opp & bit_moves::kNeighbours[k]) == 0) return false;
-    return bit_moves::FlipsAt(k, own, opp).count != 0;
+    if (((own | opp) & Bit(k)) != 0) return false;
+    bit_moves::Flipped turned;
+    return PlayOnMasks(k, own, opp, &turned);
 }
 
 // A table slot settles the call when it holds an exact endgame result of this depth for a move that is
@@ -202,9 +181,8 @@ int SolveHashed(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
         const int i = __builtin_ctzll(rest);
         if (SquareOfBit(list.square[i]) != cache_move) continue;
         const int k = list.square[i];
-        if ((opp & bit_moves::kNeighbours[k]) == 0) break;
-        const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
-        if (turned.count == 0) break;
+        bit_moves::Flipped turned;
+        if (!PlayOnMasks(k, own, opp, &turned)) break;
         skip = Bit(i);
         const int value = last_empties::SearchParityMove(own, opp, list, present, empties, parity, i, turned,
                                                          search.alpha, search.beta, disc_diff);
@@ -260,16 +238,15 @@ inline int OrderFastestFirst(uint64_t own, uint64_t opp, const SolveSquares& lis
     for (uint64_t rest = present; rest != 0 && count < kMaxMoves; rest &= rest - 1) {
         const int i = __builtin_ctzll(rest);
         const int k = list.square[i];
-        if ((opp & bit_moves::kNeighbours[k]) == 0) continue;
-        const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
-        if (turned.count == 0) continue;
+        bit_moves::Flipped turned;
+        if (!PlayOnMasks(k, own, opp, &turned)) continue;
         CountNode();
         const uint64_t new_own = own | turned.discs | Bit(k);
         const uint64_t new_opp = opp & ~turned.discs;
         int weight = kOrderWeights.by_bit[(odd >> i) & 1][k];
         if (SquareOfBit(k) == hash_move) weight += 128;
         const int cut_off = count == 0 ? weight + SCORE_SENTINEL : weight - first_score;
-        const int replies = CountWeightedRepliesBits(
+        const int replies = CountWeightedReplies(
             list, present & ~Bit(i), parity ^ last_empties::QuadrantBit(k), new_opp, new_own, cut_off);
         // In place by falling score: a move goes behind every move of its score or more.
         FastestFirstMove move{i, weight - replies, turned};
@@ -383,8 +360,6 @@ inline int ParitySolve(uint64_t own, uint64_t opp, int alpha, int beta, int empt
 
 } // namespace
 
-const std::array<DiscMask, 100> neighbour_masks = MakeNeighbourMasks();
-
 bool EndgameStopPending() {
     return polling.search_aborted != 0 || TimeAbortRequested() != 0;
 }
@@ -406,12 +381,6 @@ bool StableDiscCut(DiscMask own, DiscMask opp, int /*side*/, int alpha, int* bet
 
 void ClearBestMoveCache() {
     for (BestMoveCacheEntry& entry : move_cache.best_move_cache) entry.check = 0;
-}
-
-int PlayOnMasks(int square, DiscMask own, DiscMask opp) {
-    const DiscMask& near = neighbour_masks[square];
-    if (((opp.upper & near.upper) | (opp.lower & near.lower)) == 0) return 0;
-    return move_kernels[square](own.upper, own.lower, opp.upper, opp.lower);
 }
 
 int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,

@@ -22,8 +22,6 @@ struct BestMoveCacheEntry {
 
 constexpr int BEST_MOVE_CACHE_SIZE = 65536;
 
-// Per square, the adjacent squares in the directions along which a capture from it is possible.
-extern const std::array<DiscMask, 100> neighbour_masks;
 // The 8-empties solver's cache of best moves, keyed by the occupied squares alone. One object,
 // `move_cache`, every entry 0 at the start; every new game clears every check (ClearBestMoveCache, from
 // InitEndgameTables), and the solver writes an entry at each cut-off.
@@ -50,10 +48,6 @@ bool PollEndgameStop();
 // The stability bound for side to move on (own, opp): true when the opponent's stable discs already hold
 // the mover's result at or below alpha; otherwise beta may come down to just above that bound.
 bool StableDiscCut(DiscMask own, DiscMask opp, int side, int alpha, int* beta);
-
-// The move at square on the masks: the number of discs turned, 0 when illegal. The mover's new mask is
-// left in kernel_new_own; the opponent's is opp without those bits.
-int PlayOnMasks(int square, DiscMask own, DiscMask opp);
 
 int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
                     int allow_pass);

@@ -43,9 +43,8 @@ struct Child {
 };
 
 LAST_EMPTIES_EXPAND bool Play(int k, uint64_t own, uint64_t opp, Child* child) {
-    if ((opp & bit_moves::kNeighbours[k]) == 0) return false;
-    const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
-    if (turned.count == 0) return false;
+    bit_moves::Flipped turned;
+    if (!PlayOnMasks(k, own, opp, &turned)) return false;
     child->own = own | turned.discs | Bit(k);
     child->opp = opp & ~turned.discs;
     child->flips = turned.count;
@@ -55,20 +54,20 @@ LAST_EMPTIES_EXPAND bool Play(int k, uint64_t own, uint64_t opp, Child* child) {
 // The mover's value with the one square last left after its move: own and opp the sets after the
 // move, t the mover's lead less one. The opponent fills last if it can, else the mover does.
 LAST_EMPTIES_EXPAND int LastSquareValue(int last, uint64_t own, uint64_t opp, int t, int alpha, int beta) {
-    const int opponent_turns = bit_moves::LastFlipCountAt(last, opp);
     if (alpha < t - 2) {
+        const int opponent_turns = last_flip_counters[last](opp);
         if (opponent_turns > 0) return t - 2 * opponent_turns;
-    } else if (opponent_turns != 0) {
+    } else if (last_capture_tests[last](opp)) {
         return alpha; // any reply scores t - 2 or less
     }
     // The opponent passes; the mover fills the square if it can.
     if (t >= 0) {
         int value = t + 2;
-        if (value < beta) value += 2 * bit_moves::LastFlipCountAt(last, own);
+        if (value < beta) value += 2 * last_flip_counters[last](own);
         return value;
     }
     if (t < beta) {
-        const int turned = bit_moves::LastFlipCountAt(last, own);
+        const int turned = last_flip_counters[last](own);
         if (turned > 0) return t + 2 * turned + 2;
     }
     return t;
@@ -255,9 +254,8 @@ int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
         for (; group != 0; group &= group - 1) {
             const int i = __builtin_ctzll(group);
             const int k = list.square[i];
-            if ((opp & bit_moves::kNeighbours[k]) == 0) continue;
-            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
-            if (turned.count == 0) continue;
+            bit_moves::Flipped turned;
+            if (!PlayOnMasks(k, own, opp, &turned)) continue;
             const int value =
                 SearchParityMove(own, opp, list, present, n, parity, i, turned, alpha, beta, disc_diff);
             if (value <= best) continue;

@@ -2,7 +2,7 @@
 // order given, and the parity search of five to eight empties. They work on the two sides' 64-bit sets
 // (bit k = square k, a1 = bit 0) and nothing else: no board, no hash, no list in memory that a move must
 // unlink, so a move costs its flips and a few register operations. The flips and the last square's
-// count come from bit_moves.h.
+// count come from the per-square kernels (bit_moves.h, PlayOnMasks in kernels.h).
 //
 // A solve's empty squares are numbered once, in the order of the solvers' empties list (SolveSquares);
 // a search holds the squares still empty as a set of those numbers (`present`), in which list order is
@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "othello/engine/core/bit_moves.h"
+#include "othello/engine/endgame/kernels.h"
 
 // The stability bound applies from this alpha on, by the number of empties (0 to 12): no score
 // exceeds 64, so with 4 or fewer empties it never runs.
@@ -61,9 +62,8 @@ inline bool ForEachParityMove(uint64_t own, uint64_t opp, const SolveSquares& li
         for (; group != 0; group &= group - 1) {
             const int i = __builtin_ctzll(group);
             const int k = list.square[i];
-            if ((opp & bit_moves::kNeighbours[k]) == 0) continue;
-            const bit_moves::Flipped turned = bit_moves::FlipsAt(k, own, opp);
-            if (turned.count == 0) continue;
+            bit_moves::Flipped turned;
+            if (!PlayOnMasks(k, own, opp, &turned)) continue;
             if (visit(i, k, turned)) return true;
         }
     }

@@ -6,21 +6,14 @@
 
 #include <cstdint>
 
-#include "othello/engine/endgame/empties.h"
 #include "othello/engine/endgame/last_empties.h"
 
 // reply_weights[odd][square]: odd is 1 when the square's quadrant holds an odd number of empties.
 extern const int reply_weights[2][100];
 
-// The squares a side with discs own can play against discs opp (bit k = square k, a1 = bit 0).
-uint64_t LegalMoveBits(uint64_t own, uint64_t opp);
-
-// Sum of reply_weights over the squares of the list from first onwards at which the replying side has a
-// legal move, or the partial sum as soon as it exceeds cut_off.
-int CountWeightedReplies(const EmptySquare* first, int parity, uint32_t reply_upper, uint32_t reply_lower,
-                         uint32_t other_upper, uint32_t other_lower, int cut_off);
-
-// The same sum for the bitboard solver: over the numbered squares of present in list order, with parity
-// the quadrant parity the replying side sees and the two sides' 64-bit sets.
-int CountWeightedRepliesBits(const last_empties::SolveSquares& list, uint64_t present, int parity,
-                             uint64_t reply, uint64_t other, int cut_off);
+// Sum of reply_weights over the squares of the solve's list (last_empties.h) whose numbers are in present,
+// in list order, at which the replying side (discs reply, against other) has a legal move, the weight taken
+// from the odd table when the square's quadrant bit is set in parity; or the partial sum as soon as it
+// exceeds cut_off.
+int CountWeightedReplies(const last_empties::SolveSquares& list, uint64_t present, int parity, uint64_t reply,
+                         uint64_t other, int cut_off);

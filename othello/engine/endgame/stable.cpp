@@ -29,7 +29,7 @@ constexpr int kDigitBlack = 0;
 constexpr int kDigitEmpty = 1;
 constexpr int kDigitWhite = 2;
 
-constexpr uint64_t kColumnA = COLUMN_A_BITS;
+constexpr uint64_t kColumnA = bit_moves::kColumnA;
 constexpr uint64_t kColumnH = 0x8080808080808080ull;
 constexpr uint64_t kRow1 = 0x00000000000000FFull;
 constexpr uint64_t kRow8 = 0xFF00000000000000ull;
@@ -66,8 +66,8 @@ void StoreEdgeIndices(uint64_t black, uint64_t white) {
 inline uint64_t EdgeStableSet() {
     return static_cast<uint64_t>(edge_stable_bits[stability.last_edge_indices[0]]) |
            (static_cast<uint64_t>(edge_stable_bits[stability.last_edge_indices[1]]) << 56) |
-           column_of_byte.bits[edge_stable_bits[stability.last_edge_indices[2]]] |
-           (column_of_byte.bits[edge_stable_bits[stability.last_edge_indices[3]]] << 7);
+           bit_moves::kLines.spread[edge_stable_bits[stability.last_edge_indices[2]]] |
+           (bit_moves::kLines.spread[edge_stable_bits[stability.last_edge_indices[3]]] << 7);
 }
 
 void DecodeEdge(int pattern, int digits[8]) {
@@ -197,11 +197,10 @@ void StabilitySearch(StabilitySearchState* state, uint64_t mover, uint64_t opp, 
     // Every legal move turns its discs out of the candidates; deeper, the opponent answers.
     bool moved = false;
     for (EmptySquare* node = state->head.next; node != nullptr; node = node->next) {
-        const DiscMask m = BitsMask(mover);
-        const DiscMask o = BitsMask(opp);
-        if (move_kernels[node->square](m.upper, m.lower, o.upper, o.lower) == 0) continue;
+        const bit_moves::Flipped turned = move_kernels[bit_moves::BitOfSquare(node->square)](mover, opp);
+        if (turned.count == 0) continue;
         moved = true;
-        const uint64_t after = MaskBits(solver.kernel_new_own);
+        const uint64_t after = mover | turned.discs | bit_moves::kSquareBits.bit_of_square[node->square];
         state->candidates &= ~(after & opp);
         if (depth > 1) {
             UnlinkEmpty(node);
@@ -291,17 +290,17 @@ bool StableCutBits(uint64_t own, uint64_t opp, int alpha, int* beta) {
     // The full tally.
     const uint64_t edge_set = static_cast<uint64_t>(edge_stable_bits[row1]) |
                               (static_cast<uint64_t>(edge_stable_bits[row8]) << 56) |
-                              column_of_byte.bits[edge_stable_bits[column_a]] |
-                              (column_of_byte.bits[edge_stable_bits[column_h]] << 7);
+                              bit_moves::kLines.spread[edge_stable_bits[column_a]] |
+                              (bit_moves::kLines.spread[edge_stable_bits[column_h]] << 7);
     const uint64_t stable = PropagateBits(opp, own, edge_set & opp);
-    const int upper = 64 - 2 * CountBits64(stable);
+    const int upper = 64 - 2 * bit_moves::CountBits(stable);
     if (upper < *beta) *beta = upper + 1;
     return alpha >= upper;
 }
 
 int TallyStableDiscs(int side, DiscMask own, DiscMask opp) {
     // The edge indices are those of the EdgeStableCount call that precedes this one on the same position.
-    return CountBits64(TallyBits(side, MaskBits(own), MaskBits(opp)));
+    return bit_moves::CountBits(TallyBits(side, MaskBits(own), MaskBits(opp)));
 }
 
 void PropagateStableDiscs(DiscMask own, DiscMask opp, DiscMask* stable) {

@@ -1,10 +1,11 @@
-// ceravik-cli kernel_bench [--rounds N]: the searches' innermost operations, the older mask and board code
-// next to the 64-bit kernels the searches use, on the same inputs: flipping a move (the portable tables
-// and, where the processor has BMI2, the bit-extract ones), the legal moves of a position, the discs the
-// last empty square turns, the evaluation from the board and from pattern codes, and perft from the
-// start. Each line gives the calls and the nanoseconds per call, and says whether the two agree on every
-// input. Times move with the machine's load; instruction counts do not: run it under
-// callgrind and divide each Bench* function's inclusive count by its calls (docs/testing.md).
+// ceravik-cli kernel_bench [--rounds N]: the searches' innermost operations, two ways each on the same
+// inputs: flipping a move and the discs the last empty square turns by the portable kernels and by the
+// engine's own (the bit-extract ones where the processor has BMI2), the legal moves of a position square by
+// square with the kernels and for the whole board at once, the evaluation from the board and from pattern
+// codes, and perft from the start on the board and on the sets. Each line gives the calls and the
+// nanoseconds per call of each way, and says whether the two agree on every input. Times move with the
+// machine's load; instruction counts do not: run it under callgrind and divide each Bench* function's
+// inclusive count by its calls (docs/testing.md).
 //
 // The inputs are the positions of random games from a fixed seed, so every run measures the same work.
 #include <chrono>
@@ -50,7 +51,7 @@ Sides RandomGame(std::mt19937& rng, int empties) {
             for (int pick = static_cast<int>(rng() % bit_moves::CountBits(moves)); pick > 0; --pick)
                 moves &= moves - 1;
             const int k = __builtin_ctzll(moves);
-            const bit_moves::Flipped flipped = bit_moves::FlipsAt(k, p.own, p.opp);
+            const bit_moves::Flipped flipped = move_kernels[k](p.own, p.opp);
             p.own |= flipped.discs | Bit(k);
             p.opp &= ~flipped.discs;
             passes = 0;
@@ -92,80 +93,67 @@ Inputs MakeInputs() {
 
 #define BENCH_FUNCTION __attribute__((noinline))
 
+// A checksum of a set of flips: the number turned times the mover's new set folded to 32 bits.
+inline uint64_t FlipSum(const Move& m, const bit_moves::Flipped& f) {
+    const uint64_t new_own = m.sides.own | f.discs | Bit(m.k);
+    return f.count != 0 ? static_cast<uint64_t>(f.count) *
+                              (static_cast<uint32_t>(new_own) ^ static_cast<uint32_t>(new_own >> 32))
+                        : 0;
+}
+
+BENCH_FUNCTION uint64_t BenchFlips(const bit_moves::KernelSet& kernels, const std::vector<Move>& moves,
+                                   int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Move& m : moves) sum += FlipSum(m, kernels.move_kernels[m.k](m.sides.own, m.sides.opp));
+    return sum;
+}
+
 BENCH_FUNCTION uint64_t BenchEngineFlips(const std::vector<Move>& moves, int rounds) {
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
         for (const Move& m : moves) {
-            const int flips =
-                PlayOnMasks(bit_moves::SquareOfBit(m.k), BitsMask(m.sides.own), BitsMask(m.sides.opp));
-            sum += flips != 0 ? static_cast<uint64_t>(flips) *
-                                    (solver.kernel_new_own.lower ^ solver.kernel_new_own.upper)
-                              : 0;
+            bit_moves::Flipped f{0, 0};
+            if (PlayOnMasks(m.k, m.sides.own, m.sides.opp, &f)) sum += FlipSum(m, f);
         }
     return sum;
 }
 
-BENCH_FUNCTION uint64_t BenchKernelFlips(const std::vector<Move>& moves, int rounds) {
+BENCH_FUNCTION uint64_t BenchLastFlips(const bit_moves::KernelSet& kernels, const std::vector<Move>& moves,
+                                       int rounds) {
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
-        for (const Move& m : moves) {
-            const bit_moves::Flipped f = bit_moves::kPortableKernels.flips[m.k](m.sides.own, m.sides.opp);
-            const uint64_t new_own = m.sides.own | f.discs | Bit(m.k);
-            sum += f.count != 0 ? static_cast<uint64_t>(f.count) *
-                                      (static_cast<uint32_t>(new_own) ^ static_cast<uint32_t>(new_own >> 32))
-                                : 0;
-        }
-    return sum;
-}
-
-BENCH_FUNCTION uint64_t BenchBmi2Flips(const std::vector<Move>& moves, int rounds) {
-    uint64_t sum = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (const Move& m : moves) {
-            const bit_moves::Flipped f = bit_moves::kBitExtractKernels.flips[m.k](m.sides.own, m.sides.opp);
-            const uint64_t new_own = m.sides.own | f.discs | Bit(m.k);
-            sum += f.count != 0 ? static_cast<uint64_t>(f.count) *
-                                      (static_cast<uint32_t>(new_own) ^ static_cast<uint32_t>(new_own >> 32))
-                                : 0;
-        }
-    return sum;
-}
-
-BENCH_FUNCTION uint64_t BenchBmi2LastFlips(const std::vector<Move>& moves, int rounds) {
-    uint64_t sum = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (const Move& m : moves) sum += bit_moves::kBitExtractKernels.last_flips[m.k](m.sides.own);
-    return sum;
-}
-
-BENCH_FUNCTION uint64_t BenchEngineLegal(const std::vector<Sides>& positions, int rounds) {
-    uint64_t sum = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (const Sides& p : positions) sum += LegalMoveBits(p.own, p.opp);
-    return sum;
-}
-
-BENCH_FUNCTION uint64_t BenchKernelLegal(const std::vector<Sides>& positions, int rounds) {
-    uint64_t sum = 0;
-    for (int r = 0; r < rounds; ++r)
-        for (const Sides& p : positions) sum += bit_moves::LegalMoves(p.own, p.opp);
+        for (const Move& m : moves) sum += kernels.last_flip_counters[m.k](m.sides.own);
     return sum;
 }
 
 BENCH_FUNCTION uint64_t BenchEngineLastFlips(const std::vector<Move>& moves, int rounds) {
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
-        for (const Move& m : moves) {
-            const DiscMask own = BitsMask(m.sides.own);
-            sum += last_flip_counters[bit_moves::SquareOfBit(m.k)](own.upper, own.lower);
+        for (const Move& m : moves) sum += last_flip_counters[m.k](m.sides.own);
+    return sum;
+}
+
+// The legal moves square by square: an empty square where the kernel turns a disc.
+BENCH_FUNCTION uint64_t BenchSquareLegal(const std::vector<Sides>& positions, int rounds) {
+    uint64_t sum = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (const Sides& p : positions) {
+            uint64_t legal = 0;
+            for (uint64_t empty = ~(p.own | p.opp); empty != 0; empty &= empty - 1) {
+                const int k = __builtin_ctzll(empty);
+                bit_moves::Flipped f;
+                if (PlayOnMasks(k, p.own, p.opp, &f)) legal |= Bit(k);
+            }
+            sum += legal;
         }
     return sum;
 }
 
-BENCH_FUNCTION uint64_t BenchKernelLastFlips(const std::vector<Move>& moves, int rounds) {
+BENCH_FUNCTION uint64_t BenchBoardLegal(const std::vector<Sides>& positions, int rounds) {
     uint64_t sum = 0;
     for (int r = 0; r < rounds; ++r)
-        for (const Move& m : moves) sum += bit_moves::kPortableKernels.last_flips[m.k](m.sides.own);
+        for (const Sides& p : positions) sum += bit_moves::LegalMoves(p.own, p.opp);
     return sum;
 }
 
@@ -196,7 +184,7 @@ std::vector<Evaluated> EvaluationInputs(const std::vector<Sides>& positions) {
         e.placed = e.black + e.white - 4;
         e.codes = pattern_codes::FromDiscs(p.own, p.opp);
         e.move = __builtin_ctzll(moves);
-        e.flipped = bit_moves::FlipsAt(e.move, p.own, p.opp).discs;
+        e.flipped = move_kernels[e.move](p.own, p.opp).discs;
         out.push_back(e);
     }
     return out;
@@ -253,25 +241,25 @@ BENCH_FUNCTION uint64_t BitPerft(uint64_t own, uint64_t opp, int depth) {
     uint64_t leaves = 0;
     for (uint64_t m = moves; m != 0; m &= m - 1) {
         const int k = __builtin_ctzll(m);
-        const bit_moves::Flipped f = bit_moves::FlipsAt(k, own, opp);
+        const bit_moves::Flipped f = move_kernels[k](own, opp);
         leaves += BitPerft(opp & ~f.discs, own | f.discs | Bit(k), depth - 1);
     }
     return leaves;
 }
 
 // Runs one pair and prints its line; false when the two disagree.
-template <typename Engine, typename Kernel>
-bool ComparePair(const char* name, size_t calls, int rounds, const Engine& engine, const Kernel& kernel) {
+template <typename First, typename Second>
+bool ComparePair(const char* name, size_t calls, int rounds, const First& first, const Second& second) {
     const auto t0 = std::chrono::steady_clock::now();
-    const uint64_t expected = engine();
+    const uint64_t expected = first();
     const auto t1 = std::chrono::steady_clock::now();
-    const uint64_t got = kernel();
+    const uint64_t got = second();
     const auto t2 = std::chrono::steady_clock::now();
     const double total = static_cast<double>(calls) * rounds;
-    const double engine_ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / total;
-    const double kernel_ns = std::chrono::duration<double, std::nano>(t2 - t1).count() / total;
-    std::printf("%-18s %9.0f calls  engine %7.2f ns  kernel %7.2f ns  %s\n", name, total, engine_ns,
-                kernel_ns, expected == got ? "same results" : "DIFFERENT RESULTS");
+    const double first_ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / total;
+    const double second_ns = std::chrono::duration<double, std::nano>(t2 - t1).count() / total;
+    std::printf("%-18s %9.0f calls  first %7.2f ns  second %7.2f ns  %s\n", name, total, first_ns, second_ns,
+                expected == got ? "same results" : "DIFFERENT RESULTS");
     return expected == got;
 }
 
@@ -289,25 +277,19 @@ int RunKernelBench(int argc, char** argv) {
     const int n = static_cast<int>(rounds);
     const Inputs in = MakeInputs();
     bool same = true;
+    // The portable kernels first, the engine's own second (the bit-extract ones where there is BMI2).
+    std::printf("kernels: %s\n", bit_moves::HasBitExtract() ? "bit-extract (bmi2)" : "portable");
     same &= ComparePair(
-        "flips", in.moves.size(), n, [&] { return BenchEngineFlips(in.moves, n); },
-        [&] { return BenchKernelFlips(in.moves, n); });
-    if (bit_moves::HasBitExtract()) {
-        same &= ComparePair(
-            "flips (bmi2)", in.moves.size(), n, [&] { return BenchEngineFlips(in.moves, n); },
-            [&] { return BenchBmi2Flips(in.moves, n); });
-        same &= ComparePair(
-            "last flips (bmi2)", in.last_squares.size(), n,
-            [&] { return BenchEngineLastFlips(in.last_squares, n); },
-            [&] { return BenchBmi2LastFlips(in.last_squares, n); });
-    }
-    same &= ComparePair(
-        "legal moves", in.positions.size(), n, [&] { return BenchEngineLegal(in.positions, n); },
-        [&] { return BenchKernelLegal(in.positions, n); });
+        "flips", in.moves.size(), n, [&] { return BenchFlips(bit_moves::kPortableKernels, in.moves, n); },
+        [&] { return BenchEngineFlips(in.moves, n); });
     same &= ComparePair(
         "last square flips", in.last_squares.size(), n,
-        [&] { return BenchEngineLastFlips(in.last_squares, n); },
-        [&] { return BenchKernelLastFlips(in.last_squares, n); });
+        [&] { return BenchLastFlips(bit_moves::kPortableKernels, in.last_squares, n); },
+        [&] { return BenchEngineLastFlips(in.last_squares, n); });
+    // Square by square with the kernels first, the whole board at once second.
+    same &= ComparePair(
+        "legal moves", in.positions.size(), n, [&] { return BenchSquareLegal(in.positions, n); },
+        [&] { return BenchBoardLegal(in.positions, n); });
     // The evaluation, from the board and from the pattern codes (the coefficients beside the program),
     // and the codes' update for one move.
     LoadPatternWeights();
@@ -327,11 +309,11 @@ int RunKernelBench(int argc, char** argv) {
     same &= ComparePair(
         "perft 8 leaves", 390216, 1, [] { return Perft(8, SQ_BLACK, true); },
         [] { return BitPerft(Bit(28) | Bit(35), Bit(27) | Bit(36), 8); });
-    std::printf("%s\n", same ? "all kernels agree with the engine" : "a kernel disagrees with the engine");
+    std::printf("%s\n", same ? "every pair agrees" : "a pair disagrees");
     return same ? 0 : 1;
 }
 
 } // namespace
 
-CLI_COMMAND(kernel_bench, "[--rounds N]", "the endgame kernels next to the engine's own: time per call",
+CLI_COMMAND(kernel_bench, "[--rounds N]", "the innermost operations two ways each: time per call",
             RunKernelBench);

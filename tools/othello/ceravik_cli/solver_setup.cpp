@@ -106,8 +106,8 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
     outcome.empties = EmptiesOf(cells);
     DiscMask mine, theirs;
     BoardToMasks(cells, side, &mine, &theirs);
-    const bool can_move = LegalMoveBits(MaskBits(mine), MaskBits(theirs)) != 0;
-    const bool opponent_can_move = LegalMoveBits(MaskBits(theirs), MaskBits(mine)) != 0;
+    const bool can_move = bit_moves::LegalMoves(MaskBits(mine), MaskBits(theirs)) != 0;
+    const bool opponent_can_move = bit_moves::LegalMoves(MaskBits(theirs), MaskBits(mine)) != 0;
     outcome.finished = !can_move && !opponent_can_move;
     // A side that must pass: the opponent's result, negated.
     const int solving_side = can_move || outcome.finished ? side : OpponentOf(side);

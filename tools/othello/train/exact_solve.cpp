@@ -25,7 +25,7 @@ constexpr uint64_t CORNER_BITS = 0x8100000000000081ull;
 int SolveOnBoard(BitPosition position, int alpha, int beta, int empties, double* nodes) {
     if (empties == 0) return FinalScore(position);
     BitsToCells(position.own, position.opp, pos.board);
-    const int own = CountBits64(position.own), opp = CountBits64(position.opp);
+    const int own = bit_moves::CountBits(position.own), opp = bit_moves::CountBits(position.opp);
     pos.placed_count = own + opp - 4;
     pos.black_discs[pos.placed_count] = own;
     pos.white_discs[pos.placed_count] = opp;
@@ -64,7 +64,7 @@ int Search(BitPosition position, int alpha, int beta, int empties, double* nodes
         PlayBitMove(&child, bit);
         assert(count < 64);
         const int corner = static_cast<int>((CORNER_BITS >> bit) & 1);
-        children[count++] = {child, 2 * CountBits64(BitMoves(child)) - corner};
+        children[count++] = {child, 2 * bit_moves::CountBits(BitMoves(child)) - corner};
     }
     std::stable_sort(children, children + count,
                      [](const Child& a, const Child& b) { return a.replies < b.replies; });
@@ -91,29 +91,28 @@ int Search(BitPosition position, int alpha, int beta, int empties, double* nodes
 } // namespace
 
 uint64_t BitMoves(BitPosition position) {
-    return LegalMoveBits(position.own, position.opp);
+    return bit_moves::LegalMoves(position.own, position.opp);
 }
 
 bool PlayBitMove(BitPosition* position, int square) {
     assert(square >= 0 && square < 64);
     const uint64_t mask = uint64_t{1} << square;
     if (((position->own | position->opp) & mask) != 0) return false;
-    const DiscMask own = BitsMask(position->own), opp = BitsMask(position->opp);
-    const int flipped = move_kernels[SquareOfBit(square)](own.upper, own.lower, opp.upper, opp.lower);
-    if (flipped == 0) return false;
-    const uint64_t mover = MaskBits(solver.kernel_new_own);
+    const bit_moves::Flipped turned = move_kernels[square](position->own, position->opp);
+    if (turned.count == 0) return false;
+    const uint64_t mover = position->own | turned.discs | mask;
     *position = BitPosition{position->opp & ~mover, mover};
     return true;
 }
 
 int FinalScore(BitPosition position) {
-    const int own = CountBits64(position.own), opp = CountBits64(position.opp);
+    const int own = bit_moves::CountBits(position.own), opp = bit_moves::CountBits(position.opp);
     const int empties = 64 - own - opp;
     return own > opp ? own - opp + empties : own < opp ? own - opp - empties : 0;
 }
 
 int SolveExactly(BitPosition position, int alpha, int beta, double* nodes) {
-    const int empties = 64 - CountBits64(position.own | position.opp);
+    const int empties = 64 - bit_moves::CountBits(position.own | position.opp);
     if (BitMoves(position) == 0 && BitMoves(Swapped(position)) == 0) return FinalScore(position);
     return Search(position, alpha, beta, empties, nodes);
 }

@@ -21,6 +21,7 @@
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
 #include "tools/tessarin/tessarin_data/economy_check.h"
+#include "tools/tessarin/tessarin_data/ground_look_check.h"
 #include "tools/tessarin/tessarin_data/sight_check.h"
 
 namespace {
@@ -227,6 +228,8 @@ private:
             folder_.Report(mission_ + "\\texture.tga", 0,
                            std::to_string(white) +
                                " texels are so near white that the world picture may show holes");
+        // Ground drawn otherwise than units can walk it.
+        CheckDrawnGround(folder_, mission_ + "\\texture.tga", texture_, occupancy_);
     }
 
     DataFolder& folder_;

@@ -4,8 +4,9 @@
 // no friendly entity, no win condition (the game counts such a mission won at its first check), ground
 // entities, spawns and goals on blocked cells, events and conditions the game skips, messages longer than the
 // message line, a folder name longer than the game keeps, the enemy's gatherer and unit types that it could
-// never use, near-white ground that the pre-render would take for unpainted, and sides whose Tessarin cannot
-// pay for the enemy's attack force (economy_check.h).
+// never use, near-white ground that the pre-render would take for unpainted, ground drawn otherwise than
+// units can walk it (ground_look_check.h), and sides whose Tessarin cannot pay for the enemy's attack force
+// (economy_check.h).
 // Also ground entities that start on a building's cells (CheckBuildingCells in mission_check.cpp).
 #pragma once
 

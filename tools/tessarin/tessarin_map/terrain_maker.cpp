@@ -31,19 +31,20 @@ constexpr int OUTLINE_REACH = 32;      // pixels: no use of an outline distance 
 constexpr int FAR = 1 << 28;           // a distance beyond every reach
 constexpr int COAST_OUTSET = 12 * SUB; // the coast lies this far outside the land's edge, before wobble
 
-enum Material { GRASS, LUSH, DRY, DIRT, SAND, ROCK, SHALLOW, DEEP, MATERIAL_COUNT };
-constexpr int SHADES = 32;
+enum Material { GRASS, LUSH, DRY, DIRT, SAND, ROCK, SHALLOW, DEEP, FORD, MATERIAL_COUNT };
+constexpr int SHADES = 28;
 const int MATERIAL_RGB[MATERIAL_COUNT][3] = {
     {92, 138, 58},   // grass
     {64, 116, 48},   // lush grass
     {140, 142, 76},  // dry grass
     {138, 108, 74},  // dirt
     {194, 176, 126}, // sand
-    {126, 120, 112}, // rock
+    {122, 120, 116}, // rock: a grey with no hue, unlike any open ground
     {62, 116, 156},  // shallow water
     {34, 68, 122},   // deep water
+    {116, 168, 140}, // a ford's shallows: green over blue, so it never reads as the blocked water
 };
-// Shade s scales a material by (SHADE_BASE + SHADE_STEP s) / 256: 0.55 to 1.39, 1.0 near s = 16.
+// Shade s scales a material by (SHADE_BASE + SHADE_STEP s) / 256: 0.55 to 1.29, 1.0 near s = 16.
 constexpr int SHADE_BASE = 140;
 constexpr int SHADE_STEP = 7;
 
@@ -147,25 +148,46 @@ public:
         for (int cy = 0; cy < MAP_HEIGHT_CELLS; ++cy)
             for (int cx = 0; cx < MAP_HEIGHT_CELLS; ++cx)
                 t.levels[cy * MAP_HEIGHT_CELLS + cx] = static_cast<uint8_t>(Level(At(2 * cx, 2 * cy)));
-        // 3. Ground colours, likewise one texel per point.
+        // 3. Blocked cells: most of the cell's 4-px points blocked, and nothing that touches a spot.
+        cells_.resize(MAP_OCCUPANCY_CELLS * MAP_OCCUPANCY_CELLS);
+        t.blocked.resize(cells_.size());
+        for (int oy = 0; oy < MAP_OCCUPANCY_CELLS; ++oy)
+            for (int ox = 0; ox < MAP_OCCUPANCY_CELLS; ++ox) {
+                Cell& c = cells_[oy * MAP_OCCUPANCY_CELLS + ox];
+                c = SampleCell(ox, oy);
+                t.blocked[oy * MAP_OCCUPANCY_CELLS + ox] = c.blocked;
+            }
+        // 4. Ground colours, likewise one texel per point, each drawn as its cell is.
         t.texture.resize(MAP_TEXELS * MAP_TEXELS);
         for (int ty = 0; ty < MAP_TEXELS; ++ty)
             for (int tx = 0; tx < MAP_TEXELS; ++tx) t.texture[ty * MAP_TEXELS + tx] = Texel(tx, ty);
-        // 4. Blocked cells: most of the cell's 4-px points blocked, and nothing that touches a spot.
-        t.blocked.resize(MAP_OCCUPANCY_CELLS * MAP_OCCUPANCY_CELLS);
-        for (int oy = 0; oy < MAP_OCCUPANCY_CELLS; ++oy) {
-            for (int ox = 0; ox < MAP_OCCUPANCY_CELLS; ++ox) {
-                int count = 0;
-                for (int j = 0; j < 4; ++j)
-                    for (int i = 0; i < 4; ++i) count += Blocked(At(8 * ox + 1 + 2 * i, 8 * oy + 1 + 2 * j));
-                t.blocked[oy * MAP_OCCUPANCY_CELLS + ox] = count >= 8 && !TouchesSpot(ox, oy);
-            }
-        }
         return t;
     }
 
 private:
+    // What a 16-px cell is, from its sixteen 4-px points.
+    struct Cell {
+        bool blocked = false;
+        bool rocky = false;  // blocked mostly by rock, not water
+        bool wading = false; // some point is a ford's passable water
+    };
+
     const Point& At(int i, int j) const { return grid_[static_cast<size_t>(j) * GRID + i]; }
+
+    Cell SampleCell(int ox, int oy) const {
+        int blocked = 0, rock = 0;
+        Cell c;
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const Point& p = At(8 * ox + 1 + 2 * i, 8 * oy + 1 + 2 * j);
+                blocked += Blocked(p);
+                rock += Blocked(p) && p.rock_sd < 0;
+                c.wading |= Wading(p);
+            }
+        c.blocked = blocked >= 8 && !TouchesSpot(ox, oy);
+        c.rocky = 2 * rock >= blocked;
+        return c;
+    }
 
     static int Level(const Point& p) { return Clamp((p.level + LEVEL / 2) / LEVEL, 0, MAP_MAX_LEVEL); }
     static bool Blocked(const Point& p) {
@@ -327,17 +349,92 @@ private:
         return p;
     }
 
-    // One of 32 shades from a brightness in 1/256, dithered by a hashed value 0..255.
+    // One of the shades from a brightness in 1/256, dithered by a hashed value 0..255.
     static int Shade(int brightness, int dither) {
         return Clamp((brightness - SHADE_BASE + dither * SHADE_STEP / 256) / SHADE_STEP, 0, SHADES - 1);
     }
 
+    // One texel's paint: its material, brightness in 1/256 and the slope's light (added at the end).
+    struct Paint {
+        Material m;
+        int brightness;
+        int light;
+    };
+    // The hashed values of one texel: material dithering 0..65535, rare specks 0..255.
+    struct Hashes {
+        int mix, speck;
+    };
+
+    void PaintRock(const Point& p, int x, int y, Hashes h, Paint* paint) const {
+        paint->m = ROCK;
+        paint->brightness +=
+            static_cast<int>(static_cast<int64_t>(SignedNoise(layers_.crag, x, y, 12, 2)) * 36 / (ONE / 2));
+        if (h.speck > 236 || (h.speck < 18 && p.rock_sd < 0)) paint->brightness -= 40; // cracks, rubble
+    }
+
+    int Waves(int x, int y) const {
+        return static_cast<int>(static_cast<int64_t>(SignedNoise(layers_.waves, x / 3, y, 6, 2)) * 14 /
+                                (ONE / 2));
+    }
+
+    // Light shallow water with the stones of the bed showing, darker where the ford's rim meets the deep
+    // water.
+    void PaintFord(const Point& p, int x, int y, Hashes h, Paint* paint) const {
+        paint->light = 0;
+        paint->m = h.speck < 44 ? SAND : FORD;
+        paint->brightness = 284 + Waves(x, y);
+        if (p.ford_sd > -6 * SUB && h.mix % (6 * SUB) < p.ford_sd + 6 * SUB) paint->brightness -= 22;
+    }
+
+    // Water, light near its bank (depth 0: land inside a cell the water blocks).
+    void PaintWater(int depth, int x, int y, Paint* paint) const {
+        paint->light = 0;
+        const int shallow = (10 + FractalNoise(layers_.shore, x, y, 48, 2) * 10 / ONE) * SUB;
+        if (depth < shallow) {
+            paint->m = SHALLOW;
+            paint->brightness = 262 + Waves(x, y) - depth * 12 / shallow + (depth < 3 * SUB ? 20 : 0);
+        } else {
+            paint->m = DEEP;
+            paint->brightness = 256 + Waves(x, y) - std::min(depth / SUB, 120) / 4;
+        }
+    }
+
+    // Open land: meadows, dirt patches, sand on the shore (and over water a free cell holds), dirt on the
+    // steepest slopes and by the rock, bare ground on the spots. Nothing here is drawn as rock: the cell is
+    // free.
+    void PaintLand(const Point& p, int x, int y, Hashes h, int steep, Paint* paint) const {
+        const int jitter = h.mix - ONE / 2;
+        const int meadow = FractalNoise(layers_.meadow, x, y, 220, 3) + jitter / 6;
+        Material m = meadow < 25000 ? LUSH : meadow > 40000 ? DRY : GRASS;
+        if (FractalNoise(layers_.patches, x, y, 60, 3) + jitter / 5 > 46000) m = DIRT;
+        if (steep > 110 + h.mix % 90) m = DIRT;
+        if (steep > 200 + h.mix % 120) paint->brightness -= 24; // bare, dark scree
+        if (p.rock_sd < 10 * SUB && h.mix % (10 * SUB) > p.rock_sd) {
+            m = DIRT;
+            if (h.mix & 1) paint->brightness -= 30;
+        }
+        const int sand = (8 + FractalNoise(layers_.shore, x, y, 40, 2) * 8 / ONE) * SUB;
+        if (p.water_sd < sand || (p.water_sd < sand + 6 * SUB && (h.mix & 1))) m = SAND;
+        if (p.spot_kind >= 0 && h.mix < static_cast<int64_t>(p.spot_weight) * 15 / 16) {
+            if (p.spot_kind == SPOT_BASE) {
+                // Bare, trodden ground with a few tufts of dry grass.
+                const bool tuft = FractalNoise(layers_.patches, x + 512, y, 36, 2) + jitter / 4 > 44000;
+                m = h.speck < 6 ? GRASS : tuft ? DRY : DIRT;
+                paint->brightness += 14;
+            } else {
+                m = DIRT;
+                paint->brightness -= h.speck < 48 ? 40 : 10; // dark pebbles
+            }
+        }
+        paint->m = m;
+    }
+
     uint16_t Texel(int tx, int ty) const {
         const Point& p = At(tx, ty);
+        const Cell& cell = cells_[(ty / 8) * MAP_OCCUPANCY_CELLS + tx / 8];
         const int x = 2 * tx, y = 2 * ty;
         const uint32_t r1 = HashPoint(layers_.texel, tx, ty), r2 = HashPoint(layers_.texel2, tx, ty);
-        const int mix = static_cast<int>(r1 & 0xFFFF); // material dithering, 0..65535
-        const int speck = static_cast<int>(r1 >> 24);  // rare specks, 0..255
+        const Hashes h{static_cast<int>(r1 & 0xFFFF), static_cast<int>(r1 >> 24)};
         const int dither = static_cast<int>(r2 & 0xFF);
         // 1. Slope, in 1/256 level per pixel, and the light from the west that matches the game's shadows
         // (they fall towards +x).
@@ -349,74 +446,36 @@ private:
         const int steep = std::abs(gx) + std::abs(gy);
         // Steep faces towards the viewer (falling to +y) are what the raised view shows of a cliff's front;
         // they go darker than its top.
-        int light = Clamp((static_cast<int64_t>(gx) * 119 + static_cast<int64_t>(gy) * 49) / 100, -120, 100) -
-                    Clamp((-gy - 256) / 4, 0, 80);
+        Paint paint{GRASS, 0, 0};
+        paint.light =
+            Clamp((static_cast<int64_t>(gx) * 119 + static_cast<int64_t>(gy) * 49) / 100, -120, 100) -
+            Clamp((-gy - 256) / 4, 0, 80);
         const int grain =
             static_cast<int>(static_cast<int64_t>(SignedNoise(layers_.brightness, x, y, 24, 3)) * 30 /
                              (ONE / 2)) +
             static_cast<int>((r2 >> 8) & 0x0F) - 8;
-        int brightness = 256 + grain + p.level * 2 / 3 / LEVEL;
-        Material m;
-        // 2. The material.
-        if (Blocked(p) && p.rock_sd < 0) {
-            m = speck < 18 && steep < 300 ? DIRT : ROCK;
-            brightness += static_cast<int>(static_cast<int64_t>(SignedNoise(layers_.crag, x, y, 12, 2)) * 36 /
-                                           (ONE / 2));
-            if (speck > 236) brightness -= 40; // cracks
-        } else if (Wading(p)) {
-            // Light shallow water with the stones of the bed showing, darker where the ford's rim meets the
-            // deep water.
-            light = 0;
-            const int waves = static_cast<int>(
-                static_cast<int64_t>(SignedNoise(layers_.waves, x / 3, y, 6, 2)) * 14 / (ONE / 2));
-            m = speck < 44 ? SAND : SHALLOW;
-            brightness = 284 + waves;
-            if (p.ford_sd > -6 * SUB && mix % (6 * SUB) < p.ford_sd + 6 * SUB) brightness -= 22;
-        } else if (Blocked(p)) {
-            light = 0;
-            const int depth = -p.water_sd;
-            const int shallow = (10 + FractalNoise(layers_.shore, x, y, 48, 2) * 10 / ONE) * SUB;
-            const int waves = static_cast<int>(
-                static_cast<int64_t>(SignedNoise(layers_.waves, x / 3, y, 6, 2)) * 14 / (ONE / 2));
-            if (depth < shallow) {
-                m = SHALLOW;
-                brightness = 262 + waves - depth * 12 / shallow + (depth < 3 * SUB ? 20 : 0);
-            } else {
-                m = DEEP;
-                brightness = 256 + waves - std::min(depth / SUB, 120) / 4;
-            }
+        paint.brightness = 256 + grain + p.level * 2 / 3 / LEVEL;
+        // 2. The material: what the point is, drawn as its cell is (water or rock where the cell is
+        //    blocked, open ground where it is free).
+        const bool rock_point = Blocked(p) && p.rock_sd < 0;
+        if (cell.blocked) {
+            if (rock_point || (!Blocked(p) && cell.rocky))
+                PaintRock(p, x, y, h, &paint);
+            else
+                PaintWater(Blocked(p) ? -p.water_sd : 0, x, y, &paint);
+        } else if (Wading(p) || (Blocked(p) && !rock_point && cell.wading)) {
+            PaintFord(p, x, y, h, &paint);
         } else {
-            // Open land: meadows, dirt patches, sand on the shore, rock on the steepest slopes and below
-            // the rock.
-            const int jitter = mix - ONE / 2;
-            const int meadow = FractalNoise(layers_.meadow, x, y, 220, 3) + jitter / 6;
-            m = meadow < 25000 ? LUSH : meadow > 40000 ? DRY : GRASS;
-            if (FractalNoise(layers_.patches, x, y, 60, 3) + jitter / 5 > 46000) m = DIRT;
-            if (steep > 110 + mix % 90) m = DIRT;
-            if (steep > 200 + mix % 120) m = ROCK;
-            if (p.rock_sd < 10 * SUB && mix % (10 * SUB) > p.rock_sd) m = mix & 1 ? ROCK : DIRT;
-            const int sand = (8 + FractalNoise(layers_.shore, x, y, 40, 2) * 8 / ONE) * SUB;
-            if (p.water_sd < sand || (p.water_sd < sand + 6 * SUB && (mix & 1))) m = SAND;
-            if (p.spot_kind >= 0 && mix < static_cast<int64_t>(p.spot_weight) * 15 / 16) {
-                if (p.spot_kind == SPOT_BASE) {
-                    // Bare, trodden ground with a few tufts of dry grass.
-                    const bool tuft = FractalNoise(layers_.patches, x + 512, y, 36, 2) + jitter / 4 > 44000;
-                    m = speck < 6 ? GRASS : tuft ? DRY : DIRT;
-                    brightness += 14;
-                } else {
-                    m = speck < 48 ? ROCK : DIRT;
-                    brightness -= 10;
-                }
-            }
+            PaintLand(p, x, y, h, steep, &paint);
         }
-        brightness += light;
-        return Colour(m, Shade(brightness, dither));
+        return Colour(paint.m, Shade(paint.brightness + paint.light, dither));
     }
 
     const MapDescription& d_;
     Layers layers_{};
     std::vector<int> spot_level_;
     std::vector<Point> grid_;
+    std::vector<Cell> cells_;
 };
 
 Raster GreyRaster(int side, const std::vector<uint8_t>& grey) {

@@ -116,12 +116,16 @@ TEST_F(MovementTest, NoRouteIntoAClosedRoomOrOutOfABox) {
     EXPECT_EQ(e->fine_path, nullptr);
     EXPECT_EQ(e->waypoint_x, 30); // the old waypoint and destination stay
     EXPECT_EQ(e->dest_x, 31);
-    // A unit boxed in on one free cell.
+    // A unit boxed in on one free cell is put on the free ground beside the box, and its route starts there:
+    // no order would move it otherwise.
     Entity* boxed = Create(UNIT, MarkX('B'), MarkY('B'), 2);
     OrderMove(MarkX('A'), MarkY('A'), boxed);
-    EXPECT_EQ(boxed->coarse_path, nullptr);
-    EXPECT_EQ(boxed->x, MarkX('B'));
-    EXPECT_EQ(boxed->dest_x, MarkX('B'));
+    EXPECT_NE(boxed->coarse_path, nullptr);
+    EXPECT_EQ(OccupancyAt(boxed->x >> 4, boxed->y >> 4), CELL_FREE);
+    EXPECT_TRUE(std::abs(boxed->x - MarkX('B')) <= 32 && std::abs(boxed->y - MarkY('B')) <= 32)
+        << boxed->x << "," << boxed->y;
+    EXPECT_TRUE(std::abs(boxed->dest_x - MarkX('A')) <= 30 && std::abs(boxed->dest_y - MarkY('A')) <= 30)
+        << boxed->dest_x << "," << boxed->dest_y; // beside the unit at A
 }
 
 TEST_F(MovementTest, AGoalInsideAWallMovesToTheNearestFreeSpotTopFirst) {

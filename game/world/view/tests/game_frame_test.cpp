@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -440,6 +441,53 @@ TEST_F(GameFrameTest, TheRuleCheckFindsALossFirst) {
     mission.rule_check_counter = 301;
     RunGameFrame();
     EXPECT_TRUE(Queue().empty());
+}
+
+// A river band with cells that no route leaves: a free cell shut in by the water, and two free cells shut
+// in by the water and a building's cell. Each char is a 16-pixel cell: '~' water, 'X' a building's cell,
+// '.' free ground; the land east of the band joins its two banks.
+const char* const SHUT_IN_RIVER[] = {
+    "................", "................", "................", "................", "................",
+    "................", "~~~~~~~~~~~~....", "~~.~~~~~..X~....", "~~~~~~~~~~~~....", "................",
+    "................", "................", "................", "................",
+};
+
+// A trooper double-tapped to open ground moves there wherever it stands: on the bank, on the water by the
+// bank (a building that came may leave one there), in a free cell the water shuts in, in a pocket between
+// the water and a building. Before, a unit in a shut-in cell stayed put whatever it was ordered: its route
+// search had no free cell to leave by.
+TEST_F(GameFrameTest, ADoubleTapMovesATrooperWhereverItStands) {
+    for (int cy = 0; cy < 14; ++cy)
+        for (int cx = 0; cx < 16; ++cx) {
+            const char c = SHUT_IN_RIVER[cy][cx];
+            terrain.occupancy_grid[cy][cx] = c == '~' ? CELL_BLOCKED : c == 'X' ? CELL_BUILDING : CELL_FREE;
+        }
+    struct Case {
+        const char* where;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"on the bank", 56, 88},
+        {"on the water by the bank", 72, 100},
+        {"in a free cell the water shuts in", 40, 120},
+        {"in a pocket between the water and a building", 136, 120},
+    };
+    const int goal_x = 72, goal_y = 40; // screen and world alike: the camera is at the origin
+    for (const Case& c : cases) {
+        Entity* t = Unit(TROOPER, c.x, c.y, 50);
+        t->speed = 2;
+        SelectOnly(t);
+        DoubleTap(goal_x, goal_y);
+        GameFrames(200);
+        const std::string state = "scene shut-in river: the trooper " + std::string(c.where) + " (from " +
+                                  std::to_string(c.x) + "," + std::to_string(c.y) + ") is at " +
+                                  std::to_string(t->x) + "," + std::to_string(t->y) + ", destination " +
+                                  std::to_string(t->dest_x) + "," + std::to_string(t->dest_y) +
+                                  (t->coarse_path || t->fine_path ? ", still on its way" : ", at rest");
+        EXPECT_TRUE(std::abs(t->x - goal_x) <= 30 && std::abs(t->y - goal_y) <= 30) << state;
+        EXPECT_EQ(OccupancyAt(t->x >> 4, t->y >> 4), CELL_FREE) << state;
+        DeleteEntity(&mission.entity_list, t);
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-// The weighted reply counter: its legality test against the board code, its weights and its cut-off.
+// The weighted reply counter: its legal replies against the board code, its weights and its cut-off.
 #include <gtest/gtest.h>
 
-#include "othello/engine/endgame/kernels.h"
+#include "othello/engine/endgame/empties.h"
 #include "othello/engine/endgame/mobility.h"
 #include "othello/engine/endgame/tests/endgame_reference.h"
 
@@ -9,17 +9,13 @@ using namespace endgame_reference;
 
 namespace {
 
-TEST(MobilityTest, LegalMoveBitsMatchTheBoardCode) {
-    std::mt19937 rng(71);
-    for (int trial = 0; trial < 400; ++trial) {
-        const Position p = RandomGamePosition(rng, static_cast<int>(rng() % 60));
-        LoadPosition(p);
-        uint64_t expected = 0;
-        for (int k = 0; k < 64; ++k)
-            if (pos.board[SquareOfBit(k)] == SQ_EMPTY && MoveIsLegal(SquareOfBit(k), p.side))
-                expected |= Bit(k);
-        ASSERT_EQ(LegalMoveBits(p.own, p.opp), expected) << trial;
-    }
+// The empties list's squares numbered as the solver numbers them.
+uint64_t ListedSquares(last_empties::SolveSquares* list) {
+    int squares[60];
+    int count = 0;
+    for (const EmptySquare* node = empty_list.empties_head.next; node != nullptr; node = node->next)
+        squares[count++] = BitOfSquare(node->square);
+    return last_empties::NumberSquares(squares, count, list);
 }
 
 // Sum of the weights of the list squares the replier can play, without a cut-off.
@@ -37,12 +33,11 @@ TEST(MobilityTest, SumsTheWeightsOfLegalRepliesAndStopsPastTheCutOff) {
         const Position p = RandomGamePosition(rng, 4 + static_cast<int>(rng() % 12));
         LoadPosition(p);
         BuildEmptiesList(pos.board);
-        const DiscMask own = BitsMask(p.own), opp = BitsMask(p.opp);
+        last_empties::SolveSquares list;
+        const uint64_t present = ListedSquares(&list);
         const int parity = static_cast<int>(rng() % 16);
         const int full = ExpectedSum(p, parity);
-        ASSERT_EQ(CountWeightedReplies(empty_list.empties_head.next, parity, own.upper, own.lower, opp.upper,
-                                       opp.lower, 1 << 20),
-                  full);
+        ASSERT_EQ(CountWeightedReplies(list, present, parity, p.own, p.opp, 1 << 20), full);
         // With a binding cut-off the result is the first partial sum above it.
         const int cut_off = static_cast<int>(rng() % 600) - 100;
         int partial = 0;
@@ -51,25 +46,26 @@ TEST(MobilityTest, SumsTheWeightsOfLegalRepliesAndStopsPastTheCutOff) {
             partial += reply_weights[(node->region & parity) != 0][node->square];
             if (partial > cut_off) break;
         }
-        ASSERT_EQ(CountWeightedReplies(empty_list.empties_head.next, parity, own.upper, own.lower, opp.upper,
-                                       opp.lower, cut_off),
-                  partial);
+        ASSERT_EQ(CountWeightedReplies(list, present, parity, p.own, p.opp, cut_off), partial);
     }
 }
 
 TEST(MobilityTest, EdgeCases) {
     // An empty list, and a list without a legal reply, count nothing.
-    EXPECT_EQ(CountWeightedReplies(nullptr, 0, 0, 1, 0, 2, 0), 0);
-    EmptySquare h8{88, 8, nullptr, nullptr};
-    EmptySquare a1{11, 1, nullptr, &h8};
+    last_empties::SolveSquares list;
+    EXPECT_EQ(
+        CountWeightedReplies(list, last_empties::NumberSquares(nullptr, 0, &list), 0, Bit(0), Bit(1), 0), 0);
+    const int squares[] = {0, 63}; // a1 and h8
+    const uint64_t present = last_empties::NumberSquares(squares, 2, &list);
     // The replier owns f6 (bit 45), the other side g7 (bit 54): only h8 is legal.
-    const DiscMask replier = BitsMask(Bit(45)), other = BitsMask(Bit(54));
-    EXPECT_EQ(CountWeightedReplies(&a1, 0, other.upper, other.lower, replier.upper, replier.lower, 1000), 0);
-    EXPECT_EQ(CountWeightedReplies(&a1, 8, replier.upper, replier.lower, other.upper, other.lower, 1000),
-              259);
-    EXPECT_EQ(CountWeightedReplies(&a1, 1, replier.upper, replier.lower, other.upper, other.lower, 1000),
-              247);
-    EXPECT_EQ(CountWeightedReplies(&a1, 1, replier.upper, replier.lower, other.upper, other.lower, -5), 247);
+    const uint64_t replier = Bit(45), other = Bit(54);
+    EXPECT_EQ(CountWeightedReplies(list, present, 0, other, replier, 1000), 0);
+    // h8's quadrant odd, then even; a cut-off below 0 stops at the first legal reply.
+    EXPECT_EQ(CountWeightedReplies(list, present, 8, replier, other, 1000), 259);
+    EXPECT_EQ(CountWeightedReplies(list, present, 1, replier, other, 1000), 247);
+    EXPECT_EQ(CountWeightedReplies(list, present, 1, replier, other, -5), 247);
+    // Only the numbers in present count.
+    EXPECT_EQ(CountWeightedReplies(list, present & ~Bit(1), 8, replier, other, 1000), 0);
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST_F(PatternCodesTest, CodesKeptMoveByMoveEqualTheBoardAndTheEvaluation) {
                 for (int pick = static_cast<int>(rng() % bit_moves::CountBits(moves)); pick > 0; --pick)
                     moves &= moves - 1;
                 const int k = __builtin_ctzll(moves);
-                const bit_moves::Flipped flipped = bit_moves::FlipsAt(k, own, opp);
+                const bit_moves::Flipped flipped = move_kernels[k](own, opp);
                 own |= flipped.discs | Bit(k);
                 opp &= ~flipped.discs;
                 pattern_codes::ApplyMove(&codes, side, k, flipped.discs);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@ namespace {
 std::vector<uint8_t> Map(int size, uint8_t index, uint8_t grey_of_index) {
     return MapTga(size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size, index),
                   [=](int i) { return GreyColour(i == index ? grey_of_index : i); });
+}
+
+// Ground colours: grass, water, rock.
+constexpr uint8_t GRASS = 0, WATER = 1, ROCK = 2;
+uint32_t GroundColour(int i) {
+    return i == GRASS ? 0x5C8A3A : i == WATER ? 0x3E749C : i == ROCK ? 0x7A7874 : GreyColour(i);
+}
+// A 512x512 texture whose texel (tx, ty) is drawn in look(tx, ty).
+std::vector<uint8_t> Texture(const std::function<uint8_t(int, int)>& look) {
+    std::vector<uint8_t> indices(512 * 512);
+    for (int ty = 0; ty < 512; ++ty)
+        for (int tx = 0; tx < 512; ++tx) indices[static_cast<size_t>(ty) * 512 + tx] = look(tx, ty);
+    return MapTga(512, 512, indices, GroundColour);
 }
 
 class MissionCheckTest : public ::testing::Test {
@@ -39,12 +53,13 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
-    // A mission folder whose ground is passable except the cells of the top row (y < 16).
+    // A mission folder whose ground is passable except the cells of the top row (y < 16), drawn as water
+    // there and as grass elsewhere.
     void WriteMission(const std::string& folder, const std::string& data, bool maps = true) {
         Write(folder + "/data.txt", std::vector<uint8_t>(data.begin(), data.end()));
         if (!maps) return;
         Write(folder + "/heightmap.tga", Map(256, 40, 40));
-        Write(folder + "/texture.tga", Map(512, 3, 120));
+        Write(folder + "/texture.tga", Texture([](int, int ty) { return ty < 8 ? WATER : GRASS; }));
         std::vector<uint8_t> occupancy(64 * 64, 255);
         for (int x = 0; x < 64; ++x) occupancy[x] = 0;
         Write(folder + "/occupancy.tga", MapTga(64, 64, occupancy, GreyColour));
@@ -235,9 +250,44 @@ TEST_F(MissionCheckTest, MapsMustBeThereAtTheGameSizes) {
     Write("main/missions/a/heightmap.tga", Map(256, 40, 40));
     Write("main/missions/a/texture.tga", Map(512, 3, 255));
     Write("main/missions/a/occupancy.tga", Map(64, 255, 255));
-    EXPECT_EQ(Findings("\\main\\missions\\a"),
+    const std::vector<std::string> found = Findings("\\main\\missions\\a");
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0], "0: 262144 texels are so near white that the world picture may show holes");
+}
+
+// The ground as drawn against the cells units may stand on: a river drawn a cell wider than its blocked
+// cells, a blocked cell drawn as grass, a rock drawn on free ground; a soft edge of a quarter of a cell's
+// texels passes. Past five cells the rest are counted.
+TEST_F(MissionCheckTest, GroundDrawnOtherwiseThanItsCellsIsAnError) {
+    WriteMission("main/missions/g", BASE);
+    const auto findings = [&] { return Findings("\\main\\missions\\g"); };
+    ASSERT_EQ(findings(), std::vector<std::string>{});
+    // Cells (10, 20) and (11, 20) wholly water, (12, 20) with a quarter of its texels water.
+    Write("main/missions/g/texture.tga", Texture([](int tx, int ty) {
+              if (ty == 0 && tx / 8 == 40) return GRASS; // a blocked cell's soft edge
+              if (ty < 3 && tx / 8 == 41) return GRASS;
+              if (ty < 8) return WATER;
+              if (ty / 8 == 20 && tx / 8 >= 10 && tx / 8 <= 11) return WATER;
+              if (ty / 8 == 20 && tx / 8 == 12 && tx % 8 < 2) return WATER; // a free cell's soft edge
+              if (ty / 8 == 30 && tx / 8 == 30 && ty % 8 >= 2) return ROCK;
+              return GRASS;
+          }));
+    EXPECT_EQ(findings(),
               (std::vector<std::string>{
-                  "0: 262144 texels are so near white that the world picture may show holes"}));
+                  "0: cell (41, 0) at (656, 0) is blocked but 24 of its 64 texels are drawn as open "
+                  "ground",
+                  "0: cell (10, 20) at (160, 320) is free but 64 of its 64 texels are drawn as water or "
+                  "rock",
+                  "0: cell (11, 20) at (176, 320) is free but 64 of its 64 texels are drawn as water or "
+                  "rock",
+                  "0: cell (30, 30) at (480, 480) is free but 48 of its 64 texels are drawn as water or "
+                  "rock"}));
+    // The whole top row drawn as grass: five cells listed, the other 59 counted.
+    Write("main/missions/g/texture.tga", Texture([](int, int) { return GRASS; }));
+    const std::vector<std::string> all = findings();
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all[0], "0: cell (0, 0) at (0, 0) is blocked but 64 of its 64 texels are drawn as open ground");
+    EXPECT_EQ(all[5], "0: 59 more cells are drawn otherwise than the occupancy map has them");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // tessarin-map: the three maps it writes decode with the game's own TGA reader at the sizes the mission
 // loader asks for and hold what the loader expects (heights from the green component, ground colours
 // clear of the unpainted white, occupancy black or white); the description's spots come out flat and
-// passable and its water and rock blocked; a seed gives the same bytes every time; a faulty description
-// is refused with its line. The demo campaign's own descriptions go through the same checks.
+// passable and its water and rock blocked, every texel drawn as its cell is (open ground on a free cell,
+// water or rock on a blocked one); a seed gives the same bytes every time; a faulty description is refused
+// with its line. The demo campaign's own descriptions go through the same checks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "game/runtime/tga.h"
 #include "tests/shipped_missions.h"
 #include "tools/common/asset_input/raster.h"
+#include "tools/tessarin/tessarin_map/ground_look.h"
 #include "tools/tessarin/tessarin_map/map_description.h"
 #include "tools/tessarin/tessarin_map/map_tool.h"
 #include "tools/tessarin/tessarin_map/terrain_maker.h"
@@ -158,6 +160,20 @@ protected:
             }
         }
         EXPECT_GT(blocked, 0);
+        // 5. Every texel drawn as its cell is: water or rock on a blocked cell, open ground on a free one.
+        int wrong = 0;
+        std::string first;
+        for (int ty = 0; ty < MAP_TEXELS; ++ty)
+            for (int tx = 0; tx < MAP_TEXELS; ++tx) {
+                const uint16_t c = m.texture[static_cast<size_t>(ty) * MAP_TEXELS + tx];
+                const bool cell_blocked = !Passable(m, tx / 8, ty / 8);
+                if (LooksBlocked(c) == cell_blocked) continue;
+                if (!wrong++)
+                    first = "texel " + std::to_string(tx) + "," + std::to_string(ty) + " (colour " +
+                            std::to_string(c) + ") of the " + (cell_blocked ? "blocked" : "free") + " cell " +
+                            std::to_string(tx / 8) + "," + std::to_string(ty / 8);
+            }
+        EXPECT_EQ(wrong, 0) << "texels drawn otherwise than their cells, the first " << first;
     }
 };
 
@@ -238,7 +254,7 @@ TEST_F(TessarinMapTest, TheSeedGivesTheSameBytesAndAnotherSeedOthers) {
     // The same on every machine and library: the bytes' hash.
     uint64_t hash = 1469598103934665603ull;
     for (uint8_t byte : a) hash = (hash ^ byte) * 1099511628211ull;
-    EXPECT_EQ(hash, 0x4b31abc55a09e9ebull) << std::hex << hash;
+    EXPECT_EQ(hash, 0xf8f039839e454401ull) << std::hex << hash;
     std::string other = SMALL_MAP;
     other.replace(other.find("seed 77"), 7, "seed 78");
     ASSERT_EQ(Run({WriteDescription(other), folder_ + "/c"}), 0);

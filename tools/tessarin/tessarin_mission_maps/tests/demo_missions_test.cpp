@@ -4,7 +4,10 @@
 // every world pixel painted, and the grid as its occupancy map says (or taken by a building). A mission whose
 // map has fords is crossed only there: the game's path search finds its way from the command centre the
 // player keeps to every building the player must destroy over each ford, and none with the fords closed;
-// and a mission whose texts speak of fords has them on its map.
+// and a mission whose texts speak of fords has them on its map. What the texts promise is read against the
+// mission's plan: the briefing names what wins and every kind of fighter the enemy fields, no text names a
+// kind of fighter the mission has none of, waves come only from an enemy that gathers attacks, and turrets
+// said to stand by the fords stand there.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,10 +16,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "game/world/mission/mission_file.h"
 #include "game/world/movement/pathfinding.h"
+#include "game/world/rules/mission_rules.h"
 #include "game/world/sim/entity.h"
 #include "game/world/state/world_grids.h"
 #include "game/world/tests/mission_folder_fixture.h"
@@ -185,6 +191,153 @@ TEST_F(DemoMissionsTest, AMapWithFordsIsCrossedOnlyThere) {
         }
     }
     EXPECT_GT(with_fords, 0) << "no shipped map has a ford";
+}
+
+// The words a mission's texts use for the kinds they promise: what the player must destroy and what it
+// fights. A type's kind is its name without the enemy's leading "E".
+struct KindWord {
+    const char* kind;
+    const char* word;
+};
+const KindWord TARGET_WORDS[] = {{"COMMAND", "command centre"},
+                                 {"FACTORY", "factory"},
+                                 {"POWERPLANT", "power plant"},
+                                 {"TURRET", "turret"}};
+const KindWord FIGHTER_WORDS[] = {
+    {"TROOPER", "trooper"}, {"TANK", "tank"}, {"GUNSHIP", "gunship"}, {"TURRET", "turret"}};
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const char* WordFor(const KindWord (&words)[4], const std::string& kind) {
+    for (const KindWord& w : words)
+        if (kind == w.kind) return w.word;
+    return nullptr;
+}
+
+// What a mission's plan holds, by kind, and what its texts say.
+struct MissionPromises {
+    std::string briefing;              // lower case
+    std::vector<std::string> messages; // lower case
+    std::set<std::string> enemy_fields, anyone_fields, to_destroy;
+    bool enemy_gathers_attacks = false;
+    std::vector<std::pair<int, int>> own_turrets;
+
+    std::string AllTexts() const {
+        std::string all = briefing;
+        for (const std::string& m : messages) all += "\n" + m;
+        return all;
+    }
+};
+
+std::string KindOf(int type) {
+    const EntityType* t = TypeAt(type);
+    if (!t || !t->list_name) return "";
+    const std::string name = t->list_name;
+    return name.size() > 1 && name[0] == 'E' && type >= DEMO_TYPE_END ? name.substr(1) : name;
+}
+
+bool Enemys(int type) {
+    return type >= DEMO_TYPE_END;
+}
+
+MissionPromises ReadPromises(const MissionPlan& plan) {
+    MissionPromises p;
+    p.briefing = Lower(plan.briefing ? plan.briefing : "");
+    for (const MissionEvent& ev : plan.events)
+        if (ev.node.message) p.messages.push_back(Lower(ev.node.message));
+    const auto fielded = [&p](int type) {
+        if (Enemys(type)) p.enemy_fields.insert(KindOf(type));
+        p.anyone_fields.insert(KindOf(type));
+    };
+    bool enemy_builds = false;
+    for (const MissionEntity& e : plan.entities) {
+        fielded(e.type);
+        if (e.win_destroy) p.to_destroy.insert(KindOf(e.type));
+        if (KindOf(e.type) == "TURRET" && !Enemys(e.type)) p.own_turrets.push_back({e.x, e.y});
+        enemy_builds |= Enemys(e.type) && TypeAt(e.type) && TypeAt(e.type)->canbuild;
+    }
+    bool enemy_unit_types = false;
+    for (const MissionSetting& u : plan.unit_types)
+        if (u.set && u.value >= 0) {
+            fielded(u.value);
+            enemy_unit_types = true;
+        }
+    for (const MissionEvent& ev : plan.events)
+        if (ev.node.action == ACTION_SPAWN) fielded(ev.node.p1);
+    for (int t : plan.tech_items) p.anyone_fields.insert(KindOf(t));
+    p.enemy_gathers_attacks =
+        enemy_builds && enemy_unit_types && (!plan.attack_force_size.set || plan.attack_force_size.value > 0);
+    return p;
+}
+
+// The sentences of a text (ended by '.', '!', '?', ':' or a line break).
+std::vector<std::string> Sentences(const std::string& text) {
+    std::vector<std::string> out(1);
+    for (char c : text) {
+        if (c == '.' || c == '!' || c == '?' || c == ':' || c == '\n')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+TEST_F(DemoMissionsTest, EachTextPromisesOnlyWhatItsMissionHolds) {
+    const EnemyVariants variants;
+    for (const ShippedMission& mission : ShippedMissions()) {
+        SCOPED_TRACE(mission.label);
+        const std::string source = SourceText(mission.source + "/data.txt");
+        MissionPlan plan;
+        char error[MISSION_ERROR_SIZE];
+        ASSERT_TRUE(ParseMissionText(reinterpret_cast<const uint8_t*>(source.data()), source.size(),
+                                     "data.txt", &plan, error, sizeof error))
+            << error;
+        MapDescription description;
+        std::string map_error;
+        ASSERT_TRUE(ParseMapDescription(SourceText(mission.source + "/map.txt"), &description, &map_error));
+        const MissionPromises p = ReadPromises(plan);
+        const std::string all = p.AllTexts();
+        // 1. The briefing says what wins and what the enemy fights with.
+        for (const std::string& kind : p.to_destroy) {
+            const char* word = WordFor(TARGET_WORDS, kind);
+            if (word) {
+                EXPECT_TRUE(p.briefing.find(word) != std::string::npos)
+                    << "the briefing does not say that the " << word << " must be destroyed";
+            }
+        }
+        for (const std::string& kind : p.enemy_fields) {
+            const char* word = WordFor(FIGHTER_WORDS, kind);
+            if (word) {
+                EXPECT_TRUE(p.briefing.find(word) != std::string::npos)
+                    << "the enemy fields " << kind << " and the briefing does not name it";
+            }
+        }
+        // 2. No text names a fighter the mission has none of.
+        for (const KindWord& w : FIGHTER_WORDS)
+            if (all.find(w.word) != std::string::npos) {
+                EXPECT_TRUE(p.anyone_fields.count(w.kind))
+                    << "the texts speak of a " << w.word << ", the mission has none";
+            }
+        // 3. Waves come from an enemy that builds and gathers its attacks.
+        if (all.find("wave") != std::string::npos) {
+            EXPECT_TRUE(p.enemy_gathers_attacks) << "the texts promise waves, the enemy gathers no attacks";
+        }
+        // 4. Turrets said to stand by the fords (in one sentence) stand within 160 pixels of every ford.
+        for (const std::string& sentence : Sentences(all)) {
+            if (sentence.find("turret") == std::string::npos || sentence.find("ford") == std::string::npos)
+                continue;
+            for (const MapFeature& f : description.features) {
+                if (f.kind != FEATURE_FORD) continue;
+                bool near = false;
+                for (const auto& t : p.own_turrets) near |= std::hypot(t.first - f.x1, t.second - f.y1) < 160;
+                EXPECT_TRUE(near) << "\"" << sentence << "\": no turret of the player's by the ford of line "
+                                  << f.line;
+            }
+        }
+    }
 }
 
 } // namespace
