@@ -10,9 +10,7 @@ namespace {
 using namespace save_test;
 
 TEST_F(SaveGameTest, DamagedFilesAreRefusedAndTheGameGoesOn) {
-    BusyMission();
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
-    const std::vector<uint8_t> good = SlotFile(1);
+    const std::vector<uint8_t> good = BusySave();
     ASSERT_FALSE(good.empty());
     SaveContents c;
     char error[300];

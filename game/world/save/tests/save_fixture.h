@@ -215,6 +215,12 @@ protected:
         ASSERT_NE(mission.wreck_list, nullptr);
         ASSERT_NE(a->coarse_path, nullptr);
     }
+    // The busy mission saved into slot 1: the file's bytes.
+    std::vector<uint8_t> BusySave() {
+        BusyMission();
+        EXPECT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
+        return SlotFile(1);
+    }
     // n frames of the world without the screen: the entities' pass and the enemy's turn, 30 ms apart.
     void WorldFrames(int n) {
         for (int k = 0; k < n; ++k) {

@@ -13,9 +13,8 @@ using namespace save_test;
 // sanitizers' build catches any overflow on the way). Fields that every use takes whole are tried at the
 // ends of 32 bits.
 TEST_F(SaveGameTest, EachNumberIsReadToTheEndsOfItsRangeAndNotPast) {
-    BusyMission();
-    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, flow.mission_folder));
-    const std::vector<uint8_t> good = SlotFile(1);
+    const std::vector<uint8_t> good = BusySave();
+    ASSERT_FALSE(good.empty());
     const Layout l = Walk(good);
     ASSERT_EQ(l.fog + SAVE_FOG_BYTES, good.size());
     ASSERT_FALSE(l.rebuild.empty() || l.queues.empty() || l.paths.empty() || l.wrecks.empty() ||
