@@ -391,6 +391,8 @@ TEST_F(EntityTypeTest, TheShippedDemoFileKeepsTheSavedTypeOrder) {
     ASSERT_TRUE(order) << order_file;
     int slot = 0;
     for (std::string name; std::getline(order, name);) {
+        while (!name.empty() && (name.back() == '\r' || name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
         if (name.empty() || name[0] == '#') continue;
         ASSERT_NE(TypeAt(slot), nullptr)
             << "slot " << slot << " (" << name << " in " << order_file << ") is empty";

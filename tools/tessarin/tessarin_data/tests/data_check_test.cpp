@@ -49,8 +49,16 @@ public:
     void SetUp() override {
         RuntimeTest::SetUp();
         types_path_ = HostPath(TYPE_FILE_NAME);
-        WriteFile(TYPE_FILE_NAME,
-                  Bytes(ReadText(std::string(TEST_SOURCE_DIR) + "/data/tessarin/main/entity/units.txt")));
+        // The shipped type file with CRLF line ends, as a checkout writes it (.gitattributes), whatever ends
+        // an editor gave the lines it added: the cases below edit it line by line.
+        std::string types = ReadText(std::string(TEST_SOURCE_DIR) + "/data/tessarin/main/entity/units.txt");
+        std::string crlf;
+        for (char c : types) {
+            if (c == '\r') continue;
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        WriteFile(TYPE_FILE_NAME, Bytes(crlf));
         // A campaign without episodes (a warning: the types are what this fixture checks).
         WriteFile("\\main\\episodes.txt", Bytes("END\n"));
         PlaceholderReport report;
