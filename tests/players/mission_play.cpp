@@ -21,6 +21,7 @@ bool MissionPlay::UntilOver(int frames) {
 
 bool MissionPlay::Turn() {
     if (picture_due_) TakeTracePicture();
+    holds_.Look();
     player_.Frame();
     if (flow.game_state == STATE_PLAYING &&
         (hands_.ticks_ - hands_.mission_start_ticks_) % TICKS_PER_SECOND == 0)

@@ -2,11 +2,13 @@
 // second of the mission's clock its decision (Step), as long as the game shows the map. With
 // CAMPAIGN_TRACE=1 it prints the state of play every 15 s of game time (the player's summary and what the
 // enemy has) and, with DUMP_DIR set, takes a picture every 30 s of where the soldiers away from the rally
-// point are. One play may go on over several calls (a mission held for a while, then played on).
+// point are. Every frame it also looks for units held by the ground (ground_holds.h). One play may go on over
+// several calls (a mission held for a while, then played on).
 #pragma once
 
 #include <string>
 
+#include "tests/players/ground_holds.h"
 #include "tests/players/player_hands.h"
 #include "tests/players/scripted_player.h"
 
@@ -26,6 +28,8 @@ public:
     // Frames of play, at most `frames`, until the game leaves the map; whether it has (the mission is won,
     // lost, or its game otherwise over).
     bool UntilOver(int frames);
+    // The longest ground holds of each side so far (looked at every frame of the play).
+    const GroundHolds& Holds() const { return holds_; }
 
 private:
     // One frame's turn of the player and the traces; whether the game has left the map.
@@ -38,6 +42,7 @@ private:
 
     PlayerHands& hands_;
     ScriptedPlayer& player_;
+    GroundHolds holds_;
     bool picture_due_ = false;
     int kept_camera_x_ = 0, kept_camera_y_ = 0;
     long traced_at_ = 0, pictured_at_ = 0; // game seconds

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "game/world/state/flow_state.h"
 #include "game/world/state/mission_state.h"
 #include "game/world/state/view_state.h"
+#include "tests/players/ground_holds.h"
 #include "tests/players/idle_player.h"
 #include "tests/players/mission_plan.h"
 #include "tests/players/mission_play.h"
@@ -268,6 +270,15 @@ std::vector<MissionGame> SeededGames(const std::vector<MissionPlan>& plans) {
     return games;
 }
 
+// No ground unit of either side stood held by the ground (ground_holds.h) for long in the game; each side's
+// longest hold is printed with the case's name.
+void ExpectNoLongGroundHold(const MissionPlay& play, const std::string& name) {
+    const GroundHolds& holds = play.Holds();
+    std::printf("%s %s\n", name.c_str(), holds.Report().c_str());
+    for (const bool enemy : {false, true})
+        EXPECT_LE(holds.Longest(enemy), GroundHolds::LONGEST_ALLOWED) << name << ": " << holds.Report();
+}
+
 class CampaignMissionTest : public CampaignPlayTest, public ::testing::WithParamInterface<MissionGame> {};
 
 // The player does nothing: the command centre stands for four minutes at least. Where the enemy has a
@@ -286,8 +297,9 @@ TEST_P(CampaignMissionTest, AnIdlePlayerHoldsOutForFourMinutes) {
     ASSERT_FALSE(play.UntilOver(4 * FRAMES_PER_MINUTE))
         << "over after " << GameSeconds() << " s (state " << flow.game_state << "): " << menus.dialog_text
         << "; " << StateOfPlay(player.Summary());
-    if (!production) return;
+    if (!production) return ExpectNoLongGroundHold(play, GetParam().name);
     const bool lost = play.UntilOver(40 * FRAMES_PER_MINUTE);
+    ExpectNoLongGroundHold(play, GetParam().name);
     const std::string state = StateOfPlay(player.Summary());
     if (economy) {
         EXPECT_TRUE(player.gathered()) << state;
@@ -312,7 +324,9 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     ASSERT_GE(plan.staging_x, 0) << "no rally point between the command centre and the enemy";
     SteadyPlayer player(*this, plan);
     map_only_ = true;
-    const bool over = MissionPlay(*this, player).UntilOver(plan.minutes * FRAMES_PER_MINUTE);
+    MissionPlay play(*this, player);
+    const bool over = play.UntilOver(plan.minutes * FRAMES_PER_MINUTE);
+    ExpectNoLongGroundHold(play, GetParam().name);
     ASSERT_FALSE(ended_) << "the program ended after " << GameSeconds() << " s: " << LastBox();
     ASSERT_TRUE(over) << GetParam().name << " still runs after " << plan.minutes
                       << " minutes: " << StateOfPlay(player.Summary());
@@ -338,7 +352,9 @@ TEST_P(NewcomerMissionTest, IsWonByANewcomer) {
     ASSERT_FALSE(HasFatalFailure());
     NewcomerPlayer player(*this, plan);
     map_only_ = true;
-    const bool over = MissionPlay(*this, player).UntilOver(plan.minutes * FRAMES_PER_MINUTE);
+    MissionPlay play(*this, player);
+    const bool over = play.UntilOver(plan.minutes * FRAMES_PER_MINUTE);
+    ExpectNoLongGroundHold(play, GetParam().name);
     ASSERT_FALSE(ended_) << "the program ended after " << GameSeconds() << " s: " << LastBox();
     ASSERT_TRUE(over) << GetParam().name << " still runs after " << plan.minutes
                       << " minutes: " << StateOfPlay(player.Summary());

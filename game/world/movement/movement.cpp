@@ -207,11 +207,20 @@ bool ReplanRoundWalls(Entity* e) {
 // Step 7 of a blocked step: a frame without movement counts. After REPLAN_AFTER_FRAMES of them a player's
 // unit re-plans its leg with the fine search and walks it through the units in the way (a gatherer every
 // time, any other unit as ReplanOnce allows); a unit that may not re-plan stops there, so it never waits for
-// ever for a unit that does not move.
-void CountBlockedFrame(Entity* e) {
+// ever for a unit that does not move. An enemy's unit held up by units has ways of its own (MakeWay,
+// WalkThroughAJam); one held by the ground alone (`by_unit` false: rock, water or a building, no unit in
+// its way) re-plans its leg as a player's gatherer does, a fine leg round the ground or else its whole way
+// from where it stands, each time it has been held that long, while the frame's planning budget lasts (at
+// a later frame otherwise), so that no unit of the enemy's stands at a wall until its next order.
+void CountBlockedFrame(Entity* e, bool by_unit) {
     if (e->x != e->prev_x || e->y != e->prev_y || e->flying) return;
     const uint32_t before = e->stuck_frames++;
-    if (before < REPLAN_AFTER_FRAMES || !IsPlayerId(e->id)) return;
+    if (before < REPLAN_AFTER_FRAMES) return;
+    if (IsEnemyId(e->id)) {
+        if (!by_unit && PathBudgetLeft()) ReplanLeg(e, true);
+        return;
+    }
+    if (!IsPlayerId(e->id)) return;
     if (e->cangather)
         ReplanLeg(e, true);
     else if (!ReplanOnce(e, true))
@@ -505,14 +514,14 @@ void StepBlocked(Entity* e, int dx, int dy, int x, int y, bool by_unit) {
     if (by_unit && WalkThroughAJam(e, x, y)) return;
     // 6.1 An idle unit of its own side makes way, or is walked round; the frame still counts as blocked.
     if (by_unit && MakeWay(e, x, y)) {
-        CountBlockedFrame(e);
+        CountBlockedFrame(e, by_unit);
         return;
     }
     // 6.2 Held up by a unit near the destination no slide is tried, but the frame still counts as blocked
     //     (step 7), so a unit held up there by a standing unit re-plans or stops instead of waiting for
     //     ever. Rock or a building in the way is no arrival: the unit slides along it.
     if (by_unit && HasArrived(e)) {
-        CountBlockedFrame(e);
+        CountBlockedFrame(e, by_unit);
         return;
     }
     // 6.3 The slides.
@@ -520,7 +529,7 @@ void StepBlocked(Entity* e, int dx, int dy, int x, int y, bool by_unit) {
     // 7.
     IndexMoved(e);
     FaceWaypoint(e);
-    CountBlockedFrame(e);
+    CountBlockedFrame(e, by_unit);
 }
 
 // Step 8: the move, y before x; a speed-1 unit moves 2 pixels every other frame, but every frame while it
@@ -854,8 +863,8 @@ bool HasArrived(const Entity* e) {
     return (!e->cangather && ax <= 60 && ay <= 60) || (ax <= 30 && ay <= 30);
 }
 
-void OrderMove(int x, int y, Entity* e) {
-    PlanRoute(x, y, e);
+bool OrderMove(int x, int y, Entity* e) {
+    return PlanRoute(x, y, e);
 }
 
 void StepEntity(Entity* e) {

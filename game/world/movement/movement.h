@@ -11,8 +11,10 @@
 
 struct Entity;
 
-// Starts a move to (x, y): flyers go straight, ground units plan a coarse path on the occupancy cells.
-void OrderMove(int x, int y, Entity* e);
+// Starts a move to (x, y): flyers go straight, ground units plan a coarse path on the occupancy cells. False
+// when a ground unit found no way there: its paths are then empty and its waypoint and destination as they
+// were.
+bool OrderMove(int x, int y, Entity* e);
 // One movement step (each frame).
 void StepEntity(Entity* e);
 // A player's unit that has not moved for this many frames plans its leg again (StepEntity's step 7).

@@ -104,10 +104,19 @@ bool HarvestFieldStands(const Entity& e) {
     return false;
 }
 
+// The gatherer drops its field and stands where it is, as a gatherer ordered onto open ground does, until
+// the player sends it to a field again.
+void GiveUpField(Entity* e) {
+    e->harvest_x = e->harvest_y = -1;
+    e->harvesting = 0;
+}
+
 // A player's gatherer with a field to mine that stands idle out of reach of every field, while its field
 // still holds crystals, goes back to work: to a spot of its own within reach as soon as one is free (one
 // that waits its turn on a spot beside the field stays there until then). When the field is used up it
-// stays: the player sends it to another.
+// stays: the player sends it to another. When no way leads to the spot (the field lies on an island, in a
+// walled base, beyond a closed ford) it gives the field up, so that it does not search for a way again
+// every frame.
 void BackToWork(Entity* e) {
     if (!IsPlayerId(e->id) || !e->harvesting || e->harvest_x == -1 || e->load < 0 ||
         e->load >= GATHERER_FULL_LOAD || e->deferred_x != -1 || !AtRest(e))
@@ -117,7 +126,7 @@ void BackToWork(Entity* e) {
     HarvestSpot(e, &x, &y);
     const int reach = e->range - WAYPOINT_REACH;
     const bool in_reach = std::abs(x - e->harvest_x) <= reach && std::abs(y - e->harvest_y) <= reach;
-    if (in_reach || x != e->dest_x || y != e->dest_y) OrderMove(x, y, e);
+    if ((in_reach || x != e->dest_x || y != e->dest_y) && !OrderMove(x, y, e)) GiveUpField(e);
 }
 
 // The refinery of the gatherer's side nearest to it; null when its side has none.

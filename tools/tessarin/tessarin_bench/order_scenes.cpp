@@ -109,6 +109,12 @@ bool GroundUnit(const Entity* e) {
            e->hit_points > 0;
 }
 
+// A ground unit of either side: what every frame judges (the enemy's as the player's).
+bool JudgedUnit(const Entity* e) {
+    return e->id != NEUTRAL_ID && e->id != PROJECTILE_ID && !e->isbuilding && !e->flying && !e->isanim &&
+           e->speed > 0 && e->hit_points > 0;
+}
+
 bool Harvester(const Entity* e) {
     return GroundUnit(e) && e->cangather && e->type == FindEntityType("HARVESTER");
 }
@@ -168,7 +174,7 @@ struct Member {
     int spot_x = 0, spot_y = 0; // its destination as first planned
     // Harvesters: what it was doing in the frame before, and how long it has stood idle.
     int last_x = 0, last_y = 0, last_timer = 0, last_load = 0;
-    int idle = 0;
+    int idle = 0, held = 0;
 };
 
 // The scene's map and units, before anything is ordered.
@@ -229,7 +235,7 @@ class Judge {
 public:
     Judge(const OrderSceneSpec& spec, OrderScene* scene) : spec_(spec), scene_(scene) {
         for (const Entity* e = mission.entity_list; e; e = e->next)
-            if (GroundUnit(e) && Blocked(e)) {
+            if (JudgedUnit(e) && Blocked(e)) {
                 inside_.insert({e->id, true});
                 ++scene_->inside_at_start;
             }
@@ -264,20 +270,22 @@ public:
                 e->x != e->prev_x || e->y != e->prev_y || e->x != e->waypoint_x || e->y != e->waypoint_y;
             still = still && !moving;
             if (spec_.kind == SCENE_HARVESTERS && frame > m.ordered_at) {
-                // Idle: at rest (no way ahead, no order waiting) and neither mining nor unloading. A
-                // harvester held up on its way is not idle (it shows in what the harvesters bring in).
+                // Idle: standing still and neither mining nor unloading, at rest (no way ahead, no order
+                // waiting) or held up on its way.
                 const bool at_rest = !e->coarse_path && !e->fine_path && e->x == e->waypoint_x &&
                                      e->y == e->waypoint_y && e->deferred_x == -1;
-                const bool working = !at_rest || e->x != m.last_x || e->y != m.last_y ||
+                const bool working = e->x != m.last_x || e->y != m.last_y ||
                                      e->weapon_timer != m.last_timer || e->load != m.last_load;
-                m.idle = working || !field_left ? 0 : m.idle + 1;
+                m.idle = working || !field_left || !at_rest ? 0 : m.idle + 1;
+                m.held = working || !field_left || at_rest ? 0 : m.held + 1;
                 scene_->idle_beside_field = std::max(scene_->idle_beside_field, m.idle);
+                scene_->held_beside_field = std::max(scene_->held_beside_field, m.held);
             }
             m.last_x = e->x, m.last_y = e->y, m.last_timer = e->weapon_timer, m.last_load = e->load;
         }
         std::vector<const Entity*> units;
         for (const Entity* e = mission.entity_list; e; e = e->next) {
-            if (!GroundUnit(e)) continue;
+            if (!JudgedUnit(e)) continue;
             units.push_back(e);
             auto excused = inside_.find(e->id);
             if (Blocked(e)) {
@@ -289,7 +297,8 @@ public:
         std::map<std::pair<uint32_t, uint32_t>, int> runs;
         for (size_t i = 0; i < units.size(); ++i)
             for (size_t j = i + 1; j < units.size(); ++j) {
-                if (!OnOneAnother(units[i], units[j])) continue;
+                if (IsEnemyId(units[i]->id) != IsEnemyId(units[j]->id) || !OnOneAnother(units[i], units[j]))
+                    continue;
                 const auto key = std::minmax(units[i]->id, units[j]->id);
                 const auto before = overlap_runs_.find(key);
                 const int run = (before == overlap_runs_.end() ? 0 : before->second) + 1;
@@ -438,8 +447,8 @@ bool PlayOrderScene(const std::string& staged, const OrderSceneSpec& spec, Order
 std::string OrderSceneLine(const OrderScene& s) {
     char work[120];
     if (s.harvesting)
-        std::snprintf(work, sizeof work, "delivered %d Tessarin, idle beside crystals %d frames", s.delivered,
-                      s.idle_beside_field);
+        std::snprintf(work, sizeof work, "delivered %d Tessarin, idle beside crystals %d frames, held up %d",
+                      s.delivered, s.idle_beside_field, s.held_beside_field);
     else
         std::snprintf(work, sizeof work, "%d/%d on their spots", s.on_spot, s.members);
     char line[300];

@@ -1,9 +1,9 @@
 // The order scenes: orders given on the demo's missions through the game's own input (the units selected,
 // two taps on the map) and played whole frames at a time, then judged as a player judges them, over the
 // whole scene and not only at its end: how long a member stood before it set off, whether it got to its own
-// spot, the frames the player's units spent on rock, water or in a building, how long two of them stood on
-// one another, and for harvesters what they brought in and how long one stood idle beside crystals.
-// `tessarin-bench orders` prints them; the tests beside hold them to the rules.
+// spot, the frames the ground units of either side spent on rock, water or in a building, how long two of
+// one side stood on one another, and for harvesters what they brought in and how long one stood idle beside
+// crystals. `tessarin-bench orders` prints them; the tests beside hold them to the rules.
 //
 //   normal-pass      mission 2's army (three troopers, two tanks) sent over the middle ford
 //   slow-pass        the same with the entity pass costing 2 ms of game time per entity, as on a slow machine
@@ -32,17 +32,19 @@ struct OrderScene {
     int members = 0;
     int waited = 0;  // the most frames a member stood after its order before it first moved
     int on_spot = 0; // members within SCENE_ON_SPOT of their own spot when the scene ends
-    // Frames that a ground unit of the player spent on blocked terrain or in a building's box, summed over
-    // the units (one that starts there counts from the frame it first stood clear).
+    // Frames that a ground unit (the player's or the enemy's) spent on blocked terrain or in a building's
+    // box, summed over the units (one that starts there counts from the frame it first stood clear).
     int blocked_unit_frames = 0;
-    int inside_at_start = 0; // the player's ground units on blocked terrain or in a building before the order
-    // The longest run of frames in which two ground units of the player stood on one another (one's centre
+    int inside_at_start = 0; // the ground units on blocked terrain or in a building before the order
+    // The longest run of frames in which two ground units of one side stood on one another (one's centre
     // inside the other's body).
     int overlap_frames = 0;
     int delivered = 0; // Tessarin the harvesters brought in
-    // The longest run of frames a harvester stood idle (at rest, neither mining nor unloading) while its
-    // field held crystals.
+    // The longest run of frames a harvester stood idle (standing still, neither mining nor unloading) while
+    // its field held crystals: at rest, and held up on its way (which the movement rules end by planning
+    // its leg again after REPLAN_AFTER_FRAMES).
     int idle_beside_field = 0;
+    int held_beside_field = 0;
     // Each member's route as it was first planned: its waypoint, the coarse path's nodes and its
     // destination.
     std::vector<std::vector<std::pair<int, int>>> routes;
@@ -111,5 +113,6 @@ std::vector<std::string> OrderSceneNames();
 bool PlayOrderScene(const std::string& staged, const std::string& name, OrderScene* scene);
 bool PlayOrderScene(const std::string& staged, const OrderSceneSpec& spec, OrderScene* scene);
 // "scene NAME: waited N frames, K/M on their spots, B unit-frames in buildings or on rock, overlap P
-// frames"; a harvester scene says "delivered T Tessarin, idle beside crystals I frames" for the spots.
+// frames"; a harvester scene says "delivered T Tessarin, idle beside crystals I frames, held up H" for the
+// spots.
 std::string OrderSceneLine(const OrderScene& scene);

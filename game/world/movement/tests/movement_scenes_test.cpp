@@ -1,8 +1,9 @@
 // Whole orders played on small maps of their own, drawn as text below, with units of the sizes and speeds
 // the game's troopers, tanks and harvesters have: the entity pass runs frame after frame (movement, tasks,
-// mining) and every frame is judged. No ground unit steps onto rock, water or into a building; no two of the
-// player's stand on one another for longer than a second; members end on their own spots; gatherers keep
-// working while their field holds crystals. A failure names the scene, the unit and what it was doing.
+// mining) and every frame is judged, the enemy's units as the player's. No ground unit steps onto rock, water
+// or into a building; no two of one side stand on one another for longer than a second; members end on their
+// own spots; gatherers keep working while their field holds crystals. A failure names the scene, the unit and
+// what it was doing.
 //
 // In the drawings '#' is rock, '~' water (both blocked), '.' free ground, and a letter marks the centre of a
 // free cell that the scene places something on or sends something to.
@@ -115,8 +116,9 @@ protected:
         Order({g}, field->x, field->y);
     }
 
-    // Plays frames of the entity pass, judging each: every named ground unit on free ground, no two of the
-    // player's on one another longer than a second. Returns at the first failure.
+    // Plays frames of the entity pass, judging each: every named ground unit on free ground, no two of one
+    // side on one another longer than a second (a unit walks through one of the other side's only to break a
+    // jam). Returns at the first failure.
     void Play(const std::string& scene, int frames) {
         std::map<std::pair<const Entity*, const Entity*>, int> runs;
         for (int f = 0; f < frames; ++f) {
@@ -132,7 +134,7 @@ protected:
                     << " stands on rock, water or in a building";
                 for (size_t j = i + 1; j < units_.size(); ++j) {
                     const Named& b = units_[j];
-                    if (!IsPlayerId(a.e->id) || !IsPlayerId(b.e->id) || b.e->hit_points <= 0) continue;
+                    if (IsEnemyId(a.e->id) != IsEnemyId(b.e->id) || b.e->hit_points <= 0) continue;
                     const int reach = std::max(a.e->size, b.e->size);
                     if (std::abs(a.e->x - b.e->x) >= reach || std::abs(a.e->y - b.e->y) >= reach) continue;
                     const auto key = std::make_pair(a.e, b.e);
@@ -225,7 +227,8 @@ TEST_F(MovementSceneTest, ALegThroughACrowdGoesRoundTheRock) {
     for (int dy : {-20, 0, 20})
         for (int dx : {-20, 0, 20})
             if ((dx || dy) && OnFreeGround(trooper->x + dx, trooper->y + dy))
-                Create(UNIT, trooper->x + dx, trooper->y + dy, ENEMY + k++);
+                PlaceAt("enemy trooper " + std::to_string(k + 1), UNIT, trooper->x + dx, trooper->y + dy,
+                        ENEMY + k++);
     Play("crowd by the rock", 900);
     ExpectOnTheirSpots("crowd by the rock", {trooper});
 }
@@ -308,7 +311,8 @@ TEST_F(MovementSceneTest, TwoOnOneAnotherInACrowdPart) {
     int k = 0;
     for (int dy = -44; dy <= 44; dy += 22)
         for (int dx = -44; dx <= 44; dx += 22)
-            if (dx || dy) Create(UNIT, 194 + dx, 114 + dy, ENEMY + k++);
+            if (dx || dy)
+                PlaceAt("enemy trooper " + std::to_string(k + 1), UNIT, 194 + dx, 114 + dy, ENEMY + k++);
     Play("crowd", 300);
     for (const Named& n : units_) EXPECT_TRUE(OnFreeGround(n.e->x, n.e->y)) << Describe(n);
 }
@@ -415,6 +419,8 @@ TEST_F(MovementSceneTest, CrowdedFieldWithFourGatherers) {
     });
     Create(FACTORY, MarkX('R'), MarkY('R'), 50);
     Entity* field = Create(R0MINERAL, MarkX('F'), MarkY('F'), NEUTRAL_ID);
+    // More than four can mine in the scene's time, so that what they bring in counts their work.
+    field->hit_points = field->max_hit_points = 4 * 8 * 250;
     std::vector<Entity*> gatherers;
     for (char mark : {'1', '2', '3', '4'})
         gatherers.push_back(Place(std::string("harvester ") + mark, GATHERER, mark, 1 + (mark - '1')));
@@ -448,7 +454,7 @@ TEST_F(MovementSceneTest, CrowdedFieldWithFourGatherers) {
     EXPECT_LE(longest_idle, A_SECOND)
         << "scene field, " << longest_idle_seen << ", stood idle beside the field";
     // A load of 250 takes 400 frames of mining, the way there and back some 200 more: five or six loads each.
-    EXPECT_GE(mission.player_account.amount, 4 * 4 * 250) << "the four brought in too little";
+    EXPECT_GE(mission.player_account.amount, 4 * 5 * 250) << "the four brought in too little";
 }
 
 // A harvester with a full load standing idle short of its refinery, out of its reach: its way there was

@@ -6,6 +6,7 @@
 // second payment. The scenes of whole orders among units and buildings are in movement_scenes_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -244,9 +245,58 @@ TEST_F(MovementTest, AStuckPlayersUnitReplansOnceAndWalksThroughAnEnemysNever) {
         EXPECT_EQ(e->leg_goal_x, 300);
         for (int f = 0; f < 300 && !(e->x == e->waypoint_x && e->y == e->waypoint_y && !e->fine_path); ++f)
             StepEntity(e);
-        // Through, without collision tests, to the fine path's end within 10 pixels of the waypoint.
+        // Through the units in its way, on free ground still, to the fine path's end within 10 pixels of the
+        // waypoint.
         EXPECT_NEAR(e->x, 300, 14);
         EXPECT_EQ(e->ghost_move, 0);
+    }
+}
+
+// A leg that runs into the inside corner of a wall, its waypoint far beyond the wall (out of the fine
+// search's reach): the step, the edge steps and the slides are refused by the rock alone, with no unit in the
+// way. A unit of either side plans its way again once it has been held for REPLAN_AFTER_FRAMES and walks
+// round the wall to its destination; an enemy's waits while the frame's planning budget is spent.
+TEST_F(MovementTest, AUnitHeldByTheGroundPlansItsWayAgainOnEitherSide) {
+    const struct {
+        uint32_t id;
+        int budget_spent_frames; // frames from the one it would plan again in with no budget left
+    } cases[] = {{1, 0}, {65000, 0}, {65000, 100}};
+    for (const auto& c : cases) {
+        DrawMap({
+            "########################################",
+            "#......................................#",
+            "#.G....................................#",
+            "#...............................######.#",
+            "#...............................#......#",
+            "#...............................#......#",
+            "#...............................#......#",
+            "#......................................#",
+            "########################################",
+        });
+        ResetEntityStore();
+        const std::string label = "unit " + std::to_string(c.id) + ", " +
+                                  std::to_string(c.budget_spent_frames) + " frames without budget";
+        Entity* e = Heading(Create(UNIT, 16 * 33, 16 * 4, c.id), MarkX('G'), MarkY('G'));
+        // Held REPLAN_AFTER_FRAMES + 1 frames (the last plans again), and one more, at the first point of
+        // the new route, where it stands.
+        const int replan_frame = static_cast<int>(REPLAN_AFTER_FRAMES);
+        const int hold = replan_frame + 2 + c.budget_spent_frames;
+        int longest_still = 0, still = 0, frame = 0;
+        for (; frame < 3000 && !AtRest(e); ++frame) {
+            StartPathBudget();
+            if (frame >= replan_frame && frame < replan_frame + c.budget_spent_frames)
+                mission.path_planning.cells_spent = PATH_BUDGET_CELLS;
+            const int x = e->x, y = e->y;
+            StepEntity(e);
+            EXPECT_TRUE(OnFreeGround(e->x, e->y)) << label << ": frame " << frame;
+            still = e->x == x && e->y == y ? still + 1 : 0;
+            longest_still = std::max(longest_still, still);
+        }
+        EXPECT_EQ(longest_still, hold) << label;
+        EXPECT_TRUE(AtRest(e)) << label << ": at (" << e->x << "," << e->y << ") after " << frame
+                               << " frames";
+        EXPECT_LE(std::abs(e->x - MarkX('G')), 60) << label;
+        EXPECT_LE(std::abs(e->y - MarkY('G')), 60) << label;
     }
 }
 
@@ -309,8 +359,9 @@ TEST_F(MovementTest, ArrivalToleranceHoldsOnlyWhenBlocked) {
     EXPECT_EQ(e->x, 101);
 }
 
-// A player's unit held up by a unit that stands still never waits for ever: after 50 blocked frames it
-// re-plans around it and reaches its goal. When the waypoint is taken (another unit stands there or heads
+// A player's unit held up by a unit that stands still never waits for ever: once it has stood held up for
+// REPLAN_AFTER_FRAMES frames it plans its leg again, walks it through the units in its way (on free ground)
+// and reaches its goal. When the waypoint is taken (another unit stands there or heads
 // there) it waits as long once more; then, when the waypoint is its destination, it goes to a free spot
 // beside it (it ends beside the unit on its spot, not where it was held up), and when the taken waypoint lies
 // short of its destination it stops where it is and shows as idle.
@@ -541,7 +592,7 @@ TEST_F(MovementTest, AUnitOnABlockedCellWalksOutToAFreeSpot) {
     e->facing = 0;
     OrderMove(8, 56, e);
     EXPECT_EQ(e->ghost_move, 1);
-    EXPECT_EQ(e->x, 40); // back where it stood, to walk out without collision tests
+    EXPECT_EQ(e->x, 40); // back where it stood, to walk out through the units in its way
     EXPECT_EQ(e->y, 24);
     EXPECT_EQ(e->z, z);
     ASSERT_NE(e->fine_path, nullptr);

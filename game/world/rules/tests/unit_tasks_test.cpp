@@ -94,6 +94,49 @@ TEST_F(UnitTasksTest, UnloadsOnlyWithAFieldToGoBackTo) {
     EXPECT_EQ(h->load, -1);
 }
 
+// Ten harvesters sent to a field in a closed box of rock: each searches for a way once, finds none and gives
+// the field up, standing where it is; no frame after searches again. Sent to a field they can reach, they
+// go back to work.
+TEST_F(UnitTasksTest, HarvestersWithNoWayToTheirFieldGiveItUpAndSearchNoMore) {
+    Entity* boxed = Make(R0MINERAL, 504, 504, 0);
+    for (int c = 29; c <= 33; ++c)
+        for (int r = 29; r <= 33; ++r)
+            if (c == 29 || c == 33 || r == 29 || r == 33) terrain.occupancy_grid[r][c] = CELL_BLOCKED;
+    Entity* open = Make(R0MINERAL, 200, 600, 0);
+    std::vector<Entity*> harvesters;
+    for (int k = 0; k < 10; ++k) {
+        Entity* h = Make(T_HARVESTER, 100 + 30 * k, 100, 2 + k);
+        h->harvest_x = boxed->x;
+        h->harvest_y = boxed->y;
+        h->harvesting = 1;
+        harvesters.push_back(h);
+    }
+    std::vector<int> cells;
+    for (int frame = 0; frame < 5; ++frame) {
+        StartPathBudget();
+        UpdateEntities();
+        cells.push_back(PathCellsSpent());
+    }
+    EXPECT_GT(cells[0], 10 * 100) << "the first frame searched";
+    EXPECT_EQ(std::vector<int>(cells.begin() + 1, cells.end()), std::vector<int>(4, 0))
+        << "cells searched in the frames after the first";
+    for (int k = 0; k < 10; ++k) {
+        const Entity* h = harvesters[k];
+        EXPECT_EQ(h->x, 100 + 30 * k) << "harvester " << k;
+        EXPECT_EQ(h->y, 100) << "harvester " << k;
+        EXPECT_TRUE(AtRest(h)) << "harvester " << k;
+        EXPECT_EQ(h->harvesting, 0) << "harvester " << k;
+        EXPECT_EQ(h->harvest_x, -1) << "harvester " << k;
+    }
+    // Ordered again, to the open field, the first one mines.
+    Entity* h = harvesters[0];
+    h->harvest_x = open->x;
+    h->harvest_y = open->y;
+    h->harvesting = 1;
+    for (int frame = 0; frame < 300 && h->load == 0; ++frame) UpdateEntities();
+    EXPECT_GT(h->load, 0) << "at (" << h->x << "," << h->y << ")";
+}
+
 TEST_F(UnitTasksTest, EnemyRefineryCreditsTheEnemyOnly) {
     Make(T_REFINERY, 200, 200, 40000);
     Make(T_REFINERY, 260, 260, 1); // the player's, nearer is not its side's

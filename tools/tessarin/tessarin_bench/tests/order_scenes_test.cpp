@@ -1,12 +1,13 @@
 // The order scenes held to the rules of orders: every member sets off within a few frames and ends on its own
-// spot, no unit of the player's steps onto rock or water or into a building, none stands on another for
-// longer than a second (mission 2's trooper that starts on its turret among them), the entity pass costing
-// what a slow machine's does changes no route, and harvesters keep working while their field holds
-// crystals. The scenes play on the data the build stages in build/tessarin-data.
+// spot, no ground unit of either side steps onto rock or water or into a building, none stands on another of
+// its side for longer than a second (mission 2's trooper that starts on its turret among them), the entity
+// pass costing what a slow machine's does changes no route, and harvesters keep working while their field
+// holds crystals. The scenes play on the data the build stages in build/tessarin-data.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "game/world/movement/movement.h"
 #include "game/world/view/tests/staged_data.h"
 #include "tools/tessarin/tessarin_bench/order_scenes.h"
 
@@ -20,6 +21,9 @@ void ExpectSound(const OrderScene& scene) {
     EXPECT_LE(scene.overlap_frames, A_SECOND) << OrderSceneLine(scene);
     if (scene.harvesting) {
         EXPECT_LE(scene.idle_beside_field, A_SECOND) << OrderSceneLine(scene);
+        // Held up on its way, it stands no longer than the movement rules let it before it plans again.
+        EXPECT_LE(scene.held_beside_field, static_cast<int>(REPLAN_AFTER_FRAMES) + 2)
+            << OrderSceneLine(scene);
         return;
     }
     EXPECT_LE(scene.waited, FEW_FRAMES) << OrderSceneLine(scene);
