@@ -2,6 +2,21 @@
 # tree, the examples taken from a guide's text, and the copy's build (through ccache when it is there, with
 # the copy as its base folder, so that a second copy or the tree's own build compiles little again).
 
+# guide_args DEFAULT_FOLDER [--quick] [FOLDER]: the arguments both scripts take: quick is 1 for --quick
+# (else empty), dest the folder (DEFAULT_FOLDER when none is given); JOBS defaults to the number of
+# processors.
+guide_args() {
+  default=$1
+  shift
+  quick=""
+  if [ "${1:-}" = "--quick" ]; then
+    quick=1
+    shift
+  fi
+  dest=${1:-$default}
+  JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
+}
+
 # copy_tree DEST: a copy of the tree's files as they stand (tracked and new ones, without build folders),
 # made afresh; the caller then works in it.
 copy_tree() {

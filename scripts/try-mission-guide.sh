@@ -14,11 +14,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/guide_steps.sh
-quick=""
-if [ "${1:-}" = "--quick" ]; then quick=1; shift; fi
+guide_args build-guide "$@"
 guide=docs/adding_a_mission.md
-dest=${1:-build-guide}
-JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 # 1. A copy of the tree's files as they stand.
 copy_tree "$dest"

@@ -14,11 +14,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/guide_steps.sh
-quick=""
-if [ "${1:-}" = "--quick" ]; then quick=1; shift; fi
+guide_args build-type-guide "$@"
 guide=docs/adding_a_unit_type.md
-dest=${1:-build-type-guide}
-JOBS=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 TYPE=SCOUT
 BUILDER=FACTORY
 
