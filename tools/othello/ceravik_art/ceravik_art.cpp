@@ -76,8 +76,11 @@ Colour Square(double x, double y, double size) {
     return Mix(Scale(GREEN, 1.06), Scale(GREEN, 0.94), (x + y) / (2 * size));
 }
 
+enum class DiscColour { BLACK, WHITE };
+
 // A disc of radius r at (cx, cy) over the colour below it: shadow, shading, rim and highlight.
-Colour Disc(Colour below, double x, double y, double cx, double cy, double r, bool black) {
+Colour Disc(Colour below, double x, double y, double cx, double cy, double r, DiscColour colour) {
+    const bool black = colour == DiscColour::BLACK;
     const double shadow = std::hypot(x - cx - r * 0.11, y - cy - r * 0.14);
     if (shadow < r + 0.6) below = Scale(below, 0.58 + 0.42 * std::clamp(shadow - r + 0.6, 0.0, 1.0));
     const double d = std::hypot(x - cx, y - cy);
@@ -104,8 +107,10 @@ RgbPicture DrawSquare(SquareKind kind) {
     const double c = 12.0;
     return Render(24, 24, [&](double x, double y) {
         Colour col = Square(x, y, 24);
-        if (kind == BLACK_DISC || kind == BLACK_LAST) col = Disc(col, x, y, c, c, DISC_RADIUS, true);
-        if (kind == WHITE_DISC || kind == WHITE_LAST) col = Disc(col, x, y, c, c, DISC_RADIUS, false);
+        if (kind == BLACK_DISC || kind == BLACK_LAST)
+            col = Disc(col, x, y, c, c, DISC_RADIUS, DiscColour::BLACK);
+        if (kind == WHITE_DISC || kind == WHITE_LAST)
+            col = Disc(col, x, y, c, c, DISC_RADIUS, DiscColour::WHITE);
         if (kind == BLACK_LAST || kind == WHITE_LAST) {
             const double d = std::hypot(x - c, y - c);
             if (d < 2.7) col = Mix(Colour{110, 160, 255}, Colour{24, 70, 220}, d / 2.7);
@@ -340,8 +345,7 @@ RgbPicture DrawIcon32() {
     RgbPicture icon = Render(32, 32, [](double x, double y) {
         Colour c = Square(std::fmod(x, 16.0), std::fmod(y, 16.0), 16);
         const double cx = x < 16 ? 8 : 24, cy = y < 16 ? 8 : 24;
-        const bool black = (x < 16) != (y < 16);
-        return Disc(c, x, y, cx, cy, 6.2, black);
+        return Disc(c, x, y, cx, cy, 6.2, (x < 16) != (y < 16) ? DiscColour::BLACK : DiscColour::WHITE);
     });
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
