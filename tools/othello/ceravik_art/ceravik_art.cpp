@@ -298,7 +298,8 @@ struct Canvas {
 
 } // namespace
 
-IndexedImage ToPalettePicture(const RgbPicture& picture, bool keyed) {
+IndexedImage ToPalettePicture(const RgbPicture& picture, PaletteKey key_colour) {
+    const bool keyed = key_colour == PaletteKey::MAGENTA;
     std::vector<uint16_t> pixels;
     for (uint32_t c : picture.pixels)
         pixels.push_back(Rgb565(static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),

@@ -155,9 +155,10 @@ std::vector<std::pair<int, int>> LineCodes(const std::string& sequence) {
     return codes;
 }
 
-std::string MoveText(int square, bool upper) {
+// A square's name in lower case (ReplaySequence sets the case of the side that moved).
+std::string MoveText(int square) {
     std::string text;
-    text.push_back(static_cast<char>((upper ? 'A' : 'a') + square % 10 - 1));
+    text.push_back(static_cast<char>('a' + square % 10 - 1));
     text.push_back(static_cast<char>('0' + square / 10));
     return text;
 }
@@ -229,8 +230,7 @@ bool ReadNamedOpeningsTsv(const char* path, std::vector<NamedOpening>* openings,
         const int symmetry = SymmetryOntoC4(SquareOfText(moves[0], moves[1]));
         if (symmetry < 0) return LineError(path, i + 1, "the first move is not a legal first move", error);
         for (size_t m = 0; m < moves.size(); m += 2)
-            opening.sequence +=
-                MoveText(book.symmetry_maps[symmetry][SquareOfText(moves[m], moves[m + 1])], false);
+            opening.sequence += MoveText(book.symmetry_maps[symmetry][SquareOfText(moves[m], moves[m + 1])]);
         if (!ReplaySequence(&opening.sequence, MoveSides::BY_TURN))
             return LineError(path, i + 1, "a move that is not legal", error);
         openings->push_back(opening);
