@@ -19,6 +19,33 @@ StopFlowHook stop_flow_hook = nullptr;
 
 namespace {
 
+// The libraries refused as damaged and not opened since, in the order they were refused.
+struct DamagedLibraries {
+    static constexpr int MAX = 16;
+    char names[MAX][LIBRARY_NAME_SIZE];
+    int count;
+};
+DamagedLibraries damaged_libraries = {};
+
+// Index of the name among the damaged libraries, -1 when it is not there.
+int DamagedIndex(const char* name) {
+    for (int i = 0; i < damaged_libraries.count; ++i)
+        if (std::strcmp(damaged_libraries.names[i], name) == 0) return i;
+    return -1;
+}
+
+void NoteOpening(const char* name, LibraryOpening how) {
+    const int at = DamagedIndex(name);
+    if (how == LIBRARY_UNREADABLE && at < 0 && damaged_libraries.count < DamagedLibraries::MAX) {
+        std::memset(damaged_libraries.names[damaged_libraries.count], 0, LIBRARY_NAME_SIZE);
+        std::memcpy(damaged_libraries.names[damaged_libraries.count++], name, std::strlen(name));
+    } else if (how != LIBRARY_UNREADABLE && at >= 0) {
+        for (int i = at; i + 1 < damaged_libraries.count; ++i)
+            std::memcpy(damaged_libraries.names[i], damaged_libraries.names[i + 1], LIBRARY_NAME_SIZE);
+        --damaged_libraries.count;
+    }
+}
+
 constexpr size_t MAX_PATH_CHARS = 259;
 constexpr size_t MAX_NAME_IN_BOX = 999;
 
@@ -144,19 +171,8 @@ const LibraryEntry* FirstMemberNamed(const char* name) {
     return nullptr;
 }
 
-} // namespace
-
-bool OpenMainLibrary(LibraryOpening* how) {
-    std::memset(library_entries, 0, sizeof library_entries);
-    library_entry_count = 0;
-    return OpenLibrary("\\main.blb", how);
-}
-
-bool OpenLibrary(const char* name, LibraryOpening* how) {
-    LibraryOpening ignored;
-    if (!how) how = &ignored;
-    *how = LIBRARY_ABSENT;
-    if (!name || Length(name) >= static_cast<size_t>(LIBRARY_NAME_SIZE)) return false;
+// Opens and lists the library; `how` tells what it found.
+bool OpenListed(const char* name, LibraryOpening* how) {
     // 1. The file and its header; from here on a failure is a library that cannot be read.
     FILE* file = OpenProgramFile(name);
     if (!file) return false;
@@ -197,6 +213,33 @@ bool OpenLibrary(const char* name, LibraryOpening* how) {
     return true;
 }
 
+} // namespace
+
+void ForgetLibraries() {
+    std::memset(library_entries, 0, sizeof library_entries);
+    library_entry_count = 0;
+    damaged_libraries = DamagedLibraries{};
+}
+
+bool OpenMainLibrary(LibraryOpening* how) {
+    ForgetLibraries();
+    return OpenLibrary("\\main.blb", how);
+}
+
+const char* FirstDamagedLibrary() {
+    return damaged_libraries.count > 0 ? damaged_libraries.names[0] : nullptr;
+}
+
+bool OpenLibrary(const char* name, LibraryOpening* how) {
+    LibraryOpening ignored;
+    if (!how) how = &ignored;
+    *how = LIBRARY_ABSENT;
+    if (!name || Length(name) >= static_cast<size_t>(LIBRARY_NAME_SIZE)) return false;
+    const bool opened = OpenListed(name, how);
+    NoteOpening(name, *how);
+    return opened;
+}
+
 void LibraryDamaged(const char* name) {
     FileFailure("Could not read the library\n'%.*s'", name, L"File damaged");
 }
@@ -217,7 +260,8 @@ LoadedFile LoadFile(const char* name) {
         if (ReadMember(*entry, &result, &missing)) return result;
         if (!missing) FileDamaged(name);
     }
-    // 3. Found nowhere.
+    // 3. Found nowhere: a library refused as damaged may have held it.
+    if (const char* library = FirstDamagedLibrary()) LibraryDamaged(library);
     FileMissing(name);
 }
 

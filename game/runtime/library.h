@@ -1,7 +1,9 @@
 // Every data file of the game comes through LoadFile: a loose file of that name in the program's folder
 // wins, else the first member of that name (letter case ignored) in the resource libraries opened so far,
-// in the order they were opened. A file found nowhere is fatal: a message box, then the run ends. The two
-// path helpers join the program's folder with a name.
+// in the order they were opened. A library that is there but cannot be read is refused whole (nothing of it
+// is listed) and remembered, so that loose files still serve in its place: only a file then found nowhere
+// ends the run, with a box naming the damaged library (it may have held the file). A file found nowhere is
+// fatal: a message box, then the run ends. The two path helpers join the program's folder with a name.
 #pragma once
 
 #include <cstdint>
@@ -35,12 +37,17 @@ struct LoadedFile {
 // is there but cannot be used (not a library, a damaged directory, more entries than the table takes).
 enum LibraryOpening { LIBRARY_OPENED, LIBRARY_ABSENT, LIBRARY_UNREADABLE };
 
-// Forgets every opened library, then opens "\main.blb"; `how` (when given) tells why it did not open.
+// Forgets every opened library and every refused one (the entries, their count and the damaged names).
+void ForgetLibraries();
+// ForgetLibraries, then opens "\main.blb"; `how` (when given) tells why it did not open.
 bool OpenMainLibrary(LibraryOpening* how = nullptr);
 // Appends the directory of the library (a name below the program's folder, beginning with a backslash).
 // False, with nothing appended, when the file does not open, is not a library, has a damaged directory or
-// would push the entries past MAX_LIBRARY_ENTRIES; `how` as above.
+// would push the entries past MAX_LIBRARY_ENTRIES; `how` as above. A library refused as unreadable is
+// remembered as damaged until it opens.
 bool OpenLibrary(const char* name, LibraryOpening* how = nullptr);
+// The first library refused as damaged and not opened since, null when none.
+const char* FirstDamagedLibrary();
 // Ends the run over a library that is there but cannot be read: "Could not read the library\n'<name>'"
 // (title "File damaged"), as for a damaged file.
 [[noreturn]] void LibraryDamaged(const char* name);
@@ -50,8 +57,9 @@ using StopFlowHook = void (*)();
 extern StopFlowHook stop_flow_hook;
 
 // The named file; never returns without it. A missing file shows "Could not find the file\n'<name>'"
-// (title "File not found"), a damaged one "Could not read the file\n'<name>'" (title "File damaged"), and
-// the run ends with a non-zero exit code.
+// (title "File not found"), or, when a library was refused as damaged, that library's box (LibraryDamaged);
+// a damaged file "Could not read the file\n'<name>'" (title "File damaged"); and the run ends with a
+// non-zero exit code.
 LoadedFile LoadFile(const char* name);
 // The first member of that name (letter case ignored) in the libraries opened so far, without looking for a
 // loose file and without ending the run: false when no library holds it or it cannot be read whole. For

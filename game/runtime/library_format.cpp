@@ -54,9 +54,11 @@ int ParseLibraryDirectory(const LibraryHeader& header, const uint8_t* stored, si
                           uint64_t file_size, LibraryMember* members, int capacity, int* count) {
     assert(count && (members || capacity == 0));
     *count = 0;
-    // 1. The directory bytes, inflated when stored compressed.
+    // 1. The directory bytes, inflated when stored compressed; whole entries only (our writer makes no
+    //    other), since a part of an entry names no member.
     if (stored_size < StoredDirectorySize(header) || (StoredDirectorySize(header) > 0 && !stored))
         return LIBRARY_SHORT;
+    if (header.dir_size % LIBRARY_ENTRY_SIZE != 0) return LIBRARY_BAD_DIRECTORY_SIZE;
     const uint8_t* directory = stored;
     uint8_t* inflated = nullptr;
     if (header.dir_compressed) {

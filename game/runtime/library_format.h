@@ -23,11 +23,12 @@ enum LibraryError {
     LIBRARY_OK = 0,
     LIBRARY_SHORT = 1, // fewer bytes than the header or the directory needs
     LIBRARY_BAD_MAGIC = 2,
-    LIBRARY_BAD_DIRECTORY = 3, // a compressed directory that does not inflate to dir_size bytes
-    LIBRARY_BAD_NAME = 4,      // an entry name without its terminator, or empty
-    LIBRARY_BAD_EXTENT = 5,    // a member that lies (partly) past the end of the file
-    LIBRARY_TOO_MANY = 6,      // more entries than the caller can take
-    LIBRARY_BAD_MEMBER = 7,    // a compressed member that does not inflate to its size
+    LIBRARY_BAD_DIRECTORY = 3,      // a compressed directory that does not inflate to dir_size bytes
+    LIBRARY_BAD_NAME = 4,           // an entry name without its terminator, or empty
+    LIBRARY_BAD_EXTENT = 5,         // a member that lies (partly) past the end of the file
+    LIBRARY_TOO_MANY = 6,           // more entries than the caller can take
+    LIBRARY_BAD_MEMBER = 7,         // a compressed member that does not inflate to its size
+    LIBRARY_BAD_DIRECTORY_SIZE = 8, // a directory whose size is no whole number of entries
 };
 
 struct LibraryHeader {

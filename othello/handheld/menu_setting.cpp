@@ -71,9 +71,7 @@ void MenuSetting::ClickSetting(int command) {
         current = command;
         CheckMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | MF_CHECKED);
     }
-    // Kept at once, as the device's registry keeps a value once it is set: a run that does not reach its
-    // exit (killed, the machine switched off) does not lose the choice.
-    StoreMenuSetting();
+    // The registry is not touched here: the view stores its settings once, when it is destroyed.
 }
 
 LONG MenuSetting::OpenSettingsKey(HKEY* slot, bool for_saving, HKEY root, const wchar_t* path) {

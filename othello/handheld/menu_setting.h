@@ -1,7 +1,8 @@
 // A menu choice that survives from one run to the next: a radio group of commands or one check item, its
 // tick kept in the menu and its value in the registry under HKEY_LOCAL_MACHINE "Software\Ravik" (a
 // REG_DWORD: the ticked command's offset in its group, or 0/1 for a check item). Loaded once when the menu
-// exists; stored at every click, so a choice is kept however the run ends, and once more at exit.
+// exists, changed by clicks, stored once at exit (the BoardView's destructor): a run that does not reach its
+// exit keeps the choices of the run before.
 #pragma once
 
 #include <string>
@@ -21,7 +22,7 @@ public:
     // Writes the setting into the existing key; nothing when the key cannot be opened or the setting was
     // never loaded.
     void StoreMenuSetting();
-    // Moves the tick (a check item toggles) and stores the new choice; nothing without a menu.
+    // Moves the tick (a check item toggles); the registry is not touched. Nothing without a menu.
     void ClickSetting(int command);
     // Closes a key already in slot, then opens the key: for saving the existing one for writing, for
     // loading created when missing. Returns the registry status.

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
-    library_entry_count = 0;
+    ForgetLibraries();
     if (OpenLibrary("\\lib.blb")) {
         const int count = library_entry_count;
         for (int i = 0; i < count; ++i) {

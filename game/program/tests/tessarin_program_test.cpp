@@ -375,9 +375,9 @@ TEST_F(TessarinProgramTest, ARefusedTypeFileEndsTheStartWithItsBoxAndStatusOne) 
 }
 
 // A main library that is there but damaged (cut, garbage, a wrong header, a directory that does not
-// inflate) ends the start with one box that says so and names it, even where loose files (as here) would
-// have stood in for what it holds.
-TEST_F(TessarinProgramTest, ADamagedMainLibraryEndsTheStartWithItsBox) {
+// inflate) is refused and lists nothing: with every file loose beside it (as here) the game plays, and a
+// file then found nowhere ends the run with one box that names the library.
+TEST_F(TessarinProgramTest, LooseFilesServeBesideADamagedMainLibraryWhichAFileFoundNowhereNames) {
     const std::string library = folder_ + "/main.blb";
     ASSERT_FALSE(fs::exists(library));
     struct Remove {
@@ -399,9 +399,22 @@ TEST_F(TessarinProgramTest, ADamagedMainLibraryEndsTheStartWithItsBox) {
         const char* name;
         const std::vector<uint8_t>& bytes;
     } cases[] = {{"cut", cut}, {"garbage", garbage}, {"header", header}, {"directory", directory}};
+    const std::string list = folder_ + "/main/episodes.txt";
+    struct Restore {
+        std::string list, kept;
+        ~Restore() { fs::rename(kept, list); }
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(library, c.bytes);
+        PlatformClearMessageBoxes();
+        ASSERT_TRUE(NewGameToBriefing()) << LastBox();
+        Tap(120, 300);
+        ASSERT_TRUE(RunUntilState(STATE_PLAYING)) << LastBox();
+        EXPECT_TRUE(PlatformMessageBoxes().empty()) << LastBox();
+        // A file the game needs, not loose: the box names the library that may have held it.
+        const Restore restore{list, list + ".kept"};
+        fs::rename(list, restore.kept);
         PlatformClearMessageBoxes();
         Start(L"");
         ASSERT_TRUE(ended_);
@@ -415,7 +428,8 @@ TEST_F(TessarinProgramTest, ADamagedMainLibraryEndsTheStartWithItsBox) {
     EXPECT_FALSE(ended_) << LastBox();
 }
 
-// The episode's library missing, empty or damaged: new game ends the run with its one box, which names it.
+// The episode's library missing, empty or damaged: new game ends the run with its one box, which names it as
+// missing or as damaged.
 TEST_F(TessarinProgramTest, AMissingEpisodeLibraryEndsTheRunWithItsBoxAtNewGame) {
     const std::string library = folder_ + "/episode1.blb";
     std::vector<uint8_t> shipped;
@@ -446,7 +460,11 @@ TEST_F(TessarinProgramTest, AMissingEpisodeLibraryEndsTheRunWithItsBoxAtNewGame)
         FormatLibraryMessage("\\episode1.blb", false, text, sizeof text); // nothing was saved yet
         const auto boxes = PlatformMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << LastBox();
-        EXPECT_EQ(boxes.front().caption + "|" + boxes.front().text, std::string("Library not found|") + text);
+        // There but unreadable (an empty file is no library either), it says it is damaged.
+        const std::string expected = std::string(variant) == "missing"
+                                         ? std::string("Library not found|") + text
+                                         : "File damaged|Could not read the library\n'\\episode1.blb'";
+        EXPECT_EQ(boxes.front().caption + "|" + boxes.front().text, expected);
         EXPECT_NE(std::string(text).find("File missing: '\\episode1.blb'"), std::string::npos);
         EXPECT_EQ(std::string(text).find("AUTO"), std::string::npos);
     }

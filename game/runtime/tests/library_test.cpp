@@ -155,6 +155,18 @@ std::vector<uint8_t> Entry(const char* name, uint32_t offset, uint32_t size, uin
     return out;
 }
 
+// A raw library whose header states `dir_size` directory bytes, which follow it (one entry's, cut or padded
+// with zeros), then a byte of member data.
+std::vector<uint8_t> RawDirectoryOfSize(uint16_t dir_size) {
+    std::vector<uint8_t> directory = Entry("\\a", 0, 1);
+    directory.resize(dir_size, 0);
+    std::vector<uint8_t> out(22, 0);
+    WriteLibraryHeader(LibraryHeader{dir_size, 0, 0}, out.data());
+    out.insert(out.end(), directory.begin(), directory.end());
+    out.push_back('d');
+    return out;
+}
+
 TEST_F(LibraryTest, DamagedLibrariesAreRefusedAndLeaveTheListAsItWas) {
     std::vector<uint8_t> unterminated = Entry("\\a", 0, 1);
     std::memset(unterminated.data(), 'n', 64);
@@ -182,11 +194,15 @@ TEST_F(LibraryTest, DamagedLibrariesAreRefusedAndLeaveTheListAsItWas) {
         {"more than deflate can give", RawLibrary({Entry("\\a", 0, 0xFFFFFFFFu, 8, 1)}, 8)},
         {"directory does not inflate", bad_dir},
         {"directory shorter than stated", short_dir},
+        // A raw directory is whole entries of 80 bytes; one that is not lost part of an entry.
+        {"raw directory of 1 byte", RawDirectoryOfSize(1)},
+        {"raw directory of 79 bytes", RawDirectoryOfSize(79)},
+        {"raw directory of 81 bytes", RawDirectoryOfSize(81)},
     };
     WriteFile("\\good.blb", Pack({{"\\good.txt", Bytes("good")}}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        library_entry_count = 0;
+        ForgetLibraries();
         ASSERT_TRUE(OpenLibrary("\\good.blb"));
         WriteFile("\\bad.blb", c.bytes);
         LibraryOpening how = LIBRARY_OPENED;
@@ -204,6 +220,40 @@ TEST_F(LibraryTest, DamagedLibrariesAreRefusedAndLeaveTheListAsItWas) {
     EXPECT_EQ(library_entry_count, 0);
     ASSERT_TRUE(OpenLibrary("\\good.blb", &how));
     EXPECT_EQ(how, LIBRARY_OPENED);
+    // An empty directory is whole: a library of no members.
+    WriteFile("\\empty.blb", RawDirectoryOfSize(0));
+    EXPECT_TRUE(OpenLibrary("\\empty.blb", &how));
+    EXPECT_EQ(library_entry_count, 1);
+}
+
+// Loose files serve beside a damaged library, which lists nothing; a file then found nowhere ends the run
+// with the box that names the damaged library, until that library opens.
+TEST_F(LibraryTest, LooseFilesServeBesideADamagedLibraryWhichAFileFoundNowhereNames) {
+    std::vector<uint8_t> damaged = Pack({{"\\main\\a.txt", Bytes("member")}});
+    damaged.resize(damaged.size() - 3);
+    WriteFile("\\main.blb", damaged);
+    WriteFile("\\main\\a.txt", Bytes("loose"));
+    LibraryOpening how = LIBRARY_OPENED;
+    EXPECT_FALSE(OpenMainLibrary(&how));
+    EXPECT_EQ(how, LIBRARY_UNREADABLE);
+    EXPECT_EQ(library_entry_count, 0);
+    EXPECT_EQ(Load("\\main\\a.txt"), "loose");
+    ExpectFatalBox([] { LoadFile("\\main\\b.txt"); }, "Could not read the library\n'\\main.blb'",
+                   "File damaged");
+    // An episode's library refused in the same way is named while the main one is sound.
+    WriteFile("\\main.blb", Pack({{"\\main\\b.txt", Bytes("b")}}));
+    ASSERT_TRUE(OpenMainLibrary());
+    WriteFile("\\episode1.blb", damaged);
+    EXPECT_FALSE(OpenLibrary("\\episode1.blb", &how));
+    EXPECT_EQ(Load("\\main\\b.txt"), "b");
+    ExpectFatalBox([] { LoadFile("\\m2\\data.txt"); }, "Could not read the library\n'\\episode1.blb'",
+                   "File damaged");
+    // Mended and opened again, it is damaged no longer.
+    WriteFile("\\episode1.blb", Pack({{"\\m2\\data.txt", Bytes("END")}}));
+    ASSERT_TRUE(OpenLibrary("\\episode1.blb"));
+    EXPECT_EQ(Load("\\m2\\data.txt"), "END");
+    ExpectFatalBox([] { LoadFile("\\m2\\other.txt"); }, "Could not find the file\n'\\m2\\other.txt'",
+                   "File not found");
 }
 
 TEST_F(LibraryTest, ALibraryThatWouldPassTheEntryLimitIsRefused) {

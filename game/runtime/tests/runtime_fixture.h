@@ -61,13 +61,13 @@ protected:
         PlatformSetProgramFolder(folder_);
         PlatformSetRegistryFile(folder_ + "/registry.txt");
         previous_ = PlatformSetEndRunHandler(ThrowRunEnded);
-        library_entry_count = 0;
+        ForgetLibraries();
         StartWithEmptyImageCache();
         flow_stopped = false;
         stop_flow_hook = RecordFlowStop;
     }
     void TearDown() override {
-        library_entry_count = 0; // the libraries of this folder, closed for the cases of other fixtures
+        ForgetLibraries(); // the libraries of this folder, closed for the cases of other fixtures
         PlatformSetEndRunHandler(previous_);
         PlatformShutdown();
         ASSERT_TRUE(RemoveTempFolder(folder_));

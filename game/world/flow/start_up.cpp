@@ -112,10 +112,9 @@ void StartGame(const wchar_t* command_line) {
     // 5. The gamma blitter.
     if (run.settings.gammaadjust) main_screen->blitter = BlitAnyPitchGamma;
     // 6. The modules. A missing file ends the run inside LoadFile; a main library that is there but cannot
-    //    be read ends it at once, with a box that names the library rather than the first file it held.
-    LibraryOpening main_library = LIBRARY_OPENED;
-    OpenMainLibrary(&main_library);
-    if (main_library == LIBRARY_UNREADABLE) LibraryDamaged("\\main.blb");
+    //    be read lists nothing, so loose files serve in its place, and a file then found nowhere ends the
+    //    run with a box that names the library rather than the file.
+    OpenMainLibrary();
     LoadEpisodes();
     LoadEntityTypes();
     LoadPanelImages();

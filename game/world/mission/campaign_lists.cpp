@@ -119,6 +119,33 @@ void FormatLibraryMessage(const char* library, bool game_saved, char* out, int s
                   library ? library : "");
 }
 
+void ShowLibraryBox(const char* library, LibraryOpening how, bool game_saved) {
+    char text[LIBRARY_MESSAGE_SIZE];
+    if (how == LIBRARY_UNREADABLE)
+        std::snprintf(text, sizeof text, "Could not read the library\n'%s'", library ? library : "");
+    else
+        FormatLibraryMessage(library, game_saved, text, sizeof text);
+    wchar_t* wide = ToWide(text);
+    MessageBoxW(nullptr, wide ? wide : L"",
+                how == LIBRARY_UNREADABLE ? L"File damaged" : L"Library not found",
+                MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
+    delete[] wide;
+}
+
+const Episode* RetryEpisodeLibraries(LibraryOpening* how) {
+    const Episode* first = nullptr;
+    for (int i = 0; i < run.episode_count; ++i) {
+        Episode& e = run.episodes[i];
+        LibraryOpening opening = LIBRARY_OPENED;
+        if (!e.present) e.present = OpenLibrary(e.library, &opening) ? 1 : 0;
+        if (!e.present && !first) {
+            first = &e;
+            *how = opening;
+        }
+    }
+    return first;
+}
+
 int StartEpisode(int n) {
     ScriptQueue* queue = flow.script_queue;
     // 1. Past the last episode (or a number no list holds): the campaign is over, back to the title menu.
@@ -133,15 +160,11 @@ int StartEpisode(int n) {
     run.current_episode = n;
     // 2. A library that failed at start-up gets another try.
     Episode& e = run.episodes[n];
-    if (!e.present) e.present = OpenLibrary(e.library) ? 1 : 0;
-    // 3. Still missing: the box (the only one), and nothing of the episode is queued.
+    LibraryOpening how = LIBRARY_OPENED;
+    if (!e.present) e.present = OpenLibrary(e.library, &how) ? 1 : 0;
+    // 3. Still missing or damaged: the box (the only one), and nothing of the episode is queued.
     if (!e.present) {
-        char text[LIBRARY_MESSAGE_SIZE];
-        FormatLibraryMessage(e.library, run.auto_slot_current, text, sizeof text);
-        wchar_t* wide = ToWide(text);
-        MessageBoxW(nullptr, wide ? wide : L"", L"Library not found",
-                    MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
-        delete[] wide;
+        ShowLibraryBox(e.library, how, run.auto_slot_current);
         run.current_episode = 0;
         ReloadFirstSequence();
         QueueClear(queue);

@@ -5,6 +5,7 @@
 // line, and the line is kept.
 #pragma once
 
+#include "game/runtime/library.h"
 #include "game/world/state/run_state.h"
 
 constexpr int LIBRARY_MESSAGE_SIZE = 1000;
@@ -26,9 +27,15 @@ enum EpisodeStart {
 };
 // The flow's step for a QUEUE_EPISODE entry of number n: fills script_queue with the episode's briefings,
 // missions and cutscenes (or the way back to the title menu), or, when its library still does not open,
-// shows the "Library not found" box. The queue's texts point at literals, sequence_entries and
+// shows its box (ShowLibraryBox). The queue's texts point at literals, sequence_entries and
 // episode_number_text, which stay until the next episode step. A number below 0 counts as past the end.
 int StartEpisode(int n);
 // The text of the "Library not found" box for a library name, bounded to `size`. It tells of the game saved
 // in the AUTO slot only when `game_saved` (the slot holds the game that came this far, auto_slot_current).
 void FormatLibraryMessage(const char* library, bool game_saved, char* out, int size);
+// The box of an episode library that does not open: "Library not found" (FormatLibraryMessage) when it is
+// not there, "File damaged" with "Could not read the library\n'<name>'" when it is there but cannot be read.
+void ShowLibraryBox(const char* library, LibraryOpening how, bool game_saved);
+// Tries again every episode library that is not open (as starting its episode does); the first that still
+// does not open, with how it failed in *how, or null when every one is open.
+const Episode* RetryEpisodeLibraries(LibraryOpening* how);

@@ -50,17 +50,21 @@ public:
         : t_(t), plan_(plan), file_(file ? file : "?"), error_(error), error_size_(error_size),
           briefing_only_(briefing_only) {}
 
-    // False only after the one fault the file format makes fatal: an entity block naming a type that is
-    // not listed.
+    // False after the one fault the file format makes fatal, an entity block naming a type that is not
+    // listed, and for a damaged file: one whose text ends inside a section.
     bool Parse() {
         while (const char* token = t_.Next()) {
             if (Is(token, "END")) return true;
+            const bool section = Is(token, "MISSIONBEGIN") || Is(token, "TECHLISTBEGIN") ||
+                                 Is(token, "ENEMYAIBEGIN") || Is(token, "ENTITYBEGIN") ||
+                                 Is(token, "EVENTSBEGIN");
+            section_line_ = section ? t_.Line() : 0;
             if (Is(token, "MISSIONBEGIN")) {
                 Mission();
             } else if (Is(token, "TECHLISTBEGIN")) {
                 TechList();
             } else if (briefing_only_) {
-                continue; // the save file gives the rest
+                SkipSection(token); // the save file gives the rest
             } else if (Is(token, "ENEMYAIBEGIN")) {
                 EnemyAi();
             } else if (Is(token, "RADARALWAYSON")) {
@@ -77,10 +81,24 @@ public:
                 Note("'%s' skipped", token);
             }
         }
-        return true;
+        if (skipped_section_) cut_line_ = skipped_section_;
+        if (!cut_line_) return true;
+        plan_.cut_line = cut_line_;
+        char message[120];
+        std::snprintf(message, sizeof message, "The file ends inside the section begun at line %d",
+                      cut_line_);
+        return Fail(message);
     }
 
 private:
+    // A section the briefing's reading skips, word by word: where it begins, until its end.
+    void SkipSection(const char* token) {
+        if (Is(token, "ENEMYAIBEGIN") || Is(token, "ENTITYBEGIN") || Is(token, "EVENTSBEGIN"))
+            skipped_section_ = t_.Line();
+        else if (Is(token, "ENEMYAIEND") || Is(token, "ENTITYEND") || Is(token, "EVENTSEND"))
+            skipped_section_ = 0;
+    }
+
     void Note(const char* format, const char* word = "") {
         char text[200];
         std::snprintf(text, sizeof text, format, word);
@@ -93,10 +111,11 @@ private:
         return false;
     }
 
-    // The next token of a section; null (noted) at the end of the text, which ends the section there.
+    // The next token of a section or a setting; null at the end of the text, which inside a section leaves it
+    // unended: the file is damaged.
     const char* Value() {
         const char* token = t_.Next();
-        if (!token) Note("the text ends inside a section");
+        if (!token && section_line_ && !cut_line_) cut_line_ = section_line_;
         return token;
     }
 
@@ -458,6 +477,9 @@ private:
     char* error_;
     size_t error_size_;
     bool briefing_only_;
+    // The line of the section being read (0 for a setting), of the one the text ended inside (0 none), and
+    // of a section the briefing's reading is skipping (0 none).
+    int section_line_ = 0, cut_line_ = 0, skipped_section_ = 0;
     // What an entity block omits is what was read last.
     int type_ = -1;
     int side_ = SIDE_NEUTRAL;
@@ -535,6 +557,14 @@ std::unique_ptr<MissionPlan> ReadPlan(const char* file_name, MissionRead read) {
         plan && ParseMissionText(file.data, file.size, file_name, plan.get(), error, sizeof error, read);
     FreeFile(file);
     if (ok) return plan;
+    if (plan && plan->cut_line > 0) {
+        // A damaged file: the box names it, and the mission is not played.
+        char text[MISSION_ERROR_SIZE + 64];
+        std::snprintf(text, sizeof text, "Could not read the file\n'%s'\n%.*s", file_name,
+                      static_cast<int>(std::strcspn(error, "\n")), error);
+        ShowMissionBox(text, L"File damaged");
+        return nullptr;
+    }
     if (plan && plan->refused_line > 0) {
         // 1. The mission cannot be played: whoever wrote it finds the file and line on the debug output.
         ReportRefusedLine(file_name, plan->refused_line, MISSION_BAD_TYPE);

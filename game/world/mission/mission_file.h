@@ -5,10 +5,11 @@
 //
 // The reader is as tolerant as the file format: words that are not keywords are skipped, numbers are read as
 // atoi reads them, type names the list lacks are -1 (ignored in the technology list, never used as an
-// index), enemy unit-type indexes outside 0-9 are ignored, incomplete event lines add nothing, and a text
-// that ends inside a section is read up to its end. The one fault that refuses the file is an entity block
-// whose `type` names no listed type ("Invalid entityname in map"). What the reader skipped or read loosely is
-// noted in the plan for the data checker.
+// index), enemy unit-type indexes outside 0-9 are ignored and incomplete event lines add nothing. Two faults
+// refuse the file: an entity block whose `type` names no listed type ("Invalid entityname in map"), and a
+// text that ends inside a section (a BEGIN without its END: a cut file, whose lost sections may hold the
+// mission's conditions), which is a damaged file. What the reader skipped or read loosely is noted in the
+// plan for the data checker.
 //
 // Numbers are held to what their use carries: Tessarin to 0..ACCOUNT_MAX, hit points to
 // 0..HIT_POINTS_MAX, the enemy's counts and period and the countdown's seconds to 0..1,000,000, mappos to
@@ -90,15 +91,17 @@ struct MissionPlan {
     std::vector<MissionEvent> events;
     std::vector<MissionNote> notes;
     int refused_line = 0; // the line of an entity block's unlisted type, which refuses the file
+    int cut_line = 0;     // the line of the section the text ends inside: a damaged file
 };
 
 // How much of a mission file is read: all of it, or only its briefing part (the MISSIONBEGIN and
 // TECHLISTBEGIN sections) where a save file supplies the rest.
 enum class MissionRead { BRIEFING_ONLY, WHOLE };
 
-// Reads the text of a mission file called `file_name` (for the messages), as much of it as `read` says.
-// False, with `error` holding the message and the file and line, for an entity block naming a type that is
-// not listed.
+// Reads the text of a mission file called `file_name` (for the messages), as much of it as `read` says
+// (BRIEFING_ONLY skips the other sections, though a text that ends inside one is still damaged). False,
+// with `error` holding the message and the file and line, for an entity block naming a type that is not
+// listed and for a text that ends inside a section (plan->cut_line).
 bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, MissionPlan* plan, char* error,
                       size_t error_size, MissionRead read = MissionRead::WHOLE);
 
@@ -109,8 +112,8 @@ bool ApplyMissionPlan(MissionPlan& plan);
 
 // The whole file for a new mission. An entity block of an unlisted type ends the run: the box "Syntax
 // error" with "Invalid entityname in map", the file and line on the debug output (stderr), then QuitGame.
-// False after a box when memory ran out; the world may then hold part of the mission and the caller resets
-// it.
+// False after a box when memory ran out, or when the file is damaged (the box "File damaged" names it); the
+// world may then hold part of the mission and the caller resets it.
 bool ParseMissionFile(const char* file_name);
 // Only the briefing part (music, name, briefing with its line breaks and commas, technology list) for a
 // saved game, whose save file supplies everything else. False as ParseMissionFile.

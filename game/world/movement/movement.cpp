@@ -270,7 +270,9 @@ bool WalkClearOfUnits(const Entity* b, int x, int y) {
     const int len = std::max(std::abs(x - b->x), std::abs(y - b->y)), steps = std::max((len + 3) / 4, 1);
     int px = b->x, py = b->y;
     for (int k = 1; k <= steps; ++k) {
-        const int qx = b->x + (x - b->x) * k / steps, qy = b->y + (y - b->y) * k / steps;
+        // Worked out wide: a far point's difference times the step count passes 32 bits.
+        const int qx = b->x + static_cast<int>(static_cast<int64_t>(x - b->x) * k / steps),
+                  qy = b->y + static_cast<int>(static_cast<int64_t>(y - b->y) * k / steps);
         if (!GroundStepClearOfUnits(b, px, py, qx, qy)) return false;
         px = qx, py = qy;
     }

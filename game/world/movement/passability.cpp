@@ -3,10 +3,13 @@
 // same conditions on the same fields, so they agree. The free-spot scans try the same points in the same
 // order as a plain scan would, but end once a ring lies wholly outside the world, and the unstick scan never
 // tests a point twice, so a full map costs a bounded scan. A group's spots walk the same rings once for the
-// whole group.
+// whole group. The scans a crowd runs every frame (a unit at rest stepping off another) and the line test
+// gather what they test once, the units' boxes stamped on the rings' points and the buildings near the scan
+// or the line listed, and test each point against that, with the same answer as the point tests.
 #include "game/world/movement/passability.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <vector>
 
@@ -152,6 +155,60 @@ bool ClearOfBuildingsBy(int x, int y, int margin) {
     return true;
 }
 
+// The buildings whose boxes, widened by `margin`, meet a rectangle, as few as the neighbourhood of a line or
+// of a scan holds; `complete` is false when there were more than it keeps (the caller then tests each point
+// as it stands). Through the index while it is armed, as the point tests look.
+struct NearBuildings {
+    static constexpr int KEPT = 32;
+    const Entity* found[KEPT];
+    int count = 0;
+    bool complete = true;
+};
+
+NearBuildings BuildingsMeeting(int64_t left, int64_t top, int64_t right, int64_t bottom, int margin) {
+    NearBuildings near;
+    auto gather = [&](const Entity* e) {
+        const int64_t h = static_cast<int64_t>(e->size) + margin;
+        if (!e->isbuilding || e->x + h < left || e->x - h > right || e->y + h < top || e->y - h > bottom)
+            return false;
+        if (near.count == NearBuildings::KEPT) {
+            near.complete = false;
+            return true;
+        }
+        near.found[near.count++] = e;
+        return false;
+    };
+    if (IndexArmed()) {
+        const int64_t h = static_cast<int64_t>(IndexMaxBuildingHalf()) + margin;
+        IndexVisit(ALL_BUILDINGS, left - h, top - h, right + h, bottom + h, gather);
+    } else {
+        for (const Entity* e = mission.entity_list; e; e = e->next)
+            if (gather(e)) break;
+    }
+    return near;
+}
+
+// IsSpotFree's tests of one entity: a building by the point's cell corner, another unit by the point
+// (the entities neither side holds never reach this through the index, and the list walk leaves them out).
+bool BuildingBlocksSpot(const Entity* b, int corner_x, int corner_y, uint32_t id) {
+    return b->isbuilding && !b->flying && !b->isanim && b->type != R0MINERAL && b->id != id &&
+           InBox(corner_x, corner_y, b->x, b->y, b->size + 5);
+}
+bool UnitCountsForSpot(const Entity* u, uint32_t id) {
+    return !u->isbuilding && !u->flying && !u->isanim && u->type != R0MINERAL && u->id != id;
+}
+
+// NearBuilding's test of the building cells round the point.
+bool NearBuildingCells(int x, int y) {
+    // A box meets the square when the box widened by the square's half holds its centre; cells are wider
+    // than the square, so a corner lies in any building cell the square meets.
+    const int m = WAYPOINT_REACH;
+    for (int cy : {y - m, y + m})
+        for (int cx : {x - m, x + m})
+            if (OccupancyAt(cx >> 4, cy >> 4) == CELL_BUILDING) return true;
+    return false;
+}
+
 // Rings k = 0 to 100 of 10-pixel spacing around (x, y); in each ring the sides are tried in the order top,
 // right, bottom, left, each with j from -k to k (ring 0 is the point itself). The first point inside the
 // world that passes `test` becomes (x, y); false, with the point unchanged, when none does.
@@ -202,6 +259,80 @@ bool MemoAnswers(int x0, int y0, uint32_t id) {
     return IndexArmed() && m.valid && m.version == IndexVersion() && m.x0 == x0 && m.y0 == y0 &&
            (m.id == id || (OutOfReach(m.id, m) && OutOfReach(id, m)));
 }
+
+// IsSpotFree (on a free cell) and NearBuilding for the points of one scan's rings round (x0, y0), with what
+// they test gathered once: the lattice points of the rings that another unit's box holds, and the buildings
+// whose boxes, widened by the larger margin of the two tests, meet the scan's points and their cell corners.
+// Each point then gets the answer the two tests give it, over the same entities and conditions.
+class RingSpots {
+public:
+    RingSpots(int x0, int y0, int rings, uint32_t id)
+        : x0_(x0), y0_(y0), rings_(rings), side_(2 * rings + 1), id_(id),
+          taken_(static_cast<size_t>(side_) * side_, 0) {
+        const int64_t r = 10 * static_cast<int64_t>(rings);
+        MarkUnits(x0 - r, y0 - r, x0 + r, y0 + r);
+        // The points and their cell corners, up to 15 pixels up and left of them.
+        buildings_ = BuildingsMeeting(x0 - r - 15, y0 - r - 15, x0 + r, y0 + r, MARGIN);
+    }
+
+    // IsSpotFree(x, y, id, false) for a point of the rings on a free cell.
+    bool Free(int x, int y) const {
+        const int i = (x - x0_) / 10 + rings_, j = (y - y0_) / 10 + rings_;
+        assert(i >= 0 && i < side_ && j >= 0 && j < side_ && (x - x0_) % 10 == 0 && (y - y0_) % 10 == 0);
+        if (taken_[static_cast<size_t>(j) * side_ + i]) return false;
+        if (!buildings_.complete) return IsSpotFree(x, y, id_, false);
+        for (int k = 0; k < buildings_.count; ++k)
+            if (BuildingBlocksSpot(buildings_.found[k], x & ~15, y & ~15, id_)) return false;
+        return true;
+    }
+
+    // NearBuilding(x, y) for a point of the rings.
+    bool NearBuilding(int x, int y) const {
+        if (!buildings_.complete) return ::NearBuilding(x, y);
+        if (NearBuildingCells(x, y)) return true;
+        for (int k = 0; k < buildings_.count; ++k) {
+            const Entity* b = buildings_.found[k];
+            if (InBox(x, y, b->x, b->y, b->size + WAYPOINT_REACH)) return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int MARGIN = WAYPOINT_REACH > 5 ? WAYPOINT_REACH : 5;
+
+    static int64_t FloorDiv10(int64_t v) { return v >= 0 ? v / 10 : -((9 - v) / 10); }
+
+    // The lattice points (x0 + 10 i, y0 + 10 j) in the unit's box.
+    void Mark(const Entity* u) {
+        const int64_t h = static_cast<int64_t>(u->size) + 5;
+        const int64_t i0 = std::max<int64_t>(-FloorDiv10(x0_ - (u->x - h)), -rings_);
+        const int64_t i1 = std::min<int64_t>(FloorDiv10(u->x + h - x0_), rings_);
+        const int64_t j0 = std::max<int64_t>(-FloorDiv10(y0_ - (u->y - h)), -rings_);
+        const int64_t j1 = std::min<int64_t>(FloorDiv10(u->y + h - y0_), rings_);
+        for (int64_t j = j0; j <= j1; ++j)
+            for (int64_t i = i0; i <= i1; ++i)
+                taken_[static_cast<size_t>((j + rings_) * side_ + i + rings_)] = 1;
+    }
+
+    // The units IsSpotFree counts, as its indexed and its listed tests find them.
+    void MarkUnits(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+        if (IndexArmed()) {
+            const int64_t u = IndexMaxUnitHalf();
+            IndexVisit(SIDED_UNITS, left - u, top - u, right + u, bottom + u, [&](const Entity* e) {
+                if (UnitCountsForSpot(e, id_)) Mark(e);
+                return false;
+            });
+            return;
+        }
+        for (const Entity* e = mission.entity_list; e; e = e->next)
+            if (UnitCountsForSpot(e, id_) && e->id != NEUTRAL_ID && e->id != PROJECTILE_ID) Mark(e);
+    }
+
+    int x0_, y0_, rings_, side_;
+    uint32_t id_;
+    std::vector<uint8_t> taken_;
+    NearBuildings buildings_;
+};
 
 } // namespace
 
@@ -297,19 +428,37 @@ Entity* GroundStepBlocker(const Entity* mover, int from_x, int from_y, int x, in
 bool LineOnFreeGround(int x0, int y0, int x1, int y1) {
     const int len = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
     const int steps = std::max((len + 3) / 4, 1);
-    for (int k = 0; k <= steps; ++k)
-        if (!OnFreeGround(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps)) return false;
+    // Worked out wide: a far point's difference times the step count passes 32 bits.
+    auto point = [&](int k, int* x, int* y) {
+        *x = x0 + static_cast<int>(static_cast<int64_t>(x1 - x0) * k / steps);
+        *y = y0 + static_cast<int>(static_cast<int64_t>(y1 - y0) * k / steps);
+    };
+    // The cells first; then the buildings near the line, gathered once: every building whose box holds a
+    // point of the line has its box meet the line's bounding box.
+    for (int k = 0; k <= steps; ++k) {
+        int x, y;
+        point(k, &x, &y);
+        if (OccupancyAt(x >> 4, y >> 4) != CELL_FREE) return false;
+    }
+    const NearBuildings near =
+        BuildingsMeeting(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), 0);
+    for (int k = 0; k <= steps && near.count > 0; ++k) {
+        int x, y;
+        point(k, &x, &y);
+        if (!near.complete) {
+            if (!IsClearOfBuildings(x, y)) return false;
+            continue;
+        }
+        for (int b = 0; b < near.count; ++b) {
+            const Entity* e = near.found[b];
+            if (InBox(x, y, e->x, e->y, e->size)) return false;
+        }
+    }
     return true;
 }
 
 bool NearBuilding(int x, int y) {
-    // A box meets the square when the box widened by the square's half holds its centre; cells are wider
-    // than the square, so a corner lies in any building cell the square meets.
-    const int m = WAYPOINT_REACH;
-    for (int cy : {y - m, y + m})
-        for (int cx : {x - m, x + m})
-            if (OccupancyAt(cx >> 4, cy >> 4) == CELL_BUILDING) return true;
-    return !ClearOfBuildingsBy(x, y, m);
+    return NearBuildingCells(x, y) || !ClearOfBuildingsBy(x, y, WAYPOINT_REACH);
 }
 
 bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
@@ -322,14 +471,10 @@ bool IsSpotFree(int x, int y, uint32_t id, bool flying) {
         // Buildings of any side by the cell corner, other units by the point.
         const int64_t h = IndexMaxBuildingHalf(), u = IndexMaxUnitHalf();
         if (IndexVisit(ALL_BUILDINGS, corner_x - h, corner_y - h, corner_x + h, corner_y + h,
-                       [&](const Entity* e) {
-                           return e->isbuilding && !e->flying && !e->isanim && e->type != R0MINERAL &&
-                                  e->id != id && InBox(corner_x, corner_y, e->x, e->y, e->size + 5);
-                       }))
+                       [&](const Entity* e) { return BuildingBlocksSpot(e, corner_x, corner_y, id); }))
             return false;
         return !IndexVisit(SIDED_UNITS, x - u, y - u, x + u, y + u, [&](const Entity* e) {
-            return !e->isbuilding && !e->flying && !e->isanim && e->type != R0MINERAL && e->id != id &&
-                   InBox(x, y, e->x, e->y, e->size + 5);
+            return UnitCountsForSpot(e, id) && InBox(x, y, e->x, e->y, e->size + 5);
         });
     }
     for (const Entity* e = mission.entity_list; e; e = e->next) {
@@ -428,18 +573,19 @@ bool FindUnclaimedSpot(int* x, int* y, const Entity* e, int rings,
     const int x0 = *x, y0 = *y;
     const bool sighted = OccupancyAt(x0 >> 4, y0 >> 4) == CELL_FREE;
     const Claims claims(e, x0, y0, 10 * rings);
+    const RingSpots spots(x0, y0, rings, e->id);
     auto unclaimed = [&](int px, int py) { return !claims.Hold(px, py); };
     for (int k = 0; k <= rings && !RingOutsideWorld(x0, y0, k); ++k)
         for (int side = 0; side < (k == 0 ? 1 : 4); ++side)
             for (int j = -k; j <= k; ++j) {
                 int cx, cy;
                 RingPoint(x0, y0, k, side, j, &cx, &cy);
-                // The cheap tests first; all must pass.
-                if (InWorld(cx, cy) && OccupancyAt(cx >> 4, cy >> 4) == CELL_FREE &&
-                    (!accept || accept(cx, cy)) && !NearBuilding(cx, cy) &&
-                    IsSpotFree(cx, cy, e->id, false) &&
+                // The cheap tests first (in a crowd most points are taken), the caller's own last; all
+                // must pass.
+                if (InWorld(cx, cy) && OccupancyAt(cx >> 4, cy >> 4) == CELL_FREE && spots.Free(cx, cy) &&
+                    unclaimed(cx, cy) && !spots.NearBuilding(cx, cy) &&
                     (!sighted || GridLineClear(terrain.occupancy_grid, x0, y0, cx, cy)) &&
-                    unclaimed(cx, cy)) {
+                    (!accept || accept(cx, cy))) {
                     *x = cx;
                     *y = cy;
                     return true;
@@ -454,15 +600,20 @@ void HarvestSpot(const Entity* g, int* x, int* y) {
     // The four corners of the reach first (they leave room for the most gatherers), the one farthest from
     // the gatherer first (so those that come later find the near corners free and none has to pass between
     // two that mine); then squares of points 4 pixels apart from the outermost in, the point nearest the
-    // gatherer first.
+    // gatherer first. Each square's lattice runs from -ring in steps of 4, so its far side is on it only when
+    // 2 ring is a multiple of 4; only the border points are visited, in row order, so a square costs its
+    // perimeter and the whole reach (at most the type file's range) its area once.
     for (int ring = reach, corners = 1; ring >= 0; corners ? corners = 0 : ring -= HARVEST_LATTICE) {
         bool found = false;
         int64_t best = 0;
-        for (int dy = -ring; dy <= ring; dy += HARVEST_LATTICE)
-            for (int dx = -ring; dx <= ring; dx += HARVEST_LATTICE) {
-                if ((std::abs(dx) != ring && std::abs(dy) != ring) ||
-                    (corners && (std::abs(dx) != ring || std::abs(dy) != ring)))
-                    continue;
+        const int last = -ring + (2 * ring / HARVEST_LATTICE) * HARVEST_LATTICE;
+        const int inner_step = last == ring && ring > 0 ? 2 * ring : 2 * ring + 1;
+        for (int dy = -ring; dy <= ring; dy += HARVEST_LATTICE) {
+            const bool edge_row = std::abs(dy) == ring;
+            if ((corners && !edge_row) || !InWorld(WORLD_SIZE / 2, fy + dy)) continue; // a row off the world
+            const int step = edge_row && !corners ? HARVEST_LATTICE : inner_step;
+            for (int dx = -ring; dx <= ring; dx += step) {
+                if (corners && std::abs(dx) != ring) continue;
                 const int px = fx + dx, py = fy + dy;
                 const int64_t gx = px - g->x, gy = py - g->y, d = gx * gx + gy * gy;
                 // The cheap tests first; all must pass.
@@ -475,6 +626,7 @@ void HarvestSpot(const Entity* g, int* x, int* y) {
                 *x = px;
                 *y = py;
             }
+        }
         if (found) return;
     }
     FindUnclaimedSpot(x, y, g, HARVEST_WAIT_RINGS);

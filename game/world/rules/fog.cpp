@@ -1,9 +1,13 @@
 // Fog of war. The tile frames come from two tables of neighbour combinations, written out below as the
 // combinations themselves (easier to check by eye than 256 numbers) and expanded once into lookup tables.
+// The reveal runs every drawn frame over every unit of the player's, so it sets each row of a circle as one
+// span and reveals a centre cell's circle once, at its largest sight.
 #include "game/world/rules/fog.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "game/world/sim/entity.h"
@@ -120,6 +124,49 @@ int Mod16(int v) {
     return v - FloorDiv16(v) * 16;
 }
 
+// The largest w >= 0 with w * w < n (n >= 1).
+int64_t SqrtBelow(int64_t n) {
+    int64_t w = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+    while (w > 0 && w * w >= n) --w;
+    while ((w + 1) * (w + 1) < n) ++w;
+    return w;
+}
+
+// What one reveal pass keeps between entities: the largest radius revealed round each centre cell in the
+// grid so far, and the half widths of the circle's rows for the last radius (units share a few sights).
+class RevealMemo {
+public:
+    RevealMemo() { std::memset(revealed_, 0, sizeof revealed_); }
+
+    // True when a circle of at least radius r round the cell was revealed already; else it counts as
+    // revealed from now on.
+    bool Covered(int cx, int cy, int r) {
+        if (cx < 0 || cy < 0 || cx >= GRID_CELLS || cy >= GRID_CELLS) return false;
+        if (revealed_[cy][cx] >= r) return true;
+        revealed_[cy][cx] = r;
+        return false;
+    }
+
+    // The largest |i| with i^2 + dj^2 < r2 (r2 = r * r), or -1 when the row dj holds no cell of the circle.
+    int64_t HalfWidth(int r, int64_t r2, int64_t dj) {
+        const int64_t rest = r2 - dj * dj;
+        if (rest <= 0) return -1;
+        if (r >= ROWS_KEPT) return SqrtBelow(rest);
+        if (r != rows_of_) {
+            for (int k = 0; k < r; ++k)
+                rows_[k] = static_cast<int>(SqrtBelow(r2 - static_cast<int64_t>(k) * k));
+            rows_of_ = r;
+        }
+        return rows_[dj < 0 ? -dj : dj];
+    }
+
+private:
+    static constexpr int ROWS_KEPT = 4 * GRID_CELLS;
+    int revealed_[GRID_CELLS][GRID_CELLS];
+    int rows_[ROWS_KEPT] = {};
+    int rows_of_ = 0;
+};
+
 } // namespace
 
 int ShroudFrame(int neighbours) {
@@ -149,24 +196,26 @@ bool PlayerRadarWorking() {
 
 void RevealFog() {
     if (!view.draw_frame) return;
+    RevealMemo memo;
     for (const Entity* e = mission.entity_list; e; e = e->next) {
         if (e->id < 1 || e->id > 31999) continue;
         // 1. Radius in cells and the centre cell, the drawn height lifting it.
         const int r = e->viewrange / 16;
         if (r <= 0) continue;
         const int cx = FloorDiv16(e->x), cy = FloorDiv16(e->y - e->z);
-        // 2. The strict circle, clipped to the grid before the walk: a view range far past the world
-        // costs no more than one that covers it.
+        // 2. The strict circle, clipped to the grid: a view range far past the world costs no more than one
+        // that covers it. A circle no larger than one already revealed round the same centre adds nothing.
+        if (memo.Covered(cx, cy, r)) continue;
         const int64_t r2 = static_cast<int64_t>(r) * r;
         const int j0 = static_cast<int>(std::max<int64_t>(static_cast<int64_t>(cy) - r, 0));
         const int j1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(cy) + r, GRID_CELLS));
-        const int i0 = static_cast<int>(std::max<int64_t>(static_cast<int64_t>(cx) - r, 0));
-        const int i1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(cx) + r, GRID_CELLS));
         for (int j = j0; j < j1; ++j) {
-            for (int i = i0; i < i1; ++i) {
-                const int64_t di = i - cx, dj = j - cy;
-                if (di * di + dj * dj < r2) mission.fog_grid[j][i] = FOG_VISIBLE;
-            }
+            const int64_t w = memo.HalfWidth(r, r2, j - static_cast<int64_t>(cy));
+            if (w < 0) continue;
+            const int64_t i0 = std::max<int64_t>(cx - w, 0);
+            const int64_t i1 = std::min<int64_t>(cx + w, GRID_CELLS - 1);
+            if (i0 <= i1)
+                std::memset(&mission.fog_grid[j][i0], FOG_VISIBLE, static_cast<size_t>(i1 - i0 + 1));
         }
     }
 }

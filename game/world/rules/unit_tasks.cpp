@@ -171,7 +171,9 @@ bool LineToRefinery(int x0, int y0, const Entity& r) {
     const int reach = std::max(r.size, 3 * CELL_PIXELS / 2);
     const int len = std::max(std::abs(r.x - x0), std::abs(r.y - y0)), steps = std::max((len + 3) / 4, 1);
     for (int k = 0; k <= steps; ++k) {
-        const int x = x0 + (r.x - x0) * k / steps, y = y0 + (r.y - y0) * k / steps;
+        // Worked out wide: a far point's difference times the step count passes 32 bits.
+        const int x = x0 + static_cast<int>(static_cast<int64_t>(r.x - x0) * k / steps),
+                  y = y0 + static_cast<int>(static_cast<int64_t>(r.y - y0) * k / steps);
         if (!OnFreeGround(x, y) && (std::abs(x - r.x) > reach || std::abs(y - r.y) > reach)) return false;
     }
     return true;
@@ -194,7 +196,7 @@ void BuildingHit(const Entity& target, const Entity& shooter, HitAlert alert) {
 // Case 1 of the visit: a projectile at its target hits it, else it homes on it.
 void ProjectileStep(Entity& e, Entity& n) {
     if (Within(n, e, e.range)) {
-        n.hit_points -= e.damage;
+        ChangeHitPoints(n, -static_cast<int64_t>(e.damage));
         e.hit_points = -1;
         BuildingHit(n, e, HitAlert::RAISED);
     } else {
@@ -278,7 +280,7 @@ bool WorkStep(Entity& e, Entity& n) {
     // Mining: never more than the field holds.
     if (n.type == R0MINERAL && e.harvesting && Within(n, e, r) && e.harvest_x != -1) {
         const int before = e.weapon_timer++;
-        if (before == e.reloadtime) {
+        if (before >= e.reloadtime) {
             const int take = n.hit_points < e.damage ? (n.hit_points > 0 ? n.hit_points : 0) : e.damage;
             n.hit_points -= take;
             e.load += take;
@@ -402,7 +404,7 @@ void ApplyUpgrade(uint32_t id, int upgrade) {
             // A site's maximum is its completion value, not hit points.
             if (n->type == R0MUTATING) continue;
             const int now = EntityHitPoints(n->type, id);
-            n->hit_points += now - n->max_hit_points;
+            ChangeHitPoints(*n, static_cast<int64_t>(now) - n->max_hit_points);
             n->max_hit_points = now;
         } else if ((upgrade == UPGRADEAIR || upgrade == UPGRADEGROUND) && n->canattack) {
             n->damage = EntityDamage(n->type, id);

@@ -43,8 +43,10 @@ constexpr int32_t ANY_MAX = INT32_MAX;
 // height (at most 64) past its edge, a unit steps at most SPEED_LIMIT beyond it before the clamps of the
 // entity pass bring it back, and a slide or a clamp moves a way point by 20 at most a frame. 2^24 keeps every
 // difference, doubled difference (the line walks of the path search) and free-spot ring inside 32 bits.
-// Also the sizes (half a sprite frame, up to 32767, or a type's radius) and the ranges (the type file's).
+// Also the sizes (half a sprite frame, up to 32767, or a type's radius), the height an entity stands at
+// (set when it is made, and a smoke puff's starting lift) and the lift, which rises no higher than LIFT_MAX.
 constexpr int32_t COORD_LIMIT = 1 << 24;
+static_assert(LIFT_MAX <= COORD_LIMIT, "a risen puff is saved as it is read");
 // Speeds, as the type file gives them: a step of the fastest type stays far inside COORD_LIMIT.
 constexpr int32_t SPEED_LIMIT = 1 << 20;
 // Sight (the type file's viewrange): the largest that still means something, the whole world seen from
@@ -54,9 +56,11 @@ constexpr int32_t VIEWRANGE_MAX = 2 * WORLD_SIZE;
 constexpr int32_t MUZZLE_LIMIT = WORLD_SIZE;
 // Hit points, Tessarin (accounts, loads, prices paid, refunds), damage, build times, reload and repair
 // counters and the selection's count: accounts stop at ACCOUNT_MAX and hit points at HIT_POINTS_MAX (10^8
-// each, whatever the mission file or a harvest gives), the price of an upgrade stops at UPGRADE_PRICE_MAX
-// (about 10^9, this bound), counters move by one a frame (2^30 frames are a year of play); the sum or
-// difference of two such values (a hit, a payment, a refund, a health upgrade) stays inside 32 bits.
+// each, whatever the mission file or a harvest gives; a hit or an upgrade takes a value past it no farther),
+// the price of an upgrade stops at UPGRADE_PRICE_MAX (about 10^9, this bound), a load grows by one take
+// (at most DAMAGE_MAX) past a full load, the repair counter starts over past its period and the selection's
+// count falls no lower than 0 as selected entities die; the sum or difference of two such values (a
+// payment, a refund) stays inside 32 bits.
 constexpr int32_t VALUE_LIMIT = UPGRADE_PRICE_MAX;
 static_assert(VALUE_LIMIT >= ACCOUNT_MAX && VALUE_LIMIT >= HIT_POINTS_MAX, "accounts and hit points fit");
 
@@ -103,8 +107,8 @@ const EntityField ENTITY_FIELDS[] = {
     {188, &Entity::facing, {0, 7}}, // a direction; the sprite's frame is chosen by it
     {192, &Entity::speed, {-SPEED_LIMIT, SPEED_LIMIT}},
     {200, &Entity::size, COORD},
-    {208, &Entity::damage, VALUE},
-    {212, &Entity::range, COORD},
+    {208, &Entity::damage, {0, DAMAGE_MAX}},    // as the game works it out; a hit never heals
+    {212, &Entity::range, {0, TYPE_RANGE_MAX}}, // the type file's; a gatherer looks for a spot within it
     {216, &Entity::viewrange, {ANY_MIN, VIEWRANGE_MAX}},
     {232, &Entity::particle, ANY},
     {236, &Entity::remains, ANY},
@@ -112,8 +116,10 @@ const EntityField ENTITY_FIELDS[] = {
     {248, &Entity::weapontarget, ANY},
     {252, &Entity::muzzle_x, {-MUZZLE_LIMIT, MUZZLE_LIMIT}},
     {256, &Entity::muzzle_y, {-MUZZLE_LIMIT, MUZZLE_LIMIT}},
-    {268, &Entity::reloadtime, VALUE},
-    {272, &Entity::weapon_timer, VALUE},
+    // The type file's reload time, and the counter that runs down from it to 0 as a weapon reloads (or up to
+    // it as a gatherer mines, starting over there).
+    {268, &Entity::reloadtime, {0, VALUE_LIMIT}},
+    {272, &Entity::weapon_timer, {0, VALUE_LIMIT}},
     {300, &Entity::attack_mode, ANY}, // a product's is the low byte of its price: 0-255
 };
 // The unsigned words (any value) and the bytes (flags, timers and the build order; any value).

@@ -17,6 +17,7 @@
 #include "game/runtime/library.h"
 #include "game/runtime/main_window.h"
 #include "game/runtime/screen.h"
+#include "game/world/mission/campaign_lists.h"
 #include "game/world/mission/mission_loader.h"
 #include "game/world/save/save_file.h"
 #include "game/world/save/save_slot_calls.h"
@@ -116,22 +117,33 @@ bool ReadSave(int slot, FailureBox boxes) {
     std::vector<uint8_t> bytes;
     const SlotFile read = ReadSlotBytes(slot, &bytes);
     if (read == SlotFile::MISSING) return false;
-    // 2. Checked into a staging copy, with the saved mission's folder present.
+    // 2. Checked into a staging copy.
     std::unique_ptr<SaveContents> contents(new (std::nothrow) SaveContents);
     char error[300];
     bool ok = read == SlotFile::READ && contents &&
               ParseSaveFile(bytes.data(), bytes.size(), contents.get(), error, sizeof error);
     if (read == SlotFile::READ && contents && !ok) ReportDamagedFile("save game", error);
-    ok = ok && MissionFolderPresent(contents->folder);
     if (!ok) {
         if (boxes == FailureBox::SHOWN) Box(LOAD_FAILED_TEXT);
         return false;
     }
-    // 3. The saved mission's terrain and briefing, over a reset world; a map that cannot be read sends the
+    // 3. The saved mission's folder, which an episode library not open (missing or damaged) may hold: the
+    //    libraries get another try, and one that still fails is named.
+    LibraryOpening how = LIBRARY_OPENED;
+    const Episode* absent = MissionFolderPresent(contents->folder) ? nullptr : RetryEpisodeLibraries(&how);
+    if (absent && !MissionFolderPresent(contents->folder)) {
+        if (boxes == FailureBox::SHOWN) ShowLibraryBox(absent->library, how, false);
+        return false;
+    }
+    if (!MissionFolderPresent(contents->folder)) {
+        if (boxes == FailureBox::SHOWN) Box(LOAD_FAILED_TEXT);
+        return false;
+    }
+    // 4. The saved mission's terrain and briefing, over a reset world; a map that cannot be read sends the
     //    game to the title as any mission load does.
     std::memcpy(flow.mission_folder, contents->folder, MISSION_FOLDER_SIZE);
     if (!LoadMission(flow.mission_folder, MissionRead::BRIEFING_ONLY)) return false;
-    // 4. The saved state; memory running out part way leaves no half-restored mission.
+    // 5. The saved state; memory running out part way leaves no half-restored mission.
     flow.game_state = STATE_IDLE;
     run.auto_slot_current = false;
     if (!ApplySaveContents(*contents)) {

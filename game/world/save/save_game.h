@@ -31,7 +31,8 @@ bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder);
 // Restores the slot's game: the file is read and checked whole, then the mission's terrain is loaded again
 // and the saved state replaces the running mission. True when the game was restored (game_state
 // STATE_IDLE; the caller sets the next). A missing file returns false with nothing changed; a damaged one
-// also shows a box first.
+// also shows a box first, and so does one whose mission is in an episode library that does not open (its
+// box names the library, missing or damaged).
 bool ReadSaveFile(int slot);
 // Reads a save file without showing boxes (start-up's hibernation restore falls back to the title quietly).
 bool ReadSaveFileQuietly(int slot);

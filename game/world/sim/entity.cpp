@@ -7,6 +7,7 @@
 // predecessor, so neither an insertion at the tail nor a deletion walks the list.
 #include "game/world/sim/entity.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 
@@ -294,6 +295,11 @@ void AddPower(ResourceAccount& account, int64_t drain) {
     account.power = HoldWide(static_cast<int64_t>(account.power) + drain, -ACCOUNT_MAX, ACCOUNT_MAX);
 }
 
+void ChangeHitPoints(Entity& e, int64_t change) {
+    const int low = std::min(e.hit_points, -HIT_POINTS_MAX), high = std::max(e.hit_points, HIT_POINTS_MAX);
+    e.hit_points = HoldWide(static_cast<int64_t>(e.hit_points) + change, low, high);
+}
+
 Entity* EmitParticle(Entity* emitter) {
     assert(emitter);
     const EntityType* t = TypeAt(emitter->particle);
@@ -403,7 +409,7 @@ Entity* PlaceConstructionSite(int type, int x, int y) {
     }
     // The site's power is that of what it is (it is removed as a site), not of the builder type it was made
     // from.
-    mission.enemy_account.power += site_type->powerdrain - builder->powerdrain;
+    AddPower(mission.enemy_account, static_cast<int64_t>(site_type->powerdrain) - builder->powerdrain);
     site->isbuilding = 1;
     site->hit_points = 1;
     site->type = R0MUTATING;

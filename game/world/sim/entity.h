@@ -150,6 +150,13 @@ constexpr int ACCOUNT_MAX = 100000000;
 void AddTessarin(ResourceAccount& account, int64_t amount);
 // The same for the power balance (the sum of the side's powerdrain).
 void AddPower(ResourceAccount& account, int64_t drain);
+// Hit points changed by a hit or a health upgrade, worked out wide and held to HIT_POINTS_MAX either way (a
+// value already past it moves no farther out), so no number of hits in one frame, nor the extremes a save
+// may hold, carries them past what they held or past the range a save keeps them in.
+void ChangeHitPoints(Entity& e, int64_t change);
+// The highest a smoke puff rises (its lift): far above any screen, and inside the range of positions a save
+// holds, however long a puff lives.
+constexpr int32_t LIFT_MAX = 1 << 24;
 // The particle an entity gives off in a drawn frame: a `particle` entity at its position (id 0) that takes
 // its `flying`. A particle emits nothing itself, so a type that is its own particle, or a chain of them,
 // cannot multiply entities from frame to frame; a particle type that never runs down (not an animation) is

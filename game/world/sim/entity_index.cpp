@@ -62,6 +62,14 @@ std::vector<Entity*>& BucketAt(int key) {
     return index_buckets->cells[key / BUCKETS][key % BUCKETS];
 }
 
+// The bucket's row of filled bits, and its bit there.
+uint32_t& FilledRow(int key) {
+    return index_buckets->filled[key / BUCKETS][key % BUCKETS / INDEX_CELLS];
+}
+uint32_t FilledBit(int key) {
+    return uint32_t{1} << (key % INDEX_CELLS);
+}
+
 // 0 the player's ids, 1 the enemy's, 2 the rest; buildings in the groups 3 to 5.
 int GroupOf(const Entity* e) {
     const uint32_t id = e->id;
@@ -83,6 +91,7 @@ void BucketAdd(Entity* e) {
     e->index_cell = key;
     e->index_slot = static_cast<int32_t>(b.size());
     b.push_back(e);
+    FilledRow(key) |= FilledBit(key);
 }
 
 void BucketRemove(Entity* e) {
@@ -92,6 +101,7 @@ void BucketRemove(Entity* e) {
     b[e->index_slot] = last;
     last->index_slot = e->index_slot;
     b.pop_back();
+    if (b.empty()) FilledRow(e->index_cell) &= ~FilledBit(e->index_cell);
 }
 
 void IdAdd(Entity* e) {
@@ -133,6 +143,7 @@ void Rebuild() {
     if (++state.generation == 0) state.generation = 1;
     for (int key : state.used) {
         BucketAt(key).clear();
+        FilledRow(key) = 0;
         state.listed[key] = 0;
     }
     state.used.clear();
@@ -173,7 +184,10 @@ bool IndexMatchesList() {
         ++count;
     }
     size_t held = 0;
-    for (int key : state.used) held += BucketAt(key).size();
+    for (int key : state.used) {
+        held += BucketAt(key).size();
+        if (((FilledRow(key) & FilledBit(key)) != 0) == BucketAt(key).empty()) return false;
+    }
     return state.tail == prev && held == count;
 }
 

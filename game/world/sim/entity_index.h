@@ -98,10 +98,14 @@ constexpr int INDEX_CELL_SHIFT = 5; // 32-pixel buckets
 constexpr int INDEX_CELLS = 32;     // per axis
 constexpr int INDEX_GROUPS = 6;
 
-// Made at the first build (a program or test that never arms the index never pays for it).
+// Made at the first build (a program or test that never arms the index never pays for it). Beside the
+// buckets, a bit per bucket, row by row, says which hold anything: a visit passes over the empty ones by
+// the row.
 struct IndexBuckets {
     std::vector<Entity*> cells[INDEX_GROUPS][INDEX_CELLS * INDEX_CELLS];
+    uint32_t filled[INDEX_GROUPS][INDEX_CELLS] = {}; // bit cx of row cy: cells[group][cy * INDEX_CELLS + cx]
 };
+static_assert(INDEX_CELLS <= 32, "a row of buckets is one 32-bit mask");
 extern IndexBuckets* index_buckets;
 
 inline int IndexCellOf(int64_t v) {
@@ -114,12 +118,17 @@ template <class Visit>
 bool IndexVisit(int groups, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Visit visit) {
     if (x0 > x1 || y0 > y1) return false;
     const int cx0 = IndexCellOf(x0), cx1 = IndexCellOf(x1), cy0 = IndexCellOf(y0), cy1 = IndexCellOf(y1);
+    // The columns cx0 to cx1; a row's filled buckets among them in the order cx0 to cx1.
+    const uint32_t columns =
+        static_cast<uint32_t>(((uint64_t{1} << (cx1 + 1)) - 1) & ~((uint64_t{1} << cx0) - 1));
     for (int group = 0; group < INDEX_GROUPS; ++group) {
         if (!(groups & (1 << group))) continue;
         for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx)
+            for (uint32_t m = index_buckets->filled[group][cy] & columns; m != 0; m &= m - 1) {
+                const int cx = __builtin_ctz(m);
                 for (Entity* e : index_buckets->cells[group][cy * INDEX_CELLS + cx])
                     if (visit(e)) return true;
+            }
     }
     return false;
 }

@@ -1,8 +1,8 @@
 // Entity types: the type file's reader, the table it fills, and the types' pictures and sounds. The reader
 // is one pass over the tokens with a small key table that also holds each number's range; only a missing
-// fixed type stops the load, and everything else the file says loosely is read the tolerant way and
-// reported to the note callback. The file's text stays in the kept Tokenizer, since the records point into
-// it.
+// fixed type and a text that ends inside the list or a block (a cut file) stop the load, and everything else
+// the file says loosely is read the tolerant way and reported to the note callback. The file's text stays in
+// the kept Tokenizer, since the records point into it.
 #include "game/world/sim/entity_type.h"
 
 #include <cassert>
@@ -144,6 +144,9 @@ public:
 
 private:
     bool Fail(int line, const char* format, ...);
+    bool FailWith(int line, const char* format, va_list args);
+    // The text ends inside the list or a block (a BEGIN without its END): the file is damaged.
+    void Cut(int line, const char* format, ...);
     void Note(int line, const char* format, ...);
     void ReadList();
     void ReadBlock(int begin_line);
@@ -160,20 +163,34 @@ private:
     TypeFileNote note_;
     void* user_;
     int next_free_slot_ = FIXED_TYPE_SLOTS;
+    bool cut_ = false;
 };
 
 bool TypeFileReader::Fail(int line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FailWith(line, format, args);
+    va_end(args);
+    return false;
+}
+
+bool TypeFileReader::FailWith(int line, const char* format, va_list args) {
     if (!error_ || error_size_ == 0) return false;
     if (line < 1) line = 1; // an empty file
     int used = std::snprintf(error_, error_size_, "line %d: ", line);
     if (used < 0) used = 0;
-    if (static_cast<size_t>(used) < error_size_) {
-        va_list args;
-        va_start(args, format);
+    if (static_cast<size_t>(used) < error_size_)
         std::vsnprintf(error_ + used, error_size_ - used, format, args);
-        va_end(args);
-    }
     return false;
+}
+
+void TypeFileReader::Cut(int line, const char* format, ...) {
+    if (cut_) return;
+    cut_ = true;
+    va_list args;
+    va_start(args, format);
+    FailWith(line, format, args);
+    va_end(args);
 }
 
 void TypeFileReader::Note(int line, const char* format, ...) {
@@ -199,6 +216,7 @@ bool TypeFileReader::Read() {
             Note(tokens_->Line(), "'%s' outside the list and the blocks skipped", token);
         }
     }
+    if (cut_) return false;
     // 2. Every fixed type is named by the game's code: without one the game cannot run.
     for (int slot = 0; slot < FIXED_TYPE_SLOTS; ++slot) {
         if (!entity_types[slot])
@@ -213,7 +231,7 @@ void TypeFileReader::ReadList() {
     for (;;) {
         const char* token = tokens_->Next();
         if (!token) {
-            Note(tokens_->Line(), "the file ends inside the type list begun at line %d", begin_line);
+            Cut(tokens_->Line(), "the file ends inside the type list begun at line %d", begin_line);
             return;
         }
         if (Is(token, "ENTITYLISTEND")) return;
@@ -224,7 +242,7 @@ void TypeFileReader::ReadList() {
         const int line = tokens_->Line();
         const char* name = tokens_->Next();
         if (!name) {
-            Note(line, "the file ends after 'item'");
+            Cut(line, "the file ends after 'item' in the type list begun at line %d", begin_line);
             return;
         }
         const size_t length = std::strlen(name);
@@ -274,7 +292,7 @@ void TypeFileReader::ReadBlock(int begin_line) {
         const char* token = tokens_->Next();
         const int line = tokens_->Line();
         if (!token) {
-            Note(line, "the file ends inside the block begun at line %d", begin_line);
+            Cut(line, "the file ends inside the block begun at line %d", begin_line);
             return;
         }
         if (Is(token, "ENTITYEND")) {
@@ -309,7 +327,7 @@ void TypeFileReader::ReadBlock(int begin_line) {
 
 const char* TypeFileReader::Value(const char* key, int key_line, int block_line) {
     const char* value = tokens_->Next();
-    if (!value) Note(key_line, "the file ends after '%s' in the block begun at line %d", key, block_line);
+    if (!value) Cut(key_line, "the file ends after '%s' in the block begun at line %d", key, block_line);
     return value;
 }
 

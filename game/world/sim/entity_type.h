@@ -152,8 +152,8 @@ EntityType* TypeAt(int index);
 // box naming the file and line and exit status 1 (so does a missing file, inside LoadFile); true otherwise.
 bool LoadEntityTypes();
 // Parses type-file text into the table (the loader's core, also used by the data checker and tests; it loads
-// no pictures). On failure (a fixed type missing) `error` holds the message with its line ("line 12: ...")
-// and the table is empty.
+// no pictures). On failure (a fixed type missing, or the text ending inside the list or a block) `error`
+// holds the message with its line ("line 12: ...") and the table is empty.
 bool ParseEntityTypes(const uint8_t* data, size_t size, char* error, size_t error_size);
 // ParseEntityTypes that also reports every word it skips (line, text) to `note` (which may be null).
 using TypeFileNote = void (*)(void* user, int line, const char* text);

@@ -52,7 +52,7 @@ bool WreckAt(int x, int y) {
 void Bury(Entity* e) {
     if (e->retired) return;
     EntityType* t = TypeAt(e->type);
-    if (e->selected) --view.selected_count;
+    if (e->selected && view.selected_count > 0) --view.selected_count;
     if (t) AddPower(IsEnemyId(e->id) ? mission.enemy_account : mission.player_account, -t->powerdrain);
     if (t && t->isradar && e->id < PROJECTILE_ID) {
         mission.player_account.has_radar = 0;
@@ -176,7 +176,7 @@ void UpdateEntities() {
             }
             // 4.3 Effects run down; smoke rises.
             if (e->isanim) e->hit_points -= 1;
-            if (e->type == R0SMOKE1) e->lift += 1;
+            if (e->type == R0SMOKE1 && e->lift < LIFT_MAX) e->lift += 1;
             // 4.4 Combat.
             if (e->canattack || e->id == PROJECTILE_ID || e->cangather) UpdateEntityCombat(e);
             // 4.5 Smoke and particles.

@@ -109,7 +109,8 @@ void PlaceSite(Entity& e, int type) {
     // 2. The unit becomes a construction site where it stands; the site counts for power as what it is
     //    now, not as the unit it was.
     AddTessarin(mission.player_account, -static_cast<int64_t>(t->price));
-    mission.player_account.power += site->powerdrain - (builder ? builder->powerdrain : 0);
+    AddPower(mission.player_account,
+             static_cast<int64_t>(site->powerdrain) - (builder ? builder->powerdrain : 0));
     e.type = R0MUTATING;
     ClearWaypoints(&e.coarse_path);
     ClearWaypoints(&e.fine_path);

@@ -1,6 +1,7 @@
 // Loading and staging of the pattern coefficients. The file is untrusted: its stage list is checked
-// (count, range, order) before any record is indexed by it, and a stream that ends early, goes on past its
-// last stage or has lost its gzip trailer is refused instead of being read as garbage. Everything else
+// (count, range, order) before any record is indexed by it, and a stream that ends early or has lost or
+// spoilt its gzip trailer is refused instead of being read as garbage (what follows the last stage is not
+// used, but the stream is read to its end, where zlib checks the trailer). Everything else
 // follows the file's own layout: per stage two constants and the canonical entries of the 11 tables, the
 // mirrored entries filled in from the symmetry maps.
 #include "othello/engine/eval/coeffs.h"
@@ -296,13 +297,16 @@ const char* ReadStageList(gzFile file) {
     return nullptr;
 }
 
-// After the last stage block the stream must end there, with its gzip trailer whole: zlib checks the
-// trailer's length and checksum only when a read reaches the end, so the reader asks for one byte more.
+// Nothing after the last stage block is used, but the stream is read on to its end, since zlib checks the
+// gzip trailer's length and checksum only when a read reaches it: a stream cut short or spoilt is refused.
 const char* CheckCoefficientEnd(gzFile file) {
-    if (gzgetc(file) != -1) return "Coefficient file holds data after its last stage";
+    char rest[4096];
+    int read = 0;
+    while ((read = gzread(file, rest, sizeof rest)) > 0) {
+    }
     int status = Z_OK;
     gzerror(file, &status);
-    return status == Z_OK ? nullptr : "Coefficient file ends early or is damaged";
+    return read == 0 && status == Z_OK ? nullptr : "Coefficient file ends early or is damaged";
 }
 
 void BuildStageMap() {

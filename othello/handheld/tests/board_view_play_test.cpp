@@ -530,6 +530,27 @@ TEST_F(BoardViewPlayTest, AStoredLevelInTheGapStartsAtTheDefault) {
     EXPECT_EQ(value, 1u);
 }
 
+// The menu choices reach the registry once, when the view goes: on a first start none is stored while the
+// view runs, whatever is clicked, and all three are stored at its end.
+TEST_F(BoardViewPlayTest, MenuChoicesReachTheRegistryOnlyWhenTheViewGoes) {
+    OpenView();
+    Command(40020);
+    Command(40045);
+    Command(COMMAND_PLAYS_WHITE);
+    DWORD value = 0;
+    for (const wchar_t* name : {L"defFunc", L"defLevel", L"x_marks"})
+        EXPECT_FALSE(Stored(name, &value)) << "stored while the view runs";
+    CloseView();
+    const struct {
+        const wchar_t* name;
+        DWORD value;
+    } after[] = {{L"defFunc", COMMAND_PLAYS_WHITE - 40014}, {L"defLevel", 1}, {L"x_marks", 0}};
+    for (const auto& a : after) {
+        ASSERT_TRUE(Stored(a.name, &value)) << "not stored at the end";
+        EXPECT_EQ(value, a.value);
+    }
+}
+
 // ---- Move list --------------------------------------------------------------------------------------------
 
 TEST_F(BoardViewPlayTest, TheMoveListStaysInsideItsArray) {

@@ -35,15 +35,6 @@ protected:
         RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
         RegCloseKey(key);
     }
-    static bool Stored(const wchar_t* name, DWORD* value) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-        DWORD type = 0, size = 4;
-        const LONG status =
-            RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-        RegCloseKey(key);
-        return status == ERROR_SUCCESS;
-    }
     bool Ticked(HMENU popup, int position) const {
         return (GetMenuState(popup, static_cast<UINT>(position), MF_BYPOSITION) & MF_CHECKED) != 0;
     }
@@ -126,20 +117,21 @@ TEST_F(MenuSettingTest, StoredValuesCountOnlyWhenTheyNameAnItemOfTheirGroup) {
     EXPECT_EQ(function.current, 40017);
 }
 
-// A click reaches the registry file at once: a run that ends without its exit keeps the choices made.
-TEST_F(MenuSettingTest, AClickIsStoredInTheFileAtOnce) {
+// A click leaves the registry file as it was: the choices reach it only when they are stored at exit.
+TEST_F(MenuSettingTest, AClickLeavesTheRegistryFileAsItWas) {
     MenuSetting function(L"defFunc"), level(L"defLevel"), marks(L"x_marks");
     Load(function, level, marks);
     auto file = [] {
         std::ifstream in(PlatformRegistryFile());
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    EXPECT_EQ(file().find("defLevel"), std::string::npos);
+    const std::string loaded = file();
     level.ClickSetting(40031);
-    EXPECT_NE(file().find("\"defLevel\"=4:0c000000\n"), std::string::npos) << file();
     marks.ClickSetting(40045);
-    EXPECT_NE(file().find("\"x_marks\"=4:00000000\n"), std::string::npos) << file();
-    EXPECT_EQ(file().find("defFunc"), std::string::npos); // not clicked: only at exit
+    function.ClickSetting(40014);
+    EXPECT_EQ(file(), loaded);
+    level.StoreMenuSetting();
+    EXPECT_NE(file().find("\"defLevel\"=4:0c000000\n"), std::string::npos) << file();
 }
 
 TEST_F(MenuSettingTest, ClicksMoveTheTickAndTheChoicesRoundTripThroughTheStore) {

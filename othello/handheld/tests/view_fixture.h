@@ -40,6 +40,16 @@ protected:
         ASSERT_TRUE(RemoveTempFolder(folder_));
     }
 
+    // A menu setting's value in the registry; false when the key or the value is not there.
+    static bool Stored(const wchar_t* name, DWORD* value) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SETTINGS_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+        DWORD type = 0, size = 4;
+        const LONG status =
+            RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+        RegCloseKey(key);
+        return status == ERROR_SUCCESS;
+    }
     static void LoadTiles(BoardView& view) {
         for (int k = 1; k <= TILE_COUNT; ++k) {
             view.tile_bitmaps[k - 1] = LoadBitmapW(nullptr, MAKEINTRESOURCEW(122 + k));

@@ -177,7 +177,8 @@ bool ReadLibrary(const std::string& path, std::vector<uint8_t>* bytes, LibraryHe
                                           "a member name is unterminated or empty",
                                           "a member lies past the end of the file",
                                           "too many members",
-                                          "a member does not inflate"};
+                                          "a member does not inflate",
+                                          "its directory is no whole number of entries"};
     if (result != LIBRARY_OK) *error = path + ": " + reasons[result];
     return result == LIBRARY_OK;
 }

@@ -106,11 +106,21 @@ bool DataFolder::Read(const std::string& device_name, const std::string& named_i
         path += "/" + actual;
         on_disk += "\\" + actual;
     }
-    if (missing || case_only) {
+    // A folder where the file would be is no file to the game, which looks in the libraries as for a missing
+    // one.
+    const bool folder_in_place = !missing && !case_only && IsDirectory(path);
+    if (missing || case_only || folder_in_place) {
         LoadedFile member;
         if (ReadLibraryMember(device_name.c_str(), &member)) {
             bytes->assign(member.data, member.data + member.size);
             FreeFile(member);
+            for (int i = 0; folder_in_place && i < library_entry_count; ++i)
+                if (SameIgnoringCase(library_entries[i].name, device_name)) {
+                    Warn(named_in, named_at,
+                         "'" + on_disk + "' is a folder: the game reads the member of '" +
+                             library_entries[i].library + "' instead");
+                    break;
+                }
             return true;
         }
         for (int i = 0; i < library_entry_count; ++i)
@@ -125,6 +135,11 @@ bool DataFolder::Read(const std::string& device_name, const std::string& named_i
         Report(named_in, named_at, "the file '" + device_name + "' is missing");
         return false;
     }
+    if (folder_in_place) {
+        Report(named_in, named_at,
+               "the file '" + device_name + "' is missing ('" + on_disk + "' is a folder)");
+        return false;
+    }
     if (case_only) {
         Report(named_in, named_at,
                "the file '" + device_name + "' is on disk as '" + on_disk +
@@ -132,7 +147,7 @@ bool DataFolder::Read(const std::string& device_name, const std::string& named_i
         return false;
     }
     // 2. The bytes.
-    if (IsDirectory(path) || !ReadWholeFile(path, bytes)) {
+    if (!ReadWholeFile(path, bytes)) {
         Report(named_in, named_at, "the file '" + device_name + "' cannot be read");
         return false;
     }

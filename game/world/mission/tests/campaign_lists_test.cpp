@@ -153,7 +153,7 @@ TEST_F(CampaignListsTest, AnEpisodeQueuesItsBriefingsMissionsAndCutscenesThenThe
 }
 
 // The first episode's own library missing, empty or damaged (its sequence is inside it): the one box names
-// the library, and nothing tries to read the sequence it holds.
+// the library, as missing or as damaged, and nothing tries to read the sequence it holds.
 TEST_F(CampaignListsTest, AFirstEpisodeWithoutItsLibraryShowsOneBox) {
     WriteText("\\main\\episodes.txt", "episode(One,\\ep1.blb,\\ep1\\sequence.txt)\n");
     std::vector<uint8_t> cut;
@@ -172,8 +172,13 @@ TEST_F(CampaignListsTest, AFirstEpisodeWithoutItsLibraryShowsOneBox) {
         EXPECT_EQ(StartEpisode(0), EPISODE_LIBRARY_MISSING);
         const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, "Library not found");
-        EXPECT_NE(boxes[0].text.find("File missing: '\\ep1.blb'"), std::string::npos);
+        if (std::string(library) == "missing") {
+            EXPECT_EQ(boxes[0].caption, "Library not found");
+            EXPECT_NE(boxes[0].text.find("File missing: '\\ep1.blb'"), std::string::npos);
+        } else {
+            EXPECT_EQ(boxes[0].caption + "|" + boxes[0].text,
+                      "File damaged|Could not read the library\n'\\ep1.blb'");
+        }
         EXPECT_TRUE(QueueTexts().empty());
     }
 }

@@ -102,12 +102,11 @@ TEST_F(MissionFileTest, TolerantReadingGivesTheValuesOfTheFormat) {
         {"text after END is not read", "END\nENTITYBEGIN\ntype NOSUCH\n", nothing_placed},
         {"unknown words are skipped", "HELLO\nENTITYBEGIN\ncolour red\ntype TANK\npos 5 5\nENTITYEND\n",
          entity(TANK, SIDE_NEUTRAL, 5, 5)},
-        // A text that ends inside a section is read up to its end; a block that never ended places nothing.
-        {"block not closed", "ENTITYBEGIN\ntype TANK\npos 5 5\n", nothing_placed},
-        {"enemy section not closed", "ENEMYAIBEGIN\nbuildfrequency 7\nattackforces",
+        // The text may end without END, after its last section.
+        {"no END", "ENEMYAIBEGIN\nbuildfrequency 7\nENEMYAIEND\nFRIENDLYRESOURCE 5",
          [](const MissionPlan& p) {
              EXPECT_EQ(p.build_period.value, 7);
-             EXPECT_FALSE(p.attack_force_size.set);
+             EXPECT_EQ(p.friendly_resource.value, 5);
          }},
         {"unknown AI types are -1, unit type indexes outside 0-9 ignored",
          "ENEMYAIBEGIN\ncommandentity HQ\ngatheringentity MINER\nunittypes 3 LASERTANK\nunittypes 10 TANK\n"
@@ -221,7 +220,6 @@ TEST_F(MissionFileTest, TolerantReadingGivesTheValuesOfTheFormat) {
              EXPECT_EQ(p.events[0].node.action, ACTION_WIN);
              EXPECT_EQ(p.events[0].node.threshold, 5);
          }},
-        {"event at the end of the text", "EVENTSBEGIN\nevent 1 1 TANK", nothing_placed},
         {"unknown trigger adds nothing", "EVENTSBEGIN\nevent 1 1 TANK SOMETIME WIN w 5\nEVENTSEND\n",
          nothing_placed},
     };
@@ -257,14 +255,53 @@ TEST_F(MissionFileTest, TheBriefingPartIsAllASavedGameReads) {
 TEST_F(MissionFileTest, WhatIsReadLooselyIsNotedWithItsLine) {
     MissionPlan plan;
     ASSERT_TRUE(Parse("HELLO\nTECHLISTBEGIN\nitem NUKE\nTECHLISTEND\nFRIENDLYRESOURCE _5\n"
-                      "EVENTSBEGIN\nevent 1 1 TANK TIME MESSAGE\nEVENTSEND\nENTITYBEGIN\ntype TANK\npos",
+                      "EVENTSBEGIN\nevent 1 1 TANK TIME MESSAGE\nEVENTSEND\n",
                       &plan)
                     .ok);
     std::vector<std::string> notes;
     for (const MissionNote& n : plan.notes) notes.push_back(std::to_string(n.line) + ": " + n.text);
-    EXPECT_EQ(notes, (std::vector<std::string>{
-                         "1: 'HELLO' skipped", "3: the type 'NUKE' is not listed", "5: ' 5' is read as 5",
-                         "7: an incomplete event line adds nothing", "11: the text ends inside a section"}));
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"1: 'HELLO' skipped", "3: the type 'NUKE' is not listed",
+                                        "5: ' 5' is read as 5", "7: an incomplete event line adds nothing"}));
+}
+
+// A text that ends inside a section (a BEGIN without its END: a cut file, which may have lost the mission's
+// conditions) is damaged, for the whole file and for a saved game's briefing part alike; the error names the
+// line the section began at.
+TEST_F(MissionFileTest, ATextThatEndsInsideASectionIsDamaged) {
+    const struct {
+        const char* what;
+        const char* text;
+        int section_line;
+    } cases[] = {
+        {"entity block", "MISSIONBEGIN\nname M\nMISSIONEND\nENTITYBEGIN\ntype TANK\npos 5 5\n", 4},
+        {"entity block after a whole one",
+         "ENTITYBEGIN\ntype TANK\npos 5 5\nENTITYEND\nENTITYBEGIN\ntype TANK\nside ENEMY", 5},
+        {"enemy section", "ENEMYAIBEGIN\nbuildfrequency 7\nattackforces", 1},
+        {"events", "EVENTSBEGIN\nevent 1 1 TANK TIME WIN w 5\n", 1},
+        {"event line", "EVENTSBEGIN\nevent 1 1 TANK", 1},
+        {"technology list", "TECHLISTBEGIN\nitem", 1},
+        {"mission section", "FRIENDLYRESOURCE 5\nMISSIONBEGIN\nname M\n", 2},
+        // No section is open: a setting's missing value is skipped as before.
+        {"a setting's value", "FRIENDLYRESOURCE", 0},
+    };
+    for (const auto& c : cases)
+        for (const MissionRead read : {MissionRead::WHOLE, MissionRead::BRIEFING_ONLY}) {
+            const std::string text = Tabs(c.text);
+            MissionPlan plan;
+            char error[MISSION_ERROR_SIZE];
+            const bool ok = ParseMissionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                             "m\\data.txt", &plan, error, sizeof error, read);
+            if (!c.section_line) {
+                EXPECT_TRUE(ok) << c.what << ": " << error;
+                continue;
+            }
+            ASSERT_FALSE(ok) << c.what << (read == MissionRead::BRIEFING_ONLY ? ", briefing part" : "");
+            EXPECT_EQ(plan.cut_line, c.section_line) << c.what;
+            EXPECT_EQ(std::string(error).substr(0, std::string(error).find('\n')),
+                      "The file ends inside the section begun at line " + std::to_string(c.section_line))
+                << c.what;
+        }
 }
 
 TEST_F(MissionFileTest, EventLinesBecomeTheirNodes) {

@@ -159,6 +159,13 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
     } cases[] = {
         {"\\texture.tga", std::vector<uint8_t>(900, 1), "File damaged",
          "Could not read the map picture\n'\\main\\missions\\test\\texture.tga'"},
+        // A mission file cut inside a block (the blocks after it, with its conditions, lost).
+        {"\\data.txt",
+         Bytes("MISSIONBEGIN\nname\tCut\nMISSIONEND\nENTITYBEGIN\ntype\tCOMMAND\nside\tFRIEND\n"),
+         "File damaged",
+         "Could not read the file\n'\\main\\missions\\test\\data.txt'\nThe file ends inside the section "
+         "begun "
+         "at line 4"},
     };
     for (const Case& c : cases) {
         SetUp();

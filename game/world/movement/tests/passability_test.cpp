@@ -263,3 +263,105 @@ TEST_F(PassabilityTest, UnstickScansSquaresRowByRowAndEndsOnAFullMap) {
 }
 
 } // namespace
+
+// The ring and line scans gather what their points test once per scan; here they are held, point by point,
+// to those tests themselves (IsSpotFree, NearBuilding, the line of sight, OnFreeGround) on a crowd of
+// troopers and tanks round two factories (one of them without its cells, so that its box alone counts), a
+// field, a flyer and a block of 49 radars, with and without the entity index, from centres in the
+// crowd, on a factory, among the radars and in a corner of the world.
+TEST_F(PassabilityTest, TheSpotAndLineScansAnswerAsTheirPointTestsDo) {
+    SetSpriteWidth(SLOW, 30);
+    auto populate = [&] {
+        ResetEntityStore();
+        std::memset(terrain.occupancy_grid, CELL_FREE, sizeof terrain.occupancy_grid);
+        terrain.occupancy_grid[18][26] = terrain.occupancy_grid[25][17] = CELL_BLOCKED;
+        uint32_t id = 2;
+        for (int j = 0; j < 7; ++j)
+            for (int i = 0; i < 7; ++i)
+                if ((i + j) % 4 != 1)
+                    Create((i * j) % 5 == 3 ? SLOW : UNIT, 300 + 13 * i, 300 + 11 * j, id++);
+        Create(FACTORY, 360, 240, 40000);
+        Entity* boxed = Create(FACTORY, 262, 338, 3000);
+        FreeBuildingCells(boxed->x, boxed->y);
+        Create(R0MINERAL, 330, 362, NEUTRAL_ID);
+        Create(FLYER, 322, 322, 3001);
+        for (int k = 0; k < 49; ++k) {
+            Entity* radar = Create(RADAR, 600 + 50 * (k % 7), 600 + 50 * (k / 7), 3100 + k);
+            FreeBuildingCells(radar->x, radar->y);
+        }
+        // Its box (half 21) holds the cell corner (496, 496) of (511, 500), not the point.
+        Entity* corner = Create(FACTORY, 481, 500, 3202);
+        FreeBuildingCells(corner->x, corner->y);
+        Create(SLOW, 12, 9, 3200);
+        Create(UNIT, 1015, 5, 3201);
+    };
+    // The scan as its rule has it: ring 0 and then rings 1 to `rings` of 10-pixel spacing, each from its
+    // top side round to its left, the first point that passes every test.
+    auto reference = [](int x0, int y0, uint32_t id, int rings, const std::function<bool(int, int)>& accept,
+                        int* x, int* y) {
+        const bool sighted = OccupancyAt(x0 >> 4, y0 >> 4) == CELL_FREE;
+        for (int k = 0; k <= rings; ++k)
+            for (int side = 0; side < (k == 0 ? 1 : 4); ++side)
+                for (int j = -k; j <= k; ++j) {
+                    const int px = side % 2 == 0 ? x0 + 10 * j : side == 1 ? x0 + 10 * k : x0 - 10 * k;
+                    const int py = side % 2 == 1 ? y0 + 10 * j : side == 0 ? y0 - 10 * k : y0 + 10 * k;
+                    if (px > 0 && px < WORLD_SIZE && py > 0 && py < WORLD_SIZE &&
+                        OccupancyAt(px >> 4, py >> 4) == CELL_FREE && IsSpotFree(px, py, id, false) &&
+                        !NearBuilding(px, py) &&
+                        (!sighted || GridLineClear(terrain.occupancy_grid, x0, y0, px, py)) &&
+                        (!accept || accept(px, py))) {
+                        *x = px, *y = py;
+                        return true;
+                    }
+                }
+        return false;
+    };
+    auto line_reference = [](int x0, int y0, int x1, int y1) {
+        const int len = std::max(std::abs(x1 - x0), std::abs(y1 - y0)), steps = std::max((len + 3) / 4, 1);
+        for (int k = 0; k <= steps; ++k)
+            if (!OnFreeGround(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps)) return false;
+        return true;
+    };
+    const struct {
+        int x, y, rings;
+    } centres[] = {{339, 333, 4},  {339, 333, 10}, {326, 311, 4}, {360, 240, 4}, {262, 338, 6},
+                   {681, 655, 10}, {5, 7, 10},     {1019, 3, 4},  {511, 500, 0}, {725, 705, 30}};
+    // Lines along and just off the box edges of the factory without cells (x 246 to 278, y 322 to 354), and
+    // through the radars.
+    const struct {
+        int x0, y0, x1, y1;
+    } lines[] = {{278, 300, 278, 380}, {279, 300, 279, 380}, {278, 338, 320, 338}, {200, 322, 300, 322},
+                 {200, 321, 300, 321}, {580, 650, 920, 650}, {580, 675, 920, 675}, {625, 580, 625, 920},
+                 {580, 580, 920, 920}, {920, 580, 580, 920}};
+    const std::function<bool(int, int)> every_other = [](int px, int py) { return (px + py) / 10 % 2 == 0; };
+    for (const bool indexed : {false, true}) {
+        populate();
+        std::unique_ptr<IndexScope> index;
+        if (indexed) index = std::make_unique<IndexScope>();
+        const Entity* mover = Create(UNIT, 0, 0, 1);
+        for (const auto& l : lines)
+            EXPECT_EQ(LineOnFreeGround(l.x0, l.y0, l.x1, l.y1), line_reference(l.x0, l.y0, l.x1, l.y1))
+                << l.x0 << "," << l.y0 << " to " << l.x1 << "," << l.y1 << (indexed ? ", indexed" : "");
+        for (const auto& c : centres)
+            for (const auto* accept :
+                 {static_cast<const std::function<bool(int, int)>*>(nullptr), &every_other}) {
+                const std::string what = std::to_string(c.x) + "," + std::to_string(c.y) + " rings " +
+                                         std::to_string(c.rings) + (accept ? " every other" : "") +
+                                         (indexed ? ", indexed" : "");
+                int x = c.x, y = c.y, rx = c.x, ry = c.y;
+                const std::function<bool(int, int)> none;
+                const bool found = FindUnclaimedSpot(&x, &y, mover, c.rings, accept ? *accept : none);
+                const bool expected =
+                    reference(c.x, c.y, mover->id, c.rings, accept ? *accept : none, &rx, &ry);
+                EXPECT_EQ(found, expected) << what;
+                EXPECT_EQ(x, rx) << what;
+                EXPECT_EQ(y, ry) << what;
+                // Lines from the centre to every point of its rings.
+                for (int dy = -10 * c.rings; dy <= 10 * c.rings; dy += 10)
+                    for (int dx = -10 * c.rings; dx <= 10 * c.rings; dx += 10)
+                        ASSERT_EQ(LineOnFreeGround(c.x, c.y, c.x + dx, c.y + dy),
+                                  line_reference(c.x, c.y, c.x + dx, c.y + dy))
+                            << what << " to " << c.x + dx << "," << c.y + dy;
+            }
+    }
+}

@@ -94,6 +94,38 @@ TEST_F(FogTest, StrictCircleAroundTheCentreCell) {
         for (int i = 4; i <= 8; ++i) EXPECT_EQ(FogAt(i, j), FOG_VISIBLE) << i << "," << j;
 }
 
+// The reveal against the rule itself, cell by cell: every cell of the grid strictly inside some sighted
+// circle round its centre cell is visible and no other. The cases share centre cells with smaller and
+// larger sights in both orders, lie on and off the edges, and take a sight too long to keep its rows.
+TEST_F(FogTest, TheRevealIsEveryCellStrictlyInsideACircle) {
+    struct Sight {
+        int x, y, z, viewrange;
+    } sights[] = {
+        {200, 200, 0, 48},         {205, 210, 0, 160}, {200, 200, 0, 96},  // one cell: small, large, between
+        {600, 300, 0, 192},        {610, 300, 0, 64},                      // one cell: large, then small
+        {8, 1016, 0, 192},         {1020, 4, 0, 130},  {-40, 500, 0, 192}, // on and past the edges
+        {700, 900, 48, 150},       {700, 852, 0, 100}, // one cell, once lifted by its height
+        {-4000, 700, 0, 16 * 300},                     // far out, its edge in the grid
+    };
+    uint32_t id = 1;
+    for (const Sight& s : sights) Add(s.x, s.y, s.z, s.viewrange, id++);
+    mission.fog_grid[60][60] = FOG_EXPLORED;
+    RevealFog();
+    auto floor16 = [](int v) { return v >= 0 ? v / 16 : -((15 - v) / 16); };
+    for (int j = 0; j < GRID_CELLS; ++j)
+        for (int i = 0; i < GRID_CELLS; ++i) {
+            bool inside = false;
+            for (const Sight& s : sights) {
+                const int64_t r = s.viewrange / 16, di = i - floor16(s.x), dj = j - floor16(s.y - s.z);
+                inside = inside || di * di + dj * dj < r * r;
+            }
+            const uint8_t expected = inside               ? FOG_VISIBLE
+                                     : i == 60 && j == 60 ? FOG_EXPLORED
+                                                          : FOG_UNEXPLORED;
+            ASSERT_EQ(FogAt(i, j), expected) << "cell " << i << "," << j;
+        }
+}
+
 // The sure sight against the reveal itself: from every place inside a cell, every point up to it on both
 // axes at once (a weapon's square, its diagonal corners too) is in sight, and from some place a point one
 // pixel further out on the square is not.

@@ -27,6 +27,7 @@
 #include "game/world/state/game_clock.h"
 #include "game/world/state/game_random.h"
 #include "game/world/state/mission_state.h"
+#include "game/world/state/run_state.h"
 #include "game/world/state/view_state.h"
 #include "game/world/state/world_grids.h"
 #include "game/world/tests/map_pictures.h"

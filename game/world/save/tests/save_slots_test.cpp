@@ -1,7 +1,9 @@
-// The save slots: a failed write keeps the old save, the AUTO slot is current from its save to the next load,
-// and the thumbnails of the slots and of the view.
+// The save slots: a failed write keeps the old save, a save whose episode library does not open names it,
+// the AUTO slot is current from its save to the next load, and the thumbnails of the slots and of the view.
 #include <gtest/gtest.h>
 
+#include "game/runtime/library_writer.h"
+#include "game/world/mission/campaign_lists.h"
 #include "game/world/save/tests/save_fixture.h"
 
 namespace {
@@ -35,6 +37,60 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave) {
         SaveSlotName(slot, name, sizeof name);
         EXPECT_TRUE(folder_entries::TemporariesBeside(HostPath(name)).empty());
     }
+}
+
+// A save whose mission lies in an episode library that does not open, missing or damaged, names that library
+// and changes nothing; with the library there, the load opens it and the save loads.
+TEST_F(SaveGameTest, ASaveWhoseEpisodeLibraryDoesNotOpenNamesTheLibrary) {
+    struct RunKept {
+        RunState kept = run;
+        ~RunKept() { run = kept; }
+    } run_kept;
+    const char FOLDER[] = "\\episode1\\saved";
+    std::vector<LibraryInput> members;
+    for (const char* file : {"heightmap.tga", "texture.tga", "occupancy.tga", "data.txt"}) {
+        FILE* f = std::fopen(HostPath(std::string(MISSION) + "\\" + file).c_str(), "rb");
+        ASSERT_NE(f, nullptr) << file;
+        std::vector<uint8_t> bytes;
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+        members.push_back({std::string(FOLDER) + "\\" + file, bytes});
+    }
+    std::vector<uint8_t> library;
+    std::string error;
+    ASSERT_TRUE(PackLibrary(members, PACK_AUTO, PACK_AUTO, &library, &error)) << error;
+    ASSERT_TRUE(WriteSaveFile(1, menu_thumbnail, FOLDER));
+    run.episode_count = 1;
+    run.episodes[0] = Episode{};
+    std::strcpy(run.episodes[0].library, "\\episode1.blb");
+    char missing_text[LIBRARY_MESSAGE_SIZE];
+    FormatLibraryMessage("\\episode1.blb", false, missing_text, sizeof missing_text);
+    const std::vector<uint8_t> damaged(library.begin(), library.begin() + 30);
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        std::string box;
+    } cases[] = {
+        {"missing", nullptr, std::string("Library not found|") + missing_text},
+        {"damaged", &damaged, "File damaged|Could not read the library\n'\\episode1.blb'"},
+    };
+    for (const auto& c : cases) {
+        std::remove(HostPath("\\episode1.blb").c_str());
+        if (c.bytes) WriteFile("\\episode1.blb", *c.bytes);
+        const uint64_t before = WorldHash();
+        PlatformClearMessageBoxes();
+        EXPECT_FALSE(ReadSaveFile(1)) << c.what;
+        const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].caption + "|" + boxes[0].text, c.box) << c.what;
+        EXPECT_EQ(WorldHash(), before) << c.what;
+    }
+    WriteFile("\\episode1.blb", library);
+    PlatformClearMessageBoxes();
+    ASSERT_TRUE(ReadSaveFile(1));
+    EXPECT_TRUE(PlatformMessageBoxes().empty());
+    EXPECT_EQ(run.episodes[0].present, 1);
+    EXPECT_STREQ(flow.mission_folder, FOLDER);
 }
 
 // The AUTO slot holds the game in progress from a save into it until a saved game is loaded.

@@ -338,6 +338,35 @@ TEST_F(EntityTest, AccountsAndPowerAreHeldToTheirRange) {
     mission.player_account.power = ACCOUNT_MAX - 1;
     Create(UNIT, 100, 100, 1);
     EXPECT_EQ(mission.player_account.power, ACCOUNT_MAX);
+    // So does an enemy site, which counts as what it becomes, from a balance as high as a save holds.
+    types_[FACTORY].powerdrain = TYPE_POWERDRAIN_MAX;
+    mission.enemy_ai.gatherer_type = GATHERER;
+    mission.enemy_account.power = (1 << 30) - 1;
+    ASSERT_NE(PlaceConstructionSite(FACTORY, 300, 300), nullptr);
+    EXPECT_EQ(mission.enemy_account.power, ACCOUNT_MAX);
+}
+
+// Hits and health upgrades change hit points wide and hold them to HIT_POINTS_MAX; a value a save gave past
+// it moves no farther out.
+TEST_F(EntityTest, HitPointsChangeWithinTheirRange) {
+    const int64_t V = (1 << 30) - 1;
+    const struct {
+        int64_t before, change, after;
+    } cases[] = {
+        {500, -120, 380},
+        {HIT_POINTS_MAX - 5, 50, HIT_POINTS_MAX},
+        {-HIT_POINTS_MAX + 1, -DAMAGE_MAX, -HIT_POINTS_MAX},
+        {V, HIT_POINTS_MAX + V, V},  // an upgrade over a most of -V, from a save
+        {-V, -DAMAGE_MAX, -V},       // a dead entity hit again
+        {-V, 2 * V, HIT_POINTS_MAX}, // back inside the range, held there
+        {HIT_POINTS_MAX, -2 * HIT_POINTS_MAX, -HIT_POINTS_MAX},
+    };
+    for (const auto& c : cases) {
+        Entity e{};
+        e.hit_points = static_cast<int32_t>(c.before);
+        ChangeHitPoints(e, c.change);
+        EXPECT_EQ(e.hit_points, c.after) << c.before << " changed by " << c.change;
+    }
 }
 
 TEST_F(EntityTest, ProductionQueueFillsShiftsAndEmpties) {

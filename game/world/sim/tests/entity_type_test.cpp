@@ -199,12 +199,6 @@ TEST_F(EntityTypeTest, LooseFilesLoadWithTheValuesTheFormatGives) {
          [&] {
              EXPECT_EQ(BuildList(tank()), (std::vector<int>{-1, -1, -1}));
          }},
-        {"build list count beyond its names", WithLine(29, "\tbuildlist(3,WRECK,TANK)"),
-         [&] {
-             // ENTITYEND is read as the third name; the block then runs to the end of the text.
-             EXPECT_EQ(BuildList(tank()), (std::vector<int>{15, 14, -1}));
-             EXPECT_EQ(tank()->price, 600);
-         }},
         // Names with blanks are names of their own.
         {"blank after a comma in the list", WithLine(16, "\titem, TANK"),
          [&] {
@@ -236,26 +230,44 @@ TEST_F(EntityTypeTest, LooseFilesLoadWithTheValuesTheFormatGives) {
              EXPECT_EQ(FindEntityType("ONEMORE"), -1);
              EXPECT_STREQ(TypeAt(99)->list_name, "EXTRA83");
          }},
-        // Texts that end inside the list or a block are read up to their end.
-        {"truncated in the list", good.substr(0, good.find("item(TANK)")),
-         [&] { EXPECT_EQ(tank(), nullptr); }},
-        {"truncated in a block", good.substr(0, good.find("ENTITYEND")),
-         [&] {
-             EXPECT_EQ(BuildList(tank()), (std::vector<int>{15, 14}));
-         }},
-        {"truncated after a key", good.substr(0, good.find("600")),
-         [&] {
-             EXPECT_STREQ(tank()->name, "Heavy tank");
-             EXPECT_EQ(tank()->price, 0);
-         }},
-        {"missing ENTITYEND", WithLine(30, "ENTITYBEGIN"),
-         [&] { EXPECT_EQ(tank()->layerpos, LAYER_MIDDLE); }},
+        // The text may end without END, after its last block.
+        {"no END", good.substr(0, good.rfind("END")), [&] { EXPECT_EQ(tank()->price, 600); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Parsed p = Parse(c.text);
         ASSERT_TRUE(p.ok) << p.error;
         c.check();
+    }
+}
+
+// A text that ends inside the type list or a block (a BEGIN without its END: a cut file, whose lost blocks
+// would leave types without their values) is damaged: the parse fails with the line, and the table is empty.
+TEST_F(EntityTypeTest, ATextThatEndsInsideTheListOrABlockIsDamaged) {
+    const std::string good = Join(GoodLines());
+    const struct {
+        const char* what;
+        std::string text, error;
+    } cases[] = {
+        {"in the list", good.substr(0, good.find("item(TANK)")),
+         "line 15: the file ends inside the type list begun at line 1"},
+        {"after an item", good.substr(0, good.find("TANK)")),
+         "line 16: the file ends after 'item' in the type list begun at line 1"},
+        {"in a block", good.substr(0, good.find("ENTITYEND")),
+         "line 29: the file ends inside the block begun at line 19"},
+        {"after a key", good.substr(0, good.find("600")),
+         "line 22: the file ends after 'price' in the block begun at line 19"},
+        {"ENTITYEND missing", WithLine(30, "ENTITYBEGIN"),
+         "line 31: the file ends inside the block begun at line 19"},
+        // ENTITYEND is read as the build list's third name; the block then runs to the end of the text.
+        {"build list count beyond its names", WithLine(29, "\tbuildlist(3,WRECK,TANK)"),
+         "line 31: the file ends inside the block begun at line 19"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.text);
+        EXPECT_FALSE(p.ok) << c.what;
+        EXPECT_EQ(p.error, c.error) << c.what;
+        EXPECT_EQ(TypeAt(R0MISSILE), nullptr) << c.what;
     }
 }
 
@@ -333,9 +345,6 @@ TEST_F(EntityTypeTest, SkippedWordsAreToleratedAndNoted) {
         {"unlisted reference",
          WithLine(24, "\tremains(WRECKED)"),
          {"line 24: 'remains' names the type 'WRECKED', which is not listed: none"}},
-        {"file ending in a block",
-         Join(GoodLines()).substr(0, Join(GoodLines()).find("ENTITYEND")),
-         {"line 29: the file ends inside the block begun at line 19"}},
     };
     for (const ToleratedCase& c : cases) {
         const Parsed p = Parse(c.text);
@@ -487,6 +496,15 @@ TEST_F(EntityTypeLoaderTest, ARefusedFileOrADamagedPictureEndsTheRunWithItsBox) 
         [] { LoadEntityTypes(); },
         "Could not read the file\n'\\main\\entity\\units.txt'\nline 30: the fixed type 'R0MISSILE' "
         "is not in the type list",
+        "File damaged");
+    EXPECT_EQ(TypeAt(R0MINERAL), nullptr);
+    // So does a file cut inside a block.
+    const std::string whole = Join(GoodLines());
+    WriteFile(TYPE_FILE_NAME, Bytes(whole.substr(0, whole.find("\tprice"))));
+    ExpectFatalBox(
+        [] { LoadEntityTypes(); },
+        "Could not read the file\n'\\main\\entity\\units.txt'\nline 21: the file ends inside the block "
+        "begun at line 19",
         "File damaged");
     EXPECT_EQ(TypeAt(R0MINERAL), nullptr);
 

@@ -96,10 +96,10 @@ void PutFileBytes(const std::string& path, const std::vector<unsigned char>& byt
     fclose(file);
 }
 
-// The file ends right after its last stage block, with its gzip trailer (checksum and length) whole: one
-// block per listed stage loads; data after it, a trailer cut short or a wrong checksum are fatal like any
-// other damage.
-TEST(CoeffsCoefficientFileTest, TheFileEndsRightAfterItsLastStage) {
+// One block per listed stage loads and nothing after the last one is read into the tables, so data after it
+// loads the same weights; the gzip stream must still be whole to its trailer: a trailer cut short or a wrong
+// checksum are fatal like any other damage.
+TEST(CoeffsCoefficientFileTest, NothingAfterTheLastStageIsReadButTheStreamMustBeWhole) {
     std::vector<int> words = {5358, 9793, 2, 30};
     words.resize(4 + STAGE_BLOCK_WORDS, 0);
     for (size_t i = 4; i < words.size(); i++) words[i] = static_cast<int>((i * 2654435761u) >> 20) & 0xFFFF;
@@ -109,15 +109,21 @@ TEST(CoeffsCoefficientFileTest, TheFileEndsRightAfterItsLastStage) {
     EXPECT_EQ(pattern_weights.listed_stage_count, 2);
     EXPECT_EQ(pattern_weights.listed_stages[0], 30);
     EXPECT_EQ(pattern_weights.listed_stages[1], FINAL_STAGE);
-    // 1. Data after the last block: a stray byte, one word, two words.
-    for (int extra : {1, 2, 4}) {
+    const std::vector<int16_t> loaded(pattern_weights.stage_weights[30].tables[0],
+                                      pattern_weights.stage_weights[30].tables[0] + 6561);
+    // 1. Data after the last block: a stray byte, one word, two words, a whole stage block more.
+    for (int extra : {1, 2, 4, 2 * STAGE_BLOCK_WORDS}) {
         std::vector<int> longer = words;
         for (int k = 0; k < extra / 2; k++) longer.push_back(12345);
         path = WriteWords("exact", longer, extra == 1);
-        EXPECT_FATAL(LoadPatternWeightsFrom(path.c_str(), nullptr),
-                     "Coefficient file holds data after its last stage")
+        LoadPatternWeightsFrom(path.c_str(), nullptr);
+        EXPECT_EQ(pattern_weights.listed_stage_count, 2) << extra << " bytes";
+        EXPECT_EQ(std::vector<int16_t>(pattern_weights.stage_weights[30].tables[0],
+                                       pattern_weights.stage_weights[30].tables[0] + 6561),
+                  loaded)
             << extra << " bytes";
     }
+    path = WriteWords("exact", words);
     // 2. The gzip trailer cut by 1 to 8 bytes, or its checksum wrong.
     for (size_t cut = 1; cut <= 8; cut++) {
         PutFileBytes(path, std::vector<unsigned char>(whole.begin(), whole.end() - static_cast<long>(cut)));

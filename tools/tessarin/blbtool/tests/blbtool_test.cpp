@@ -85,7 +85,7 @@ TEST_F(BlbToolTest, ListFilesAndTreesGiveTheOrder) {
     WriteFile("\\tree\\main\\a.txt", Bytes("1"));
     WriteFile("\\tree\\main\\menu\\a.bbp", Bytes("3"));
     ASSERT_EQ(Run({"pack", folder_ + "/t.blb", "--tree", folder_ + "/tree"}), 0);
-    library_entry_count = 0;
+    ForgetLibraries();
     ASSERT_TRUE(OpenLibrary("\\t.blb"));
     ASSERT_EQ(library_entry_count, 3);
     EXPECT_STREQ(library_entries[0].name, "\\main\\a.txt");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -39,6 +40,8 @@ int LineAt(const std::string& text, size_t pos) {
     for (size_t i = 0; i < pos && i < text.size(); ++i) line += text[i] == '\n';
     return line;
 }
+
+namespace fs = std::filesystem;
 
 const std::string T = "\\main\\entity\\units.txt:";
 
@@ -149,6 +152,22 @@ TEST_F(DataCheckTest, LibrariesAreReadTheWayTheGameMountsThem) {
     EXPECT_TRUE(has("\\ep1\\m1\\data.txt:2: Invalid entityname in map"));
     EXPECT_TRUE(has("\\ep1\\m1\\data.txt:0: the file '\\ep1\\m1\\heightmap.tga' is missing"));
     for (const std::string& f : found) EXPECT_EQ(f.find("units.txt"), std::string::npos) << f;
+    // A loose folder named like a file is passed over, as the game passes it: the member is read in its
+    // place, and with no member the file is missing.
+    for (const char* name : {"/ep1/m1/data.txt", "/ep1/intro.txt"})
+        ASSERT_TRUE(fs::create_directories(folder_ + name)) << name;
+    const std::vector<std::string> folders = Findings();
+    auto in_folders = [&](const std::string& finding) {
+        return std::find(folders.begin(), folders.end(), finding) != folders.end();
+    };
+    EXPECT_TRUE(in_folders("\\ep1\\m1\\data.txt:2: Invalid entityname in map"));
+    EXPECT_TRUE(in_folders(
+        "\\ep1\\seq.txt:1: warning: '\\ep1\\m1\\data.txt' is a folder: the game reads the member of "
+        "'\\ep1.blb' instead"));
+    EXPECT_TRUE(in_folders(
+        "\\ep1\\seq.txt:2: the file '\\ep1\\intro.txt' is missing ('\\ep1\\intro.txt' is a folder)"));
+    for (const std::string& f : folders) EXPECT_EQ(f.find("cannot be read"), std::string::npos) << f;
+    fs::remove_all(folder_ + "/ep1");
     // A loose type file wins over the library's.
     WriteFile(TYPE_FILE_NAME, Bytes("ENTITYLISTBEGIN\nENTITYLISTEND\n"));
     const std::vector<std::string> loose = Findings();
