@@ -132,7 +132,7 @@ bool ReadSave(int slot, FailureBox boxes) {
     LibraryOpening how = LIBRARY_OPENED;
     const Episode* absent = MissionFolderPresent(contents->folder) ? nullptr : RetryEpisodeLibraries(&how);
     if (absent && !MissionFolderPresent(contents->folder)) {
-        if (boxes == FailureBox::SHOWN) ShowLibraryBox(absent->library, how, false);
+        if (boxes == FailureBox::SHOWN) ShowLibraryBox(absent->library, how, AutoSlot::NOT_SAVED);
         return false;
     }
     if (!MissionFolderPresent(contents->folder)) {

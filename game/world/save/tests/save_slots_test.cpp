@@ -64,7 +64,7 @@ TEST_F(SaveGameTest, ASaveWhoseEpisodeLibraryDoesNotOpenNamesTheLibrary) {
     run.episodes[0] = Episode{};
     std::strcpy(run.episodes[0].library, "\\episode1.blb");
     char missing_text[LIBRARY_MESSAGE_SIZE];
-    FormatLibraryMessage("\\episode1.blb", false, missing_text, sizeof missing_text);
+    FormatLibraryMessage("\\episode1.blb", AutoSlot::NOT_SAVED, missing_text, sizeof missing_text);
     const std::vector<uint8_t> damaged(library.begin(), library.begin() + 30);
     const struct {
         const char* what;
