@@ -83,33 +83,44 @@ constexpr int RankOnLine(uint64_t line, int k) {
     for (int j = 0; j < k; ++j) rank += (line >> j) & 1;
     return rank;
 }
-// The line without its two ends (the opponent's discs there are never turned).
-constexpr uint64_t InnerOfLine(uint64_t line) {
-    const uint64_t low = line & (~line + 1);
-    const uint64_t high = uint64_t{1} << (63 - __builtin_clzll(line));
-    return line & ~low & ~high;
-}
+// The two line tables of the bit-extract kernels side by side (one base address for both): outflank by
+// the line's whole byte, the ends included, and turned as kLines has it. An opponent disc on an end only
+// ever stands where a closer would have to be, which the mover's byte then lacks, so the ends change
+// nothing and one extract serves the mover's and the opponent's discs alike.
+struct WholeLineTables {
+    uint8_t outflank[8][256];
+    uint32_t turned[8][256];
+    constexpr WholeLineTables() : outflank{}, turned{} {
+        for (int p = 0; p < 8; ++p)
+            for (int b = 0; b < 256; ++b) {
+                outflank[p][b] = kLines.outflank[p][(b >> 1) & 0x3F];
+                turned[p][b] = kLines.turned[p][b];
+            }
+    }
+};
+inline constexpr WholeLineTables kWholeLines{};
 
+// The discs a move at K turns on LINE (a mask with K). The deposit reads only as many low bits as the
+// line has squares, so the run's size above them in the turned table needs no mask.
 template <int K, uint64_t LINE>
-__attribute__((target("bmi2"), always_inline)) inline uint32_t TurnOnLine(uint64_t own, uint64_t opp,
-                                                                          uint64_t* discs) {
+__attribute__((target("bmi2"), always_inline)) inline uint64_t TurnOnLine(uint64_t own, uint64_t opp) {
     constexpr int p = RankOnLine(LINE, K);
     const uint32_t turn =
-        kLines.turned[p][kLines.outflank[p][_pext_u64(opp, InnerOfLine(LINE))] & _pext_u64(own, LINE)];
-    *discs |= _pdep_u64(turn & 0xFF, LINE);
-    return turn;
+        kWholeLines.turned[p][kWholeLines.outflank[p][_pext_u64(opp, LINE)] & _pext_u64(own, LINE)];
+    return _pdep_u64(turn, LINE);
 }
 
-template <int K> __attribute__((target("bmi2"))) Flipped FlipsOfSquareBmi2(uint64_t own, uint64_t opp) {
+// The count is that of the discs: every processor with BMI2 has popcnt.
+template <int K>
+__attribute__((target("bmi2,popcnt"))) Flipped FlipsOfSquareBmi2(uint64_t own, uint64_t opp) {
     constexpr uint64_t row = 0xFFull << (8 * (K / 8));
     constexpr uint64_t column = kColumnA << (K % 8);
     constexpr uint64_t diagonal = Diagonal(K) | Bit(K);
     constexpr uint64_t anti_diagonal = AntiDiagonal(K) | Bit(K);
-    uint64_t discs = 0;
-    uint32_t sum = TurnOnLine<K, row>(own, opp, &discs) + TurnOnLine<K, column>(own, opp, &discs);
-    if constexpr (CanCapture(Diagonal(K))) sum += TurnOnLine<K, diagonal>(own, opp, &discs);
-    if constexpr (CanCapture(AntiDiagonal(K))) sum += TurnOnLine<K, anti_diagonal>(own, opp, &discs);
-    return Flipped{discs, static_cast<int>(sum >> 16)};
+    uint64_t discs = TurnOnLine<K, row>(own, opp) | TurnOnLine<K, column>(own, opp);
+    if constexpr (CanCapture(Diagonal(K))) discs |= TurnOnLine<K, diagonal>(own, opp);
+    if constexpr (CanCapture(AntiDiagonal(K))) discs |= TurnOnLine<K, anti_diagonal>(own, opp);
+    return Flipped{discs, __builtin_popcountll(discs)};
 }
 
 template <int K> __attribute__((target("bmi2"))) int LastFlipCountOfSquareBmi2(uint64_t own) {
@@ -143,7 +154,8 @@ const KernelSet kBitExtractKernels = KernelSetOf<BitExtractMembers>(std::make_in
 bool HasBitExtract() {
     // The processor's features may not be read yet this early in the start-up.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("bmi2");
+    return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+           __builtin_cpu_supports("bmi");
 }
 
 #else

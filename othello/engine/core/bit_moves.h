@@ -240,7 +240,8 @@ struct KernelSet {
 };
 extern const KernelSet kPortableKernels;
 extern const KernelSet kBitExtractKernels;
-// Whether the processor has BMI2 (and the build the kernels for it).
+// Whether the processor has BMI2, with the BMI1 and popcnt that come with it (and the build the kernels
+// for it).
 bool HasBitExtract();
 // One family of the set chosen at start-up. The searches reach it through the pointer, read at each call:
 // a table's own address kept in a register across the calls costs them spills.

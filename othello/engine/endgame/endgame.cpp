@@ -27,42 +27,20 @@
 #include "othello/engine/endgame/kernels.h"
 #include "othello/engine/endgame/last_empties.h"
 #include "othello/engine/endgame/mobility.h"
+#include "othello/engine/endgame/move_weights.h"
+#include "othello/engine/endgame/solver_build.h"
 #include "othello/engine/endgame/stable.h"
 #include "othello/engine/search/abort.h"
 #include "othello/engine/search/midgame.h"
 #include "othello/engine/search/text.h"
 #include "othello/engine/search/time_control.h"
 
+// The data of the two builds is the portable build's (solver_build.h).
+#if !defined(SOLVER_BIT_EXTRACT_BUILD)
 BestMoveCache move_cache;
+#endif
 
-// clang-format off
-constexpr int fastest_first_weights[2][100] = {
-    {   // even quadrant
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-        0,  24,  1,   0,  25,  25,   0,  1,  24, 0,
-        0,   1,  0,   0,   0,   0,   0,  0,   1, 0,
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-        0,  25,  0,   0,   0,   0,   0,  0,  25, 0,
-        0,  25,  0,   0,   0,   0,   0,  0,  25, 0,
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-        0,   1,  0,   0,   0,   0,   0,  0,   1, 0,
-        0,  24,  1,   0,  25,  25,   0,  1,  24, 0,
-        0,   0,  0,   0,   0,   0,   0,  0,   0, 0,
-    },
-    {   // odd quadrant
-        0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
-        0, 128,  86, 122, 125, 125, 122,  86, 128, 0,
-        0,  86, 117, 128, 128, 128, 128, 117,  86, 0,
-        0, 122, 128, 128, 128, 128, 128, 128, 122, 0,
-        0, 125, 128, 128, 128, 128, 128, 128, 125, 0,
-        0, 125, 128, 128, 128, 128, 128, 128, 125, 0,
-        0, 122, 128, 128, 128, 128, 128, 128, 122, 0,
-        0,  86, 117, 128, 128, 128, 128, 117,  86, 0,
-        0, 128,  86, 122, 125, 125, 122,  86, 128, 0,
-        0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
-    },
-};
-// clang-format on
+SOLVER_BUILD_BEGIN
 
 namespace {
 
@@ -358,7 +336,66 @@ inline int ParitySolve(uint64_t own, uint64_t opp, int alpha, int beta, int empt
     return value;
 }
 
+int SolveTwoEmptiesHere(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta,
+                        int disc_diff, int allow_pass) {
+    return last_empties::SolveTwo(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
+                                  bit_moves::BitOfSquare(square2), alpha, beta, disc_diff, allow_pass != 0);
+}
+
+int SolveThreeEmptiesHere(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha,
+                          int beta, int disc_diff, int allow_pass) {
+    return last_empties::SolveThree(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
+                                    bit_moves::BitOfSquare(square2), bit_moves::BitOfSquare(square3), alpha,
+                                    beta, disc_diff, allow_pass != 0);
+}
+
+int SolveFourEmptiesHere(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
+                         int alpha, int beta, int disc_diff, int allow_pass) {
+    return last_empties::SolveFour(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
+                                   bit_moves::BitOfSquare(square2), bit_moves::BitOfSquare(square3),
+                                   bit_moves::BitOfSquare(square4), alpha, beta, disc_diff, allow_pass != 0);
+}
+
+int SolveByParityHere(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties,
+                      int disc_diff, int allow_pass) {
+    return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
+}
+
+int SolveByParityHashedHere(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties,
+                            int disc_diff, int allow_pass) {
+    SolveSquares list;
+    const uint64_t present = NumberListedSquares(&list);
+    return SolveHashed(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
+                       empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
+}
+
+int SolveFastestFirstHere(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties,
+                          int disc_diff, int allow_pass) {
+    SolveSquares list;
+    const uint64_t present = NumberListedSquares(&list);
+    return SolveFastest(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
+                        side, empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
+}
+
+int SolveBoardPositionHere(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
+                           int allow_pass) {
+    DiscMask own, opp;
+    BoardToMasks(board_cells, side, &own, &opp);
+    if (empties < 9)
+        return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
+    return SolveFastestFirstHere(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
+}
+
 } // namespace
+
+// This build's entry points.
+extern const SolverEntries solver_entries = {
+    SolveTwoEmptiesHere,     SolveThreeEmptiesHere, SolveFourEmptiesHere,  SolveByParityHere,
+    SolveByParityHashedHere, SolveFastestFirstHere, SolveBoardPositionHere};
+
+SOLVER_BUILD_END
+
+#if !defined(SOLVER_BIT_EXTRACT_BUILD)
 
 bool EndgameStopPending() {
     return polling.search_aborted != 0 || TimeAbortRequested() != 0;
@@ -383,52 +420,64 @@ void ClearBestMoveCache() {
     for (BestMoveCacheEntry& entry : move_cache.best_move_cache) entry.check = 0;
 }
 
+#if defined(SOLVER_HAS_BIT_EXTRACT_BUILD)
+namespace bit_extract_build {
+extern const SolverEntries solver_entries;
+} // namespace bit_extract_build
+#endif
+
+const SolverEntries& PortableSolver() {
+    return portable_build::solver_entries;
+}
+
+const SolverEntries& BitExtractSolver() {
+#if defined(SOLVER_HAS_BIT_EXTRACT_BUILD)
+    return bit_extract_build::solver_entries;
+#else
+    return portable_build::solver_entries;
+#endif
+}
+
+const SolverEntries& ChosenSolver() {
+    static const SolverEntries& chosen = bit_moves::HasBitExtract() ? BitExtractSolver() : PortableSolver();
+    return chosen;
+}
+
 int SolveTwoEmpties(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta, int disc_diff,
                     int allow_pass) {
-    return last_empties::SolveTwo(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
-                                  bit_moves::BitOfSquare(square2), alpha, beta, disc_diff, allow_pass != 0);
+    return ChosenSolver().two_empties(own, opp, square1, square2, alpha, beta, disc_diff, allow_pass);
 }
 
 int SolveThreeEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha, int beta,
                       int disc_diff, int allow_pass) {
-    return last_empties::SolveThree(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
-                                    bit_moves::BitOfSquare(square2), bit_moves::BitOfSquare(square3), alpha,
-                                    beta, disc_diff, allow_pass != 0);
+    return ChosenSolver().three_empties(own, opp, square1, square2, square3, alpha, beta, disc_diff,
+                                        allow_pass);
 }
 
 int SolveFourEmpties(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
                      int alpha, int beta, int disc_diff, int allow_pass) {
-    return last_empties::SolveFour(MaskBits(own), MaskBits(opp), bit_moves::BitOfSquare(square1),
-                                   bit_moves::BitOfSquare(square2), bit_moves::BitOfSquare(square3),
-                                   bit_moves::BitOfSquare(square4), alpha, beta, disc_diff, allow_pass != 0);
+    return ChosenSolver().four_empties(own, opp, square1, square2, square3, square4, alpha, beta, disc_diff,
+                                       allow_pass);
 }
 
-int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties, int disc_diff,
+int SolveByParity(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
                   int allow_pass) {
-    return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
+    return ChosenSolver().by_parity(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
 }
 
-int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int /*side*/, int empties,
-                        int disc_diff, int allow_pass) {
-    SolveSquares list;
-    const uint64_t present = NumberListedSquares(&list);
-    return SolveHashed(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
-                       empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
+int SolveByParityHashed(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
+                        int allow_pass) {
+    return ChosenSolver().by_parity_hashed(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
 }
 
 int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
                       int allow_pass) {
-    SolveSquares list;
-    const uint64_t present = NumberListedSquares(&list);
-    return SolveFastest(MaskBits(own), MaskBits(opp), list, present, empty_list.region_parity, alpha, beta,
-                        side, empties, disc_diff, allow_pass != 0, BoardHash(), &solver.solver_best_move);
+    return ChosenSolver().fastest_first(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
 }
 
 int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
                        int allow_pass) {
-    DiscMask own, opp;
-    BoardToMasks(board_cells, side, &own, &opp);
-    if (empties < 9)
-        return ParitySolve(MaskBits(own), MaskBits(opp), alpha, beta, empties, disc_diff, allow_pass);
-    return SolveFastestFirst(own, opp, alpha, beta, side, empties, disc_diff, allow_pass);
+    return ChosenSolver().board_position(board_cells, alpha, beta, side, empties, disc_diff, allow_pass);
 }
+
+#endif

@@ -13,6 +13,7 @@
 #include "othello/engine/endgame/empties.h"
 #include "othello/engine/endgame/kernels.h"
 #include "othello/engine/endgame/last_empties.h"
+#include "othello/engine/endgame/solver_build.h"
 #include "othello/engine/search/search.h"
 
 struct BestMoveCacheEntry {
@@ -30,8 +31,6 @@ struct BestMoveCache {
 };
 
 extern BestMoveCache move_cache;
-// fastest_first_weights[odd][square]: odd is 1 when the square's quadrant holds an odd number of empties.
-extern const int fastest_first_weights[2][100];
 
 // Clears every check of the best-move cache (done at each new game).
 void ClearBestMoveCache();
@@ -68,3 +67,32 @@ int SolveFastestFirst(DiscMask own, DiscMask opp, int alpha, int beta, int side,
 // keeps the position hash in step, and reads solver_best_move afterwards.
 int SolveBoardPosition(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
                        int allow_pass);
+
+// The entry points above as one build of the solver has them (solver_build.h); the functions above call
+// the processor's own build.
+struct SolverEntries {
+    int (*two_empties)(DiscMask own, DiscMask opp, int square1, int square2, int alpha, int beta,
+                       int disc_diff, int allow_pass);
+    int (*three_empties)(DiscMask own, DiscMask opp, int square1, int square2, int square3, int alpha,
+                         int beta, int disc_diff, int allow_pass);
+    int (*four_empties)(DiscMask own, DiscMask opp, int square1, int square2, int square3, int square4,
+                        int alpha, int beta, int disc_diff, int allow_pass);
+    int (*by_parity)(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties, int disc_diff,
+                     int allow_pass);
+    int (*by_parity_hashed)(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties,
+                            int disc_diff, int allow_pass);
+    int (*fastest_first)(DiscMask own, DiscMask opp, int alpha, int beta, int side, int empties,
+                         int disc_diff, int allow_pass);
+    int (*board_position)(const int* board_cells, int alpha, int beta, int side, int empties, int disc_diff,
+                          int allow_pass);
+};
+
+SOLVER_BUILD_NAMESPACE_BEGIN
+extern const SolverEntries solver_entries;
+SOLVER_BUILD_NAMESPACE_END
+
+// The portable build's entries, the bit-extract build's (the portable ones where it is not built), and the
+// processor's own: the bit-extract build where bit_moves::HasBitExtract, chosen at the first call.
+const SolverEntries& PortableSolver();
+const SolverEntries& BitExtractSolver();
+const SolverEntries& ChosenSolver();

@@ -25,7 +25,7 @@
 const double CUT_SIGMA_FACTOR[MAX_SELECTIVITY + 1] = {100.0, 2.0, 1.7, 1.4, 1.1, 0.8, 0.5};
 
 int endgame_order_margin[ENDGAME_STAGES][ENDGAME_ORDER_DEPTHS];
-int endgame_mobility_weight[ENDGAME_STAGES];
+int endgame_mobility_weight[MOBILITY_WEIGHT_COUNTS];
 
 EndgameRootState endgame_root;
 
@@ -36,7 +36,6 @@ namespace {
 int solver_handoff_empties = SOLVER_HANDOFF_EMPTIES;
 
 constexpr int STABILITY_CUT_ALPHA = 24; // the node search tries the stability bound from this alpha on
-constexpr int MOBILITY_WEIGHT = 460;    // per opponent move, 1/128 disc
 constexpr int MEASURED_DEPTHS = 9;      // shallow depths 0 .. 8 have their own ordering margins
 constexpr double ORDER_SIGMA_SHARE = 0.45;
 constexpr int DECIDED_EVALUATION = 7680; // 60 discs: beyond it a midgame value speaks of a decided game
@@ -105,8 +104,9 @@ int TrySelectiveCuts(int depth, int side, int alpha, int beta, int selectivity, 
     return 0;
 }
 
+// The penalty for the opponent's replies to a move of a node (played: empties_after are left).
 inline int MobilityPenalty(int opponent, int empties_after, int score) {
-    const int penalty = endgame_mobility_weight[pos.placed_count - 1] * CountMoves(opponent, empties_after);
+    const int penalty = endgame_mobility_weight[empties_after + 1] * CountMoves(opponent, empties_after);
     return score > WINNING_BONUS ? 2 * penalty : penalty;
 }
 
@@ -307,7 +307,7 @@ void NoteRootMove(int value, bool improved, int k, int alpha, int beta) {
 } // namespace
 
 void BuildEndgameOrderTables() {
-    for (int& weight : endgame_mobility_weight) weight = MOBILITY_WEIGHT;
+    for (int& weight : endgame_mobility_weight) weight = ENDGAME_MOBILITY_WEIGHT;
     // Stages without statistics take those of the nearest measured stage above them.
     for (int k = 0; k < MEASURED_DEPTHS; k++) {
         double mean = 0.0, sigma = 100.0;

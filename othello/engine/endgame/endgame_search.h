@@ -8,6 +8,7 @@
 #pragma once
 
 #include "othello/engine/core/board.h"
+#include "othello/engine/endgame/move_weights.h"
 #include "othello/engine/search/search.h"
 
 constexpr int MAX_SELECTIVITY = 6;
@@ -21,10 +22,10 @@ constexpr int SOLVER_HANDOFF_EMPTIES = 13;
 // By selectivity 0 (exact) .. 6: the number of standard deviations a shallow search must clear.
 extern const double CUT_SIGMA_FACTOR[MAX_SELECTIVITY + 1];
 
-// The ordering threshold of a stage and shallow depth (1/128 disc), and the penalty per opponent move:
-// constant tables, which BuildEndgameOrderTables builds (InitEndgameTables, the same at every new game).
+// The ordering threshold of a stage and shallow depth (1/128 disc), and the penalty per opponent move
+// (move_weights.h): constant tables, which BuildEndgameOrderTables builds (InitEndgameTables, the same at
+// every new game).
 extern int endgame_order_margin[ENDGAME_STAGES][ENDGAME_ORDER_DEPTHS];
-extern int endgame_mobility_weight[ENDGAME_STAGES];
 
 // What the root of the running solve leaves for its phases: its best move so far, and a root value that
 // fell strictly inside the root window. One object, `endgame_root`; every member starts at its default

@@ -12,6 +12,8 @@
 
 namespace last_empties {
 
+SOLVER_BUILD_BEGIN
+
 namespace {
 
 using bit_moves::Bit;
@@ -279,5 +281,7 @@ int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
     *best_move = best_square;
     return best;
 }
+
+SOLVER_BUILD_END
 
 } // namespace last_empties

@@ -16,6 +16,7 @@
 
 #include "othello/engine/core/bit_moves.h"
 #include "othello/engine/endgame/kernels.h"
+#include "othello/engine/endgame/solver_build.h"
 
 // The stability bound applies from this alpha on, by the number of empties (0 to 12): no score
 // exceeds 64, so with 4 or fewer empties it never runs.
@@ -39,6 +40,8 @@ struct SolveSquares {
     // in_parity[p]: the numbers of the squares whose quadrant bit is set in the parity word p.
     uint64_t in_parity[16] = {};
 };
+
+SOLVER_BUILD_BEGIN
 
 // Fills list from the squares (bit indices) in list order; returns the set of all their numbers.
 uint64_t NumberSquares(const int* squares, int count, SolveSquares* list);
@@ -81,5 +84,7 @@ int SolveParity(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t p
 // with the squares left; the caller has counted nothing for it.
 int SearchParityMove(uint64_t own, uint64_t opp, const SolveSquares& list, uint64_t present, int n,
                      int parity, int i, const bit_moves::Flipped& turned, int alpha, int beta, int disc_diff);
+
+SOLVER_BUILD_END
 
 } // namespace last_empties

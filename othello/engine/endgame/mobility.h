@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "othello/engine/endgame/last_empties.h"
+#include "othello/engine/endgame/move_weights.h"
+#include "othello/engine/endgame/solver_build.h"
 
-// reply_weights[odd][square]: odd is 1 when the square's quadrant holds an odd number of empties.
-extern const int reply_weights[2][100];
+SOLVER_BUILD_BEGIN
 
 // Sum of reply_weights over the squares of the solve's list (last_empties.h) whose numbers are in present,
 // in list order, at which the replying side (discs reply, against other) has a legal move, the weight taken
@@ -17,3 +18,5 @@ extern const int reply_weights[2][100];
 // exceeds cut_off.
 int CountWeightedReplies(const last_empties::SolveSquares& list, uint64_t present, int parity, uint64_t reply,
                          uint64_t other, int cut_off);
+
+SOLVER_BUILD_END

@@ -6,12 +6,14 @@
 // mirrored entries filled in from the symmetry maps.
 #include "othello/engine/eval/coeffs.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "othello/engine/core/fatal.h"
@@ -44,27 +46,44 @@ int16_t SaturatedEntry(double value) {
 
 } // namespace
 
-int SymmetricIndex(int table, int index) {
-    const int n = PATTERN_TABLE_DIGITS[table];
-    int d[MAX_PATTERN_SQUARES], e[MAX_PATTERN_SQUARES];
-    IndexDigits(index, n, d);
-    switch (PATTERN_TABLE_SYMMETRY[table]) {
-    case SYMMETRY_REVERSAL:
-        for (int k = 0; k < n; k++) e[k] = d[n - 1 - k];
-        break;
-    case SYMMETRY_EDGE_MIRROR:
-        for (int k = 0; k < 8; k++) e[k] = d[7 - k];
-        e[8] = d[9];
-        e[9] = d[8];
-        break;
-    case SYMMETRY_CORNER_FLIP:
-        for (int r = 0; r < 3; r++)
-            for (int c = 0; c < 3; c++) e[3 * r + c] = d[3 * c + r];
-        break;
-    default:
+namespace {
+
+// One table's symmetry with its digit count and kind known when compiling, so that the digit loops run
+// straight: the writers, the loader and the trainer ask for every entry of every table.
+template <int TABLE> int SymmetricIndexIn(int index) {
+    constexpr int n = PATTERN_TABLE_DIGITS[TABLE];
+    constexpr int symmetry = PATTERN_TABLE_SYMMETRY[TABLE];
+    if constexpr (symmetry != SYMMETRY_REVERSAL && symmetry != SYMMETRY_EDGE_MIRROR &&
+                  symmetry != SYMMETRY_CORNER_FLIP) {
         return index;
+    } else {
+        int d[n], e[n];
+        IndexDigits(index, n, d);
+        if constexpr (symmetry == SYMMETRY_REVERSAL) {
+            for (int k = 0; k < n; k++) e[k] = d[n - 1 - k];
+        } else if constexpr (symmetry == SYMMETRY_EDGE_MIRROR) {
+            static_assert(n == 10, "an edge with its two X-squares");
+            for (int k = 0; k < 8; k++) e[k] = d[7 - k];
+            e[8] = d[9];
+            e[9] = d[8];
+        } else {
+            static_assert(n == 9, "a 3x3 corner");
+            for (int r = 0; r < 3; r++)
+                for (int c = 0; c < 3; c++) e[3 * r + c] = d[3 * c + r];
+        }
+        return DigitsIndex(e, n);
     }
-    return DigitsIndex(e, n);
+}
+
+template <std::size_t... T> constexpr auto SymmetryFunctions(std::index_sequence<T...>) {
+    return std::array<int (*)(int), sizeof...(T)>{&SymmetricIndexIn<static_cast<int>(T)>...};
+}
+constexpr auto kSymmetryFunctions = SymmetryFunctions(std::make_index_sequence<PATTERN_TABLE_COUNT>());
+
+} // namespace
+
+int SymmetricIndex(int table, int index) {
+    return kSymmetryFunctions[table](index);
 }
 
 void BuildCanonicalMap(int table, int* map) {

@@ -1,5 +1,7 @@
 // The amounts by square are built at compile time from the instance list; the additions over the 48
-// words of a row are plain loops that the compiler turns into vector additions.
+// words of a row are plain loops that the compiler turns into vector additions. A leaf's evaluation holds
+// its places in six vector registers itself (the compilers' vector extension), so that the amounts of a
+// move are added up without a store between them.
 #include "othello/engine/eval/pattern_codes.h"
 
 #include <cassert>
@@ -19,11 +21,12 @@ constexpr int BitOf(int square) {
 
 // amount[k][i]: 3^d when square k is digit d of instance i, else 0; twice[k][i] is twice that (a turned
 // disc's digit moves by two).
-struct SquareAmounts {
+struct alignas(16) SquareAmounts {
     uint16_t amount[64][CODE_WORDS];
     uint16_t twice[64][CODE_WORDS];
     uint16_t empty_codes[CODE_WORDS]; // every digit empty (1)
-    constexpr SquareAmounts() : amount{}, twice{}, empty_codes{} {
+    uint16_t last_codes[CODE_WORDS];  // every digit white (2): the instance's last code, 3^n - 1
+    constexpr SquareAmounts() : amount{}, twice{}, empty_codes{}, last_codes{} {
         for (int i = 0; i < PATTERN_INSTANCE_COUNT; ++i) {
             int power = 1;
             for (int d = 0; d < PATTERN_INSTANCES[i].length; ++d) {
@@ -33,6 +36,7 @@ struct SquareAmounts {
                 empty_codes[i] = static_cast<uint16_t>(empty_codes[i] + power);
                 power *= 3;
             }
+            last_codes[i] = static_cast<uint16_t>(2 * empty_codes[i]);
         }
     }
 };
@@ -157,6 +161,63 @@ int Evaluate(const StageWeights& weights, const Codes& codes, int side, int plac
         sum += Sum<false>(weights, codes.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
     else
         sum += Sum<true>(weights, codes.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
+    return static_cast<int16_t>(sum);
+}
+
+Codes ReadingPlaces(const Codes& codes, int side) {
+    if (side == SQ_BLACK) return codes;
+    Codes places;
+    for (int i = 0; i < CODE_WORDS; ++i)
+        places.code[i] = static_cast<uint16_t>(kAmounts.last_codes[i] - codes.code[i]);
+    return places;
+}
+
+namespace {
+
+// Eight words of the codes or of an amount row, read in place (both lie on 16-byte boundaries).
+typedef uint16_t Words __attribute__((vector_size(16), __may_alias__));
+constexpr int VECTORS = CODE_WORDS / 8;
+static_assert(sizeof(Codes) == VECTORS * sizeof(Words) && alignof(Codes) == alignof(Words) &&
+                  alignof(SquareAmounts) == alignof(Words) && sizeof(kAmounts.amount[0]) % sizeof(Words) == 0,
+              "the codes and the amount rows are whole, aligned vectors");
+
+} // namespace
+
+Codes PlacesAfterOwnMove(const Codes& places, int k, uint64_t flipped) {
+    Words at[VECTORS];
+    for (int v = 0; v < VECTORS; ++v) at[v] = reinterpret_cast<const Words*>(places.code)[v];
+    const auto subtract = [&at](const uint16_t* amount) {
+        for (int v = 0; v < VECTORS; ++v) at[v] -= reinterpret_cast<const Words*>(amount)[v];
+    };
+    subtract(kAmounts.amount[k]);
+    for (; flipped != 0; flipped &= flipped - 1) subtract(kAmounts.twice[__builtin_ctzll(flipped)]);
+    Codes moved;
+    for (int v = 0; v < VECTORS; ++v) reinterpret_cast<Words*>(moved.code)[v] = at[v];
+    return moved;
+}
+
+// The places are moved on in vector registers, six of eight words, and stored once for the look-ups.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+int EvaluateAfterMove(const StageWeights& weights, const Codes& places, int k, uint64_t flipped,
+                      int placed_count) {
+    Words at[VECTORS];
+    for (int v = 0; v < VECTORS; ++v) at[v] = reinterpret_cast<const Words*>(places.code)[v];
+    const auto add = [&at](const uint16_t* amount) {
+        for (int v = 0; v < VECTORS; ++v) at[v] += reinterpret_cast<const Words*>(amount)[v];
+    };
+    // A legal move turns at least one disc.
+    assert(flipped != 0);
+    add(kAmounts.amount[k]);
+    do {
+        add(kAmounts.twice[__builtin_ctzll(flipped)]);
+        flipped &= flipped - 1;
+    } while (flipped != 0);
+    Codes moved;
+    for (int v = 0; v < VECTORS; ++v) reinterpret_cast<Words*>(moved.code)[v] = at[v];
+    int sum = (placed_count & 1) ? weights.base_odd : weights.base_even;
+    sum += Sum<false>(weights, moved.code, std::make_index_sequence<PATTERN_TABLE_COUNT>());
     return static_cast<int16_t>(sum);
 }
 

@@ -32,6 +32,18 @@ void ApplyMove(Codes* codes, int side, int k, uint64_t flipped);
 // also handles a wiped-out colour before it gets here).
 int Evaluate(const StageWeights& weights, const Codes& codes, int side, int placed_count);
 
+// The places where side's evaluation reads each table: the codes themselves for Black; for White each
+// code's mirror, 3^n - 1 - code, where White's backward reading lands.
+Codes ReadingPlaces(const Codes& codes, int side);
+// The reading places of a side moved on by its own move at k turning the discs flipped: they go down by
+// the step by which the other side's move takes them up (Black's codes go down, White's mirrors too).
+Codes PlacesAfterOwnMove(const Codes& places, int k, uint64_t flipped);
+// Evaluate for the side that did not move, from its reading places moved on by the other side's move at
+// k turning the discs flipped (a step that is the same for both colours: White's codes go up by it, and so
+// do Black's mirrors), and placed_count after the move.
+int EvaluateAfterMove(const StageWeights& weights, const Codes& places, int k, uint64_t flipped,
+                      int placed_count);
+
 // The codes of the positions last asked for at each ply (by placed_count), each with the discs it belongs
 // to: an entry answers only for exactly its own discs, so nothing in it can go stale, and the empty
 // cache holds no discs a position can have. One object, `code_cache`.

@@ -13,6 +13,7 @@
 
 #include "common/reconstruct.h"
 
+#include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/board.h"
 #include "othello/engine/core/counters.h"
 #include "othello/engine/core/flip.h"
@@ -20,6 +21,7 @@
 #include "othello/engine/core/random.h"
 #include "othello/engine/core/score.h"
 #include "othello/engine/eval/eval.h"
+#include "othello/engine/eval/reply_leaves.h"
 #include "othello/engine/search/abort.h"
 #include "othello/engine/search/cut_plan.h"
 #include "othello/engine/search/text.h"
@@ -63,6 +65,49 @@ CompletedIteration last_completed;
 
 inline bool StopRequested() {
     return timing.time_abort != 0 || polling.search_aborted != 0;
+}
+
+// The leaves one move from a node, which the node does not make on the board: LeafScore of the position
+// after side's move at the square (bit k, turning turned), the leaves' start taken at the first of them.
+// A node whose parent passes down the reading places of its replying side starts from them.
+struct NodeLeaves {
+    ReplyLeaves leaves;
+    const pattern_codes::Codes* given_places = nullptr;
+    bool started = false;
+};
+
+inline int ReplyLeafScore(NodeLeaves& node, int side, int k, const bit_moves::Flipped& turned) {
+    if (!node.started) {
+        if (node.given_places != nullptr)
+            StartReplyLeavesAt(&node.leaves, side, *node.given_places);
+        else
+            StartReplyLeaves(&node.leaves, side);
+        node.started = true;
+    }
+    const ReplyLeaves& leaves = node.leaves;
+    if (leaves.placed_after == 60)
+        return TerminalScoreOf(leaves.replier_discs - turned.count, leaves.mover_discs + turned.count + 1);
+    counters.eval_count.units++;
+    return EvaluateReply(leaves, k, turned.discs, turned.count);
+}
+
+// By framed-board square: its bit index, and the squares beside it along which a move there can turn
+// discs (bit_moves::kNeighbours): a move turns nothing unless the opponent holds one of them.
+struct LeafSquares {
+    int bit[100];
+    uint64_t neighbours[100];
+    constexpr LeafSquares() : bit{}, neighbours{} {
+        for (int k = 0; k < 64; k++) {
+            bit[bit_moves::SquareOfBit(k)] = k;
+            neighbours[bit_moves::SquareOfBit(k)] = bit_moves::kNeighbours[k];
+        }
+    }
+};
+constexpr LeafSquares kLeafSquares{};
+
+// Whether a move at the empty square can turn anything at all: false tells it is illegal without trying it.
+inline bool MayTurn(int square, uint64_t opp) {
+    return (kLeafSquares.neighbours[square] & opp) != 0;
 }
 
 // Before each move of an interior node: look at the node count every 64 moves, poll for an abort every
@@ -182,14 +227,18 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, int
         int best1 = lower;
         int top_move = 0, top_value = NOTHING_FOUND;
         pos.ply_move_count[placed] = 0;
+        const uint64_t own = pos.disc_bits[side], opp = pos.disc_bits[opponent];
+        NodeLeaves leaves;
         int n = 60 - placed;
         for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
             const int square = order[i];
             if (pos.board[square] != SQ_EMPTY) continue;
             n--;
-            if (ApplyMoveUnhashed(side, square) == 0) continue;
-            const int v = -LeafScore(opponent);
-            RetractMoveUnhashed(side, square);
+            if (!MayTurn(square, opp)) continue;
+            const int k = kLeafSquares.bit[square];
+            const bit_moves::Flipped turned = move_kernels[k](own, opp);
+            if (turned.count == 0) continue;
+            const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
             if (v > best1) {
                 best1 = v;
@@ -247,6 +296,8 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
     const int placed = pos.placed_count;
     const int opponent = OpponentOf(side);
     const int ext = remaining < 10 ? 1 : 2;
+    const uint64_t own = pos.disc_bits[side], opp = pos.disc_bits[opponent];
+    NodeLeaves leaves;
     int best_so_far = NOTHING_FOUND;
     int n = ROOT ? ORDER_SIZE : 60 - placed;
     for (int i = 0; i < ORDER_SIZE && n > 0; i++) {
@@ -254,11 +305,22 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
         if (pos.board[square] != SQ_EMPTY) continue;
         if (!ROOT) n--;
         if (InList(m.list, m.hash_count, square)) continue;
-        if (ApplyMove(side, square, HASH_UPDATED) == 0) continue;
-        const int v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, NO_TABLE,
-                                        FULL_WIDTH, PASS_ALLOWED);
+        int v;
+        if (ext == 1) {
+            // One ply deep the move's search is its leaf.
+            if (!MayTurn(square, opp)) continue;
+            const int k = kLeafSquares.bit[square];
+            const bit_moves::Flipped turned = move_kernels[k](own, opp);
+            if (turned.count == 0) continue;
+            counters.node_count.units++;
+            v = ReplyLeafScore(leaves, side, k, turned);
+        } else {
+            if (!MayTurn(square, opp) || ApplyMove(side, square, HASH_UPDATED) == 0) continue;
+            v = MidgameNodeSearch(ply + 1, ply + ext, opponent, NOTHING_FOUND, -best_so_far, NO_TABLE,
+                                  FULL_WIDTH, PASS_ALLOWED);
+            RetractMove(side, square);
+        }
         best_so_far = std::max(best_so_far, -v);
-        RetractMove(side, square);
         m.scores[square] = -v;
         assert(*m.count < CANDIDATES_PER_PLY);
         m.candidates[(*m.count)++] = i;
@@ -585,7 +647,12 @@ int LeafScore(int side) {
     return EvaluateByCodes(side);
 }
 
-int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+namespace {
+
+// ShallowSearch, with the reading places of the replying side at hand for a node one ply from the end
+// (given_places, or null).
+int ShallowNode(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok,
+                const pattern_codes::Codes* given_places) {
     // The node counts; a leaf.
     counters.node_count.units++;
     if (ply >= depth) return LeafScore(side);
@@ -606,6 +673,12 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
     if (counters.node_count.units % COMPACT_EVERY == 0) CompactMoveOrder(placed);
     const int opponent = OpponentOf(side);
     const int* order = pos.move_order[placed];
+    const uint64_t own = pos.disc_bits[side], opp = pos.disc_bits[opponent];
+    NodeLeaves leaves;
+    leaves.given_places = given_places;
+    // Two plies from the end, this node's own reading places, moved on by each move for its child.
+    pattern_codes::Codes own_places, child_places;
+    bool own_places_taken = false;
     int best = NOTHING_FOUND, best_move = -1, best_position = -1;
     int n = 60 - placed;
     // The moves in the learned order, until every empty square was seen: the last ply by static values,
@@ -615,9 +688,11 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
         if (pos.board[square] != SQ_EMPTY) continue;
         n--;
         if (remaining == 1) {
-            if (ApplyMoveUnhashed(side, square) == 0) continue;
-            const int v = -LeafScore(opponent);
-            RetractMoveUnhashed(side, square);
+            if (!MayTurn(square, opp)) continue;
+            const int k = kLeafSquares.bit[square];
+            const bit_moves::Flipped turned = move_kernels[k](own, opp);
+            if (turned.count == 0) continue;
+            const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
             if (v > best) {
                 best = v;
@@ -631,18 +706,30 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             }
             continue;
         }
+        if (!MayTurn(square, opp)) continue;
+        if (remaining == 2 && !own_places_taken) {
+            own_places = pattern_codes::ReadingPlaces(pattern_codes::BoardCodes(), side);
+            own_places_taken = true;
+        }
         if (ApplyMove(side, square, remaining >= 3 && table ? HASH_UPDATED : HASH_UNCHANGED) == 0) continue;
+        const pattern_codes::Codes* places = nullptr;
+        if (remaining == 2) {
+            child_places = pattern_codes::PlacesAfterOwnMove(own_places, kLeafSquares.bit[square],
+                                                             pos.turned_at_ply[placed]);
+            places = &child_places;
+        }
         int v;
         if (best_move < 0) {
-            v = -ShallowSearch(ply + 1, depth, opponent, -beta, -alpha, use_table, PASS_ALLOWED);
+            v = -ShallowNode(ply + 1, depth, opponent, -beta, -alpha, use_table, PASS_ALLOWED, places);
             best = v;
             best_move = square;
             best_position = i;
         } else {
             const int a = std::max(alpha, best);
-            v = -ShallowSearch(ply + 1, depth, opponent, -a - 1, -a, use_table, PASS_ALLOWED);
+            v = -ShallowNode(ply + 1, depth, opponent, -a - 1, -a, use_table, PASS_ALLOWED, places);
             if (v > a && v < beta)
-                v = -ShallowSearch(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, PASS_ALLOWED);
+                v = -ShallowNode(ply + 1, depth, opponent, -beta, INFINITE_SCORE, use_table, PASS_ALLOWED,
+                                 places);
             if (v > best) {
                 best = v;
                 best_move = square;
@@ -666,7 +753,7 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
             return TerminalScore(side);
         }
         TogglePass();
-        const int v = ShallowSearch(ply, depth, opponent, -beta, -alpha, use_table, AFTER_PASS);
+        const int v = ShallowNode(ply, depth, opponent, -beta, -alpha, use_table, AFTER_PASS, nullptr);
         TogglePass();
         return -v;
     }
@@ -678,6 +765,12 @@ int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_tab
                            best > alpha ? TT_MIDGAME | TT_EXACT : TT_MIDGAME | TT_UPPER, remaining,
                            FULL_WIDTH);
     return best;
+}
+
+} // namespace
+
+int ShallowSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int pass_ok) {
+    return ShallowNode(ply, depth, side, alpha, beta, use_table, pass_ok, nullptr);
 }
 
 int MidgameNodeSearch(int ply, int depth, int side, int alpha, int beta, int use_table, int selective,

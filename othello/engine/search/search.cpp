@@ -244,11 +244,13 @@ void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity
 }
 
 int TerminalScore(int side) {
+    const int black = pos.black_discs[pos.placed_count];
+    const int white = pos.white_discs[pos.placed_count];
+    return side == SQ_BLACK ? TerminalScoreOf(black, white) : TerminalScoreOf(white, black);
+}
+
+int TerminalScoreOf(int own, int opp) {
     counters.eval_count.units++;
-    int black = pos.black_discs[pos.placed_count];
-    int white = pos.white_discs[pos.placed_count];
-    int own = side == SQ_BLACK ? black : white;
-    int opp = side == SQ_BLACK ? white : black;
     // Empty squares go to the winner.
     int margin = 0;
     if (opp < own)

@@ -90,6 +90,8 @@ void ExtendPvFromTable(int side, int reverse, int flag_mask, int max_selectivity
 
 // Assessments.
 int TerminalScore(int side);
+// TerminalScore of a finished game in which the side to move has own discs and the other side opp.
+int TerminalScoreOf(int own, int opp);
 Assessment* MakeAssessment(Assessment* out, int category, int outcome, int score, double certainty,
                            int depth_reached, int book_based);
 void SetCurrentAssessment(const Assessment* assessment);

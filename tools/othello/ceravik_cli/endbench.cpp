@@ -1,11 +1,13 @@
-// ceravik-cli endbench [FILE] [--passes N] [--driver] [--ffo] [--hash BITS]: solves a fixed set of endgame
-// positions exactly (N times, default 5, the fastest pass counting) and prints, per position, its result,
-// processor time, nodes and nodes per second, then positions and nodes per second by number of empties;
-// every result is checked against the score (and, where the file names them, the best moves) recorded in
-// the file. The last line, "Nodes searched: N", is the set's signature. Positions with at most 12 empties
-// go to the bitboard solver alone; larger ones (or all, with --driver) go through the engine's endgame
-// driver, whose set is endbench-driver-positions.txt (16, 20 and 24 empties) by default when --driver is
-// given; --ffo takes the published test positions of ffo-positions.txt instead. --hash sets the driver's
+// ceravik-cli endbench [FILE] [--passes N] [--driver] [--handoff-set] [--ffo] [--hash BITS]: solves a fixed
+// set of endgame positions exactly (N times, default 5, the fastest pass counting) and prints, per position,
+// its result, processor time, nodes and nodes per second, then positions and nodes per second by number of
+// empties; every result is checked against the score (and, where the file names them, the best moves)
+// recorded in the file. The last line, "Nodes searched: N", is the set's signature. Positions with at most 12
+// empties go to the bitboard solver alone; larger ones (or all, with --driver) go through the engine's
+// endgame driver, whose set is endbench-driver-positions.txt (16, 20 and 24 empties) by default when --driver
+// is given; --handoff-set takes endbench-handoff-positions.txt (13, 14 and 15 empties: where the driver's
+// node search, ordering by shallow searches, hands its nodes to the fastest-first solver) and --ffo the
+// published test positions of ffo-positions.txt instead. --hash sets the driver's
 // table to 2^BITS slots (the engine's own is 2^15); --handoff E hands nodes with fewer than E empties to
 // the bitboard solver.
 // ceravik-cli endbench --make WTB_FILE [PER_COUNT] [--empties A,B,...]: writes such a set from the games
@@ -366,6 +368,7 @@ int RunEndBench(int argc, char** argv) {
     long hash_bits = 0;
     long handoff = 0;
     bool driver = false;
+    bool handoff_set = false;
     bool ffo = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc &&
@@ -380,26 +383,32 @@ int RunEndBench(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(argv[i], "--driver") == 0) {
             driver = true;
+        } else if (std::strcmp(argv[i], "--handoff-set") == 0) {
+            handoff_set = true;
         } else if (std::strcmp(argv[i], "--ffo") == 0) {
             ffo = true;
         } else if (argv[i][0] != '-' && path.empty()) {
             path = argv[i];
         } else {
             std::fprintf(stderr,
-                         "usage: ceravik-cli endbench [FILE] [--passes N] [--driver] [--ffo] [--hash BITS] "
+                         "usage: ceravik-cli endbench [FILE] [--passes N] [--driver] [--handoff-set] [--ffo] "
+                         "[--hash BITS] "
                          "[--handoff E] | endbench "
                          "--make WTB_FILE [PER_COUNT] [--empties A,B,...]\n");
             return 2;
         }
     }
     if (path.empty())
-        path = DefaultPositionFile(ffo      ? "ffo-positions.txt"
-                                   : driver ? "endbench-driver-positions.txt"
-                                            : "endbench-positions.txt");
+        path = DefaultPositionFile(ffo           ? "ffo-positions.txt"
+                                   : handoff_set ? "endbench-handoff-positions.txt"
+                                   : driver      ? "endbench-driver-positions.txt"
+                                                 : "endbench-positions.txt");
     return RunBench(path, static_cast<int>(passes), driver, static_cast<int>(hash_bits));
 }
 
 } // namespace
 
-CLI_COMMAND(endbench, "[FILE] [--passes N] [--driver] [--ffo] [--hash B] | --make WTB [N] [--empties L]",
-            "time exact solves of tournament endgame positions", RunEndBench);
+CLI_COMMAND(
+    endbench,
+    "[FILE] [--passes N] [--driver] [--handoff-set] [--ffo] [--hash B] | --make WTB [N] [--empties L]",
+    "time exact solves of tournament endgame positions", RunEndBench);

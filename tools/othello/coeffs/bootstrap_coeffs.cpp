@@ -19,6 +19,16 @@ constexpr int X_SQUARE_PENALTY = 400;
 constexpr int C_SQUARE_PENALTY = 160;
 constexpr int CORNER_TABLE = 9;
 
+// The instances through each square, counted once when compiling: the count is asked for every digit of
+// every table entry.
+struct CoverageTable {
+    int count[100];
+    constexpr CoverageTable() : count{} {
+        for (int square = 0; square < 100; square++) count[square] = SquareCoverage(square);
+    }
+};
+constexpr CoverageTable kCoverage{};
+
 double Sign(int digit) {
     return digit == SQ_BLACK ? 1.0 : digit == SQ_WHITE ? -1.0 : 0.0;
 }
@@ -34,7 +44,7 @@ double ConfigurationValue(int table, int index) {
     double value = 0.0;
     for (int k = 0; k < first.length; k++) {
         int square = first.squares[k];
-        value += Sign(digits[k]) * SQUARE_VALUE[square / 10 - 1][square % 10 - 1] / SquareCoverage(square);
+        value += Sign(digits[k]) * SQUARE_VALUE[square / 10 - 1][square % 10 - 1] / kCoverage.count[square];
     }
     if (table == CORNER_TABLE && digits[0] == SQ_EMPTY)
         value -= Sign(digits[4]) * X_SQUARE_PENALTY + (Sign(digits[1]) + Sign(digits[3])) * C_SQUARE_PENALTY;

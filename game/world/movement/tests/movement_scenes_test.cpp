@@ -226,9 +226,11 @@ TEST_F(MovementSceneTest, ALegThroughACrowdGoesRoundTheRock) {
     int k = 0;
     for (int dy : {-20, 0, 20})
         for (int dx : {-20, 0, 20})
-            if ((dx || dy) && OnFreeGround(trooper->x + dx, trooper->y + dy))
+            if ((dx || dy) && OnFreeGround(trooper->x + dx, trooper->y + dy)) {
                 PlaceAt("enemy trooper " + std::to_string(k + 1), UNIT, trooper->x + dx, trooper->y + dy,
-                        ENEMY + k++);
+                        ENEMY + k);
+                ++k;
+            }
     Play("crowd by the rock", 900);
     ExpectOnTheirSpots("crowd by the rock", {trooper});
 }
@@ -311,8 +313,10 @@ TEST_F(MovementSceneTest, TwoOnOneAnotherInACrowdPart) {
     int k = 0;
     for (int dy = -44; dy <= 44; dy += 22)
         for (int dx = -44; dx <= 44; dx += 22)
-            if (dx || dy)
-                PlaceAt("enemy trooper " + std::to_string(k + 1), UNIT, 194 + dx, 114 + dy, ENEMY + k++);
+            if (dx || dy) {
+                PlaceAt("enemy trooper " + std::to_string(k + 1), UNIT, 194 + dx, 114 + dy, ENEMY + k);
+                ++k;
+            }
     Play("crowd", 300);
     for (const Named& n : units_) EXPECT_TRUE(OnFreeGround(n.e->x, n.e->y)) << Describe(n);
 }

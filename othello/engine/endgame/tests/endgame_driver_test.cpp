@@ -189,7 +189,8 @@ TEST_F(EndgameDriverTest, OrderingMarginsFollowTheMeasuredStages) {
     for (int k = 1; k <= 8; k++) EXPECT_EQ(endgame_order_margin[55][k], 12800);
     for (int k = 9; k < ENDGAME_ORDER_DEPTHS; k++)
         EXPECT_EQ(endgame_order_margin[40][k], endgame_order_margin[40][8]);
-    for (int stage = 0; stage < ENDGAME_STAGES; stage++) EXPECT_EQ(endgame_mobility_weight[stage], 460);
+    for (int empties = 0; empties < MOBILITY_WEIGHT_COUNTS; empties++)
+        EXPECT_EQ(endgame_mobility_weight[empties], 460);
 }
 
 TEST(EndgameDriverPromoteBestMoveTest, KeepsTheBestMovesMostRecentFirst) {

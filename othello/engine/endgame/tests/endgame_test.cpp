@@ -297,4 +297,48 @@ TEST_F(EndgameTest, CountsNodes) {
     EXPECT_GT(BigCountValue(&counters.node_count), 100.0);
 }
 
+// The portable build and the bit-extract one (solver_build.h) search the same trees: the same values,
+// best moves and node counts from the same table and cache, for every entry point's search family and
+// windows narrow and wide. Where the processor lacks BMI2 the two are one and this shows nothing.
+TEST_F(EndgameTest, TheTwoBuildsSearchTheSameTrees) {
+    struct Outcome {
+        int value, best_move;
+        double nodes;
+        bool operator==(const Outcome& o) const {
+            return value == o.value && best_move == o.best_move && nodes == o.nodes;
+        }
+    };
+    std::mt19937 rng(98);
+    const std::vector<Position> positions = Positions(99, 160, 2, 12);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const Position& p = positions[i];
+        const int alpha = (i % 3 == 0) ? -64 : static_cast<int>(rng() % 60) - 30;
+        const int beta = (i % 3 == 0) ? 64 : alpha + 1 + static_cast<int>(rng() % 3) * 4;
+        Outcome outcomes[2];
+        const SolverEntries* builds[2] = {&PortableSolver(), &BitExtractSolver()};
+        for (int b = 0; b < 2; ++b) {
+            const int empties = PrepareSolve(p);
+            ClearDrafts();
+            ClearBestMoveCache();
+            ClearBigCount(&counters.node_count);
+            const int value =
+                builds[b]->board_position(pos.board, alpha, beta, p.side, empties, DiscDiff(p), PASS_ALLOWED);
+            outcomes[b] = Outcome{value, solver.solver_best_move, BigCountValue(&counters.node_count)};
+        }
+        EXPECT_TRUE(outcomes[0] == outcomes[1])
+            << "position " << i << " window " << alpha << "," << beta << ": portable " << outcomes[0].value
+            << " move " << outcomes[0].best_move << " nodes " << outcomes[0].nodes << ", bit-extract "
+            << outcomes[1].value << " move " << outcomes[1].best_move << " nodes " << outcomes[1].nodes;
+    }
+}
+
+// The entry points run the processor's own build.
+TEST_F(EndgameTest, TheEntryPointsRunTheProcessorsOwnBuild) {
+    const SolverEntries& own = bit_moves::HasBitExtract() ? BitExtractSolver() : PortableSolver();
+    EXPECT_EQ(&ChosenSolver(), &own);
+#if defined(__x86_64__) && defined(__GNUC__)
+    EXPECT_NE(&BitExtractSolver(), &PortableSolver()); // the x86-64 build holds both
+#endif
+}
+
 } // namespace

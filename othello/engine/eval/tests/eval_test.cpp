@@ -10,9 +10,8 @@
 #include "othello/engine/core/score.h"
 #include "othello/engine/eval/coeffs.h"
 #include "othello/engine/eval/eval.h"
+#include "othello/engine/eval/tests/random_stages_fixture.h"
 #include "othello/engine/tests/test_support.h"
-#include "tests/made_once.h"
-#include "tools/othello/coeffs/test_stages.h"
 
 namespace {
 
@@ -82,18 +81,7 @@ int EvaluateText(const std::string& text, int side) {
     return EvaluatePosition(side);
 }
 
-class EvalTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        BuildLineTables();
-        // Listed 8, 13 and 41: stage 12 shares 13's set, 11 is blended, 40 shares 41's, 42 .. 58 blend
-        // towards 60, and stages below 8 use 8's.
-        const std::string path = made_once::File("evaluation-coeffs-8-13-41-seed77.bin", [] {
-            return test_stages::FileBytes(test_stages::RandomStages({8, 13, 41}, 77));
-        });
-        LoadPatternWeightsFrom(path.c_str(), nullptr);
-    }
-};
+class EvalTest : public RandomStagesTest {};
 
 TEST_F(EvalTest, FastEvaluationEqualsReference) {
     std::mt19937 rng(5);

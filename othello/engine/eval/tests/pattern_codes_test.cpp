@@ -11,23 +11,13 @@
 
 #include "othello/engine/core/bit_moves.h"
 #include "othello/engine/core/pattern.h"
-#include "tests/made_once.h"
-#include "tools/othello/coeffs/test_stages.h"
+#include "othello/engine/eval/tests/random_stages_fixture.h"
 
 namespace {
 
 using bit_moves::Bit;
 
-class PatternCodesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        BuildLineTables();
-        const std::string path = made_once::File("evaluation-coeffs-8-13-41-seed77.bin", [] {
-            return test_stages::FileBytes(test_stages::RandomStages({8, 13, 41}, 77));
-        });
-        LoadPatternWeightsFrom(path.c_str(), nullptr);
-    }
-};
+class PatternCodesTest : public RandomStagesTest {};
 
 // Loads black's and white's discs into the engine's board.
 void LoadDiscs(uint64_t black, uint64_t white) {
