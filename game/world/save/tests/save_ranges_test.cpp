@@ -4,22 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "game/world/save/tests/save_fixture.h"
+#include "tests/sanitized_build.h"
 
 namespace {
 
 using namespace save_test;
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SAVE_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(SAVE_TEST_SANITIZED)
-// Under the sanitizers a load takes ten times as long: the reloads try the entities' numbers only.
-constexpr bool SANITIZED_BUILD = true;
-#else
-constexpr bool SANITIZED_BUILD = false;
-#endif
 
 // A number of the file: where it lies, whether it is a byte, and the range the reader takes it in (past it,
 // within 32 bits or a byte, it is refused); `record` is where the entity record holding it begins (0 for a
