@@ -1,6 +1,7 @@
 // The newcomer's play (newcomer_player.h), step by step in the order it tries them.
 #include "tests/players/newcomer_player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -25,23 +26,31 @@ bool Harvester(const Entity& e) {
 
 NewcomerPlayer::NewcomerPlayer(PlayerHands& hands, const MissionPlan& plan) : ScriptedPlayer(hands, plan) {}
 
+void NewcomerPlayer::Frame() {
+    alive_ = 0;
+    for (const Entity* e = mission.entity_list; e; e = e->next)
+        if (Mine(*e) && !e->isbuilding) seen_.insert(e->id), ++alive_;
+}
+
 bool NewcomerPlayer::Step() {
     static const NamedStep<NewcomerPlayer> kSteps[] = {
         {"harvest", &NewcomerPlayer::SendHarvesters}, {"power", &NewcomerPlayer::KeepPowerUp},
         {"hire", &NewcomerPlayer::BuyHarvesters},     {"factory", &NewcomerPlayer::BuyFactory},
-        {"attack", &NewcomerPlayer::SendArmy},        {"buy", &NewcomerPlayer::BuyAtFactory}};
+        {"rally", &NewcomerPlayer::SetRallyPoint},    {"attack", &NewcomerPlayer::SendArmy},
+        {"gather", &NewcomerPlayer::Gather},          {"buy", &NewcomerPlayer::BuyAtFactory}};
     return FirstThatActs(this, kSteps);
 }
 
 std::string NewcomerPlayer::Summary() const {
-    int soldiers = 0, home = 0;
+    int soldiers = 0, staged = 0;
     for (const Entity* e = mission.entity_list; e; e = e->next)
-        if (Soldier(*e)) ++soldiers, home += sent_.count(e->id) == 0;
-    char line[200];
+        if (Soldier(*e)) ++soldiers, staged += !sent_.count(e->id) && AtStaging(*e);
+    char line[240];
     std::snprintf(line, sizeof line,
-                  "$%d (earned %ld) power %d harvesters %d soldiers %d (home %d) armies %d, last %s",
+                  "$%d (earned %ld) power %d harvesters %d soldiers %d (at the staging point %d of %d) "
+                  "armies %d, bought %d, lost %d, last %s",
                   mission.player_account.amount, hands_.income_, mission.player_account.power, Harvesters(),
-                  soldiers, home, armies_, last_step_);
+                  soldiers, staged, ArmySize(), armies_, bought_, Lost(), last_step_);
     return line;
 }
 
@@ -91,7 +100,9 @@ bool NewcomerPlayer::WantsHarvesters() const {
 // 2. (KeepPower, every player's.) 3. Harvesters first, one at a time, up to the README's number (again when
 //    some are lost).
 bool NewcomerPlayer::BuyHarvesters() {
-    return WantsHarvesters() && BuyAtCommand(harvester_);
+    if (!WantsHarvesters() || !BuyAtCommand(harvester_)) return false;
+    ++bought_;
+    return true;
 }
 
 // 4. Then an army: a factory at the command centre when there is none.
@@ -100,7 +111,7 @@ bool NewcomerPlayer::BuyFactory() {
     return BuyAtCommand(factory_);
 }
 
-// 6. The factory's fighting units in the order its panel shows them, the next one it can pay for; none while
+// 8. The factory's fighting units in the order its panel shows them, the next one it can pay for; none while
 //    a harvester is still wanted, nor while the power is low and no power plant is on its way.
 bool NewcomerPlayer::BuyAtFactory() {
     Entity* f = Own(factory_);
@@ -119,7 +130,7 @@ bool NewcomerPlayer::BuyAtFactory() {
         const int type = offers[(next_ + k) % offers.size()];
         if (!Afford(type)) continue;
         next_ = (next_ + k + 1) % offers.size();
-        hands_.Buy(f->id, type);
+        bought_ += hands_.Buy(f->id, type);
         return true;
     }
     return false;
@@ -138,10 +149,61 @@ const Entity* NewcomerPlayer::Target() const {
     return best;
 }
 
+bool NewcomerPlayer::Staging(int* x, int* y) {
+    if (staging_x_ < 0) {
+        const Entity* home = Command();
+        const Entity* target = Target();
+        if (!home || !target ||
+            !NearestOpenCell(home->x + (target->x - home->x) / 3, home->y + (target->y - home->y) / 3,
+                             &staging_x_, &staging_y_))
+            return false;
+    }
+    *x = staging_x_, *y = staging_y_;
+    return true;
+}
+
+bool NewcomerPlayer::AtStaging(const Entity& e) const {
+    return staging_x_ >= 0 &&
+           Distance2(e.x, e.y, staging_x_, staging_y_) <= long(STAGING_REACH) * STAGING_REACH;
+}
+
+int NewcomerPlayer::ArmySize() const {
+    return std::min(ARMY + ARMY_GROWTH * armies_, ARMY_MOST);
+}
+
+// 5. The factory's rally point at the staging point, so that what it makes gathers there.
+bool NewcomerPlayer::SetRallyPoint() {
+    const Entity* f = Own(factory_);
+    int x, y;
+    if (!f || rallied_.count(f->id) || !Staging(&x, &y)) return false;
+    rallied_.insert(f->id);
+    hands_.SetRally(f->id, x, y);
+    return true;
+}
+
+// 7. A soldier not sent out and away from the staging point (one it started with, one back from a fight by
+//    the base) walks there, one a second, each again at most every 20 s.
+bool NewcomerPlayer::Gather() {
+    constexpr long AGAIN = 20L * TICKS_PER_SECOND;
+    int x, y;
+    if (!Staging(&x, &y)) return false;
+    for (const Entity* e = mission.entity_list; e; e = e->next) {
+        if (!Soldier(*e) || sent_.count(e->id) || AtStaging(*e)) continue;
+        const auto last = gathered_.find(e->id);
+        if (last != gathered_.end() && hands_.ticks_ - last->second < AGAIN) continue;
+        const uint32_t id = e->id;
+        gathered_[id] = hands_.ticks_;
+        if (hands_.Select(id)) hands_.OrderTo(x, y);
+        return true;
+    }
+    return false;
+}
+
 int NewcomerPlayer::DragSoldiers(bool home) {
     static const int kHalves[][2] = {{95, 85}, {70, 60}, {45, 40}};
     for (const Entity* c = mission.entity_list; c; c = c->next) {
-        if (!Soldier(*c) || (sent_.count(c->id) == 0) != home || ordered_.count(c->id)) continue;
+        if (!Soldier(*c) || ordered_.count(c->id)) continue;
+        if (home ? sent_.count(c->id) || !AtStaging(*c) : !sent_.count(c->id)) continue;
         ordered_.insert(c->id);
         for (const auto& half : kHalves) {
             bool harvester = false;
@@ -156,25 +218,24 @@ int NewcomerPlayer::DragSoldiers(bool home) {
     return 0;
 }
 
-// 5. Ten fighting units at home: the whole army at the target, those at home and then those already out, a
-//    drag at a time; it taps the target when it shows on the screen, else the ground where the briefing puts
-//    it.
+// 6. The army at the staging point whole: it goes to the target, with what is left of the armies out, a drag
+//    at a time, sent to the ground by the target (as the README says: sent onto one building, every unit
+//    would fire at that alone), so that it fights what it meets there.
 bool NewcomerPlayer::SendArmy() {
-    int home = 0;
-    for (const Entity* e = mission.entity_list; e; e = e->next) home += Soldier(*e) && !sent_.count(e->id);
+    int staged = 0;
+    for (const Entity* e = mission.entity_list; e; e = e->next)
+        staged += Soldier(*e) && !sent_.count(e->id) && AtStaging(*e);
     const Entity* target = Target();
-    if (home < ARMY || !target) return false;
-    const uint32_t target_id = target->id;
+    if (staged < ArmySize() || !target) return false;
     const int target_x = target->x, target_y = target->y;
     ordered_.clear();
-    for (int drag = 0; drag < 12; ++drag) {
+    for (int drag = 0; drag < 16; ++drag) {
         if (DragSoldiers(true) == 0 && DragSoldiers(false) == 0) break;
         std::vector<uint32_t> chosen;
         for (const Entity* e = mission.entity_list; e; e = e->next)
             if (e->selected && Soldier(*e)) chosen.push_back(e->id);
         if (chosen.empty()) break;
-        const Entity* t = ById(target_id);
-        if (!(t && Seen(*t) && hands_.OrderOnto(target_id))) hands_.OrderTo(target_x, target_y);
+        hands_.OrderTo(target_x, target_y);
         sent_.insert(chosen.begin(), chosen.end());
         ordered_.insert(chosen.begin(), chosen.end());
     }

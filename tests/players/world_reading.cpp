@@ -1,9 +1,13 @@
 // The world as a scripted player reads it (world_reading.h).
 #include "tests/players/world_reading.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "game/world/rules/fog.h"
 #include "game/world/sim/entity_type.h"
 #include "game/world/state/mission_state.h"
+#include "game/world/state/world_grids.h"
 
 namespace players {
 
@@ -75,6 +79,19 @@ int Queued(const Entity& e, int type) {
     if (e.production)
         for (const ProductionSlot& s : e.production->slots) n += s.type == type;
     return n;
+}
+
+bool NearestOpenCell(int x, int y, int* open_x, int* open_y) {
+    for (int ring = 0; ring < GRID_CELLS; ++ring)
+        for (int dy = -ring; dy <= ring; ++dy)
+            for (int dx = -ring; dx <= ring; ++dx) {
+                const int cx = x / 16 + dx, cy = y / 16 + dy;
+                if (std::max(std::abs(dx), std::abs(dy)) != ring || OccupancyAt(cx, cy) != CELL_FREE)
+                    continue;
+                *open_x = cx * 16 + 8, *open_y = cy * 16 + 8;
+                return true;
+            }
+    return false;
 }
 
 } // namespace players

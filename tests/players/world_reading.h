@@ -26,6 +26,9 @@ bool Soldier(const Entity& e);
 bool Fighter(const Entity& e);
 // What the screen shows of an entity: in sight, or seen before and a building or under the radar.
 bool Seen(const Entity& e);
+// The centre of the free cell nearest to a world point (rings of cells round it); false when the map has
+// none.
+bool NearestOpenCell(int x, int y, int* open_x, int* open_y);
 // The items in a building's queue, and those of one type.
 int QueuedItems(const Entity& e);
 int Queued(const Entity& e, int type);

@@ -8,7 +8,8 @@
 //
 // Mission 1 is played by orders given here; every shipped mission by the scripted players of tests/players/
 // (the steady player wins it, the idle player holds out for four minutes and then loses to the enemy's
-// attacks), each by its plan below; the newcomer, who plays as the README teaches, plays missions 1 and 2.
+// attacks), each by its plan below; the newcomer, who plays as the README teaches, wins each on a curve that
+// rises from mission to mission (NEWCOMER_BANDS).
 // Each of these games is played with the game's own random choices and with five seeds of the enemy's
 // (IsWonByASteadyPlayer/custom1_seed3), so that a mission stays fair whatever the enemy draws. A case that
 // fails says the state of play in its message (mission_play.h's StateOfPlay: both sides' Tessarin and armies,
@@ -340,43 +341,70 @@ TEST_P(CampaignMissionTest, IsWonByASteadyPlayer) {
     std::printf("%s won by the steady player after %ld s of game time\n", GetParam().name.c_str(), over_at);
 }
 
+// What each shipped mission asks of the newcomer: won within its minutes, by its `least_armies`-th army or a
+// later one, its winning time (game seconds) and the units it loses on the way within bands that rise from
+// mission to mission: mission 1, 2, then the custom mission and mission 3, each above mission 2's (their own
+// two bands overlap: on some seeds the custom mission takes longer than mission 3), so that every seed's game
+// lies on the curve a new player climbs. Mission 1's landing party takes the
+// outpost, as its briefing says; from mission 2 on the first army that goes out does not win.
+struct NewcomerBand {
+    const char* folder;
+    int minutes;
+    int least_armies;
+    long won_from_s, won_by_s;
+    int lost_from, lost_by;
+};
+const NewcomerBand NEWCOMER_BANDS[] = {
+    {MISSION1, 20, 1, 0, 150, 0, 15},
+    {MISSION2, 30, 2, 150, 330, 15, 65},
+    {CUSTOM1, 40, 2, 330, 720, 50, 110},
+    {MISSION3, 45, 2, 480, 1500, 40, 200},
+};
+const NewcomerBand& BandOf(const char* folder) {
+    for (const NewcomerBand& band : NEWCOMER_BANDS)
+        if (std::strcmp(band.folder, folder) == 0) return band;
+    return NEWCOMER_BANDS[0];
+}
+
 class NewcomerMissionTest : public CampaignPlayTest, public ::testing::WithParamInterface<MissionGame> {};
 
-// The newcomer wins the first two missions within 20 minutes of game time, as the README teaches to play,
-// whatever the enemy's random choices.
+// The newcomer wins every shipped mission, as the README teaches to play, whatever the enemy's random
+// choices: not with the first army it sends, in a time and with losses on the mission's band.
 TEST_P(NewcomerMissionTest, IsWonByANewcomer) {
     const MissionPlan& plan = GetParam().plan;
     if (SANITIZED_BUILD && std::strcmp(plan.folder, MISSION1) != 0)
         GTEST_SKIP() << "a whole mission of play: Release builds only";
+    const NewcomerBand& band = BandOf(plan.folder);
     StartMission(plan.folder, GetParam().seed);
     ASSERT_FALSE(HasFatalFailure());
     NewcomerPlayer player(*this, plan);
     map_only_ = true;
     MissionPlay play(*this, player);
-    const bool over = play.UntilOver(plan.minutes * FRAMES_PER_MINUTE);
+    const bool over = play.UntilOver(band.minutes * FRAMES_PER_MINUTE);
     ExpectNoLongGroundHold(play, GetParam().name);
     ASSERT_FALSE(ended_) << "the program ended after " << GameSeconds() << " s: " << LastBox();
-    ASSERT_TRUE(over) << GetParam().name << " still runs after " << plan.minutes
+    ASSERT_TRUE(over) << GetParam().name << " still runs after " << band.minutes
                       << " minutes: " << StateOfPlay(player.Summary());
     const long over_at = GameSeconds();
     Shot(std::string("campaign-12-") + GetParam().name + "-newcomer-end");
     ASSERT_TRUE(SkipScriptsUntil([] { return Finished("acomplished"); }, 100))
         << "lost after " << over_at << " s: " << menus.dialog_text << "; " << StateOfPlay(player.Summary());
-    std::printf("%s won by the newcomer after %ld s of game time\n", GetParam().name.c_str(), over_at);
+    std::printf("%s won by the newcomer after %ld s of game time: %d units bought, %d lost, %d armies sent\n",
+                GetParam().name.c_str(), over_at, player.Bought(), player.Lost(), player.Armies());
+    const std::string state = StateOfPlay(player.Summary());
+    EXPECT_GE(player.Armies(), band.least_armies) << "won by an earlier army: " << state;
+    EXPECT_TRUE(over_at >= band.won_from_s && over_at < band.won_by_s)
+        << "won after " << over_at << " s, off the band " << band.won_from_s << "-" << band.won_by_s
+        << " s: " << state;
+    EXPECT_TRUE(player.Lost() >= band.lost_from && player.Lost() < band.lost_by)
+        << player.Lost() << " units lost, off the band " << band.lost_from << "-" << band.lost_by << ": "
+        << state;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CampaignMissionTest, ::testing::ValuesIn(SeededGames(ShippedPlans())),
                          [](const ::testing::TestParamInfo<MissionGame>& info) { return info.param.name; });
 
-// The newcomer's missions, 20 minutes each.
-std::vector<MissionGame> NewcomerGames() {
-    MissionPlan mission1 = MissionPlan::For(MISSION1).Minutes(20),
-                mission2 = MissionPlan::For(MISSION2).Minutes(20);
-    mission1.label = "mission1";
-    mission2.label = "mission2";
-    return SeededGames({mission1, mission2});
-}
-INSTANTIATE_TEST_SUITE_P(Campaign, NewcomerMissionTest, ::testing::ValuesIn(NewcomerGames()),
+INSTANTIATE_TEST_SUITE_P(Campaign, NewcomerMissionTest, ::testing::ValuesIn(SeededGames(ShippedPlans())),
                          [](const ::testing::TestParamInfo<MissionGame>& info) { return info.param.name; });
 
 } // namespace

@@ -106,10 +106,11 @@ void PlanAfresh(Entity* e) {
 // The bits of `replanned`: the leg was planned again through the units in the way, or round the rock,
 // water or building in the way, or a re-plan through units was refused once (the unit waits once more before
 // it stops), or a leg through units was planned again round a unit that came to stand in its way, or asked
-// one to step aside, or waited behind units in its way as long as it waits at all. All clear when the next
-// coarse waypoint is popped.
+// one to step aside, or waited behind units in its way as long as it waits at all; or (STOOD_ASIDE) the unit
+// stands aside from its own spot (its destination still) for another's way. All clear when the next coarse
+// waypoint is popped or a new route is planned.
 constexpr uint8_t REPLANNED_THROUGH_UNITS = 1, REPLANNED_ROUND_WALLS = 2, REPLAN_REFUSED = 4,
-                  REPLANNED_ROUND_STANDING = 8, ASKED_ASIDE = 16, WAITED_OUT = 32;
+                  REPLANNED_ROUND_STANDING = 8, ASKED_ASIDE = 16, WAITED_OUT = 32, STOOD_ASIDE = 64;
 // A leg through units ends on a free spot within this many rings of its waypoint when another unit stands
 // on the waypoint.
 constexpr int LEG_END_RINGS = 3;
@@ -283,7 +284,8 @@ constexpr int MAKE_WAY_EVERY = 16; // blocked frames
 constexpr int ASIDE_RINGS = 4;     // 40 pixels
 
 // The idle unit asked to step aside from the mover's way: to the nearest free spot within 40 pixels that
-// leaves the way ahead clear, where it stays. False when there is no such spot.
+// leaves the way ahead clear. Its destination stays its own spot, where it goes back once that is clear
+// (GoBackToOwnSpot). False when there is no such spot.
 bool StepAside(Entity* b, const Entity* mover) {
     int x = b->x, y = b->y;
     const int half = b->size + 5;
@@ -292,8 +294,9 @@ bool StepAside(Entity* b, const Entity* mover) {
                    WalkClearOfUnits(b, px, py);
         }))
         return false;
-    b->waypoint_x = b->dest_x = x;
-    b->waypoint_y = b->dest_y = y;
+    b->waypoint_x = x;
+    b->waypoint_y = y;
+    b->replanned = STOOD_ASIDE; // a new leg
     b->stuck_frames = 0;
     FaceWaypoint(b);
     return true;
@@ -306,13 +309,20 @@ bool StepAside(Entity* b, const Entity* mover) {
 // found (by the larger box of the two), so that a smaller unit holding up a larger one is asked aside too:
 // an enemy's unit never plans its leg again and has no other way past it. A player's mover looks only at a
 // unit that stands where it steps (in that unit's own box); past one that only its own larger box meets it
-// slides, or walks round once it has been held up long enough (step 7). True when the blocker or the mover
-// does something about it.
+// slides, or walks round once it has been held up long enough (step 7), but one of its own order idle on its
+// spot it walks round at once (near its destination it does not slide, and would stand waiting on it).
+// True when the blocker or the mover does something about it.
 bool MakeWay(Entity* e, int x, int y) {
     // Asked at the first blocked frame and every 16th after (a crowd may hold no spot to step aside to,
     // and looking for one each frame would cost a crowd's every blocked unit a search a frame).
     if (e->flying || PassesUnits(e) || e->stuck_frames % MAKE_WAY_EVERY != 0) return false;
     Entity* b = IsEnemyId(e->id) ? UnitInTheWay(e, x, y) : PathStepBlocker(x, y, e->id);
+    if (!b && IsPlayerId(e->id)) {
+        Entity* mate = UnitInTheWay(e, x, y);
+        if (mate && IsPlayerId(mate->id) && e->order_group != 0 && mate->order_group == e->order_group &&
+            Idle(mate))
+            return ReplanOnce(e, false);
+    }
     if (!b || IsEnemyId(b->id) != IsEnemyId(e->id)) return false;
     if (Idle(b)) {
         const bool mate = e->order_group != 0 && b->order_group == e->order_group;
@@ -351,7 +361,8 @@ bool WalkThroughAJam(Entity* e, int x, int y) {
 // when there is one). A unit at rest that another walks through steps off it the same way, and back to its
 // destination afterwards. In a crowd that leaves no such spot within STEP_OFF_RINGS with a way there clear of
 // the others, the unit at rest walks to the nearest free spot within STEP_OFF_CROWD_RINGS through the units
-// between (a leg through units, on free ground).
+// between (a leg through units, on free ground), unless the other walks through it (it is past in a moment):
+// a unit held up that it stands on may be held by others for long, and the two would stand on one another.
 constexpr int STEP_OFF_RINGS = 4, STEP_OFF_CROWD_RINGS = 10;
 
 void StepOffOthers(Entity* e) {
@@ -378,7 +389,7 @@ void StepOffOthers(Entity* e) {
           FindUnclaimedSpot(&x, &y, e, STEP_OFF_RINGS,
                             [&](int px, int py) { return reaches_field(px, py) && walkable(px, py); })) &&
         !FindUnclaimedSpot(&x, &y, e, STEP_OFF_RINGS, walkable)) {
-        if (passing || held_up || !FindUnclaimedSpot(&x, &y, e, STEP_OFF_CROWD_RINGS, on_free_ground)) return;
+        if (passing || !FindUnclaimedSpot(&x, &y, e, STEP_OFF_CROWD_RINGS, on_free_ground)) return;
         through_units = true;
     }
     e->waypoint_x = x;
@@ -425,6 +436,43 @@ bool StepOntoCorner(Entity* e, int dx, int dy) {
     return true;
 }
 
+// A ground unit of the side of `e` other than `e` on its way (moving or held up) within `r` pixels of
+// (x, y) on both axes.
+bool MoverNear(const Entity* e, int x, int y, int r) {
+    auto on_its_way = [&](const Entity* o) {
+        return o != e && o->id != NEUTRAL_ID && o->id != PROJECTILE_ID && !o->isbuilding && !o->flying &&
+               o->speed > 0 && o->hit_points > 0 && IsEnemyId(o->id) == IsEnemyId(e->id) &&
+               IsPlayerId(o->id) == IsPlayerId(e->id) && !AtRest(o) && std::abs(o->x - x) <= r &&
+               std::abs(o->y - y) <= r;
+    };
+    if (IndexArmed()) return IndexVisit(SIDED_UNITS, x - r, y - r, x + r, y + r, on_its_way);
+    for (const Entity* o = mission.entity_list; o; o = o->next)
+        if (on_its_way(o)) return true;
+    return false;
+}
+
+// A unit at rest that stood aside for another's way walks back to its own spot (its destination) once the
+// spot is clear of every other unit (by the larger box of two), no one else heads for it, the straight way
+// there runs on free ground and no unit of its side is on its way near it or the spot: the movers it made
+// way for are past or at rest by then, and it does not step back into one's way.
+constexpr int BACK_CLEAR = 2 * ASIDE_RINGS * 10; // pixels
+void GoBackToOwnSpot(Entity* e) {
+    if (!(e->replanned & STOOD_ASIDE) || !AtRest(e)) return;
+    if (e->x == e->dest_x && e->y == e->dest_y) {
+        e->replanned &= ~STOOD_ASIDE;
+        return;
+    }
+    if (!GroundStepClearOfUnits(e, e->dest_x, e->dest_y, e->dest_x, e->dest_y) ||
+        !IsPathStepUnclaimed(e->dest_x, e->dest_y, e->id, false, e->order_group) ||
+        !LineOnFreeGround(e->x, e->y, e->dest_x, e->dest_y) || MoverNear(e, e->x, e->y, BACK_CLEAR) ||
+        MoverNear(e, e->dest_x, e->dest_y, BACK_CLEAR))
+        return;
+    e->replanned = 0; // a new leg
+    e->waypoint_x = e->dest_x;
+    e->waypoint_y = e->dest_y;
+    FaceWaypoint(e);
+}
+
 // Step 3: at the waypoint. The next one, or the end of the move (an enemy builder places its site; a unit
 // that stands on another steps off it).
 void ReachWaypoint(Entity* e) {
@@ -435,7 +483,8 @@ void ReachWaypoint(Entity* e) {
         return;
     }
     // A leg through units ends here (an enemy builder walks through units to its site all the way).
-    if (e->pending_build == 0 && e->ghost_move == 1) e->ghost_move = 0;
+    const bool through_units = e->pending_build == 0 && e->ghost_move == 1;
+    if (through_units) e->ghost_move = 0;
     if (e->coarse_path) {
         PopWaypoint(&e->coarse_path, &e->waypoint_x, &e->waypoint_y);
         FaceWaypoint(e);
@@ -456,7 +505,11 @@ void ReachWaypoint(Entity* e) {
                 e->pending_build = 0; // no site could be made: the order lapses, nothing is paid
             }
         } else {
+            // A leg through units that ended beside its destination (another stood on it) goes on to the
+            // destination as a unit that stood aside does.
+            if (through_units && !e->cangather && HasArrived(e)) e->replanned |= STOOD_ASIDE;
             StepOffOthers(e);
+            GoBackToOwnSpot(e);
         }
     }
     e->stuck_frames = 0;
@@ -600,21 +653,10 @@ bool StepAlongEdge(Entity* e, int dx, int dy, int s, bool clear_of_units = false
     return step_to(e->x + sign[0], e->y + sign[1]);
 }
 
-// A player's unit at rest in the way of a leg through units steps aside (clear of the leg, within 40 pixels)
-// and back to its destination once the mover is past. False when there is no such spot.
-bool StepAsideAndBack(Entity* b, const Entity* mover) {
-    const int back_x = b->dest_x, back_y = b->dest_y;
-    if (!StepAside(b, mover)) return false;
-    b->dest_x = back_x;
-    b->dest_y = back_y;
-    PushWaypoint(&b->coarse_path, back_x, back_y, -1);
-    return true;
-}
-
 // A player's leg through units (ghost_move) meets a unit in its way. It goes round where a step on one axis
 // keeps off every unit; behind a unit that moves on it waits; for a unit of the player's at rest in its way
-// it plans the leg again round it (once a leg), or asks it to step aside and back (once a leg: one that is
-// back in the way, its room used up, is gone through); it goes through a unit only where none of this helps
+// it plans the leg again round it (once a leg), or asks it to step aside (once a leg: one that is back in
+// the way, its room used up, is gone through); it goes through a unit only where none of this helps
 // (a crowd that holds no room). True when the step is dealt with and the mover does not go through this
 // frame. A frame of waiting counts on the mover's stuck counter, so that two that wait for each other go on
 // through at the next frame; and a mover that has waited REPLAN_AFTER_FRAMES on end (behind units that
@@ -640,7 +682,7 @@ bool MeetUnitOnLeg(Entity* e, int dx, int dy, int s, int cx, int cy) {
     }
     if (e->replanned & ASKED_ASIDE) return false;
     e->replanned |= ASKED_ASIDE;
-    return StepAsideAndBack(b, e);
+    return StepAside(b, e);
 }
 
 // A ground route ends on the destination itself (a group member's own spot, the free spot of a goal), not on
@@ -709,9 +751,10 @@ void LeavePocket(Entity* e, int goal_x, int goal_y) {
 
 // OrderMove's steps; true when a flyer was sent or a ground route found.
 bool PlanRoute(int x, int y, Entity* e) {
-    // 1. Forget the old paths.
+    // 1. Forget the old paths (and the spot it stood aside from).
     ClearWaypoints(&e->coarse_path);
     ClearWaypoints(&e->fine_path);
+    e->replanned &= ~STOOD_ASIDE;
     const bool inert = IsInertType(e->type);
     bool walk_out = false, planned = true;
     int stood_x = 0, stood_y = 0, stood_z = 0, stood_lift = 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "game/world/movement/movement.h"
 #include "game/world/movement/passability.h"
 #include "game/world/rules/unit_tasks.h"
+#include "game/world/sim/entity_type.h"
 #include "game/world/tests/map_fixture.h"
 #include "game/world/view/entity_update.h"
 
@@ -47,6 +49,26 @@ protected:
         types_[GATHERER].weapontarget = TARGETALL;
         types_[FACTORY].canrefine = 1;
         types_[SLOW].resource = 400;
+    }
+
+    // Troopers (UNIT) and tanks (SLOW) move as the type file the game ships says: its speeds, read by the
+    // game's own parser, replace the fixture's.
+    void UseShippedSpeeds() {
+        std::ifstream in(std::string(TEST_SOURCE_DIR) + "/data/tessarin/main/entity/units.txt",
+                         std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string text = bytes.str();
+        char error[300] = "";
+        ASSERT_TRUE(
+            ParseEntityTypes(reinterpret_cast<const uint8_t*>(text.data()), text.size(), error, sizeof error))
+            << error;
+        const int trooper = TypeAt(FindEntityType("TROOPER"))->speed,
+                  tank = TypeAt(FindEntityType("TANK"))->speed;
+        FreeEntityTypes();
+        for (int i = 0; i < TEST_TYPES; ++i) entity_types[i] = &types_[i];
+        types_[UNIT].speed = trooper;
+        types_[SLOW].speed = tank;
     }
 
     // The map from the drawing; '~' is water, blocked as rock is.
@@ -346,6 +368,40 @@ TEST_F(MovementSceneTest, RiverWithOneFord) {
     for (Entity* e : members) EXPECT_GT(e->x, 13 * CELL_PIXELS) << Describe(*Find(e)) << " did not cross";
 }
 
+// A mixed group of the shipped troopers and tanks (their speeds as the game's type file gives them) ordered
+// 600 pixels east over open ground: the last of them arrives within five seconds of the first, so that an
+// army sent out together arrives together and none meets the enemy alone.
+TEST_F(MovementSceneTest, AMixedGroupOfTheShippedTypesArrivesTogether) {
+    UseShippedSpeeds();
+    Draw(std::vector<std::string>(16, std::string(48, '.')));
+    std::vector<Entity*> members;
+    for (int k = 0; k < 8; ++k) {
+        const bool tank = k % 2 == 1;
+        members.push_back(PlaceAt(std::string(tank ? "tank " : "trooper ") + std::to_string(k / 2 + 1),
+                                  tank ? SLOW : UNIT, 48 + 40 * (k / 4), 72 + 36 * (k % 4), 1 + k));
+    }
+    constexpr int GOAL_X = 68 + 600, GOAL_Y = 126; // 600 pixels east of the group's middle
+    Order(members, GOAL_X, GOAL_Y);
+    // Arrived: within a lone unit's arrival tolerance of the point it was sent to.
+    std::map<const Entity*, int> arrived;
+    after_frame_ = [&](int frame) {
+        for (Entity* e : members)
+            if (!arrived.count(e) && std::abs(e->x - GOAL_X) <= BESIDE_SPOT &&
+                std::abs(e->y - GOAL_Y) <= BESIDE_SPOT)
+                arrived[e] = frame;
+    };
+    Play("mixed group", 60 * A_SECOND);
+    const Entity *first = nullptr, *last = nullptr;
+    for (Entity* e : members) {
+        ASSERT_TRUE(arrived.count(e)) << "scene mixed group: " << Describe(*Find(e)) << " never arrived";
+        if (!first || arrived[e] < arrived[first]) first = e;
+        if (!last || arrived[e] > arrived[last]) last = e;
+    }
+    EXPECT_LE(arrived[last] - arrived[first], 5 * A_SECOND)
+        << "scene mixed group: " << Describe(*Find(first)) << ", arrived at frame " << arrived[first] << "; "
+        << Describe(*Find(last)) << ", arrived at frame " << arrived[last];
+}
+
 // A base of three buildings close together, a cell or two apart: a group sent from one side of it to the
 // other goes round and between them, none into a building, and ends on its spots.
 TEST_F(MovementSceneTest, BaseOfThreeBuildings) {
@@ -403,6 +459,36 @@ TEST_F(MovementSceneTest, GroupsSentOneAfterAnotherToOneStagingPoint) {
     };
     Play("staging point", 2400);
     for (const std::vector<Entity*>& g : groups) ExpectBesideTheirSpots("staging point", g);
+}
+
+// A tank stands on its own spot, on the straight way of a trooper of another order that is sent past it: the
+// tank steps aside for it and, once the trooper is past, goes back onto its spot (it does not stay where it
+// stepped to, nor step back into the trooper's way while that one is still by).
+TEST_F(MovementSceneTest, AUnitThatStepsAsideForAnotherOrderGoesBackToItsSpot) {
+    Draw({
+        "..............................",
+        "..............................",
+        "..............................",
+        "..............................",
+        "..A......T..................G.",
+        "..............................",
+        "..............................",
+        "..............................",
+    });
+    Entity* tank = Place("tank", SLOW, 'T', 1);
+    Order({tank}, MarkX('T'), MarkY('T'));
+    Play("tank on its spot", A_SECOND);
+    Entity* trooper = Place("trooper", UNIT, 'A', 2);
+    Order({trooper}, MarkX('G'), MarkY('G'));
+    bool stepped_aside = false;
+    after_frame_ = [&](int) {
+        stepped_aside = stepped_aside || std::abs(tank->x - MarkX('T')) > ON_SPOT ||
+                        std::abs(tank->y - MarkY('T')) > ON_SPOT;
+    };
+    Play("trooper past the tank", 30 * A_SECOND);
+    EXPECT_TRUE(stepped_aside) << "scene trooper past the tank: " << Describe(*Find(tank))
+                               << " never made way (the scene shows nothing)";
+    ExpectOnTheirSpots("trooper past the tank", {tank, trooper});
 }
 
 // Four gatherers sent one by one, a second apart, to one field beside a refinery, played for two minutes:

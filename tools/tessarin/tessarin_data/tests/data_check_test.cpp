@@ -266,12 +266,12 @@ TEST_F(DataCheckTest, EachDamageGivesItsFindingWithFileAndLine) {
          }},
         {"unknown key",
          [](DataCheckTest& f) {
-             const int line = f.EditType("TANK", "speed(1)", "sped(1)");
+             const int line = f.EditType("TANK", "speed(2)", "sped(2)");
              return T + std::to_string(line) + ": warning: unknown key 'sped' skipped";
          }},
         {"number held to its range",
          [](DataCheckTest& f) {
-             const int line = f.EditType("TANK", "speed(1)", "speed(2147483647)");
+             const int line = f.EditType("TANK", "speed(2)", "speed(2147483647)");
              return T + std::to_string(line) + ": warning: 'speed' of 2147483647 is held to 255 (0 to 255)";
          }},
         {"sprite without alpha",
