@@ -4,7 +4,9 @@
 # installs, builds and runs the whole test suite (CI), then checks the programs again under sanitizers.
 #
 # `test` builds in each stage only what the stage runs:
-#   1. Release (build/): everything, and the whole suite.
+#   1. Release (build/): everything, and the whole suite; then the two guides (adding a mission, adding a
+#      unit type) followed by their scripts on copies of the tree in their quick form (build-guide/,
+#      build-type-guide/: each builds the data and the executables of the guide's tests, and runs those).
 #   2. AddressSanitizer and UBSan (build-asan/, clang, a Debug build at -O1: asserts on, quick to compile):
 #      the programs' test executables and the programs, and their suite; and the fuzz targets, whose
 #      readers it compiles alike. The data the tools make (Tessarin's libraries and stage, the program tests'
@@ -41,6 +43,8 @@ case "$mode" in
     release=$(pwd)/build
     rm -rf build/save-seeds
     SAVE_SEED_DIR="$release/save-seeds" ctest --preset release -j"$JOBS"
+    sh scripts/try-mission-guide.sh --quick build-guide
+    sh scripts/try-type-guide.sh --quick build-type-guide
     cmake --preset asan
     cmake --build --preset asan -j"$JOBS"
     ctest --preset asan -j"$JOBS"

@@ -143,10 +143,10 @@ void GameDriverTest::Key(int key) {
 void GameDriverTest::StartMission(const char* mission) {
     ASSERT_TRUE(SkipScriptsUntil([] { return flow.game_state == STATE_TITLE_MENU; })) << LastBox();
     QueueClear(flow.script_queue);
-    QueuePush(flow.script_queue, QUEUE_MISSION, mission, false);
-    QueuePush(flow.script_queue, QUEUE_END_MISSION, mission, false);
-    QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    QueuePush(flow.script_queue, QUEUE_MISSION, mission, QueueEnd::BACK);
+    QueuePush(flow.script_queue, QUEUE_END_MISSION, mission, QueueEnd::BACK);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, QueueEnd::BACK);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
     flow.game_state = STATE_NEXT;
     ASSERT_TRUE(SkipScriptsUntil([=] { return Playing(mission); })) << LastBox();
 }

@@ -83,7 +83,7 @@ void Image::Release() {
     owns_data = 0;
 }
 
-bool Image::Load(const char* name, bool private_copy) {
+bool Image::Load(const char* name, ImageCopy taken) {
     if (!name) name = "";
     // 1. A shared picture of that name.
     if (ImageCacheEntry* e = FindCached(name)) {
@@ -118,7 +118,7 @@ bool Image::Load(const char* name, bool private_copy) {
         return false;
     }
     // 3. Shared: into the cache, which owns it from now on.
-    if (private_copy) return true;
+    if (taken == ImageCopy::PRIVATE) return true;
     ImageCacheEntry* e = new (std::nothrow) ImageCacheEntry();
     char* copy = new (std::nothrow) char[std::strlen(name) + 1];
     if (!e || !copy) {

@@ -13,6 +13,12 @@
 
 // One decoded frame: its L index bytes and, for alpha pictures, its L alpha bytes stored inverted
 // (255 - alpha, so 255 marks a control pair and 0 an opaque pixel).
+// How Image::Load takes a picture: shared through the cache (decoded once for every image of that name), or
+// as a private copy that the image owns alone.
+enum class ImageCopy { SHARED, PRIVATE };
+// Whether an image's colour-key pixels are drawn or skipped.
+enum class ColorKey { OFF, ON };
+
 struct ImageFrame {
     uint8_t* indices;
     uint8_t* alpha;
@@ -35,7 +41,7 @@ public:
     // Loads a .bbp picture by name: from the cache when it was loaded shared before, else decoded (and
     // cached unless private). A missing file ends the game inside LoadFile; a damaged one leaves the image
     // empty and returns false.
-    bool Load(const char* name, bool private_copy);
+    bool Load(const char* name, ImageCopy taken);
     // Decodes a picture from memory as a private copy (the bytes are not kept); false when damaged.
     bool LoadBytes(const uint8_t* bytes, size_t size);
     // Takes ownership of a raw RGB565 picture allocated with new[]; its size comes from SetSize. The old
@@ -45,7 +51,7 @@ public:
         pos_x = x;
         pos_y = y;
     }
-    void SetColorKey(bool on) { color_keyed = on ? 1 : 0; }
+    void SetColorKey(ColorKey key) { color_keyed = key == ColorKey::ON ? 1 : 0; }
     void SetOpacity(int percent) { opacity = percent < 0 ? 0 : percent > 100 ? 100 : percent; }
     void SetSize(int width, int height) {
         frame_width = width;

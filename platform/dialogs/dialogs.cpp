@@ -140,13 +140,18 @@ LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 ModalSurface Describe(const DialogState& s) {
     const DLGTEMPLATE* d = s.dialog;
-    ModalSurface surface{
-        MODAL_DIALOG, d->caption ? layer::ControlOf(d->caption, RECT{}, 0, false).text : "", {}, ""};
-    if (s.ok_button) surface.controls.push_back(layer::ControlOf(L"OK", OK_RECT, IDOK, false));
+    ModalSurface surface{MODAL_DIALOG,
+                         d->caption ? layer::ControlOf(d->caption, RECT{}, 0, layer::ControlMark::PLAIN).text
+                                    : "",
+                         {},
+                         ""};
+    if (s.ok_button)
+        surface.controls.push_back(layer::ControlOf(L"OK", OK_RECT, IDOK, layer::ControlMark::PLAIN));
     for (int k = 0; k < ItemCount(d); ++k) {
         const DialogItemTemplate& item = d->items[k];
         if (item.text)
-            surface.controls.push_back(layer::ControlOf(item.text, ItemRect(item), item.id, false));
+            surface.controls.push_back(
+                layer::ControlOf(item.text, ItemRect(item), item.id, layer::ControlMark::PLAIN));
     }
     return surface;
 }

@@ -352,14 +352,16 @@ LRESULT ChooserProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 ModalSurface Describe(const Chooser& c) {
     ModalSurface s{MODAL_FILE_CHOOSER, Utf8FromWide(c.title), {}, Utf8FromWide(c.field)};
-    s.controls.push_back(layer::ControlOf(L"Type: " + c.filters[c.filter].name, TYPE_RECT, 0, false));
+    s.controls.push_back(
+        layer::ControlOf(L"Type: " + c.filters[c.filter].name, TYPE_RECT, 0, layer::ControlMark::PLAIN));
     for (int row = 0; row < VISIBLE_ROWS && c.top + row < static_cast<int>(c.files.size()); ++row)
-        s.controls.push_back(layer::ControlOf(EntryText(c.files[static_cast<size_t>(c.top + row)]),
-                                              RowRect(row), 0, c.top + row == c.selected));
-    s.controls.push_back(layer::ControlOf(L"Up", UP_RECT, 0, false));
-    s.controls.push_back(layer::ControlOf(L"Down", DOWN_RECT, 0, false));
-    s.controls.push_back(layer::ControlOf(L"OK", OK_RECT, IDOK, false));
-    s.controls.push_back(layer::ControlOf(L"Cancel", CANCEL_RECT, IDCANCEL, false));
+        s.controls.push_back(layer::ControlOf(
+            EntryText(c.files[static_cast<size_t>(c.top + row)]), RowRect(row), 0,
+            c.top + row == c.selected ? layer::ControlMark::CHECKED : layer::ControlMark::PLAIN));
+    s.controls.push_back(layer::ControlOf(L"Up", UP_RECT, 0, layer::ControlMark::PLAIN));
+    s.controls.push_back(layer::ControlOf(L"Down", DOWN_RECT, 0, layer::ControlMark::PLAIN));
+    s.controls.push_back(layer::ControlOf(L"OK", OK_RECT, IDOK, layer::ControlMark::PLAIN));
+    s.controls.push_back(layer::ControlOf(L"Cancel", CANCEL_RECT, IDCANCEL, layer::ControlMark::PLAIN));
     return s;
 }
 
@@ -370,7 +372,11 @@ std::wstring BoundedText(const wchar_t* text, DWORD size) {
     return s;
 }
 
-BOOL RunChooser(OPENFILENAMEW* d, bool saving) {
+// The chooser's two uses.
+enum class ChooserUse { OPEN, SAVE };
+
+BOOL RunChooser(OPENFILENAMEW* d, ChooserUse use) {
+    const bool saving = use == ChooserUse::SAVE;
     extended_error = 0;
     if (!d || !d->lpstrFile || d->nMaxFile == 0) {
         extended_error = FNERR_INVALIDFILENAME;
@@ -416,11 +422,11 @@ BOOL RunChooser(OPENFILENAMEW* d, bool saving) {
 } // namespace
 
 BOOL GetOpenFileNameW(OPENFILENAMEW* dialog) {
-    return RunChooser(dialog, false);
+    return RunChooser(dialog, ChooserUse::OPEN);
 }
 
 BOOL GetSaveFileNameW(OPENFILENAMEW* dialog) {
-    return RunChooser(dialog, true);
+    return RunChooser(dialog, ChooserUse::SAVE);
 }
 
 DWORD CommDlgExtendedError() {

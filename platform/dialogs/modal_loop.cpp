@@ -102,8 +102,8 @@ void DrawCaptionedSurface(HDC dc, const wchar_t* title, int title_right) {
     if (title) DrawTextW(dc, title, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
-ModalControl ControlOf(const std::wstring& text, const RECT& rect, int id, bool checked) {
-    return ModalControl{Utf8FromWide(text), rect, id, checked};
+ModalControl ControlOf(const std::wstring& text, const RECT& rect, int id, ControlMark mark) {
+    return ModalControl{Utf8FromWide(text), rect, id, mark == ControlMark::CHECKED};
 }
 
 } // namespace layer

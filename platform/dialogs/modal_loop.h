@@ -34,7 +34,9 @@ void PaintWindow(HWND window, const std::function<void(HDC)>& draw);
 constexpr int CAPTION_HEIGHT = 26;
 void DrawCaptionedSurface(HDC dc, const wchar_t* title, int title_right);
 
+// Whether a control of a modal surface shows a check mark.
+enum class ControlMark { PLAIN, CHECKED };
 // The text in UTF-8 and a control for it.
-ModalControl ControlOf(const std::wstring& text, const RECT& rect, int id, bool checked);
+ModalControl ControlOf(const std::wstring& text, const RECT& rect, int id, ControlMark mark);
 
 } // namespace layer

@@ -65,12 +65,15 @@ void SignalHolder(int fd) {
     if (pid > 1 && pid != static_cast<long>(getpid())) kill(static_cast<pid_t>(pid), SIGUSR1);
 }
 
+// Whose folder the lock file is in: our own, or one inside a folder that everyone shares.
+enum class LockFolder { OWN, SHARED };
+
 // The lock file opened in the folder, or -1 when the folder cannot be made or the file cannot be opened.
 // A shared folder (the fallback in the temporary folder) counts only when it is a real folder of ours that
 // no one else may write.
-int OpenLockFile(const std::string& folder, const std::string& name, bool shared_parent) {
+int OpenLockFile(const std::string& folder, const std::string& name, LockFolder kind) {
     if (!MakeFolders(folder)) return -1;
-    if (shared_parent) {
+    if (kind == LockFolder::SHARED) {
         struct stat st;
         if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
             (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
@@ -86,8 +89,8 @@ InstanceLockResult PlatformAcquireInstanceLock(const std::string& name) {
     if (held_fd >= 0 && held_name == name) return INSTANCE_LOCK_HELD;
     // 1. The lock file, in the lock folder or, when that cannot be used, in the fallback folder. Every copy
     // tries the folders in the same order, so two copies meet in the same file.
-    int fd = OpenLockFile(FolderLocked(), name, false);
-    if (fd < 0) fd = OpenLockFile(FallbackLocked(), name, true);
+    int fd = OpenLockFile(FolderLocked(), name, LockFolder::OWN);
+    if (fd < 0) fd = OpenLockFile(FallbackLocked(), name, LockFolder::SHARED);
     if (fd < 0) return INSTANCE_LOCK_NO_FOLDER;
     // 2. Locked, or held by another copy.
     if (const int reason = TryLockExclusive(fd); reason != 0) {

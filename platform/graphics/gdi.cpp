@@ -353,7 +353,12 @@ void Unselect(HGDIOBJ object) {
     if (it != gdi.objects.end() && it->second.selections > 0) --it->second.selections;
 }
 
-BOOL FreeContext(HDC dc, bool window_context) {
+// The two kinds of device context a program frees: a window's (ReleaseDC, EndPaint), whose release shows
+// the screen, and a memory context (DeleteDC).
+enum class ContextKind { MEMORY, WINDOW };
+
+BOOL FreeContext(HDC dc, ContextKind kind) {
+    const bool window_context = kind == ContextKind::WINDOW;
     {
         std::lock_guard<std::mutex> lock(gdi.mutex);
         DeviceContext* d = ContextLocked(dc);
@@ -372,7 +377,7 @@ HDC GetDC(HWND window) {
 }
 
 int ReleaseDC(HWND, HDC dc) {
-    return FreeContext(dc, true) ? 1 : 0;
+    return FreeContext(dc, ContextKind::WINDOW) ? 1 : 0;
 }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
@@ -394,7 +399,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
-    return paint && FreeContext(paint->hdc, true);
+    return paint && FreeContext(paint->hdc, ContextKind::WINDOW);
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
@@ -416,7 +421,8 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
     if (!IsWindow(window)) return FALSE;
-    layer::InvalidateWindowArea(window, rect, erase != FALSE);
+    layer::InvalidateWindowArea(window, rect,
+                                erase != FALSE ? layer::Background::ERASED : layer::Background::KEPT);
     return TRUE;
 }
 
@@ -430,7 +436,7 @@ HDC CreateCompatibleDC(HDC) {
 }
 
 BOOL DeleteDC(HDC dc) {
-    return FreeContext(dc, false);
+    return FreeContext(dc, ContextKind::MEMORY);
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {

@@ -245,7 +245,8 @@ std::vector<ModalControl> PlatformMenuBarButtons(HWND menu_bar) {
         const RECT screen{b.rect.left + r.left, b.rect.top + r.top, b.rect.right + r.left,
                           b.rect.bottom + r.top};
         const std::wstring name = b.text.empty() ? L"image " + std::to_wstring(b.image) : b.text;
-        controls.push_back(layer::ControlOf(name, screen, static_cast<int>(b.command), false));
+        controls.push_back(
+            layer::ControlOf(name, screen, static_cast<int>(b.command), layer::ControlMark::PLAIN));
     }
     return controls;
 }

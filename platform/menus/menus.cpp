@@ -110,7 +110,11 @@ struct Tracking {
     bool done = false;
 };
 
-OpenPopup LayOut(HMENU menu, int left, int top, int bottom_limit, bool top_given, int bottom) {
+// Where a pop-up's top comes from: given (a submenu beside its item), or from its bottom (a menu bar's
+// pop-up rising from the bar).
+enum class PopupTop { FROM_BOTTOM, GIVEN };
+
+OpenPopup LayOut(HMENU menu, int left, int top, int bottom_limit, PopupTop placed, int bottom) {
     OpenPopup p;
     p.menu = menu;
     p.items = ItemsOf(menu);
@@ -122,7 +126,7 @@ OpenPopup LayOut(HMENU menu, int left, int top, int bottom_limit, bool top_given
     width = std::min(layer::SCREEN_WIDTH, width + CHECK_COLUMN + ARROW_COLUMN + 2);
     if (left + width > layer::SCREEN_WIDTH) left = layer::SCREEN_WIDTH - width;
     if (left < 0) left = 0;
-    if (!top_given) top = bottom - height;
+    if (placed == PopupTop::FROM_BOTTOM) top = bottom - height;
     if (top + height > bottom_limit) top = bottom_limit - height;
     if (top < 0) top = 0;
     p.rect = RECT{left, top, left + width, top + height};
@@ -226,10 +230,12 @@ void OnRelease(Tracking& t, int x, int y) {
         if (t.open.size() >= MAX_DEPTH) return;
         p.opened = k;
         const RECT anchor = p.item_rects[static_cast<size_t>(k)];
-        OpenPopup child = LayOut(item.submenu, p.rect.right - 2, anchor.top - 1, t.bottom_limit, true, 0);
+        OpenPopup child =
+            LayOut(item.submenu, p.rect.right - 2, anchor.top - 1, t.bottom_limit, PopupTop::GIVEN, 0);
         if (child.rect.left <
             p.rect.right - 2) { // no room on the right: cover the parent from the right edge
-            child = LayOut(item.submenu, layer::SCREEN_WIDTH, anchor.top - 1, t.bottom_limit, true, 0);
+            child =
+                LayOut(item.submenu, layer::SCREEN_WIDTH, anchor.top - 1, t.bottom_limit, PopupTop::GIVEN, 0);
         }
         t.open.push_back(child);
         return;
@@ -274,7 +280,8 @@ ModalSurface Describe(const Tracking& t) {
             const MenuItem& i = p.items[k];
             if (i.flags & MF_SEPARATOR) continue;
             s.controls.push_back(layer::ControlOf(i.text, p.item_rects[k], static_cast<int>(i.id),
-                                                  (i.flags & MF_CHECKED) != 0));
+                                                  (i.flags & MF_CHECKED) != 0 ? layer::ControlMark::CHECKED
+                                                                              : layer::ControlMark::PLAIN));
         }
     return s;
 }
@@ -291,7 +298,7 @@ UINT TrackMenu(HMENU popup, HWND owner, int left, int bottom) {
     Tracking t;
     t.below = Surface{SCREEN_WIDTH, SCREEN_HEIGHT, ScreenPixels()};
     t.bottom_limit = bottom;
-    t.open.push_back(LayOut(popup, left, 0, bottom, false, bottom));
+    t.open.push_back(LayOut(popup, left, 0, bottom, PopupTop::FROM_BOTTOM, bottom));
     HWND window = CreateModalWindow(L"layer menu", TrackerProc, owner, &t);
     if (!window) return 0;
     t.window = window;

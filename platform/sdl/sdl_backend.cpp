@@ -165,8 +165,8 @@ public:
                 layer::DeliverClose();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) layer::DeliverFocus(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) layer::DeliverFocus(false);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) layer::DeliverFocus(Focus::GAINED);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) layer::DeliverFocus(Focus::LOST);
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) layer::DeliverClose();
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Render();
                 break;

@@ -19,7 +19,7 @@ void DeliverPen(PenAction action, int x, int y);
 void DeliverKey(int virtual_key, bool down);
 // A turn of the wheel (WHEEL_DELTA a notch), to the window keys go to.
 void DeliverWheel(int delta);
-void DeliverFocus(bool gained);
+void DeliverFocus(Focus focus);
 void DeliverClose();
 void DeliverChar(wchar_t c);
 // Wakes every thread waiting in GetMessageW (after the clock moved, say).
@@ -32,7 +32,9 @@ HBRUSH WindowBackground(HWND window);
 // The icon of the window's class (null when it has none).
 HICON WindowIcon(HWND window);
 bool TakeUpdateArea(HWND window, RECT* area, bool* erase);
-void InvalidateWindowArea(HWND window, const RECT* area, bool erase);
+// Whether an invalidated area has its background erased before it is painted.
+enum class Background { KEPT, ERASED };
+void InvalidateWindowArea(HWND window, const RECT* area, Background background);
 
 // Modal surfaces (menus, dialogs, file choosers): while one is up, the stylus and the keys go to it alone.
 void PushModalWindow(HWND window);

@@ -152,7 +152,7 @@ bool Overlap(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-void InvalidateLocked(HWND window, WindowRecord& w, const RECT* area, bool erase) {
+void InvalidateLocked(HWND window, WindowRecord& w, const RECT* area, layer::Background background) {
     const RECT r = area ? *area : Whole(w);
     if (w.has_update) {
         w.update = RECT{std::min(w.update.left, r.left), std::min(w.update.top, r.top),
@@ -161,7 +161,7 @@ void InvalidateLocked(HWND window, WindowRecord& w, const RECT* area, bool erase
         w.update = r;
     }
     w.has_update = true;
-    w.erase = w.erase || erase;
+    w.erase = w.erase || background == layer::Background::ERASED;
     w.paint_pending = true;
     (void)window;
     if (auto q = QueueLocked(w.thread)) q->wake.notify_all();
@@ -172,7 +172,7 @@ void UncoverLocked(const RECT& screen_rect, uintptr_t except) {
     for (auto& entry : wm.windows) {
         WindowRecord& w = entry.second;
         if (entry.first == except || !w.visible || w.destroying || !Overlap(w.rect, screen_rect)) continue;
-        InvalidateLocked(Handle(entry.first), w, nullptr, true);
+        InvalidateLocked(Handle(entry.first), w, nullptr, layer::Background::ERASED);
     }
 }
 
@@ -182,21 +182,25 @@ bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
     return m.message >= first && m.message <= last;
 }
 
+// Whether taking a message removes it from its queue.
+enum class Take { PEEK, REMOVE };
+
 // Takes the next message of the queue: posted and input messages in order, then the quit message, then a
 // WM_PAINT for a window of the thread that waits for painting, then the most overdue timer. A timer taken is
 // rescheduled one period from now; a WM_PAINT taken is not given again until the window is invalidated
 // again (its area stays for BeginPaint).
-bool TakeLocked(DWORD thread, ThreadQueue& q, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+
+bool TakeLocked(DWORD thread, ThreadQueue& q, MSG* out, HWND filter, UINT first, UINT last, Take take) {
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!Matches(*it, filter, first, last)) continue;
         *out = *it;
-        if (remove) q.posted.erase(it);
+        if (take == Take::REMOVE) q.posted.erase(it);
         return true;
     }
     const MSG quit{nullptr, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0, layer::Now(), wm.pen};
     if (q.quit && !filter && Matches(quit, nullptr, first, last)) {
         *out = quit;
-        if (remove) q.quit = false;
+        if (take == Take::REMOVE) q.quit = false;
         return true;
     }
     for (auto& entry : wm.windows) {
@@ -205,7 +209,7 @@ bool TakeLocked(DWORD thread, ThreadQueue& q, MSG* out, HWND filter, UINT first,
         const MSG paint{Handle(entry.first), WM_PAINT, 0, 0, layer::Now(), wm.pen};
         if (!Matches(paint, filter, first, last)) continue;
         *out = paint;
-        if (remove) w.paint_pending = false;
+        if (take == Take::REMOVE) w.paint_pending = false;
         return true;
     }
     const DWORD now = layer::Now();
@@ -218,7 +222,7 @@ bool TakeLocked(DWORD thread, ThreadQueue& q, MSG* out, HWND filter, UINT first,
     }
     if (!best) return false;
     *out = MSG{best->window, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), now, wm.pen};
-    if (remove) best->due = now + best->period;
+    if (take == Take::REMOVE) best->due = now + best->period;
     return true;
 }
 
@@ -422,9 +426,9 @@ bool TakeUpdateArea(HWND window, RECT* area, bool* erase) {
     return true;
 }
 
-void InvalidateWindowArea(HWND window, const RECT* area, bool erase) {
+void InvalidateWindowArea(HWND window, const RECT* area, layer::Background background) {
     std::lock_guard<std::mutex> lock(wm.mutex);
-    if (WindowRecord* w = FindWindowLocked(window)) InvalidateLocked(window, *w, area, erase);
+    if (WindowRecord* w = FindWindowLocked(window)) InvalidateLocked(window, *w, area, background);
 }
 
 void PushModalWindow(HWND window) {
@@ -443,7 +447,8 @@ void PopModalWindow(HWND window) {
     wm.pen_down = false;
 }
 
-void DeliverFocus(bool gained) {
+void DeliverFocus(Focus focus) {
+    const bool gained = focus == Focus::GAINED;
     std::lock_guard<std::mutex> lock(wm.mutex);
     if (!wm.display || !FindWindowLocked(wm.display)) return;
     wm.foreground = gained ? wm.display : nullptr;
@@ -549,7 +554,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
         w.background = background;
         w.icon = icon;
         window = Handle(key);
-        if (w.visible) InvalidateLocked(window, w, nullptr, true);
+        if (w.visible) InvalidateLocked(window, w, nullptr, layer::Background::ERASED);
         if (!parent && !wm.display) wm.display = window, display = true;
     }
     if (display) layer::ActiveBackend().DisplayWindowCreated(window, Utf8FromWide(title));
@@ -629,7 +634,7 @@ BOOL ShowWindow(HWND window, int show_command) {
     const bool was_visible = w->visible;
     w->visible = show_command != SW_HIDE;
     if (w->visible && !w->parent) wm.foreground = Handle(Key(window));
-    if (w->visible && !was_visible) InvalidateLocked(window, *w, nullptr, true);
+    if (w->visible && !was_visible) InvalidateLocked(window, *w, nullptr, layer::Background::ERASED);
     if (!w->visible && was_visible) UncoverLocked(w->rect, Key(window));
     return was_visible ? TRUE : FALSE;
 }
@@ -659,7 +664,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
     const RECT old = w->rect;
     w->rect = RECT{x, y, x + width, y + height};
     if (repaint && w->visible) {
-        InvalidateLocked(window, *w, nullptr, true);
+        InvalidateLocked(window, *w, nullptr, layer::Background::ERASED);
         UncoverLocked(old, Key(window));
     }
     return TRUE;
@@ -728,7 +733,8 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last) {
     for (;;) {
         if (pumps) backend.Pump();
         std::unique_lock<std::mutex> lock(wm.mutex);
-        if (TakeLocked(thread, *q, msg, window, first, last, true)) return msg->message == WM_QUIT ? 0 : 1;
+        if (TakeLocked(thread, *q, msg, window, first, last, Take::REMOVE))
+            return msg->message == WM_QUIT ? 0 : 1;
         DWORD wait = UntilNextTimerLocked(*q, window, first, last);
         if (wait != INFINITE && wait > 0 && backend.VirtualClock()) {
             // Nothing else to do before the next tick: let the virtual clock run to it.
@@ -751,7 +757,10 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
     layer::Backend& backend = layer::ActiveBackend();
     if (backend.PumpsOnThisThread()) backend.Pump();
     std::lock_guard<std::mutex> lock(wm.mutex);
-    return TakeLocked(thread, *q, msg, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    return TakeLocked(thread, *q, msg, window, first, last,
+                      (remove & PM_REMOVE) != 0 ? Take::REMOVE : Take::PEEK)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL TranslateMessage(const MSG*) {
@@ -821,6 +830,6 @@ void PlatformInjectWheel(int delta) {
 void PlatformInjectText(const std::wstring& text) {
     for (wchar_t c : text) layer::DeliverChar(c);
 }
-void PlatformInjectFocus(bool gained) {
-    layer::DeliverFocus(gained);
+void PlatformInjectFocus(Focus focus) {
+    layer::DeliverFocus(focus);
 }

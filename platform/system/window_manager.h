@@ -139,6 +139,8 @@ void PlatformInjectKey(int virtual_key, bool down);
 void PlatformInjectWheel(int delta);
 // Typed characters, one WM_CHAR each, to the same window keys go to.
 void PlatformInjectText(const std::wstring& text);
+// The program's window losing or gaining the focus.
+enum class Focus { LOST, GAINED };
 // Focus loss makes no window the foreground window and posts WM_KILLFOCUS; gain restores the display window
 // and posts WM_SETFOCUS.
-void PlatformInjectFocus(bool gained);
+void PlatformInjectFocus(Focus focus);

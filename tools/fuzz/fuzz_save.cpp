@@ -50,8 +50,8 @@ void WriteSeed(const char* path) {
                  0, 0, 0);
     AddCondition(&mission.mission_events, 400, 400, 0, TRIGGER_ANYMOVETO, ACTION_SPAWN, nullptr, 0, TANK, 720,
                  260, SPAWN_ENEMY, ATTACK_MODE_ATTACKING);
-    QueuePush(flow.script_queue, QUEUE_SCRIPT, "\\main\\cutscene\\next.txt", false);
-    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, "\\main\\cutscene\\next.txt", QueueEnd::BACK);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
     mission.fog_grid[3][4] = FOG_EXPLORED;
     uint16_t thumbnail[THUMBNAIL_PIXELS] = {};
     std::vector<uint8_t> bytes;

@@ -41,6 +41,7 @@
 #include "game/world/tests/world_hash.h"
 #include "game/world/view/interface_panel.h"
 #include "game/world/view/selection.h"
+#include "tests/sanitized_build.h"
 #include "tests/shipped_missions.h"
 #include "tests/temp_folder.h"
 
@@ -48,19 +49,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define CLEAN_START_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(CLEAN_START_SANITIZED)
-// The sanitizers' build plays a tenth: the first waves and fights.
-constexpr int FRAMES = 300;
-constexpr int LEAD_FRAMES = 150;
-#else
-constexpr int FRAMES = 3000;
-constexpr int LEAD_FRAMES = 900; // the mission played before: the enemy's timers and a wave run
-#endif
+// The frames played, and before them the mission's lead (its enemy's timers and a wave run); the sanitizers'
+// build plays a tenth: the first waves and fights.
+constexpr int FRAMES = SANITIZED_BUILD ? 300 : 3000;
+constexpr int LEAD_FRAMES = SANITIZED_BUILD ? 150 : 900;
 constexpr uint32_t SEED = 5;
 
 // Points of the screens the cases tap.

@@ -46,6 +46,7 @@
 #include "game/world/view/panel_input.h"
 #include "game/world/view/selection.h"
 #include "tests/game_driver.h"
+#include "tests/sanitized_build.h"
 #include "tests/screen_png.h"
 #include "tests/shipped_missions.h"
 
@@ -53,16 +54,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SAVE_PLAY_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(SAVE_PLAY_SANITIZED)
-constexpr int PLAY_MINUTES = 1; // the sanitizers' build plays each mission for a minute
-#else
-constexpr int PLAY_MINUTES = 4;
-#endif
+constexpr int PLAY_MINUTES = SANITIZED_BUILD ? 1 : 4; // the sanitizers' build plays each mission a minute
 constexpr int FRAMES_PER_MINUTE = 60000 / GAME_TICK_MS;
 constexpr int SAVE_EVERY = 300; // frames
 constexpr int REPLAY = 150;     // frames played on from each save, by both runs

@@ -457,7 +457,7 @@ TEST_F(TessarinProgramTest, AMissingEpisodeLibraryEndsTheRunWithItsBoxAtNewGame)
         ASSERT_TRUE(ended_);
         EXPECT_NE(end_code_, 0);
         char text[LIBRARY_MESSAGE_SIZE];
-        FormatLibraryMessage("\\episode1.blb", false, text, sizeof text); // nothing was saved yet
+        FormatLibraryMessage("\\episode1.blb", AutoSlot::NOT_SAVED, text, sizeof text); // none saved yet
         const auto boxes = PlatformMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << LastBox();
         // There but unreadable (an empty file is no library either), it says it is damaged.
@@ -497,7 +497,7 @@ TEST_F(TessarinProgramTest, TheBoxesOfTheCampaignTellWhatHappened) {
     ASSERT_TRUE(ended_);
     EXPECT_NE(end_code_, 0);
     char text[LIBRARY_MESSAGE_SIZE];
-    FormatLibraryMessage("\\episode2.blb", true, text, sizeof text);
+    FormatLibraryMessage("\\episode2.blb", AutoSlot::GAME_SAVED, text, sizeof text);
     EXPECT_EQ(LastBox(), std::string("Library not found|") + text);
     EXPECT_NE(std::string(text).find("Your game has been saved in the AUTO savegame-slot."),
               std::string::npos);
@@ -561,14 +561,14 @@ TEST_F(TessarinProgramTest, FocusLossStopsTheFlowAndTheMissionClock) {
     const uint64_t picture = HashBackBuffer(*main_screen);
     const int frames = PlatformDisplayState().frames_shown;
     // 1. Away for a minute: nothing runs, the display is suspended.
-    PlatformInjectFocus(false);
+    PlatformInjectFocus(Focus::LOST);
     Ticks(2000);
     EXPECT_TRUE(PlatformDisplayState().suspended);
     EXPECT_EQ(PlatformDisplayState().frames_shown, frames);
     EXPECT_EQ(HashBackBuffer(*main_screen), picture);
     EXPECT_EQ(flow.game_state, STATE_PLAYING);
     // 2. Back: play goes on, and the mission clock has not counted the time away.
-    PlatformInjectFocus(true);
+    PlatformInjectFocus(Focus::GAINED);
     Ticks(2);
     EXPECT_FALSE(PlatformDisplayState().suspended);
     EXPECT_GT(PlatformDisplayState().frames_shown, frames);

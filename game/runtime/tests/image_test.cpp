@@ -59,14 +59,14 @@ TEST_F(ImageTest, HeaderGeometryFollowsTheFlags) {
     FrameBytes end{{INDEX_END}, {0}};
     WriteFile(Name("a.bbp"), Picture(h, {end, end, end}));
     Image a;
-    ASSERT_TRUE(a.Load(Name("a.bbp").c_str(), false));
+    ASSERT_TRUE(a.Load(Name("a.bbp").c_str(), ImageCopy::SHARED));
     EXPECT_EQ(a.frame_width, 32);
     EXPECT_EQ(a.frame_height, 32);
     EXPECT_EQ(a.frames_held, 3);
     h.eight_directions = 1;
     WriteFile(Name("b.bbp"), Picture(h, std::vector<FrameBytes>(24, end)));
     Image b;
-    ASSERT_TRUE(b.Load(Name("b.bbp").c_str(), false));
+    ASSERT_TRUE(b.Load(Name("b.bbp").c_str(), ImageCopy::SHARED));
     EXPECT_EQ(b.frame_height, 4);
     EXPECT_EQ(b.frames_held, 24);
     EXPECT_EQ(b.eight_directions, 1);
@@ -79,11 +79,11 @@ TEST_F(ImageTest, HeaderGeometryFollowsTheFlags) {
 TEST_F(ImageTest, SharedLoadsDecodeOnceAndOutliveEachOther) {
     WriteFile(Name("p.bbp"), Paletted4x3());
     std::unique_ptr<Image> first(new Image);
-    ASSERT_TRUE(first->Load(Name("p.bbp").c_str(), false));
+    ASSERT_TRUE(first->Load(Name("p.bbp").c_str(), ImageCopy::SHARED));
     // The file can go: the second load comes from the cache.
     std::remove(HostPath(Name("p.bbp")).c_str());
     Image second;
-    ASSERT_TRUE(second.Load(Name("p.bbp").c_str(), false));
+    ASSERT_TRUE(second.Load(Name("p.bbp").c_str(), ImageCopy::SHARED));
     EXPECT_EQ(second.palette, first->palette);
     EXPECT_EQ(second.frames, first->frames);
     EXPECT_EQ(first->owns_data, 0);
@@ -93,12 +93,12 @@ TEST_F(ImageTest, SharedLoadsDecodeOnceAndOutliveEachOther) {
     // An image that was showing a later frame starts the cached picture at its first, as a decoded one.
     second.SetFrame(2);
     second.tick_count = 5;
-    ASSERT_TRUE(second.Load(Name("p.bbp").c_str(), false));
+    ASSERT_TRUE(second.Load(Name("p.bbp").c_str(), ImageCopy::SHARED));
     EXPECT_EQ(second.GetFrame(), 0);
     EXPECT_EQ(second.tick_count, 0);
     // A private load of a cached name takes the shared copy.
     Image third;
-    ASSERT_TRUE(third.Load(Name("p.bbp").c_str(), true));
+    ASSERT_TRUE(third.Load(Name("p.bbp").c_str(), ImageCopy::PRIVATE));
     EXPECT_EQ(third.frames, second.frames);
     EXPECT_EQ(third.owns_data, 0);
 }
@@ -109,7 +109,7 @@ TEST_F(ImageTest, PrivateLoadsOwnExactlyWhatTheyDecoded) {
     h.alpha = 1;
     WriteFile(Name("p.bbp"), Picture(h, std::vector<FrameBytes>(16, FrameBytes{{1, INDEX_END}, {255, 0}})));
     Image image;
-    ASSERT_TRUE(image.Load(Name("p.bbp").c_str(), true));
+    ASSERT_TRUE(image.Load(Name("p.bbp").c_str(), ImageCopy::PRIVATE));
     EXPECT_EQ(image.owns_data, 1);
     EXPECT_EQ(image.frames_held, 16);
     EXPECT_EQ(image.frames[0].alpha[0], 0); // stored inverted
@@ -123,7 +123,7 @@ TEST_F(ImageTest, PrivateLoadsOwnExactlyWhatTheyDecoded) {
     image.Release();
     // Private pictures are not cached: a second load decodes again.
     Image again;
-    ASSERT_TRUE(again.Load(Name("p.bbp").c_str(), true));
+    ASSERT_TRUE(again.Load(Name("p.bbp").c_str(), ImageCopy::PRIVATE));
     EXPECT_EQ(again.owns_data, 1);
 }
 
@@ -156,12 +156,12 @@ TEST_F(ImageTest, DamagedPicturesLeaveAnEmptyImage) {
         const std::string name = Name(std::to_string(n++));
         WriteFile(name, c.bytes);
         Image image;
-        EXPECT_FALSE(image.Load(name.c_str(), false));
+        EXPECT_FALSE(image.Load(name.c_str(), ImageCopy::SHARED));
         EXPECT_EQ(image.FrameAt(0), nullptr);
         image.Draw();
         EXPECT_EQ(Changed(0), 0);
         // Nothing was cached.
-        EXPECT_FALSE(image.Load(name.c_str(), false));
+        EXPECT_FALSE(image.Load(name.c_str(), ImageCopy::SHARED));
     }
 }
 
@@ -184,7 +184,7 @@ TEST_F(ImageTest, AnimationCyclesThroughTheLoopRange) {
 TEST_F(ImageTest, PalettedDrawingClipsInclusiveLeftTopExclusiveRightBottom) {
     WriteFile(Name("p.bbp"), Paletted4x3());
     Image image;
-    ASSERT_TRUE(image.Load(Name("p.bbp").c_str(), false));
+    ASSERT_TRUE(image.Load(Name("p.bbp").c_str(), ImageCopy::SHARED));
     image.SetPosition(10, 20);
     image.SetClip(11, 21, 2, 1);
     image.Draw();
@@ -214,7 +214,7 @@ TEST_F(ImageTest, ColourKeyAndOpacity) {
     h.color_key = 1;
     WriteFile(Name("k.bbp"), Picture(h, {FrameBytes{{1, 2}, {}}}));
     Image image;
-    ASSERT_TRUE(image.Load(Name("k.bbp").c_str(), false));
+    ASSERT_TRUE(image.Load(Name("k.bbp").c_str(), ImageCopy::SHARED));
     Fill(0x1234);
     image.Draw();
     EXPECT_EQ(At(0, 0), 0x1234);
@@ -235,7 +235,7 @@ TEST_F(ImageTest, ColourKeyAndOpacity) {
     h.palette[2] = 0;
     WriteFile(Name("black.bbp"), Picture(h, {FrameBytes{{2, 2}, {}}}));
     Image black;
-    ASSERT_TRUE(black.Load(Name("black.bbp").c_str(), false));
+    ASSERT_TRUE(black.Load(Name("black.bbp").c_str(), ImageCopy::SHARED));
     black.SetOpacity(20);
     Fill(0xFFFF);
     black.Draw();
@@ -246,11 +246,11 @@ TEST_F(ImageTest, ColourKeyAndOpacity) {
 TEST_F(ImageTest, RawPixelsWinOverFramesAndIgnoreOpacity) {
     WriteFile(Name("p.bbp"), Paletted4x3());
     Image image;
-    ASSERT_TRUE(image.Load(Name("p.bbp").c_str(), false));
+    ASSERT_TRUE(image.Load(Name("p.bbp").c_str(), ImageCopy::SHARED));
     uint16_t* raw = new uint16_t[6]{1, 2, COLOR_KEY, 4, 5, 6};
     image.AttachPixels(raw);
     image.SetSize(3, 2);
-    image.SetColorKey(true);
+    image.SetColorKey(ColorKey::ON);
     image.SetOpacity(10);
     Fill(0x0F0F);
     image.Draw();
@@ -275,7 +275,7 @@ TEST_F(ImageTest, AlphaRunsSkipBlendAndStayStrictlyInsideTheClip) {
     const FrameBytes frame{{1, 1, 2, 2, 3, INDEX_END, 7}, {255, 0, 127, 0, 255, 0, 255}};
     WriteFile(Name("a.bbp"), Picture(h, {frame}));
     Image image;
-    ASSERT_TRUE(image.Load(Name("a.bbp").c_str(), false));
+    ASSERT_TRUE(image.Load(Name("a.bbp").c_str(), ImageCopy::SHARED));
     EXPECT_EQ(image.frame_height, 3);
     // With the clip at the origin, column 0 and row 0 are never drawn.
     Fill(0xFFFF);
@@ -315,7 +315,7 @@ TEST_F(ImageTest, TranslucentSumsWrapPast255) {
     h.palette[1] = 0xFFFF; // 248, 252, 248
     WriteFile(Name("w.bbp"), Picture(h, {FrameBytes{{1, INDEX_END}, {127, 0}}}));
     Image image;
-    ASSERT_TRUE(image.Load(Name("w.bbp").c_str(), false));
+    ASSERT_TRUE(image.Load(Name("w.bbp").c_str(), ImageCopy::SHARED));
     image.SetPosition(1, 1);
     Fill(0xFFFF);
     image.Draw();

@@ -169,7 +169,7 @@ void FlowTick() {
         break;
     case STATE_LOADING:
         // A mission that fails to load has already led the queue back to the title menu.
-        LoadMission(flow.mission_folder, true);
+        LoadMission(flow.mission_folder, MissionRead::WHOLE);
         flow.game_state = STATE_NEXT;
         break;
     case STATE_NEXT:
@@ -191,10 +191,10 @@ void StartScriptQueue() {
     static ScriptQueue queue = {nullptr};
     QueueClear(&queue);
     flow.script_queue = &queue;
-    QueuePush(&queue, QUEUE_SCRIPT, TITLE_SCRIPT, false);
-    if (run.settings.showintro) QueuePush(&queue, QUEUE_SCRIPT, INTRO_SCRIPT, false);
-    QueuePush(&queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-    QueuePush(&queue, QUEUE_MENU, nullptr, false);
+    QueuePush(&queue, QUEUE_SCRIPT, TITLE_SCRIPT, QueueEnd::BACK);
+    if (run.settings.showintro) QueuePush(&queue, QUEUE_SCRIPT, INTRO_SCRIPT, QueueEnd::BACK);
+    QueuePush(&queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, QueueEnd::BACK);
+    QueuePush(&queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
     flow.game_state = STATE_NEXT;
 }
 

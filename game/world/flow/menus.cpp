@@ -205,7 +205,7 @@ void TitleTap(int x, int y) {
     switch (row >= 0 && row <= 9 ? TITLE_ROWS[row] : NO_BUTTON) {
     case BUTTON_NEW:
         QueueClear(flow.script_queue);
-        QueuePush(flow.script_queue, QUEUE_EPISODE, "0", false);
+        QueuePush(flow.script_queue, QUEUE_EPISODE, "0", QueueEnd::BACK);
         flow.game_state = STATE_NEXT;
         break;
     case BUTTON_LOAD:
@@ -216,17 +216,17 @@ void TitleTap(int x, int y) {
         break;
     case BUTTON_CREDITS:
         QueueClear(flow.script_queue);
-        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
-        QueuePush(flow.script_queue, QUEUE_SCRIPT, CREDITS_SCRIPT, false);
-        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-        QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, QueueEnd::BACK);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, CREDITS_SCRIPT, QueueEnd::BACK);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, QueueEnd::BACK);
+        QueuePush(flow.script_queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
         flow.game_state = STATE_NEXT;
         break;
     case BUTTON_QUIT:
         run.settings.hibernate = 0;
         SaveSettings();
         QueueClear(flow.script_queue);
-        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, QueueEnd::BACK);
         flow.game_state = STATE_NEXT;
         break;
     default:
@@ -251,9 +251,9 @@ void IngameTap(int x, int y) {
         break;
     case BUTTON_RESTART:
         std::snprintf(menus.restart_folder, sizeof menus.restart_folder, "%s", flow.mission_folder);
-        QueuePush(flow.script_queue, QUEUE_MISSION, menus.restart_folder, true);
-        QueuePush(flow.script_queue, QUEUE_BRIEFING, menus.restart_folder, true);
-        QueuePush(flow.script_queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, true);
+        QueuePush(flow.script_queue, QUEUE_MISSION, menus.restart_folder, QueueEnd::FRONT);
+        QueuePush(flow.script_queue, QUEUE_BRIEFING, menus.restart_folder, QueueEnd::FRONT);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, QueueEnd::FRONT);
         flow.game_state = STATE_NEXT;
         break;
     case BUTTON_HIBERNATE:
@@ -268,8 +268,8 @@ void IngameTap(int x, int y) {
         break;
     case BUTTON_QUITMAIN:
         QueueClear(flow.script_queue);
-        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-        QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, QueueEnd::BACK);
+        QueuePush(flow.script_queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
         flow.menu_page = MENU_BUTTONS;
         flow.game_state = STATE_NEXT;
         break;
@@ -279,7 +279,7 @@ void IngameTap(int x, int y) {
 }
 
 void LoadButton(Image& image, const char* name) {
-    image.Load(name, false);
+    image.Load(name, ImageCopy::SHARED);
 }
 
 } // namespace
@@ -337,7 +337,7 @@ void LoadMenuImages() {
             for (int i = 0; i < SLOT_THUMBNAIL_PIXELS; ++i) pixels[i] = COLOR_KEY;
             thumbnail_image.SetSize(SLOT_THUMBNAIL_WIDTH, SLOT_THUMBNAIL_HEIGHT);
             thumbnail_image.AttachPixels(pixels);
-            thumbnail_image.SetColorKey(true);
+            thumbnail_image.SetColorKey(ColorKey::ON);
         }
     }
     // A level other than 0-2 shows as "off": the gamma it leaves is 1.0.

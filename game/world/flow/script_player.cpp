@@ -28,7 +28,7 @@ struct Compiler {
     Tokenizer* t;
     const char* file;
     bool refused;
-    bool volatile_images;
+    ImageCopy images; // PRIVATE for a script marked ISVOLATILE
     bool has_script;
 
     bool Refuse(const char* reason) {
@@ -135,7 +135,7 @@ bool Compiler::Items(const char* end_word, int kind) {
             delete script.script_images[i];
             script.script_images[i] = new (std::nothrow) Image;
             if (!script.script_images[i]) return Refuse("no memory for an image");
-            if (!script.script_images[i]->Load(value, volatile_images)) return Refuse("damaged image");
+            if (!script.script_images[i]->Load(value, images)) return Refuse("damaged image");
         } else if (run.settings.effects) {
             if (script.script_sounds[i] >= 0) FreeSample(script.script_sounds[i]);
             script.script_sounds[i] = static_cast<int8_t>(LoadSample(value));
@@ -267,14 +267,14 @@ bool CompileScript(const char* file_name) {
     LoadedFile file = LoadFile(file_name);
     Tokenizer t(file.data, file.size);
     FreeFile(file);
-    Compiler c{&t, file_name, false, false, false};
+    Compiler c{&t, file_name, false, ImageCopy::SHARED, false};
     if (!t.Ok()) c.Refuse("no memory for the script");
     // 3. The top level.
     while (!c.refused) {
         const char* word = t.Next();
         if (!word || std::strcmp(word, "END") == 0) break;
         if (std::strcmp(word, "ISVOLATILE") == 0)
-            c.volatile_images = true;
+            c.images = ImageCopy::PRIVATE;
         else if (std::strcmp(word, "SETTINGSBEGIN") == 0)
             c.Settings();
         else if (std::strcmp(word, "TEXTBEGIN") == 0)

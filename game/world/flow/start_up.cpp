@@ -52,13 +52,13 @@ bool HasDotPart(const std::string& path) {
 void QueueCustomMission(const char* folder) {
     ScriptQueue* queue = flow.script_queue;
     QueueClear(queue);
-    QueuePush(queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, false);
-    QueuePush(queue, QUEUE_BRIEFING, folder, false);
-    QueuePush(queue, QUEUE_SCRIPT, BRIEFING_OUT_SCRIPT, false);
-    QueuePush(queue, QUEUE_MISSION, folder, false);
-    QueuePush(queue, QUEUE_END_MISSION, folder, false);
-    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-    QueuePush(queue, QUEUE_MENU, nullptr, false);
+    QueuePush(queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, QueueEnd::BACK);
+    QueuePush(queue, QUEUE_BRIEFING, folder, QueueEnd::BACK);
+    QueuePush(queue, QUEUE_SCRIPT, BRIEFING_OUT_SCRIPT, QueueEnd::BACK);
+    QueuePush(queue, QUEUE_MISSION, folder, QueueEnd::BACK);
+    QueuePush(queue, QUEUE_END_MISSION, folder, QueueEnd::BACK);
+    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, QueueEnd::BACK);
+    QueuePush(queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
     flow.game_state = STATE_NEXT;
 }
 

@@ -108,23 +108,23 @@ bool LoadSequence(const char* file_name) {
     return clean;
 }
 
-void FormatLibraryMessage(const char* library, bool game_saved, char* out, int size) {
+void FormatLibraryMessage(const char* library, AutoSlot saved, char* out, int size) {
     if (!out || size <= 0) return;
     std::snprintf(out, static_cast<size_t>(size), "%s%s\n\nFile missing: '%s'",
                   "The library containing your next mission can't be found. Make sure you have installed it.",
-                  game_saved
+                  saved == AutoSlot::GAME_SAVED
                       ? " Your game has been saved in the AUTO savegame-slot. Install the library, then "
                         "load your saved game."
                       : "",
                   library ? library : "");
 }
 
-void ShowLibraryBox(const char* library, LibraryOpening how, bool game_saved) {
+void ShowLibraryBox(const char* library, LibraryOpening how, AutoSlot saved) {
     char text[LIBRARY_MESSAGE_SIZE];
     if (how == LIBRARY_UNREADABLE)
         std::snprintf(text, sizeof text, "Could not read the library\n'%s'", library ? library : "");
     else
-        FormatLibraryMessage(library, game_saved, text, sizeof text);
+        FormatLibraryMessage(library, saved, text, sizeof text);
     wchar_t* wide = ToWide(text);
     MessageBoxW(nullptr, wide ? wide : L"",
                 how == LIBRARY_UNREADABLE ? L"File damaged" : L"Library not found",
@@ -153,8 +153,8 @@ int StartEpisode(int n) {
         run.current_episode = 0;
         ReloadFirstSequence();
         QueueClear(queue);
-        QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-        QueuePush(queue, QUEUE_MENU, nullptr, false);
+        QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, QueueEnd::BACK);
+        QueuePush(queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
         return EPISODE_CAMPAIGN_OVER;
     }
     run.current_episode = n;
@@ -164,7 +164,7 @@ int StartEpisode(int n) {
     if (!e.present) e.present = OpenLibrary(e.library, &how) ? 1 : 0;
     // 3. Still missing or damaged: the box (the only one), and nothing of the episode is queued.
     if (!e.present) {
-        ShowLibraryBox(e.library, how, run.auto_slot_current);
+        ShowLibraryBox(e.library, how, AutoSlotOf(run.auto_slot_current));
         run.current_episode = 0;
         ReloadFirstSequence();
         QueueClear(queue);
@@ -174,24 +174,24 @@ int StartEpisode(int n) {
     // 4. The whole episode: out of the main menu, each entry, then the next episode and the way back.
     LoadSequence(e.sequence);
     QueueClear(queue);
-    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, false);
+    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_OUT_SCRIPT, QueueEnd::BACK);
     for (int i = 0; i < run.sequence_count; ++i) {
         const char* name = run.sequence_entries[i].name;
         if (!run.sequence_entries[i].is_map) {
-            QueuePush(queue, QUEUE_SCRIPT, name, false);
+            QueuePush(queue, QUEUE_SCRIPT, name, QueueEnd::BACK);
             continue;
         }
-        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, false);
-        QueuePush(queue, QUEUE_BRIEFING, name, false);
-        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_OUT_SCRIPT, false);
-        QueuePush(queue, QUEUE_MISSION, name, false);
-        QueuePush(queue, QUEUE_END_MISSION, name, false);
+        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_IN_SCRIPT, QueueEnd::BACK);
+        QueuePush(queue, QUEUE_BRIEFING, name, QueueEnd::BACK);
+        QueuePush(queue, QUEUE_SCRIPT, BRIEFING_OUT_SCRIPT, QueueEnd::BACK);
+        QueuePush(queue, QUEUE_MISSION, name, QueueEnd::BACK);
+        QueuePush(queue, QUEUE_END_MISSION, name, QueueEnd::BACK);
     }
     assert(n + 1 <= MAX_EPISODES);
     std::snprintf(run.episode_number_text, sizeof run.episode_number_text, "%u",
                   static_cast<unsigned short>(n + 1));
-    QueuePush(queue, QUEUE_EPISODE, run.episode_number_text, false);
-    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, false);
-    QueuePush(queue, QUEUE_MENU, nullptr, false);
+    QueuePush(queue, QUEUE_EPISODE, run.episode_number_text, QueueEnd::BACK);
+    QueuePush(queue, QUEUE_SCRIPT, MAIN_MENU_IN_SCRIPT, QueueEnd::BACK);
+    QueuePush(queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
     return EPISODE_STARTED;
 }

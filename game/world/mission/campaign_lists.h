@@ -30,12 +30,17 @@ enum EpisodeStart {
 // shows its box (ShowLibraryBox). The queue's texts point at literals, sequence_entries and
 // episode_number_text, which stay until the next episode step. A number below 0 counts as past the end.
 int StartEpisode(int n);
+// Whether the AUTO slot holds the game that came this far (auto_slot_current), for the box to tell of it.
+enum class AutoSlot { NOT_SAVED, GAME_SAVED };
+inline AutoSlot AutoSlotOf(bool auto_slot_current) {
+    return auto_slot_current ? AutoSlot::GAME_SAVED : AutoSlot::NOT_SAVED;
+}
 // The text of the "Library not found" box for a library name, bounded to `size`. It tells of the game saved
-// in the AUTO slot only when `game_saved` (the slot holds the game that came this far, auto_slot_current).
-void FormatLibraryMessage(const char* library, bool game_saved, char* out, int size);
+// in the AUTO slot only when `saved` is GAME_SAVED.
+void FormatLibraryMessage(const char* library, AutoSlot saved, char* out, int size);
 // The box of an episode library that does not open: "Library not found" (FormatLibraryMessage) when it is
 // not there, "File damaged" with "Could not read the library\n'<name>'" when it is there but cannot be read.
-void ShowLibraryBox(const char* library, LibraryOpening how, bool game_saved);
+void ShowLibraryBox(const char* library, LibraryOpening how, AutoSlot saved);
 // Tries again every episode library that is not open (as starting its episode does); the first that still
 // does not open, with how it failed in *how, or null when every one is open.
 const Episode* RetryEpisodeLibraries(LibraryOpening* how);

@@ -549,12 +549,12 @@ bool AddEntity(const MissionEntity& e) {
     return true;
 }
 
-std::unique_ptr<MissionPlan> ReadPlan(const char* file_name, bool briefing_only) {
+std::unique_ptr<MissionPlan> ReadPlan(const char* file_name, MissionRead read) {
     LoadedFile file = LoadFile(file_name);
     std::unique_ptr<MissionPlan> plan(new (std::nothrow) MissionPlan);
     char error[MISSION_ERROR_SIZE];
-    const bool ok = plan && ParseMissionText(file.data, file.size, file_name, plan.get(), error, sizeof error,
-                                             briefing_only);
+    const bool ok =
+        plan && ParseMissionText(file.data, file.size, file_name, plan.get(), error, sizeof error, read);
     FreeFile(file);
     if (ok) return plan;
     if (plan && plan->cut_line > 0) {
@@ -583,7 +583,7 @@ std::unique_ptr<MissionPlan> ReadPlan(const char* file_name, bool briefing_only)
 } // namespace
 
 bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, MissionPlan* plan, char* error,
-                      size_t error_size, bool briefing_only) {
+                      size_t error_size, MissionRead read) {
     assert(plan);
     if (error && error_size) error[0] = '\0';
     plan->text.reset(new (std::nothrow) Tokenizer(data, size));
@@ -591,7 +591,8 @@ bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, M
         if (error && error_size) std::snprintf(error, error_size, "Not enough memory for '%s'", file_name);
         return false;
     }
-    MissionParser parser(*plan->text, *plan, file_name, error, error_size, briefing_only);
+    MissionParser parser(*plan->text, *plan, file_name, error, error_size,
+                         read == MissionRead::BRIEFING_ONLY);
     return parser.Parse();
 }
 
@@ -628,7 +629,7 @@ bool ApplyMissionPlan(MissionPlan& plan) {
 
 bool ParseMissionFile(const char* file_name) {
     full_plan.reset();
-    full_plan = ReadPlan(file_name, false);
+    full_plan = ReadPlan(file_name, MissionRead::WHOLE);
     if (!full_plan) return false;
     if (ApplyMissionPlan(*full_plan)) return true;
     ShowMissionBox("Not enough memory for the mission", L"Error");
@@ -638,7 +639,7 @@ bool ParseMissionFile(const char* file_name) {
 bool ParseMissionBriefing(const char* file_name) {
     flow.mission_name = flow.mission_briefing = nullptr;
     briefing_plan.reset();
-    briefing_plan = ReadPlan(file_name, true);
+    briefing_plan = ReadPlan(file_name, MissionRead::BRIEFING_ONLY);
     if (!briefing_plan) return false;
     ApplyMusic(*briefing_plan);
     flow.mission_name = briefing_plan->name;

@@ -94,12 +94,16 @@ struct MissionPlan {
     int cut_line = 0;     // the line of the section the text ends inside: a damaged file
 };
 
-// Reads the text of a mission file called `file_name` (for the messages); with `briefing_only` only the
-// MISSIONBEGIN and TECHLISTBEGIN sections, as a saved game needs (the others are skipped, though a text that
-// ends inside one is still damaged). False, with `error` holding the message and the file and line, for an
-// entity block naming a type that is not listed and for a text that ends inside a section (plan->cut_line).
+// How much of a mission file is read: all of it, or only its briefing part (the MISSIONBEGIN and
+// TECHLISTBEGIN sections) where a save file supplies the rest.
+enum class MissionRead { BRIEFING_ONLY, WHOLE };
+
+// Reads the text of a mission file called `file_name` (for the messages), as much of it as `read` says
+// (BRIEFING_ONLY skips the other sections, though a text that ends inside one is still damaged). False,
+// with `error` holding the message and the file and line, for an entity block naming a type that is not
+// listed and for a text that ends inside a section (plan->cut_line).
 bool ParseMissionText(const uint8_t* data, size_t size, const char* file_name, MissionPlan* plan, char* error,
-                      size_t error_size, bool briefing_only = false);
+                      size_t error_size, MissionRead read = MissionRead::WHOLE);
 
 // Applies a plan to the world after the mission reset: the AI's settings, camera, music, technology,
 // resources, entities with their conditions, and events. False when memory ran out part way (the caller

@@ -98,8 +98,8 @@ bool Abandon() {
     ResetMissionState();
     if (main_screen) main_screen->SetViewport(0, SCREEN_HEIGHT);
     QueueClear(flow.script_queue);
-    QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
-    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, QueueEnd::BACK);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
     flow.menu_page = MENU_BUTTONS;
     flow.game_state = STATE_NEXT;
     return false;
@@ -127,14 +127,14 @@ void SetMissionBufferAllocator(MissionBufferAllocator allocator) {
     allocate_pixels = allocator ? allocator : HeapPixels;
 }
 
-bool LoadMission(const char* folder, bool full) {
+bool LoadMission(const char* folder, MissionRead read) {
     // 1. Nothing runs while the mission loads.
     flow.game_state = STATE_IDLE;
     StopMusic();
     // 2. The loading background.
     {
         Image background;
-        background.Load(LOADING_BACKGROUND, false);
+        background.Load(LOADING_BACKGROUND, ImageCopy::SHARED);
         background.Draw();
     }
     // 3. The four file names.
@@ -167,7 +167,8 @@ bool LoadMission(const char* folder, bool full) {
     texture_pixels = nullptr;
     BuildMinimap();
     // 12. The mission file.
-    if (!(full ? ParseMissionFile(data_name) : ParseMissionBriefing(data_name))) return Abandon();
+    if (!(read == MissionRead::WHOLE ? ParseMissionFile(data_name) : ParseMissionBriefing(data_name)))
+        return Abandon();
     // 13. The view, the defend point, the message line and the clock start afresh.
     if (main_screen) main_screen->SetViewport(0, SCREEN_HEIGHT);
     ClearDefendPoint();

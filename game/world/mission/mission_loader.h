@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/world/mission/mission_file.h" // MissionRead
+
 constexpr size_t OCCUPANCY_PICTURE_PIXELS = 64 * 64;
 constexpr size_t TEXTURE_PICTURE_PIXELS = 512 * 512;
 constexpr int MEMORY_ATTEMPTS = 5; // the fifth failed attempt gives up
@@ -15,12 +17,12 @@ constexpr uint32_t MEMORY_RETRY_MS = 2000;
 extern const char LOADING_BACKGROUND[]; // "\main\menu\main.back.bbp"
 extern const char OUT_OF_MEMORY_TEXT[];
 
-// Loads the mission in `folder` (a name below the program's folder, "\main\missions\mission1"); with `full`
-// clear, only the mission file's briefing part is read, because a save file supplies the rest. True when the
+// Loads the mission in `folder` (a name below the program's folder, "\main\missions\mission1"), its
+// mission file read as `read` says. True when the
 // mission stands. False after a message box: the mission state is reset and the script queue leads back to
 // the title menu (game_state STATE_NEXT), so the flow only has to go on with the queue instead of playing.
 // When memory for the working pictures stays short after four retries the game quits with a message.
-bool LoadMission(const char* folder, bool full);
+bool LoadMission(const char* folder, MissionRead read);
 
 // Empties the world of everything a mission holds: entities, wrecks, accounts, ids, upgrade levels and
 // prices, technology, the enemy's settings, the rule lists, the held input and the mission flags.

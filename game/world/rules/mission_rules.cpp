@@ -211,16 +211,16 @@ void UpdateCountdown() {
 }
 
 void QueueMissionWon() {
-    QueuePush(flow.script_queue, QUEUE_MESSAGE, MISSION_WON_TEXT, true);
+    QueuePush(flow.script_queue, QUEUE_MESSAGE, MISSION_WON_TEXT, QueueEnd::FRONT);
     flow.menu_page = MENU_BUTTONS;
     flow.game_state = STATE_NEXT;
 }
 
 void QueueMissionLost() {
     QueueClear(flow.script_queue);
-    QueuePush(flow.script_queue, QUEUE_MESSAGE, MISSION_FAILED_TEXT, false);
-    QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
-    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    QueuePush(flow.script_queue, QUEUE_MESSAGE, MISSION_FAILED_TEXT, QueueEnd::BACK);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, QueueEnd::BACK);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
     flow.menu_page = MENU_LOAD_SLOTS;
     flow.game_state = STATE_NEXT;
 }

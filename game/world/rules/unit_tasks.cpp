@@ -179,13 +179,16 @@ bool LineToRefinery(int x0, int y0, const Entity& r) {
     return true;
 }
 
+// Whether a hit on a player's building raises the alert.
+enum class HitAlert { QUIET, RAISED };
+
 // A hit on a building: an enemy building calls the defence to the shooter; a player's raises the alert.
-void BuildingHit(const Entity& target, const Entity& shooter, bool alert) {
+void BuildingHit(const Entity& target, const Entity& shooter, HitAlert alert) {
     if (!target.isbuilding) return;
     if (IsEnemyId(target.id)) {
         mission.enemy_ai.defend_x = shooter.x;
         mission.enemy_ai.defend_y = shooter.y;
-    } else if (alert) {
+    } else if (alert == HitAlert::RAISED) {
         view.alert_timer = 150;
     }
 }
@@ -195,7 +198,7 @@ void ProjectileStep(Entity& e, Entity& n) {
     if (Within(n, e, e.range)) {
         ChangeHitPoints(n, -static_cast<int64_t>(e.damage));
         e.hit_points = -1;
-        BuildingHit(n, e, true);
+        BuildingHit(n, e, HitAlert::RAISED);
     } else {
         e.waypoint_x = n.x;
         e.waypoint_y = n.y;
@@ -221,9 +224,12 @@ bool StandsOnAMate(const Entity& e) {
     return b && b->id != NEUTRAL_ID && IsPlayerId(b->id);
 }
 
+// Which targets a fighter's weapon takes: ground and air alike, or only its own kind.
+enum class WeaponTargets { ONE_KIND, ALL };
+
 // Case 2 of the visit (and the only case of ground- and air-only weapons): acquire, fire or keep the target.
 // Returns true when the visit stops.
-bool FightStep(Entity& e, Entity& n, bool all_targets) {
+bool FightStep(Entity& e, Entity& n, WeaponTargets targets) {
     const int r = e.range;
     if (e.target_id == 0) {
         if (Within(n, e, r)) {
@@ -235,7 +241,8 @@ bool FightStep(Entity& e, Entity& n, bool all_targets) {
     if (n.id != e.target_id) return false;
     if (Within(n, e, r)) {
         FireWeapon(e.x, e.y, n.x, n.y, &e, &n);
-        BuildingHit(n, e, all_targets && e.hold_target);
+        BuildingHit(n, e,
+                    targets == WeaponTargets::ALL && e.hold_target ? HitAlert::RAISED : HitAlert::QUIET);
         // One sent at the target stops to fire, but a ground unit of the player's not on another of the
         // player's: that one keeps its way (or steps off) until it stands clear.
         if (e.hold_target && !StandsOnAMate(e)) {
@@ -363,14 +370,15 @@ Visit IndexedCombat(Entity* e) {
         Entity* n = FirstNear(*e, groups, e->range,
                               [&](const Entity& n) { return kind(n) && Within(n, *e, e->range); });
         if (!n) return VISIT_NOTHING;
-        FightStep(*e, *n, all);
+        FightStep(*e, *n, all ? WeaponTargets::ALL : WeaponTargets::ONE_KIND);
         return VISIT_STOPPED;
     }
     bool known = false;
     Entity* n = IndexEntityWithId(e->target_id, &known);
     if (!known) return VISIT_UNKNOWN;
     if (!n || !Hostile(*n, *e) || !kind(*n)) return VISIT_NOTHING;
-    return FightStep(*e, *n, all) ? VISIT_STOPPED : VISIT_NOTHING;
+    return FightStep(*e, *n, all ? WeaponTargets::ALL : WeaponTargets::ONE_KIND) ? VISIT_STOPPED
+                                                                                 : VISIT_NOTHING;
 }
 
 } // namespace
@@ -557,7 +565,7 @@ void UpdateEntityCombat(Entity* e) {
             }
             // 2. A fighter against a hostile.
             if (Hostile(*n, *e) && !e->cangather) {
-                if (FightStep(*e, *n, true)) return;
+                if (FightStep(*e, *n, WeaponTargets::ALL)) return;
                 continue;
             }
             // 3. Gatherers' work.
@@ -568,7 +576,7 @@ void UpdateEntityCombat(Entity* e) {
         if (!e->cangather) {
             for (Entity* n = mission.entity_list; n; n = n->next) {
                 if (!Hostile(*n, *e) || (n->flying != 0) != air) continue;
-                if (FightStep(*e, *n, false)) return;
+                if (FightStep(*e, *n, WeaponTargets::ONE_KIND)) return;
             }
         }
     }

@@ -141,12 +141,15 @@ const EntityByte ENTITY_BYTES[] = {
     {276, &Entity::smoke_timer}};
 // The signed bytes: the type, which must be listed (an entity is only ever made of a listed type), and the
 // enemy builder's order (looked up through TypeAt; 0 none).
-constexpr size_t ENTITY_TYPE_OFFSET = 184;
-constexpr size_t ENTITY_BUILD_OFFSET = 304;
+constexpr size_t ENTITY_TYPE_OFFSET = SAVE_ENTITY_TYPE;
+constexpr size_t ENTITY_BUILD_OFFSET = SAVE_ENTITY_BUILD_ORDER;
 
 bool In(int32_t v, Range r) {
     return v >= r.low && v <= r.high;
 }
+
+// Whether a condition list's nodes carry message texts (only the events' do).
+enum class ConditionTexts { NONE, MESSAGES };
 
 // Texts of the last applied save (entity names, event messages, queue texts): the world refers to them and
 // does not own them.
@@ -189,19 +192,20 @@ void PutEntity(const Entity& e, bool has_next, uint8_t* r) {
     r[ENTITY_TYPE_OFFSET] = static_cast<uint8_t>(e.type);
     r[ENTITY_BUILD_OFFSET] = static_cast<uint8_t>(e.pending_build);
     // The pointer words.
-    const int32_t pointers[][2] = {{132, e.name ? 1 : 0},      {280, e.coarse_path ? 1 : 0},
-                                   {284, e.fine_path ? 1 : 0}, {288, e.production ? 1 : 0},
-                                   {292, has_next ? 1 : 0},    {296, e.anim ? 1 : 0}};
+    const int32_t pointers[][2] = {
+        {SAVE_ENTITY_NAME_WORD, e.name ? 1 : 0},           {SAVE_ENTITY_PATH_WORD, e.coarse_path ? 1 : 0},
+        {SAVE_ENTITY_FINE_PATH_WORD, e.fine_path ? 1 : 0}, {SAVE_ENTITY_QUEUE_WORD, e.production ? 1 : 0},
+        {SAVE_ENTITY_NEXT_WORD, has_next ? 1 : 0},         {SAVE_ENTITY_ANIM_WORD, e.anim ? 1 : 0}};
     for (const auto& f : pointers) Put(r, static_cast<size_t>(f[0]), f[1]);
 }
 
-void WriteConditions(Writer& w, const ConditionList& list, bool messages) {
+void WriteConditions(Writer& w, const ConditionList& list, ConditionTexts messages) {
     w.Pointer(list.head);
     w.Word(static_cast<uint32_t>(list.countdown_end));
     w.Word(static_cast<uint32_t>(list.countdown_result));
     for (const ConditionNode* n = list.head; n; n = n->next) {
         uint8_t r[SAVE_CONDITION_BYTES] = {};
-        const bool text = messages && n->message;
+        const bool text = messages == ConditionTexts::MESSAGES && n->message;
         const int32_t fields[][2] = {
             {0, text ? 1 : 0}, {4, n->x},        {8, n->y},       {20, n->threshold},   {24, n->count},
             {28, n->subject},  {32, n->trigger}, {36, n->action}, {40, n->p1},          {44, n->p2},
@@ -402,10 +406,10 @@ bool ReadEntity(Reader& r, SaveContents* out, bool first, bool* more) {
     for (const EntityByte& f : ENTITY_BYTES) e.*f.member = p[f.offset];
     e.type = static_cast<int8_t>(p[ENTITY_TYPE_OFFSET]);
     e.pending_build = static_cast<int8_t>(p[ENTITY_BUILD_OFFSET]);
-    s.has_name = Field(p, 132) != 0;
-    const bool has_path = Field(p, 280) != 0;
-    s.has_queue = Field(p, 288) != 0;
-    *more = Field(p, 292) != 0;
+    s.has_name = Field(p, SAVE_ENTITY_NAME_WORD) != 0;
+    const bool has_path = Field(p, SAVE_ENTITY_PATH_WORD) != 0;
+    s.has_queue = Field(p, SAVE_ENTITY_QUEUE_WORD) != 0;
+    *more = Field(p, SAVE_ENTITY_NEXT_WORD) != 0;
     // 1. The marker of an empty list: the only record, with nothing attached.
     if (e.type == SAVE_NO_ENTITY_TYPE && first && !*more && !has_path && !s.has_queue && !s.has_name)
         return true;
@@ -472,7 +476,7 @@ bool ReadQueue(Reader& r, SaveContents* out) {
 // The rules' values are only compared (the triggers, the countdown in mission seconds), looked up (a
 // spawn's type) or handed to CreateEntity, which clamps the position, so they are read as they stand. Win
 // and lose nodes carry no message: no text follows them.
-bool ReadConditions(Reader& r, SavedConditionList* list, bool messages, const char* what) {
+bool ReadConditions(Reader& r, SavedConditionList* list, ConditionTexts messages, const char* what) {
     const uint8_t* h = r.Take(SAVE_LIST_HEADER_BYTES, what);
     if (!h) return false;
     list->countdown_end = Field(h, 4);
@@ -483,7 +487,7 @@ bool ReadConditions(Reader& r, SavedConditionList* list, bool messages, const ch
         SavedCondition c;
         ConditionNode& n = c.node;
         n = ConditionNode{};
-        c.has_message = messages && Field(p, 0) != 0;
+        c.has_message = messages == ConditionTexts::MESSAGES && Field(p, 0) != 0;
         n.x = Field(p, 4);
         n.y = Field(p, 8);
         n.threshold = Field(p, 20);
@@ -593,7 +597,7 @@ void WriteEntities(Writer& w) {
     while (kept && kept->retired) kept = kept->next;
     if (!kept) {
         uint8_t r[SAVE_ENTITY_BYTES] = {};
-        r[184] = static_cast<uint8_t>(SAVE_NO_ENTITY_TYPE);
+        r[SAVE_ENTITY_TYPE] = static_cast<uint8_t>(SAVE_NO_ENTITY_TYPE);
         w.Bytes(r, sizeof r);
     }
     for (const Entity* e = kept; e;) {
@@ -662,9 +666,9 @@ void EncodeSaveFile(const uint16_t* thumbnail, const char* folder, std::vector<u
     // 6. The script queue.
     WriteQueue(w);
     // 7. The rules; only events carry messages.
-    WriteConditions(w, mission.win_conditions, false);
-    WriteConditions(w, mission.lose_conditions, false);
-    WriteConditions(w, mission.mission_events, true);
+    WriteConditions(w, mission.win_conditions, ConditionTexts::NONE);
+    WriteConditions(w, mission.lose_conditions, ConditionTexts::NONE);
+    WriteConditions(w, mission.mission_events, ConditionTexts::MESSAGES);
     // 8. Fog.
     w.Bytes(mission.fog_grid, SAVE_FOG_BYTES);
 }
@@ -708,9 +712,9 @@ bool ParseSaveFile(const uint8_t* data, size_t size, SaveContents* out, char* er
         more = Field(p, 12) != 0;
     }
     // 6.-7. The script queue and the rules.
-    if (!ReadQueue(r, out) || !ReadConditions(r, &out->win, false, "the win conditions") ||
-        !ReadConditions(r, &out->lose, false, "the lose conditions") ||
-        !ReadConditions(r, &out->events, true, "the events"))
+    if (!ReadQueue(r, out) || !ReadConditions(r, &out->win, ConditionTexts::NONE, "the win conditions") ||
+        !ReadConditions(r, &out->lose, ConditionTexts::NONE, "the lose conditions") ||
+        !ReadConditions(r, &out->events, ConditionTexts::MESSAGES, "the events"))
         return false;
     // 8. Fog (each cell only compared with the three values); then nothing more.
     const uint8_t* g = r.Take(SAVE_FOG_BYTES, "the fog");
@@ -835,7 +839,8 @@ bool RestoreQueue(const SaveContents& c, std::deque<std::string>* texts) {
     if (flow.script_queue) {
         QueueClear(flow.script_queue);
         for (const SavedQueueEntry& q : c.queue)
-            if (!QueuePush(flow.script_queue, q.kind, q.has_text ? KeepText(q.text, texts) : nullptr, false))
+            if (!QueuePush(flow.script_queue, q.kind, q.has_text ? KeepText(q.text, texts) : nullptr,
+                           QueueEnd::BACK))
                 return false;
     }
     return true;

@@ -109,7 +109,10 @@ bool MissionFolderPresent(const char* folder) {
     return true;
 }
 
-bool ReadSave(int slot, bool boxes) {
+// Whether a load that fails says so in a box.
+enum class FailureBox { QUIET, SHOWN };
+
+bool ReadSave(int slot, FailureBox boxes) {
     // 1. The file whole; a missing slot changes nothing and says nothing.
     std::vector<uint8_t> bytes;
     const SlotFile read = ReadSlotBytes(slot, &bytes);
@@ -121,7 +124,7 @@ bool ReadSave(int slot, bool boxes) {
               ParseSaveFile(bytes.data(), bytes.size(), contents.get(), error, sizeof error);
     if (read == SlotFile::READ && contents && !ok) ReportDamagedFile("save game", error);
     if (!ok) {
-        if (boxes) Box(LOAD_FAILED_TEXT);
+        if (boxes == FailureBox::SHOWN) Box(LOAD_FAILED_TEXT);
         return false;
     }
     // 3. The saved mission's folder, which an episode library not open (missing or damaged) may hold: the
@@ -129,28 +132,28 @@ bool ReadSave(int slot, bool boxes) {
     LibraryOpening how = LIBRARY_OPENED;
     const Episode* absent = MissionFolderPresent(contents->folder) ? nullptr : RetryEpisodeLibraries(&how);
     if (absent && !MissionFolderPresent(contents->folder)) {
-        if (boxes) ShowLibraryBox(absent->library, how, false);
+        if (boxes == FailureBox::SHOWN) ShowLibraryBox(absent->library, how, AutoSlot::NOT_SAVED);
         return false;
     }
     if (!MissionFolderPresent(contents->folder)) {
-        if (boxes) Box(LOAD_FAILED_TEXT);
+        if (boxes == FailureBox::SHOWN) Box(LOAD_FAILED_TEXT);
         return false;
     }
     // 4. The saved mission's terrain and briefing, over a reset world; a map that cannot be read sends the
     //    game to the title as any mission load does.
     std::memcpy(flow.mission_folder, contents->folder, MISSION_FOLDER_SIZE);
-    if (!LoadMission(flow.mission_folder, false)) return false;
+    if (!LoadMission(flow.mission_folder, MissionRead::BRIEFING_ONLY)) return false;
     // 5. The saved state; memory running out part way leaves no half-restored mission.
     flow.game_state = STATE_IDLE;
     run.auto_slot_current = false;
     if (!ApplySaveContents(*contents)) {
         ResetMissionState();
         QueueClear(flow.script_queue);
-        QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, false);
-        QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+        QueuePush(flow.script_queue, QUEUE_SCRIPT, TITLE_MENU_SCRIPT, QueueEnd::BACK);
+        QueuePush(flow.script_queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
         flow.menu_page = MENU_BUTTONS;
         flow.game_state = STATE_NEXT;
-        if (boxes) Box(LOAD_FAILED_TEXT);
+        if (boxes == FailureBox::SHOWN) Box(LOAD_FAILED_TEXT);
         return false;
     }
     return true;
@@ -197,11 +200,11 @@ bool WriteSaveFile(int slot, const uint16_t* thumbnail, const char* folder) {
 }
 
 bool ReadSaveFile(int slot) {
-    return ReadSave(slot, true);
+    return ReadSave(slot, FailureBox::SHOWN);
 }
 
 bool ReadSaveFileQuietly(int slot) {
-    return ReadSave(slot, false);
+    return ReadSave(slot, FailureBox::QUIET);
 }
 
 bool ReadSlotThumbnailInto(int slot, uint16_t* pixels) {

@@ -436,7 +436,7 @@ bool TypeFileReader::ReadKey(const TypeKey& key, EntityType* t, int block_line, 
 template <typename Picture> bool LoadTypePicture(const char* name, int line, Picture** out) {
     if (std::strcmp(name, "0") == 0) return true;
     Picture* picture = new (std::nothrow) Picture();
-    if (!picture || !picture->Load(name, false)) {
+    if (!picture || !picture->Load(name, ImageCopy::SHARED)) {
         delete picture;
         char text[400];
         std::snprintf(text, sizeof text, "The picture '%.200s' (%s, line %d) is damaged", name,

@@ -1,6 +1,8 @@
 // Entity types: the 100-slot table filled once from "\main\entity\units.txt". The first fourteen slots have
 // fixed meanings the code names directly; other listed types follow from slot 14 in list order. Texts point
-// into the type file's text, which the loader keeps for the whole run.
+// into the type file's text, which the loader keeps for the whole run. The slots are part of the save format
+// (a save stores each entity's type as its slot), so the shipped list only ever grows at its end:
+// tools/tessarin/tessarin_data/saved_type_order.txt holds the order earlier saves know.
 //
 // The reader is as tolerant as the file format: a word that is not a keyword is skipped, a number is read as
 // atoi reads it (" 100" is 100, "abc" is 0), a flag is 1 only for the number 1, a reference (particle,

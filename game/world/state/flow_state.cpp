@@ -12,7 +12,7 @@ void StopFlow() {
     flow.game_state = STATE_IDLE;
 }
 
-QueueEntry* QueuePush(ScriptQueue* queue, int kind, const char* text, bool at_front) {
+QueueEntry* QueuePush(ScriptQueue* queue, int kind, const char* text, QueueEnd end) {
     if (!queue) return nullptr;
     QueueEntry* entry = new (std::nothrow) QueueEntry{kind, text, nullptr};
     if (!entry) return nullptr;
@@ -21,7 +21,7 @@ QueueEntry* QueuePush(ScriptQueue* queue, int kind, const char* text, bool at_fr
         return entry;
     }
     assert(queue->tail && !queue->tail->next);
-    if (at_front) {
+    if (end == QueueEnd::FRONT) {
         entry->next = queue->head;
         queue->head = entry;
     } else {

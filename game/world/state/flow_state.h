@@ -84,9 +84,11 @@ extern FlowState flow;
 // before the box of a file that is missing or damaged.
 void StopFlow();
 
-// A new entry, at the head when at_front is set or the queue is empty, else behind the last entry. Null (and
-// the queue unchanged) when no memory is left.
-QueueEntry* QueuePush(ScriptQueue* queue, int kind, const char* text, bool at_front);
+// Which end of the script queue a new entry joins.
+enum class QueueEnd { BACK, FRONT };
+// A new entry, at the head for QueueEnd::FRONT or when the queue is empty, else behind the last entry. Null
+// (and the queue unchanged) when no memory is left.
+QueueEntry* QueuePush(ScriptQueue* queue, int kind, const char* text, QueueEnd end);
 // Unlinks and frees the entry; a null entry, or one not in the queue, changes nothing.
 void QueueRemove(ScriptQueue* queue, QueueEntry* entry);
 // Frees every entry.

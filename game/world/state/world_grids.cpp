@@ -33,20 +33,20 @@ void CreateMissionSurfaces() {
     minimap_view.SetSize(GRID_CELLS, GRID_CELLS);
     minimap_view.AttachPixels(terrain.minimap_pixels);
     minimap_view.SetFrameCount(1);
-    minimap_view.SetColorKey(false);
+    minimap_view.SetColorKey(ColorKey::OFF);
     minimap_view.SetClip(0, VIEW_HEIGHT, VIEW_WIDTH, 320);
     minimap_view.SetPosition(0, 238);
 
     world_view.SetSize(WORLD_SIZE, WORLD_SIZE);
     world_view.AttachPixels(terrain.world_image);
     world_view.SetFrameCount(1);
-    world_view.SetColorKey(false);
+    world_view.SetColorKey(ColorKey::OFF);
     world_view.SetClip(0, 0, VIEW_WIDTH, VIEW_HEIGHT);
 
     fog_image0.SetClip(-1, -1, VIEW_WIDTH + 1, VIEW_HEIGHT + 1);
-    fog_image0.Load("\\main\\interface\\fow0.bbp", false);
+    fog_image0.Load("\\main\\interface\\fow0.bbp", ImageCopy::SHARED);
     fog_image1.SetClip(-1, -1, VIEW_WIDTH + 1, VIEW_HEIGHT + 1);
-    fog_image1.Load("\\main\\interface\\fow1.bbp", false);
+    fog_image1.Load("\\main\\interface\\fow1.bbp", ImageCopy::SHARED);
 
     flow.mission_folder[0] = '\0';
 }

@@ -129,7 +129,7 @@ bool StillPlaying() {
 
 void MissionWon() {
     if (won_mission_save) won_mission_save();
-    QueuePush(flow.script_queue, QUEUE_MESSAGE, FRAME_WON_TEXT, true);
+    QueuePush(flow.script_queue, QUEUE_MESSAGE, FRAME_WON_TEXT, QueueEnd::FRONT);
     flow.menu_page = MENU_BUTTONS;
     flow.game_state = STATE_NEXT;
 }

@@ -34,7 +34,7 @@ Image cross_image, background_image, resource_image, build_panel_image, self_des
     next_active_image, previous_image, previous_active_image, unpowered_image;
 
 void Place(Image& image, const char* name, int x, int y) {
-    image.Load(name, false);
+    image.Load(name, ImageCopy::SHARED);
     image.SetPosition(x, y);
 }
 

@@ -60,8 +60,8 @@ void Refuse(const char* text) {
 
 // The in-game menu or the briefing: the script plays first, then the menu page.
 void OpenIngamePage(const char* script, int page) {
-    QueuePush(flow.script_queue, QUEUE_INGAME_MENU, nullptr, true);
-    QueuePush(flow.script_queue, QUEUE_SCRIPT, script, true);
+    QueuePush(flow.script_queue, QUEUE_INGAME_MENU, nullptr, QueueEnd::FRONT);
+    QueuePush(flow.script_queue, QUEUE_SCRIPT, script, QueueEnd::FRONT);
     flow.menu_page = page;
     flow.game_state = STATE_NEXT;
     mission.paused_elapsed = TicksSince(mission.mission_start_tick);

@@ -216,7 +216,7 @@ TEST_F(BoardDrawingPaintTest, PaintedBoardsKeepTheirGoldenHashes) {
         v.x_marks_setting.current = 1;
         c.set_up(v);
         Paint(*view_, c.name);
-        EXPECT_EQ(PlatformScreenHash(), c.hash) << c.name << " 0x" << std::hex << PlatformScreenHash();
+        EXPECT_EQ(PlatformScreenHash(), c.hash) << PictureChanged(c.name, c.hash);
     }
 }
 

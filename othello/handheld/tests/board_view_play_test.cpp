@@ -403,7 +403,8 @@ TEST_F(BoardViewPlayTest, AGameEndingLevelIsADrawNotWhitesWin) {
     const auto pixels = PlatformScreenPixels();
     EXPECT_EQ(pixels[static_cast<size_t>(249) * 240 + 17], 0x0000);
     EXPECT_EQ(pixels[static_cast<size_t>(249) * 240 + 67], 0xFFFF);
-    EXPECT_EQ(PlatformScreenHash(), 0xf33448f4de887a55ull) << std::hex << PlatformScreenHash();
+    EXPECT_EQ(PlatformScreenHash(), 0xf33448f4de887a55ull)
+        << PictureChanged("drawn_game", 0xf33448f4de887a55ull);
 }
 
 TEST_F(BoardViewPlayTest, A33To31WinAgainstTheEngineCongratulates) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -75,6 +76,20 @@ protected:
         RepaintView(view, window_);
         if (const char* dir = std::getenv("DUMP_DIR"))
             PlatformWriteScreenPicture(std::string(dir) + "/" + name + ".ppm");
+    }
+
+    // The message of a painted picture whose hash is not the recorded one: which picture, the hash it has
+    // now, and how to see it (the test run again with DUMP_DIR keeps it as NAME.ppm).
+    static std::string PictureChanged(const std::string& name, uint64_t recorded) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        char hashes[80];
+        std::snprintf(hashes, sizeof hashes, "0x%016llx, recorded 0x%016llx",
+                      static_cast<unsigned long long>(PlatformScreenHash()),
+                      static_cast<unsigned long long>(recorded));
+        return "the painted picture '" + name + "' changed: its hash is " + hashes +
+               ". See it with DUMP_DIR=DIR " +
+               "build/tests/handheld_tests --gtest_filter=" + test->test_suite_name() + "." + test->name() +
+               " (DIR/" + name + ".ppm); if the change is meant, record the new hash in the test";
     }
 
     std::string folder_;

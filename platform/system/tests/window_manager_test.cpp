@@ -160,10 +160,10 @@ TEST_F(WindowManagerTest, KeysArriveWithTheirCodeAndRepeatState) {
 
 TEST_F(WindowManagerTest, WindowIsInFrontUntilFocusGoesAndInputStillArrives) {
     EXPECT_EQ(GetForegroundWindow(), window_);
-    PlatformInjectFocus(false);
+    PlatformInjectFocus(Focus::LOST);
     EXPECT_EQ(GetForegroundWindow(), nullptr);
     PlatformInjectKey(VK_UP, true);
-    PlatformInjectFocus(true);
+    PlatformInjectFocus(Focus::GAINED);
     EXPECT_EQ(GetForegroundWindow(), window_);
     std::vector<MSG> got = Drain();
     ASSERT_EQ(got.size(), 3u);
@@ -171,7 +171,7 @@ TEST_F(WindowManagerTest, WindowIsInFrontUntilFocusGoesAndInputStillArrives) {
     EXPECT_EQ(got[1].message, WM_KEYDOWN);
     EXPECT_EQ(got[2].message, WM_SETFOCUS);
     // Bringing a window forward ignores the low bits callers set on the handle.
-    PlatformInjectFocus(false);
+    PlatformInjectFocus(Focus::LOST);
     HWND with_bit = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window_) | 1);
     EXPECT_TRUE(SetForegroundWindow(with_bit));
     EXPECT_EQ(GetForegroundWindow(), window_);

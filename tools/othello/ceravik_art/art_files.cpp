@@ -13,10 +13,10 @@ std::vector<ArtFile> MakeArtFiles() {
     for (int k = 1; k <= TILE_COUNT; ++k) {
         char name[64];
         std::snprintf(name, sizeof name, "resources/ceravik/art/tile%02d.bmp", k);
-        files.push_back(ArtFile{name, EncodeBmp(ToPalettePicture(DrawTile(k), false))});
+        files.push_back(ArtFile{name, EncodeBmp(ToPalettePicture(DrawTile(k), PaletteKey::NONE))});
     }
-    files.push_back(
-        ArtFile{"resources/ceravik/art/icon.bmp", EncodeBmp(ToPalettePicture(DrawIcon32(), true))});
+    files.push_back(ArtFile{"resources/ceravik/art/icon.bmp",
+                            EncodeBmp(ToPalettePicture(DrawIcon32(), PaletteKey::MAGENTA))});
     ResourceScript images;
     images.pictures.push_back(ScriptPicture{RES_BITMAP, 0, DrawStandardImages()});
     const std::string source = WriteResourceTable(images, "standard_images_table", "make-ceravik-art");

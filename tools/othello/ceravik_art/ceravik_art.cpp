@@ -76,8 +76,11 @@ Colour Square(double x, double y, double size) {
     return Mix(Scale(GREEN, 1.06), Scale(GREEN, 0.94), (x + y) / (2 * size));
 }
 
+enum class DiscColour { BLACK, WHITE };
+
 // A disc of radius r at (cx, cy) over the colour below it: shadow, shading, rim and highlight.
-Colour Disc(Colour below, double x, double y, double cx, double cy, double r, bool black) {
+Colour Disc(Colour below, double x, double y, double cx, double cy, double r, DiscColour colour) {
+    const bool black = colour == DiscColour::BLACK;
     const double shadow = std::hypot(x - cx - r * 0.11, y - cy - r * 0.14);
     if (shadow < r + 0.6) below = Scale(below, 0.58 + 0.42 * std::clamp(shadow - r + 0.6, 0.0, 1.0));
     const double d = std::hypot(x - cx, y - cy);
@@ -104,8 +107,10 @@ RgbPicture DrawSquare(SquareKind kind) {
     const double c = 12.0;
     return Render(24, 24, [&](double x, double y) {
         Colour col = Square(x, y, 24);
-        if (kind == BLACK_DISC || kind == BLACK_LAST) col = Disc(col, x, y, c, c, DISC_RADIUS, true);
-        if (kind == WHITE_DISC || kind == WHITE_LAST) col = Disc(col, x, y, c, c, DISC_RADIUS, false);
+        if (kind == BLACK_DISC || kind == BLACK_LAST)
+            col = Disc(col, x, y, c, c, DISC_RADIUS, DiscColour::BLACK);
+        if (kind == WHITE_DISC || kind == WHITE_LAST)
+            col = Disc(col, x, y, c, c, DISC_RADIUS, DiscColour::WHITE);
         if (kind == BLACK_LAST || kind == WHITE_LAST) {
             const double d = std::hypot(x - c, y - c);
             if (d < 2.7) col = Mix(Colour{110, 160, 255}, Colour{24, 70, 220}, d / 2.7);
@@ -241,6 +246,10 @@ enum Ink {
 const uint32_t INKS[INK_COUNT] = {0xFF00FF, 0x000000, 0x404040, 0x808080, 0xC0C0C0, 0xFFFFFF,
                                   0x000080, 0x2050E0, 0xE02020, 0x800000, 0xF0D040, 0x807000};
 
+// A ring drawn whole or only its upper half, and the way the take-back arrows point.
+enum class RingPart { WHOLE, UPPER_HALF };
+enum class ArrowPoint { LEFT, RIGHT };
+
 struct Canvas {
     IndexedImage image;
     int left = 0; // the image being drawn
@@ -258,7 +267,8 @@ struct Canvas {
         for (int i = 0; i <= steps; ++i)
             Dot(x0 + (steps ? (x1 - x0) * i / steps : 0), y0 + (steps ? (y1 - y0) * i / steps : 0), ink);
     }
-    void Ring(double cx, double cy, double r0, double r1, Ink ink, bool upper_only = false) {
+    void Ring(double cx, double cy, double r0, double r1, Ink ink, RingPart part = RingPart::WHOLE) {
+        const bool upper_only = part == RingPart::UPPER_HALF;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
@@ -276,9 +286,10 @@ struct Canvas {
         Line(cx + 3, cy + 3, cx + 6, cy + 6, DARK_GREY);
         Line(cx + 4, cy + 3, cx + 7, cy + 6, DARK_GREY);
     }
-    void Arrow(bool left_pointing) {
+    void Arrow(ArrowPoint point) {
+        const bool left_pointing = point == ArrowPoint::LEFT;
         // An arc over the top, its end turned down into an arrow head.
-        Ring(8.5, 10.0, 3.0, 5.0, NAVY, true);
+        Ring(8.5, 10.0, 3.0, 5.0, NAVY, RingPart::UPPER_HALF);
         const int tip = left_pointing ? 4 : 12;
         for (int row = 0; row < 4; ++row)
             for (int x = -3 + row; x <= 3 - row; ++x) Dot(tip + x, 10 + row, NAVY);
@@ -287,7 +298,8 @@ struct Canvas {
 
 } // namespace
 
-IndexedImage ToPalettePicture(const RgbPicture& picture, bool keyed) {
+IndexedImage ToPalettePicture(const RgbPicture& picture, PaletteKey key_colour) {
+    const bool keyed = key_colour == PaletteKey::MAGENTA;
     std::vector<uint16_t> pixels;
     for (uint32_t c : picture.pixels)
         pixels.push_back(Rgb565(static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),
@@ -334,8 +346,7 @@ RgbPicture DrawIcon32() {
     RgbPicture icon = Render(32, 32, [](double x, double y) {
         Colour c = Square(std::fmod(x, 16.0), std::fmod(y, 16.0), 16);
         const double cx = x < 16 ? 8 : 24, cy = y < 16 ? 8 : 24;
-        const bool black = (x < 16) != (y < 16);
-        return Disc(c, x, y, cx, cy, 6.2, black);
+        return Disc(c, x, y, cx, cy, 6.2, (x < 16) != (y < 16) ? DiscColour::BLACK : DiscColour::WHITE);
     });
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -366,9 +377,9 @@ IndexedImage DrawStandardImages() {
         [](Canvas& k) {                                               // paste
             k.Box(2, 2, 12, 14, OLIVE, BLACK), k.Box(5, 1, 9, 3, LIGHT_GREY, BLACK), k.Page(7, 6, 14, 14);
         },
-        [](Canvas& k) { k.Arrow(true); },  // undo
-        [](Canvas& k) { k.Arrow(false); }, // redo
-        [](Canvas& k) {                    // delete
+        [](Canvas& k) { k.Arrow(ArrowPoint::LEFT); },  // undo
+        [](Canvas& k) { k.Arrow(ArrowPoint::RIGHT); }, // redo
+        [](Canvas& k) {                                // delete
             for (int d = 0; d < 2; ++d) k.Line(3 + d, 3, 12 + d, 12, RED), k.Line(12 + d, 3, 3 + d, 12, RED);
         },
         [](Canvas& k) { k.Page(3, 1, 12, 14); },                                                 // new
@@ -383,7 +394,8 @@ IndexedImage DrawStandardImages() {
             for (int y = 5; y <= 11; y += 3) k.Line(4, y, 10, y, BLUE);
         },
         [](Canvas& k) { // help
-            k.Ring(8.0, 6.0, 2.2, 3.6, NAVY, true), k.Line(10, 6, 8, 9, NAVY), k.Line(11, 6, 9, 9, NAVY);
+            k.Ring(8.0, 6.0, 2.2, 3.6, NAVY, RingPart::UPPER_HALF), k.Line(10, 6, 8, 9, NAVY),
+                k.Line(11, 6, 9, 9, NAVY);
             k.Box(7, 12, 8, 13, NAVY, NAVY);
         },
         [](Canvas& k) { k.Lens(5, 5); },                                                 // find

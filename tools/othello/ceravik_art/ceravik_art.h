@@ -24,7 +24,8 @@ RgbPicture DrawIcon32();
 // An 8-bit picture of the 16-bit colours the handheld shows (the program's screen is RGB565): the
 // picture's own colours when they are few enough, else a median cut (tools/common/asset_input). Keyed
 // pictures keep magenta as their transparent colour, and nothing else turns into it.
-IndexedImage ToPalettePicture(const RgbPicture& picture, bool keyed);
+enum class PaletteKey { NONE, MAGENTA };
+IndexedImage ToPalettePicture(const RgbPicture& picture, PaletteKey key_colour);
 // 14 images of 16x16 side by side on magenta: cut, copy, paste, undo, redo, delete, new, open, save,
 // print preview, properties, help, find, replace.
 IndexedImage DrawStandardImages();

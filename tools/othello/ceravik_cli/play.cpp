@@ -98,7 +98,10 @@ void PrintUpdate(int /*user_data*/, int x, int y, MoveEvaluation evaluation) {
     std::fflush(stdout);
 }
 
-int RunWithEngine(const char* command, int argc, char** argv, bool analyse) {
+// What the command asks of the engine: its best move, or the value of every move.
+enum class EngineAsk { BEST_MOVE, EVERY_MOVE };
+
+int RunWithEngine(const char* command, int argc, char** argv, EngineAsk ask) {
     const char* path = nullptr;
     LevelOptions level;
     if (!ParseLevel(command, argc, argv, &path, &level)) {
@@ -121,7 +124,7 @@ int RunWithEngine(const char* command, int argc, char** argv, bool analyse) {
     int8_t side_code;
     ToGrid(cells, side, grid, &side_code);
     const auto start = std::chrono::steady_clock::now();
-    if (analyse) {
+    if (ask == EngineAsk::EVERY_MOVE) {
         engine.EvaluateAllMoves(grid, side_code, PrintUpdate, 0);
     } else {
         MoveEvaluation evaluation{};
@@ -139,11 +142,11 @@ int RunWithEngine(const char* command, int argc, char** argv, bool analyse) {
 }
 
 int RunMove(int argc, char** argv) {
-    return RunWithEngine("move", argc, argv, false);
+    return RunWithEngine("move", argc, argv, EngineAsk::BEST_MOVE);
 }
 
 int RunAnalyse(int argc, char** argv) {
-    return RunWithEngine("analyse", argc, argv, true);
+    return RunWithEngine("analyse", argc, argv, EngineAsk::EVERY_MOVE);
 }
 
 } // namespace

@@ -97,10 +97,14 @@ const char* NameProblem(const std::string& text, std::string* name) {
     return nullptr;
 }
 
-// Replays a sequence from the start position; with known_sides, each move must be legal for the side
-// its case names; without, for the side to move (a side without a move passes), and the move's case is
-// set to say who made it. Leaves the board at the start position.
-bool ReplaySequence(std::string* sequence, bool known_sides) {
+// Who made each move of a sequence: the side its letter's case names (upper case black), or the side to
+// move (a side without a move passes).
+enum class MoveSides { BY_CASE, BY_TURN };
+
+// Replays a sequence from the start position; BY_CASE, each move must be legal for the side its case
+// names; BY_TURN, for the side to move, and the move's case is set to say who made it. Leaves the board at
+// the start position.
+bool ReplaySequence(std::string* sequence, MoveSides sides_from) {
     PrepareBookWalk();
     int squares[60], sides[60];
     int played = 0;
@@ -110,9 +114,10 @@ bool ReplaySequence(std::string* sequence, bool known_sides) {
         char& letter = (*sequence)[2 * played];
         const int square = SquareOfText(letter, (*sequence)[2 * played + 1]);
         int side = side_to_move;
-        if (known_sides) side = std::isupper(static_cast<unsigned char>(letter)) ? SQ_BLACK : SQ_WHITE;
+        if (sides_from == MoveSides::BY_CASE)
+            side = std::isupper(static_cast<unsigned char>(letter)) ? SQ_BLACK : SQ_WHITE;
         if (side < 0 || !ValidateMove(square, side)) break;
-        if (!known_sides)
+        if (sides_from == MoveSides::BY_TURN)
             letter = static_cast<char>(side == SQ_BLACK ? std::toupper(static_cast<unsigned char>(letter))
                                                         : std::tolower(static_cast<unsigned char>(letter)));
         ApplyMoveUnhashed(side, square);
@@ -150,9 +155,10 @@ std::vector<std::pair<int, int>> LineCodes(const std::string& sequence) {
     return codes;
 }
 
-std::string MoveText(int square, bool upper) {
+// A square's name in lower case (ReplaySequence sets the case of the side that moved).
+std::string MoveText(int square) {
     std::string text;
-    text.push_back(static_cast<char>((upper ? 'A' : 'a') + square % 10 - 1));
+    text.push_back(static_cast<char>('a' + square % 10 - 1));
     text.push_back(static_cast<char>('0' + square / 10));
     return text;
 }
@@ -224,9 +230,8 @@ bool ReadNamedOpeningsTsv(const char* path, std::vector<NamedOpening>* openings,
         const int symmetry = SymmetryOntoC4(SquareOfText(moves[0], moves[1]));
         if (symmetry < 0) return LineError(path, i + 1, "the first move is not a legal first move", error);
         for (size_t m = 0; m < moves.size(); m += 2)
-            opening.sequence +=
-                MoveText(book.symmetry_maps[symmetry][SquareOfText(moves[m], moves[m + 1])], false);
-        if (!ReplaySequence(&opening.sequence, false))
+            opening.sequence += MoveText(book.symmetry_maps[symmetry][SquareOfText(moves[m], moves[m + 1])]);
+        if (!ReplaySequence(&opening.sequence, MoveSides::BY_TURN))
             return LineError(path, i + 1, "a move that is not legal", error);
         openings->push_back(opening);
         if (openings->size() > OPENING_LIST_LIMIT) return LineError(path, i + 1, "too many openings", error);
@@ -325,7 +330,7 @@ bool OpeningNameTexts(const std::vector<NamedOpening>& openings, std::string* he
             *error = "opening " + std::to_string(i + 1) + " (" + openings[i].name + "): " + problem;
             return false;
         }
-        if (!ReplaySequence(&sequence, true)) {
+        if (!ReplaySequence(&sequence, MoveSides::BY_CASE)) {
             *error =
                 "opening " + std::to_string(i + 1) + " (" + openings[i].name + "): a move that is not legal";
             return false;

@@ -19,11 +19,11 @@ double EvaluateRecord(const TrainingRecord& record) {
 }
 
 std::vector<StageError> MeasureErrors(const std::vector<TrainingRecord>& records,
-                                      const std::string& coeff_path, bool validation_only) {
+                                      const std::string& coeff_path, RecordGames games) {
     LoadPatternWeightsFrom(coeff_path.c_str(), nullptr);
     std::vector<StageError> errors(FINAL_STAGE);
     for (const TrainingRecord& record : records) {
-        if (validation_only && !IsValidationGame(record.game)) continue;
+        if (!TakesGame(games, record.game)) continue;
         const int placed = RecordPlacedCount(record);
         if (placed >= FINAL_STAGE) continue;
         const double error = EvaluateRecord(record) - record.score;

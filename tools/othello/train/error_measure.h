@@ -14,11 +14,10 @@ struct StageError {
     double squared = 0;
 };
 
-// Per placed_count 0 .. 59, over the records of the validation games (or all records with
-// validation_only false). Needs BuildLineTables; replaces the engine's loaded coefficients, and the
-// engine's board.
+// Per placed_count 0 .. 59, over the records of the games given (the validation games, or all). Needs
+// BuildLineTables; replaces the engine's loaded coefficients, and the engine's board.
 std::vector<StageError> MeasureErrors(const std::vector<TrainingRecord>& records,
-                                      const std::string& coeff_path, bool validation_only);
+                                      const std::string& coeff_path, RecordGames games);
 // The engine's evaluation (discs) of a record's position for its side to move under the loaded file.
 double EvaluateRecord(const TrainingRecord& record);
 // Writes a table: one line per stage with the positions and each file's mean absolute error, then the

@@ -91,7 +91,7 @@ int TrainMain(int argc, char** argv, FILE* out, FILE* err) {
         return 1;
     }
     FitData data;
-    BuildFitData(records, false, plan, &data);
+    BuildFitData(records, RecordGames::TRAINING, plan, &data);
     std::fprintf(err, "%zu training positions, %zu sets, %.1f s\n", data.count, plan.listed.size(),
                  seconds());
     // 2. The fit, and the file.
@@ -113,7 +113,7 @@ int TrainMain(int argc, char** argv, FILE* out, FILE* err) {
     // 3. The error on the held-out games: of the fit itself (before rounding and the bound), and of
     //    the file through the engine.
     FitData validation;
-    BuildFitData(records, true, plan, &validation);
+    BuildFitData(records, RecordGames::VALIDATION, plan, &validation);
     std::vector<StageError> fitted(FINAL_STAGE);
     for (size_t i = 0; i < validation.count; i++) {
         const double error = PredictSample(validation, i, plan, fit.values) - validation.label[i];
@@ -123,10 +123,11 @@ int TrainMain(int argc, char** argv, FILE* out, FILE* err) {
         e.squared += error * error;
     }
     std::vector<std::string> names = {"fit", BaseName(positional[0])};
-    std::vector<std::vector<StageError>> errors = {fitted, MeasureErrors(records, positional[0], true)};
+    std::vector<std::vector<StageError>> errors = {
+        fitted, MeasureErrors(records, positional[0], RecordGames::VALIDATION)};
     if (!compare.empty()) {
         names.push_back(BaseName(compare));
-        errors.push_back(MeasureErrors(records, compare, true));
+        errors.push_back(MeasureErrors(records, compare, RecordGames::VALIDATION));
     }
     std::fprintf(out, "mean absolute error on the held-out games (discs):\n");
     PrintErrorTable(out, names, errors);
@@ -145,7 +146,7 @@ int CoeffsErrorMain(int argc, char** argv, FILE* out, FILE* err) {
     std::vector<std::vector<StageError>> errors;
     for (int i = 2; i < argc; i++) {
         names.push_back(BaseName(argv[i]));
-        errors.push_back(MeasureErrors(records, argv[i], true));
+        errors.push_back(MeasureErrors(records, argv[i], RecordGames::VALIDATION));
     }
     std::fprintf(out, "mean absolute error on the held-out games (discs):\n");
     PrintErrorTable(out, names, errors);

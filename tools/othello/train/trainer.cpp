@@ -220,11 +220,11 @@ bool LoadCheckpoint(const std::string& path, uint64_t key, size_t size, CgState*
 
 } // namespace
 
-void BuildFitData(const std::vector<TrainingRecord>& records, bool validation, const StagePlan& plan,
+void BuildFitData(const std::vector<TrainingRecord>& records, RecordGames games, const StagePlan& plan,
                   FitData* data) {
     *data = FitData();
     for (const TrainingRecord& record : records) {
-        if (IsValidationGame(record.game) != validation) continue;
+        if (!TakesGame(games, record.game)) continue;
         const int placed = RecordPlacedCount(record);
         if (placed < 0 || placed >= FINAL_STAGE) continue;
         const uint64_t own = record.side == SQ_BLACK ? record.black : record.white;

@@ -38,9 +38,9 @@ struct FitData {
     std::vector<uint8_t> placed;    // placed_count
 };
 
-// The records of the training games (validation false) or of the held-out ones (true). Needs
+// The records of the games given (the training games or the held-out ones). Needs
 // InitPositionFeatures.
-void BuildFitData(const std::vector<TrainingRecord>& records, bool validation, const StagePlan& plan,
+void BuildFitData(const std::vector<TrainingRecord>& records, RecordGames games, const StagePlan& plan,
                   FitData* data);
 
 // Variables of one set: the table entries in block order, then the constant and the odd bonus.

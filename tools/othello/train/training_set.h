@@ -33,6 +33,12 @@ inline bool IsValidationGame(uint32_t game) {
     return game % 10 == 9;
 }
 
+// Which records a pass takes: every one, those of the training games, or those of the held-out ones.
+enum class RecordGames { ALL, TRAINING, VALIDATION };
+inline bool TakesGame(RecordGames games, uint32_t game) {
+    return games == RecordGames::ALL || IsValidationGame(game) == (games == RecordGames::VALIDATION);
+}
+
 int RecordEmpties(const TrainingRecord& record);
 // placed_count of the record's position: discs on the board less the four of the start.
 int RecordPlacedCount(const TrainingRecord& record);

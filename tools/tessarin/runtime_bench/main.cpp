@@ -26,7 +26,11 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-std::vector<uint8_t> Picture(int w, int h, bool alpha) {
+// A test picture plain or with an alpha plane.
+enum class PictureAlpha { NONE, PLANE };
+
+std::vector<uint8_t> Picture(int w, int h, PictureAlpha with) {
+    const bool alpha = with == PictureAlpha::PLANE;
     PictureHeader header = {};
     header.strip_width = static_cast<uint16_t>(w);
     header.height = static_cast<uint16_t>(alpha ? 2 * h : h);
@@ -96,9 +100,9 @@ int main() {
     GXOpenDisplay(nullptr, GX_FULLSCREEN);
     main_screen = new Screen;
     Image full, sprite, world;
-    const std::vector<uint8_t> full_bytes = Picture(240, 220, false);
+    const std::vector<uint8_t> full_bytes = Picture(240, 220, PictureAlpha::NONE);
     full.LoadBytes(full_bytes.data(), full_bytes.size());
-    const std::vector<uint8_t> sprite_bytes = Picture(32, 32, true);
+    const std::vector<uint8_t> sprite_bytes = Picture(32, 32, PictureAlpha::PLANE);
     sprite.LoadBytes(sprite_bytes.data(), sprite_bytes.size());
     world.AttachPixels(new uint16_t[1024 * 1024]());
     world.SetSize(1024, 1024);
@@ -134,7 +138,7 @@ int main() {
     for (int i = 0; i < 20; ++i) {
         LibraryInput m;
         m.name = "\\m" + std::to_string(i);
-        m.data = Picture(240, 220, false);
+        m.data = Picture(240, 220, PictureAlpha::NONE);
         members.push_back(m);
     }
     std::vector<uint8_t> lib;

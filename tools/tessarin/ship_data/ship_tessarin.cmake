@@ -1,7 +1,8 @@
 # Makes the Tessarin data the program folder ships, from data/tessarin and our tools, in one run so that no
 # stale file survives a change: a staging folder laid out as the program folder would be (the checked-in
-# texts, make-tessarin-art's pictures and sounds, stand-ins for any name the art lacks, tessarin-map's maps
-# for every mission folder's map description, unless the folder holds that map itself), then the libraries
+# texts, make-tessarin-art's pictures and sounds, which must hold every name the type file uses, and
+# tessarin-map's maps for every mission folder's map description, unless the folder holds that map itself),
+# then the libraries
 # the game opens. An episode library holds its sequence file, the files below the episode's own folder and
 # every mission folder its sequence names; "\main.blb" holds the rest of main/. The custom missions stay
 # loose (the command line names their folder); save games are the game's own.
@@ -46,9 +47,16 @@ foreach(top ${tops})
   endif()
 endforeach()
 
-# 2. Pictures and sounds: the art first, then a stand-in only for a name the type file uses that it lacks.
+# 2. Pictures and sounds: the art makes every one the type file names. A name it lacks stops the build here
+# (the game would stop at its start on the missing file); no stand-in ships.
 run(${ART} ${STAGE})
-run(${PLACEHOLDERS} ${STAGE})
+execute_process(COMMAND ${PLACEHOLDERS} --missing ${STAGE} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "The type file names art that make-tessarin-art does not make:\n${out}${err}"
+                      "Sprites are drawn in tools/tessarin/tessarin_art/sprites.cpp (MakeModels), icons in "
+                      "interface_art.cpp (IconPictures), sounds in sounds.cpp (docs/adding_a_unit_type.md).")
+endif()
 
 # 3. Maps: each mission folder's map.txt made into the maps in the same folder of the stage. A map checked
 # in beside the description (a hand-made texture.tga, say) wins over the one the tool makes.

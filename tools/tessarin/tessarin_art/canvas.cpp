@@ -209,7 +209,8 @@ Canvas::Canvas(int width, int height, int samples)
     assert(width > 0 && height > 0 && samples > 0);
 }
 
-void Canvas::Blend(int sx, int sy, Colour c, double a, bool additive) {
+void Canvas::Blend(int sx, int sy, Colour c, double a, Blending blending) {
+    const bool additive = blending == Blending::ADD;
     float* p = &rgba_[(static_cast<size_t>(sy) * width_ * samples_ + sx) * 4];
     a = Clamp01(a);
     if (additive) {
@@ -277,7 +278,7 @@ void Canvas::Paint(const Shape& shape, const Material& m) {
                 if (m.outline > 0 && depth < m.outline) c = Scale(c, 0.45);
             }
             c = Colour{std::min(255.0, c.r), std::min(255.0, c.g), std::min(255.0, c.b)};
-            Blend(sx, sy, c, m.opacity, m.additive);
+            Blend(sx, sy, c, m.opacity, m.additive ? Blending::ADD : Blending::COVER);
         }
 }
 
@@ -288,21 +289,22 @@ void Canvas::Fill(const std::function<void(double, double, Colour*, double*)>& a
             Colour c{0, 0, 0};
             double a = 0;
             at((sx + 0.5) / n, (sy + 0.5) / n, &c, &a);
-            if (a > 0) Blend(sx, sy, c, a, false);
+            if (a > 0) Blend(sx, sy, c, a, Blending::COVER);
         }
 }
 
-int Canvas::TextWidth(const char* text, int size, bool narrow) {
-    const FaceMetrics m = MetricsOf(narrow ? FACE_NARROW : FACE_SYSTEM);
+int Canvas::TextWidth(const char* text, int size, TextFace face) {
+    const FaceMetrics m = MetricsOf(face == TextFace::NARROW ? FACE_NARROW : FACE_SYSTEM);
     int count = 0;
     for (const char* c = text; *c; ++c) ++count;
     return count * m.advance * size - (count > 0 ? size : 0);
 }
 
-void Canvas::Text(const char* text, double x, double y, int size, Colour colour, bool narrow, bool shadow) {
-    const FontFace face = narrow ? FACE_NARROW : FACE_SYSTEM;
+void Canvas::Text(const char* text, double x, double y, int size, Colour colour, TextFace text_face,
+                  TextShadow shadow) {
+    const FontFace face = text_face == TextFace::NARROW ? FACE_NARROW : FACE_SYSTEM;
     const FaceMetrics m = MetricsOf(face);
-    for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
+    for (int pass = shadow == TextShadow::CAST ? 0 : 1; pass < 2; ++pass) {
         const Colour c = pass == 0 ? Colour{0, 0, 0} : colour;
         const double off = pass == 0 ? size : 0;
         double cx = x;
@@ -315,7 +317,7 @@ void Canvas::Text(const char* text, double x, double y, int size, Colour colour,
                     for (int sy = static_cast<int>(py * n); sy < static_cast<int>((py + size) * n); ++sy)
                         for (int sx = static_cast<int>(px * n); sx < static_cast<int>((px + size) * n); ++sx)
                             if (sx >= 0 && sy >= 0 && sx < width_ * n && sy < height_ * n)
-                                Blend(sx, sy, c, pass == 0 ? 0.7 : 1, false);
+                                Blend(sx, sy, c, pass == 0 ? 0.7 : 1, Blending::COVER);
                 }
     }
 }

@@ -61,6 +61,12 @@ Shape Grow(const Shape& s, double by);                            // dilated (ne
 Shape Subtract(const Shape& a, const Shape& b);
 
 // How a shape is painted.
+// How text is set: the bitmap font's system or narrow face, with or without its drop shadow; and how a
+// colour meets the picture under it: covering it, or adding its light.
+enum class TextFace { SYSTEM, NARROW };
+enum class TextShadow { NONE, CAST };
+enum class Blending { COVER, ADD };
+
 struct Material {
     Colour colour{128, 128, 128};
     std::function<Colour(double, double)> pattern; // canvas point -> colour, instead of `colour` when set
@@ -86,12 +92,13 @@ public:
     // Paints every sample from a function of the canvas point (straight colour and alpha 0-1).
     void Fill(const std::function<void(double, double, Colour*, double*)>& at);
     // Text of the layer's bitmap font, each font pixel a square of `size` canvas pixels.
-    void Text(const char* text, double x, double y, int size, Colour colour, bool narrow, bool shadow);
-    static int TextWidth(const char* text, int size, bool narrow);
+    void Text(const char* text, double x, double y, int size, Colour colour, TextFace face,
+              TextShadow shadow);
+    static int TextWidth(const char* text, int size, TextFace face);
     Raster Resolve() const;
 
 private:
-    void Blend(int sx, int sy, Colour c, double a, bool additive);
+    void Blend(int sx, int sy, Colour c, double a, Blending blending);
     int width_, height_, samples_;
     std::vector<float> rgba_; // premultiplied, samples_ x samples_ per pixel
 };

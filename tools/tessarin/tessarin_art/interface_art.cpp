@@ -59,9 +59,9 @@ void Well(Canvas& c, double x, double y, double w, double h, Colour colour, doub
     c.Paint(Rect(x, y, w, h, round), m);
 }
 
-void CentredText(Canvas& c, const char* text, double cx, double y, int size, Colour colour, bool narrow) {
-    const double w = Canvas::TextWidth(text, size, narrow);
-    c.Text(text, std::floor(cx - w / 2), y, size, colour, narrow, true);
+void CentredText(Canvas& c, const char* text, double cx, double y, int size, Colour colour, TextFace face) {
+    const double w = Canvas::TextWidth(text, size, face);
+    c.Text(text, std::floor(cx - w / 2), y, size, colour, face, TextShadow::CAST);
 }
 
 // A word set tight in the system face, each glyph on its own columns and one blank after, without the drop
@@ -89,13 +89,18 @@ void TightLabel(Canvas& c, const char* text, double cx, double y, Colour colour)
             continue;
         }
         const char one[2] = {*ch, 0};
-        c.Text(one, x - first, y, 1, colour, false, false);
+        c.Text(one, x - first, y, 1, colour, TextFace::SYSTEM, TextShadow::NONE);
         x += last - first + 2;
     }
 }
 
+// A button drawn resting or pressed.
+enum class ButtonLook { RESTING, ACTIVE };
+
 // A panel or menu button, resting or pressed (lit, sunk by a pixel).
-void Button(Canvas& c, double x, double y, double w, double h, const char* label, bool active, bool narrow) {
+void Button(Canvas& c, double x, double y, double w, double h, const char* label, ButtonLook look,
+            TextFace text_face) {
+    const bool active = look == ButtonLook::ACTIVE, narrow = text_face == TextFace::NARROW;
     c.Paint(Rect(x, y, w, h, 2), Flat(Colour{8, 10, 14}, 1));
     const Colour face = active ? Mix(PANEL, ACTIVE, 0.45) : PANEL_LIGHT;
     Material m = Solid(face);
@@ -114,16 +119,16 @@ void Button(Canvas& c, double x, double y, double w, double h, const char* label
     (void)fm;
     const double ty = std::floor(y + (h - glyph_h) / 2 - glyph_top + (active ? 1 : 0));
     const Colour ink = active ? Colour{255, 255, 255} : LABEL;
-    if (Canvas::TextWidth(label, 1, narrow) + 1 > w - 6) {
+    if (Canvas::TextWidth(label, 1, text_face) + 1 > w - 6) {
         TightLabel(c, label, x + w / 2 + (active ? 0.5 : 0), ty, ink);
         return;
     }
-    CentredText(c, label, x + w / 2 + (active ? 0.5 : 0), ty, 1, ink, narrow);
+    CentredText(c, label, x + w / 2 + (active ? 0.5 : 0), ty, 1, ink, text_face);
 }
 
-Raster ButtonPicture(int w, int h, const char* label, bool active, bool narrow) {
+Raster ButtonPicture(int w, int h, const char* label, ButtonLook look, TextFace text_face) {
     Canvas c(w, h);
-    Button(c, 0, 0, w, h, label, active, narrow);
+    Button(c, 0, 0, w, h, label, look, text_face);
     return c.Resolve();
 }
 
@@ -197,8 +202,9 @@ const ButtonSpot ASSIGN_BUTTON = {95, 223, 12, 21, "+"};
 const ButtonSpot MENU_BUTTON = {0, 307, 36, 13, "menu"};
 const ButtonSpot BRIEF_BUTTON = {37, 307, 31, 13, "brief"};
 
-void DrawAssign(Canvas& c, double x, double y, bool active) {
-    Button(c, x, y, ASSIGN_BUTTON.w, ASSIGN_BUTTON.h, "", active, true);
+void DrawAssign(Canvas& c, double x, double y, ButtonLook look) {
+    Button(c, x, y, ASSIGN_BUTTON.w, ASSIGN_BUTTON.h, "", look, TextFace::NARROW);
+    const bool active = look == ButtonLook::ACTIVE;
     // A plus over a small bar: "put into the group".
     const Colour ink = active ? Colour{255, 255, 255} : LABEL;
     c.Paint(Rect(x + 5, y + 4 + (active ? 1 : 0), 2, 8, 0.3), Flat(ink, 1));
@@ -229,12 +235,13 @@ Raster PanelBackground() {
     c.Paint(Rect(64, 17, 1, 67, 0), Flat(ACCENT, 0.5));
     c.Paint(Rect(0, 82, 65, 1, 0), Flat(ACCENT, 0.5));
     // 4. The buttons in their resting forms.
-    for (const ButtonSpot& b : GROUP_BUTTONS) Button(c, b.x, b.y - 220, b.w, b.h, b.label, false, false);
-    DrawAssign(c, ASSIGN_BUTTON.x, ASSIGN_BUTTON.y - 220, false);
-    Button(c, MENU_BUTTON.x, MENU_BUTTON.y - 220, MENU_BUTTON.w, MENU_BUTTON.h, MENU_BUTTON.label, false,
-           false);
-    Button(c, BRIEF_BUTTON.x, BRIEF_BUTTON.y - 220, BRIEF_BUTTON.w, BRIEF_BUTTON.h, BRIEF_BUTTON.label, false,
-           false);
+    for (const ButtonSpot& b : GROUP_BUTTONS)
+        Button(c, b.x, b.y - 220, b.w, b.h, b.label, ButtonLook::RESTING, TextFace::SYSTEM);
+    DrawAssign(c, ASSIGN_BUTTON.x, ASSIGN_BUTTON.y - 220, ButtonLook::RESTING);
+    Button(c, MENU_BUTTON.x, MENU_BUTTON.y - 220, MENU_BUTTON.w, MENU_BUTTON.h, MENU_BUTTON.label,
+           ButtonLook::RESTING, TextFace::SYSTEM);
+    Button(c, BRIEF_BUTTON.x, BRIEF_BUTTON.y - 220, BRIEF_BUTTON.w, BRIEF_BUTTON.h, BRIEF_BUTTON.label,
+           ButtonLook::RESTING, TextFace::SYSTEM);
     return c.Resolve();
 }
 
@@ -249,7 +256,7 @@ Raster ProductionPanel() {
         for (int col = 0; col < 3; ++col)
             Well(c, 99 + 21 * col - 0.5, 10 + 23 * r - 0.5, 21, 21, Colour{20, 30, 44}, 1);
     c.Paint(Rect(92, 4, 1, 48, 0), Flat(ACCENT, 0.4));
-    c.Text("queue", 99, 2, 1, ACCENT, true, false);
+    c.Text("queue", 99, 2, 1, ACCENT, TextFace::NARROW, TextShadow::NONE);
     return c.Resolve();
 }
 
@@ -264,7 +271,11 @@ Raster InfoBox() {
     return c.Resolve();
 }
 
-Raster ReadOut(int w, bool power) {
+// The two read-outs at the top of the screen.
+enum class ReadOutKind { TESSARIN, POWER };
+
+Raster ReadOut(int w, ReadOutKind kind) {
+    const bool power = kind == ReadOutKind::POWER;
     Canvas c(w, 13);
     c.Paint(Rect(0, 0, w, 13, 4), Flat(Colour{6, 10, 18}, 0.62));
     c.Paint(Rect(0.5, 0.5, w - 1, 1, 0.5), Flat(ACCENT, 0.3));
@@ -318,13 +329,17 @@ Raster CancelButton() {
     Material m = Solid(DANGER);
     m.bevel = 2;
     c.Paint(Rect(0.5, 0.5, 47, 13, 2), m);
-    CentredText(c, "cancel", 24, 1, 1, Colour{255, 240, 230}, false);
+    CentredText(c, "cancel", 24, 1, 1, Colour{255, 240, 230}, TextFace::SYSTEM);
     return c.Resolve();
 }
 
-Raster Arrow(bool next, bool active) {
+// The way a page arrow points.
+enum class ArrowWay { PREVIOUS, NEXT };
+
+Raster Arrow(ArrowWay way, ButtonLook look) {
+    const bool next = way == ArrowWay::NEXT, active = look == ButtonLook::ACTIVE;
     Canvas c(14, 13);
-    Button(c, 0, 0, 14, 13, "", active, true);
+    Button(c, 0, 0, 14, 13, "", look, TextFace::NARROW);
     const double d = active ? 1 : 0;
     const std::vector<double> right = {4.5, 3 + d, 10, 6.5 + d, 4.5, 10 + d};
     const std::vector<double> left = {9.5, 3 + d, 4, 6.5 + d, 9.5, 10 + d};
@@ -345,7 +360,7 @@ std::vector<Raster> Unpowered() {
             *a = 1;
         });
         c.Paint(Rect(8, 26, 48, 11, 1), Flat(Colour{0, 0, 0}, 0.7));
-        CentredText(c, "no radar", 32, 28, 1, Colour{230, 80, 60}, true);
+        CentredText(c, "no radar", 32, 28, 1, Colour{230, 80, 60}, TextFace::NARROW);
         frames.push_back(c.Resolve());
     }
     return frames;
@@ -355,7 +370,11 @@ std::vector<Raster> Unpowered() {
 
 constexpr int MENU_BUTTON_W = 104, MENU_BUTTON_H = 20;
 
-Raster CheckBox(bool checked) {
+// A check box's two states.
+enum class CheckMark { CLEAR, CHECKED };
+
+Raster CheckBox(CheckMark mark) {
+    const bool checked = mark == CheckMark::CHECKED;
     Canvas c(11, 11);
     Well(c, 0, 0, 11, 11, GLASS_DARK, 1.5);
     c.Paint(Rect(0, 0, 11, 11, 1.5), Flat(PANEL_LIGHT, 0.35));
@@ -513,7 +532,7 @@ Raster MainBackdrop() {
     for (int k = 0; k < 5; ++k)
         CrystalGlow(c, 20 + k * 47 + 9 * Hash(k, 1, 91), 292 + 14 * Hash(k, 2, 91), 5 + 3 * Hash(k, 3, 91));
     Logo(c, "TESSARIN", 23, 14, 4, Colour{120, 200, 240});
-    CentredText(c, "the crystal war", 120, 66, 1, Colour{190, 210, 230}, false);
+    CentredText(c, "the crystal war", 120, 66, 1, Colour{190, 210, 230}, TextFace::SYSTEM);
     // The column where the title menu's pages stand: the buttons from y 114, the options' rows and the save
     // slots down to their OK button at 168 below the page's top (114, and 100 for the slots).
     c.Paint(Rect(114, 96, 116, 212, 4), Flat(Colour{4, 6, 16}, 0.65));
@@ -533,10 +552,10 @@ Raster BriefingBackdrop() {
     Planet(c, 28, 40, 16);
     c.Paint(Rect(54, 4, 1, 280, 0), Flat(ACCENT, 0.6));
     c.Paint(Rect(58, 26, 176, 1, 0), Flat(ACCENT, 0.4));
-    c.Text("mission", 4, 66, 1, ACCENT, true, false);
-    c.Text("briefing", 4, 74, 1, ACCENT, true, false);
+    c.Text("mission", 4, 66, 1, ACCENT, TextFace::NARROW, TextShadow::NONE);
+    c.Text("briefing", 4, 74, 1, ACCENT, TextFace::NARROW, TextShadow::NONE);
     // The strip that starts the mission (taps at y 290 and below).
-    Button(c, 8, 292, 224, 24, "tap here to start", false, false);
+    Button(c, 8, 292, 224, 24, "tap here to start", ButtonLook::RESTING, TextFace::SYSTEM);
     return c.Resolve();
 }
 
@@ -563,10 +582,10 @@ Raster IngameBriefingBackdrop() {
     c.Paint(Rect(54, 4, 184, 294, 5), m);
     c.Paint(Rect(57, 7, 178, 288, 3), Flat(GLASS_DARK, 1));
     c.Paint(Rect(60, 26, 172, 1, 0), Flat(ACCENT, 0.4));
-    c.Text("mission", 6, 14, 1, ACCENT, true, false);
-    c.Text("briefing", 6, 22, 1, ACCENT, true, false);
-    c.Text("paused", 6, 40, 1, LABEL, true, false);
-    CentredText(c, "tap to go on", 146, 303, 1, LABEL, false);
+    c.Text("mission", 6, 14, 1, ACCENT, TextFace::NARROW, TextShadow::NONE);
+    c.Text("briefing", 6, 22, 1, ACCENT, TextFace::NARROW, TextShadow::NONE);
+    c.Text("paused", 6, 40, 1, LABEL, TextFace::NARROW, TextShadow::NONE);
+    CentredText(c, "tap to go on", 146, 303, 1, LABEL, TextFace::SYSTEM);
     return c.Resolve();
 }
 
@@ -721,8 +740,8 @@ std::vector<PictureSource> PanelPictures() {
     const std::string dir = "main/interface/";
     p.push_back(Single(dir + "background.bbp", PanelBackground(), Plain()));
     p.push_back(Single(dir + "cross.bbp", RallyCross(), WithAlpha()));
-    p.push_back(Single(dir + "resource.bbp", ReadOut(60, false), WithAlpha()));
-    p.push_back(Single(dir + "power.bbp", ReadOut(48, true), WithAlpha()));
+    p.push_back(Single(dir + "resource.bbp", ReadOut(60, ReadOutKind::TESSARIN), WithAlpha()));
+    p.push_back(Single(dir + "power.bbp", ReadOut(48, ReadOutKind::POWER), WithAlpha()));
     p.push_back(Single(dir + "panel.build.bbp", ProductionPanel(), Plain()));
     p.push_back(Single(dir + "icon.sd.bbp", SelfDestruct(), Plain()));
     p.push_back(Single(dir + "icon.cancel.bbp", CancelButton(), Plain()));
@@ -730,25 +749,28 @@ std::vector<PictureSource> PanelPictures() {
     for (int k = 0; k < 5; ++k) {
         const ButtonSpot& b = GROUP_BUTTONS[k];
         p.push_back(Single(dir + "button.group" + std::to_string(k + 1) + ".active.bbp",
-                           ButtonPicture(b.w, b.h, b.label, true, false), Plain()));
+                           ButtonPicture(b.w, b.h, b.label, ButtonLook::ACTIVE, TextFace::SYSTEM), Plain()));
     }
     Canvas assign(ASSIGN_BUTTON.w, ASSIGN_BUTTON.h);
-    DrawAssign(assign, 0, 0, true);
+    DrawAssign(assign, 0, 0, ButtonLook::ACTIVE);
     p.push_back(Single(dir + "button.groupassign.active.bbp", assign.Resolve(), Plain()));
-    p.push_back(Single(dir + "button.menu.active.bbp",
-                       ButtonPicture(MENU_BUTTON.w, MENU_BUTTON.h, MENU_BUTTON.label, true, false), Plain()));
-    p.push_back(Single(dir + "button.next.bbp", Arrow(true, false), Plain()));
-    p.push_back(Single(dir + "button.next.active.bbp", Arrow(true, true), Plain()));
-    p.push_back(Single(dir + "button.previous.bbp", Arrow(false, false), Plain()));
-    p.push_back(Single(dir + "button.previous.active.bbp", Arrow(false, true), Plain()));
+    p.push_back(Single(
+        dir + "button.menu.active.bbp",
+        ButtonPicture(MENU_BUTTON.w, MENU_BUTTON.h, MENU_BUTTON.label, ButtonLook::ACTIVE, TextFace::SYSTEM),
+        Plain()));
+    p.push_back(Single(dir + "button.next.bbp", Arrow(ArrowWay::NEXT, ButtonLook::RESTING), Plain()));
+    p.push_back(Single(dir + "button.next.active.bbp", Arrow(ArrowWay::NEXT, ButtonLook::ACTIVE), Plain()));
+    p.push_back(Single(dir + "button.previous.bbp", Arrow(ArrowWay::PREVIOUS, ButtonLook::RESTING), Plain()));
+    p.push_back(
+        Single(dir + "button.previous.active.bbp", Arrow(ArrowWay::PREVIOUS, ButtonLook::ACTIVE), Plain()));
     PictureSource unpowered;
     unpowered.path = dir + "minimap.unpowered.bbp";
     unpowered.frames = Unpowered();
     unpowered.options.ticks_per_frame = 3;
     unpowered.options.loop_last = 3;
     p.push_back(unpowered);
-    p.push_back(Single(dir + "checkbox.bbp", CheckBox(false), Plain()));
-    p.push_back(Single(dir + "checkbox.checked.bbp", CheckBox(true), Plain()));
+    p.push_back(Single(dir + "checkbox.bbp", CheckBox(CheckMark::CLEAR), Plain()));
+    p.push_back(Single(dir + "checkbox.checked.bbp", CheckBox(CheckMark::CHECKED), Plain()));
     return p;
 }
 
@@ -765,7 +787,9 @@ std::vector<PictureSource> MenuPictures() {
     for (const auto& b : buttons)
         for (int active = 0; active < 2; ++active)
             p.push_back(Single(dir + "button." + b.file + (active ? ".active" : "") + ".bbp",
-                               ButtonPicture(MENU_BUTTON_W, MENU_BUTTON_H, b.label, active != 0, false),
+                               ButtonPicture(MENU_BUTTON_W, MENU_BUTTON_H, b.label,
+                                             active != 0 ? ButtonLook::ACTIVE : ButtonLook::RESTING,
+                                             TextFace::SYSTEM),
                                Plain()));
     p.push_back(Single(dir + "savegameslot.bbp", SaveSlot(), Plain()));
     p.push_back(Single(dir + "dialog.bbp", Dialog(), Plain()));

@@ -617,45 +617,53 @@ SpriteModel Unit(const char* name, int size,
     return SpriteModel{name, size, size, 5, UnitLayout(), true, true, false, draw};
 }
 
-SpriteModel Building(const char* name, int w, int h, bool rotates,
+SpriteModel Building(const char* name, int w, int h, Facings facings,
                      void (*draw)(Canvas&, const Placement&, int, const SideColours&)) {
-    return SpriteModel{name, w, h, 6, BuildingLayout(), rotates, true, false, draw};
+    return SpriteModel{name, w, h, 6, BuildingLayout(), facings == Facings::TURNING, true, false, draw};
 }
 
-SpriteModel Effect(const char* name, int size, int frames, int ticks, bool rotates, bool fire,
+SpriteModel Effect(const char* name, int size, int frames, int ticks, Facings facings, Blending blending,
                    void (*draw)(Canvas&, const Placement&, int, const SideColours&)) {
-    return SpriteModel{name, size, size, frames, EffectLayout(frames, ticks), rotates, false, fire, draw};
+    return SpriteModel{name,
+                       size,
+                       size,
+                       frames,
+                       EffectLayout(frames, ticks),
+                       facings == Facings::TURNING,
+                       false,
+                       blending == Blending::ADD,
+                       draw};
 }
 
 std::vector<SpriteModel> MakeModels() {
     std::vector<SpriteModel> m;
     // The fixed types.
-    m.push_back(Effect("r0missile", 14, 2, 2, true, false, DrawMissile));
-    SpriteModel mineral = Effect("r0mineral", 32, 4, 6, false, false, DrawMineral);
+    m.push_back(Effect("r0missile", 14, 2, 2, Facings::TURNING, Blending::COVER, DrawMissile));
+    SpriteModel mineral = Effect("r0mineral", 32, 4, 6, Facings::SAME, Blending::COVER, DrawMineral);
     mineral.height = 28;
     m.push_back(mineral);
-    SpriteModel site = Building("r0mutating", 40, 40, false, DrawConstructionSite);
+    SpriteModel site = Building("r0mutating", 40, 40, Facings::SAME, DrawConstructionSite);
     site.sided = false;
     m.push_back(site);
-    m.push_back(Effect("r0explosion0", 32, 8, 2, false, true, DrawExplosion));
-    m.push_back(Effect("r0smoke1", 16, 6, 4, false, false, DrawSmoke));
-    m.push_back(Effect("r0bluelaser", 14, 2, 2, true, true, DrawBlueLaser));
-    m.push_back(Effect("r0redlaser", 14, 2, 2, true, true, DrawRedLaser));
-    m.push_back(Effect("r0machinegun", 10, 3, 2, true, true, DrawMachineGun));
-    m.push_back(Effect("r0machinegun2", 12, 3, 2, true, true, DrawMachineGun2));
-    m.push_back(Effect("r0emp", 16, 4, 2, false, true, DrawEmp));
-    m.push_back(Effect("r0fireball", 16, 4, 2, true, true, DrawFireball));
+    m.push_back(Effect("r0explosion0", 32, 8, 2, Facings::SAME, Blending::ADD, DrawExplosion));
+    m.push_back(Effect("r0smoke1", 16, 6, 4, Facings::SAME, Blending::COVER, DrawSmoke));
+    m.push_back(Effect("r0bluelaser", 14, 2, 2, Facings::TURNING, Blending::ADD, DrawBlueLaser));
+    m.push_back(Effect("r0redlaser", 14, 2, 2, Facings::TURNING, Blending::ADD, DrawRedLaser));
+    m.push_back(Effect("r0machinegun", 10, 3, 2, Facings::TURNING, Blending::ADD, DrawMachineGun));
+    m.push_back(Effect("r0machinegun2", 12, 3, 2, Facings::TURNING, Blending::ADD, DrawMachineGun2));
+    m.push_back(Effect("r0emp", 16, 4, 2, Facings::SAME, Blending::ADD, DrawEmp));
+    m.push_back(Effect("r0fireball", 16, 4, 2, Facings::TURNING, Blending::ADD, DrawFireball));
     // The demo's own types.
-    m.push_back(Building("command", 56, 56, false, DrawCommand));
-    m.push_back(Building("powerplant", 40, 40, false, DrawPowerPlant));
-    m.push_back(Building("factory", 48, 48, false, DrawFactory));
-    m.push_back(Building("turret", 24, 26, true, DrawTurret));
+    m.push_back(Building("command", 56, 56, Facings::SAME, DrawCommand));
+    m.push_back(Building("powerplant", 40, 40, Facings::SAME, DrawPowerPlant));
+    m.push_back(Building("factory", 48, 48, Facings::SAME, DrawFactory));
+    m.push_back(Building("turret", 24, 26, Facings::TURNING, DrawTurret));
     m.push_back(Unit("harvester", 30, DrawHarvester));
     m.push_back(Unit("builder", 22, DrawBuilder));
     m.push_back(Unit("trooper", 20, DrawTrooper));
     m.push_back(Unit("tank", 30, DrawTank));
     m.push_back(Unit("gunship", 30, DrawGunship));
-    SpriteModel wreck = Effect("wreck", 28, 1, 1, true, false, DrawWreck);
+    SpriteModel wreck = Effect("wreck", 28, 1, 1, Facings::TURNING, Blending::COVER, DrawWreck);
     m.push_back(wreck);
     return m;
 }

@@ -19,6 +19,9 @@ SideColours PlayerColours(); // blue
 SideColours EnemyColours();  // red
 SideColours NeutralColours();
 
+// Whether a model is drawn anew for each of the eight facings or shows the same drawing in all.
+enum class Facings { SAME, TURNING };
+
 struct SpriteModel {
     std::string name; // lower-case list name: the file is main/entity/<name>.bbp
     int width, height;

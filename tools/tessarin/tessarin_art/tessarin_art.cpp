@@ -72,7 +72,8 @@ void Label(Sheet& s, int x, int y, const std::string& text) {
 }
 
 // Draws frame `index` of the image at (x, y), each pixel a square of `zoom`.
-void DrawFrame(Sheet& s, const Image& image, int index, int x, int y, int zoom, bool additive) {
+void DrawFrame(Sheet& s, const Image& image, int index, int x, int y, int zoom, Blending blending) {
+    const bool additive = blending == Blending::ADD;
     const ImageFrame* frame = image.FrameAt(index);
     if (!frame) return;
     auto put = [&](int c, int r, uint16_t colour, int inverted_alpha) {
@@ -167,7 +168,8 @@ ArtFile RenderSheet(const std::string& name, const std::vector<Item*>& items, in
                     }
                 // Sprites: rows are frames, columns facings; others: one frame after another.
                 const int index = item.sprite ? c * item.image.frame_count + r : r * item.columns + c;
-                DrawFrame(s, item.image, index, px, py, zoom, item.additive);
+                DrawFrame(s, item.image, index, px, py, zoom,
+                          item.additive ? Blending::ADD : Blending::COVER);
             }
     }
     return SheetPng(name, s);
@@ -228,7 +230,7 @@ ArtFile Mockup(const std::vector<ArtFile>& files) {
         if (!im) continue;
         const int index = im->eight_directions ? im->frame_count * t.facing + t.frame : t.frame;
         DrawFrame(s, *im, index, (t.x - im->frame_width / 2) * zoom, (t.y - im->frame_height / 2) * zoom,
-                  zoom, t.additive);
+                  zoom, t.additive ? Blending::ADD : Blending::COVER);
     }
     // 3. Fog: the shroud over the lower right, unexplored black in the corner.
     const Image* shroud = image("main/interface/fow1.bbp");
@@ -236,10 +238,14 @@ ArtFile Mockup(const std::vector<ArtFile>& files) {
     for (int cy = 0; cy < 14; ++cy)
         for (int cx = 0; cx < 15; ++cx) {
             const int d = cx + cy;
-            if (shroud && d == 19) DrawFrame(s, *shroud, 12, cx * 16 * zoom, cy * 16 * zoom, zoom, false);
-            if (shroud && d >= 20) DrawFrame(s, *shroud, 0, cx * 16 * zoom, cy * 16 * zoom, zoom, false);
-            if (black && d == 22) DrawFrame(s, *black, 12, cx * 16 * zoom, cy * 16 * zoom, zoom, false);
-            if (black && d > 22) DrawFrame(s, *black, 0, cx * 16 * zoom, cy * 16 * zoom, zoom, false);
+            if (shroud && d == 19)
+                DrawFrame(s, *shroud, 12, cx * 16 * zoom, cy * 16 * zoom, zoom, Blending::COVER);
+            if (shroud && d >= 20)
+                DrawFrame(s, *shroud, 0, cx * 16 * zoom, cy * 16 * zoom, zoom, Blending::COVER);
+            if (black && d == 22)
+                DrawFrame(s, *black, 12, cx * 16 * zoom, cy * 16 * zoom, zoom, Blending::COVER);
+            if (black && d > 22)
+                DrawFrame(s, *black, 0, cx * 16 * zoom, cy * 16 * zoom, zoom, Blending::COVER);
         }
     // 4. The panel with the factory selected, and the read-outs.
     const struct {
@@ -256,7 +262,7 @@ ArtFile Mockup(const std::vector<ArtFile>& files) {
         {"main/interface/cross.bbp", 85, 115}};
     for (const auto& p : panel) {
         const Image* im = image(p.file);
-        if (im) DrawFrame(s, *im, 0, p.x * zoom, p.y * zoom, zoom, false);
+        if (im) DrawFrame(s, *im, 0, p.x * zoom, p.y * zoom, zoom, Blending::COVER);
     }
     return SheetPng("mockup.png", s);
 }

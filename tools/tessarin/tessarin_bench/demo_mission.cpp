@@ -112,7 +112,7 @@ bool StartDemoMission(const char* folder, int entities) {
     QueueClear(&bench_queue);
     mission.smoke_counter = 0;
     GameSeedRandom(22);
-    if (!LoadMission(folder, true)) return false;
+    if (!LoadMission(folder, MissionRead::WHOLE)) return false;
     // The armies, in turns, wherever a unit may stand (flyers stand among flyers only). The place tests ask
     // the entity index, as in play.
     const IndexScope indexed;

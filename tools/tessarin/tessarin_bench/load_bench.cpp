@@ -79,7 +79,7 @@ bool Run(const std::string& folder, double figures[FIGURES]) {
         if (!OpenLibrary("\\episode1.blb")) return false;
         for (int m = 0; m < MISSION_COUNT; ++m) {
             start = BenchClock::now();
-            if (!LoadMission(MISSIONS[m], true)) return false;
+            if (!LoadMission(MISSIONS[m], MissionRead::WHOLE)) return false;
             figures[2 + m] = MicrosecondsSince(start);
         }
     } catch (const RunEnded&) {

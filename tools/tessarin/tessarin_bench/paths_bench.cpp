@@ -104,7 +104,11 @@ struct Figures {
 
 // All units ordered to (gx, gy); `share` as the input does (a unit within 40 pixels of the last fully
 // planned one takes its path).
-Figures OrderAll(const std::vector<Entity*>& units, int gx, int gy, bool share) {
+// Whether units ordered together share one planned path as the input's orders do.
+enum class PathSharing { OWN, SHARED };
+
+Figures OrderAll(const std::vector<Entity*>& units, int gx, int gy, PathSharing sharing) {
+    const bool share = sharing == PathSharing::SHARED;
     Figures f;
     for (int round = 0; round < ROUNDS; ++round) {
         const BenchClock::time_point round_start = BenchClock::now();
@@ -189,13 +193,13 @@ int RunPathsBench(int, char**) {
 
     // 1. Fifty orders at once.
     std::vector<Entity*> units = PlaceUnits(BENCH_UNIT);
-    const Figures full = OrderAll(units, goal_x, goal_y, false);
+    const Figures full = OrderAll(units, goal_x, goal_y, PathSharing::OWN);
     PrintOrders("full plans, ground units (depth 380)", full);
     ResetEntityStore();
     units = PlaceUnits(BENCH_GATHERER);
-    const Figures gatherers = OrderAll(units, goal_x, goal_y, false);
+    const Figures gatherers = OrderAll(units, goal_x, goal_y, PathSharing::OWN);
     PrintOrders("full plans, gatherers (depth 500)", gatherers);
-    const Figures shared = OrderAll(units, goal_x, goal_y, true);
+    const Figures shared = OrderAll(units, goal_x, goal_y, PathSharing::SHARED);
     PrintOrders("as the input orders them (sharing within 40 px)", shared);
 
     // 2. A unit boxed in: its room's corridors walled up.

@@ -505,11 +505,14 @@ bool EncodeMapFiles(const MapTerrain& terrain, MapFiles* files, std::string* err
     // 1. Heights as grey 4 x level: index and grey level are the same, the green component is the level.
     std::vector<uint8_t> grey(terrain.levels.size());
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(4 * terrain.levels[i]);
-    if (!EncodeTga(GreyRaster(MAP_HEIGHT_CELLS, grey), true, &files->heightmap, &report, error)) return false;
+    if (!EncodeTga(GreyRaster(MAP_HEIGHT_CELLS, grey), TgaIndex::GREY_LEVEL, &files->heightmap, &report,
+                   error))
+        return false;
     // 2. Occupancy: black where blocked.
     grey.assign(terrain.blocked.size(), 0);
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = terrain.blocked[i] ? 0 : 255;
-    if (!EncodeTga(GreyRaster(MAP_OCCUPANCY_CELLS, grey), true, &files->occupancy, &report, error))
+    if (!EncodeTga(GreyRaster(MAP_OCCUPANCY_CELLS, grey), TgaIndex::GREY_LEVEL, &files->occupancy, &report,
+                   error))
         return false;
     // 3. Ground colours, exactly (the palette has at most 256 of them).
     Raster colour;
@@ -523,7 +526,7 @@ bool EncodeMapFiles(const MapTerrain& terrain, MapFiles* files, std::string* err
         p[2] = static_cast<uint8_t>(Blue8(c));
         p[3] = 255;
     }
-    if (!EncodeTga(colour, false, &files->texture, &report, error)) return false;
+    if (!EncodeTga(colour, TgaIndex::PALETTE, &files->texture, &report, error)) return false;
     if (!report.exact) {
         *error = "the ground colours did not fit one palette";
         return false;

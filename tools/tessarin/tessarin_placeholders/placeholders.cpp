@@ -146,10 +146,16 @@ Raster IconFrame(Rgb base) {
     return r;
 }
 
-// The folder of a device name's host path is made first.
-std::string HostPath(const std::string& folder, const std::string& device_name) {
+// The host path of a device name below the folder.
+std::string PathOf(const std::string& folder, const std::string& device_name) {
     std::string path = folder;
     for (char ch : device_name) path += ch == '\\' ? '/' : ch;
+    return path;
+}
+
+// The same, with the folders on the way made.
+std::string HostPath(const std::string& folder, const std::string& device_name) {
+    const std::string path = PathOf(folder, device_name);
     for (size_t slash = folder.size() + 1; (slash = path.find('/', slash)) != std::string::npos; ++slash)
         mkdir(path.substr(0, slash).c_str(), 0755);
     return path;
@@ -275,11 +281,12 @@ private:
 
 } // namespace
 
-bool WritePlaceholders(const std::string& folder, bool overwrite, PlaceholderReport* report,
-                       std::string* error) {
-    // 1. The type file, by the game's reader.
+namespace {
+
+// The folder's type file into the type table, by the game's reader.
+bool ReadTypeFile(const std::string& folder, std::string* error) {
     std::vector<uint8_t> bytes;
-    const std::string type_file = HostPath(folder, TYPE_FILE_NAME);
+    const std::string type_file = PathOf(folder, TYPE_FILE_NAME);
     if (!ReadWholeFile(type_file, &bytes)) {
         *error = "cannot read " + type_file;
         return false;
@@ -289,6 +296,38 @@ bool WritePlaceholders(const std::string& folder, bool overwrite, PlaceholderRep
         *error = type_file + ": " + refused;
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool ListMissingFiles(const std::string& folder, std::vector<std::string>* missing, std::string* error) {
+    if (!ReadTypeFile(folder, error)) return false;
+    for (int slot = 0; slot < ENTITY_TYPE_SLOTS; ++slot) {
+        const EntityType* t = TypeAt(slot);
+        if (!t) continue;
+        const TypeFileLines& lines = *TypeLinesAt(slot);
+        const struct {
+            const char* what;
+            const char* name;
+            int line;
+        } files[] = {{"sprite", t->image, lines.image},          {"icon", t->icon, lines.icon},
+                     {"sound", t->soundselect, lines.sounds[0]}, {"sound", t->soundmove, lines.sounds[1]},
+                     {"sound", t->soundattack, lines.sounds[2]}, {"sound", t->sounddie, lines.sounds[3]},
+                     {"sound", t->soundspawn, lines.sounds[4]}};
+        for (const auto& f : files)
+            if (f.name && std::strcmp(f.name, "0") != 0 && !FileExists(PathOf(folder, f.name)))
+                missing->push_back(std::string(TYPE_FILE_NAME) + ":" + std::to_string(f.line) + ": the " +
+                                   f.what + " '" + f.name + "' of " + t->list_name + " is missing");
+    }
+    FreeEntityTypes();
+    return true;
+}
+
+bool WritePlaceholders(const std::string& folder, bool overwrite, PlaceholderReport* report,
+                       std::string* error) {
+    // 1. The type file.
+    if (!ReadTypeFile(folder, error)) return false;
     // 2. Every picture and sound it names.
     Writer writer(folder, overwrite, report, error);
     bool ok = true;
@@ -306,20 +345,42 @@ bool WritePlaceholders(const std::string& folder, bool overwrite, PlaceholderRep
     return ok;
 }
 
+namespace {
+
+// --missing FOLDER: the names without a file, one a line; status 1 when there is any.
+int PrintMissingFiles(const std::string& folder) {
+    std::vector<std::string> missing;
+    std::string error;
+    if (!ListMissingFiles(folder, &missing, &error)) {
+        std::fprintf(stderr, "tessarin-placeholders: %s\n", error.c_str());
+        return 1;
+    }
+    for (const std::string& line : missing) std::printf("%s\n", line.c_str());
+    return missing.empty() ? 0 : 1;
+}
+
+} // namespace
+
 int TessarinPlaceholdersMain(int argc, char** argv) {
     bool overwrite = false;
+    bool list_missing = false;
     int i = 1;
     if (i < argc && std::strcmp(argv[i], "--force") == 0) {
         overwrite = true;
         ++i;
+    } else if (i < argc && std::strcmp(argv[i], "--missing") == 0) {
+        list_missing = true;
+        ++i;
     }
     if (i + 1 != argc) {
         std::fprintf(stderr,
-                     "usage: tessarin-placeholders [--force] FOLDER\n"
+                     "usage: tessarin-placeholders [--force|--missing] FOLDER\n"
                      "  Writes a stand-in picture or sound for every name of FOLDER/main/entity/units.txt\n"
-                     "  that FOLDER lacks (--force: for every name).\n");
+                     "  that FOLDER lacks (--force: for every name). --missing writes nothing: it lists\n"
+                     "  each name FOLDER lacks as FILE:LINE: finding and exits 1 when there is one.\n");
         return 2;
     }
+    if (list_missing) return PrintMissingFiles(argv[i]);
     PlaceholderReport report;
     std::string error;
     if (!WritePlaceholders(argv[i], overwrite, &report, &error)) {

@@ -24,8 +24,9 @@ void Entry(std::vector<uint8_t>& out, uint16_t c) {
 
 } // namespace
 
-bool EncodeTga(const Raster& raster, bool grey_index, std::vector<uint8_t>* out, TgaReport* report,
+bool EncodeTga(const Raster& raster, TgaIndex map, std::vector<uint8_t>* out, TgaReport* report,
                std::string* error) {
+    const bool grey_index = map == TgaIndex::GREY_LEVEL;
     if (raster.width < 1 || raster.height < 1 || raster.width > 0xFFFF || raster.height > 0xFFFF) {
         *error = "picture size out of range";
         return false;
@@ -90,7 +91,8 @@ int TgaWriteMain(int argc, char** argv) {
     std::vector<uint8_t> bytes;
     TgaReport report;
     if (!ReadRaster(paths[0], &raster, &error) ||
-        !EncodeTga(raster, raster.grey && !colour, &bytes, &report, &error)) {
+        !EncodeTga(raster, raster.grey && !colour ? TgaIndex::GREY_LEVEL : TgaIndex::PALETTE, &bytes, &report,
+                   &error)) {
         std::fprintf(stderr, "tga-write: %s\n", error.c_str());
         return 1;
     }

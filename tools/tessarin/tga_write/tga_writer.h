@@ -15,8 +15,10 @@ struct TgaReport {
     bool exact = true;
 };
 
-// grey_index: index = grey level (the picture must be grey).
-bool EncodeTga(const Raster& raster, bool grey_index, std::vector<uint8_t>* out, TgaReport* report,
+// A colour-mapped TGA's map: its index is the grey level (the picture must be grey), or a palette of the
+// picture's own colours.
+enum class TgaIndex { PALETTE, GREY_LEVEL };
+bool EncodeTga(const Raster& raster, TgaIndex map, std::vector<uint8_t>* out, TgaReport* report,
                std::string* error);
 // The command: tga-write [--colour] IN OUT.tga
 int TgaWriteMain(int argc, char** argv);

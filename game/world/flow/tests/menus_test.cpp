@@ -106,7 +106,7 @@ TEST_F(MenusTest, HitGridsEndAtTheirEdges) {
 
 TEST_F(MenusTest, TitleButtonsQueueTheirScriptsAndTheGapDoesNothing) {
     flow.game_state = STATE_TITLE_MENU;
-    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
     TapRow(4);
     EXPECT_EQ(flow.game_state, STATE_TITLE_MENU);
     EXPECT_EQ(QueueTexts(), (std::vector<std::string>{"4:-"}));
@@ -193,7 +193,7 @@ TEST_F(MenusTest, InGameButtonsResumeRestartHibernateAndQuitToTheTitle) {
 
     flow.game_state = STATE_INGAME_MENU;
     std::snprintf(flow.mission_folder, sizeof flow.mission_folder, "%s", "\\main\\missions\\m1");
-    QueuePush(flow.script_queue, QUEUE_END_MISSION, "\\main\\missions\\m1", false);
+    QueuePush(flow.script_queue, QUEUE_END_MISSION, "\\main\\missions\\m1", QueueEnd::BACK);
     TapRow(7);
     flow.mission_folder[0] = '\0'; // the flow rewrites it; the queued restart keeps its own copy
     EXPECT_EQ(flow.game_state, STATE_NEXT);

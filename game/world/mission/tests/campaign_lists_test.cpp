@@ -113,7 +113,7 @@ TEST_F(CampaignListsTest, AnEpisodeQueuesItsBriefingsMissionsAndCutscenesThenThe
     WriteText("\\main\\episodes.txt", "episode(One,\\ep1.blb,\\s1.txt)\nepisode(Two,\\ep2.blb,\\s2.txt)\n");
     WriteText("\\s1.txt", "map(\\m1)\ncutscene(\\c1.txt)\n");
     ASSERT_TRUE(LoadEpisodes());
-    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false); // replaced by the episode
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, QueueEnd::BACK); // replaced by the episode
     EXPECT_EQ(StartEpisode(0), EPISODE_STARTED);
     EXPECT_EQ(QueueTexts(),
               (std::vector<std::string>{"0:\\main\\menu\\main.script.out.txt",

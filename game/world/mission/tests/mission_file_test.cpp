@@ -241,7 +241,7 @@ TEST_F(MissionFileTest, TheBriefingPartIsAllASavedGameReads) {
              "FRIENDLYRESOURCE 500\nEVENTSBEGIN\nevent 1 1 TANK TIME WIN w 5\nEVENTSEND\n");
     char error[MISSION_ERROR_SIZE];
     ASSERT_TRUE(ParseMissionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "m\\data.txt",
-                                 &plan, error, sizeof error, true))
+                                 &plan, error, sizeof error, MissionRead::BRIEFING_ONLY))
         << error;
     EXPECT_STREQ(plan.name, "First light");
     EXPECT_STREQ(plan.briefing, "Go.\\nNow*"); // edited in place when applied
@@ -286,17 +286,17 @@ TEST_F(MissionFileTest, ATextThatEndsInsideASectionIsDamaged) {
         {"a setting's value", "FRIENDLYRESOURCE", 0},
     };
     for (const auto& c : cases)
-        for (const bool briefing_only : {false, true}) {
+        for (const MissionRead read : {MissionRead::WHOLE, MissionRead::BRIEFING_ONLY}) {
             const std::string text = Tabs(c.text);
             MissionPlan plan;
             char error[MISSION_ERROR_SIZE];
             const bool ok = ParseMissionText(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                                             "m\\data.txt", &plan, error, sizeof error, briefing_only);
+                                             "m\\data.txt", &plan, error, sizeof error, read);
             if (!c.section_line) {
                 EXPECT_TRUE(ok) << c.what << ": " << error;
                 continue;
             }
-            ASSERT_FALSE(ok) << c.what << (briefing_only ? ", briefing part" : "");
+            ASSERT_FALSE(ok) << c.what << (read == MissionRead::BRIEFING_ONLY ? ", briefing part" : "");
             EXPECT_EQ(plan.cut_line, c.section_line) << c.what;
             EXPECT_EQ(std::string(error).substr(0, std::string(error).find('\n')),
                       "The file ends inside the section begun at line " + std::to_string(c.section_line))

@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(MissionLoaderTest, ASmallMissionStandsOnItsTerrain) {
-    ASSERT_TRUE(LoadMission(MISSION, true));
+    ASSERT_TRUE(LoadMission(MISSION, MissionRead::WHOLE));
     EXPECT_TRUE(PlatformMessageBoxes().empty());
     // Grids against the maps: heights 4 x (grey >> 2), cells blocked where the picture is black, and the
     // command building's 3x3 cells taken.
@@ -134,14 +134,14 @@ TEST_F(MissionLoaderTest, ASmallMissionStandsOnItsTerrain) {
     const uint64_t first = HashPixels(terrain.world_image, WORLD_SIZE * WORLD_SIZE);
     FindEntityById(1)->hit_points = 3;
     GameSeedRandom(2126);
-    ASSERT_TRUE(LoadMission(MISSION, true));
+    ASSERT_TRUE(LoadMission(MISSION, MissionRead::WHOLE));
     EXPECT_EQ(HashPixels(terrain.world_image, WORLD_SIZE * WORLD_SIZE), first);
     EXPECT_EQ(FindEntityById(1)->hit_points, 100);
     EXPECT_EQ(FindEntityById(2), nullptr);
 }
 
 TEST_F(MissionLoaderTest, ASavedGameReadsOnlyTheBriefing) {
-    ASSERT_TRUE(LoadMission(MISSION, false));
+    ASSERT_TRUE(LoadMission(MISSION, MissionRead::BRIEFING_ONLY));
     EXPECT_STREQ(flow.mission_name, "Test run");
     EXPECT_STREQ(flow.mission_briefing, "Go north. \nMind the wall,");
     EXPECT_EQ(types_[TROOPER].available, 1);
@@ -170,9 +170,9 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
     for (const Case& c : cases) {
         SetUp();
         WriteFile(std::string(MISSION) + c.file, c.bytes);
-        QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\next", false);
+        QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\next", QueueEnd::BACK);
         PlatformClearMessageBoxes();
-        EXPECT_FALSE(LoadMission(MISSION, true)) << c.file;
+        EXPECT_FALSE(LoadMission(MISSION, MissionRead::WHOLE)) << c.file;
         const std::vector<MessageBoxRecord> boxes = PlatformMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << c.file;
         EXPECT_EQ(boxes[0].caption, c.title);
@@ -188,7 +188,7 @@ TEST_F(MissionLoaderTest, ADamagedFolderGoesBackToTheMenu) {
     SetUp(); // the fixture's own TearDown follows
     // A folder name longer than the game keeps is refused before any file is read.
     PlatformClearMessageBoxes();
-    EXPECT_FALSE(LoadMission(("\\main\\" + std::string(150, 'm')).c_str(), true));
+    EXPECT_FALSE(LoadMission(("\\main\\" + std::string(150, 'm')).c_str(), MissionRead::WHOLE));
     ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
     EXPECT_EQ(PlatformMessageBoxes()[0].text, "The mission folder's name is too long");
     EXPECT_EQ(flow.game_state, STATE_NEXT);
@@ -202,7 +202,8 @@ TEST_F(MissionLoaderTest, AnUnlistedEntityTypeEndsTheRunWithItsLineOnTheDebugOut
                     "ENTITYBEGIN\ntype\tDRAGON\nENTITYEND\n"));
     ClearRefusal();
     testing::internal::CaptureStderr();
-    ExpectFatalBox([] { LoadMission(MISSION, true); }, "Invalid entityname in map", "Syntax error");
+    ExpectFatalBox([] { LoadMission(MISSION, MissionRead::WHOLE); }, "Invalid entityname in map",
+                   "Syntax error");
     const std::string debug_output = testing::internal::GetCapturedStderr();
     EXPECT_NE(debug_output.find("\\main\\missions\\test\\data.txt(7): Invalid entityname in map\n"),
               std::string::npos)
@@ -228,15 +229,15 @@ TEST_F(MissionLoaderTest, ShortMemoryIsRetriedThenGivesUp) {
     });
     failures_left = 2;
     const uint32_t before = GameTicks();
-    ASSERT_TRUE(LoadMission(MISSION, true));
+    ASSERT_TRUE(LoadMission(MISSION, MissionRead::WHOLE));
     EXPECT_GE(GameTicks() - before, 2 * MEMORY_RETRY_MS);
     EXPECT_LT(GameTicks() - before, 3 * MEMORY_RETRY_MS);
     EXPECT_TRUE(PlatformMessageBoxes().empty());
     // Memory never comes: four retries, then the message and the end of the run.
     SetMissionBufferAllocator(FailingPixels);
     failures_left = 1000;
-    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, false);
-    ExpectFatalBox([] { LoadMission(MISSION, true); }, OUT_OF_MEMORY_TEXT, "Error");
+    QueuePush(flow.script_queue, QUEUE_MENU, nullptr, QueueEnd::BACK);
+    ExpectFatalBox([] { LoadMission(MISSION, MissionRead::WHOLE); }, OUT_OF_MEMORY_TEXT, "Error");
     EXPECT_EQ(queue_.head, nullptr);
     EXPECT_EQ(failures_left, 1000 - 2 * MEMORY_ATTEMPTS);
 }

@@ -139,7 +139,7 @@ TEST_F(MissionRulesTest, DestroyReachAndTypeCount) {
 TEST_F(MissionRulesTest, NewerEventActsFirstAndAWinOrLossStopsTheWalk) {
     ConditionNode* older_win = Event(TRIGGER_TIME, ACTION_WIN);
     ConditionNode* newer_lose = Event(TRIGGER_TIME, ACTION_LOSE);
-    QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", QueueEnd::BACK);
     ProcessEvents();
     EXPECT_TRUE(newer_lose->fired);
     EXPECT_FALSE(older_win->fired);
@@ -150,7 +150,7 @@ TEST_F(MissionRulesTest, NewerEventActsFirstAndAWinOrLossStopsTheWalk) {
     // The other order: the win goes in front of what follows the mission.
     ClearMissionRules();
     QueueClear(flow.script_queue);
-    QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    QueuePush(flow.script_queue, QUEUE_MISSION, "\\main\\missions\\mission2", QueueEnd::BACK);
     ConditionNode* older_lose = Event(TRIGGER_TIME, ACTION_LOSE);
     Event(TRIGGER_TIME, ACTION_WIN);
     flow.game_state = STATE_PLAYING;
@@ -244,7 +244,7 @@ TEST_F(MissionRulesCountdownTest, ShowsTheClockAndEndsTheMissionWhenItRunsOut) {
     EXPECT_EQ(mission.mission_events.countdown_end, 25); // stays set
     // A winning countdown puts the message in front.
     QueueClear(flow.script_queue);
-    QueuePush(flow.script_queue, QUEUE_BRIEFING, "next", false);
+    QueuePush(flow.script_queue, QUEUE_BRIEFING, "next", QueueEnd::BACK);
     mission.mission_events.countdown_result = ACTION_WIN;
     UpdateCountdown();
     EXPECT_EQ(Queue(), (std::vector<std::string>{"7:mission objectives have\nbeen acomplished", "2:next"}));

@@ -386,19 +386,35 @@ TEST_F(EntityTypeTest, SlotsFlagsPricesAndBuildListsFollowTheRules) {
     EXPECT_EQ(TypeAt(ENTITY_TYPE_SLOTS), nullptr);
 }
 
-TEST_F(EntityTypeTest, TheShippedDemoFileHoldsTheDemoTypesInOrder) {
+TEST_F(EntityTypeTest, TheShippedDemoFileKeepsTheSavedTypeOrder) {
     std::ifstream in(std::string(TEST_SOURCE_DIR) + "/data/tessarin/main/entity/units.txt", std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     const Parsed p = Parse(bytes.str());
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_TRUE(p.notes.empty()) << p.notes[0];
-    const char* demo[] = {"COMMAND", "POWERPLANT", "FACTORY", "TURRET",  "HARVESTER",
-                          "BUILDER", "TROOPER",    "TANK",    "GUNSHIP", "WRECK"};
-    for (int i = 0; i < 10; ++i) {
-        ASSERT_NE(TypeAt(14 + i), nullptr);
-        EXPECT_STREQ(TypeAt(14 + i)->list_name, demo[i]);
+    // The list as the saves made so far know it: saves store an entity's type as its slot, so the shipped
+    // list is that one with new types appended, never one put in before another.
+    const std::string order_file = "tools/tessarin/tessarin_data/saved_type_order.txt";
+    std::ifstream order(std::string(TEST_SOURCE_DIR) + "/" + order_file);
+    ASSERT_TRUE(order) << order_file;
+    int slot = 0;
+    for (std::string name; std::getline(order, name);) {
+        while (!name.empty() && (name.back() == '\r' || name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        if (name.empty() || name[0] == '#') continue;
+        ASSERT_NE(TypeAt(slot), nullptr)
+            << "slot " << slot << " (" << name << " in " << order_file << ") is empty";
+        EXPECT_EQ(TypeAt(slot)->list_name, name)
+            << "units.txt lists " << TypeAt(slot)->list_name << " in slot " << slot << " where saves hold "
+            << name
+            << ": a save stores each entity's type as its slot in the list, so a type put before another (or "
+               "one "
+               "taken out) makes every earlier save load the wrong types. Append new types at the end of the "
+               "list (docs/adding_a_unit_type.md).";
+        ++slot;
     }
+    EXPECT_GE(slot, FIXED_TYPE_SLOTS + 10) << order_file;
     for (int slot : {R0MISSILE, R0BLUELASER, R0REDLASER, R0EMP, R0FIREBALL})
         EXPECT_EQ(TypeAt(slot)->weapontarget, TARGETALL) << slot;
     EXPECT_EQ(TypeAt(FindEntityType("HARVESTER"))->weapontarget, TARGETALL);

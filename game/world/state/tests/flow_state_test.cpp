@@ -19,29 +19,29 @@ std::vector<std::string> Texts(const ScriptQueue& q) {
 
 TEST(FlowStateTest, PushesGoToTheEndOrTheFront) {
     ScriptQueue q{nullptr};
-    QueueEntry* first = QueuePush(&q, QUEUE_SCRIPT, "title", false);
+    QueueEntry* first = QueuePush(&q, QUEUE_SCRIPT, "title", QueueEnd::BACK);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(q.head, first); // at the end of an empty queue: the head
-    QueuePush(&q, QUEUE_MENU, nullptr, false);
-    QueueEntry* front = QueuePush(&q, QUEUE_MESSAGE, "mission accomplished", true);
+    QueuePush(&q, QUEUE_MENU, nullptr, QueueEnd::BACK);
+    QueueEntry* front = QueuePush(&q, QUEUE_MESSAGE, "mission accomplished", QueueEnd::FRONT);
     EXPECT_EQ(q.head, front);
     EXPECT_EQ(front->kind, QUEUE_MESSAGE);
-    QueuePush(&q, QUEUE_EPISODE, "1", false);
+    QueuePush(&q, QUEUE_EPISODE, "1", QueueEnd::BACK);
     EXPECT_EQ(Texts(q), (std::vector<std::string>{"mission accomplished", "title", "-", "1"}));
     QueueClear(&q);
     EXPECT_EQ(q.head, nullptr);
-    EXPECT_EQ(QueuePush(nullptr, QUEUE_MENU, nullptr, false), nullptr);
+    EXPECT_EQ(QueuePush(nullptr, QUEUE_MENU, nullptr, QueueEnd::BACK), nullptr);
 }
 
 TEST(FlowStateTest, RemoveUnlinksOnlyAnEntryOfTheQueue) {
     ScriptQueue q{nullptr};
-    QueueEntry* a = QueuePush(&q, QUEUE_SCRIPT, "a", false);
-    QueueEntry* b = QueuePush(&q, QUEUE_MISSION, "b", false);
-    QueuePush(&q, QUEUE_END_MISSION, "c", false);
+    QueueEntry* a = QueuePush(&q, QUEUE_SCRIPT, "a", QueueEnd::BACK);
+    QueueEntry* b = QueuePush(&q, QUEUE_MISSION, "b", QueueEnd::BACK);
+    QueuePush(&q, QUEUE_END_MISSION, "c", QueueEnd::BACK);
     QueueRemove(&q, nullptr);
     EXPECT_EQ(Texts(q), (std::vector<std::string>{"a", "b", "c"}));
     ScriptQueue other{nullptr};
-    QueueEntry* stranger = QueuePush(&other, QUEUE_PLAY, "x", false);
+    QueueEntry* stranger = QueuePush(&other, QUEUE_PLAY, "x", QueueEnd::BACK);
     QueueRemove(&q, stranger); // not in this queue: nothing happens
     EXPECT_EQ(Texts(q), (std::vector<std::string>{"a", "b", "c"}));
     QueueRemove(&q, b);
@@ -50,14 +50,14 @@ TEST(FlowStateTest, RemoveUnlinksOnlyAnEntryOfTheQueue) {
     EXPECT_EQ(Texts(q), (std::vector<std::string>{"c"}));
     // Removing the last entry, alone or behind others, leaves the end where pushes go right.
     QueueRemove(&q, q.head);
-    QueuePush(&q, QUEUE_SCRIPT, "d", false);
-    QueueEntry* e = QueuePush(&q, QUEUE_SCRIPT, "e", false);
+    QueuePush(&q, QUEUE_SCRIPT, "d", QueueEnd::BACK);
+    QueueEntry* e = QueuePush(&q, QUEUE_SCRIPT, "e", QueueEnd::BACK);
     QueueRemove(&q, e);
-    QueuePush(&q, QUEUE_SCRIPT, "f", false);
+    QueuePush(&q, QUEUE_SCRIPT, "f", QueueEnd::BACK);
     EXPECT_EQ(Texts(q), (std::vector<std::string>{"d", "f"}));
     QueueClear(&q);
-    QueuePush(&q, QUEUE_SCRIPT, "g", true);
-    QueuePush(&q, QUEUE_SCRIPT, "h", false);
+    QueuePush(&q, QUEUE_SCRIPT, "g", QueueEnd::FRONT);
+    QueuePush(&q, QUEUE_SCRIPT, "h", QueueEnd::BACK);
     EXPECT_EQ(Texts(q), (std::vector<std::string>{"g", "h"}));
     QueueClear(&q);
     QueueClear(&q); // clearing an empty queue changes nothing

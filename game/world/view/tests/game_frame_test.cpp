@@ -353,7 +353,7 @@ TEST_F(GameFrameTest, DestroyingTheTargetWinsAtTheRuleCheck) {
     Entity* target = Unit(COMMAND, 700, 700, 65000);
     AddCondition(&mission.win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1,
                  -1, -1);
-    QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", QueueEnd::BACK);
     GameFrames(5);
     target->hit_points = -2;
     int frames = 5;
@@ -375,7 +375,7 @@ TEST_F(GameFrameTest, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
     Entity* target = Unit(COMMAND, 700, 700, 65000);
     AddCondition(&mission.win_conditions, 0, 0, 65000, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1,
                  -1, -1);
-    QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", QueueEnd::BACK);
     std::strcpy(flow.mission_folder, "\\main\\missions\\mission1");
     for (uint16_t& p : menu_thumbnail) p = 0x1234;
     const WonMissionSave previous = SetWonMissionSave(SaveWonMission);
@@ -412,7 +412,7 @@ TEST_F(GameFrameTest, AWinAtTheRuleCheckIsSavedToSlotSixBeforeItsMessage) {
 TEST_F(GameFrameTest, LosingTheLastEntityLosesAtTheNextEventPass) {
     AddCondition(&mission.lose_conditions, 0, 0, 1, TRIGGER_DESTROY, ACTION_NONE, nullptr, 0, -1, -1, -1, -1,
                  -1);
-    QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", false);
+    QueuePush(&queue_, QUEUE_MISSION, "\\main\\missions\\mission2", QueueEnd::BACK);
     GameFrames(3); // the events ran in frame 1; the next pass is 31 frames later
     command_->hit_points = -2;
     int frames = 0;

@@ -31,22 +31,14 @@
 #include "game/world/view/game_frame.h"
 #include "game/world/view/tests/panel_fixture.h"
 #include "game/world/view/tests/staged_data.h"
+#include "tests/sanitized_build.h"
 #include "tests/screen_png.h"
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define REPLAY_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(REPLAY_SANITIZED)
 // Under the sanitizers the game runs ten times slower: the first third of the replay (two waves, the first
 // fights and products) is played and compared there.
-constexpr int REPLAY_FRAMES = 1000;
-#else
-constexpr int REPLAY_FRAMES = 3000;
-#endif
+constexpr int REPLAY_FRAMES = SANITIZED_BUILD ? 1000 : 3000;
 constexpr int FULL_REPLAY_FRAMES = 3000;
 constexpr int HASH_EVERY = 100;
 constexpr char MISSION[] = "\\main\\missions\\mission2";
@@ -111,7 +103,7 @@ protected:
         view.rally_cross = {-1, -1};
         run.settings = GameSettings{1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0};
         GameSeedRandom(33);
-        ASSERT_TRUE(LoadMission(MISSION, true));
+        ASSERT_TRUE(LoadMission(MISSION, MissionRead::WHOLE));
         // The player's army south of the middle ford, the enemy's reserve by its base (it waits there in
         // the defending mode until the AI sends it as a wave).
         static const char* const player_types[] = {"TROOPER", "TROOPER", "TANK", "TROOPER", "GUNSHIP"};

@@ -36,20 +36,19 @@ protected:
     }
 };
 
-TEST_F(PerftTest, PublishedCountsToDepth8Hashed) {
-    test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
-    Saved before = Save();
-    for (int depth = 0; depth <= 8; ++depth)
-        EXPECT_EQ(Perft(depth, SQ_BLACK, PerftMoves::HASHED), PUBLISHED[depth]) << depth;
-    ExpectUnchanged(before);
-}
-
-TEST_F(PerftTest, PublishedCountsToDepth8Unhashed) {
-    test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
-    Saved before = Save();
-    for (int depth = 0; depth <= 8; ++depth)
-        EXPECT_EQ(Perft(depth, SQ_BLACK, PerftMoves::UNHASHED), PUBLISHED[depth]) << depth;
-    ExpectUnchanged(before);
+// With the hash table and without it, the counts are the published ones and the position is left as found.
+TEST_F(PerftTest, PublishedCountsToDepth8WithAndWithoutTheTable) {
+    const struct {
+        const char* mode;
+        PerftMoves moves;
+    } modes[] = {{"hashed", PerftMoves::HASHED}, {"unhashed", PerftMoves::UNHASHED}};
+    for (const auto& m : modes) {
+        test_support::SetUpPosition(test_support::START_POSITION, SQ_BLACK);
+        Saved before = Save();
+        for (int depth = 0; depth <= 8; ++depth)
+            EXPECT_EQ(Perft(depth, SQ_BLACK, m.moves), PUBLISHED[depth]) << m.mode << ", depth " << depth;
+        ExpectUnchanged(before);
+    }
 }
 
 TEST_F(PerftTest, APassIsOnePly) {

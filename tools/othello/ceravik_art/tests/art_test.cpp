@@ -23,14 +23,14 @@ TEST(ArtTest, TilesHaveTheSizesOfTheirCells) {
         const bool across = (k >= 5 && k <= 12) || (k >= 23 && k <= 30); // top and bottom edges
         const bool down = (k >= 14 && k <= 21) || k >= 35;               // right and left edges
         const int width = corner || down ? 16 : 24, height = corner || across ? 16 : 24;
-        const IndexedImage image = ToPalettePicture(DrawTile(k), false);
+        const IndexedImage image = ToPalettePicture(DrawTile(k), PaletteKey::NONE);
         EXPECT_EQ(image.width, width) << k;
         EXPECT_EQ(image.height, height) << k;
         EXPECT_LE(image.palette.size(), 256u) << k;
         for (uint32_t c : image.palette) EXPECT_NE(c, 0xFF00FFu) << k; // nothing reads as transparent
     }
     // The icon is transparent outside its rounded square and opaque in the middle.
-    const IndexedImage icon = ToPalettePicture(DrawIcon32(), true);
+    const IndexedImage icon = ToPalettePicture(DrawIcon32(), PaletteKey::MAGENTA);
     EXPECT_EQ(icon.palette[icon.indices[0]], 0xFF00FFu);
     EXPECT_NE(icon.palette[icon.indices[16 * 32 + 16]], 0xFF00FFu);
 }

@@ -335,7 +335,7 @@ void MakeKnownEvaluation(KnownEvaluation* known) {
             values.push_back(EvaluateRecord(record));
         }
     }
-    BuildFitData(records, false, known->plan, &known->training); // game 0: none is held out
+    BuildFitData(records, RecordGames::TRAINING, known->plan, &known->training); // game 0: none is held out
     // The labels are the exact evaluations (a record holds whole discs only).
     ASSERT_EQ(known->training.count, records.size());
     for (size_t i = 0; i < records.size(); i++)
@@ -374,7 +374,7 @@ TEST_F(TrainTest, TheFitRecoversAKnownEvaluationAndTheFileKeepsIt) {
         const int placed = RecordPlacedCount(record);
         if (placed < 14 || placed > 46) continue;
         FitData one;
-        BuildFitData({record}, true, known.plan, &one);
+        BuildFitData({record}, RecordGames::VALIDATION, known.plan, &one);
         ASSERT_EQ(one.count, 1u);
         EXPECT_NEAR(EvaluateRecord(record), PredictSample(one, 0, known.plan, fit.values), 0.4) << placed;
         compared++;

@@ -69,7 +69,7 @@ TEST_F(BbpEncodeTest, PalettedFramesFromPngAndPpmDrawAsTheyWere) {
                                 "0,1,2,3,4,5,6,7", in}),
                   0);
         Image image;
-        ASSERT_TRUE(image.Load(("\\" + name + ".bbp").c_str(), false));
+        ASSERT_TRUE(image.Load(("\\" + name + ".bbp").c_str(), ImageCopy::SHARED));
         EXPECT_EQ(image.frame_count, 3);
         EXPECT_EQ(image.frame_width, 8);
         EXPECT_EQ(image.frame_height, 7);
@@ -95,7 +95,7 @@ TEST_F(BbpEncodeTest, TransparentPixelsBecomeTheColourKey) {
     const std::string name = Unique("key");
     ASSERT_EQ(Encode(name, {"--color-key", Input("key.pam", Pam(source))}), 0);
     Image image;
-    ASSERT_TRUE(image.Load(("\\" + name + ".bbp").c_str(), false));
+    ASSERT_TRUE(image.Load(("\\" + name + ".bbp").c_str(), ImageCopy::SHARED));
     EXPECT_EQ(image.color_keyed, 1);
     Fill(0x1234);
     image.Draw();
@@ -112,7 +112,7 @@ TEST_F(BbpEncodeTest, AlphaRunsBlendOverTheBackgroundAsTheSourceSays) {
     const std::string name = Unique("alpha");
     ASSERT_EQ(Encode(name, {"--alpha", Input("a.png", EncodePng(source, 4))}), 0);
     Image image;
-    ASSERT_TRUE(image.Load(("\\" + name + ".bbp").c_str(), false));
+    ASSERT_TRUE(image.Load(("\\" + name + ".bbp").c_str(), ImageCopy::SHARED));
     EXPECT_EQ(image.has_alpha, 1);
     EXPECT_EQ(image.frame_height, 6);
     const uint16_t background = MakeRgb565(200, 100, 40);
@@ -151,7 +151,7 @@ TEST_F(BbpEncodeTest, EightDirectionsAndManyColours) {
     const std::string name = Unique("dirs");
     ASSERT_EQ(Encode(name, args), 0);
     Image image;
-    ASSERT_TRUE(image.Load(("\\" + name + ".bbp").c_str(), false));
+    ASSERT_TRUE(image.Load(("\\" + name + ".bbp").c_str(), ImageCopy::SHARED));
     EXPECT_EQ(image.frame_count, 2);
     EXPECT_EQ(image.frames_held, 16);
     EXPECT_EQ(image.frame_height, 10);

@@ -18,6 +18,7 @@
 #include "tools/common/asset_input/raster.h"
 #include "tools/tessarin/bbp_encode/picture_encoder.h"
 #include "tools/tessarin/tessarin_data/data_check.h"
+#include "tools/tessarin/tessarin_data/saved_type_order.h"
 #include "tools/tessarin/tessarin_placeholders/placeholders.h"
 
 namespace {
@@ -51,8 +52,16 @@ public:
     void SetUp() override {
         RuntimeTest::SetUp();
         types_path_ = HostPath(TYPE_FILE_NAME);
-        WriteFile(TYPE_FILE_NAME,
-                  Bytes(ReadText(std::string(TEST_SOURCE_DIR) + "/data/tessarin/main/entity/units.txt")));
+        // The shipped type file with CRLF line ends, as a checkout writes it (.gitattributes), whatever ends
+        // an editor gave the lines it added: the cases below edit it line by line.
+        std::string types = ReadText(std::string(TEST_SOURCE_DIR) + "/data/tessarin/main/entity/units.txt");
+        std::string crlf;
+        for (char c : types) {
+            if (c == '\r') continue;
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        WriteFile(TYPE_FILE_NAME, Bytes(crlf));
         // A campaign without episodes (a warning: the types are what this fixture checks).
         WriteFile("\\main\\episodes.txt", Bytes("END\n"));
         PlaceholderReport report;
@@ -337,6 +346,104 @@ TEST_F(DataCheckTest, EachDamageGivesItsFindingWithFileAndLine) {
                           << (found.empty() ? std::string("(none)") : found[0]);
         const bool warning = expected.find(": warning: ") != std::string::npos;
         EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_}), warning ? 0 : 1) << c.what;
+        TearDown();
+    }
+    SetUp();
+}
+
+// The shipped data's build stops where the art lacks a file the type file names: each missing sprite, icon
+// and sound is listed with the line naming it, nothing is written, and the command's status is 1.
+TEST_F(DataCheckTest, EveryFileTheTypesNameThatTheFolderLacksIsListedWithItsLine) {
+    std::vector<std::string> missing;
+    std::string error;
+    ASSERT_TRUE(ListMissingFiles(folder_, &missing, &error)) << error;
+    EXPECT_EQ(missing, std::vector<std::string>{});
+    EXPECT_EQ(RunMain(TessarinPlaceholdersMain, "tessarin-placeholders", {"--missing", folder_}), 0);
+    for (const char* file :
+         {"\\main\\entity\\tank.bbp", "\\main\\icons\\tank.bbp", "\\main\\sound\\laser.wav"})
+        std::remove(HostPath(file).c_str());
+    ASSERT_TRUE(ListMissingFiles(folder_, &missing, &error)) << error;
+    // The line of `needle` in the block of `type`.
+    const auto at = [&](const std::string& type, const std::string& needle) {
+        const std::string text = ReadText(types_path_);
+        return T + std::to_string(LineAt(text, text.find(needle, text.find("type(" + type + ")")))) + ": ";
+    };
+    std::vector<std::string> tank, laser;
+    for (const std::string& m : missing)
+        (m.find("laser.wav") != std::string::npos ? laser : tank).push_back(m);
+    const std::string icon = "icon(\\main\\icons\\tank.bbp)";
+    EXPECT_EQ(tank, (std::vector<std::string>{
+                        at("TANK", "image(") + "the sprite '\\main\\entity\\tank.bbp' of TANK is missing",
+                        at("TANK", icon) + "the icon '\\main\\icons\\tank.bbp' of TANK is missing",
+                        at("ETANK", icon) + "the icon '\\main\\icons\\tank.bbp' of ETANK is missing"}));
+    ASSERT_FALSE(laser.empty());
+    EXPECT_EQ(laser[0], at("R0BLUELASER", "laser.wav") +
+                            "the sound '\\main\\sound\\laser.wav' of R0BLUELASER is missing");
+    EXPECT_FALSE(std::ifstream(HostPath("\\main\\icons\\tank.bbp")).good()); // nothing written
+    EXPECT_EQ(RunMain(TessarinPlaceholdersMain, "tessarin-placeholders", {"--missing", folder_}), 1);
+    std::remove(types_path_.c_str());
+    EXPECT_FALSE(ListMissingFiles(folder_, &missing, &error));
+}
+
+// The type list against the one the saves know: the shipped list is that one, a type appended is clean, and
+// a type put in before another, a type taken out or two swapped are each warned of at the first slot that
+// moved, with the reason; the check does not fail for it.
+TEST_F(DataCheckTest, ATypeListDepartingFromTheSavedOrderIsWarnedOfWhereItFirstDeparts) {
+    const std::vector<std::string> saved = SavedTypeOrder();
+    ASSERT_GE(saved.size(), 33u); // the fixed types, the demo's and the enemy's; new ones may follow
+    EXPECT_EQ(saved[0], "R0MISSILE");
+    EXPECT_EQ(saved[23], "WRECK");
+    EXPECT_EQ(ParseTypeOrder("# a comment\r\nA\r\n\nB \n"), (std::vector<std::string>{"A", "B"}));
+    const std::string why = std::string(" (") + SAVED_TYPE_ORDER_FILE +
+                            "): a save stores each entity's type as its slot in this list, so a save made "
+                            "earlier would not load as it was made; a new type goes at the end of the list";
+    struct OrderCase {
+        const char* what;
+        std::function<void(std::string&)> edit;
+        std::string needle; // the line the warning names, "" for none expected
+        std::string text;
+    };
+    const auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    };
+    // A new type listed between the two lines given, with a block of its own.
+    const auto add_type = [&](std::string& text, const std::string& before, const std::string& after) {
+        replace(text, before + after, before + "\titem(ADDED)\r\n" + after);
+        text.insert(text.rfind("\nEND") + 1,
+                    "ENTITYBEGIN\r\n\ttype(ADDED)\r\n\tname(Added)\r\nENTITYEND\r\n");
+    };
+    const std::string last = "\titem(" + saved.back() + ")\r\n";
+    const size_t end = saved.size() - 1;
+    const std::vector<OrderCase> cases = {
+        {"as shipped", [](std::string&) {}, "", ""},
+        {"a type appended", [&](std::string& t) { add_type(t, last, "ENTITYLISTEND"); }, "", ""},
+        {"a type put before WRECK",
+         [&](std::string& t) { add_type(t, "\titem(GUNSHIP)\r\n", "\titem(WRECK)"); }, "item(ADDED)",
+         "slot 23 holds ADDED where the saves made so far hold WRECK"},
+        {"the last type taken out", [&](std::string& t) { replace(t, last, ""); },
+         "item(" + saved[end - 1] + ")",
+         "the type list ends before slot " + std::to_string(end) + ", which holds " + saved.back() +
+             " in the saves made so far"},
+        {"two types swapped",
+         [&](std::string& t) {
+             replace(t, "item(TANK)\r\n\titem(GUNSHIP)", "item(GUNSHIP)\r\n\titem(TANK)");
+         },
+         "item(GUNSHIP)", "slot 21 holds GUNSHIP where the saves made so far hold TANK"},
+    };
+    for (const OrderCase& c : cases) {
+        SetUp();
+        std::string text = ReadText(types_path_);
+        c.edit(text);
+        WriteText(types_path_, text);
+        std::vector<std::string> order;
+        for (const std::string& f : Findings())
+            if (f.find("saves made so far") != std::string::npos) order.push_back(f);
+        const std::vector<std::string> expected =
+            c.needle.empty() ? std::vector<std::string>{}
+                             : std::vector<std::string>{T + std::to_string(LineOf(c.needle)) +
+                                                        ": warning: " + c.text + why};
+        EXPECT_EQ(order, expected) << c.what;
+        EXPECT_EQ(RunMain(TessarinDataMain, "tessarin-data", {"check", folder_}), 0) << c.what;
         TearDown();
     }
     SetUp();

@@ -89,7 +89,7 @@ TEST_F(DemoMissionsTest, EachLoadsOnTheMapsTheToolMakes) {
         ASSERT_FALSE(HasFatalFailure());
         // 2. The mission in the game.
         PlatformClearMessageBoxes();
-        ASSERT_TRUE(LoadMission(folder.c_str(), true)) << name;
+        ASSERT_TRUE(LoadMission(folder.c_str(), MissionRead::WHOLE)) << name;
         EXPECT_TRUE(PlatformMessageBoxes().empty()) << name;
         EXPECT_NE(FindEntityById(1), nullptr) << name;
         EXPECT_NE(::mission.win_conditions.head, nullptr) << name;
@@ -166,7 +166,7 @@ TEST_F(DemoMissionsTest, AMapWithFordsIsCrossedOnlyThere) {
             continue;
         }
         ++with_fords;
-        ASSERT_TRUE(LoadMission(mission.folder.c_str(), true)) << mission.label;
+        ASSERT_TRUE(LoadMission(mission.folder.c_str(), MissionRead::WHOLE)) << mission.label;
         ASSERT_NE(::mission.lose_conditions.head, nullptr) << mission.label;
         Entity* home = FindEntityById(static_cast<uint32_t>(::mission.lose_conditions.head->subject));
         ASSERT_NE(home, nullptr) << mission.label;

@@ -73,7 +73,7 @@ TEST_F(TgaWriteTest, BadRequestsAreRefused) {
     std::vector<uint8_t> out;
     TgaReport report;
     std::string error;
-    EXPECT_FALSE(EncodeTga(colour, true, &out, &report, &error));
+    EXPECT_FALSE(EncodeTga(colour, TgaIndex::GREY_LEVEL, &out, &report, &error));
 }
 
 } // namespace
