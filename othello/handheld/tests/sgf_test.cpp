@@ -2,8 +2,6 @@
 // ones) with the exact reports it writes, and the game files: written and read back equal, saved through a
 // temporary file that keeps the old one when a write fails.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include "othello/handheld/sgf_game.h"
 #include "othello/handheld/sgf_reader.h"
 #include "platform/platform.h"
+#include "tests/file_size_limit.h"
 #include "tests/folder_entries.h"
 #include "tests/temp_folder.h"
 
@@ -290,15 +289,10 @@ TEST_F(SgfTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     ASSERT_TRUE(WriteSgfFile(Game("f5d6"), L"\\game.sgf"));
     const std::string old = Contents("game.sgf");
     // Writes beyond 100 bytes fail: the header fits, the moves do not.
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.Set());
     const bool written = WriteSgfFile(Game(WHOLE_GAME), L"\\game.sgf");
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    signal(SIGXFSZ, SIG_DFL);
+    ASSERT_TRUE(limit.Lift());
     EXPECT_FALSE(written);
     EXPECT_EQ(Contents("game.sgf"), old);
     EXPECT_TRUE(folder_entries::TemporariesBeside(folder_ + "/game.sgf").empty());

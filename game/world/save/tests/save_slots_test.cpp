@@ -5,6 +5,7 @@
 #include "game/runtime/library_writer.h"
 #include "game/world/mission/campaign_lists.h"
 #include "game/world/save/tests/save_fixture.h"
+#include "tests/file_size_limit.h"
 
 namespace {
 
@@ -19,16 +20,11 @@ TEST_F(SaveGameTest, AFailedWriteKeepsTheOldSave) {
     BusyMission();
     for (const int slot : {3, 4}) {
         SCOPED_TRACE(slot);
-        rlimit saved;
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 8000;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        FileSizeLimit limit(8000);
+        ASSERT_TRUE(limit.Set());
         PlatformClearMessageBoxes();
         const bool written = WriteSaveFile(slot, menu_thumbnail, flow.mission_folder);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-        signal(SIGXFSZ, SIG_DFL);
+        ASSERT_TRUE(limit.Lift());
         EXPECT_FALSE(written);
         EXPECT_EQ(SlotFile(slot), slot == 3 ? old : std::vector<uint8_t>());
         ASSERT_EQ(PlatformMessageBoxes().size(), 1u);
