@@ -42,7 +42,8 @@ void MenuSetting::LoadRadioSetting(int first, int last, int default_value) {
 
 int MenuSetting::ReadSettingValue(int default_value) {
     HKEY key = nullptr;
-    if (OpenSettingsKey(&key, false, HKEY_LOCAL_MACHINE, SETTINGS_KEY) != ERROR_SUCCESS) return default_value;
+    if (OpenSettingsKey(&key, KeyUse::LOADING, HKEY_LOCAL_MACHINE, SETTINGS_KEY) != ERROR_SUCCESS)
+        return default_value;
     DWORD type = 0, size = 4, value = 0;
     const LONG status =
         RegQueryValueExW(key, value_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
@@ -54,7 +55,7 @@ int MenuSetting::ReadSettingValue(int default_value) {
 void MenuSetting::StoreMenuSetting() {
     if (current == -1) return; // never loaded: keep what the last run stored
     HKEY key = nullptr;
-    if (OpenSettingsKey(&key, true, HKEY_LOCAL_MACHINE, SETTINGS_KEY) != ERROR_SUCCESS) return;
+    if (OpenSettingsKey(&key, KeyUse::SAVING, HKEY_LOCAL_MACHINE, SETTINGS_KEY) != ERROR_SUCCESS) return;
     const DWORD value = static_cast<DWORD>(is_toggle ? current : current - first_command);
     RegSetValueExW(key, value_name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
     RegCloseKey(key);
@@ -74,12 +75,12 @@ void MenuSetting::ClickSetting(int command) {
     // The registry is not touched here: the view stores its settings once, when it is destroyed.
 }
 
-LONG MenuSetting::OpenSettingsKey(HKEY* slot, bool for_saving, HKEY root, const wchar_t* path) {
+LONG MenuSetting::OpenSettingsKey(HKEY* slot, KeyUse use, HKEY root, const wchar_t* path) {
     if (*slot) {
         RegCloseKey(*slot);
         *slot = nullptr;
     }
-    if (for_saving) return RegOpenKeyExW(root, path, 0, KEY_WRITE, slot);
+    if (use == KeyUse::SAVING) return RegOpenKeyExW(root, path, 0, KEY_WRITE, slot);
     DWORD disposition = 0;
     return RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE | KEY_SET_VALUE,
                            nullptr, slot, &disposition);

@@ -24,9 +24,11 @@ public:
     void StoreMenuSetting();
     // Moves the tick (a check item toggles); the registry is not touched. Nothing without a menu.
     void ClickSetting(int command);
+    // What a settings key is opened for.
+    enum class KeyUse { LOADING, SAVING };
     // Closes a key already in slot, then opens the key: for saving the existing one for writing, for
     // loading created when missing. Returns the registry status.
-    static LONG OpenSettingsKey(HKEY* slot, bool for_saving, HKEY root, const wchar_t* path);
+    static LONG OpenSettingsKey(HKEY* slot, KeyUse use, HKEY root, const wchar_t* path);
 
     HMENU menu = nullptr;
     int first_command = 0;

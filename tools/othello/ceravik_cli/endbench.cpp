@@ -178,7 +178,8 @@ int RunBench(const std::string& path, int passes, bool driver, int hash_bits) {
                 StartFreshGame();
             else
                 ZeroSearchTables();
-            const SolveOutcome outcome = SolveCells(position.cells, position.side, through_driver);
+            const SolveOutcome outcome = SolveCells(position.cells, position.side,
+                                                    through_driver ? SolveRoute::DRIVER : SolveRoute::SOLVER);
             if (pass == 0 || outcome.cpu_seconds < best_seconds[i]) best_seconds[i] = outcome.cpu_seconds;
             if (pass != 0) {
                 // Every pass searches the same tree.
@@ -319,7 +320,8 @@ int RunMake(const char* wtb_path, long per_count, const std::vector<int>& emptie
             squares[64] = '\0';
             ClearDrafts();
             ClearBestMoveCache();
-            const SolveOutcome outcome = SolveCells(cells, side, empties > kSolverEmpties);
+            const SolveOutcome outcome =
+                SolveCells(cells, side, empties > kSolverEmpties ? SolveRoute::DRIVER : SolveRoute::SOLVER);
             std::printf("%s %c %+d\n", squares, side == SQ_BLACK ? 'B' : 'W', outcome.score);
             std::fflush(stdout);
             ++made;

@@ -32,7 +32,7 @@ int RunSolve(int argc, char** argv) {
     int side = SQ_BLACK;
     if (!ReadPositionForCommand("solve", path, cells, &side)) return 1;
     SetUpWholeEngine(static_cast<int>(hash_bits));
-    const SolveOutcome outcome = SolveCells(cells, side, true);
+    const SolveOutcome outcome = SolveCells(cells, side, SolveRoute::DRIVER);
     std::fprintf(stderr, "%d empties, %s to move: %.0f nodes in %.6f s (%.0f nodes/s)\n", outcome.empties,
                  side == SQ_BLACK ? "Black" : "White", outcome.nodes, outcome.seconds,
                  outcome.seconds > 0 ? outcome.nodes / outcome.seconds : 0.0);

@@ -101,7 +101,7 @@ bool ReadPositionForCommand(const char* command, const char* path, int cells[100
     return false;
 }
 
-SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
+SolveOutcome SolveCells(const int cells[100], int side, SolveRoute route) {
     SolveOutcome outcome{};
     outcome.empties = EmptiesOf(cells);
     DiscMask mine, theirs;
@@ -118,7 +118,7 @@ SolveOutcome SolveCells(const int cells[100], int side, bool driver) {
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpu_start = std::clock();
     int score;
-    if (driver && !outcome.finished) {
+    if (route == SolveRoute::DRIVER && !outcome.finished) {
         // Untimed, as the engine interface asks: the clock only measures.
         StartMoveClock(100000000.0);
         polling.search_aborted = 0;

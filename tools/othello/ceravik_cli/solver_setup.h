@@ -33,9 +33,11 @@ void ZeroSearchTables();
 void LoadCells(const int cells[100], int side);
 // Reads a position file for command; prints why and returns false when it cannot be used.
 bool ReadPositionForCommand(const char* command, const char* path, int cells[100], int* side);
-// Solves cells exactly with the full window, with the bitboard solver alone (at most 12 empty squares)
-// or, with driver set, through the endgame driver (any number; needs SetUpWholeEngine). A side that must
-// pass is solved through the opponent.
-SolveOutcome SolveCells(const int cells[100], int side, bool driver = false);
+// Which search solves a position: the bitboard solver alone (at most 12 empty squares) or the endgame
+// driver (any number; needs SetUpWholeEngine).
+enum class SolveRoute { SOLVER, DRIVER };
+// Solves cells exactly with the full window, by route. A side that must pass is solved through the
+// opponent.
+SolveOutcome SolveCells(const int cells[100], int side, SolveRoute route = SolveRoute::SOLVER);
 // The number of empty squares of cells.
 int EmptiesOf(const int cells[100]);
