@@ -398,11 +398,13 @@ protected:
         exe[n] = '\0';
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string base = exchange_ + "/" + kind + "-" + m.label;
-        const std::string command = "CLEAN_START_MISSION=" + std::string(m.label) +
-                                    " CLEAN_START_KIND=" + kind + " CLEAN_START_RECORD='" + base +
-                                    ".txt' CLEAN_START_SAVE='" + exchange_ + "/" + m.label + ".sav' '" + exe +
-                                    "' '--gtest_filter=" + info->test_suite_name() + "." + info->name() +
-                                    "' > '" + base + ".log' 2>&1";
+        // The reference runs the one case whatever shard of the suite this process is (gtest's shard
+        // variables would make the child skip it).
+        const std::string command =
+            "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX CLEAN_START_MISSION=" + std::string(m.label) +
+            " CLEAN_START_KIND=" + kind + " CLEAN_START_RECORD='" + base + ".txt' CLEAN_START_SAVE='" +
+            exchange_ + "/" + m.label + ".sav' '" + exe + "' '--gtest_filter=" + info->test_suite_name() +
+            "." + info->name() + "' > '" + base + ".log' 2>&1";
         return std::async(std::launch::async, [command] { return std::system(command.c_str()); });
     }
     Record ReferenceRecord(std::future<int>& run, const std::string& kind, const MissionCase& m) {
