@@ -129,15 +129,16 @@ bool ReadSave(int slot, FailureBox boxes) {
     }
     // 3. The saved mission's folder, which an episode library not open (missing or damaged) may hold: the
     //    libraries get another try, and one that still fails is named.
-    LibraryOpening how = LIBRARY_OPENED;
-    const Episode* absent = MissionFolderPresent(contents->folder) ? nullptr : RetryEpisodeLibraries(&how);
-    if (absent && !MissionFolderPresent(contents->folder)) {
-        if (boxes == FailureBox::SHOWN) ShowLibraryBox(absent->library, how, AutoSlot::NOT_SAVED);
-        return false;
-    }
     if (!MissionFolderPresent(contents->folder)) {
-        if (boxes == FailureBox::SHOWN) Box(LOAD_FAILED_TEXT);
-        return false;
+        LibraryOpening how = LIBRARY_OPENED;
+        const Episode* absent = RetryEpisodeLibraries(&how);
+        if (!MissionFolderPresent(contents->folder)) {
+            if (boxes == FailureBox::SHOWN && absent)
+                ShowLibraryBox(absent->library, how, AutoSlot::NOT_SAVED);
+            else if (boxes == FailureBox::SHOWN)
+                Box(LOAD_FAILED_TEXT);
+            return false;
+        }
     }
     // 4. The saved mission's terrain and briefing, over a reset world; a map that cannot be read sends the
     //    game to the title as any mission load does.

@@ -56,6 +56,13 @@ std::string CaseMatch(const std::string& folder, const std::string& name) {
     return found;
 }
 
+// The library that lists a member of that name (letter case ignored), or null.
+const char* LibraryListing(const std::string& device_name) {
+    for (int i = 0; i < library_entry_count; ++i)
+        if (SameIgnoringCase(library_entries[i].name, device_name)) return library_entries[i].library;
+    return nullptr;
+}
+
 } // namespace
 
 bool RegisterDataCheck(const DataCheck& check) {
@@ -114,22 +121,16 @@ bool DataFolder::Read(const std::string& device_name, const std::string& named_i
         if (ReadLibraryMember(device_name.c_str(), &member)) {
             bytes->assign(member.data, member.data + member.size);
             FreeFile(member);
-            for (int i = 0; folder_in_place && i < library_entry_count; ++i)
-                if (SameIgnoringCase(library_entries[i].name, device_name)) {
-                    Warn(named_in, named_at,
-                         "'" + on_disk + "' is a folder: the game reads the member of '" +
-                             library_entries[i].library + "' instead");
-                    break;
-                }
+            const char* library = folder_in_place ? LibraryListing(device_name) : nullptr;
+            if (library)
+                Warn(named_in, named_at,
+                     "'" + on_disk + "' is a folder: the game reads the member of '" + library + "' instead");
             return true;
         }
-        for (int i = 0; i < library_entry_count; ++i)
-            if (SameIgnoringCase(library_entries[i].name, device_name)) {
-                Report(named_in, named_at,
-                       "the file '" + device_name + "' in '" + library_entries[i].library +
-                           "' cannot be read");
-                return false;
-            }
+        if (const char* library = LibraryListing(device_name)) {
+            Report(named_in, named_at, "the file '" + device_name + "' in '" + library + "' cannot be read");
+            return false;
+        }
     }
     if (missing) {
         Report(named_in, named_at, "the file '" + device_name + "' is missing");
