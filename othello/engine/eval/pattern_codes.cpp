@@ -184,15 +184,9 @@ static_assert(sizeof(Codes) == VECTORS * sizeof(Words) && alignof(Codes) == alig
 } // namespace
 
 Codes PlacesAfterOwnMove(const Codes& places, int k, uint64_t flipped) {
-    Words at[VECTORS];
-    for (int v = 0; v < VECTORS; ++v) at[v] = reinterpret_cast<const Words*>(places.code)[v];
-    const auto subtract = [&at](const uint16_t* amount) {
-        for (int v = 0; v < VECTORS; ++v) at[v] -= reinterpret_cast<const Words*>(amount)[v];
-    };
-    subtract(kAmounts.amount[k]);
-    for (; flipped != 0; flipped &= flipped - 1) subtract(kAmounts.twice[__builtin_ctzll(flipped)]);
-    Codes moved;
-    for (int v = 0; v < VECTORS; ++v) reinterpret_cast<Words*>(moved.code)[v] = at[v];
+    // Black's own step, whichever side the places are read for.
+    Codes moved = places;
+    ApplyMove(&moved, SQ_BLACK, k, flipped);
     return moved;
 }
 

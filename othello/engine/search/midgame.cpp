@@ -111,6 +111,15 @@ inline bool MayTurn(int square, uint64_t opp) {
     return (kLeafSquares.neighbours[square] & opp) != 0;
 }
 
+// The move at the empty square, on the sets only, for a leaf: true when it is legal, with its bit in *k
+// and what it turns in *turned.
+inline bool LeafMove(int square, uint64_t own, uint64_t opp, int* k, bit_moves::Flipped* turned) {
+    if (!MayTurn(square, opp)) return false;
+    *k = kLeafSquares.bit[square];
+    *turned = move_kernels[*k](own, opp);
+    return turned->count != 0;
+}
+
 // Before each move of an interior node: look at the node count every 64 moves, poll for an abort every
 // 10,000 nodes. True when the search is to stop.
 bool PollForStop() {
@@ -237,10 +246,9 @@ CutResult TryCutPlans(int ply, int remaining, int side, int alpha, int beta, Tab
             const int square = order[i];
             if (pos.board[square] != SQ_EMPTY) continue;
             n--;
-            if (!MayTurn(square, opp)) continue;
-            const int k = kLeafSquares.bit[square];
-            const bit_moves::Flipped turned = move_kernels[k](own, opp);
-            if (turned.count == 0) continue;
+            int k;
+            bit_moves::Flipped turned;
+            if (!LeafMove(square, own, opp, &k, &turned)) continue;
             const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
             if (v > best1) {
@@ -311,10 +319,9 @@ template <bool ROOT> void ScoreRemainingMoves(int ply, int remaining, int side, 
         int v;
         if (ext == 1) {
             // One ply deep the move's search is its leaf.
-            if (!MayTurn(square, opp)) continue;
-            const int k = kLeafSquares.bit[square];
-            const bit_moves::Flipped turned = move_kernels[k](own, opp);
-            if (turned.count == 0) continue;
+            int k;
+            bit_moves::Flipped turned;
+            if (!LeafMove(square, own, opp, &k, &turned)) continue;
             counters.node_count.units++;
             v = ReplyLeafScore(leaves, side, k, turned);
         } else {
@@ -698,10 +705,9 @@ int ShallowNode(int ply, int depth, int side, int alpha, int beta, TableUse use_
         if (pos.board[square] != SQ_EMPTY) continue;
         n--;
         if (remaining == 1) {
-            if (!MayTurn(square, opp)) continue;
-            const int k = kLeafSquares.bit[square];
-            const bit_moves::Flipped turned = move_kernels[k](own, opp);
-            if (turned.count == 0) continue;
+            int k;
+            bit_moves::Flipped turned;
+            if (!LeafMove(square, own, opp, &k, &turned)) continue;
             const int v = -ReplyLeafScore(leaves, side, k, turned);
             counters.node_count.units++;
             if (v > best) {
