@@ -272,12 +272,10 @@ bool ComingHeadOn(const Entity* b, const Entity* mover) {
 // The straight walk from where `b` stands to (x, y), in steps of at most 4 pixels, is free of the other
 // units as its steps are tested (a step off a unit it stands on is free).
 bool WalkClearOfUnits(const Entity* b, int x, int y) {
-    const int len = std::max(std::abs(x - b->x), std::abs(y - b->y)), steps = std::max((len + 3) / 4, 1);
+    const LineWalk line(b->x, b->y, x, y);
     int px = b->x, py = b->y;
-    for (int k = 1; k <= steps; ++k) {
-        // Worked out wide: a far point's difference times the step count passes 32 bits.
-        const int qx = b->x + static_cast<int>(static_cast<int64_t>(x - b->x) * k / steps),
-                  qy = b->y + static_cast<int>(static_cast<int64_t>(y - b->y) * k / steps);
+    for (int k = 1; k <= line.steps; ++k) {
+        const int qx = line.X(k), qy = line.Y(k);
         if (!GroundStepClearOfUnits(b, px, py, qx, qy)) return false;
         px = qx, py = qy;
     }

@@ -430,25 +430,15 @@ Entity* GroundStepBlocker(const Entity* mover, int from_x, int from_y, int x, in
 }
 
 bool LineOnFreeGround(int x0, int y0, int x1, int y1) {
-    const int len = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    const int steps = std::max((len + 3) / 4, 1);
-    // Worked out wide: a far point's difference times the step count passes 32 bits.
-    auto point = [&](int k, int* x, int* y) {
-        *x = x0 + static_cast<int>(static_cast<int64_t>(x1 - x0) * k / steps);
-        *y = y0 + static_cast<int>(static_cast<int64_t>(y1 - y0) * k / steps);
-    };
+    const LineWalk line(x0, y0, x1, y1);
     // The cells first; then the buildings near the line, gathered once: every building whose box holds a
     // point of the line has its box meet the line's bounding box.
-    for (int k = 0; k <= steps; ++k) {
-        int x, y;
-        point(k, &x, &y);
-        if (OccupancyAt(x >> 4, y >> 4) != CELL_FREE) return false;
-    }
+    for (int k = 0; k <= line.steps; ++k)
+        if (OccupancyAt(line.X(k) >> 4, line.Y(k) >> 4) != CELL_FREE) return false;
     const NearBuildings near =
         BuildingsMeeting(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), 0);
-    for (int k = 0; k <= steps && near.count > 0; ++k) {
-        int x, y;
-        point(k, &x, &y);
+    for (int k = 0; k <= line.steps && near.count > 0; ++k) {
+        const int x = line.X(k), y = line.Y(k);
         if (!near.complete) {
             if (!IsClearOfBuildings(x, y)) return false;
             continue;

@@ -3,7 +3,9 @@
 // entity's own flag, so a construction site (which carries the flag) counts as the building it becomes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -45,6 +47,18 @@ bool GroundStepClearOfUnits(const Entity* mover, int from_x, int from_y, int x, 
 // the two), so that what a blocked mover asks to make way is what blocked it; null when the step is clear.
 Entity* GroundStepBlocker(const Entity* mover, int from_x, int from_y, int x, int y,
                           const std::function<bool(const Entity*)>& passing = nullptr);
+// The points the line tests walk from (x0, y0) to (x1, y1): point k for k = 0 (the start) to `steps` (the
+// end), at most 4 pixels apart on the longer axis. Worked out wide: a far point's difference times the step
+// count passes 32 bits.
+struct LineWalk {
+    LineWalk(int from_x, int from_y, int to_x, int to_y)
+        : x0(from_x), y0(from_y), x1(to_x), y1(to_y),
+          steps(std::max((std::max(std::abs(to_x - from_x), std::abs(to_y - from_y)) + 3) / 4, 1)) {}
+    int X(int k) const { return x0 + static_cast<int>(static_cast<int64_t>(x1 - x0) * k / steps); }
+    int Y(int k) const { return y0 + static_cast<int>(static_cast<int64_t>(y1 - y0) * k / steps); }
+
+    int x0, y0, x1, y1, steps;
+};
 // Every point of the straight line from (x0, y0) to (x1, y1), in steps of at most 4 pixels, lies on free
 // ground.
 bool LineOnFreeGround(int x0, int y0, int x1, int y1);

@@ -169,11 +169,9 @@ void OnToDeliver(Entity* e) {
 // ground or in the refinery's own box or block of cells.
 bool LineToRefinery(int x0, int y0, const Entity& r) {
     const int reach = std::max(r.size, 3 * CELL_PIXELS / 2);
-    const int len = std::max(std::abs(r.x - x0), std::abs(r.y - y0)), steps = std::max((len + 3) / 4, 1);
-    for (int k = 0; k <= steps; ++k) {
-        // Worked out wide: a far point's difference times the step count passes 32 bits.
-        const int x = x0 + static_cast<int>(static_cast<int64_t>(r.x - x0) * k / steps),
-                  y = y0 + static_cast<int>(static_cast<int64_t>(r.y - y0) * k / steps);
+    const LineWalk line(x0, y0, r.x, r.y);
+    for (int k = 0; k <= line.steps; ++k) {
+        const int x = line.X(k), y = line.Y(k);
         if (!OnFreeGround(x, y) && (std::abs(x - r.x) > reach || std::abs(y - r.y) > reach)) return false;
     }
     return true;
